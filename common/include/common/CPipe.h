@@ -1,0 +1,154 @@
+// CPipe<T>: the blocking first-in first-out queue between the threads of the worker programs.
+//
+// Safe for any number of producers and takers. Takers block until an element arrives; a bound
+// of 0 or more makes a producer wait while the queue holds more elements than the bound (-1:
+// unbounded, what every pipe of the system uses). Elements are values: a pointer element's
+// target is never freed by the pipe, and whoever takes the pointer owns it.
+//
+// Abort empties the queue and wakes every waiter: Put then throws HierarchicalException
+// ("thre", 5, 15) and Get/TimedGet ("thre", 5, 16) until Reopen. Clear only empties.
+#pragma once
+
+#include <deque>
+
+#include "bedrock/CMutex.h"
+#include "bedrock/CSemaphore.h"
+#include "bedrock/StMutexLocker.h"
+#include "toolbelt/HierarchicalException.h"
+
+template <typename T>
+class CPipe {
+public:
+  explicit CPipe(int bound = -1) : mBound(bound), mMutex(true) {
+    mItems.SetExternalMutex(mMutex);
+    mSpace.SetExternalMutex(mMutex);
+  }
+  // Neither aborts nor wakes anybody: the owner stops every user of the pipe first.
+  ~CPipe() = default;
+  CPipe(const CPipe&) = delete;
+  CPipe& operator=(const CPipe&) = delete;
+
+  // Appends a copy of `element`; blocks while the queue is over the bound.
+  // Throws ("thre", 5, 15) when the pipe is or gets aborted.
+  void Put(const T& element) {
+    StMutexLocker lock(mMutex);
+    if (mAborted) ThrowAborted(kPutAborted);
+    mQueue.push_back(element);
+    mItems.Post();
+    if (mBound >= 0 && long(mQueue.size()) > mBound) {
+      // The element stays queued while its producer waits: a taker may take it.
+      try {
+        mSpace.Wait(mMutex);
+      } catch (const HierarchicalException& e) {
+        Translate(e, kPutAborted);
+      }
+    }
+  }
+
+  // Copies the front element into *out and removes it; waits until there is one.
+  // Throws ("thre", 5, 16) when the pipe is or gets aborted.
+  void Get(T* out) {
+    StMutexLocker lock(mMutex);
+    if (mAborted) ThrowAborted(kGetAborted);
+    try {
+      mItems.Wait(mMutex);
+    } catch (const HierarchicalException& e) {
+      Translate(e, kGetAborted);
+    }
+    TakeFront(out);
+  }
+
+  // As Get, waiting at most `microseconds` (0: poll only; negative: take nothing). Returns
+  // false, with *out untouched, when no element was taken.
+  bool TimedGet(T* out, long long microseconds) {
+    StMutexLocker lock(mMutex);
+    if (mAborted) ThrowAborted(kGetAborted);
+    bool claimed = false;
+    try {
+      if (microseconds == 0) {
+        claimed = mItems.Immediate();
+      } else if (microseconds > 0) {
+        claimed = mItems.TimedWait(mMutex, microseconds);
+      }
+    } catch (const HierarchicalException& e) {
+      Translate(e, kGetAborted);
+    }
+    if (!claimed) return false;
+    TakeFront(out);
+    return true;
+  }
+
+  // Empties the queue, sets the aborted state and wakes every waiter.
+  void Abort() {
+    StMutexLocker lock(mMutex);
+    mQueue.clear();
+    mAborted = true;
+    mItems.Abort();
+    mSpace.Abort();
+  }
+
+  // Makes an aborted pipe usable again, empty and with no count left from before.
+  // REQUIRES: every thread that used the pipe has ended.
+  void Reopen() {
+    StMutexLocker lock(mMutex);
+    mAborted = false;
+    mItems.Unabort();
+    mSpace.Unabort();
+  }
+
+  // Empties the queue without aborting. An element whose count a woken taker already holds
+  // stays for that taker.
+  void Clear() {
+    StMutexLocker lock(mMutex);
+    while (!mQueue.empty()) {
+      bool claimed = false;
+      try {
+        claimed = mItems.Immediate();
+      } catch (const HierarchicalException& e) {
+        Translate(e, kGetAborted);
+      }
+      if (!claimed) break;
+      mQueue.pop_back();
+      if (mBound >= 0 && long(mQueue.size()) == mBound) mSpace.Post();
+    }
+  }
+
+  // Number of queued elements; never waits for an element.
+  int Count() const {
+    StMutexLocker lock(mMutex);
+    return int(mQueue.size());
+  }
+
+  bool IsAborted() const {
+    StMutexLocker lock(mMutex);
+    return mAborted;
+  }
+
+private:
+  static constexpr int32_t kPutAborted = 15;
+  static constexpr int32_t kGetAborted = 16;
+
+  [[noreturn]] static void ThrowAborted(int32_t when) {
+    throw HierarchicalException(FourCC("thre"), 5, when);
+  }
+  // A semaphore aborted during the wait becomes the pipe's own exception; others pass on.
+  [[noreturn]] static void Translate(const HierarchicalException& e, int32_t when) {
+    const auto& first = e.First();
+    if (first.classCode == FourCC("thre") && first.what == 4) ThrowAborted(when);
+    throw e;
+  }
+
+  // REQUIRES: the mutex is held and one count of the items semaphore was claimed.
+  void TakeFront(T* out) {
+    *out = mQueue.front();
+    mQueue.pop_front();
+    if (mBound >= 0 && long(mQueue.size()) == mBound) mSpace.Post();
+  }
+
+  const int mBound;
+  std::deque<T> mQueue;
+  mutable CMutex mMutex;
+  CSemaphore mItems;
+  CSemaphore mSpace;
+  bool mAborted = false;
+};

@@ -1,0 +1,49 @@
+// CThread: base of every worker thread.
+//
+// A subclass overrides Run. The owner makes the object with new, passing the address of its
+// pointer to the thread, the CMutex that guards that pointer, and optionally a semaphore,
+// then calls Start. When Run returns (or throws: the base catches anything that escapes),
+// the base clears the pointer under the mutex (only if it still points at this thread),
+// posts the semaphore and deletes the object. An owner waits for the end by polling its
+// pointer under the mutex, or by waiting on the semaphore. Never delete a started thread.
+#pragma once
+
+#include <atomic>
+#include <pthread.h>
+#include <string>
+
+class CMutex;
+class CSemaphore;
+
+class CThread {
+public:
+  CThread(CThread** externalRef, CMutex* refMutex, CSemaphore* done = nullptr);
+  virtual ~CThread();
+  CThread(const CThread&) = delete;
+  CThread& operator=(const CThread&) = delete;
+
+  // Starts Run on a new, detached thread. Throws ("thre", 1, errno) when it cannot start;
+  // the object then still belongs to the caller.
+  void Start(size_t stackBytes = 0);
+
+  // Name shown by debuggers and in /proc (at most 15 bytes are kept).
+  void SetName(const std::string& name) { mName = name; }
+  const std::string& GetName() const { return mName; }
+
+  static void Sleep(double seconds);
+  static void SleepMicroseconds(long long microseconds);
+  // Kernel thread ID of the calling thread.
+  static long CurrentThreadID();
+
+protected:
+  virtual void Run() = 0;
+
+private:
+  static void* Trampoline(void* self);
+  void Finish();
+
+  CThread** mExternalRef;
+  CMutex* mRefMutex;
+  CSemaphore* mDone;
+  std::string mName;
+};
