@@ -1,0 +1,9 @@
+# System libraries behind the bedrock services (compression, crypto, shared memory, XML
+# property lists).
+pkg_check_modules(ZSTD REQUIRED IMPORTED_TARGET libzstd)
+pkg_check_modules(LZMA REQUIRED IMPORTED_TARGET liblzma)
+pkg_check_modules(MXML REQUIRED IMPORTED_TARGET mxml)
+find_package(BZip2 REQUIRED)
+find_package(OpenSSL REQUIRED)
+target_link_libraries(bedrock PUBLIC PkgConfig::ZSTD PkgConfig::LZMA PkgConfig::MXML BZip2::BZip2
+                      OpenSSL::Crypto OpenSSL::SSL rt)
