@@ -1,6 +1,8 @@
 #include "lexon/QuorvalQuery.h"
 
+#include "QuorvalHitFinder.h"
 #include "QuorvalSearchStringParser.h"
+#include "lexon/CLexon.h"
 
 #define PCRE2_CODE_UNIT_WIDTH 16
 #include <pcre2.h>
@@ -58,4 +60,18 @@ QuorvalQueryText::RegExpPrefix QuorvalQueryText::RegExpOptionsOf(const std::u16s
   }
   prefix.patternStart = p;
   return prefix;
+}
+
+std::u16string QuorvalQueryText::ApplyIgnoreMaskToString(const std::u16string& text,
+                                                         uint32_t ignoreMask,
+                                                         bool exactStringMeaning) {
+  return CLexon::MappingTableForExactStringIgnoreMask(ignoreMask, exactStringMeaning).MapText(text);
+}
+
+void QuorvalQueryText::SearchOneDoc(const char16_t* text, int32_t length,
+                                    const std::vector<QuorvalSearchWord>& words,
+                                    std::vector<QuorvalFoundWord>& found) {
+  if (!text || length <= 0 || words.empty()) return;
+  QuorvalHitFinder finder(words);
+  finder.Find(std::u16string_view(text, size_t(length)), found);
 }

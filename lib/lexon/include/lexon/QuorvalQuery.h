@@ -129,8 +129,8 @@ struct QuorvalQuery {
 
 // One hit of a search word in a text (SearchOneDoc).
 struct QuorvalFoundWord {
-  int32_t tokenIndex = -1;       // ordinal of the hit's first token in the text; -1 for a
-                                 // regular-expression or unanchored exact-string hit
+  int32_t tokenIndex = -1;       // ordinal of the hit's token in the text; -1 for a
+                                 // regular-expression or exact-string hit
   int32_t searchWordIndex = 0;   // index of the search word in the list given
   int32_t position = 0;          // UTF-16 code-unit index of the hit's first character
   int32_t length = 0;            // length in UTF-16 code units
@@ -173,12 +173,12 @@ public:
                            const std::vector<QuorvalSearchWord>& words,
                            std::vector<QuorvalFoundWord>& found);
 
-  // The text with the differences that `ignoreMask` ignores taken out (see
-  // CUnicodeMappingTable.h for the bits): case folded, diacritics removed, … Idempotent.
-  // fullMappings true allows a character to become several (ß -> ss under case); false keeps
-  // to one-to-one mappings. Throws nothing but std::bad_alloc.
+  // The text with the differences that `ignoreMask` ignores taken out (bits in
+  // CUnicodeMappingTable.h): case folded, diacritics removed, … Idempotent. With
+  // exactStringMeaning true (what the filters pass) the mask means just its own bits; with
+  // false the word index's fold is added. Throws nothing but std::bad_alloc.
   static std::u16string ApplyIgnoreMaskToString(const std::u16string& text, uint32_t ignoreMask,
-                                                bool fullMappings);
+                                                bool exactStringMeaning);
 
   // The PCRE2 compile options written at the start of a regular-expression pattern
   // ("(*UCP)", "(?imsu)") and the offset of the pattern proper after them.

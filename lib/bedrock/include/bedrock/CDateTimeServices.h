@@ -1,0 +1,57 @@
+// CDateTimeServices: clocks, calendar fields and the text forms of times.
+//
+// One object per process (GetDateTimeServices); stateless, safe for concurrent access.
+// Times are signed 64-bit counts since 1970-01-01 00:00:00 UTC: seconds for dates (file
+// dates, "Config" times, boot time), microseconds for GetCurrentMicroTime.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class CDateTimeServices {
+public:
+  struct Fields {
+    int year = 1970;
+    int month = 1;    // 1..12
+    int day = 1;      // 1..31
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    int weekday = 4;  // 0 = Sunday
+    int microsecond = 0;
+  };
+
+  static CDateTimeServices& GetDateTimeServices();
+
+  // Wall-clock time, plus the debug offset (GetDebugTimeOffsetSeconds).
+  int64_t GetCurrentTime() const;       // seconds
+  int64_t GetCurrentMicroTime() const;  // microseconds
+  // A clock that never goes back, for measuring elapsed time (microseconds, any origin).
+  int64_t GetMonotonicMicroTime() const;
+
+  // A whole number of seconds added to every current time above: the value of the
+  // environment variable QUORVAL_DEBUG_TIME_OFFSET when set, else 0. Read at each call.
+  static int64_t GetDebugTimeOffsetSeconds();
+
+  // Calendar fields of a time in seconds (with `microseconds`, of a time in µs).
+  Fields SplitUTC(int64_t seconds) const;
+  Fields SplitLocal(int64_t seconds) const;
+  Fields SplitMicroUTC(int64_t microseconds) const;
+  Fields SplitMicroLocal(int64_t microseconds) const;
+  // The time in seconds of UTC calendar fields (weekday and microsecond ignored).
+  int64_t MakeUTC(const Fields& fields) const;
+
+  // "2026/12/21, 21:05:38 UTC", the start banner's form of the boot time.
+  std::string FormatBannerUTC(int64_t seconds) const;
+  // ISO 8601 in UTC, "2026-12-21T21:05:38Z": the text form of dates in XML.
+  std::string FormatISO8601(int64_t seconds) const;
+  // Parses what FormatISO8601 writes (also with a fraction, or "+hh:mm"/"-hh:mm" in place
+  // of "Z"); false for anything else, `seconds` then untouched.
+  bool ParseISO8601(const std::string& text, int64_t& seconds) const;
+  // The log form of a time in microseconds, local time: "2026-12-21 21:05:38" and, with
+  // `granularity` 1 to 6, that many digits of the second's fraction (3: ".123").
+  std::string FormatLogTime(int64_t microseconds, int granularity = 0) const;
+
+private:
+  CDateTimeServices() = default;
+};

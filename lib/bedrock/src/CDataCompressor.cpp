@@ -1,0 +1,185 @@
+#include "bedrock/CDataCompressor.h"
+
+#include <algorithm>
+#include <bzlib.h>
+#include <cstring>
+#include <lzma.h>
+#include <zstd.h>
+
+#include "toolbelt/HierarchicalException.h"
+
+namespace {
+constexpr uint32_t kDCmp = FourCC("DCmp");
+constexpr int kZstdLevel = 3;
+constexpr int kBZip2BlockSize = 9;  // in 100 kB units
+// Preset 2 keeps the encoder near 17 MiB per thread; higher presets cost far more memory for
+// little gain on XML messages.
+constexpr uint32_t kLZMAPreset = 2;
+constexpr uint64_t kLZMADecoderMemory = 128ull << 20;
+
+// Grows `out` for the next piece of output, never past maxOutput. False when at the bound.
+bool Grow(std::string& out, size_t used, size_t maxOutput, size_t inputLength) {
+  if (used >= maxOutput) return false;
+  size_t want = std::max<size_t>(64 * 1024, used == 0 ? inputLength * 4 : used * 2);
+  out.resize(std::min(want, maxOutput));
+  return true;
+}
+}  // namespace
+
+struct CDataCompressor::Contexts {
+  ZSTD_CCtx* zc = nullptr;
+  ZSTD_DCtx* zd = nullptr;
+  lzma_stream xz = LZMA_STREAM_INIT;
+  bool xzUsed = false;
+  ~Contexts() {
+    ZSTD_freeCCtx(zc);
+    ZSTD_freeDCtx(zd);
+    if (xzUsed) lzma_end(&xz);
+  }
+};
+
+CDataCompressor::CDataCompressor() : mContexts(std::make_unique<Contexts>()) {}
+CDataCompressor::~CDataCompressor() = default;
+
+void CDataCompressor::Compress(int method, const void* input, size_t length, std::string& out) {
+  const char* in = static_cast<const char*>(input);
+  switch (method) {
+    case kNone:
+      out.assign(in, length);
+      return;
+    case kZstd: {
+      if (!mContexts->zc) {
+        mContexts->zc = ZSTD_createCCtx();
+        if (!mContexts->zc) throw HierarchicalException(kDCmp, 1, method, 0, "zstd context");
+      }
+      ZSTD_CCtx_reset(mContexts->zc, ZSTD_reset_session_and_parameters);
+      ZSTD_CCtx_setParameter(mContexts->zc, ZSTD_c_compressionLevel, kZstdLevel);
+      ZSTD_CCtx_setParameter(mContexts->zc, ZSTD_c_checksumFlag, 1);
+      out.resize(ZSTD_compressBound(length));
+      size_t n = ZSTD_compress2(mContexts->zc, out.data(), out.size(), in, length);
+      if (ZSTD_isError(n))
+        throw HierarchicalException(kDCmp, 1, method, 0,
+                                    ZSTD_getErrorName(n));
+      out.resize(n);
+      return;
+    }
+    case kBZip2: {
+      // bzip2's documented worst case: 1% larger plus 600 bytes.
+      unsigned size = unsigned(length + length / 100 + 601);
+      if (length > 0x7fffff00u) throw HierarchicalException(kDCmp, 1, method, 0, "too large");
+      out.resize(size);
+      int rc = BZ2_bzBuffToBuffCompress(out.data(), &size, const_cast<char*>(in),
+                                        unsigned(length), kBZip2BlockSize, 0, 0);
+      if (rc != BZ_OK) throw HierarchicalException(kDCmp, 1, method, rc, "bzip2");
+      out.resize(size);
+      return;
+    }
+    case kLZMA2: {
+      lzma_stream& xz = mContexts->xz;
+      lzma_ret rc = lzma_easy_encoder(&xz, kLZMAPreset, LZMA_CHECK_CRC32);
+      if (rc != LZMA_OK) throw HierarchicalException(kDCmp, 1, method, rc, "lzma2 encoder");
+      mContexts->xzUsed = true;
+      out.resize(lzma_stream_buffer_bound(length));
+      xz.next_in = reinterpret_cast<const uint8_t*>(in);
+      xz.avail_in = length;
+      xz.next_out = reinterpret_cast<uint8_t*>(out.data());
+      xz.avail_out = out.size();
+      rc = lzma_code(&xz, LZMA_FINISH);
+      if (rc != LZMA_STREAM_END) throw HierarchicalException(kDCmp, 1, method, rc, "lzma2");
+      out.resize(out.size() - xz.avail_out);
+      return;
+    }
+    default:
+      throw HierarchicalException(kDCmp, 2, method, 0, "unknown compression method");
+  }
+}
+
+bool CDataCompressor::Decompress(int method, const void* input, size_t length,
+                                 std::string& out, size_t maxOutput) {
+  const char* in = static_cast<const char*>(input);
+  out.clear();
+  size_t used = 0;
+  switch (method) {
+    case kNone:
+      if (length > maxOutput) return false;
+      out.assign(in, length);
+      return true;
+    case kZstd: {
+      if (!mContexts->zd) {
+        mContexts->zd = ZSTD_createDCtx();
+        if (!mContexts->zd) return false;
+      }
+      ZSTD_DCtx_reset(mContexts->zd, ZSTD_reset_session_and_parameters);
+      ZSTD_inBuffer src = {in, length, 0};
+      size_t rc = 1;
+      // rc == 0 means a frame is complete; the input must end exactly there.
+      while (rc != 0 || src.pos < src.size) {
+        if (used == out.size()) Grow(out, used, maxOutput, length);
+        ZSTD_outBuffer dst = {out.data(), out.size(), used};
+        size_t before = src.pos;
+        rc = ZSTD_decompressStream(mContexts->zd, &dst, &src);
+        if (ZSTD_isError(rc)) return false;
+        bool progress = dst.pos > used || src.pos > before;
+        used = dst.pos;
+        if (rc == 0 && src.pos < src.size) return false;  // bytes after the frame
+        // No progress: the input ended inside the frame, or the output is at its bound.
+        if (!progress && (dst.pos < dst.size || out.size() >= maxOutput)) return false;
+      }
+      out.resize(used);
+      return true;
+    }
+    case kBZip2: {
+      bz_stream bz;
+      std::memset(&bz, 0, sizeof bz);
+      if (BZ2_bzDecompressInit(&bz, 0, 0) != BZ_OK) return false;
+      bz.next_in = const_cast<char*>(in);
+      bz.avail_in = unsigned(std::min<size_t>(length, 0xffffffffu));
+      if (length > 0xffffffffu) {
+        BZ2_bzDecompressEnd(&bz);
+        return false;
+      }
+      bool ok = false;
+      for (;;) {
+        if (used == out.size()) Grow(out, used, maxOutput, length);
+        bz.next_out = out.data() + used;
+        bz.avail_out = unsigned(out.size() - used);
+        int rc = BZ2_bzDecompress(&bz);
+        size_t produced = (out.size() - used) - bz.avail_out;
+        used += produced;
+        if (rc == BZ_STREAM_END) {
+          ok = bz.avail_in == 0;
+          break;
+        }
+        if (rc != BZ_OK) break;
+        // No output: the input ended inside the stream, or the output is at its bound.
+        if (produced == 0 && (bz.avail_out > 0 || out.size() >= maxOutput)) break;
+      }
+      BZ2_bzDecompressEnd(&bz);
+      if (ok) out.resize(used);
+      return ok;
+    }
+    case kLZMA2: {
+      lzma_stream& xz = mContexts->xz;
+      if (lzma_stream_decoder(&xz, kLZMADecoderMemory, 0) != LZMA_OK) return false;
+      mContexts->xzUsed = true;
+      xz.next_in = reinterpret_cast<const uint8_t*>(in);
+      xz.avail_in = length;
+      for (;;) {
+        if (used == out.size()) Grow(out, used, maxOutput, length);
+        xz.next_out = reinterpret_cast<uint8_t*>(out.data()) + used;
+        xz.avail_out = out.size() - used;
+        lzma_ret rc = lzma_code(&xz, LZMA_FINISH);
+        used = out.size() - xz.avail_out;
+        if (rc == LZMA_STREAM_END) {
+          if (xz.avail_in != 0) return false;
+          out.resize(used);
+          return true;
+        }
+        // LZMA_BUF_ERROR: no progress possible (truncated input, or output at its bound).
+        if (rc != LZMA_OK) return false;
+      }
+    }
+    default:
+      return false;
+  }
+}

@@ -1,0 +1,354 @@
+#include "bedrock/CProcessServices.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/utsname.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <set>
+#include <sstream>
+
+#include "bedrock/CDateTimeServices.h"
+#include "bedrock/CThread.h"
+
+extern char** environ;
+
+namespace {
+
+std::string ReadLine(const std::string& path) {
+  std::ifstream in(path);
+  std::string line;
+  std::getline(in, line);
+  return line;
+}
+
+// The value of the first "key : value" line of /proc/cpuinfo with this key.
+std::string CPUInfoValue(const std::string& key) {
+  std::ifstream in("/proc/cpuinfo");
+  std::string line;
+  while (std::getline(in, line)) {
+    size_t colon = line.find(':');
+    if (colon == std::string::npos) continue;
+    std::string name = line.substr(0, colon);
+    while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.pop_back();
+    if (name != key) continue;
+    size_t start = line.find_first_not_of(" \t", colon + 1);
+    return start == std::string::npos ? "" : line.substr(start);
+  }
+  return "";
+}
+
+int64_t MemInfoBytes(const std::string& key) {
+  std::ifstream in("/proc/meminfo");
+  std::string name;
+  int64_t value = 0;
+  std::string unit;
+  while (in >> name >> value) {
+    std::getline(in, unit);
+    if (name == key + ":") return value * 1024;
+  }
+  return 0;
+}
+
+int64_t FrequencyFromKHzFile(const std::string& path) {
+  std::string text = ReadLine(path);
+  return text.empty() ? 0 : std::stoll(text) * 1000;
+}
+
+}  // namespace
+
+struct Child {
+  bool ended = false;
+  int status = 0;
+};
+
+class CProcessServices::Impl {
+public:
+  std::mutex lock;
+  std::map<pid_t, Child> children;
+  pid_t pid = 0;
+  int64_t bootTime = 0;
+  bool allowIdentity = false;
+  char* argArea = nullptr;
+  size_t argAreaLength = 0;
+
+  // REQUIRES: lock is held. Collects the exit of every child of ours that has ended.
+  void Sweep() {
+    for (auto& [child, state] : children) {
+      if (!state.ended) Poll(child, state);
+    }
+  }
+  // REQUIRES: lock is held.
+  static void Poll(pid_t child, Child& state) {
+    int status = 0;
+    pid_t r = waitpid(child, &status, WNOHANG);
+    if (r == child) {
+      state.ended = true;
+      state.status = status;
+    } else if (r < 0 && errno == ECHILD) {
+      // Waited for elsewhere (or SIGCHLD ignored): gone all the same.
+      state.ended = true;
+    }
+  }
+};
+
+CProcessServices& CProcessServices::GetProcessServices() {
+  static CProcessServices sServices;
+  return sServices;
+}
+
+CProcessServices::CProcessServices() : mImpl(new Impl) { Setup(); }
+
+void CProcessServices::Setup() {
+  std::lock_guard<std::mutex> guard(mImpl->lock);
+  mImpl->pid = getpid();
+  if (mImpl->bootTime == 0) {
+    std::ifstream in("/proc/stat");
+    std::string key;
+    while (in >> key) {
+      if (key == "btime") {
+        in >> mImpl->bootTime;
+        break;
+      }
+      std::getline(in, key);
+    }
+  }
+}
+
+void CProcessServices::AllowIdentityChange(bool allow) {
+  std::lock_guard<std::mutex> guard(mImpl->lock);
+  mImpl->allowIdentity = allow;
+}
+
+void CProcessServices::KeepArguments(int argc, char** argv) {
+  std::lock_guard<std::mutex> guard(mImpl->lock);
+  if (mImpl->argArea || argc < 1 || !argv || !argv[0]) return;
+  // The kernel lays argv strings and then environment strings end to end; the area is
+  // the longest run of them that is contiguous.
+  char* start = argv[0];
+  char* end = start;
+  for (int i = 0; i < argc; ++i) {
+    if (argv[i] != end) break;
+    end = argv[i] + strlen(argv[i]) + 1;
+  }
+  size_t envCount = 0;
+  while (environ && environ[envCount]) ++envCount;
+  bool envInArea = envCount > 0 && environ[0] == end;
+  if (envInArea) {
+    for (size_t i = 0; i < envCount; ++i) {
+      if (environ[i] != end) break;
+      end = environ[i] + strlen(environ[i]) + 1;
+    }
+    // Move the environment out of the area: a fresh array of fresh strings.
+    char** copy = new char*[envCount + 1];
+    for (size_t i = 0; i < envCount; ++i) copy[i] = strdup(environ[i]);
+    copy[envCount] = nullptr;
+    environ = copy;
+  }
+  for (int i = 0; i < argc; ++i) argv[i] = strdup(argv[i]);
+  mImpl->argArea = start;
+  mImpl->argAreaLength = size_t(end - start);
+}
+
+void CProcessServices::SetProcessDisplayName(const std::string& name) {
+  std::lock_guard<std::mutex> guard(mImpl->lock);
+  // The main thread's name is what the process lists show; set it whichever thread asks.
+  std::string comm = name.substr(0, 15);
+  int fd = open(("/proc/self/task/" + std::to_string(getpid()) + "/comm").c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd >= 0) {
+    ssize_t ignored = write(fd, comm.data(), comm.size());
+    (void)ignored;
+    close(fd);
+  }
+  if (mImpl->argArea && mImpl->allowIdentity && mImpl->argAreaLength > 1) {
+    size_t n = std::min(name.size(), mImpl->argAreaLength - 1);
+    memset(mImpl->argArea, 0, mImpl->argAreaLength);
+    memcpy(mImpl->argArea, name.data(), n);
+  }
+}
+
+std::string CProcessServices::GetCommandLine(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  while (!text.empty() && text.back() == '\0') text.pop_back();
+  for (char& c : text) {
+    if (c == '\0') c = ' ';
+  }
+  return text;
+}
+
+pid_t CProcessServices::GetPID() const { return getpid(); }
+
+int64_t CProcessServices::GetBootTime() const {
+  std::lock_guard<std::mutex> guard(mImpl->lock);
+  return mImpl->bootTime;
+}
+
+void CProcessServices::GetProcessorCounts(int* physical, int* logical) const {
+  long online = sysconf(_SC_NPROCESSORS_ONLN);
+  int logicalCount = online > 0 ? int(online) : 1;
+  std::set<std::pair<std::string, std::string>> cores;
+  std::ifstream in("/proc/cpuinfo");
+  std::string line, package;
+  while (std::getline(in, line)) {
+    size_t colon = line.find(':');
+    if (colon == std::string::npos) continue;
+    std::string value = line.substr(colon + 1);
+    if (line.rfind("physical id", 0) == 0) package = value;
+    if (line.rfind("core id", 0) == 0) cores.insert({package, value});
+  }
+  int physicalCount = cores.empty() ? logicalCount : int(cores.size());
+  if (physical) *physical = physicalCount;
+  if (logical) *logical = logicalCount;
+}
+
+int64_t CProcessServices::GetPhysicalMemory() const {
+  return int64_t(sysconf(_SC_PHYS_PAGES)) * int64_t(sysconf(_SC_PAGESIZE));
+}
+
+void CProcessServices::GetSwapUsage(int64_t* total, int64_t* used) const {
+  int64_t t = MemInfoBytes("SwapTotal");
+  int64_t f = MemInfoBytes("SwapFree");
+  if (total) *total = t;
+  if (used) *used = t - f;
+}
+
+std::string CProcessServices::GetMachineModel() const {
+  std::string model = ReadLine("/sys/class/dmi/id/product_name");
+  if (!model.empty()) return model;
+  utsname u;
+  return uname(&u) == 0 ? u.machine : "";
+}
+
+std::string CProcessServices::GetCPUBrand() const { return CPUInfoValue("model name"); }
+
+int64_t CProcessServices::GetCPUFrequency() const {
+  int64_t hz = FrequencyFromKHzFile("/sys/devices/system/cpu/cpu0/cpufreq/scaling_cur_freq");
+  if (hz > 0) return hz;
+  std::string mhz = CPUInfoValue("cpu MHz");
+  return mhz.empty() ? 0 : int64_t(std::stod(mhz) * 1e6);
+}
+
+int64_t CProcessServices::GetCPUMaxFrequency() const {
+  return FrequencyFromKHzFile("/sys/devices/system/cpu/cpu0/cpufreq/cpuinfo_max_freq");
+}
+
+int64_t CProcessServices::GetCPUMinFrequency() const {
+  return FrequencyFromKHzFile("/sys/devices/system/cpu/cpu0/cpufreq/cpuinfo_min_freq");
+}
+
+std::string CProcessServices::GetOSDescription() const {
+  std::string pretty;
+  std::ifstream in("/etc/os-release");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("PRETTY_NAME=", 0) == 0) {
+      pretty = line.substr(12);
+      if (pretty.size() >= 2 && pretty.front() == '"' && pretty.back() == '"') {
+        pretty = pretty.substr(1, pretty.size() - 2);
+      }
+    }
+  }
+  utsname u;
+  std::string kernel = uname(&u) == 0 ? std::string(u.sysname) + " " + u.release + " " + u.machine : "";
+  if (pretty.empty()) return kernel;
+  return kernel.empty() ? pretty : pretty + ", " + kernel;
+}
+
+pid_t CProcessServices::Launch(const CFileSpec& program, const std::vector<std::string>& arguments,
+                               bool ownProcessGroup, const std::vector<std::string>& environment) {
+  std::vector<std::string> args;
+  args.push_back(program.GetFullPath());
+  args.insert(args.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  // The environment: ours, with the given entries replacing those of the same name.
+  std::vector<std::string> env;
+  for (char** e = environ; e && *e; ++e) {
+    std::string entry(*e);
+    std::string name = entry.substr(0, entry.find('='));
+    bool replaced = false;
+    for (const std::string& add : environment) {
+      if (add.substr(0, add.find('=')) == name) replaced = true;
+    }
+    if (!replaced) env.push_back(entry);
+  }
+  env.insert(env.end(), environment.begin(), environment.end());
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t none, all;
+  sigemptyset(&none);
+  sigfillset(&all);
+  sigdelset(&all, SIGKILL);
+  sigdelset(&all, SIGSTOP);
+  posix_spawnattr_setsigmask(&attr, &none);    // undo the workers' blocked SIGTERM
+  posix_spawnattr_setsigdefault(&attr, &all);  // and their ignored SIGPIPE
+  short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+  if (ownProcessGroup) {
+    flags |= POSIX_SPAWN_SETPGROUP;
+    posix_spawnattr_setpgroup(&attr, 0);
+  }
+  posix_spawnattr_setflags(&attr, flags);
+
+  std::lock_guard<std::mutex> guard(mImpl->lock);
+  mImpl->Sweep();
+  pid_t child = 0;
+  int rc = posix_spawn(&child, program.c_str(), nullptr, &attr, argv.data(), envp.data());
+  posix_spawnattr_destroy(&attr);
+  if (rc != 0) return 0;
+  mImpl->children[child] = Child{};
+  return child;
+}
+
+bool CProcessServices::IsRunning(pid_t pid) {
+  if (pid <= 0) return false;
+  {
+    std::lock_guard<std::mutex> guard(mImpl->lock);
+    mImpl->Sweep();
+    auto found = mImpl->children.find(pid);
+    if (found != mImpl->children.end()) return !found->second.ended;
+  }
+  if (kill(pid, 0) != 0 && errno != EPERM) return false;
+  // Somebody else's child that has ended but not yet been waited for is no longer running.
+  std::string stat = ReadLine("/proc/" + std::to_string(pid) + "/stat");
+  size_t paren = stat.rfind(')');
+  if (paren != std::string::npos && paren + 2 < stat.size()) {
+    char state = stat[paren + 2];
+    if (state == 'Z' || state == 'X') return false;
+  }
+  return true;
+}
+
+bool CProcessServices::Terminate(pid_t pid) { return pid > 0 && kill(pid, SIGTERM) == 0; }
+
+bool CProcessServices::Kill(pid_t pid) { return pid > 0 && kill(pid, SIGKILL) == 0; }
+
+bool CProcessServices::WaitForExit(pid_t pid, int64_t microseconds, int* status) {
+  CDateTimeServices& time = CDateTimeServices::GetDateTimeServices();
+  int64_t deadline = time.GetMonotonicMicroTime() + microseconds;
+  int64_t pause = 1000;
+  for (;;) {
+    if (!IsRunning(pid)) {
+      std::lock_guard<std::mutex> guard(mImpl->lock);
+      auto found = mImpl->children.find(pid);
+      if (status) *status = found != mImpl->children.end() ? found->second.status : 0;
+      return true;
+    }
+    if (microseconds >= 0 && time.GetMonotonicMicroTime() >= deadline) return false;
+    CThread::SleepMicroseconds(pause);
+    if (pause < 20000) pause *= 2;
+  }
+}

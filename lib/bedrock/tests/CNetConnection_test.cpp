@@ -1,0 +1,215 @@
+#include "bedrock/CNetConnection.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "toolbelt/HierarchicalException.h"
+
+namespace {
+
+constexpr uint32_t kNetC = FourCC("NetC");
+
+// Runs `body` and returns the first level of the HierarchicalException it throws.
+template <typename F>
+HierarchicalException::Level FailureOf(F&& body) {
+  try {
+    body();
+  } catch (const HierarchicalException& e) {
+    return e.First();
+  }
+  ADD_FAILURE() << "no exception";
+  return {};
+}
+
+struct Pair {
+  CNetConnection listener;
+  std::unique_ptr<CNetConnection> client = std::make_unique<CNetConnection>();
+  std::unique_ptr<CNetConnection> server;
+
+  explicit Pair(const char* host = "127.0.0.1") {
+    uint16_t port = listener.Listen(false, 0, 0, 5);
+    client->Connect(host, port, 5);
+    server.reset(listener.Accept(5));
+  }
+};
+
+TEST(CNetConnection, LinesAndBytesCrossInBothDirections) {
+  Pair pair;
+  pair.client->Write("first line\r\nsecond\nBODY");
+  std::string line;
+  pair.server->ReadLine(line, 5);
+  EXPECT_EQ(line, "first line");
+  pair.server->ReadLine(line, 5);
+  EXPECT_EQ(line, "second");
+  char body[4];
+  pair.server->Read(body, 4, 5);
+  EXPECT_EQ(std::string(body, 4), "BODY");
+
+  pair.server->Write("back\n");
+  pair.client->ReadLine(line, 5);
+  EXPECT_EQ(line, "back");
+}
+
+TEST(CNetConnection, LineLimitIsEnforced) {
+  Pair pair;
+  std::string exact(256, 'a');
+  pair.client->Write(exact + "\n" + std::string(300, 'b') + "\n");
+  std::string line;
+  pair.server->ReadLine(line, 5);
+  EXPECT_EQ(line, exact);
+  auto level = FailureOf([&] { pair.server->ReadLine(line, 5); });
+  EXPECT_EQ(level.classCode, kNetC);
+  EXPECT_EQ(level.what, 6);
+}
+
+TEST(CNetConnection, PeerCloseFailsTheRead) {
+  Pair pair;
+  pair.client->Close();
+  std::string line;
+  auto level = FailureOf([&] { pair.server->ReadLine(line, 5); });
+  EXPECT_EQ(level.classCode, kNetC);
+  EXPECT_EQ(level.what, 3);
+}
+
+TEST(CNetConnection, ReadTimesOut) {
+  Pair pair;
+  std::string line;
+  auto start = std::chrono::steady_clock::now();
+  auto level = FailureOf([&] { pair.server->ReadLine(line, 1); });
+  EXPECT_EQ(level.classCode, kNetC);
+  EXPECT_EQ(level.what, 1);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
+}
+
+TEST(CNetConnection, ConnectToClosedPortIsRefused) {
+  uint16_t port;
+  {
+    CNetConnection probe;
+    port = probe.Listen(false, 0, 0, 1);
+  }
+  CNetConnection client;
+  auto level = FailureOf([&] { client.Connect("127.0.0.1", port, 5); });
+  EXPECT_EQ(level.classCode, kNetC);
+  EXPECT_EQ(level.what, 5);
+}
+
+TEST(CNetConnection, BusyPortRangeIsRefusedAndNextPortIsTaken) {
+  CNetConnection first;
+  uint16_t port = first.Listen(false, 0, 0, 1);
+  CNetConnection second;
+  auto level = FailureOf([&] { second.Listen(false, port, port, 1); });
+  EXPECT_EQ(level.classCode, kNetC);
+  EXPECT_EQ(level.what, 5);
+  EXPECT_EQ(level.when, 5);
+  if (port < 65535) {
+    try {
+      EXPECT_EQ(second.Listen(false, port, uint16_t(port + 1), 1), port + 1);
+    } catch (const HierarchicalException&) {
+      // port + 1 happened to be taken by someone else: nothing to learn here.
+    }
+  }
+}
+
+class LocalOnlyListener : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(LocalOnlyListener, AcceptsLoopbackName) {
+  Pair pair(GetParam());
+  std::string peer = pair.server->GetPeerAddress();
+  EXPECT_TRUE(CNetConnection::IsLocalAddress(peer)) << peer;
+  EXPECT_TRUE(pair.server->IsPeerSameUser()) << peer;
+  pair.client->Write("hi\n");
+  std::string line;
+  pair.server->ReadLine(line, 5);
+  EXPECT_EQ(line, "hi");
+}
+
+INSTANTIATE_TEST_SUITE_P(Hosts, LocalOnlyListener,
+                         ::testing::Values("localhost", "127.0.0.1", "::1"));
+
+TEST(CNetConnection, LocalAddressNames) {
+  struct Case {
+    const char* host;
+    bool local;
+  } cases[] = {{"localhost", true},      {"127.0.0.1", true},  {"127.3.4.5", true},
+               {"::1", true},            {"::ffff:127.0.0.1", true}, {"192.0.2.7", false},
+               {"2001:db8::1", false},   {"not an address", false}};
+  for (const Case& c : cases) EXPECT_EQ(CNetConnection::IsLocalAddress(c.host), c.local) << c.host;
+}
+
+// Interrupt wakes a reader blocked without a time limit, and a blocked accept.
+TEST(CNetConnection, InterruptWakesBlockedReadAndAccept) {
+  struct Case {
+    const char* what;
+    bool accept;
+  } cases[] = {{"read", false}, {"accept", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Pair pair;
+    CNetConnection* target = c.accept ? &pair.listener : pair.server.get();
+    HierarchicalException::Level level;
+    std::chrono::steady_clock::time_point woken;
+    std::thread blocked([&] {
+      level = FailureOf([&] {
+        if (c.accept) {
+          std::unique_ptr<CNetConnection> extra(target->Accept(0));
+        } else {
+          std::string line;
+          target->ReadLine(line, 0);
+        }
+      });
+      woken = std::chrono::steady_clock::now();
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    auto interrupted = std::chrono::steady_clock::now();
+    target->Interrupt();
+    blocked.join();
+    EXPECT_EQ(level.classCode, kNetC);
+    EXPECT_EQ(level.what, 4);
+    EXPECT_LT(woken - interrupted, std::chrono::milliseconds(100));
+  }
+}
+
+TEST(CNetConnection, CloseWakesBlockedAccept) {
+  CNetConnection listener;
+  listener.Listen(false, 0, 0, 1);
+  HierarchicalException::Level level;
+  std::thread blocked([&] {
+    level = FailureOf([&] { std::unique_ptr<CNetConnection> c(listener.Accept(0)); });
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  listener.Close();
+  blocked.join();
+  EXPECT_EQ(level.classCode, kNetC);
+  EXPECT_EQ(level.what, 7);
+  EXPECT_EQ(level.when, 3);
+  // The same object listens again afterwards.
+  EXPECT_NE(listener.Listen(false, 0, 0, 1), 0);
+}
+
+TEST(CNetConnection, WriteToGonePeerThrowsInsteadOfKilling) {
+  Pair pair;
+  pair.server.reset();
+  // The first writes may still be buffered; keep writing until the reset arrives.
+  auto level = FailureOf([&] {
+    std::string chunk(64 * 1024, 'x');
+    for (int i = 0; i < 1000; ++i) pair.client->Write(chunk, 5);
+  });
+  EXPECT_EQ(level.classCode, kNetC);
+  EXPECT_EQ(level.what, 3);
+}
+
+TEST(CNetConnection, LargeTransferArrivesWhole) {
+  Pair pair;
+  std::string data(8 << 20, '\0');
+  for (size_t i = 0; i < data.size(); ++i) data[i] = char(i * 7919 % 251);
+  std::thread writer([&] { pair.client->Write(data, 10); });
+  std::string got(data.size(), '\0');
+  pair.server->Read(got.data(), got.size(), 10);
+  writer.join();
+  EXPECT_TRUE(got == data);
+}
+
+}  // namespace

@@ -1,0 +1,173 @@
+// XMLHelper: the XML stream transport (header line format in XMLHelper.h).
+#include <cstring>
+#include <memory>
+
+#include "XMLText.h"
+#include "bedrock/CDataCompressor.h"
+#include "bedrock/CNetConnection.h"
+#include "quorvalopen/XMLHelper.h"
+#include "toolbelt/HierarchicalException.h"
+
+namespace {
+
+constexpr uint32_t kXMLh = FourCC("XMLh");
+constexpr char kPrefix[] = "QVXML/1 ";
+constexpr size_t kMaxLine = 256;
+constexpr size_t kReadChunk = size_t(1) << 20;
+// Small documents go out with their header in one write (one packet on loopback).
+constexpr size_t kJoinedWriteLimit = 64 * 1024;
+
+struct Header {
+  int method = 0;
+  uint64_t bodyLength = 0;
+  uint64_t xmlLength = 0;
+};
+
+// Reads a decimal number of 1 to 19 digits at p; advances p.
+bool ParseNumber(const char*& p, uint64_t& value) {
+  const char* start = p;
+  value = 0;
+  while (*p >= '0' && *p <= '9') {
+    if (p - start >= 19) return false;
+    value = value * 10 + uint64_t(*p - '0');
+    ++p;
+  }
+  return p > start;
+}
+
+bool ParseHeader(const char* line, Header& header) {
+  if (!line || std::strncmp(line, kPrefix, sizeof kPrefix - 1) != 0) return false;
+  if (std::strlen(line) > kMaxLine) return false;
+  const char* p = line + sizeof kPrefix - 1;
+  uint64_t method;
+  if (!ParseNumber(p, method) || method > 255 || *p++ != ' ') return false;
+  if (!ParseNumber(p, header.bodyLength) || *p++ != ' ') return false;
+  if (!ParseNumber(p, header.xmlLength)) return false;
+  if (*p != '\0' && *p != ' ') return false;
+  header.method = int(method);
+  return true;
+}
+
+CDataCompressor& CompressorOf(CDataCompressor** slot, std::unique_ptr<CDataCompressor>& local) {
+  if (!slot) {
+    local = std::make_unique<CDataCompressor>();
+    return *local;
+  }
+  if (!*slot) *slot = new CDataCompressor();
+  return **slot;
+}
+
+}  // namespace
+
+bool XMLHelper::IsXMLStreamHeaderLine(const char* line) {
+  Header header;
+  return ParseHeader(line, header);
+}
+
+bool XMLHelper::IsXMLStreamHeaderLine(const std::string& line) {
+  if (line.find('\0') != std::string::npos) return false;
+  return IsXMLStreamHeaderLine(line.c_str());
+}
+
+void XMLHelper::SendXMLToConnection(CNetConnection& connection, int timeoutSeconds, int method,
+                                    CDataCompressor** compressorSlot, bool take,
+                                    mxml_node_t*& root, const char* extraText) {
+  std::string xml;
+  {
+    // The tree goes as soon as it is written out, whatever happens afterwards.
+    struct Taker {
+      bool take;
+      mxml_node_t*& root;
+      ~Taker() {
+        if (take && root) {
+          mxmlDelete(root);
+          root = nullptr;
+        }
+      }
+    } taker{take, root};
+    if (!CDataCompressor::IsKnownMethod(method))
+      throw HierarchicalException(kXMLh, 2, 3, method, "unknown compression method");
+    if (root) xml = SaveXMLText(root, false);
+  }
+  if (xml.size() > kMaxXMLStreamBody)
+    throw HierarchicalException(kXMLh, 2, 6, 0, "document too large to send");
+
+  std::string compressed;
+  const std::string* body = &xml;
+  if (method != CDataCompressor::kNone) {
+    std::unique_ptr<CDataCompressor> local;
+    try {
+      CompressorOf(compressorSlot, local).Compress(method, xml.data(), xml.size(), compressed);
+    } catch (HierarchicalException& e) {
+      e.AddLevel(kXMLh, 2, 6, method, "compression failed");
+      throw;
+    }
+    body = &compressed;
+  }
+
+  std::string header = kPrefix + std::to_string(method) + " " + std::to_string(body->size()) +
+                       " " + std::to_string(xml.size());
+  if (extraText && *extraText) {
+    std::string extra = xmltext::CleanForXML(extraText, std::strlen(extraText), true);
+    for (char& c : extra)
+      if (c == '\n' || c == '\r' || c == '\t') c = ' ';
+    size_t room = kMaxLine - header.size() - 1;
+    if (extra.size() > room) {
+      extra.resize(room);
+      // Do not leave half of a UTF-8 character at the end.
+      while (!extra.empty() && (static_cast<unsigned char>(extra.back()) & 0xC0) == 0x80)
+        extra.pop_back();
+      if (!extra.empty() && static_cast<unsigned char>(extra.back()) >= 0xC0) extra.pop_back();
+    }
+    header += " " + extra;
+  }
+  header += "\n";
+
+  if (body->size() <= kJoinedWriteLimit) {
+    header += *body;
+    connection.Write(header.data(), header.size(), timeoutSeconds);
+  } else {
+    connection.Write(header.data(), header.size(), timeoutSeconds);
+    connection.Write(body->data(), body->size(), timeoutSeconds);
+  }
+}
+
+mxml_node_t* XMLHelper::ReceiveXMLFromConnection(CNetConnection& connection, int timeoutSeconds,
+                                                 const std::string& headerLine,
+                                                 CDataCompressor** decompressorSlot) {
+  Header header;
+  if (headerLine.find('\0') != std::string::npos || !ParseHeader(headerLine.c_str(), header))
+    throw HierarchicalException(kXMLh, 2, 1, 0, "not an XML stream header");
+  if (header.bodyLength > kMaxXMLStreamBody || header.xmlLength > kMaxXMLStreamBody)
+    throw HierarchicalException(kXMLh, 2, 2, 0, "announced document too large");
+
+  // The buffer grows with what actually arrives, not with what was announced.
+  std::string body;
+  while (body.size() < header.bodyLength) {
+    size_t have = body.size();
+    size_t piece = std::min<size_t>(kReadChunk, size_t(header.bodyLength) - have);
+    body.resize(have + piece);
+    connection.Read(body.data() + have, piece, timeoutSeconds);
+  }
+
+  if (!CDataCompressor::IsKnownMethod(header.method))
+    throw HierarchicalException(kXMLh, 2, 3, header.method, "unknown compression method");
+  if (header.xmlLength == 0 && header.bodyLength == 0) return nullptr;
+
+  std::string decompressed;
+  const std::string* xml = &body;
+  if (header.method != CDataCompressor::kNone) {
+    std::unique_ptr<CDataCompressor> local;
+    if (!CompressorOf(decompressorSlot, local)
+             .Decompress(header.method, body.data(), body.size(), decompressed,
+                         size_t(header.xmlLength)))
+      throw HierarchicalException(kXMLh, 2, 4, header.method, "damaged compressed document");
+    xml = &decompressed;
+  }
+  if (xml->size() != header.xmlLength)
+    throw HierarchicalException(kXMLh, 2, 4, header.method, "document length differs");
+
+  mxml_node_t* root = LoadXMLText(*xml);
+  if (!root) throw HierarchicalException(kXMLh, 2, 5, 0, "document is not well-formed XML");
+  return root;
+}

@@ -1,0 +1,172 @@
+#include "XMLText.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <strings.h>
+
+namespace xmltext {
+
+std::string CleanForXML(const char* text, size_t length, bool cleanDel) {
+  std::string out;
+  out.reserve(length);
+  const auto* s = reinterpret_cast<const unsigned char*>(text);
+  size_t i = 0;
+  while (i < length) {
+    unsigned char c = s[i];
+    if (c < 0x80) {
+      bool bad = (c < 0x20 && c != '\t' && c != '\n' && c != '\r') || (cleanDel && c == 0x7F);
+      out.push_back(bad ? ' ' : char(c));
+      ++i;
+      continue;
+    }
+    size_t n = 0;
+    uint32_t cp = 0;
+    if (c >= 0xC2 && c <= 0xDF) { n = 2; cp = c & 0x1F; }
+    else if (c >= 0xE0 && c <= 0xEF) { n = 3; cp = c & 0x0F; }
+    else if (c >= 0xF0 && c <= 0xF4) { n = 4; cp = c & 0x07; }
+    bool ok = n > 0 && i + n <= length;
+    for (size_t k = 1; ok && k < n; ++k) {
+      if ((s[i + k] & 0xC0) != 0x80) ok = false;
+      else cp = (cp << 6) | (s[i + k] & 0x3F);
+    }
+    if (ok) {
+      // Overlong forms, surrogates, beyond U+10FFFF and the two non-characters XML forbids.
+      if ((n == 3 && cp < 0x800) || (n == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+          (cp >= 0xD800 && cp <= 0xDFFF) || cp == 0xFFFE || cp == 0xFFFF)
+        ok = false;
+    }
+    if (ok) {
+      out.append(text + i, n);
+      i += n;
+    } else {
+      out.push_back(' ');
+      ++i;
+    }
+  }
+  return out;
+}
+
+std::string Trim(const std::string& text) {
+  size_t b = 0, e = text.size();
+  while (b < e && std::strchr(" \t\r\n", text[b])) ++b;
+  while (e > b && std::strchr(" \t\r\n", text[e - 1])) --e;
+  return text.substr(b, e - b);
+}
+
+bool ParseInt64(const std::string& text, int64_t& value) {
+  std::string t = Trim(text);
+  if (t.empty()) return false;
+  errno = 0;
+  char* end = nullptr;
+  long long v = std::strtoll(t.c_str(), &end, 10);
+  if (errno != 0 || *end != '\0') return false;
+  value = v;
+  return true;
+}
+
+bool ParseUInt64(const std::string& text, uint64_t& value) {
+  std::string t = Trim(text);
+  if (t.empty() || t[0] == '-') return false;
+  errno = 0;
+  char* end = nullptr;
+  unsigned long long v = std::strtoull(t.c_str(), &end, 10);
+  if (errno != 0 || *end != '\0') return false;
+  value = v;
+  return true;
+}
+
+bool ParseDouble(const std::string& text, double& value) {
+  std::string t = Trim(text);
+  if (t.empty()) return false;
+  char* end = nullptr;
+  double v = std::strtod(t.c_str(), &end);
+  if (*end != '\0') return false;
+  value = v;
+  return true;
+}
+
+bool ParseBool(const std::string& text, bool& value) {
+  std::string t = Trim(text);
+  const char* s = t.c_str();
+  if (!strcasecmp(s, "true") || !strcasecmp(s, "yes") || !strcmp(s, "1")) {
+    value = true;
+    return true;
+  }
+  if (!strcasecmp(s, "false") || !strcasecmp(s, "no") || !strcmp(s, "0")) {
+    value = false;
+    return true;
+  }
+  return false;
+}
+
+bool ParseDateTime(const std::string& text, bool localTime, int64_t& seconds) {
+  std::string t = Trim(text);
+  int64_t plain;
+  if (ParseInt64(t, plain)) {
+    seconds = plain;
+    return true;
+  }
+  int y, mo, d, h = 0, mi = 0, s = 0, used = 0;
+  if (std::sscanf(t.c_str(), "%d-%d-%d%n", &y, &mo, &d, &used) != 3) return false;
+  const char* p = t.c_str() + used;
+  if (*p == 'T' || *p == ' ') {
+    int n = 0;
+    if (std::sscanf(p + 1, "%d:%d%n", &h, &mi, &n) != 2) return false;
+    p += 1 + n;
+    if (*p == ':') {
+      if (std::sscanf(p + 1, "%d%n", &s, &n) != 1) return false;
+      p += 1 + n;
+      if (*p == '.')
+        for (++p; *p >= '0' && *p <= '9'; ++p) {
+        }
+    }
+  }
+  if (mo < 1 || mo > 12 || d < 1 || d > 31 || h < 0 || h > 23 || mi < 0 || mi > 59 || s < 0 ||
+      s > 60)
+    return false;
+  std::tm tm{};
+  tm.tm_year = y - 1900;
+  tm.tm_mon = mo - 1;
+  tm.tm_mday = d;
+  tm.tm_hour = h;
+  tm.tm_min = mi;
+  tm.tm_sec = s;
+  int64_t offset = 0;
+  bool zoned = false;
+  if (*p == 'Z') {
+    zoned = true;
+    ++p;
+  } else if (*p == '+' || *p == '-') {
+    int oh = 0, om = 0, n = 0;
+    if (std::sscanf(p + 1, "%2d:%2d%n", &oh, &om, &n) < 1) return false;
+    offset = (oh * 3600 + om * 60) * (*p == '-' ? -1 : 1);
+    zoned = true;
+    p += 1 + n;
+  }
+  if (*p != '\0') return false;
+  if (localTime && !zoned) {
+    tm.tm_isdst = -1;
+    seconds = int64_t(std::mktime(&tm));
+  } else {
+    seconds = int64_t(timegm(&tm)) - offset;
+  }
+  return true;
+}
+
+std::string FormatDateTime(int64_t seconds, bool localTime) {
+  std::time_t t = std::time_t(seconds);
+  std::tm tm{};
+  if (localTime) localtime_r(&t, &tm);
+  else gmtime_r(&t, &tm);
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02dT%02d:%02d:%02d%s", tm.tm_year + 1900,
+                tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec,
+                localTime ? "" : "Z");
+  return buffer;
+}
+
+}  // namespace xmltext

@@ -1,0 +1,198 @@
+// The XML stream transport over real loopback connections.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <thread>
+
+#include "bedrock/CDataCompressionServices.h"
+#include "bedrock/CDataCompressor.h"
+#include "bedrock/CNetConnection.h"
+#include "quorvalopen/XMLHelper.h"
+#include "toolbelt/HierarchicalException.h"
+
+namespace {
+
+constexpr uint32_t kNetC = FourCC("NetC");
+constexpr uint32_t kXMLh = FourCC("XMLh");
+
+struct Pair {
+  CNetConnection listener;
+  CNetConnection client;
+  std::unique_ptr<CNetConnection> server;
+  CDataCompressor* sendSlot = nullptr;
+  CDataCompressor* receiveSlot = nullptr;
+
+  Pair() {
+    uint16_t port = listener.Listen(false, 0, 0, 5);
+    client.Connect("localhost", port, 5);
+    server.reset(listener.Accept(5));
+  }
+  ~Pair() {
+    delete sendSlot;
+    delete receiveSlot;
+  }
+
+  // Reads the next header line and its document on the server side.
+  mxml_node_t* Receive(int timeoutSeconds = 10) {
+    std::string line;
+    server->ReadLine(line, timeoutSeconds);
+    EXPECT_TRUE(XMLHelper::IsXMLStreamHeaderLine(line)) << line;
+    return XMLHelper::ReceiveXMLFromConnection(*server, timeoutSeconds, line, &receiveSlot);
+  }
+};
+
+template <typename F>
+HierarchicalException::Level FailureOf(F&& body) {
+  try {
+    body();
+  } catch (const HierarchicalException& e) {
+    return e.First();
+  }
+  ADD_FAILURE() << "no exception";
+  return {};
+}
+
+mxml_node_t* SampleTree(int size) {
+  mxml_node_t* root = XMLHelper::AddElement(nullptr, "CrawlerResult");
+  for (int i = 0; i < size; ++i) {
+    mxml_node_t* ref = XMLHelper::AddElement(root, "FileReference");
+    XMLHelper::AddString(ref, "Path", "/home/user/Documents/file " + std::to_string(i) + ".txt");
+    XMLHelper::AddInt64(ref, "Size", int64_t(i) * 1000003);
+    XMLHelper::AddDateTime(ref, "ModifDate", 1600000000 + i);
+    XMLHelper::AddConditionalString(ref, "Tags", std::u16string(u"red\u2016\u2182\u2016blue"));
+  }
+  return root;
+}
+
+class StreamMethod : public ::testing::TestWithParam<int> {};
+
+TEST_P(StreamMethod, TreeArrivesEqual) {
+  Pair pair;
+  for (int size : {0, 3, 2000}) {
+    mxml_node_t* tree = SampleTree(size);
+    std::string expected = XMLHelper::SaveXMLText(tree, false);
+    XMLHelper::SendXMLToConnection(pair.client, 60, GetParam(), &pair.sendSlot, true, tree,
+                                   "test extra");
+    EXPECT_EQ(tree, nullptr) << "take must clear the caller's reference";
+    mxml_node_t* got = pair.Receive();
+    ASSERT_NE(got, nullptr);
+    EXPECT_EQ(XMLHelper::SaveXMLText(got, false), expected);
+    mxmlDelete(got);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Methods, StreamMethod,
+                         ::testing::Values(CDataCompressor::kNone, CDataCompressor::kBZip2,
+                                           CDataCompressor::kZstd, CDataCompressor::kLZMA2),
+                         [](const auto& info) {
+                           return std::string(CDataCompressionServices::MethodName(info.param));
+                         });
+
+TEST(XMLStream, MethodsSwitchOnOneConnectionAndTextsSurvive) {
+  Pair pair;
+  const std::u16string text = u"\U0001F4C4 r\u00e9sum\u00e9 \u2016\u2182\u2016 k\uFF1Dv \u299A "
+                              u"\U00020000 <&>";
+  for (int method : {3, 0, 2, 1, 2, 0}) {
+    mxml_node_t* tree = XMLHelper::AddElement(nullptr, "QuorvalQuery");
+    XMLHelper::AddString(tree, "Text", text);
+    XMLHelper::SendXMLToConnection(pair.client, 60, method, &pair.sendSlot, false, tree);
+    ASSERT_NE(tree, nullptr) << "without take the tree stays the caller's";
+    mxmlDelete(tree);
+    mxml_node_t* got = pair.Receive();
+    ASSERT_NE(got, nullptr);
+    std::u16string back;
+    EXPECT_TRUE(XMLHelper::GetString(got, "Text", back));
+    EXPECT_TRUE(back == text) << "method " << method;
+    mxmlDelete(got);
+  }
+}
+
+TEST(XMLStream, HeaderLineRecognition) {
+  struct Case {
+    const char* line;
+    bool header;
+  } cases[] = {{"", false},
+               {"hello", false},
+               {"Hello Quorval FileCrawler", false},
+               {"QVXML/1 0 10 10", true},
+               {"QVXML/1 2 5 100 some extra text", true},
+               {"QVXML/1 0 10", false},
+               {"QVXML/1 0 -1 10", false},
+               {"QVXML/1 0 10 10x", false},
+               {"qvxml/1 0 10 10", false},
+               {"QVXML/1 0 99999999999999999999 10", false}};
+  for (const Case& c : cases) EXPECT_EQ(XMLHelper::IsXMLStreamHeaderLine(c.line), c.header) << c.line;
+}
+
+TEST(XMLStream, MissingBodyTimesOut) {
+  Pair pair;
+  pair.client.Write(std::string("QVXML/1 0 100 100\n<R>"));
+  std::string line;
+  pair.server->ReadLine(line, 5);
+  auto level = FailureOf([&] {
+    XMLHelper::ReceiveXMLFromConnection(*pair.server, 1, line, &pair.receiveSlot);
+  });
+  EXPECT_EQ(level.classCode, kNetC);
+  EXPECT_EQ(level.what, 1);
+}
+
+// A body that cannot be taken is refused with "XMLh" what 2, and the connection still closes
+// cleanly on both sides.
+TEST(XMLStream, RefusedBodies) {
+  std::string zstdBody = CDataCompressionServices::Compress(CDataCompressor::kZstd,
+                                                            "<R><A>some text here</A></R>");
+  std::string damaged = zstdBody;
+  damaged[damaged.size() / 2] ^= 0x40;
+  std::string raw = "<R><A>1</A>";
+  struct Case {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"damagedCompressed", "QVXML/1 2 " + std::to_string(damaged.size()) + " 28\n" + damaged},
+      {"wrongLength", "QVXML/1 2 " + std::to_string(zstdBody.size()) + " 20\n" + zstdBody},
+      {"oversized", "QVXML/1 0 300000000 300000000\n<R/>"},
+      {"oversizedUncompressed", "QVXML/1 2 10 999999999999\n0123456789"},
+      {"unknownMethod", "QVXML/1 7 4 4\n<R/>"},
+      {"notXML", "QVXML/1 0 " + std::to_string(raw.size()) + " " + std::to_string(raw.size()) +
+                     "\n" + raw},
+      {"lengthsDisagree", "QVXML/1 0 4 5\n<R/>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Pair pair;
+    pair.client.Write(c.bytes);
+    std::string line;
+    pair.server->ReadLine(line, 5);
+    EXPECT_TRUE(XMLHelper::IsXMLStreamHeaderLine(line));
+    auto level = FailureOf([&] {
+      XMLHelper::ReceiveXMLFromConnection(*pair.server, 5, line, &pair.receiveSlot);
+    });
+    EXPECT_EQ(level.classCode, kXMLh);
+    EXPECT_EQ(level.what, 2);
+    pair.server->Close();
+    pair.client.Close();
+    EXPECT_FALSE(pair.server->IsOpen());
+  }
+}
+
+TEST(XMLStream, SendAfterPeerLeftThrowsNetCAndStillFreesTheTree) {
+  Pair pair;
+  pair.server.reset();
+  auto level = FailureOf([&] {
+    for (int i = 0; i < 200; ++i) {
+      mxml_node_t* tree = SampleTree(500);
+      XMLHelper::SendXMLToConnection(pair.client, 5, 0, &pair.sendSlot, true, tree);
+      ASSERT_EQ(tree, nullptr);
+    }
+  });
+  EXPECT_EQ(level.classCode, kNetC);
+}
+
+TEST(XMLStream, EmptyDocumentIsNull) {
+  Pair pair;
+  mxml_node_t* none = nullptr;
+  XMLHelper::SendXMLToConnection(pair.client, 60, 0, &pair.sendSlot, true, none);
+  EXPECT_EQ(pair.Receive(), nullptr);
+}
+
+}  // namespace
