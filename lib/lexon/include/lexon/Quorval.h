@@ -1,0 +1,219 @@
+// Quorval: the index engine. One object per index, made by Quorval::New and deleted by its
+// owner after Close.
+//
+// An index lives in the folder "Index" of an index package: a Xapian database holding, per
+// document, the words of nine text fields (prefixed, with positions; a large position gap
+// between fields so that a phrase never spans two), the caller's record (opaque DocData
+// bytes), the stored texts (zstd, optionally with a trained dictionary) and a stored copy of
+// the file. A unique term per record path (hashed past Xapian's term limit, then confirmed
+// through the comparator) and one term per ancestor folder make record lookups and "all
+// documents below a folder" posting-list reads.
+//
+// Document IDs are signed 32-bit, start at 1 and are never reused, not even after a
+// compaction; -1 means "refused" or "none". Changes become durable at Commit (atomic: after
+// a crash the index opens with the documents of its last commit). A batch that grows past
+// kMaxBufferedTextBytes or kMaxBufferedDocuments between commits is committed early, to keep
+// memory bounded; the statistics' sanity flags say when that happened.
+//
+// Thread rule: owned by one thread (the indexer thread); no method may be called from
+// another thread. The archive runs on a thread of the engine's own and reports through
+// QuorvalArchiveNotificationListener there.
+//
+// Errors are HierarchicalException with a first level of class "Quor" (kErrorClass) and
+// one of the what codes below. "Not found" is an ordinary return (false, -1 or empty).
+#pragma once
+
+#include "lexon/QuorvalCallbacks.h"
+#include "lexon/QuorvalStatistics.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+class QuorvalInternal;
+
+class Quorval {
+public:
+  // Error class and what codes of the engine.
+  static constexpr uint32_t kErrorClass = 0x51756F72;  // "Quor"
+  enum : int32_t {
+    kErrNotOpen = 1,          // no index is open
+    kErrDatabase = 2,         // the database reported a failure (text in the level's name)
+    kErrLocked = 3,           // another process writes this index
+    kErrWrongSecret = 4,      // the index was created with another index secret
+    kErrBadArgument = 5,      // an argument out of range (unknown field, negative size, ...)
+    kErrIO = 6,               // a file operation failed (err = errno)
+    kErrVersion = 8,          // the index is of a version this engine cannot open
+    kErrSearch = 14,          // a search failed (query side)
+    kErrDiskFull = 16,        // no space left on the device; the index stays readable
+    kErrNoStoredFields = 22,  // the document has no stored fields
+    kErrArchive = 30,         // an archive is running already, or cannot be written
+  };
+
+  // Text fields in their order (AddDocument, stored fields, field weights of a query).
+  enum Field : int32_t {
+    kContent = 0, kFileName = 1, kContainer = 2, kPeople = 3, kKeywords = 4,
+    kOtherMetadata = 5, kTitle = 6, kTags = 7, kAttributes = 8, kFieldCount = 9,
+  };
+
+  static constexpr int32_t kCurrentMajorVersion = 3;
+  static constexpr int32_t kCurrentMinorVersion = 0;
+  // Joins the fields of a range in GetStoredFields.
+  static constexpr char16_t kFieldJoiner = u'\n';
+  static constexpr size_t kMaxBufferedTextBytes = size_t(256) << 20;
+  static constexpr size_t kMaxBufferedDocuments = 50000;
+
+  // ---- static functions ----------------------------------------------------------------
+  // A new engine with no index open; caller owns it.
+  static Quorval* New();
+  // Removes the index named indexName ("Index") of the package, recursively. A missing index
+  // is success. Throws (kErrIO, errno) when it cannot be removed.
+  static void Delete(const char* packagePathUtf8, const char* indexName, bool, bool);
+  // Documents in an archive file written by Archive; -1 when it cannot be read as one.
+  static int64_t ArchiveDocumentCount(const char* archivePathUtf8);
+
+  // ---- lifecycle and tuning (before OpenOrCreate unless said) ---------------------------
+  ~Quorval();
+  Quorval(const Quorval&) = delete;
+  Quorval& operator=(const Quorval&) = delete;
+
+  // Stored texts: zstd level (1..19; out of range -> 5) and an optional trained dictionary
+  // (copied; null or length 0 = none). Texts stored under another dictionary stay readable
+  // only with it: the dictionary in use is recorded in the index and a different one given
+  // later is ignored until the index is rebuilt.
+  void SetContentCompression(int32_t level, const void* dictionary, int64_t dictionaryLength);
+  // Stored copies of files: zstd level.
+  void SetDocumentCompression(int32_t level);
+  void SetArchiveNotificationListener(QuorvalArchiveNotificationListener* listener);
+
+  // Opens "<package>/<indexName>" or creates it. creator/type are four-char codes (kept in
+  // the index); *major/*minor give the version asked for (3.0) and receive the version of
+  // the index opened. comparator and swapper are borrowed (swapper may be null). The index
+  // secret is not a key (Xapian stores in clear): a salted digest of it is kept and an index
+  // made with another secret is refused. Throws kErrLocked, kErrWrongSecret, kErrVersion,
+  // kErrDatabase, kErrDiskFull, kErrIO.
+  void OpenOrCreate(uint32_t creator, uint32_t type, int* major, int* minor,
+                    const char* packagePathUtf8, const char* indexName, int32_t, int32_t,
+                    int32_t, QuorvalDocDataComparator* comparator, QuorvalDocDataSwapper* swapper,
+                    bool storeContents, bool storeRawFiles, int32_t, const char* indexSecret,
+                    int32_t);
+  bool IsOpen() const;
+  // Conversion of an index older than 3.0 (operation code 8): nothing to convert in this
+  // engine's own format; accepted.
+  void OldIndexOperation(int32_t operation);
+  // Cache tuning: the first value bounds the bytes of buffered changes before the engine
+  // commits early (0 = the default); the others are accepted and have no counterpart.
+  void SetCacheTuning1(int64_t bufferBytes);
+  void SetCacheTuning2(int32_t, int32_t, int32_t, int32_t, int32_t);
+  void SetCacheTuning3(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t);
+  // Garbage filter: a document with more than maxNewWords distinct words not yet in the
+  // index, making at least minFraction of its distinct words, is refused (AddDocument -1).
+  // maxNewWords 0 = off.
+  void SetGarbageFilter(uint32_t maxNewWords, float minFraction);
+  void SetPDFCompression(bool compress);
+  void SetAutomaticCompaction(bool enabled);
+  // Up to 64 bytes of the caller's own, kept in the index with the next commit.
+  void StoreCallerData(const void* data, int32_t length);
+  std::string CallerData() const;
+
+  // True once enough stored contents exist to train a compression dictionary.
+  bool DictionaryExportPossible();
+  // Trains a zstd dictionary from up to sampleCount stored contents (percent: the share of
+  // the capacity to aim at, 1..100) into out; *length gives the capacity and receives the
+  // bytes written. False when there are too few contents or training fails.
+  bool ExportContentDictionary(int32_t sampleCount, int32_t percent, void* out, int64_t* length);
+
+  // Stops a running archive, commits what is not committed yet (failures are dropped: use
+  // Commit first to hear of them) and closes the index. Never throws.
+  void Close();
+
+  // ---- crawl sessions ------------------------------------------------------------------
+  void CrawlSessionBegins();
+  bool CrawlSessionEnds();
+
+  // ---- documents -----------------------------------------------------------------------
+  // Adds a document from nine UTF-16 texts (field order; a null text or a length <= 0 is
+  // empty). The seven trailing constants are accepted for the caller's sake and carry no
+  // meaning here. Returns the new ID, or -1 when the garbage filter refuses it. Throws
+  // kErrNotOpen, kErrDiskFull, kErrDatabase.
+  int32_t AddDocument(const char16_t* const texts[kFieldCount], const int32_t lengths[kFieldCount],
+                      int32_t = 1, int32_t = 4, int32_t = 10000, int32_t = -1, int32_t = 0,
+                      int32_t = 0, int32_t = 0);
+  // Sets (or replaces) a live document's record; false when the ID is not live.
+  bool SetDocData(int32_t docID, const void* record, int32_t size);
+  // Size of a live document's record, -1 when the ID is not live.
+  int32_t GetDocDataSize(int32_t docID);
+  // Copies the record into buffer (at least GetDocDataSize bytes); false when not live.
+  bool GetDocData(int32_t docID, void* buffer);
+  bool IsDocumentLive(int32_t docID);
+  // The live document whose record compares equal to the key (only its path needs to be
+  // filled); false when none.
+  bool FindDocument(const void* keyRecord, int32_t keySize, int32_t* docID);
+  // Every live document whose record compares equal to the key, ascending. When the key's
+  // path ends with "/", the documents below that folder are candidates too (the comparator's
+  // prefix mode decides which of them match).
+  std::vector<int32_t> FindDocuments(const void* keyRecord, int32_t keySize);
+  // Removing an unknown or removed ID is no error.
+  void RemoveDocument(int32_t docID);
+  void RemoveDocuments(const std::vector<int32_t>& docIDs);
+  // Removes every live document whose ID is not in keep (ascending).
+  void RemoveAllDocumentsBut(const std::vector<int32_t>& keep);
+  // IDs handed out and no longer live, ascending.
+  std::vector<int32_t> GetDeletedDocIDs();
+  // Stores a compressed copy of the file at pathUtf8 with the document (kind 4 = whole
+  // file). False when the ID is not live, raw files are not stored, or the file cannot be
+  // read. Throws kErrDiskFull, kErrDatabase.
+  bool StoreDocumentFile(int32_t docID, int32_t kind, const char* pathUtf8);
+  // The stored copy of a document's file; false when there is none.
+  bool GetDocumentFile(int32_t docID, std::string& bytes);
+
+  // ---- upkeep --------------------------------------------------------------------------
+  // Xapian keeps its postings ordered: sorting is never needed and Sort does nothing.
+  bool SortingNeeded();
+  void Sort(bool, bool);
+  // Makes every change durable, atomically. Throws kErrDiskFull when the device is full
+  // (uncommitted changes are then lost, committed ones kept; the index stays open and
+  // usable), kErrDatabase for other failures.
+  void Commit(bool = false);
+  // Commits, then rewrites the index compactly into a new folder swapped in atomically.
+  // Throws kErrDiskFull (the old index is kept), kErrDatabase.
+  void Compact();
+  // Starts writing the last committed state into one file archivePathUtf8 on the engine's
+  // archive thread; the listener hears ArchiveCreated(path) when it is complete. Throws
+  // kErrArchive when one is running.
+  void Archive(const char* archivePathUtf8);
+  // Stops a running archive and removes its partial file; waits for the thread to end.
+  void AbortArchive();
+  // Waits until no archive runs (tests, shutdown).
+  void WaitForArchive();
+  // The index folder and the package folder; the first one's volume holds the index.
+  void GetIndexFiles(std::string& indexPathUtf8, std::string& packagePathUtf8);
+
+  // ---- statistics (cheap: no scan) -----------------------------------------------------
+  void GetStatistics(QuorvalStatistics& statistics);
+
+  // ---- stored texts --------------------------------------------------------------------
+  // One text per ID: fields fromField..toField joined by kFieldJoiner (empty fields are
+  // left out of the join). An ID that is not live, or has no stored texts, gives "".
+  std::vector<std::u16string> GetStoredFields(const std::vector<int32_t>& docIDs,
+                                              int32_t fromField, int32_t toField);
+  // All nine fields of one document (content "" when skipMainContent). Throws
+  // kErrNoStoredFields when the document is not live or has no stored texts.
+  std::vector<std::u16string> GetAllStoredFields(int32_t docID, bool skipMainContent);
+  // Documents whose content holds at least uniqueWords distinct words, each with the share of
+  // its distinct words that occur in no other document (0..1), highest share first.
+  std::vector<std::pair<int32_t, float>> FindGarbageDocuments(uint32_t uniqueWords);
+
+  // ---- search --------------------------------------------------------------------------
+  // The search operations (running queries, the regular-expression, exact-string and filter
+  // stages, excerpts and suggestions) are declared here by the query side of the engine and
+  // implemented in src/QuorvalSearch*.cpp over QuorvalInternal.
+
+private:
+  Quorval();
+  friend class QuorvalInternal;
+  struct Impl;
+  std::unique_ptr<Impl> mImpl;
+};

@@ -1,0 +1,256 @@
+// Quorval::Impl: the helpers the engine's operations share (database access, records, key
+// terms, counters, commit and recovery).
+#include "QuorvalInternal.h"
+
+#include "toolbelt/HierarchicalException.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <new>
+
+using namespace quorval_internal;
+
+namespace {
+
+bool IsDiskFull(const Xapian::Error& e) {
+  const char* text = e.get_error_string();
+  if (text && (std::strcmp(text, std::strerror(ENOSPC)) == 0 ||
+               std::strcmp(text, std::strerror(EDQUOT)) == 0))
+    return true;
+  return e.get_msg().find("No space left") != std::string::npos;
+}
+
+int64_t MetaNumber(Xapian::WritableDatabase& db, const char* key) {
+  std::string v = db.get_metadata(key);
+  return v.empty() ? 0 : std::strtoll(v.c_str(), nullptr, 10);
+}
+
+}  // namespace
+
+Xapian::WritableDatabase& Quorval::Impl::Db() {
+  if (!db) throw HierarchicalException(kErrorClass, kErrNotOpen, 0, 0, "no index is open");
+  return *db;
+}
+
+void Quorval::Impl::FlushPending() {
+  if (!hasPending) return;
+  hasPending = false;
+  Db().replace_document(pendingID, pendingDoc);
+  pendingDoc = Xapian::Document();
+}
+
+bool Quorval::Impl::LoadDocument(Xapian::docid id, Xapian::Document& doc) {
+  if (id == 0 || id > lastID) return false;
+  if (hasPending && id == pendingID) {
+    doc = pendingDoc;
+    return true;
+  }
+  try {
+    doc = Db().get_document(id);
+    return true;
+  } catch (const Xapian::DocNotFoundError&) {
+    return false;
+  }
+}
+
+bool Quorval::Impl::ReadRecord(Xapian::docid id, std::string& record) {
+  Xapian::Document doc;
+  if (!LoadDocument(id, doc)) return false;
+  record = doc.get_value(kRecordSlot);
+  if (foreignByteOrder && swapper && !record.empty())
+    swapper->SwapDocData(owner, record.data(), (long long)record.size());
+  return true;
+}
+
+std::string_view Quorval::Impl::RecordPath(std::string_view record) const {
+  // The record's fixed head: dates and size (8 bytes), then from version 2 on the item type
+  // and flags (3 bytes); the path follows, ending with a zero byte.
+  size_t offset = major >= 2 ? 11 : 8;
+  if (record.size() <= offset) return {};
+  std::string_view rest = record.substr(offset);
+  size_t end = rest.find('\0');
+  return end == std::string_view::npos ? rest : rest.substr(0, end);
+}
+
+bool Quorval::Impl::RecordMatches(const std::string& key, std::string& record) {
+  if (comparator) {
+    return comparator->CompareDocData(owner, const_cast<char*>(key.data()), int(key.size()),
+                                      record.data(), int(record.size())) == 0;
+  }
+  return RecordPath(key) == RecordPath(record);
+}
+
+namespace {
+
+template <class F>
+void ForEachAncestorFolder(std::string_view path, F&& f) {
+  // "/a/b/c" -> "/a/", "/a/b/"; the root "/" is left out (every document is below it).
+  for (size_t i = 1; i + 1 < path.size(); ++i)
+    if (path[i] == '/') f(path.substr(0, i + 1));
+}
+
+}  // namespace
+
+void Quorval::Impl::AddKeyTerms(Xapian::Document& doc, std::string_view path) {
+  if (path.empty()) return;
+  doc.add_boolean_term(PathTerm(path));
+  ForEachAncestorFolder(path, [&](std::string_view folder) { doc.add_boolean_term(FolderTerm(folder)); });
+}
+
+void Quorval::Impl::RemoveKeyTerms(Xapian::Document& doc, std::string_view path) {
+  if (path.empty()) return;
+  auto remove = [&doc](const std::string& term) {
+    try {
+      doc.remove_term(term);
+    } catch (const Xapian::InvalidArgumentError&) {
+    }
+  };
+  remove(PathTerm(path));
+  ForEachAncestorFolder(path, [&](std::string_view folder) { remove(FolderTerm(folder)); });
+}
+
+namespace quorval_internal {
+
+void ReadSizes(const Xapian::Document& doc, int64_t& stored, int64_t& raw) {
+  std::string v = doc.get_value(kSizesSlot);
+  stored = raw = 0;
+  if (v.size() == 16) {
+    std::memcpy(&stored, v.data(), 8);
+    std::memcpy(&raw, v.data() + 8, 8);
+  }
+}
+
+std::string SizesValue(int64_t stored, int64_t raw) {
+  std::string v(16, '\0');
+  std::memcpy(v.data(), &stored, 8);
+  std::memcpy(v.data() + 8, &raw, 8);
+  return v;
+}
+
+}  // namespace quorval_internal
+
+void Quorval::Impl::Remove(Xapian::docid id) {
+  if (id == 0 || id > lastID) return;
+  if (hasPending && id == pendingID) {
+    hasPending = false;
+    pendingDoc = Xapian::Document();
+    storedContents -= pendingStored;
+    --live;
+    return;
+  }
+  Xapian::Document doc;
+  if (!LoadDocument(id, doc)) return;
+  int64_t stored, raw;
+  ReadSizes(doc, stored, raw);
+  Db().delete_document(id);
+  storedContents -= stored;
+  storedFiles -= raw;
+  --live;
+  ++bufferedDocs;
+}
+
+void Quorval::Impl::WriteCounters() {
+  Xapian::WritableDatabase& d = Db();
+  d.set_metadata(kMetaNextID, std::to_string(uint64_t(lastID) + 1));
+  d.set_metadata(kMetaStoredContents, std::to_string(storedContents));
+  d.set_metadata(kMetaStoredFiles, std::to_string(storedFiles));
+  d.set_metadata(kMetaCallerData, callerData);
+  if (int32_t date = archive->lastDate.load()) d.set_metadata(kMetaLastArchive, std::to_string(date));
+}
+
+void Quorval::Impl::CommitNow() {
+  FlushPending();
+  WriteCounters();
+  Xapian::WritableDatabase& d = Db();
+  d.commit_transaction();
+  d.begin_transaction(true);
+  bufferedBytes = bufferedDocs = 0;
+  sanityFlags &= ~QuorvalStatistics::kSanityWriteFailed;
+  MeasureIndexSize();
+  if (std::chrono::steady_clock::now() - wordsCountedAt > std::chrono::minutes(5)) CountDistinctWords();
+}
+
+void Quorval::Impl::CountDistinctWords() {
+  int64_t n = 0;
+  Xapian::WritableDatabase& d = Db();
+  for (Xapian::TermIterator it = d.allterms_begin(); it != d.allterms_end(); ++it)
+    if (IsWordTerm(*it)) ++n;
+  distinctWords = n;
+  wordsCountedAt = std::chrono::steady_clock::now();
+}
+
+void Quorval::Impl::MeasureIndexSize() {
+  std::error_code ec;
+  int64_t total = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(indexPath, ec))
+    if (entry.is_regular_file(ec)) total += int64_t(entry.file_size(ec));
+  indexSize = total;
+}
+
+void Quorval::Impl::OpenDatabase(bool create) {
+  int flags = (create ? Xapian::DB_CREATE_OR_OPEN : Xapian::DB_OPEN) | Xapian::DB_BACKEND_GLASS;
+  db = std::make_unique<Xapian::WritableDatabase>(indexPath, flags);
+  Xapian::WritableDatabase& d = *db;
+  int64_t next = MetaNumber(d, kMetaNextID);
+  uint32_t committedLast = std::max<uint32_t>(next > 0 ? uint32_t(next - 1) : 0, d.get_lastdocid());
+  lastID = std::max(lastID, committedLast);
+  live = int64_t(d.get_doccount());
+  storedContents = MetaNumber(d, kMetaStoredContents);
+  storedFiles = MetaNumber(d, kMetaStoredFiles);
+  if (int64_t date = MetaNumber(d, kMetaLastArchive)) archive->lastDate = int32_t(date);
+  hasPending = false;
+  bufferedBytes = bufferedDocs = 0;
+  d.begin_transaction(true);
+}
+
+void Quorval::Impl::Recover() {
+  hasPending = false;
+  pendingDoc = Xapian::Document();
+  try {
+    db.reset();  // cancels the transaction: back to the last commit
+  } catch (...) {
+  }
+  std::string keepCaller = callerData;
+  OpenDatabase(false);
+  callerData = keepCaller;
+}
+
+void Quorval::Impl::Rethrow(int32_t when, bool recover) {
+  try {
+    throw;
+  } catch (const HierarchicalException&) {
+    throw;
+  } catch (const Xapian::DatabaseLockError& e) {
+    throw HierarchicalException(kErrorClass, kErrLocked, when, 0,
+                                "the index is open for writing in another process: " + e.get_msg());
+  } catch (const Xapian::Error& e) {
+    bool full = IsDiskFull(e);
+    std::string text = e.get_type() + std::string(": ") + e.get_msg();
+    if (e.get_error_string()) text += std::string(" (") + e.get_error_string() + ")";
+    if (recover && db) {
+      sanityFlags |= QuorvalStatistics::kSanityWriteFailed;
+      try {
+        Recover();
+      } catch (const Xapian::Error& again) {
+        text += "; reopening failed: " + again.get_msg();
+        db.reset();
+      }
+    }
+    throw HierarchicalException(kErrorClass, full ? kErrDiskFull : kErrDatabase, when,
+                                full ? ENOSPC : 0, text);
+  } catch (const std::bad_alloc&) {
+    if (recover && db) {
+      try {
+        Recover();
+      } catch (...) {
+        db.reset();
+      }
+    }
+    throw HierarchicalException::FromCurrentException();
+  } catch (...) {
+    throw HierarchicalException::FromCurrentException();
+  }
+}

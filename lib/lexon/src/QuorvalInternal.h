@@ -1,0 +1,163 @@
+// QuorvalInternal: the engine's insides for the engine's own source files (the storage half
+// and the search stages in QuorvalSearch*.cpp). Not a public header: it includes Xapian.
+//
+// Index layout (one Xapian database, the folder "Index" of the package):
+//   terms     field 0 (content) unprefixed, fields 1..8 with the prefixes of FieldPrefix();
+//             every word with positions, field f starting at position f * kFieldGap + 1.
+//             Words are the Tokenizer's, folded by Tokenizer::kIndexMask, in UTF-8.
+//             Boolean terms: kPathPrefix + path (or kHashedPathPrefix + hash when too long),
+//             kFolderPrefix + folder (or kHashedFolderPrefix + hash) per ancestor folder.
+//   values    kRecordSlot the caller's record; kRawFileSlot the stored copy of the file
+//             (zstd frame); kSizesSlot two little-endian int64: stored text bytes, raw bytes.
+//   data      the stored texts (StoredTexts.h) when the index stores contents.
+//   metadata  the keys kMeta*.
+// Threads: everything here belongs to the engine's thread, except ArchiveState.
+#pragma once
+
+#include "lexon/Quorval.h"
+#include "lexon/Tokenizer.h"
+#include "QuorvalStoredTexts.h"
+
+#include "bedrock/CMutex.h"
+
+#include <xapian.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <string_view>
+
+class CThread;
+
+namespace quorval_internal {
+
+constexpr Xapian::valueno kRecordSlot = 0;
+constexpr Xapian::valueno kRawFileSlot = 1;
+constexpr Xapian::valueno kSizesSlot = 2;
+
+constexpr Xapian::termpos kFieldGap = Xapian::termpos(1) << 28;
+// Xapian's limit on a term is 245 bytes; keep a margin.
+constexpr size_t kMaxTermBytes = 240;
+
+constexpr const char* kPathPrefix = "Q";
+constexpr const char* kHashedPathPrefix = "R";
+constexpr const char* kFolderPrefix = "A";
+constexpr const char* kHashedFolderPrefix = "F";
+
+constexpr const char* kMetaVersion = "qv.version";        // "3.0"
+constexpr const char* kMetaCodes = "qv.codes";            // creator and type, 8 bytes
+constexpr const char* kMetaNextID = "qv.nextid";          // decimal
+constexpr const char* kMetaStoredContents = "qv.storedcontents";
+constexpr const char* kMetaStoredFiles = "qv.storedfiles";
+constexpr const char* kMetaSecret = "qv.secret";          // salt (16) + SHA-256 (32)
+constexpr const char* kMetaCallerData = "qv.callerdata";
+constexpr const char* kMetaDictionary = "qv.dictionary";  // zstd dictionary of stored texts
+constexpr const char* kMetaByteOrder = "qv.byteorder";    // "L" or "B": records' byte order
+constexpr const char* kMetaLastArchive = "qv.lastarchive";
+
+// Term prefix of a text field ("" for the content).
+const std::string& FieldPrefix(int field);
+// The unique term of a record path, and the term of a folder (path ending in '/').
+std::string PathTerm(std::string_view path);
+std::string FolderTerm(std::string_view folder);
+// True when a term is a word of some field (not a path or folder term).
+bool IsWordTerm(std::string_view term);
+
+// The kSizesSlot value: stored text bytes and stored file bytes of a document.
+std::string SizesValue(int64_t stored, int64_t raw);
+void ReadSizes(const Xapian::Document& doc, int64_t& stored, int64_t& raw);
+// Appends the UTF-8 form of a UTF-16 text (lone surrogates become U+FFFD).
+void AppendUTF8(std::string& out, std::u16string_view text);
+// Throws the engine's HierarchicalException.
+[[noreturn]] void Fail(int32_t what, int32_t when, const std::string& text, int32_t err = 0);
+
+// Shared between the engine and its archive thread.
+struct ArchiveState {
+  std::atomic<bool> abort{false};
+  std::atomic<int32_t> status{QuorvalStatistics::kIdle};
+  std::atomic<int64_t> size{0};
+  std::atomic<int32_t> lastDate{0};
+};
+
+}  // namespace quorval_internal
+
+struct Quorval::Impl {
+  Quorval* owner = nullptr;
+  std::unique_ptr<Xapian::WritableDatabase> db;
+  std::string packagePath, indexName, indexPath;
+  QuorvalDocDataComparator* comparator = nullptr;
+  QuorvalDocDataSwapper* swapper = nullptr;
+  QuorvalArchiveNotificationListener* listener = nullptr;
+  bool storeContents = false, storeRawFiles = false, foreignByteOrder = false;
+  int32_t major = Quorval::kCurrentMajorVersion, minor = Quorval::kCurrentMinorVersion;
+
+  // Compression asked for before opening; the codec in use once open.
+  int32_t contentLevel = 5, documentLevel = 5;
+  std::string givenDictionary;
+  StoredTextCodec codec;
+
+  uint32_t garbageMaxNewWords = 0;
+  float garbageMinFraction = 0;
+  size_t maxBufferedBytes = Quorval::kMaxBufferedTextBytes;
+
+  // Counters kept as the engine goes (the statistics read them).
+  uint32_t lastID = 0;          // highest ID handed out
+  int64_t live = 0;             // live documents, the pending one included
+  int64_t storedContents = 0, storedFiles = 0;
+  int64_t distinctWords = 0, indexSize = 0;
+  int32_t sanityFlags = 0;
+  int32_t compactStatus = QuorvalStatistics::kIdle;
+  int64_t temporarySize = 0, missingForCompact = 0;
+  std::chrono::steady_clock::time_point wordsCountedAt{};
+
+  std::string callerData;
+
+  // The document added last, kept out of the database until its record is set, so that
+  // words, record and path terms go in with one write.
+  bool hasPending = false;
+  Xapian::docid pendingID = 0;
+  Xapian::Document pendingDoc;
+  int64_t pendingStored = 0;
+  size_t bufferedBytes = 0, bufferedDocs = 0;
+
+  Tokenizer tokenizer{Tokenizer::kIndexMask};
+
+  CMutex archiveMutex;
+  CThread* archiveThread = nullptr;  // guarded by archiveMutex
+  std::shared_ptr<quorval_internal::ArchiveState> archive =
+      std::make_shared<quorval_internal::ArchiveState>();
+
+  // ---- helpers (QuorvalImpl.cpp) ----
+  // REQUIRES: an index is open, else throws kErrNotOpen.
+  Xapian::WritableDatabase& Db();
+  void FlushPending();
+  // Reads a live document (the pending one included); false when not live.
+  bool LoadDocument(Xapian::docid id, Xapian::Document& doc);
+  // The record of a live document, byte order fixed; false when not live.
+  bool ReadRecord(Xapian::docid id, std::string& record);
+  // The path inside a record of the open version ("" when the record holds none).
+  std::string_view RecordPath(std::string_view record) const;
+  // The comparator's verdict (byte equality of paths without one).
+  bool RecordMatches(const std::string& key, std::string& record);
+  void AddKeyTerms(Xapian::Document& doc, std::string_view path);
+  void RemoveKeyTerms(Xapian::Document& doc, std::string_view path);
+  void Remove(Xapian::docid id);
+  void WriteCounters();
+  void CommitNow();
+  void CountDistinctWords();
+  void MeasureIndexSize();
+  // Reopens the database at its last commit after a failed write.
+  void Recover();
+  void OpenDatabase(bool create);
+  // Converts the exception being handled into the engine's HierarchicalException and throws
+  // it (disk full -> kErrDiskFull). when = the operation's number for the log.
+  [[noreturn]] void Rethrow(int32_t when, bool recover);
+};
+
+// Access for the engine's own source files (the search stages).
+class QuorvalInternal {
+public:
+  static Quorval::Impl& Of(Quorval& engine) { return *engine.mImpl; }
+  static Xapian::WritableDatabase& Database(Quorval& engine) { return engine.mImpl->Db(); }
+};

@@ -1,0 +1,90 @@
+// Terms of record paths and folders, and the field prefixes.
+#include "QuorvalInternal.h"
+
+#include "toolbelt/HierarchicalException.h"
+
+#include <cstdio>
+
+namespace quorval_internal {
+
+namespace {
+
+// Two independent 64-bit FNV-1a hashes: 128 bits, so that a collision is practically
+// impossible; a lookup still confirms every hit against the record.
+std::string Hash128(std::string_view text) {
+  uint64_t a = 0xcbf29ce484222325ull, b = 0x84222325cbf29ce4ull;
+  for (unsigned char c : text) {
+    a = (a ^ c) * 0x100000001b3ull;
+    b = (b ^ (c + 0x5bu)) * 0x100000001b3ull;
+    b ^= b >> 29;
+  }
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%016llx%016llx", (unsigned long long)a, (unsigned long long)b);
+  // Keep a readable head of the path in the term: helps when looking at an index by hand.
+  return std::string(text.substr(0, 64)) + "#" + buf;
+}
+
+std::string KeyTerm(std::string_view text, const char* prefix, const char* hashedPrefix) {
+  if (text.size() + 1 <= kMaxTermBytes) return prefix + std::string(text);
+  return hashedPrefix + Hash128(text);
+}
+
+}  // namespace
+
+const std::string& FieldPrefix(int field) {
+  static const std::string sPrefixes[Quorval::kFieldCount] = {"",  "N", "C", "P", "K",
+                                                              "M", "S", "G", "V"};
+  return sPrefixes[(field >= 0 && field < Quorval::kFieldCount) ? field : 0];
+}
+
+std::string PathTerm(std::string_view path) { return KeyTerm(path, kPathPrefix, kHashedPathPrefix); }
+
+std::string FolderTerm(std::string_view folder) {
+  return KeyTerm(folder, kFolderPrefix, kHashedFolderPrefix);
+}
+
+bool IsWordTerm(std::string_view term) {
+  if (term.empty()) return false;
+  unsigned char c = (unsigned char)term[0];
+  if (c < 'A' || c > 'Z') return true;  // content words are case-folded: never a capital
+  return term.size() > 1 && (c == 'N' || c == 'C' || c == 'P' || c == 'K' || c == 'M' ||
+                             c == 'S' || c == 'G' || c == 'V');
+}
+
+}  // namespace quorval_internal
+
+namespace quorval_internal {
+
+void AppendUTF8(std::string& out, std::u16string_view text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    uint32_t c = text[i];
+    if (c < 0x80) {
+      out.push_back(char(c));
+      continue;
+    }
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+        text[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+      ++i;
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      c = 0xFFFD;
+    }
+    if (c < 0x800) {
+      out.push_back(char(0xC0 | (c >> 6)));
+    } else if (c < 0x10000) {
+      out.push_back(char(0xE0 | (c >> 12)));
+      out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+    } else {
+      out.push_back(char(0xF0 | (c >> 18)));
+      out.push_back(char(0x80 | ((c >> 12) & 0x3F)));
+      out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+    }
+    out.push_back(char(0x80 | (c & 0x3F)));
+  }
+}
+
+void Fail(int32_t what, int32_t when, const std::string& text, int32_t err) {
+  throw HierarchicalException(Quorval::kErrorClass, what, when, err, text);
+}
+
+}  // namespace quorval_internal

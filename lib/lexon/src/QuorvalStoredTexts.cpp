@@ -1,0 +1,150 @@
+// StoredTextCodec: zstd frames of UTF-8 per field (see QuorvalStoredTexts.h).
+#include "QuorvalStoredTexts.h"
+
+#include "bedrock/CUTFConverter.h"
+
+#include <zstd.h>
+
+namespace {
+
+constexpr size_t kMinCompressedBytes = 48;
+constexpr uint8_t kFormat = 1;
+
+void PutVarint(std::string& out, uint64_t v) {
+  while (v >= 0x80) {
+    out.push_back(char(uint8_t(v) | 0x80));
+    v >>= 7;
+  }
+  out.push_back(char(uint8_t(v)));
+}
+
+bool GetVarint(std::string_view data, size_t& pos, uint64_t& v) {
+  v = 0;
+  for (int shift = 0; shift < 64 && pos < data.size(); shift += 7) {
+    uint8_t b = uint8_t(data[pos++]);
+    v |= uint64_t(b & 0x7F) << shift;
+    if (!(b & 0x80)) return true;
+  }
+  return false;
+}
+
+// Walks the fields of data: calls f(field, stored bytes, compressed); false when damaged.
+template <class F>
+bool ForEachStored(std::string_view data, F&& f) {
+  if (data.empty() || uint8_t(data[0]) != kFormat) return false;
+  size_t pos = 1;
+  for (int field = 0; field < StoredTextCodec::kFields; ++field) {
+    uint64_t v;
+    if (!GetVarint(data, pos, v)) return false;
+    uint64_t length = v >> 1;
+    if (length > data.size() - pos) return false;
+    if (!f(field, data.substr(pos, size_t(length)), (v & 1) != 0)) return false;
+    pos += size_t(length);
+  }
+  return true;
+}
+
+}  // namespace
+
+StoredTextCodec::StoredTextCodec() : mCCtx(ZSTD_createCCtx()), mDCtx(ZSTD_createDCtx()) {}
+
+StoredTextCodec::~StoredTextCodec() {
+  ZSTD_freeCDict(mCDict);
+  ZSTD_freeDDict(mDDict);
+  ZSTD_freeCCtx(mCCtx);
+  ZSTD_freeDCtx(mDCtx);
+}
+
+void StoredTextCodec::Configure(int level, const std::string& dictionary) {
+  mLevel = (level >= 1 && level <= 19) ? level : 5;
+  mDictionary = dictionary;
+  ZSTD_freeCDict(mCDict);
+  ZSTD_freeDDict(mDDict);
+  mCDict = nullptr;
+  mDDict = nullptr;
+  if (!mDictionary.empty()) {
+    mCDict = ZSTD_createCDict(mDictionary.data(), mDictionary.size(), mLevel);
+    mDDict = ZSTD_createDDict(mDictionary.data(), mDictionary.size());
+  }
+}
+
+std::string StoredTextCodec::Encode(const Fields& fields) {
+  std::string out(1, char(kFormat));
+  std::string utf8;
+  for (const std::u16string_view& text : fields) {
+    utf8.clear();
+    if (!text.empty()) CUTFConverter::ConvertUTF16toUTF8(text.data(), text.size(), utf8);
+    bool compressed = false;
+    if (utf8.size() >= kMinCompressedBytes) {
+      mScratch.resize(ZSTD_compressBound(utf8.size()));
+      size_t n = mCDict ? ZSTD_compress_usingCDict(mCCtx, mScratch.data(), mScratch.size(),
+                                                   utf8.data(), utf8.size(), mCDict)
+                        : ZSTD_compressCCtx(mCCtx, mScratch.data(), mScratch.size(),
+                                            utf8.data(), utf8.size(), mLevel);
+      if (!ZSTD_isError(n) && n < utf8.size()) {
+        compressed = true;
+        PutVarint(out, (uint64_t(n) << 1) | 1);
+        out.append(mScratch.data(), n);
+      }
+    }
+    if (!compressed) {
+      PutVarint(out, uint64_t(utf8.size()) << 1);
+      out += utf8;
+    }
+  }
+  return out;
+}
+
+bool StoredTextCodec::DecodeOne(std::string_view stored, bool compressed, std::string& utf8) {
+  if (!compressed) {
+    utf8.assign(stored);
+    return true;
+  }
+  unsigned long long size = ZSTD_getFrameContentSize(stored.data(), stored.size());
+  if (size == ZSTD_CONTENTSIZE_ERROR || size == ZSTD_CONTENTSIZE_UNKNOWN || size > (1ull << 31))
+    return false;
+  utf8.resize(size_t(size));
+  size_t n = mDDict ? ZSTD_decompress_usingDDict(mDCtx, utf8.data(), utf8.size(), stored.data(),
+                                                 stored.size(), mDDict)
+                    : ZSTD_decompressDCtx(mDCtx, utf8.data(), utf8.size(), stored.data(),
+                                          stored.size());
+  if (ZSTD_isError(n)) return false;
+  utf8.resize(n);
+  return true;
+}
+
+bool StoredTextCodec::DecodeField(std::string_view data, int field, std::string& utf8) {
+  utf8.clear();
+  bool ok = true;
+  bool walked = ForEachStored(data, [&](int f, std::string_view stored, bool compressed) {
+    if (f == field) ok = DecodeOne(stored, compressed, utf8);
+    return true;
+  });
+  return walked && ok;
+}
+
+bool StoredTextCodec::DecodeAll(std::string_view data, std::array<std::string, kFields>& utf8) {
+  return ForEachStored(data, [&](int f, std::string_view stored, bool compressed) {
+    return DecodeOne(stored, compressed, utf8[size_t(f)]);
+  });
+}
+
+std::string StoredTextCodec::Compress(std::string_view bytes, int level) {
+  std::string out(ZSTD_compressBound(bytes.size()), '\0');
+  size_t n = ZSTD_compressCCtx(mCCtx, out.data(), out.size(), bytes.data(), bytes.size(),
+                               (level >= 1 && level <= 19) ? level : 5);
+  if (ZSTD_isError(n)) return {};
+  out.resize(n);
+  return out;
+}
+
+bool StoredTextCodec::Decompress(std::string_view frame, std::string& bytes) {
+  unsigned long long size = ZSTD_getFrameContentSize(frame.data(), frame.size());
+  if (size == ZSTD_CONTENTSIZE_ERROR || size == ZSTD_CONTENTSIZE_UNKNOWN || size > (1ull << 32))
+    return false;
+  bytes.resize(size_t(size));
+  size_t n = ZSTD_decompressDCtx(mDCtx, bytes.data(), bytes.size(), frame.data(), frame.size());
+  if (ZSTD_isError(n)) return false;
+  bytes.resize(n);
+  return true;
+}

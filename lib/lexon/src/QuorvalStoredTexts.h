@@ -1,0 +1,55 @@
+// StoredTextCodec: the form of a document's stored texts in its Xapian document data.
+//
+// Data: one format byte (1), then per field 0..8 a varint (length << 1 | compressed) and
+// that many bytes: the field's UTF-8 text, as a zstd frame when compressed (with the index's
+// dictionary when it has one). Short texts and texts zstd cannot shrink are stored plain.
+// Empty data means "no stored texts".
+//
+// Owns its zstd contexts; one thread at a time (the engine's).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+struct ZSTD_CCtx_s;
+struct ZSTD_DCtx_s;
+struct ZSTD_CDict_s;
+struct ZSTD_DDict_s;
+
+class StoredTextCodec {
+public:
+  static constexpr int kFields = 9;
+  using Fields = std::array<std::u16string_view, kFields>;
+
+  StoredTextCodec();
+  ~StoredTextCodec();
+  StoredTextCodec(const StoredTextCodec&) = delete;
+  StoredTextCodec& operator=(const StoredTextCodec&) = delete;
+
+  // Level 1..19 (others become 5); dictionary may be empty.
+  void Configure(int level, const std::string& dictionary);
+  const std::string& Dictionary() const { return mDictionary; }
+
+  std::string Encode(const Fields& fields);
+  // UTF-8 of one field; false when the data is empty or damaged.
+  bool DecodeField(std::string_view data, int field, std::string& utf8);
+  // UTF-8 of every field; false when the data is empty or damaged.
+  bool DecodeAll(std::string_view data, std::array<std::string, kFields>& utf8);
+
+  // Whole-buffer compression without dictionary (stored copies of files).
+  std::string Compress(std::string_view bytes, int level);
+  bool Decompress(std::string_view frame, std::string& bytes);
+
+private:
+  bool DecodeOne(std::string_view stored, bool compressed, std::string& utf8);
+
+  int mLevel = 5;
+  std::string mDictionary;
+  ZSTD_CCtx_s* mCCtx = nullptr;
+  ZSTD_DCtx_s* mDCtx = nullptr;
+  ZSTD_CDict_s* mCDict = nullptr;
+  ZSTD_DDict_s* mDDict = nullptr;
+  std::string mScratch;
+};

@@ -1,0 +1,213 @@
+// Quorval: commit, compaction, archive, dictionary export and garbage documents.
+#include "QuorvalArchiver.h"
+#include "QuorvalInternal.h"
+
+#include "bedrock/StMutexLocker.h"
+#include "toolbelt/HierarchicalException.h"
+
+#include <zdict.h>
+
+#include <fcntl.h>
+#include <sys/statvfs.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+
+using namespace quorval_internal;
+namespace fs = std::filesystem;
+
+namespace {
+
+enum When : int32_t { kWhenCommit = 40, kWhenCompact, kWhenArchive, kWhenDictionary, kWhenGarbage };
+
+// Exchanges two folders in one step where the file system can; else two renames, which an
+// interrupted run leaves repairable (see RepairInterruptedSwap at open).
+void SwapFolders(const std::string& current, const std::string& replacement) {
+  if (renameat2(AT_FDCWD, replacement.c_str(), AT_FDCWD, current.c_str(), RENAME_EXCHANGE) == 0) {
+    std::error_code ec;
+    fs::remove_all(replacement, ec);
+    return;
+  }
+  std::string old = current + ".old";
+  if (std::rename(current.c_str(), old.c_str()) != 0 ||
+      std::rename(replacement.c_str(), current.c_str()) != 0) {
+    int err = errno;
+    std::error_code ec;
+    if (!fs::exists(current, ec)) fs::rename(old, current, ec);
+    Fail(Quorval::kErrIO, kWhenCompact, "cannot swap in the compacted index", err);
+  }
+  std::error_code ec;
+  fs::remove_all(old, ec);
+}
+
+int64_t FreeBytes(const std::string& path) {
+  struct statvfs s;
+  if (statvfs(path.c_str(), &s) != 0) return -1;
+  return int64_t(s.f_bavail) * int64_t(s.f_frsize);
+}
+
+}  // namespace
+
+void Quorval::Commit(bool) {
+  Impl& m = *mImpl;
+  try {
+    m.CommitNow();
+  } catch (...) {
+    m.Rethrow(kWhenCommit, true);
+  }
+}
+
+void Quorval::Compact() {
+  Impl& m = *mImpl;
+  try {
+    m.CommitNow();
+  } catch (...) {
+    m.Rethrow(kWhenCompact, true);
+  }
+  std::string target = m.indexPath + ".compact";
+  std::error_code ec;
+  fs::remove_all(target, ec);
+  int64_t free = FreeBytes(m.packagePath);
+  m.missingForCompact = free >= 0 && free < m.indexSize ? m.indexSize - free : 0;
+  if (m.missingForCompact > 0) {
+    m.compactStatus = QuorvalStatistics::kFailed;
+    Fail(kErrDiskFull, kWhenCompact,
+         "compaction needs " + std::to_string(m.missingForCompact) + " more bytes", ENOSPC);
+  }
+  m.compactStatus = QuorvalStatistics::kRunning;
+  try {
+    Xapian::Database source(m.indexPath);
+    source.compact(target, Xapian::DBCOMPACT_NO_RENUMBER | Xapian::DB_BACKEND_GLASS);
+  } catch (...) {
+    fs::remove_all(target, ec);
+    m.compactStatus = QuorvalStatistics::kFailed;
+    m.Rethrow(kWhenCompact, false);
+  }
+  for (const auto& entry : fs::directory_iterator(target, ec))
+    if (entry.is_regular_file(ec)) m.temporarySize += int64_t(entry.file_size(ec));
+  try {
+    m.db->close();
+    m.db.reset();
+    SwapFolders(m.indexPath, target);
+    m.OpenDatabase(false);
+    m.MeasureIndexSize();
+    m.CountDistinctWords();
+    m.compactStatus = QuorvalStatistics::kDone;
+    m.temporarySize = 0;
+  } catch (...) {
+    m.compactStatus = QuorvalStatistics::kFailed;
+    m.temporarySize = 0;
+    if (!m.db) {
+      try {
+        m.OpenDatabase(false);
+      } catch (...) {
+      }
+    }
+    m.Rethrow(kWhenCompact, false);
+  }
+}
+
+void Quorval::Archive(const char* archivePathUtf8) {
+  Impl& m = *mImpl;
+  m.Db();
+  if (!archivePathUtf8 || !*archivePathUtf8) Fail(kErrBadArgument, kWhenArchive, "no archive path");
+  StMutexLocker lock(m.archiveMutex);
+  if (m.archiveThread) Fail(kErrArchive, kWhenArchive, "an archive is being written already");
+  m.archive->abort = false;
+  m.archive->status = QuorvalStatistics::kRunning;
+  m.archive->size = 0;
+  auto* thread = new QuorvalArchiver(&m.archiveThread, &m.archiveMutex, m.archive, m.indexPath,
+                                     archivePathUtf8, m.listener, this);
+  m.archiveThread = thread;
+  try {
+    thread->Start();
+  } catch (...) {
+    m.archiveThread = nullptr;
+    delete thread;
+    m.archive->status = QuorvalStatistics::kFailed;
+    throw;
+  }
+}
+
+void Quorval::AbortArchive() {
+  mImpl->archive->abort = true;
+  WaitForArchive();
+}
+
+void Quorval::WaitForArchive() {
+  Impl& m = *mImpl;
+  for (;;) {
+    {
+      StMutexLocker lock(m.archiveMutex);
+      if (!m.archiveThread) return;
+    }
+    CThread::Sleep(0.01);
+  }
+}
+
+bool Quorval::DictionaryExportPossible() {
+  const Impl& m = *mImpl;
+  return m.db && m.storeContents && m.live >= 10 && m.storedContents > 0;
+}
+
+bool Quorval::ExportContentDictionary(int32_t sampleCount, int32_t percent, void* out,
+                                      int64_t* length) {
+  Impl& m = *mImpl;
+  if (!out || !length || *length <= 0 || sampleCount <= 0 || !DictionaryExportPossible()) return false;
+  constexpr size_t kMaxSampleBytes = 64 << 10;
+  constexpr size_t kMaxTotalBytes = 16 << 20;
+  try {
+    Xapian::WritableDatabase& db = m.Db();
+    m.FlushPending();
+    int64_t step = std::max<int64_t>(1, m.live / sampleCount);
+    std::string samples, utf8;
+    std::vector<size_t> sizes;
+    int64_t index = 0;
+    for (Xapian::PostingIterator it = db.postlist_begin(""); it != db.postlist_end("");
+         ++it, ++index) {
+      if (index % step != 0) continue;
+      if (int32_t(sizes.size()) >= sampleCount || samples.size() >= kMaxTotalBytes) break;
+      if (!m.codec.DecodeField(db.get_document(*it).get_data(), kContent, utf8) || utf8.size() < 8)
+        continue;
+      utf8.resize(std::min(utf8.size(), kMaxSampleBytes));
+      samples += utf8;
+      sizes.push_back(utf8.size());
+    }
+    if (sizes.size() < 8) return false;
+    size_t capacity = size_t(*length) * size_t(std::clamp(percent, 1, 100)) / 100;
+    size_t n = ZDICT_trainFromBuffer(out, capacity, samples.data(), sizes.data(), unsigned(sizes.size()));
+    if (ZDICT_isError(n)) return false;
+    *length = int64_t(n);
+    return true;
+  } catch (...) {
+    m.Rethrow(kWhenDictionary, false);
+  }
+}
+
+std::vector<std::pair<int32_t, float>> Quorval::FindGarbageDocuments(uint32_t uniqueWords) {
+  Impl& m = *mImpl;
+  std::vector<std::pair<int32_t, float>> garbage;
+  try {
+    Xapian::WritableDatabase& db = m.Db();
+    m.FlushPending();
+    for (Xapian::PostingIterator it = db.postlist_begin(""); it != db.postlist_end(""); ++it) {
+      Xapian::docid id = *it;
+      uint32_t distinct = 0, single = 0;
+      for (Xapian::TermIterator t = db.termlist_begin(id); t != db.termlist_end(id); ++t) {
+        const std::string& term = *t;
+        if (term.empty() || (term[0] >= 'A' && term[0] <= 'Z')) continue;  // content words only
+        ++distinct;
+        if (t.get_termfreq() == 1) ++single;
+      }
+      if (distinct >= uniqueWords && distinct > 0)
+        garbage.emplace_back(int32_t(id), float(single) / float(distinct));
+    }
+    std::stable_sort(garbage.begin(), garbage.end(),
+                     [](const auto& a, const auto& b) { return a.second > b.second; });
+    return garbage;
+  } catch (...) {
+    m.Rethrow(kWhenGarbage, false);
+  }
+}
