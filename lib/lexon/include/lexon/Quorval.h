@@ -19,6 +19,10 @@
 // another thread. The archive runs on a thread of the engine's own and reports through
 // QuorvalArchiveNotificationListener there.
 //
+// The query records and the Xapian-free query services come from QuorvalQueryText:
+// Quorval::SearchWord, Quorval::Query, Quorval::ParseSearchString, the delimiters,
+// Quorval::ApplyIgnoreMaskToString, Quorval::SearchOneDoc.
+//
 // Errors are HierarchicalException with a first level of class "Quor" (kErrorClass) and
 // one of the what codes below. "Not found" is an ordinary return (false, -1 or empty).
 #pragma once
@@ -35,7 +39,7 @@
 
 class QuorvalInternal;
 
-class Quorval {
+class Quorval : public QuorvalQueryText {
 public:
   // Error class and what codes of the engine.
   static constexpr uint32_t kErrorClass = 0x51756F72;  // "Quor"
