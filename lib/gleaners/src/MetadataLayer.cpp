@@ -2,7 +2,7 @@
 
 #include "bedrock/CUTFConverter.h"
 #include "gleaners/FileSpecCachedInfo.h"
-#include "gleaners/TextCase.h"
+#include "toolbelt/UTF16Helpers.h"
 #include "gleaners/UniformTypes.h"
 
 void MetadataLayer::GetFileSystemAttributes(FileSpecCachedInfo& file,
@@ -12,7 +12,7 @@ void MetadataLayer::GetFileSystemAttributes(FileSpecCachedInfo& file,
   std::string name = CUTFConverter::ToUTF8(file.GetFileName());
   std::string uti = metaType.uti;
   if (uti.empty())
-    uti = GetUTIForAttributes(LowerCasedUTF16(file.GetExtension()), metaType.type, metaType.creator,
+    uti = GetUTIForAttributes(ToLowerCopy(file.GetExtension()), metaType.type, metaType.creator,
                               file.IsFolder());
   PL::Array tree;
   for (const std::string& identifier : UTIConformanceTree(uti)) tree.push_back(PL::String(identifier));
