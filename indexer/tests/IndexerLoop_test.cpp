@@ -132,6 +132,40 @@ TEST(ExceptionPipeTest, TwentyInOneSecondDoNotStop) {
             std::string::npos);
 }
 
+TEST(ArchiveMessageTest, StatusesAreLoggedAndKept) {
+  struct Case {
+    int32_t status;
+    const char* line;
+    int32_t kept;
+  } cases[] = {
+      {1, "kArchiveUploaderMessage uploading a.qvarchive : 250 of 1000 (25 %)\n", 1},
+      {3, "kArchiveUploaderMessage failed a.qvarchive : 2 (libcurl error 7 : refused)\n", 3},
+      {2, "kArchiveUploaderMessage success a.qvarchive\n", 2},
+      {9, nullptr, 2},  // an unknown status changes nothing
+  };
+  LoggedIndexer fixture;
+  for (const auto& c : cases) {
+    IndexerAction::Action message;
+    message.kind = IndexerAction::kArchiveUploaderMessage;
+    message.name = "a.qvarchive";
+    message.status = c.status;
+    message.errorKind = 2;
+    message.libcurlError = 7;
+    message.errorDescription = "refused";
+    message.bytesDone = 250;
+    message.bytesTotal = 1000;
+    fixture.indexer.PutAction(message);
+    int64_t duration = 0;
+    std::string label;
+    fixture.indexer.HandleNextActionByPriority(duration, label);
+    EXPECT_EQ(label, "kArchiveUploaderMessage");
+    if (c.line) {
+      EXPECT_NE(fixture.Log().find(c.line), std::string::npos) << c.line;
+    }
+    EXPECT_EQ(fixture.indexer.ArchiveUploaderStatus(), c.kept);
+  }
+}
+
 // ---- schedule ----
 
 namespace {

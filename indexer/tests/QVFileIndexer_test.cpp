@@ -194,6 +194,17 @@ TEST(QVFileIndexerTest, LeftoverProcessIdCountsAnUnexpectedStop) {
   EXPECT_NE(package.Config().find("<ConsecutiveUnexpectedStops>1<"), std::string::npos);
   RunOnce(package);  // the previous stop was in order
   EXPECT_NE(package.Config().find("<ConsecutiveUnexpectedStops>0<"), std::string::npos);
+
+  // A rebuild starts the count afresh even after an unexpected stop.
+  config = package.Config();
+  config.insert(config.find("<Config>") + 8, "<IndexerPID>99999</IndexerPID>");
+  config.replace(config.find("<ConsecutiveUnexpectedStops>0<"), 30,
+                 "<ConsecutiveUnexpectedStops>4<");
+  std::ofstream(package.path + "/Config", std::ios::trunc) << config;
+  IndexerParams rebuild;
+  rebuild.rebuild = "1";
+  RunOnce(package, rebuild);
+  EXPECT_NE(package.Config().find("<ConsecutiveUnexpectedStops>0<"), std::string::npos);
 }
 
 struct RebuildCase {
@@ -221,3 +232,17 @@ INSTANTIATE_TEST_SUITE_P(Lines, RebuildTest,
                                            RebuildCase{" 1", true}, RebuildCase{"1x", true},
                                            RebuildCase{"yes", false}, RebuildCase{"2", false},
                                            RebuildCase{"", false}));
+
+TEST(QVFileIndexerTest, LauncherSecretsAreNeverWrittenOut) {
+  Package package;
+  IndexerParams params;
+  params.localLoginKey = "local-login-key-5f1c9e";
+  params.indexSecret = "index-secret-a83b27";
+  params.crawlerKey = "crawler key text";
+  RunOnce(package, params);
+  const std::string everything = package.Log() + package.Config() +
+                                 ReadWholeFile(package.path + "/QuorvalBenchmark.log") +
+                                 ReadWholeFile(SupportFolder() + "/QuorvalIndexer temp.log");
+  EXPECT_EQ(everything.find("local-login-key-5f1c9e"), std::string::npos);
+  EXPECT_EQ(everything.find("index-secret-a83b27"), std::string::npos);
+}
