@@ -1,0 +1,92 @@
+#include "bedrock/CSharedMemory.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <random>
+
+#include "toolbelt/HierarchicalException.h"
+
+namespace {
+
+[[noreturn]] void Fail(int what, int when, int err, const std::string& name) {
+  throw HierarchicalException(FourCC("ShMm"), what, when, err, name);
+}
+
+}  // namespace
+
+bool CSharedMemory::IsValidName(const std::string& name) {
+  return name.size() >= 2 && name.size() <= 255 && name[0] == '/' && name.find('/', 1) == std::string::npos &&
+         name.find('\0') == std::string::npos && name != "/." && name != "/..";
+}
+
+std::string CSharedMemory::MakeUniqueName(const std::string& stem) {
+  static std::atomic<unsigned> sCounter{0};
+  std::random_device random;
+  return "/" + stem + "-" + std::to_string(getpid()) + "-" + std::to_string(++sCounter) + "-" +
+         std::to_string(random());
+}
+
+void CSharedMemory::Create(const std::string& name, size_t size) {
+  if (IsOpen()) Fail(6, 1, 0, name);
+  if (!IsValidName(name)) Fail(1, 1, 0, name);
+  int fd = shm_open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) Fail(3, 1, errno, name);
+  if (ftruncate(fd, off_t(size)) != 0) {
+    int err = errno;
+    close(fd);
+    shm_unlink(name.c_str());
+    Fail(4, 1, err, name);
+  }
+  try {
+    Map(fd, size, false, 1, name);
+  } catch (...) {
+    shm_unlink(name.c_str());
+    throw;
+  }
+  mName = name;
+}
+
+void CSharedMemory::OpenExisting(const std::string& name, bool readOnly) {
+  if (IsOpen()) Fail(6, 2, 0, name);
+  if (!IsValidName(name)) Fail(1, 2, 0, name);
+  int fd = shm_open(name.c_str(), (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC, 0);
+  if (fd < 0) Fail(errno == ENOENT ? 2 : 3, 2, errno, name);
+  struct stat info;
+  if (fstat(fd, &info) != 0) {
+    int err = errno;
+    close(fd);
+    Fail(3, 2, err, name);
+  }
+  Map(fd, size_t(info.st_size), readOnly, 2, name);
+  mName = name;
+}
+
+// Maps `fd` and closes it (the mapping keeps the block).
+void CSharedMemory::Map(int fd, size_t size, bool readOnly, int when, const std::string& name) {
+  void* address = nullptr;
+  if (size > 0) {
+    address = mmap(nullptr, size, readOnly ? PROT_READ : PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (address == MAP_FAILED) {
+      int err = errno;
+      close(fd);
+      Fail(5, when, err, name);
+    }
+  }
+  close(fd);
+  mAddress = address;
+  mSize = size;
+}
+
+void CSharedMemory::Close() {
+  if (mAddress) munmap(mAddress, mSize);
+  mAddress = nullptr;
+  mSize = 0;
+  mName.clear();
+}
+
+bool CSharedMemory::Unlink(const std::string& name) { return IsValidName(name) && shm_unlink(name.c_str()) == 0; }
