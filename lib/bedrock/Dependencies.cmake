@@ -7,3 +7,5 @@ find_package(BZip2 REQUIRED)
 find_package(OpenSSL REQUIRED)
 target_link_libraries(bedrock PUBLIC PkgConfig::ZSTD PkgConfig::LZMA PkgConfig::MXML BZip2::BZip2
                       OpenSSL::Crypto OpenSSL::SSL rt)
+pkg_check_modules(EXTTEXTCAT REQUIRED IMPORTED_TARGET libexttextcat)
+target_link_libraries(bedrock PUBLIC PkgConfig::EXTTEXTCAT)

@@ -130,31 +130,27 @@ void CProcessServices::AllowIdentityChange(bool allow) {
 void CProcessServices::KeepArguments(int argc, char** argv) {
   std::lock_guard<std::mutex> guard(mImpl->lock);
   if (mImpl->argArea || argc < 1 || !argv || !argv[0]) return;
-  // The kernel lays argv strings and then environment strings end to end; the area is
-  // the longest run of them that is contiguous.
-  char* start = argv[0];
-  char* end = start;
-  for (int i = 0; i < argc; ++i) {
-    if (argv[i] != end) break;
-    end = argv[i] + strlen(argv[i]) + 1;
+  // The kernel's own record of the argument strings' area (fields 48 and 49 of
+  // /proc/self/stat); it holds even when a parser has taken entries out of argv.
+  std::string stat = ReadLine("/proc/self/stat");
+  size_t paren = stat.rfind(')');
+  if (paren == std::string::npos) return;
+  std::istringstream fields(stat.substr(paren + 2));
+  std::string field;
+  uintptr_t argStart = 0, argEnd = 0;
+  for (int index = 3; fields >> field && index <= 49; ++index) {
+    if (index == 48) argStart = uintptr_t(std::stoull(field));
+    if (index == 49) argEnd = uintptr_t(std::stoull(field));
   }
-  size_t envCount = 0;
-  while (environ && environ[envCount]) ++envCount;
-  bool envInArea = envCount > 0 && environ[0] == end;
-  if (envInArea) {
-    for (size_t i = 0; i < envCount; ++i) {
-      if (environ[i] != end) break;
-      end = environ[i] + strlen(environ[i]) + 1;
-    }
-    // Move the environment out of the area: a fresh array of fresh strings.
-    char** copy = new char*[envCount + 1];
-    for (size_t i = 0; i < envCount; ++i) copy[i] = strdup(environ[i]);
-    copy[envCount] = nullptr;
-    environ = copy;
+  if (argStart == 0 || argEnd <= argStart || uintptr_t(argv[0]) != argStart) return;
+  // Move every argument that still lies in the area out of it; the environment, which
+  // the kernel puts after it, is left alone.
+  for (int i = 0; i < argc && argv[i]; ++i) {
+    uintptr_t at = uintptr_t(argv[i]);
+    if (at >= argStart && at < argEnd) argv[i] = strdup(argv[i]);
   }
-  for (int i = 0; i < argc; ++i) argv[i] = strdup(argv[i]);
-  mImpl->argArea = start;
-  mImpl->argAreaLength = size_t(end - start);
+  mImpl->argArea = reinterpret_cast<char*>(argStart);
+  mImpl->argAreaLength = size_t(argEnd - argStart);
 }
 
 void CProcessServices::SetProcessDisplayName(const std::string& name) {

@@ -401,3 +401,15 @@ TEST_F(QuorvalTest, OperationsWithoutAnOpenIndexThrow) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(QuorvalQueryServices, ReachableThroughTheEngineClass) {
+  std::vector<Quorval::SearchWord> words;
+  EXPECT_TRUE(Quorval::ParseSearchString(u"hello world", words));
+  EXPECT_EQ(words.size(), 2u);
+  Quorval::Query query;
+  EXPECT_EQ(query.WeightOf(Quorval::kFileName), 8.0f);
+}
+
+}  // namespace

@@ -11,8 +11,8 @@
 // The display name: SetProcessDisplayName always sets the thread-group name the kernel
 // shows (15 bytes, /proc/<pid>/comm). When KeepArguments was called from main with the
 // original argv, and AllowIdentityChange(true) is in effect, it also rewrites the argument
-// area that ps shows, after moving the real arguments and environment out of it (so argv
-// and getenv keep working).
+// area that ps shows (the name is cut to that area's length), after moving the real
+// arguments out of it, so argv keeps working. The environment is not touched.
 #pragma once
 
 #include <sys/types.h>

@@ -1,0 +1,182 @@
+// Crawler: construction, start-up, the main loop and shutdown.
+#include "Crawler.h"
+
+#include <mxml.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "bedrock/CFileSpec.h"
+#include "bedrock/CLogFile.h"
+#include "bedrock/CProcessServices.h"
+#include "bedrock/CThread.h"
+#include "toolbelt/HierarchicalException.h"
+
+Crawler* gCrawler = nullptr;
+
+namespace {
+constexpr const char* kVersion = "8.6.2";
+constexpr const char* kBuild = "build 3247";
+constexpr long long kLogLimit = 0x800000;
+// Optional log lines: bit 1 (pause/resume lines) stays off.
+constexpr uint32_t kLogOptions = 0xC5;
+const std::string kStartLine(71, '>');
+const std::string kStopLine(71, '<');
+}  // namespace
+
+Crawler::Crawler(const char* programPath, const std::vector<std::string>& args)
+    : mArgs(args) {
+  CProcessServices::GetProcessServices().Setup();
+  char cwd[4096];
+  std::string base = getcwd(cwd, sizeof cwd) ? std::string(cwd) : std::string();
+  mCrawlerPath = ProgramPathFrom(programPath ? programPath : "", base);
+}
+
+Crawler::~Crawler() = default;
+
+std::string Crawler::ProgramPathFrom(const std::string& argv0, const std::string& cwd) {
+  std::string path = argv0;
+  if (!path.empty() && path[0] != '/') path = cwd + "/" + path;
+  static const std::string kBundleTail = ".app/Contents/MacOS/";
+  size_t at = path.rfind(kBundleTail);
+  if (at != std::string::npos) path.resize(at + 4);  // keep ".app"
+  return path;
+}
+
+std::string Crawler::DisplayNameFor(const std::string& indexPath) {
+  std::string name = indexPath;
+  while (name.size() > 1 && name.back() == '/') name.pop_back();
+  size_t slash = name.rfind('/');
+  if (slash != std::string::npos) name.erase(0, slash + 1);
+  static const std::string kExtension = ".qvindex";
+  if (name.size() >= kExtension.size() + 1 &&
+      name.compare(name.size() - kExtension.size(), kExtension.size(), kExtension) == 0)
+    name.resize(name.size() - kExtension.size());
+  return "Quorval Crawler (" + name + ")";
+}
+
+uint16_t Crawler::PortFromParamsLine(const std::string& line) {
+  return uint16_t(unsigned(atoi(line.c_str())) & 0xFFFF);
+}
+
+bool Crawler::Run() {
+  if (mArgs.size() < 2) {
+    fprintf(stderr, "usage: %s paramsFile resultsFile\n", mCrawlerPath.c_str());
+    return true;
+  }
+  try {
+    StartUp();
+  } catch (...) {
+    HierarchicalException e = HierarchicalException::FromCurrentException();
+    try {
+      Extractor::LogException("Crawler::Run start-up exception:", GetLog(), e);
+    } catch (...) {
+    }
+    return false;
+  }
+
+  while (!mDone) MainLoopTurn();
+
+  GetLog()->TimedLog("Stopping Crawler (pid=%d)\n", int(getpid()));
+  {
+    StMutexLocker lock(mTerminateMutex);
+    UnloadExtractors();
+  }
+  GetLog()->Log("%s\n", kStopLine.c_str());
+  return true;
+}
+
+void Crawler::StartUp() {
+  CProcessServices& process = CProcessServices::GetProcessServices();
+  process.AllowIdentityChange(false);
+  mKeepProcessName = false;
+  ReadParams();
+  if (!mKeepProcessName) {
+    process.AllowIdentityChange(true);
+    process.SetProcessDisplayName(DisplayNameFor(mIndexPath));
+  }
+  HandExtractorCrawlerPath();
+
+  auto log = std::make_unique<CLogFile>();
+  CFileSpec oldLog(CFileSpec(mIndexPath), "QuorvalCrawler.log");
+  if (oldLog.Exists()) oldLog.DeleteOrTrashWithoutError();
+  log->OpenLogFile(CFileSpec(CFileSpec(mIndexPath), "QuorvalCrawlerOnly.log"), kLogLimit);
+  log->SetOptions(kLogOptions);
+  mLog.store(log.release());
+  GetLog()->Log("%s\n", kStartLine.c_str());
+  GetLog()->TimedLog("Starting Crawler %s %s (pid=%d)\n", kVersion, kBuild, int(getpid()));
+  HandExtractorLog();
+
+  mPauseAfterNbItems = 0;
+  mFileTypeMask = -1;
+  mOnlyExtractable = true;
+
+  // The receiver first: it binds the port that the results file reports.
+  auto* receiver = new CrawlerCommandReceiver(&mCommandReceiver, &mCommandReceiverMutex, this);
+  receiver->SetName("CrawlerReceiver");
+  receiver->Start();
+  auto* sender = new CrawlerResultSender(&mResultSender, &mResultSenderMutex, this);
+  sender->SetName("CrawlerSender");
+  sender->Start();
+
+  // Also with a port given by the params file: only a bound port is reported.
+  mListenSettled.Wait();
+
+  mDone = false;
+  mAbort = false;
+  process.AllowIdentityChange(false);
+  // A port nobody can learn is not served: without a results file the starter only sees the
+  // process end. A failed listen ends through the connection-ended path the receiver queued.
+  if (!mListenFailed.load() && !WriteResultFile()) mDone = true;
+}
+
+void Crawler::MainLoopTurn() {
+  bool tookRequest = false;
+  try {
+    if (mCrawlQueue.empty()) {
+      mAbort = false;
+      ProcessCommand();
+      return;
+    }
+    PreparePathRegexes();
+    CrawlerElem request = mCrawlQueue.front();
+    mCurrentPath = request.path;
+    mPauseAfterNbItems = request.pauseAfterNbItems;
+    mResumeAtPath = request.resumeAtPath;
+    mFileTypeMask = request.fileTypeMask;
+    mOnlyExtractable = request.onlyExtractable;
+    mIndexInvisibleFlags = request.indexInvisibleFlags;
+    mItemsSincePause.store(0);
+    mCrawlQueue.pop_front();
+    tookRequest = true;
+    Crawl(CFileSpec(mCurrentPath), request.pathFlags, request.ignoreFolders,
+          request.onlyIndexInsideFolderPatterns, request.onlyIndexFilePatterns, false, true);
+  } catch (...) {
+    HierarchicalException e = HierarchicalException::FromCurrentException();
+    Extractor::LogException("Crawler::run while(!done) exception:", GetLog(), e);
+  }
+  // Every request taken from the queue is closed for the indexer, also after a failed walk,
+  // so that its crawl session can end.
+  if (tookRequest && !mTerminated.load()) {
+    try {
+      PutResult(CrawlerProtocol::crawlingDone);
+    } catch (...) {
+      HierarchicalException e = HierarchicalException::FromCurrentException();
+      Extractor::LogException("Crawler::run while(!done) exception:", GetLog(), e);
+    }
+  }
+}
+
+void Crawler::PutResult(const char* elementName) {
+  mxml_node_t* root = mxmlNewElement(MXML_NO_PARENT, CrawlerProtocol::crawlerResult);
+  if (!root) throw HierarchicalException(FourCC("Crwl"), 100, 3, 0, "out of memory");
+  mxmlNewElement(root, elementName);
+  try {
+    mResultPipe.Put(CrawlerResultSender::Result{CrawlerResultSender::Result::kDocument, root});
+  } catch (...) {
+    mxmlDelete(root);
+    throw;
+  }
+}

@@ -1,0 +1,167 @@
+// Crawler: the crawler process object: the two pipes to the connection threads, the queue of
+// crawl requests, the values of the request being walked, the abort/quit/terminated flags,
+// the port, the index folder, and the extraction front.
+//
+// One object per process (gCrawler), made by the crawler thread and never destroyed. Run,
+// the main loop, every command and every walk run on the crawler thread only; the receiver
+// and sender threads reach it only through the two pipes and the few members marked below;
+// Terminate runs on the main thread (where SIGTERM is received).
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "CrawlerCommandReceiver.h"
+#include "CrawlerProtocolFallback.h"
+#include "CrawlerResultSender.h"
+#include "Extractor.h"
+#include "bedrock/CMutex.h"
+#include "bedrock/CSemaphore.h"
+#include "bedrock/StMutexLocker.h"
+#include "common/CPipe.h"
+
+class CLogFile;
+class CFileSpec;
+
+class Crawler {
+public:
+  // One queued "StartCrawling" request, with the defaults of an absent field.
+  struct CrawlerElem {
+    std::u16string path;
+    CrawlerProtocol::PathFlags pathFlags = 15;
+    std::vector<std::u16string> ignoreFolders;
+    std::vector<std::u16string> onlyIndexInsideFolderPatterns;
+    std::vector<std::u16string> onlyIndexFilePatterns;
+    int32_t pauseAfterNbItems = 0;
+    int32_t fileTypeMask = -1;
+    bool onlyExtractable = true;
+    uint32_t indexInvisibleFlags = 2;
+    std::u16string resumeAtPath;
+  };
+
+  using CommandPipe = CPipe<CrawlerCommandReceiver::Command>;
+  using ResultPipe = CPipe<CrawlerResultSender::Result>;
+
+  // `programPath` is argv[0]; `args` the arguments after it ([0] params file, [1] results).
+  Crawler(const char* programPath, const std::vector<std::string>& args);
+  virtual ~Crawler();
+  Crawler(const Crawler&) = delete;
+  Crawler& operator=(const Crawler&) = delete;
+
+  // Start-up, main loop and shutdown. Returns false when start-up failed (reported to the
+  // log, or to the fallback log when the crawler log is not open); the process then ends.
+  bool Run();
+
+  // The SIGTERM path: drops the commands not yet executed and queues the quit command.
+  // Safe to call from any thread except the crawler thread's own signal context.
+  void Terminate();
+
+  // Takes one command from the command pipe (waiting while there is none) and executes it.
+  // Never throws: a failure is reported to the log and the command is abandoned.
+  void ProcessCommand();
+
+  // --- Shared with the connection threads ------------------------------------------------
+  CommandPipe& GetCommandPipe() { return mCommandPipe; }
+  ResultPipe& GetResultPipe() { return mResultPipe; }
+  CLogFile* GetLog() const { return mLog.load(); }
+  // The receiver reads the port to ask for, then tells start-up how listening went: the
+  // port it bound, or a failure (start-up then writes no results file).
+  uint16_t GetPort() const { return mPort.load(); }
+  void SetBoundPort(uint16_t port) {
+    mPort.store(port);
+    mListenSettled.Post();
+  }
+  void SetListenFailed() {
+    mListenFailed.store(true);
+    mListenSettled.Post();
+  }
+  void ResetItemsSincePause() { mItemsSincePause.store(0); }
+  // The sender reaches the receiver's connection only through these, under the mutex.
+  CrawlerCommandReceiver* mCommandReceiver = nullptr;  // guarded by mCommandReceiverMutex
+  CMutex mCommandReceiverMutex;
+
+  // --- Pure helpers, public for the tests ------------------------------------------------
+  // argv[0] made absolute against `cwd`, cut after ".app" at its last ".app/Contents/MacOS/".
+  static std::string ProgramPathFrom(const std::string& argv0, const std::string& cwd);
+  // "Quorval Crawler (<last component of indexPath without a final ".qvindex">)".
+  static std::string DisplayNameFor(const std::string& indexPath);
+  // The port of a params file's first line: decimal (atoi), low 16 bits; 0 = any.
+  static uint16_t PortFromParamsLine(const std::string& line);
+
+  const std::string& GetCrawlerPath() const { return mCrawlerPath; }
+  const std::string& GetIndexPath() const { return mIndexPath; }
+  const std::string& GetPrefsKeySuffix() const { return mPrefsKeySuffix; }
+  size_t CountQueuedRequestsForTest() const { return mCrawlQueue.size(); }
+  const std::deque<CrawlerElem>& GetCrawlQueueForTest() const { return mCrawlQueue; }
+  bool IsAbortingForTest() const { return mAbort; }
+  bool IsDoneForTest() const { return mDone; }
+
+  // Reads and deletes the params file (first argument).
+  void ReadParams();
+  // Writes the bound port into the results file (second argument). Returns false after a
+  // reported failure.
+  bool WriteResultFile();
+
+private:
+  void StartUp();
+  void MainLoopTurn();
+  void ExecuteCommand(mxml_node_t* element);
+  void StartCrawling(mxml_node_t* element);
+  void AbortCrawling();
+  void ResumeCrawling();
+  void ExtractCommand(mxml_node_t* element);
+  void PutResult(const char* elementName);
+
+  // The calls into the extraction front (one file, so that the front can grow alone).
+  void HandExtractorLanguageFolders(const std::string& xpdfFolder, const std::string& mapsFolder);
+  void HandExtractorCrawlerPath();
+  void HandExtractorLog();
+  void AbortExtractors();
+  void UnloadExtractors();  // REQUIRES: mTerminateMutex is held
+  void ExtractFile(const std::u16string& path);
+
+  // The walk of one request and the preparation of its path regexes.
+  void PreparePathRegexes();
+  // Walks `item` (a file or a folder) and reports what it finds into the result pipe.
+  void Crawl(const CFileSpec& item, CrawlerProtocol::PathFlags pathFlags,
+             const std::vector<std::u16string>& ignoreFolders,
+             const std::vector<std::u16string>& onlyIndexInsideFolderPatterns,
+             const std::vector<std::u16string>& onlyIndexFilePatterns, bool parentIsPackage,
+             bool parentIsVisible);
+
+  std::atomic<CLogFile*> mLog{nullptr};  // set once by start-up, then read by all threads
+  std::string mCrawlerPath;
+  std::vector<std::string> mArgs;
+  bool mDone = false;
+  CommandPipe mCommandPipe{-1};
+  ResultPipe mResultPipe{-1};
+  CrawlerResultSender* mResultSender = nullptr;  // guarded by mResultSenderMutex
+  CMutex mResultSenderMutex;
+  std::deque<CrawlerElem> mCrawlQueue;
+  Extractor mExtractor;
+
+  // Values of the request being walked.
+  int32_t mPauseAfterNbItems = 0;
+  std::u16string mResumeAtPath;
+  int32_t mFileTypeMask = -1;
+  bool mOnlyExtractable = true;
+  std::atomic<int32_t> mItemsSincePause{0};  // also reset by the receiver
+  std::u16string mCurrentPath;
+  uint32_t mIndexInvisibleFlags = 2;
+
+  bool mAbort = false;
+  std::atomic<uint16_t> mPort{0};  // written once by the receiver
+  std::atomic<bool> mListenFailed{false};
+  CSemaphore mListenSettled;
+  std::string mPrefsKeySuffix;
+  std::string mIndexPath;
+  std::atomic<bool> mTerminated{false};
+  bool mKeepProcessName = false;
+  CMutex mTerminateMutex;
+};
+
+// The process's one crawler.
+extern Crawler* gCrawler;

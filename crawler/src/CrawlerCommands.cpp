@@ -1,0 +1,126 @@
+// Crawler: execution of the indexer's commands on the crawler thread, and the SIGTERM path.
+#include <mxml.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "Crawler.h"
+#include "bedrock/CLogFile.h"
+#include "quorvalopen/XMLHelper.h"
+#include "toolbelt/HierarchicalException.h"
+
+namespace {
+constexpr uint32_t kLogPauseResumeLines = 2;
+
+bool IsElementNamed(mxml_node_t* node, const char* name) {
+  if (!node || mxmlGetType(node) != MXML_ELEMENT) return false;
+  const char* own = mxmlGetElement(node);
+  return own && strcmp(own, name) == 0;
+}
+}  // namespace
+
+void Crawler::ProcessCommand() {
+  CrawlerCommandReceiver::Command command;
+  try {
+    mCommandPipe.Get(&command);
+    switch (command.kind) {
+      case CrawlerCommandReceiver::Command::kQuit:
+        mDone = true;
+        break;
+      case CrawlerCommandReceiver::Command::kConnectionEnded:
+        mResultPipe.Put(CrawlerResultSender::Result{CrawlerResultSender::Result::kStop, nullptr});
+        break;
+      case CrawlerCommandReceiver::Command::kProtocolCommand:
+        if (command.element) ExecuteCommand(command.element);
+        break;
+      default:
+        break;
+    }
+  } catch (...) {
+    HierarchicalException e = HierarchicalException::FromCurrentException();
+    if (command.element) mxmlDelete(command.element);
+    command.element = nullptr;
+    Extractor::LogException("Crawler::ProcessCommand exception:", GetLog(), e);
+    return;
+  }
+  if (command.element) mxmlDelete(command.element);
+}
+
+void Crawler::ExecuteCommand(mxml_node_t* element) {
+  if (mxmlGetType(element) != MXML_ELEMENT) return;
+  const char* name = mxmlGetElement(element);
+  if (!name) return;
+  if (strcmp(name, CrawlerProtocol::startCrawling) == 0) {
+    StartCrawling(element);
+  } else if (strcmp(name, CrawlerProtocol::abortCrawling) == 0) {
+    AbortCrawling();
+  } else if (strcmp(name, CrawlerProtocol::resumeCrawling) == 0) {
+    ResumeCrawling();
+  } else if (strcmp(name, CrawlerProtocol::extract) == 0) {
+    ExtractCommand(element);
+  }
+  // Any other name is not ours to answer.
+}
+
+void Crawler::StartCrawling(mxml_node_t* element) {
+  CrawlerElem request;
+  if (!XMLHelper::GetString(element, CrawlerProtocol::startCrawlingPath, request.path)) return;
+  int32_t pathFlags = int32_t(request.pathFlags);
+  XMLHelper::GetInt(element, CrawlerProtocol::startCrawlingPathFlags, pathFlags);
+  request.pathFlags = CrawlerProtocol::PathFlags(pathFlags);
+  XMLHelper::GetInt(element, CrawlerProtocol::startCrawlingPauseAfterNbItems,
+                    request.pauseAfterNbItems);
+  XMLHelper::GetInt(element, CrawlerProtocol::startCrawlingFileTypeMask, request.fileTypeMask);
+  XMLHelper::GetBool(element, CrawlerProtocol::startCrawlingOnlyExtractable,
+                     request.onlyExtractable);
+
+  for (mxml_node_t* child = mxmlGetFirstChild(element); child;
+       child = mxmlGetNextSibling(child)) {
+    std::vector<std::u16string>* list = nullptr;
+    if (IsElementNamed(child, CrawlerProtocol::startCrawlingIgnoreFolder))
+      list = &request.ignoreFolders;
+    else if (IsElementNamed(child, CrawlerProtocol::startCrawlingOnlyIndexInsideFolderPattern))
+      list = &request.onlyIndexInsideFolderPatterns;
+    else if (IsElementNamed(child, CrawlerProtocol::startCrawlingOnlyIndexFilePattern))
+      list = &request.onlyIndexFilePatterns;
+    if (!list) continue;
+    std::u16string text;
+    XMLHelper::GetString(child, nullptr, text);
+    list->push_back(text);  // an empty entry counts too
+  }
+
+  int32_t invisibleFlags = int32_t(request.indexInvisibleFlags);
+  XMLHelper::GetInt(element, CrawlerProtocol::startCrawlingIndexInvisibleFlags, invisibleFlags);
+  request.indexInvisibleFlags = uint32_t(invisibleFlags);
+  XMLHelper::GetString(element, CrawlerProtocol::startCrawlingResumeAt, request.resumeAtPath);
+  mCrawlQueue.push_back(std::move(request));
+}
+
+void Crawler::AbortCrawling() {
+  mAbort = true;
+  mCrawlQueue.clear();
+}
+
+void Crawler::ResumeCrawling() {
+  CLogFile* log = mLog.load();
+  if (log && (log->GetOptions() & kLogPauseResumeLines)) log->TimedLog("Resuming crawler\n");
+  mItemsSincePause.store(0);
+}
+
+void Crawler::ExtractCommand(mxml_node_t* element) {
+  std::u16string path;
+  if (!XMLHelper::GetString(element, CrawlerProtocol::extractPath, path)) return;
+  ExtractFile(path);
+}
+
+void Crawler::Terminate() {
+  StMutexLocker lock(mTerminateMutex);
+  if (CLogFile* log = mLog.load()) log->TimedLog("SIGTERM (pid=%d)\n", int(getpid()));
+  AbortExtractors();
+  mTerminated.store(true);
+  // Drop the commands not yet executed; their elements are ours to free.
+  CrawlerCommandReceiver::Command dropped;
+  while (mCommandPipe.TimedGet(&dropped, 0))
+    if (dropped.element) mxmlDelete(dropped.element);
+  mCommandPipe.Put(CrawlerCommandReceiver::Command{CrawlerCommandReceiver::Command::kQuit, nullptr});
+}

@@ -1,0 +1,46 @@
+// CrawlerResultSender: the thread that writes the crawler's result documents to the indexer.
+// It takes results from the crawler's result pipe, answers the greeting when the receiver
+// says so, and sends every document in order; results put before a connection exists are
+// kept in a backlog and sent right after the greeting answer.
+//
+// Made with new by Crawler::Run and started once; deletes itself when Run returns (CThread).
+// It only borrows the receiver's connection and never closes it.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "bedrock/CThread.h"
+
+typedef struct _mxml_node_s mxml_node_t;
+class CDataCompressor;
+class CMutex;
+class CNetConnection;
+class Crawler;
+
+class CrawlerResultSender : public CThread {
+public:
+  // An item of the crawler's result pipe; the item owns the document `root` once put.
+  struct Result {
+    enum : int32_t { kConnectionKnown = 0, kGreeted = 1, kDocument = 2, kStop = 3 };
+    int32_t kind = kDocument;
+    mxml_node_t* root = nullptr;
+  };
+
+  // Stores the new object in *externalRef, which `refMutex` guards.
+  CrawlerResultSender(CrawlerResultSender** externalRef, CMutex* refMutex, Crawler* crawler);
+  ~CrawlerResultSender() override;
+
+protected:
+  void Run() override;
+
+private:
+  // Handles one result; the caller frees its root afterwards. Returns false on kStop.
+  bool Handle(Result& result);
+  void SendDocument(mxml_node_t*& root);
+
+  Crawler* mCrawler;
+  CNetConnection* mConnection = nullptr;
+  std::vector<mxml_node_t*> mBacklog;
+  CDataCompressor* mCompressor = nullptr;
+};

@@ -1,0 +1,210 @@
+#include "CrawlerTestClient.h"
+
+#include <gtest/gtest.h>
+#include <mxml.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "bedrock/CDataCompressor.h"
+#include "bedrock/CNetConnection.h"
+#include "quorvalopen/XMLHelper.h"
+#include "toolbelt/HierarchicalException.h"
+
+extern char** environ;
+
+namespace crawlertest {
+namespace {
+constexpr const char* kGreeting = "Hello Quorval FileCrawler";
+
+void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+}  // namespace
+
+void TreeDeleter::operator()(mxml_node_t* node) const {
+  if (node) mxmlDelete(node);
+}
+
+CommandDocument::CommandDocument(const char* rootName)
+    : mRoot(mxmlNewElement(MXML_NO_PARENT, rootName)) {}
+
+mxml_node_t* CommandDocument::Add(const char* commandName) {
+  return mxmlNewElement(mRoot.get(), commandName);
+}
+
+mxml_node_t* CommandDocument::AddWithPath(const char* commandName, const std::string& path) {
+  mxml_node_t* command = Add(commandName);
+  XMLHelper::AddString(command, "Path", path.c_str(), true);
+  return command;
+}
+
+CrawlerTestClient::CrawlerTestClient(const std::string& indexFolderName)
+    : mIndexPath(mFolder.Join(indexFolderName)) {
+  mkdir(mIndexPath.c_str(), 0700);
+}
+
+CrawlerTestClient::~CrawlerTestClient() {
+  mConnection.reset();
+  delete mCompressor;
+  delete mDecompressor;
+  if (mPid > 0 && !mReaped) {
+    kill(mPid, SIGKILL);
+    int status = 0;
+    waitpid(mPid, &status, 0);
+  }
+}
+
+std::string CrawlerTestClient::CrawlerProgram() {
+  return std::string(QUORVAL_BIN_DIR) + "/QVFileCrawler";
+}
+
+std::string CrawlerTestClient::DefaultParams() const { return "0\n\n" + mIndexPath + "\n0\n"; }
+
+void CrawlerTestClient::Launch(const std::string& paramsText) {
+  mFolder.WriteFile("QuorvalCrawlerParams", paramsText);
+  LaunchWithArgs({ParamsPath(), ResultsPath()});
+}
+
+void CrawlerTestClient::LaunchWithArgs(const std::vector<std::string>& args) {
+  if (args.size() >= 2) mFolder.WriteFile("QuorvalCrawlerResults", "");
+  std::vector<std::string> all{CrawlerProgram()};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  ASSERT_EQ(0, posix_spawn(&mPid, argv[0], nullptr, nullptr, argv.data(), environ));
+  mReaped = false;
+}
+
+std::string CrawlerTestClient::WaitForResults(double seconds) {
+  auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (std::chrono::steady_clock::now() < until) {
+    std::string bytes = testsupport::ReadWholeFile(ResultsPath());
+    if (!bytes.empty()) return bytes;
+    if (mReaped) break;
+    if (TryReap()) return testsupport::ReadWholeFile(ResultsPath());
+    SleepMs(20);
+  }
+  return {};
+}
+
+uint16_t CrawlerTestClient::Port() {
+  std::string bytes = WaitForResults();
+  EXPECT_EQ(2u, bytes.size()) << "the results file holds the port as two bytes";
+  uint16_t port = 0;
+  if (bytes.size() == 2) memcpy(&port, bytes.data(), 2);
+  return port;
+}
+
+void CrawlerTestClient::StartAndGreet() {
+  Launch(DefaultParams());
+  Connect();
+  Greet();
+}
+
+void CrawlerTestClient::Connect() {
+  uint16_t port = Port();
+  ASSERT_NE(0, port);
+  mConnection = std::make_unique<CNetConnection>();
+  mConnection->Connect("localhost", port, 20);
+}
+
+void CrawlerTestClient::SendLine(const std::string& line) {
+  ASSERT_TRUE(mConnection);
+  mConnection->Write(line + "\n");
+}
+
+std::optional<std::string> CrawlerTestClient::ReadLine(int timeoutSeconds) {
+  std::string line;
+  try {
+    mConnection->ReadLine(line, timeoutSeconds, 256);
+  } catch (const HierarchicalException& e) {
+    if (e.FindLevel(FourCC("NetC"), 3)) return std::nullopt;
+    throw;
+  }
+  return line;
+}
+
+void CrawlerTestClient::Greet() {
+  SendLine(kGreeting);
+  EXPECT_EQ(std::optional<std::string>("Welcome to Quorval FileCrawler"), ReadLine(20));
+  EXPECT_EQ(std::optional<std::string>("1.1"), ReadLine(20));
+}
+
+void CrawlerTestClient::Send(CommandDocument& document) {
+  mxml_node_t* root = document.Take().release();
+  XMLHelper::SendXMLToConnection(*mConnection, 60, 0, &mCompressor, true, root);
+  if (root) mxmlDelete(root);
+}
+
+Tree CrawlerTestClient::ReadDocument(int timeoutSeconds) {
+  for (;;) {
+    std::optional<std::string> line = ReadLine(timeoutSeconds);
+    if (!line) return nullptr;
+    if (!XMLHelper::IsXMLStreamHeaderLine(*line)) {
+      ADD_FAILURE() << "not a stream header line: \"" << *line << "\"";
+      return nullptr;
+    }
+    mxml_node_t* root =
+        XMLHelper::ReceiveXMLFromConnection(*mConnection, 10, *line, &mDecompressor);
+    if (root) return Tree(root);
+  }
+}
+
+std::vector<std::string> CrawlerTestClient::ReadResultNames(int timeoutSeconds) {
+  std::vector<std::string> names;
+  Tree root = ReadDocument(timeoutSeconds);
+  if (!root) return names;
+  EXPECT_STREQ("CrawlerResult", mxmlGetElement(root.get()));
+  for (mxml_node_t* child = mxmlGetFirstChild(root.get()); child;
+       child = mxmlGetNextSibling(child))
+    if (mxmlGetType(child) == MXML_ELEMENT) names.emplace_back(mxmlGetElement(child));
+  return names;
+}
+
+bool CrawlerTestClient::EndsWithoutAWord(int timeoutSeconds) {
+  char byte = 0;
+  try {
+    mConnection->Read(&byte, 1, timeoutSeconds);
+  } catch (const HierarchicalException& e) {
+    return e.FindLevel(FourCC("NetC"), 3);
+  }
+  ADD_FAILURE() << "the crawler sent a byte: '" << byte << "'";
+  return false;
+}
+
+void CrawlerTestClient::CloseConnection() {
+  if (mConnection) mConnection->Close();
+}
+
+void CrawlerTestClient::Signal(int signal) {
+  if (mPid > 0 && !mReaped) kill(mPid, signal);
+}
+
+std::optional<int> CrawlerTestClient::WaitExit(double seconds) {
+  if (mPid <= 0) return std::nullopt;
+  auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (!TryReap()) {
+    if (std::chrono::steady_clock::now() >= until) return std::nullopt;
+    SleepMs(20);
+  }
+  if (!WIFEXITED(mStatus)) return std::nullopt;
+  return WEXITSTATUS(mStatus);
+}
+
+bool CrawlerTestClient::TryReap() {
+  if (mReaped) return true;
+  if (mPid <= 0) return false;
+  if (waitpid(mPid, &mStatus, WNOHANG) != mPid) return false;
+  mReaped = true;
+  return true;
+}
+
+std::string CrawlerTestClient::LogText() const { return testsupport::ReadWholeFile(LogPath()); }
+
+}  // namespace crawlertest

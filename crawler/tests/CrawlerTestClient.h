@@ -1,0 +1,111 @@
+// CrawlerTestClient: plays the indexer for the real QVFileCrawler program. It writes a params
+// file into a private folder, starts the crawler with a params and a results path, reads the
+// two-byte port, connects over loopback, greets, sends "CrawlerCommand" documents and reads
+// the result documents. Owned by one test; not thread-safe. The destructor kills a crawler
+// that is still running.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "testsupport/TempFolder.h"
+
+typedef struct _mxml_node_s mxml_node_t;
+class CNetConnection;
+class CDataCompressor;
+
+namespace crawlertest {
+
+// A Mini-XML tree freed on destruction.
+struct TreeDeleter {
+  void operator()(mxml_node_t* node) const;
+};
+using Tree = std::unique_ptr<mxml_node_t, TreeDeleter>;
+
+// A "CrawlerCommand" (or other) root with command elements, built with the typed adders.
+class CommandDocument {
+public:
+  explicit CommandDocument(const char* rootName = "CrawlerCommand");
+  // Appends an empty command element and returns it for fields.
+  mxml_node_t* Add(const char* commandName);
+  // Appends a command with one text field "Path".
+  mxml_node_t* AddWithPath(const char* commandName, const std::string& path);
+  mxml_node_t* Root() const { return mRoot.get(); }
+  Tree Take() { return std::move(mRoot); }
+
+private:
+  Tree mRoot;
+};
+
+class CrawlerTestClient {
+public:
+  // Makes the private folder and, inside it, the index folder `indexFolderName`.
+  explicit CrawlerTestClient(const std::string& indexFolderName = "Test.qvindex");
+  ~CrawlerTestClient();
+  CrawlerTestClient(const CrawlerTestClient&) = delete;
+  CrawlerTestClient& operator=(const CrawlerTestClient&) = delete;
+
+  // The usual params file: any port, no key suffix, the index folder, display name set.
+  std::string DefaultParams() const;
+  // Writes `paramsText` as the params file and starts the crawler with the params and
+  // results paths (an empty results file is made first, as the indexer does).
+  void Launch(const std::string& paramsText);
+  // Starts the crawler with exactly these arguments after the program path.
+  void LaunchWithArgs(const std::vector<std::string>& args);
+  // Waits for the results file to be non-empty; returns its bytes (empty after `seconds`).
+  std::string WaitForResults(double seconds = 20);
+  // The port of the results file (machine byte order). Fails the test when there is none.
+  uint16_t Port();
+
+  // Launch with the default params, connect and greet: the usual start of a test.
+  void StartAndGreet();
+  void Connect();
+  void SendLine(const std::string& line);
+  // One line without its line end; nullopt when the crawler closed the connection.
+  std::optional<std::string> ReadLine(int timeoutSeconds);
+  // Sends the greeting and checks the answer and the version line.
+  void Greet();
+  void Send(CommandDocument& document);
+  // The next document; null when the connection ended.
+  Tree ReadDocument(int timeoutSeconds = 30);
+  // The names of the element children of the next "CrawlerResult" document; empty when the
+  // connection ended.
+  std::vector<std::string> ReadResultNames(int timeoutSeconds = 30);
+  // True when the crawler closes the connection without sending another byte.
+  bool EndsWithoutAWord(int timeoutSeconds = 30);
+  void CloseConnection();
+
+  pid_t Pid() const { return mPid; }
+  void Signal(int signal);
+  // The exit status once the process has ended; nullopt when it still runs after `seconds`
+  // or ended by a signal.
+  std::optional<int> WaitExit(double seconds = 20);
+
+  const std::string& IndexPath() const { return mIndexPath; }
+  std::string ParamsPath() const { return mFolder.Join("QuorvalCrawlerParams"); }
+  std::string ResultsPath() const { return mFolder.Join("QuorvalCrawlerResults"); }
+  std::string LogPath() const { return mIndexPath + "/QuorvalCrawlerOnly.log"; }
+  std::string LogText() const;
+  const testsupport::TempFolder& Folder() const { return mFolder; }
+
+  static std::string CrawlerProgram();
+
+private:
+  testsupport::TempFolder mFolder;
+  std::string mIndexPath;
+  bool TryReap();
+
+  pid_t mPid = -1;
+  bool mReaped = false;
+  int mStatus = 0;
+  std::unique_ptr<CNetConnection> mConnection;
+  CDataCompressor* mCompressor = nullptr;
+  CDataCompressor* mDecompressor = nullptr;
+};
+
+}  // namespace crawlertest

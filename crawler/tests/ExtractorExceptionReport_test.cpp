@@ -1,0 +1,123 @@
+// The crawler's one exception report format, into a given log and into the fallback log.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Extractor.h"
+#include "bedrock/CFileSpec.h"
+#include "bedrock/CLogFile.h"
+#include "testsupport/TempFolder.h"
+#include "toolbelt/HierarchicalException.h"
+
+namespace {
+
+// Lines of a log with their time stamps cut off: a time-stamped line keeps what follows
+// the place where `marker` first occurs.
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+bool EndsWith(const std::string& s, const std::string& tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+struct ReportCase {
+  const char* label;
+  const char* where;
+  std::optional<HierarchicalException> exception;
+  std::vector<std::string> expectedEndings;  // each line of the report, in order
+};
+
+HierarchicalException WalkedException() {
+  HierarchicalException e(FourCC("file"), 7, 17, -43, "/x/y");
+  e.AddLevel(FourCC("Crwl"), 100, 1, 0);
+  return e;
+}
+
+class ExceptionReport : public ::testing::TestWithParam<ReportCase> {};
+
+TEST_P(ExceptionReport, WritesHeadingMarkerAndOneLinePerLevel) {
+  const ReportCase& c = GetParam();
+  testsupport::TempFolder folder;
+  {
+    CLogFile log;
+    log.OpenLogFile(CFileSpec(folder.Join("report.log")), 0x800000);
+    Extractor::LogException(c.where, &log, c.exception ? &*c.exception : nullptr);
+  }
+  std::vector<std::string> lines = Lines(testsupport::ReadWholeFile(folder.Join("report.log")));
+  ASSERT_EQ(c.expectedEndings.size(), lines.size());
+  for (size_t i = 0; i < lines.size(); ++i)
+    EXPECT_TRUE(EndsWith(lines[i], c.expectedEndings[i]))
+        << "line " << i << ": \"" << lines[i] << "\" should end with \""
+        << c.expectedEndings[i] << "\"";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ExceptionReport,
+    ::testing::Values(
+        ReportCase{"TwoLevels", "Crawler::ProcessCommand exception:", WalkedException(),
+                   {"Crawler::ProcessCommand exception:", "### HIERARCHICAL EXCEPTION CAUGHT ###",
+                    "    class=file, what=7, when=17, err=-43, name=/x/y",
+                    "    class=Crwl, what=100, when=1, err=0, name="}},
+        ReportCase{"Unknown", "CrawlerCommandReceiver::Run exception:", std::nullopt,
+                   {"CrawlerCommandReceiver::Run exception:", "### UNKNOWN EXCEPTION CAUGHT ###"}},
+        ReportCase{"EmptyWhere", "", HierarchicalException(FourCC("std "), 12, 100, 0, "range"),
+                   {"### HIERARCHICAL EXCEPTION CAUGHT ###",
+                    "    class=std , what=12, when=100, err=0, name=range"}},
+        ReportCase{"NullWhere", nullptr, std::nullopt, {"### UNKNOWN EXCEPTION CAUGHT ###"}}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(ExceptionReport, HeadingAndMarkerAreTimeStampedLevelLinesAreNot) {
+  testsupport::TempFolder folder;
+  {
+    CLogFile log;
+    log.OpenLogFile(CFileSpec(folder.Join("r.log")), 0x800000);
+    Extractor::LogException("Where:", &log, WalkedException());
+  }
+  std::vector<std::string> lines = Lines(testsupport::ReadWholeFile(folder.Join("r.log")));
+  ASSERT_EQ(4u, lines.size());
+  EXPECT_NE("Where:", lines[0]) << "the heading carries a time stamp";
+  EXPECT_NE("### HIERARCHICAL EXCEPTION CAUGHT ###", lines[1]);
+  EXPECT_EQ("    class=file, what=7, when=17, err=-43, name=/x/y", lines[2]);
+}
+
+TEST(ExceptionReport, WithoutALogGoesToTheFallbackLogInTheUserQuorvalFolder) {
+  const std::string quorval = CFileSpec::GetContainerPath(CBasicFileSpec::kUserAppSupport) +
+                              "/Quorval";
+  std::filesystem::remove_all(quorval);
+  Extractor::LogException("Crawler::ReadParams exception:", nullptr, nullptr);
+  Extractor::LogException(nullptr, nullptr, HierarchicalException(FourCC("Crwl"), 100, 2, 0));
+  std::vector<std::string> lines =
+      Lines(testsupport::ReadWholeFile(quorval + "/QuorvalCrawler temp.log"));
+  ASSERT_EQ(4u, lines.size());
+  EXPECT_TRUE(EndsWith(lines[0], "Crawler::ReadParams exception:"));
+  EXPECT_TRUE(EndsWith(lines[1], "### UNKNOWN EXCEPTION CAUGHT ###"));
+  EXPECT_TRUE(EndsWith(lines[2], "### HIERARCHICAL EXCEPTION CAUGHT ###"));
+  EXPECT_EQ("    class=Crwl, what=100, when=2, err=0, name=", lines[3]);
+}
+
+TEST(ExceptionReport, AFallbackLogThatCannotBeMadeDropsTheReportQuietly) {
+  const std::string quorval = CFileSpec::GetContainerPath(CBasicFileSpec::kUserAppSupport) +
+                              "/Quorval";
+  std::filesystem::remove_all(quorval);
+  testsupport::TempFolder folder;
+  // A file where the folder should be: neither folder nor log can be made.
+  std::filesystem::create_directories(std::filesystem::path(quorval).parent_path());
+  { FILE* f = fopen(quorval.c_str(), "w"); ASSERT_NE(nullptr, f); fclose(f); }
+  EXPECT_NO_THROW(Extractor::LogException("Where:", nullptr, nullptr));
+  std::filesystem::remove(quorval);
+}
+
+}  // namespace

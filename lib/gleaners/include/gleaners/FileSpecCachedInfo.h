@@ -1,0 +1,62 @@
+// FileSpecCachedInfo: the facts of one file-system item that the crawler and the extractors
+// ask for again and again (names, dates, size, kind), read from the file system once, at
+// the first question that needs them, and kept for the object's life.
+//
+// A value owned by its caller; one thread at a time (not safe for concurrent access).
+// Dates are UTC seconds since 1970. A symbolic link reports its target's facts (its own
+// when the target is missing). Questions about names never throw; the first question that
+// needs the file system's facts throws HierarchicalException ("file", kFileInfo, reason,
+// errno, path) when the item cannot be examined.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "bedrock/CFileSpec.h"
+
+class FileSpecCachedInfo {
+public:
+  explicit FileSpecCachedInfo(const CFileSpec& spec);
+
+  const CFileSpec& GetFileSpec() const { return mSpec; }
+
+  std::u16string GetFileName() const { return mSpec.GetNameUTF16(); }
+  std::u16string GetFullPath() const { return mSpec.GetFullPathUTF16(); }
+  const std::string& GetFullPath8bit() const { return mSpec.GetFullPath(); }
+  // The extension without the dot; "" when none.
+  const std::u16string& GetExtension() const { return mExtension; }
+  // True when the extension is `extension` (no dot), ASCII case ignored.
+  bool HasExtension(const char16_t* extension) const;
+
+  // Type and creator codes: this platform keeps none, so both are 0. Either may be null.
+  void GetFileTypeCreator(uint32_t* type, uint32_t* creator) const;
+
+  bool IsFolder() { return IsFolder(true); }
+  // With `resolveAliases` false a symbolic link to a folder is no folder.
+  bool IsFolder(bool resolveAliases);
+  // False for items whose name starts with "." (kept out of view by convention).
+  bool IsVisible() const { return !mSpec.IsInvisible(); }
+  // A folder that is a document of its own (a package, by its extension).
+  bool IsOpaqueFolder();
+
+  int64_t GetFileModifDateUTC();
+  int64_t GetFileAttributesModifDateUTC();
+  // Birth time where the file system records it, else the modification date.
+  int64_t GetFileCreationDateUTC();
+  int64_t GetFileSize();
+  // Coloured labels 0 to 7: none on this platform (0).
+  unsigned GetFileLabel() const { return 0; }
+
+private:
+  void Load();
+
+  CFileSpec mSpec;
+  std::u16string mExtension;
+  bool mLoaded = false;
+  bool mIsFolder = false;      // of the target of a link
+  bool mIsLinkItself = false;  // the item is a symbolic link
+  int64_t mModifDate = 0;
+  int64_t mAttribDate = 0;
+  int64_t mCreationDate = 0;
+  int64_t mSize = 0;
+};

@@ -1,0 +1,56 @@
+// FileTypeExtractor: plain text of any encoding (text, source code, XML and JSON, logs,
+// delimited values).
+//
+// Owned by the crawler; CanExtract and ExtractDocument on the crawler thread only,
+// AbortHandler from any thread (the running extraction stops at its next block).
+//
+// Decoding: a byte order mark (UTF-8, UTF-16 LE/BE); otherwise well-formed UTF-8; otherwise
+// the first of the preferred encodings that decodes every byte; otherwise the encoding that
+// uchardet detects; otherwise Windows-1252. Data with NUL bytes or many control
+// characters (and no byte order mark) is binary and not taken as text.
+#pragma once
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "bedrock/CPropertyList.h"
+#include "gleaners/BasicExtractor.h"
+
+class FileTypeExtractor : public BasicExtractor {
+public:
+  struct Settings {
+    // At most this many bytes of a file are read ("PlainTextFileLimitMB" MiB).
+    int64_t byteLimit = kDefaultLimitMB * 1024 * 1024;
+    // IANA names tried in order ("PlainTextPreferredEncodings").
+    std::vector<std::string> preferredEncodings;
+  };
+  static constexpr int64_t kDefaultLimitMB = 10;
+
+  // Settings from the shared preferences: "PlainTextFileLimitMB" (a number, or a text
+  // holding one; missing, zero or negative: 10) and "PlainTextPreferredEncodings" (a text of
+  // comma-separated names, or an array of texts; missing: none).
+  FileTypeExtractor();
+  explicit FileTypeExtractor(Settings settings);
+
+  // The settings for these two preference values (nullopt: absent). Throws nothing.
+  static Settings SettingsFromPreferences(const std::optional<CPropertyList>& limitMB,
+                                          const std::optional<CPropertyList>& encodings);
+  const Settings& GetSettings() const { return mSettings; }
+
+  void AbortHandler() override { mAborted = true; }
+  // Files whose kind is plain text by their identifier or extension; sets their item type.
+  bool CanExtract(FileSpecCachedInfo& file, const MetaType& metaType, QVItemType& itemType,
+                  CFile* log) override;
+  // Appends the decoded text to `content`; false for binary data. Throws the "file"
+  // HierarchicalException of opening or reading the file.
+  bool ExtractDocument(FileSpecCachedInfo& file, const MetaType& metaType, std::u16string& content,
+                       std::u16string& title, std::u16string& people, std::u16string& keywords,
+                       std::u16string& otherMetadata, std::u16string& spotlightAttributes,
+                       std::u16string& tags, long& date, std::u16string& displayName,
+                       bool& relaunchRequested, std::string& relaunchReason) override;
+
+private:
+  Settings mSettings;
+  std::atomic<bool> mAborted{false};
+};

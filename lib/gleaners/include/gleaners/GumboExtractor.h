@@ -1,0 +1,21 @@
+// GumboExtractor: HTML documents through the Gumbo parser.
+//
+// Owned by the crawler; CanExtract and ExtractDocument on the crawler thread only,
+// AbortHandler from any thread. Its extraction is not part of this build yet: CanExtract
+// classifies the files it is meant for (item type) but answers false, and ExtractDocument
+// extracts nothing and returns false.
+#pragma once
+
+#include "gleaners/BasicExtractor.h"
+
+class GumboExtractor : public BasicExtractor {
+public:
+  GumboExtractor();
+  bool CanExtract(FileSpecCachedInfo& file, const MetaType& metaType, QVItemType& itemType,
+                  CFile* log) override;
+  bool ExtractDocument(FileSpecCachedInfo& file, const MetaType& metaType, std::u16string& content,
+                       std::u16string& title, std::u16string& people, std::u16string& keywords,
+                       std::u16string& otherMetadata, std::u16string& spotlightAttributes,
+                       std::u16string& tags, long& date, std::u16string& displayName,
+                       bool& relaunchRequested, std::string& relaunchReason) override;
+};

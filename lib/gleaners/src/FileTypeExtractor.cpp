@@ -1,0 +1,103 @@
+#include "gleaners/FileTypeExtractor.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "PlainTextDecoder.h"
+#include "bedrock/CFile.h"
+#include "gleaners/CopySharedCFPreference.h"
+#include "gleaners/FileSpecCachedInfo.h"
+#include "gleaners/UniformTypes.h"
+
+namespace {
+
+constexpr size_t kBlockSize = 256 * 1024;
+
+void SplitNames(const std::string& list, std::vector<std::string>& out) {
+  size_t start = 0;
+  while (start <= list.size()) {
+    size_t comma = list.find(',', start);
+    if (comma == std::string::npos) comma = list.size();
+    std::string name = list.substr(start, comma - start);
+    size_t b = name.find_first_not_of(" \t\r\n"), e = name.find_last_not_of(" \t\r\n");
+    if (b != std::string::npos) out.push_back(name.substr(b, e - b + 1));
+    start = comma + 1;
+  }
+}
+
+}  // namespace
+
+FileTypeExtractor::FileTypeExtractor()
+    : FileTypeExtractor(SettingsFromPreferences(CopySharedCFPreference("PlainTextFileLimitMB"),
+                                                CopySharedCFPreference("PlainTextPreferredEncodings"))) {}
+
+FileTypeExtractor::FileTypeExtractor(Settings settings)
+    : BasicExtractor("FileType"), mSettings(std::move(settings)) {}
+
+FileTypeExtractor::Settings FileTypeExtractor::SettingsFromPreferences(
+    const std::optional<CPropertyList>& limitMB, const std::optional<CPropertyList>& encodings) {
+  Settings settings;
+  double megabytes = 0;
+  if (limitMB) {
+    if (auto number = limitMB->AsReal()) megabytes = *number;
+    else if (const std::string* text = limitMB->AsString()) megabytes = std::strtod(text->c_str(), nullptr);
+  }
+  // Up to 1 TiB; anything else keeps the default.
+  if (std::isfinite(megabytes) && megabytes > 0 && megabytes <= 1024.0 * 1024.0)
+    settings.byteLimit = std::max<int64_t>(1, int64_t(megabytes * 1024 * 1024));
+  if (encodings) {
+    if (const std::string* text = encodings->AsString()) {
+      SplitNames(*text, settings.preferredEncodings);
+    } else if (const CPropertyList::Array* array = encodings->AsArray()) {
+      for (const CPropertyList& element : *array)
+        if (const std::string* name = element.AsString()) SplitNames(*name, settings.preferredEncodings);
+    }
+  }
+  return settings;
+}
+
+bool FileTypeExtractor::CanExtract(FileSpecCachedInfo& file, const MetaType& metaType,
+                                   QVItemType& itemType, CFile*) {
+  QVItemType kind = ItemTypeForExtension(metaType.lowerExtension);
+  bool text = UTIConformsTo(metaType.uti, "public.plain-text") || kind == kQVItemTypeXML ||
+              kind == kQVItemTypeLog;
+  if (!text) return false;
+  try {
+    if (file.IsFolder()) return false;
+  } catch (...) {
+    return false;  // gone or unreadable: nothing to take
+  }
+  itemType = kind == kQVItemTypeOther ? kQVItemTypePlainText : kind;
+  return true;
+}
+
+bool FileTypeExtractor::ExtractDocument(FileSpecCachedInfo& file, const MetaType&,
+                                        std::u16string& content, std::u16string&, std::u16string&,
+                                        std::u16string&, std::u16string&, std::u16string&,
+                                        std::u16string&, long&, std::u16string&, bool&,
+                                        std::string&) {
+  mAborted = false;
+  CFile input(file.GetFileSpec());
+  input.OpenForReading();
+  std::string bytes;
+  bool truncated = false;
+  std::string block(kBlockSize, '\0');
+  for (;;) {
+    if (mAborted) return false;
+    size_t want = size_t(std::min<int64_t>(int64_t(kBlockSize), mSettings.byteLimit - int64_t(bytes.size())));
+    if (want == 0) {
+      char probe;
+      truncated = input.Read(&probe, 1) == 1;
+      break;
+    }
+    size_t got = input.Read(block.data(), want);
+    if (got == 0) break;
+    bytes.append(block.data(), got);
+  }
+  input.Close();
+  std::u16string text;
+  if (!PlainTextDecoder::Decode(bytes, truncated, mSettings.preferredEncodings, text)) return false;
+  content += text;
+  return true;
+}

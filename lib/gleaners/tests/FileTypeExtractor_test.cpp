@@ -1,0 +1,171 @@
+#include "gleaners/FileTypeExtractor.h"
+
+#include <gtest/gtest.h>
+
+#include "bedrock/CPreferences.h"
+#include "gleaners/FileSpecCachedInfo.h"
+#include "testsupport/TempFolder.h"
+
+namespace {
+
+using Settings = FileTypeExtractor::Settings;
+
+struct Extraction {
+  bool ok = false;
+  std::u16string content;
+};
+
+Extraction Extract(FileTypeExtractor& extractor, const std::string& path) {
+  FileSpecCachedInfo info{CFileSpec(path)};
+  BasicExtractor::MetaType mt;
+  std::u16string content = u"", title, people, keywords, other, spotlight, tags, displayName;
+  long date = 0;
+  bool relaunch = false;
+  std::string reason;
+  Extraction result;
+  result.ok = extractor.ExtractDocument(info, mt, content, title, people, keywords, other, spotlight, tags,
+                                        date, displayName, relaunch, reason);
+  result.content = content;
+  EXPECT_FALSE(relaunch);
+  return result;
+}
+
+struct DecodeCase {
+  const char* name;
+  std::string bytes;
+  std::vector<std::string> preferred;
+  bool ok;
+  std::u16string text;
+};
+
+void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.name; }
+
+class PlainTextDecodingTest : public ::testing::TestWithParam<DecodeCase> {};
+
+TEST_P(PlainTextDecodingTest, Decodes) {
+  const DecodeCase& c = GetParam();
+  testsupport::TempFolder folder;
+  Settings settings;
+  settings.preferredEncodings = c.preferred;
+  FileTypeExtractor extractor(settings);
+  Extraction result = Extract(extractor, folder.WriteFile("f.txt", c.bytes));
+  EXPECT_EQ(result.ok, c.ok);
+  EXPECT_EQ(result.content, c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Encodings, PlainTextDecodingTest,
+    ::testing::Values(
+        DecodeCase{"utf8", "Gr\xC3\xBC\xC3\x9F" "e aus K\xC3\xB6ln\n", {}, true, u"Grüße aus Köln\n"},
+        DecodeCase{"utf8 bom", "\xEF\xBB\xBF" "abc", {}, true, u"abc"},
+        DecodeCase{"utf16le bom", std::string("\xFF\xFE" "a\0\xE9\0", 6), {}, true, u"aé"},
+        DecodeCase{"utf16be bom", std::string("\xFE\xFF\0a\0\xE9", 6), {}, true, u"aé"},
+        DecodeCase{"latin1 preferred", "caf\xE9 cr\xE8me br\xFBl\xE9" "e", {"ISO-8859-1"}, true, u"café crème brûlée"},
+        DecodeCase{"first preferred that decodes", "\x81" "A", {"UTF-8", " windows-1252 ", "ISO-8859-1"}, true, u"\u0081A"},
+        DecodeCase{"macintosh preferred", "caf\x8E", {"macintosh"}, true, u"café"},
+        DecodeCase{"latin1 detected",
+                   "Le fran\xE7" "ais est une langue romane. Les \xE9l\xE8ves \xE9tudient \xE0 l'\xE9" "cole "
+                   "et apprennent \xE0 \xE9" "crire des r\xE9" "cits tr\xE8s d\xE9taill\xE9s.",
+                   {}, true,
+                   u"Le français est une langue romane. Les élèves étudient à l'école et apprennent à "
+                   u"écrire des récits très détaillés."},
+        DecodeCase{"binary", std::string("\x7F" "ELF\x02\x01\x01\0\0\0\0\0", 12), {}, false, u""},
+        DecodeCase{"control characters", std::string(40, '\x01') + "text", {}, false, u""},
+        DecodeCase{"empty", "", {}, true, u""}),
+    [](const ::testing::TestParamInfo<DecodeCase>& info) {
+      std::string name = info.param.name;
+      for (char& ch : name)
+        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      return name;
+    });
+
+TEST(FileTypeExtractorTest, LimitCapsWhatIsRead) {
+  testsupport::TempFolder folder;
+  // 1 MiB limit, a 1.5 MiB file whose cut falls inside a two-byte character.
+  std::string text(1024 * 1024 - 1, 'a');
+  text += "\xC3\xA9";
+  text += std::string(512 * 1024, 'b');
+  std::string path = folder.WriteFile("big.log", text);
+  Settings settings = FileTypeExtractor::SettingsFromPreferences(CPropertyList::Integer(1), std::nullopt);
+  FileTypeExtractor extractor(settings);
+  Extraction result = Extract(extractor, path);
+  EXPECT_TRUE(result.ok);
+  EXPECT_EQ(result.content, std::u16string(1024 * 1024 - 1, u'a'));
+}
+
+TEST(FileTypeExtractorTest, SettingsFromPreferenceValues) {
+  using PL = CPropertyList;
+  struct Case {
+    std::optional<PL> limit;
+    std::optional<PL> encodings;
+    int64_t bytes;
+    std::vector<std::string> names;
+  };
+  const int64_t MiB = 1024 * 1024;
+  const Case cases[] = {
+      {std::nullopt, std::nullopt, 10 * MiB, {}},
+      {PL::Integer(2), PL::String("utf-8, windows-1252,,macintosh"), 2 * MiB, {"utf-8", "windows-1252", "macintosh"}},
+      {PL::String("0.5"), PL::MakeArray({PL::String("latin1"), PL::Integer(3)}), MiB / 2, {"latin1"}},
+      {PL::Integer(0), PL::Bool(true), 10 * MiB, {}},
+      {PL::Integer(-4), std::nullopt, 10 * MiB, {}},
+      {PL::String("lots"), std::nullopt, 10 * MiB, {}},
+      {PL::Bool(true), std::nullopt, 10 * MiB, {}},
+  };
+  for (const Case& c : cases) {
+    Settings settings = FileTypeExtractor::SettingsFromPreferences(c.limit, c.encodings);
+    EXPECT_EQ(settings.byteLimit, c.bytes);
+    EXPECT_EQ(settings.preferredEncodings, c.names);
+  }
+}
+
+TEST(FileTypeExtractorTest, ReadsTheSharedPreferences) {
+  CPreferences shared(CPreferences::kSharedDomain);
+  shared.SetString("PlainTextPreferredEncodings", "ISO-8859-1");
+  shared.SetInteger("PlainTextFileLimitMB", 3);
+  FileTypeExtractor extractor;
+  shared.Remove("PlainTextPreferredEncodings");
+  shared.Remove("PlainTextFileLimitMB");
+  EXPECT_EQ(extractor.GetSettings().byteLimit, 3 * 1024 * 1024);
+  EXPECT_EQ(extractor.GetSettings().preferredEncodings, std::vector<std::string>{"ISO-8859-1"});
+  testsupport::TempFolder folder;
+  Extraction result = Extract(extractor, folder.WriteFile("l.txt", "d\xE9j\xE0 vu"));
+  EXPECT_TRUE(result.ok);
+  EXPECT_EQ(result.content, u"déjà vu");
+}
+
+TEST(FileTypeExtractorTest, TakesTextKindsOnly) {
+  testsupport::TempFolder folder;
+  FileTypeExtractor extractor(Settings{});
+  struct Case {
+    const char* name;
+    const char* uti;
+    bool takes;
+    QVItemType itemType;
+  };
+  const Case cases[] = {
+      {"a.txt", "public.plain-text", true, kQVItemTypePlainText},
+      {"b.py", "public.python-script", true, kQVItemTypeSourceCode},
+      {"c.csv", "public.comma-separated-values-text", true, kQVItemTypeSpreadsheet},
+      {"d.xml", "public.xml", true, kQVItemTypeXML},
+      {"e.log", "com.apple.log", true, kQVItemTypeLog},
+      {"f.pdf", "com.adobe.pdf", false, kQVItemTypeOther},
+      {"g.html", "public.html", false, kQVItemTypeOther},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FileSpecCachedInfo info{CFileSpec(folder.WriteFile(c.name, "x"))};
+    BasicExtractor::MetaType mt;
+    mt.extension = mt.lowerExtension = info.GetExtension();
+    mt.uti = c.uti;
+    QVItemType itemType = kQVItemTypeOther;
+    EXPECT_EQ(extractor.CanExtract(info, mt, itemType, nullptr), c.takes);
+    EXPECT_EQ(itemType, c.itemType);
+  }
+  FileSpecCachedInfo folderInfo{CFileSpec(folder.Path())};
+  BasicExtractor::MetaType textFolder;
+  textFolder.uti = "public.plain-text";
+  QVItemType itemType = kQVItemTypeOther;
+  EXPECT_FALSE(extractor.CanExtract(folderInfo, textFolder, itemType, nullptr));
+}
+
+}  // namespace

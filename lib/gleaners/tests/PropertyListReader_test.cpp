@@ -1,0 +1,66 @@
+#include "gleaners/PropertyListReader.h"
+
+#include <gtest/gtest.h>
+
+#include "BinaryPlistFixtures.h"
+
+namespace {
+
+using PL = CPropertyList;
+
+TEST(PropertyListReaderTest, BinaryValuesOfEveryKind) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    PL expected;
+  };
+  const Case cases[] = {
+      {"strings", fixtures::kStrings, PL::MakeArray({PL::String("a"), PL::String("b")})},
+      {"numbers", fixtures::kNumbers,
+       PL::MakeArray({PL::Integer(1), PL::Integer(-5), PL::Integer(300), PL::Integer(70000),
+                      PL::Integer(int64_t(1) << 40), PL::Real(0.1), PL::Bool(true), PL::Bool(false)})},
+      {"dictionary", fixtures::kDictionary,
+       PL::MakeDictionary({{"k", PL::String("v")}, {"n", PL::MakeArray({PL::Real(1.5)})}})},
+      {"utf-16 string", fixtures::kUnicode, PL::String("Gr\xC3\xBC\xC3\x9F" "e")},
+      // 1.5 s after 2000-01-01 00:00:00 UTC: whole seconds since 1970, fraction cut.
+      {"date", fixtures::kDate, PL::MakeDate({946684801})},
+      {"data", fixtures::kData, PL::MakeData("\x01\x02", 2)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<PL> value = PropertyListReader::Parse(c.bytes);
+    ASSERT_TRUE(value.has_value());
+    EXPECT_TRUE(*value == c.expected);
+  }
+}
+
+TEST(PropertyListReaderTest, XmlFormIsRead) {
+  const std::string xml =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n"
+      "<array><string>a</string><integer>3</integer></array>\n</plist>\n";
+  std::optional<PL> value = PropertyListReader::Parse(xml);
+  ASSERT_TRUE(value.has_value());
+  EXPECT_TRUE(*value == PL::MakeArray({PL::String("a"), PL::Integer(3)}));
+}
+
+TEST(PropertyListReaderTest, DamagedInputIsNoValue) {
+  std::string cyclic = fixtures::kStrings;
+  cyclic[9] = '\x00';  // the array's first element refers to the array itself
+  std::string badOffset = fixtures::kStrings;
+  badOffset[badOffset.size() - 1] = '\x7f';  // offset table beyond the data
+  const std::pair<const char*, std::string> cases[] = {
+      {"empty", ""},
+      {"plain text", "Red,Work"},
+      {"header only", "bplist00"},
+      {"truncated", fixtures::kStrings.substr(0, 30)},
+      {"cyclic", cyclic},
+      {"bad offset table", badOffset},
+      {"broken xml", "<plist><array><string>a</array>"},
+  };
+  for (const auto& [name, bytes] : cases) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(PropertyListReader::Parse(bytes).has_value());
+  }
+}
+
+}  // namespace
