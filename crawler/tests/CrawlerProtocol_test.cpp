@@ -63,6 +63,7 @@ struct BadGreeting {
   std::function<void(CrawlerTestClient&)> send;
   bool clientCloses = false;  // then there is nothing to read back
 };
+void PrintTo(const BadGreeting& c, std::ostream* os) { *os << c.label; }
 
 class CrawlerBadGreeting : public ::testing::TestWithParam<BadGreeting> {};
 
@@ -105,6 +106,7 @@ struct CommandCase {
   std::function<void(CrawlerTestClient&, const std::string& folder)> send;
   Names expected;  // the results of the case, each one "CrawlerResult" document
 };
+void PrintTo(const CommandCase& c, std::ostream* os) { *os << c.label; }
 
 class CrawlerCommandResults : public ::testing::TestWithParam<CommandCase> {};
 
