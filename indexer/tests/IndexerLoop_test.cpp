@@ -9,6 +9,7 @@
 
 #include "GroupDigits.h"
 #include "Indexer.h"
+#include "SimpleSysCtl.h"
 #include "bedrock/CDateTimeServices.h"
 #include "bedrock/CFileSpec.h"
 #include "bedrock/CLogFile.h"
@@ -253,6 +254,28 @@ TEST(GroupDigitsTest, Table) {
     char buffer[27];
     EXPECT_STREQ(groupDigits(number, buffer), text) << number;
   }
+}
+
+TEST(SimpleSysCtlTest, SizesMustMatch) {
+  struct Case {
+    const char* name;
+    size_t size;
+    bool answered;
+  } cases[] = {
+      {"hw.logicalcpu_max", 4, true}, {"hw.logicalcpu_max", 8, false},
+      {"hw.physicalcpu_max", 4, true}, {"hw.memsize", 8, true},
+      {"hw.memsize", 4, false},        {"vm.swapusage", 32, true},
+      {"kern.no.such.name", 4, false},
+  };
+  for (const auto& c : cases) {
+    unsigned char buffer[32] = {};
+    EXPECT_EQ(SimpleSysCtl(c.name, buffer, c.size), c.answered) << c.name << " " << c.size;
+  }
+  int32_t logical = 0;
+  ASSERT_TRUE(SimpleSysCtl("hw.logicalcpu_max", &logical, sizeof logical));
+  EXPECT_GE(logical, 1);
+  std::string text;
+  EXPECT_FALSE(SimpleSysCtlText("kern.no.such.name", text));
 }
 
 TEST(ProcessNameTest, Table) {

@@ -246,3 +246,22 @@ TEST(QVFileIndexerTest, LauncherSecretsAreNeverWrittenOut) {
   EXPECT_EQ(everything.find("local-login-key-5f1c9e"), std::string::npos);
   EXPECT_EQ(everything.find("index-secret-a83b27"), std::string::npos);
 }
+
+TEST(QVFileIndexerTest, DamagedConfigIsKeptAndItsLocationsSurvive) {
+  Package package;
+  RunOnce(package);
+  std::string config = package.Config();
+  const size_t locations = config.find("<IndexedLocations />");
+  ASSERT_NE(locations, std::string::npos);
+  config.replace(locations, 20,
+                 "<IndexedLocations><Location><Enabled>true</Enabled><Path>/First</Path>"
+                 "</Location><Location><Path>/Sec");
+  config.resize(config.find("/Sec") + 4);  // cut in the middle of the second location
+  std::ofstream(package.path + "/Config", std::ios::trunc) << config;
+
+  RunOnce(package);
+  EXPECT_EQ(ReadWholeFile(package.path + "/Config.damaged"), config);
+  EXPECT_NE(package.Config().find("<Path>/First</Path>"), std::string::npos);
+  const std::string tempLog = ReadWholeFile(SupportFolder() + "/QuorvalIndexer temp.log");
+  EXPECT_NE(tempLog.find("damaged; kept as Config.damaged"), std::string::npos);
+}
