@@ -1,5 +1,6 @@
 // Crawler: every call the process frame makes into the extraction front, in one place.
 #include "Crawler.h"
+#include "bedrock/CUTFConverter.h"
 #include "toolbelt/HierarchicalException.h"
 
 namespace {
@@ -12,27 +13,32 @@ void Reported(const char* heading, CLogFile* log, Call call) {
     Extractor::LogException(heading, log, e);
   }
 }
+
+std::u16string ToUTF16(const std::string& text) {
+  std::u16string out;
+  CUTFConverter::ConvertUTF8toUTF16(text, out);
+  return out;
+}
 }  // namespace
 
 void Crawler::HandExtractorLanguageFolders(const std::string& xpdfFolder,
                                            const std::string& mapsFolder) {
-  Reported("Crawler::ReadParams exception in SetXPDFLanguageSupport:", GetLog(), [&] {
-    (void)xpdfFolder;  // the front has no PDF extractor to hand it to yet
-  });
-  Reported("Crawler::ReadParams exception in SetMguesserMapsPath:", GetLog(), [&] {
-    (void)mapsFolder;  // nor a language guesser
-  });
+  Reported("Crawler::ReadParams exception in SetXPDFLanguageSupport:", GetLog(),
+           [&] { mExtractor.SetXPDFLanguageSupport(ToUTF16(xpdfFolder)); });
+  Reported("Crawler::ReadParams exception in SetMguesserMapsPath:", GetLog(),
+           [&] { mExtractor.SetMguesserMapsPath(ToUTF16(mapsFolder)); });
 }
 
-void Crawler::HandExtractorCrawlerPath() {}
+void Crawler::HandExtractorCrawlerPath() { mExtractor.SetCrawlerPath(mCrawlerPath); }
 
-void Crawler::HandExtractorLog() {}
+// Both of the front's logs are the crawler log, and the importer list is written to it.
+void Crawler::HandExtractorLog() { mExtractor.SetLog(GetLog(), GetLog(), true); }
 
-void Crawler::AbortExtractors() {}
+void Crawler::AbortExtractors() { mExtractor.ProcessAbortHandler(); }
 
-void Crawler::UnloadExtractors() {}
+void Crawler::UnloadExtractors() { mExtractor.UnloadExtractors(); }
 
 void Crawler::ExtractFile(const std::u16string& path) {
-  // Without extractors there is nothing to extract and no reply to make.
+  // Single-file extraction is not served yet: the command is dropped without a reply.
   (void)path;
 }

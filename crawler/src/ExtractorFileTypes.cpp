@@ -12,7 +12,7 @@
 #include "bedrock/CPreferences.h"
 #include "bedrock/CUTFConverter.h"
 #include "gleaners/FileSpecCachedInfo.h"
-#include "gleaners/TextCase.h"
+#include "toolbelt/UTF16Helpers.h"
 #include "gleaners/UniformTypes.h"
 
 namespace {
@@ -122,7 +122,7 @@ bool GenericToMetaType(const std::u16string& text, BasicExtractor::MetaType& mt,
     return true;
   }
   mt.extension = text.front() == u'.' ? text.substr(1) : text;
-  mt.lowerExtension = LowerCasedUTF16(mt.extension);
+  mt.lowerExtension = ToLowerCopy(mt.extension);
   return !mt.extension.empty();
 }
 
@@ -195,7 +195,7 @@ void Extractor::LoadAliasesLegacy() {
 void Extractor::GetMetaType(FileSpecCachedInfo& info, BasicExtractor::MetaType& mt) {
   info.GetFileTypeCreator(&mt.type, &mt.creator);
   mt.extension = info.GetExtension();
-  mt.lowerExtension = LowerCasedUTF16(mt.extension);
+  mt.lowerExtension = ToLowerCopy(mt.extension);
   mt.uti.clear();
   if (mt.type == kTypeTEXT &&
       (std::find(std::begin(sArchiveCreators), std::end(sArchiveCreators), mt.creator) !=

@@ -6,7 +6,7 @@
 #include "MDImporterUtil.h"
 #include "bedrock/CUTFConverter.h"
 #include "gleaners/FileSpecCachedInfo.h"
-#include "gleaners/TextCase.h"
+#include "toolbelt/UTF16Helpers.h"
 
 namespace {
 
@@ -136,7 +136,7 @@ void Extractor::GetFilesystemMetadata(FileSpecCachedInfo& file, std::u16string& 
   CPropertyList tagList = CPropertyList::MakeArray(std::move(tagEntries));
   MDImporterUtil::ExtractCFType(&tagList, tags, found);
 
-  std::u16string lowerPath = LowerCasedUTF16(file.GetFullPath());
+  std::u16string lowerPath = ToLowerCopy(file.GetFullPath());
   if (lowerPath.find(u"/thunderbird/") != std::u16string::npos) preferMailCore = true;
 
   std::u16string size = CUTFConverter::ToUTF16(std::to_string(static_cast<long>(file.GetFileSize())));

@@ -5,13 +5,13 @@
 #include <ctime>
 
 #include "bedrock/CUTFConverter.h"
+#include "quorvalopen/TextHelpers.h"
 
 namespace {
 
 constexpr char16_t kItemSeparator = u'\u2016';   // ‖
 constexpr char16_t kKeySeparator = u'\uFF1D';    // ＝
 constexpr char16_t kValueSeparator = u'\u299A';  // ⦚
-const std::u16string kListSeparator = u"\u2016\u2182\u2016";  // ‖ↂ‖
 
 std::u16string StringText(const std::string& utf8) {
   std::u16string text = CUTFConverter::ToUTF16(utf8);
@@ -85,7 +85,7 @@ void MDImporterUtil::ExtractCFType(const CPropertyList* value, std::u16string& o
   if (!value) return;
   if (const std::string* text = value->AsString()) {
     if (text->empty()) return;
-    AppendWithSeparator(StringText(*text), out);
+    AppendWithSeparatorString(StringText(*text).c_str(), out);
     found = true;
   } else if (const CPropertyList::Array* array = value->AsArray()) {
     for (const CPropertyList& element : *array) ExtractCFType(&element, out, found);
@@ -95,9 +95,4 @@ void MDImporterUtil::ExtractCFType(const CPropertyList* value, std::u16string& o
 void MDImporterUtil::CFStringToUtf16string(const CPropertyList* string, std::u16string& out) {
   if (!string || !string->AsString()) return;
   out = StringText(*string->AsString());
-}
-
-void MDImporterUtil::AppendWithSeparator(const std::u16string& text, std::u16string& out) {
-  if (!out.empty()) out += kListSeparator;
-  out += text;
 }

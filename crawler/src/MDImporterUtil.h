@@ -28,6 +28,4 @@ public:
   // Replaces `out` with the UTF-16 form of a string value (U+0000 → space); a value that is
   // no string (or null) leaves `out` unchanged.
   static void CFStringToUtf16string(const CPropertyList* string, std::u16string& out);
-  // Appends `text`, preceded by "‖ↂ‖" when `out` is not empty.
-  static void AppendWithSeparator(const std::u16string& text, std::u16string& out);
 };

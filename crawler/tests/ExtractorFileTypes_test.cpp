@@ -106,6 +106,24 @@ TEST_F(ExtractorFileTypesTest, AliasesMoveFromTheApplicationDomain) {
   EXPECT_TRUE(mt.uti.empty());
 }
 
+TEST_F(ExtractorFileTypesTest, IdentifierAliasesComeFirstThenListOrder) {
+  auto alias = [](const char* type, std::optional<std::string> header, const char* as) {
+    PL::Dictionary entry;
+    entry["type"] = PL::String(type);
+    if (header) entry["headers"] = Data(*header);
+    entry["as"] = PL::String(as);
+    return PL::MakeDictionary(entry);
+  };
+  ASSERT_TRUE(Shared().Set("Aliases", PL::MakeArray({alias("h", std::nullopt, "'BBBB'"),
+                                                     alias("public.c-header", "int", "'AAAA'"),
+                                                     alias("h", std::string("x"), "'CCCC'")})));
+  Extractor extractor;
+  EXPECT_EQ(MetaTypeOf(extractor, mFolder.WriteFile("a.h", "int a;")).type, 0x41414141u);
+  // No identifier alias matches: the first extension alias (no headers) applies, and its
+  // result is not aliased again.
+  EXPECT_EQ(MetaTypeOf(extractor, mFolder.WriteFile("b.h", "x = 1;")).type, 0x42424242u);
+}
+
 TEST_F(ExtractorFileTypesTest, MalformedAliasesAreSkipped) {
   PL::Dictionary good, noType, badAs, dotOnly;
   good["type"] = PL::String(".LOG");

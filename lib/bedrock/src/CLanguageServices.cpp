@@ -37,13 +37,30 @@ std::string ShortName(std::string name) {
   return name;
 }
 
+// English names of languages, as users write them, and their model codes.
+const std::pair<const char*, const char*> sLanguageNames[] = {
+    {"english", "en"},   {"french", "fr"},    {"german", "de"},     {"spanish", "es"},
+    {"italian", "it"},   {"portuguese", "pt"}, {"dutch", "nl"},     {"swedish", "sv"},
+    {"danish", "da"},    {"norwegian", "nb"}, {"finnish", "fi"},    {"icelandic", "is"},
+    {"russian", "ru"},   {"polish", "pl"},    {"czech", "cs"},      {"slovak", "sk"},
+    {"hungarian", "hu"}, {"romanian", "ro"},  {"greek", "el"},      {"turkish", "tr"},
+    {"arabic", "ar"},    {"hebrew", "he"},    {"japanese", "ja"},   {"chinese", "zh"},
+    {"korean", "ko"},    {"catalan", "ca"},   {"croatian", "hr"},   {"ukrainian", "uk"},
+};
+
+std::string CodeOfName(const std::string& lowerName) {
+  for (const auto& [name, code] : sLanguageNames)
+    if (lowerName == name) return code;
+  return lowerName;
+}
+
 bool Wanted(const std::string& name, const std::vector<std::string>* languages) {
   if (!languages) return true;
   std::string shortName = AsciiLower(ShortName(name));
   std::string language = shortName.substr(0, shortName.find('-'));
   for (const std::string& wanted : *languages) {
     if (wanted.empty()) continue;
-    std::string w = AsciiLower(wanted);
+    std::string w = CodeOfName(AsciiLower(wanted));
     if (w == shortName || w == language) return true;
   }
   return false;

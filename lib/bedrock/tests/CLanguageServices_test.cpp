@@ -49,7 +49,7 @@ TEST_F(CLanguageServicesTest, EmptyAndCodeUnitRange) {
 }
 
 TEST_F(CLanguageServicesTest, RestrictionLimitsTheCandidates) {
-  std::vector<std::string> languages = {"DE", "", "fr"};
+  std::vector<std::string> languages = {"German", "", "fr"};
   ASSERT_TRUE(mServices->SetupLanguageIdentification("", &languages));
   std::string language;
   mServices->IdentifyLanguage(std::u16string(kEnglish), language);

@@ -129,6 +129,22 @@ TEST_P(LocalOnlyListener, AcceptsLoopbackName) {
 INSTANTIATE_TEST_SUITE_P(Hosts, LocalOnlyListener,
                          ::testing::Values("localhost", "127.0.0.1", "::1"));
 
+// A listener open to every address sees IPv4 peers as mapped IPv6 addresses; the owner
+// check must still find their sockets.
+TEST(CNetConnection, RemoteModeListenerKnowsLocalPeers) {
+  for (const char* host : {"127.0.0.1", "::1"}) {
+    SCOPED_TRACE(host);
+    CNetConnection listener;
+    uint16_t port = listener.Listen(true, 0, 0, 5);
+    CNetConnection client;
+    client.Connect(host, port, 5);
+    std::unique_ptr<CNetConnection> server(listener.Accept(5));
+    std::string peer = server->GetPeerAddress();
+    EXPECT_TRUE(CNetConnection::IsLocalAddress(peer)) << peer;
+    EXPECT_TRUE(server->IsPeerSameUser()) << peer;
+  }
+}
+
 TEST(CNetConnection, LocalAddressNames) {
   struct Case {
     const char* host;

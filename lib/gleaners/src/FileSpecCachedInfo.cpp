@@ -6,7 +6,7 @@
 #include <cerrno>
 
 #include "bedrock/FileErrors.h"
-#include "gleaners/TextCase.h"
+#include "toolbelt/UTF16Helpers.h"
 #include "gleaners/UniformTypes.h"
 
 FileSpecCachedInfo::FileSpecCachedInfo(const CFileSpec& spec)
@@ -60,7 +60,7 @@ bool FileSpecCachedInfo::IsFolder(bool resolveAliases) {
 }
 
 bool FileSpecCachedInfo::IsOpaqueFolder() {
-  return IsFolder(true) && IsPackageExtension(LowerCasedUTF16(mExtension));
+  return IsFolder(true) && IsPackageExtension(ToLowerCopy(mExtension));
 }
 
 int64_t FileSpecCachedInfo::GetFileModifDateUTC() {

@@ -1,14 +1,14 @@
 #include "gleaners/ThunderbirdExtractor.h"
 
 #include "gleaners/FileSpecCachedInfo.h"
-#include "gleaners/TextCase.h"
+#include "toolbelt/UTF16Helpers.h"
 
 ThunderbirdExtractor::ThunderbirdExtractor() : BasicExtractor("Thunderbird") {}
 
 bool ThunderbirdExtractor::CanExtract(FileSpecCachedInfo& file, const MetaType& metaType,
                                       QVItemType& itemType, CFile*) {
   if (!metaType.lowerExtension.empty()) return false;
-  std::u16string path = LowerCasedUTF16(file.GetFullPath());
+  std::u16string path = ToLowerCopy(file.GetFullPath());
   if (path.find(u"/thunderbird/") == std::u16string::npos) return false;
   try {
     if (file.IsFolder()) return false;

@@ -144,12 +144,31 @@ const KindEntry sKinds[] = {
     {"iso", "public.iso-image", kQVItemTypeArchive},
 };
 
-// Folders that are documents of their own.
+// Folders that are documents of their own (packages): shown and indexed as one item.
 const KindEntry sPackages[] = {
     {"app", "com.apple.application-bundle", kQVItemTypeFolder},
     {"bundle", "com.apple.bundle", kQVItemTypeFolder},
     {"framework", "com.apple.framework", kQVItemTypeFolder},
+    {"plugin", "com.apple.plugin", kQVItemTypeFolder},
+    {"kext", "com.apple.kernel-extension", kQVItemTypeFolder},
+    {"qlgenerator", "com.apple.quicklook-generator", kQVItemTypeFolder},
+    {"mdimporter", "com.apple.metadata-importer", kQVItemTypeFolder},
+    {"prefpane", "com.apple.systempreference.prefpane", kQVItemTypeFolder},
+    {"saver", "com.apple.systempreference.screen-saver", kQVItemTypeFolder},
+    {"wdgt", "com.apple.dashboard-widget", kQVItemTypeFolder},
+    {"xpc", "com.apple.xpc-service", kQVItemTypeFolder},
+    {"appex", "com.apple.application-and-system-extension", kQVItemTypeFolder},
+    {"photoslibrary", "com.apple.photos.library", kQVItemTypeFolder},
+    {"photolibrary", "com.apple.iphoto.library", kQVItemTypeFolder},
+    {"musiclibrary", "com.apple.music.library", kQVItemTypeFolder},
+    {"xcodeproj", "com.apple.xcode.project", kQVItemTypeFolder},
+    {"xcworkspace", "com.apple.dt.document.workspace", kQVItemTypeFolder},
+    {"playground", "com.apple.dt.playground", kQVItemTypeFolder},
+    {"scptd", "com.apple.applescript.script-bundle", kQVItemTypeFolder},
+    {"download", "com.apple.safari.download", kQVItemTypeFolder},
     {"rtfd", "com.apple.rtfd", kQVItemTypeWordProcessing},
+    {"pkg", "com.apple.installer-package", kQVItemTypeArchive},
+    {"mpkg", "com.apple.installer-meta-package", kQVItemTypeArchive},
     {"sparsebundle", "com.apple.disk-image-sparsebundle", kQVItemTypeArchive},
     {"pages", "com.apple.iwork.pages.sffpages", kQVItemTypeWordProcessing},
     {"numbers", "com.apple.iwork.numbers.sffnumbers", kQVItemTypeSpreadsheet},
@@ -198,6 +217,7 @@ const Parent sParents[] = {
     {"public.message", "public.data"},
     {"public.folder", "public.directory"},
     {"com.apple.application-bundle", "com.apple.package"},
+    {"com.apple.plugin", "com.apple.package"},
     {"com.apple.bundle", "com.apple.package"},
     {"com.apple.framework", "com.apple.package"},
     {"com.apple.rtfd", "com.apple.package"},
@@ -297,4 +317,27 @@ QVItemType ItemTypeForExtension(const std::u16string& lowerExtension) {
 
 bool IsPackageExtension(const std::u16string& lowerExtension) {
   return Find(sPackages, lowerExtension) != nullptr;
+}
+
+std::vector<std::string> UTIConformanceTree(const std::string& uti) {
+  std::vector<std::string> tree;
+  std::string current = uti;
+  for (int depth = 0; depth < 16 && !current.empty(); ++depth) {
+    tree.push_back(current);
+    const char* next = nullptr;
+    for (const Parent& entry : sParents)
+      if (current == entry.uti) {
+        next = entry.parent;
+        break;
+      }
+    if (next) {
+      current = next;
+    } else if (current != "public.item" && current.rfind("dyn.", 0) != 0) {
+      current = UTIConformsTo(current, "public.data") ? "public.data" : "";
+      if (current == "public.data" && tree.back() == "public.data") current = "public.item";
+    } else {
+      current.clear();
+    }
+  }
+  return tree;
 }

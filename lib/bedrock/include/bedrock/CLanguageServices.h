@@ -24,7 +24,8 @@ public:
   // the system's models). A folder with "fpdb.conf" uses that list; otherwise every "*.lm"
   // file in it is a language named after the file. With `languages` (may be null) only the
   // models whose name or language part (before the first "-") equals one of the names
-  // (ASCII case ignored; empty names skipped) take part. Returns false, and keeps the
+  // take part (ASCII case ignored; empty names skipped; English names such as "german"
+  // stand for their codes). Returns false, and keeps the
   // previous set-up, when no model could be loaded. Throws nothing.
   bool SetupLanguageIdentification(const std::string& mapsFolder,
                                    const std::vector<std::string>* languages);

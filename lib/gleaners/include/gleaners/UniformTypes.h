@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "gleaners/QVItemType.h"
 
@@ -20,6 +21,10 @@ std::string GetUTIForAttributes(const std::u16string& lowerExtension, uint32_t t
 // True when `uti` is `parent` or descends from it ("public.c-source" conforms to
 // "public.plain-text", "public.text" and "public.data").
 bool UTIConformsTo(const std::string& uti, const std::string& parent);
+
+// `uti` followed by every identifier it conforms to, nearest first ("public.c-source",
+// "public.source-code", "public.plain-text", "public.text", "public.data", "public.item").
+std::vector<std::string> UTIConformanceTree(const std::string& uti);
 
 // The item type of a lower-case extension (no dot); kQVItemTypeOther when it is unknown.
 QVItemType ItemTypeForExtension(const std::u16string& lowerExtension);

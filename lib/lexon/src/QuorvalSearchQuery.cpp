@@ -1,0 +1,283 @@
+#include "QuorvalSearchQuery.h"
+
+#include "QuorvalHitFinder.h"
+#include "QuorvalSearchState.h"
+
+#include <string>
+#include <vector>
+
+using namespace quorval_internal;
+using Word = QuorvalSearchWord;
+
+struct TokenSpec {
+  std::string term;  // UTF-8 of the folded token
+  bool wildcardAfter = false, wildcardBefore = false;
+};
+
+struct QuorvalSearchQuery::Unit {
+  std::vector<TokenSpec> tokens;  // consecutive tokens (a phrase when more than one)
+};
+
+namespace {
+
+QuorvalSearchQuery::Unit UnitOf(const std::vector<QuorvalHitFinder::TokenPattern>& patterns) {
+  QuorvalSearchQuery::Unit unit;
+  for (const auto& p : patterns) {
+    TokenSpec t;
+    t.term = quorval_search::TermText(p.folded);
+    t.wildcardAfter = p.wildcardAfter;
+    t.wildcardBefore = p.wildcardBefore;
+    unit.tokens.push_back(std::move(t));
+  }
+  return unit;
+}
+
+bool IsFieldTerm(int field, const std::string& term) {
+  const std::string& prefix = FieldPrefix(field);
+  if (!prefix.empty()) return term.size() > prefix.size() && term.compare(0, prefix.size(), prefix) == 0;
+  // Content words carry no prefix and, being case-folded, never begin with a capital.
+  return !term.empty() && !(term[0] >= 'A' && term[0] <= 'Z');
+}
+
+}  // namespace
+
+Xapian::Query QuorvalSearchQuery::ExpandAffix(int field, const TokenSpec& token) {
+  // A leading wildcard: Xapian expands only trailing ones, so walk the field's vocabulary.
+  const std::string& prefix = FieldPrefix(field);
+  std::vector<Xapian::Query> terms;
+  for (auto it = mDb.allterms_begin(prefix); it != mDb.allterms_end(prefix); ++it) {
+    const std::string term = *it;
+    if (!IsFieldTerm(field, term)) continue;
+    const std::string_view word = std::string_view(term).substr(prefix.size());
+    bool match;
+    if (token.wildcardAfter)
+      match = word.find(token.term) != std::string_view::npos;
+    else
+      match = word.size() >= token.term.size() &&
+              word.compare(word.size() - token.term.size(), token.term.size(), token.term) == 0;
+    if (!match) continue;
+    if (terms.size() >= kMaxWildcardExpansion)
+      Fail(Quorval::kErrSearch, 3701,
+           "wildcard *" + token.term + " expands to more than " +
+               std::to_string(kMaxWildcardExpansion) + " words");
+    terms.emplace_back(term);
+  }
+  if (terms.empty()) return Xapian::Query::MatchNothing;
+  return Xapian::Query(Xapian::Query::OP_SYNONYM, terms.begin(), terms.end());
+}
+
+Xapian::Query QuorvalSearchQuery::TokenQuery(int field, const TokenSpec& token) {
+  const std::string& prefix = FieldPrefix(field);
+  if (token.wildcardBefore) return ExpandAffix(field, token);
+  if (token.wildcardAfter) {
+    Xapian::Query wildcard(Xapian::Query::OP_WILDCARD, prefix + token.term, kMaxWildcardExpansion,
+                           Xapian::Query::WILDCARD_LIMIT_ERROR);
+    return wildcard;
+  }
+  return Xapian::Query(prefix + token.term);
+}
+
+Xapian::Query QuorvalSearchQuery::UnitInField(int field, const Unit& unit) {
+  if (unit.tokens.size() == 1) return TokenQuery(field, unit.tokens[0]);
+  std::vector<Xapian::Query> parts;
+  for (const TokenSpec& t : unit.tokens) parts.push_back(TokenQuery(field, t));
+  return Xapian::Query(Xapian::Query::OP_PHRASE, parts.begin(), parts.end(),
+                       Xapian::termcount(parts.size()));
+}
+
+Xapian::Query QuorvalSearchQuery::AcrossFields(const QuorvalQuery& query, const Unit& unit,
+                                               bool scaled) {
+  std::vector<Xapian::Query> perField;
+  for (int f = 0; f < Quorval::kFieldCount; ++f) {
+    const float weight = query.WeightOf(f);
+    if (!(weight > 0)) continue;
+    Xapian::Query q = UnitInField(f, unit);
+    if (scaled && weight != 1.0f) q = Xapian::Query(Xapian::Query::OP_SCALE_WEIGHT, q, weight);
+    perField.push_back(std::move(q));
+  }
+  if (perField.empty()) return Xapian::Query::MatchNothing;
+  return Xapian::Query(Xapian::Query::OP_OR, perField.begin(), perField.end());
+}
+
+Xapian::Query QuorvalSearchQuery::NearAcrossFields(const QuorvalQuery& query,
+                                                   const std::vector<Unit>& units,
+                                                   Xapian::termcount window) {
+  std::vector<Xapian::Query> perField;
+  for (int f = 0; f < Quorval::kFieldCount; ++f) {
+    const float weight = query.WeightOf(f);
+    if (!(weight > 0)) continue;
+    std::vector<Xapian::Query> parts;
+    for (const Unit& u : units) parts.push_back(UnitInField(f, u));
+    Xapian::Query q(Xapian::Query::OP_NEAR, parts.begin(), parts.end(), window);
+    if (weight != 1.0f) q = Xapian::Query(Xapian::Query::OP_SCALE_WEIGHT, q, weight);
+    perField.push_back(std::move(q));
+  }
+  if (perField.empty()) return Xapian::Query::MatchNothing;
+  return Xapian::Query(Xapian::Query::OP_OR, perField.begin(), perField.end());
+}
+
+QuorvalSearchQuery::Built QuorvalSearchQuery::Build(const QuorvalQuery& query) {
+  struct Clause {
+    Xapian::Query q;
+    bool orWithPrevious = false;
+    bool scored = true;
+  };
+  std::vector<Clause> required;
+  std::vector<Xapian::Query> excluded;
+  bool hasStageWords = false;
+  const std::vector<Word>& words = query.words;
+  auto patternsOf = [&](size_t k) { return QuorvalHitFinder::PatternsOfWord(mTokenizer, words[k], int32_t(k)); };
+  auto require = [&](Xapian::Query q, const Word& first, bool scored = true) {
+    required.push_back(Clause{std::move(q), (first.flags & Word::kOrWithPrevious) != 0, scored});
+  };
+
+  // A proximity set of phrases: consecutive units whose words carry the same phraseDistance.
+  std::vector<Unit> setUnits;
+  int32_t setDistance = -1;
+  size_t setNext = 0;
+  const Word* setFirst = nullptr;
+  auto closeSet = [&]() {
+    if (setUnits.empty()) return;
+    bool allSingle = true;
+    for (const Unit& u : setUnits) allSingle = allSingle && u.tokens.size() == 1;
+    if (setUnits.size() == 1) {
+      require(AcrossFields(query, setUnits[0], true), *setFirst);
+    } else if (allSingle) {
+      require(NearAcrossFields(query, setUnits, Xapian::termcount(setDistance) + 1), *setFirst);
+    } else {
+      // Xapian cannot nest phrases in OP_NEAR: every phrase must occur (their distance is
+      // left to highlighting).
+      std::vector<Xapian::Query> parts;
+      for (const Unit& u : setUnits) parts.push_back(AcrossFields(query, u, true));
+      require(Xapian::Query(Xapian::Query::OP_AND, parts.begin(), parts.end()), *setFirst);
+    }
+    setUnits.clear();
+    setFirst = nullptr;
+  };
+  auto addUnit = [&](Unit unit, size_t firstWord, size_t lastWord) {
+    const Word& w = words[firstWord];
+    if (unit.tokens.empty()) return;
+    if (w.phraseDistance >= 0) {
+      if (setFirst && (setDistance != w.phraseDistance || setNext != firstWord)) closeSet();
+      if (!setFirst) {
+        setFirst = &w;
+        setDistance = w.phraseDistance;
+      }
+      setNext = lastWord + 1;
+      setUnits.push_back(std::move(unit));
+      return;
+    }
+    closeSet();
+    require(AcrossFields(query, unit, true), w);
+  };
+
+  for (size_t i = 0; i < words.size(); ++i) {
+    const Word& w = words[i];
+    if (w.flags & Word::kMatchAll) {
+      closeSet();
+      require(Xapian::Query::MatchAll, w, false);
+      continue;
+    }
+    if (!w.regExp.empty() || w.HasUnanchoredExactString()) {
+      hasStageWords = true;
+      continue;
+    }
+    if (!w.exactString.empty()) {
+      closeSet();
+      Unit unit = UnitOf(QuorvalHitFinder::PatternsOfWord(mTokenizer, Word{.text = w.exactString}, 0));
+      const bool indexBlind = (w.exactStringIgnoreMask & (Tokenizer::kIgnorePunctuation |
+                                                          Tokenizer::kIgnoreBlanks)) != 0;
+      if (w.flags & Word::kExcluded) {
+        hasStageWords = true;  // checked against the stored texts
+        continue;
+      }
+      if (indexBlind || unit.tokens.empty())
+        require(Xapian::Query::MatchAll, w, false);
+      else
+        require(AcrossFields(query, unit, true), w);
+      continue;
+    }
+    if (w.flags & Word::kGroupStart) {
+      size_t last = i;
+      while (last + 1 < words.size() && !(words[last].flags & Word::kGroupEnd)) ++last;
+      for (size_t k = i; k <= last; ++k)
+        if ((words[k].flags & Word::kExcluded) && !(words[k].flags & Word::kExcludedPhraseStart)) {
+          Unit u = UnitOf(patternsOf(k));
+          if (!u.tokens.empty()) excluded.push_back(AcrossFields(query, u, false));
+        }
+      if (w.flags & Word::kExcludedPhraseStart) {
+        Unit phrase;
+        for (size_t k = i; k <= last; ++k)
+          if (k == i || !(words[k].flags & Word::kExcluded))
+            for (TokenSpec& t : UnitOf(patternsOf(k)).tokens) phrase.tokens.push_back(std::move(t));
+        if (!phrase.tokens.empty()) excluded.push_back(AcrossFields(query, phrase, false));
+        if (w.phraseDistance >= 0 && setFirst && setNext == i) setNext = last + 1;
+      } else if (w.groupDistance >= 0) {
+        closeSet();
+        std::vector<Unit> units;
+        for (size_t k = i; k <= last; ++k) {
+          if (words[k].flags & Word::kExcluded) continue;
+          Unit u = UnitOf(patternsOf(k));
+          if (!u.tokens.empty()) units.push_back(std::move(u));
+        }
+        bool allSingle = true;
+        for (const Unit& u : units) allSingle = allSingle && u.tokens.size() == 1;
+        if (units.size() == 1) {
+          require(AcrossFields(query, units[0], true), w);
+        } else if (!units.empty() && allSingle) {
+          require(NearAcrossFields(query, units, Xapian::termcount(w.groupDistance) + 1), w);
+        } else if (!units.empty()) {
+          std::vector<Xapian::Query> parts;
+          for (const Unit& u : units) parts.push_back(AcrossFields(query, u, true));
+          require(Xapian::Query(Xapian::Query::OP_AND, parts.begin(), parts.end()), w);
+        }
+      } else {
+        Unit phrase;
+        for (size_t k = i; k <= last; ++k) {
+          if (words[k].flags & Word::kExcluded) continue;
+          for (TokenSpec& t : UnitOf(patternsOf(k)).tokens) phrase.tokens.push_back(std::move(t));
+        }
+        addUnit(std::move(phrase), i, last);
+      }
+      i = last;
+      continue;
+    }
+    if (w.flags & Word::kExcluded) {
+      Unit u = UnitOf(patternsOf(i));
+      if (!u.tokens.empty()) excluded.push_back(AcrossFields(query, u, false));
+      continue;
+    }
+    addUnit(UnitOf(patternsOf(i)), i, i);
+  }
+  closeSet();
+
+  Built built;
+  std::vector<Xapian::Query> chains;
+  std::vector<Xapian::Query> chain;
+  bool scored = false;
+  auto flush = [&]() {
+    if (chain.empty()) return;
+    chains.push_back(chain.size() == 1 ? chain[0]
+                                       : Xapian::Query(Xapian::Query::OP_OR, chain.begin(), chain.end()));
+    chain.clear();
+  };
+  for (Clause& c : required) {
+    if (!c.orWithPrevious) flush();
+    chain.push_back(std::move(c.q));
+    scored = scored || c.scored;
+  }
+  flush();
+  Xapian::Query base;
+  if (!chains.empty())
+    base = chains.size() == 1 ? chains[0] : Xapian::Query(Xapian::Query::OP_AND, chains.begin(), chains.end());
+  else if (!excluded.empty() || hasStageWords)
+    base = Xapian::Query::MatchAll;  // the exclusions or the stages decide
+  else
+    return built;  // an empty query finds nothing
+  if (!excluded.empty())
+    base = Xapian::Query(Xapian::Query::OP_AND_NOT, base,
+                         Xapian::Query(Xapian::Query::OP_OR, excluded.begin(), excluded.end()));
+  built.query = base;
+  built.scored = scored;
+  return built;
+}

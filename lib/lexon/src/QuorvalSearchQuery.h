@@ -1,0 +1,50 @@
+// QuorvalSearchQuery: turns one engine query (search words and field weights) into a Xapian
+// query over the nine prefixed fields.
+//
+// Each word becomes, per field of weight > 0, the field's term (or its wildcard expansion,
+// or a phrase of its tokens), scaled by the field's weight (OP_SCALE_WEIGHT) and or-ed over
+// the fields, so that a phrase never spans two fields. Phrases are OP_PHRASE, proximity
+// groups OP_NEAR (words at most N apart: a window of N + 1), exclusions OP_AND_NOT, the
+// match-all word MatchAll, "OR" between terms OP_OR. Regular expressions and unanchored
+// exact strings have no index part (the stages check them); an anchored exact string is
+// the phrase of its words (or every document when its mask ignores punctuation or blanks,
+// which the index words cannot see), checked later against the stored texts.
+//
+// Wildcards expand over the vocabulary, at most kMaxWildcardExpansion words per wildcard;
+// more is reported (kErrSearch), never silently cut.
+//
+// Used on the engine's thread; one object per search.
+#pragma once
+
+#include "QuorvalInternal.h"
+#include "lexon/QuorvalQuery.h"
+
+#include <xapian.h>
+
+class QuorvalSearchQuery {
+public:
+  static constexpr Xapian::termcount kMaxWildcardExpansion = 5000;
+
+  QuorvalSearchQuery(Xapian::Database& db, const Tokenizer& tokenizer)
+      : mDb(db), mTokenizer(tokenizer) {}
+
+  struct Built {
+    Xapian::Query query;       // MatchNothing when the query can find nothing
+    bool scored = false;       // some part gives a relevance (not only MatchAll)
+  };
+  // Throws kErrSearch (wildcard expansion over its bound).
+  Built Build(const QuorvalQuery& query);
+
+  struct Unit;
+
+private:
+  Xapian::Query TokenQuery(int field, const struct TokenSpec& token);
+  Xapian::Query UnitInField(int field, const Unit& unit);
+  Xapian::Query AcrossFields(const QuorvalQuery& query, const Unit& unit, bool scaled);
+  Xapian::Query NearAcrossFields(const QuorvalQuery& query, const std::vector<Unit>& units,
+                                 Xapian::termcount window);
+  Xapian::Query ExpandAffix(int field, const struct TokenSpec& token);
+
+  Xapian::Database& mDb;
+  const Tokenizer& mTokenizer;
+};

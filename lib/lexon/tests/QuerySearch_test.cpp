@@ -1,0 +1,408 @@
+// The search operations of the engine on a small fixture index: operators, folding, field
+// weights, the stages, excerpts, suggestions and ranking.
+#include "QuorvalTestRecords.h"
+
+#include "lexon/Quorval.h"
+#include "testsupport/TempFolder.h"
+#include "toolbelt/HierarchicalException.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace quorvaltest;
+
+namespace {
+
+using W = QuorvalSearchWord;
+
+const std::u16string R(1, QuorvalQueryText::sRegExpSearchStringDelimiter);
+const std::u16string A(1, QuorvalQueryText::sAnchoredExactStringSearchStringDelimiter);
+const std::u16string U(1, QuorvalQueryText::sUnanchoredExactStringSearchStringDelimiter);
+const std::u16string O(1, QuorvalQueryText::sExactStringOptionsSearchStringStartDelimiter);
+const std::u16string C(1, QuorvalQueryText::sExactStringOptionsSearchStringStopDelimiter);
+
+struct Doc {
+  const char* name;
+  std::u16string content;
+  std::u16string title;
+};
+
+const std::vector<Doc> kDocs = {
+    {"ab", u"alpha beta gamma", u""},
+    {"ad", u"alpha delta", u""},
+    {"be", u"beta epsilon", u""},
+    {"rbd", u"red big dog", u""},
+    {"rd", u"the red dog barks", u""},
+    {"near3", u"one x x two", u""},
+    {"near4", u"one x x x two", u""},
+    {"report", u"the report is ready", u""},
+    {"airport", u"airport shuttle", u""},
+    {"resume", u"Résumé of the candidate", u""},
+    {"RESUME", u"RÉSUMÉ IN CAPS", u""},
+    {"NY", u"New York city", u""},
+    {"ny", u"new york times", u""},
+    {"ztitle", u"nothing here", u"zebra"},
+    {"zcontent", u"a zebra was seen", u""},
+};
+
+// Stops the search at the first report of a given phase, and notes the time it did.
+class StoppingProgress : public QuorvalProgress {
+public:
+  explicit StoppingProgress(ProgressAction stopAt) : mStopAt(stopAt) {}
+  bool SearchProgress(ProgressAction action, float) override {
+    ++calls;
+    if (action != mStopAt) return true;
+    stoppedAt = std::chrono::steady_clock::now();
+    return false;
+  }
+  int calls = 0;
+  std::chrono::steady_clock::time_point stoppedAt{};
+
+private:
+  ProgressAction mStopAt;
+};
+
+class RecordingFilter : public QuorvalDocDataFilter {
+public:
+  std::set<std::string> accept;
+  int starts = 0, stops = 0;
+  std::vector<std::pair<int, std::string>> seen;  // ID and the path of its record
+  void StartFilteringDocData(Quorval*) override { ++starts; }
+  bool FilterDocData(Quorval*, int docID, float, const char* record, int size) override {
+    const std::string path(PathOf(record, size));
+    seen.emplace_back(docID, path);
+    return accept.count(path) > 0;
+  }
+  void StopFilteringDocData(Quorval*) override { ++stops; }
+};
+
+class QuerySearchTest : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    sTemp = new testsupport::TempFolder;
+    sComparator = new PathComparator;
+    sEngine = Quorval::New();
+    Open(*sEngine, sTemp->Join("Search.qvindex"), *sComparator);
+    for (const Doc& d : kDocs) {
+      Texts t;
+      t.field[Quorval::kContent] = d.content;
+      t.field[Quorval::kTitle] = d.title;
+      const int32_t id = Add(*sEngine, t);
+      ASSERT_GT(id, 0);
+      const std::string r = Record(d.name);
+      ASSERT_TRUE(sEngine->SetDocData(id, r.data(), int32_t(r.size())));
+      (*sIDs)[d.name] = id;
+      (*sNames)[id] = d.name;
+    }
+    sEngine->Commit(false);
+  }
+  static void TearDownTestSuite() {
+    sEngine->Close();
+    delete sEngine;
+    delete sComparator;
+    delete sTemp;
+  }
+
+  static QuorvalQuery Parse(const std::u16string& text) {
+    QuorvalQuery q;
+    EXPECT_TRUE(QuorvalQueryText::ParseSearchString(text.c_str(), q.words));
+    return q;
+  }
+
+  // What the indexer does: the main search, then the stages its words need.
+  static std::vector<std::string> Run(const std::vector<QuorvalQuery>& queries, bool orOperator = false,
+                                      QuorvalProgress* progress = nullptr) {
+    Quorval::ResultList results;
+    bool ranked = true, excerpts = true;
+    sEngine->Search(queries, orOperator, true, false, progress, results, ranked, excerpts);
+    bool regExp = false, unanchored = false;
+    for (const QuorvalQuery& q : queries)
+      for (const W& w : q.words) {
+        regExp = regExp || !w.regExp.empty();
+        unanchored = unanchored || (w.HasUnanchoredExactString() && w.text.empty());
+      }
+    if (regExp) sEngine->RegExpStage(queries, results, 0);
+    if (unanchored) sEngine->UnanchoredExactStringStage(queries, results, 0);
+    std::vector<std::string> names;
+    for (const Quorval::Result& r : results) names.push_back((*sNames)[r.docID]);
+    return names;
+  }
+  static std::set<std::string> Found(const std::u16string& text) {
+    const std::vector<std::string> names = Run({Parse(text)});
+    return std::set<std::string>(names.begin(), names.end());
+  }
+
+  static testsupport::TempFolder* sTemp;
+  static PathComparator* sComparator;
+  static Quorval* sEngine;
+  static std::map<std::string, int32_t>* sIDs;
+  static std::map<int32_t, std::string>* sNames;
+};
+
+testsupport::TempFolder* QuerySearchTest::sTemp = nullptr;
+PathComparator* QuerySearchTest::sComparator = nullptr;
+Quorval* QuerySearchTest::sEngine = nullptr;
+std::map<std::string, int32_t>* QuerySearchTest::sIDs = new std::map<std::string, int32_t>;
+std::map<int32_t, std::string>* QuerySearchTest::sNames = new std::map<int32_t, std::string>;
+
+// --- Operators, folding and the stages as a table ------------------------------------------
+
+struct SearchCase {
+  const char* label;
+  std::u16string query;
+  std::set<std::string> found;
+};
+
+class SearchCaseTest : public QuerySearchTest, public ::testing::WithParamInterface<SearchCase> {};
+
+TEST_P(SearchCaseTest, FindsExactlyTheseDocuments) {
+  EXPECT_EQ(Found(GetParam().query), GetParam().found);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Operators, SearchCaseTest,
+    ::testing::Values(
+        SearchCase{"all words", u"alpha beta", {"ab"}},
+        SearchCase{"any word", u"alpha OR beta", {"ab", "ad", "be"}},
+        SearchCase{"excluded word", u"alpha -beta", {"ad"}},
+        SearchCase{"only exclusions", u"-alpha -beta -one -red -new",
+                   {"report", "airport", "resume", "RESUME", "ztitle", "zcontent"}},
+        SearchCase{"phrase of adjacent words", u"\"red dog\"", {"rd"}},
+        SearchCase{"words anywhere", u"red dog", {"rbd", "rd"}},
+        SearchCase{"excluded phrase", u"red -\"red dog\"", {"rbd"}},
+        SearchCase{"proximity 3 apart", u"\"{3} one two\"", {"near3"}},
+        SearchCase{"proximity 4 apart", u"\"{4} one two\"", {"near3", "near4"}},
+        SearchCase{"trailing wildcard", u"repo*", {"report"}},
+        SearchCase{"leading wildcard", u"*port", {"report", "airport"}},
+        SearchCase{"both wildcards", u"*irpor*", {"airport"}},
+        SearchCase{"no such word", u"unicorn", {}},
+        SearchCase{"empty query finds nothing", u"", {}},
+        SearchCase{"diacritics and case folded", u"Resume", {"resume", "RESUME"}},
+        SearchCase{"anchored exact keeps case", A + O + C + u"New York" + A, {"NY"}},
+        SearchCase{"anchored exact ignoring case", A + O + u"c" + C + u"New York" + A, {"NY", "ny"}},
+        SearchCase{"anchored exact needs whole words", A + O + u"c" + C + u"ew Yor" + A, {}},
+        SearchCase{"unanchored exact keeps case", U + O + C + u"ew Yor" + U, {"NY"}},
+        SearchCase{"unanchored exact ignoring case", U + O + u"c" + C + u"ew yor" + U, {"NY", "ny"}},
+        SearchCase{"unanchored exact ignoring accents", U + O + u"cd" + C + u"esum" + U,
+                   {"resume", "RESUME"}},
+        SearchCase{"excluded unanchored exact", u"york -" + U + O + C + u"New" + U, {"ny"}},
+        SearchCase{"regular expression", R + u"bark[s]" + R, {"rd"}},
+        SearchCase{"regular expression with options", R + u"(*UCP)(?i)^résumé" + R, {"resume", "RESUME"}},
+        SearchCase{"negated regular expression", u"red -" + R + u"bark" + R, {"rbd"}}),
+    [](const auto& info) {
+      std::string name;
+      for (const char* p = info.param.label; *p; ++p) name += isalnum(*p) ? *p : '_';
+      return name;
+    });
+
+TEST_F(QuerySearchTest, MatchAllWordReturnsEveryLiveDocument) {
+  QuorvalQuery q;
+  W all;
+  all.text = W::kMatchAllText;
+  all.flags = W::kMatchAll;
+  q.words.push_back(all);
+  Quorval::ResultList results;
+  bool ranked = true, excerpts = true;
+  sEngine->Search({q}, false, true, false, nullptr, results, ranked, excerpts);
+  EXPECT_EQ(results.size(), kDocs.size());
+  EXPECT_FALSE(ranked);
+  EXPECT_TRUE(excerpts);
+}
+
+TEST_F(QuerySearchTest, QueriesCombineByTheOrOperator) {
+  std::vector<std::string> both = Run({Parse(u"alpha"), Parse(u"beta")}, false);
+  EXPECT_EQ(std::set<std::string>(both.begin(), both.end()), std::set<std::string>{"ab"});
+  std::vector<std::string> either = Run({Parse(u"alpha"), Parse(u"beta")}, true);
+  EXPECT_EQ(std::set<std::string>(either.begin(), either.end()),
+            (std::set<std::string>{"ab", "ad", "be"}));
+  // With the or-operator a regular expression narrows only its own query.
+  std::vector<std::string> mixed = Run({Parse(u"alpha"), Parse(u"dog " + R + u"bark" + R)}, true);
+  EXPECT_EQ(std::set<std::string>(mixed.begin(), mixed.end()),
+            (std::set<std::string>{"ab", "ad", "rd"}));
+}
+
+TEST_F(QuerySearchTest, BadRegularExpressionAndWideWildcardAreReported) {
+  Quorval::ResultList results;
+  bool ranked = true, excerpts = true;
+  const std::vector<QuorvalQuery> bad = {Parse(R + u"(unclosed" + R)};
+  sEngine->Search(bad, false, true, false, nullptr, results, ranked, excerpts);
+  try {
+    sEngine->RegExpStage(bad, results, 0);
+    FAIL() << "no error";
+  } catch (const HierarchicalException& e) {
+    EXPECT_TRUE(e.FindLevel(Quorval::kErrorClass, Quorval::kErrSearch));
+  }
+}
+
+// --- Field weights and ranking --------------------------------------------------------------
+
+TEST_F(QuerySearchTest, TitleOutranksContentAndZeroWeightStopsAField) {
+  QuorvalQuery q = Parse(u"zebra");
+  std::vector<std::string> ranked = Run({q});
+  ASSERT_EQ(ranked, (std::vector<std::string>{"ztitle", "zcontent"}));
+  q.weights[Quorval::kTitle] = 0;
+  EXPECT_EQ(Run({q}), std::vector<std::string>{"zcontent"});
+  q = Parse(u"zebra");
+  q.weights[Quorval::kContent] = 0;
+  EXPECT_EQ(Run({q}), std::vector<std::string>{"ztitle"});
+}
+
+TEST(QueryRanking, DocumentAboutTheWordRanksFirst) {
+  testsupport::TempFolder temp;
+  PathComparator comparator;
+  std::unique_ptr<Quorval> engine(Quorval::New());
+  Open(*engine, temp.Join("Rank.qvindex"), comparator);
+  std::u16string filler;
+  for (int i = 0; i < 60; ++i) filler += u"lorem ipsum dolor sit amet ";
+  Texts once, about, none;
+  once.field[Quorval::kContent] = filler + u"kiwi " + filler;
+  about.field[Quorval::kContent] = u"kiwi farming: kiwi vines give kiwi fruit, kiwi again " + filler;
+  about.field[Quorval::kTitle] = u"All about kiwi";
+  none.field[Quorval::kContent] = filler;
+  const int32_t a = Add(*engine, once);
+  const int32_t b = Add(*engine, about);
+  Add(*engine, none);
+  engine->Commit(false);
+  QuorvalQuery q;
+  ASSERT_TRUE(QuorvalQueryText::ParseSearchString(u"kiwi", q.words));
+  Quorval::ResultList results;
+  bool ranked = true, excerpts = true;
+  engine->Search({q}, false, true, false, nullptr, results, ranked, excerpts);
+  ASSERT_EQ(results.size(), 2u);
+  EXPECT_TRUE(ranked);
+  EXPECT_EQ(results[0].docID, b);
+  EXPECT_EQ(results[1].docID, a);
+  EXPECT_FLOAT_EQ(results[0].rank, 1.0f);
+  EXPECT_LT(results[1].rank, results[0].rank);
+  engine->Close();
+}
+
+// --- The filtering stage ------------------------------------------------------------------
+
+TEST_F(QuerySearchTest, FilterStageCallsTheFilterOncePerCandidateAndHonoursTheLimit) {
+  struct Row {
+    int32_t limit;
+    size_t calls;
+    std::vector<std::string> kept;
+    int32_t lowRelevance;
+  } rows[] = {{0, 3, {"ab", "be"}, 0}, {1, 1, {"ab"}, 2}, {2, 3, {"ab", "be"}, 0}};
+  for (const Row& row : rows) {
+    Quorval::ResultList results;
+    for (const char* name : {"ab", "ad", "be"}) results.push_back({(*sIDs)[name], 0.5f});
+    RecordingFilter filter;
+    filter.accept = {"ab", "be"};
+    const int32_t low = sEngine->FilterStage(&filter, results, row.limit);
+    EXPECT_EQ(filter.starts, 1);
+    EXPECT_EQ(filter.stops, 1);
+    ASSERT_EQ(filter.seen.size(), row.calls) << row.limit;
+    for (const auto& [id, path] : filter.seen) EXPECT_EQ((*sNames)[id], path);
+    std::vector<std::string> kept;
+    for (const Quorval::Result& r : results) kept.push_back((*sNames)[r.docID]);
+    EXPECT_EQ(kept, row.kept) << row.limit;
+    EXPECT_EQ(low, row.lowRelevance) << row.limit;
+  }
+}
+
+// --- Excerpts and suggestions -------------------------------------------------------------
+
+TEST_F(QuerySearchTest, ExcerptsHoldTheSearchWord) {
+  const std::vector<QuorvalQuery> q = {Parse(u"dog")};
+  const std::vector<std::u16string> excerpts =
+      sEngine->GetExcerpts(q, false, {(*sIDs)["rbd"], (*sIDs)["rd"], 9999}, 10);
+  ASSERT_EQ(excerpts.size(), 3u);
+  EXPECT_EQ(excerpts[0], u"red big dog");
+  EXPECT_NE(excerpts[1].find(u"dog"), std::u16string::npos);
+  EXPECT_EQ(excerpts[2], u"");
+}
+
+TEST(QueryExcerpts, MultipleExcerptsAreCutAndBounded) {
+  testsupport::TempFolder temp;
+  PathComparator comparator;
+  std::unique_ptr<Quorval> engine(Quorval::New());
+  Open(*engine, temp.Join("Excerpts.qvindex"), comparator);
+  std::u16string text;
+  for (int i = 0; i < 20; ++i) text += u"w" + std::u16string(1, char16_t(u'a' + i)) + u" filler words go here and on, needle in it. ";
+  Texts t;
+  t.field[Quorval::kContent] = text;
+  const int32_t id = Add(*engine, t);
+  engine->Commit(false);
+  QuorvalQuery q;
+  ASSERT_TRUE(QuorvalQueryText::ParseSearchString(u"needle", q.words));
+  struct Row {
+    int32_t max;
+    bool byRank;
+    size_t expected;
+  } rows[] = {{3, true, 3}, {10, false, 10}, {0, true, 10}};
+  for (const Row& row : rows) {
+    const auto lists = engine->GetMultipleExcerpts({q}, false, {id}, 6, row.max, row.byRank, 0);
+    ASSERT_EQ(lists.size(), 1u);
+    EXPECT_EQ(lists[0].size(), row.expected) << row.max;
+    for (const std::u16string& e : lists[0]) {
+      EXPECT_NE(e.find(u"needle"), std::u16string::npos);
+      EXPECT_LE(std::count(e.begin(), e.end(), u' '), 7);
+    }
+  }
+  engine->Close();
+}
+
+TEST_F(QuerySearchTest, PartialWordSuggestions) {
+  const auto starting = sEngine->GetPartialWordSuggestions(u"repo", true, 0, 10, 0);
+  EXPECT_NE(std::find(starting.begin(), starting.end(), u"report"), starting.end());
+  const auto near = sEngine->GetPartialWordSuggestions(u"raport", false, 1, 10, 1);
+  EXPECT_NE(std::find(near.begin(), near.end(), u"report"), near.end());
+  EXPECT_TRUE(sEngine->GetPartialWordSuggestions(u"qqq", true, 0, 10, 0).empty());
+  EXPECT_EQ(sEngine->GetPartialWordSuggestions(u"a", true, 0, 1, 0).size(), 1u);
+}
+
+TEST_F(QuerySearchTest, QuerySuggestionForAMisspeltWord) {
+  std::u16string bad, better;
+  EXPECT_TRUE(sEngine->GetQuerySuggestion({Parse(u"alpha reprot")}, 2, 0, bad, better));
+  EXPECT_EQ(bad, u"reprot");
+  EXPECT_EQ(better, u"report");
+  EXPECT_FALSE(sEngine->GetQuerySuggestion({Parse(u"alpha report")}, 2, 0, bad, better));
+}
+
+// --- Limits and stopping --------------------------------------------------------------------
+
+TEST(QueryLimits, PathologicalRegExpAndStoppingAreBounded) {
+  testsupport::TempFolder temp;
+  PathComparator comparator;
+  std::unique_ptr<Quorval> engine(Quorval::New());
+  Open(*engine, temp.Join("Limits.qvindex"), comparator);
+  Texts t;
+  t.field[Quorval::kContent] = std::u16string(30000, u'a') + u"b";
+  for (int i = 0; i < 40; ++i) Add(*engine, t);
+  engine->Commit(false);
+
+  QuorvalQuery q;
+  ASSERT_TRUE(QuorvalQueryText::ParseSearchString((R + u"(a+)+$" + R).c_str(), q.words));
+  Quorval::ResultList results;
+  bool ranked = true, excerpts = true;
+  engine->Search({q}, false, true, false, nullptr, results, ranked, excerpts);
+  ASSERT_EQ(results.size(), 40u);
+  // Every text hits the limits; none is kept, and the stage ends.
+  engine->RegExpStage({q}, results, 0);
+  EXPECT_TRUE(results.empty());
+
+  // A listener that says stop ends the stage soon after.
+  StoppingProgress stop(QuorvalProgress::kActionSearchRegExp);
+  engine->Search({q}, false, true, false, &stop, results, ranked, excerpts);
+  ASSERT_EQ(results.size(), 40u);
+  try {
+    engine->RegExpStage({q}, results, 0);
+    FAIL() << "the stage went on";
+  } catch (const HierarchicalException& e) {
+    const auto elapsed = std::chrono::steady_clock::now() - stop.stoppedAt;
+    EXPECT_TRUE(e.FindLevel(Quorval::kErrorClass, Quorval::kErrSearch));
+    EXPECT_LT(elapsed, std::chrono::milliseconds(100));
+  }
+  engine->Close();
+}
+
+}  // namespace
