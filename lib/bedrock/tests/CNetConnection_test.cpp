@@ -217,6 +217,32 @@ TEST(CNetConnection, WriteToGonePeerThrowsInsteadOfKilling) {
   EXPECT_EQ(level.what, 3);
 }
 
+// Each side reads on one thread while another thread writes on the same connection.
+TEST(CNetConnection, OneReaderAndOneWriterAtOnce) {
+  Pair pair;
+  constexpr int kLines = 2000;
+  auto writeLines = [](CNetConnection* c, const char* prefix) {
+    for (int i = 0; i < kLines; ++i) c->Write(std::string(prefix) + std::to_string(i) + "\n", 10);
+  };
+  auto readLines = [](CNetConnection* c, const char* prefix, int* good) {
+    std::string line;
+    for (int i = 0; i < kLines; ++i) {
+      c->ReadLine(line, 10);
+      if (line == std::string(prefix) + std::to_string(i)) ++*good;
+    }
+  };
+  int serverGood = 0, clientGood = 0;
+  std::thread clientWriter(writeLines, pair.client.get(), "up ");
+  std::thread serverWriter(writeLines, pair.server.get(), "down ");
+  std::thread serverReader(readLines, pair.server.get(), "up ", &serverGood);
+  readLines(pair.client.get(), "down ", &clientGood);
+  clientWriter.join();
+  serverWriter.join();
+  serverReader.join();
+  EXPECT_EQ(serverGood, kLines);
+  EXPECT_EQ(clientGood, kLines);
+}
+
 TEST(CNetConnection, LargeTransferArrivesWhole) {
   Pair pair;
   std::string data(8 << 20, '\0');
