@@ -129,6 +129,22 @@ TEST_P(LocalOnlyListener, AcceptsLoopbackName) {
 INSTANTIATE_TEST_SUITE_P(Hosts, LocalOnlyListener,
                          ::testing::Values("localhost", "127.0.0.1", "::1"));
 
+// A listener open to every address sees IPv4 peers as mapped IPv6 addresses; the owner
+// check must still find their sockets.
+TEST(CNetConnection, RemoteModeListenerKnowsLocalPeers) {
+  for (const char* host : {"127.0.0.1", "::1"}) {
+    SCOPED_TRACE(host);
+    CNetConnection listener;
+    uint16_t port = listener.Listen(true, 0, 0, 5);
+    CNetConnection client;
+    client.Connect(host, port, 5);
+    std::unique_ptr<CNetConnection> server(listener.Accept(5));
+    std::string peer = server->GetPeerAddress();
+    EXPECT_TRUE(CNetConnection::IsLocalAddress(peer)) << peer;
+    EXPECT_TRUE(server->IsPeerSameUser()) << peer;
+  }
+}
+
 TEST(CNetConnection, LocalAddressNames) {
   struct Case {
     const char* host;
@@ -199,6 +215,32 @@ TEST(CNetConnection, WriteToGonePeerThrowsInsteadOfKilling) {
   });
   EXPECT_EQ(level.classCode, kNetC);
   EXPECT_EQ(level.what, 3);
+}
+
+// Each side reads on one thread while another thread writes on the same connection.
+TEST(CNetConnection, OneReaderAndOneWriterAtOnce) {
+  Pair pair;
+  constexpr int kLines = 2000;
+  auto writeLines = [](CNetConnection* c, const char* prefix) {
+    for (int i = 0; i < kLines; ++i) c->Write(std::string(prefix) + std::to_string(i) + "\n", 10);
+  };
+  auto readLines = [](CNetConnection* c, const char* prefix, int* good) {
+    std::string line;
+    for (int i = 0; i < kLines; ++i) {
+      c->ReadLine(line, 10);
+      if (line == std::string(prefix) + std::to_string(i)) ++*good;
+    }
+  };
+  int serverGood = 0, clientGood = 0;
+  std::thread clientWriter(writeLines, pair.client.get(), "up ");
+  std::thread serverWriter(writeLines, pair.server.get(), "down ");
+  std::thread serverReader(readLines, pair.server.get(), "up ", &serverGood);
+  readLines(pair.client.get(), "down ", &clientGood);
+  clientWriter.join();
+  serverWriter.join();
+  serverReader.join();
+  EXPECT_EQ(serverGood, kLines);
+  EXPECT_EQ(clientGood, kLines);
 }
 
 TEST(CNetConnection, LargeTransferArrivesWhole) {
