@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <netinet/in.h>
+
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -143,6 +147,30 @@ TEST(CNetConnection, RemoteModeListenerKnowsLocalPeers) {
     EXPECT_TRUE(CNetConnection::IsLocalAddress(peer)) << peer;
     EXPECT_TRUE(server->IsPeerSameUser()) << peer;
   }
+}
+
+// A local-only listener is not reachable through the machine's other addresses.
+TEST(CNetConnection, LocalOnlyListenerIsClosedToOtherAddresses) {
+  std::string other;
+  ifaddrs* list = nullptr;
+  if (getifaddrs(&list) == 0) {
+    for (ifaddrs* i = list; i && other.empty(); i = i->ifa_next) {
+      if (!i->ifa_addr || i->ifa_addr->sa_family != AF_INET) continue;
+      char text[INET_ADDRSTRLEN];
+      inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(i->ifa_addr)->sin_addr, text,
+                sizeof text);
+      if (std::string(text).rfind("127.", 0) != 0) other = text;
+    }
+    freeifaddrs(list);
+  }
+  if (other.empty()) GTEST_SKIP() << "no address besides loopback";
+  CNetConnection listener;
+  uint16_t port = listener.Listen(false, 0, 0, 1);
+  CNetConnection client;
+  auto level = FailureOf([&] { client.Connect(other, port, 5); });
+  EXPECT_EQ(level.classCode, kNetC);
+  EXPECT_EQ(level.what, 5) << other;
+  EXPECT_TRUE(CNetConnection::IsLocalAddress(other)) << "an address of this machine";
 }
 
 TEST(CNetConnection, LocalAddressNames) {
