@@ -98,6 +98,10 @@ void Crawler::StartUp() {
     process.SetProcessDisplayName(DisplayNameFor(mIndexPath));
   }
   HandExtractorCrawlerPath();
+  // Without an index folder there is no place for the log (and none for a walk's data):
+  // a log in whatever the working folder happens to be would be found by nobody.
+  if (mIndexPath.empty())
+    throw HierarchicalException(FourCC("Crwl"), 100, 4, 0, "no index folder in the params file");
 
   auto log = std::make_unique<CLogFile>();
   CFileSpec oldLog(CFileSpec(mIndexPath), "QuorvalCrawler.log");

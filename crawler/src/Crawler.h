@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "CrawlerCommandReceiver.h"
-#include "CrawlerProtocolFallback.h"
+#include "common/CrawlerProtocol.h"
 #include "CrawlerResultSender.h"
 #include "Extractor.h"
 #include "bedrock/CMutex.h"

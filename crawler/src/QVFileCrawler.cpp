@@ -1,8 +1,5 @@
 #include "QVFileCrawler.h"
 
-#include <signal.h>
-#include <time.h>
-
 #include <atomic>
 #include <cstdio>
 #include <string>
@@ -10,8 +7,8 @@
 
 #include "Crawler.h"
 #include "bedrock/CMutex.h"
-#include "bedrock/CProcessServices.h"
 #include "bedrock/CSemaphore.h"
+#include "bedrock/CWorkerMain.h"
 
 namespace {
 CThread* sCrawlerThread = nullptr;
@@ -33,6 +30,7 @@ void CrawlerThread::Run() {
     sExitStatus.store(1);
   }
   sCrawlerThreadExiting.store(true);
+  if (CWorkerMain* frame = CWorkerMain::GetCurrent()) frame->Wake();
 }
 
 int crawlerMain(int argc, char* const* argv) {
@@ -47,15 +45,22 @@ int crawlerMain(int argc, char* const* argv) {
 }
 
 int QVFileCrawlerMain(int argc, char** argv) {
-  // First of all: makes the argument area free for the display name.
-  CProcessServices::GetProcessServices().KeepArguments(argc, argv);
-  // Before any thread exists: every thread inherits the blocked SIGTERM, so only the
-  // main thread's wait below receives it.
-  signal(SIGPIPE, SIG_IGN);
-  sigset_t terminate;
-  sigemptyset(&terminate);
-  sigaddset(&terminate, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &terminate, nullptr);
+  // First of all, before any thread exists: SIGTERM blocked everywhere and taken by this
+  // thread alone, SIGPIPE ignored, the argument area free for the display name.
+  CWorkerMain frame(argc, argv);
+  // A SIGTERM that comes before the crawler exists is kept until it does.
+  bool terminatePending = false;
+  auto deliverTerminate = [&terminatePending] {
+    if (!terminatePending) return;
+    if (Crawler* crawler = sCrawler.load()) {
+      crawler->Terminate();
+      terminatePending = false;
+    }
+  };
+  frame.SetTerminationHandler([&] {
+    terminatePending = true;
+    deliverTerminate();
+  });
 
   auto* thread = new CrawlerThread(&sCrawlerThread, &sCrawlerThreadMutex, &sCrawlerThreadDone,
                                    argc, argv);
@@ -67,18 +72,10 @@ int QVFileCrawlerMain(int argc, char** argv) {
     delete thread;  // never started: still ours
     return 1;
   }
-
-  bool terminatePending = false;
-  while (!sCrawlerThreadExiting.load()) {
-    timespec step{0, 100 * 1000 * 1000};
-    if (sigtimedwait(&terminate, nullptr, &step) == SIGTERM) terminatePending = true;
-    if (terminatePending) {
-      if (Crawler* crawler = sCrawler.load()) {
-        crawler->Terminate();
-        terminatePending = false;
-      }
-    }
-  }
+  frame.Run([&] {
+    deliverTerminate();
+    return sCrawlerThreadExiting.load();
+  });
   sCrawlerThreadDone.Wait();
   return sExitStatus.load();
 }

@@ -121,6 +121,25 @@ TEST(CrawlerStart, AMissingIndexFolderIsReportedToTheFallbackLogAndEndsTheProces
       << fallback;
 }
 
+TEST(CrawlerStart, AResultsFileThatCannotBeWrittenEndsTheProcessAfterItsReport) {
+  CrawlerTestClient client;
+  client.Folder().WriteFile("QuorvalCrawlerParams", client.DefaultParams());
+  client.LaunchWithArgs({client.ParamsPath(), client.Folder().Join("no such folder/results")});
+  EXPECT_EQ(std::optional<int>(0), client.WaitExit());
+  std::string log = client.LogText();
+  EXPECT_NE(std::string::npos, log.find("Crawler::WriteResultFile exception:")) << log;
+  EXPECT_NE(std::string::npos, log.find("Stopping Crawler (pid=")) << log;
+}
+
+TEST(CrawlerStart, WithoutParamsFileThereIsNoIndexFolderToLogInAndTheProcessEnds) {
+  CrawlerTestClient client;
+  client.LaunchWithArgs({client.ParamsPath(), client.ResultsPath()});
+  std::optional<int> status = client.WaitExit();
+  ASSERT_TRUE(status.has_value());
+  EXPECT_NE(0, *status);
+  EXPECT_TRUE(testsupport::ReadWholeFile(client.ResultsPath()).empty());
+}
+
 // --- Process display name -----------------------------------------------------------------
 
 std::string CommandLineOf(pid_t pid) {
@@ -137,6 +156,7 @@ struct NameCase {
   const char* keepFlag;
   const char* expected;  // null: the command line is left alone
 };
+void PrintTo(const NameCase& c, std::ostream* os) { *os << c.label; }
 
 class ProcessName : public ::testing::TestWithParam<NameCase> {};
 

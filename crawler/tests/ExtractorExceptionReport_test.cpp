@@ -15,8 +15,7 @@
 
 namespace {
 
-// Lines of a log with their time stamps cut off: a time-stamped line keeps what follows
-// the place where `marker` first occurs.
+// The lines of a log, without their line ends.
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
   size_t start = 0;
@@ -39,6 +38,7 @@ struct ReportCase {
   std::optional<HierarchicalException> exception;
   std::vector<std::string> expectedEndings;  // each line of the report, in order
 };
+void PrintTo(const ReportCase& c, std::ostream* os) { *os << c.label; }
 
 HierarchicalException WalkedException() {
   HierarchicalException e(FourCC("file"), 7, 17, -43, "/x/y");
@@ -112,7 +112,6 @@ TEST(ExceptionReport, AFallbackLogThatCannotBeMadeDropsTheReportQuietly) {
   const std::string quorval = CFileSpec::GetContainerPath(CBasicFileSpec::kUserAppSupport) +
                               "/Quorval";
   std::filesystem::remove_all(quorval);
-  testsupport::TempFolder folder;
   // A file where the folder should be: neither folder nor log can be made.
   std::filesystem::create_directories(std::filesystem::path(quorval).parent_path());
   { FILE* f = fopen(quorval.c_str(), "w"); ASSERT_NE(nullptr, f); fclose(f); }

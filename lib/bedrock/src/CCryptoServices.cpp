@@ -11,6 +11,7 @@
 #include "bedrock/CBase64.h"
 #include "bedrock/CPreferences.h"
 #include "bedrock/CUTFConverter.h"
+#include "CSecretKeyCache.h"
 #include "toolbelt/HierarchicalException.h"
 
 namespace {
@@ -22,11 +23,10 @@ static_assert(sizeof(kBuiltInPassPhrase) - 1 == 26);
 constexpr char kPassPhraseKey[] = "StoredSecretPassPhrase";
 
 constexpr uint8_t kFormatVersion = 1;
-constexpr size_t kSaltSize = 16;
+constexpr size_t kSaltSize = CSecretKeyCache::kSaltSize;
 constexpr size_t kNonceSize = 12;
 constexpr size_t kTagSize = 16;
-constexpr size_t kKeySize = 32;
-constexpr int kRounds = 100000;
+constexpr size_t kKeySize = CSecretKeyCache::kKeySize;
 constexpr size_t kHeaderSize = 1 + kSaltSize + kNonceSize;
 
 [[noreturn]] void Fail(int what, int when) { throw HierarchicalException(FourCC("Cryp"), what, when); }
@@ -56,19 +56,13 @@ void RandomBytes(void* out, size_t count) {
   if (RAND_bytes(static_cast<unsigned char*>(out), int(count)) != 1) Fail(2, 1);
 }
 
-void DeriveKey(const std::string& passPhrase, const unsigned char* salt, Secret& key) {
-  if (PKCS5_PBKDF2_HMAC(passPhrase.data(), int(passPhrase.size()), salt, int(kSaltSize), kRounds, EVP_sha256(),
-                        int(kKeySize), key.data()) != 1)
-    Fail(1, 2);
-}
-
 std::string Encipher(const std::string& clear, const std::string& passPhrase) {
   std::string out(kHeaderSize + clear.size() + kTagSize, '\0');
   auto* bytes = reinterpret_cast<unsigned char*>(out.data());
   bytes[0] = kFormatVersion;
-  RandomBytes(bytes + 1, kSaltSize + kNonceSize);
   Secret key(kKeySize);
-  DeriveKey(passPhrase, bytes + 1, key);
+  CSecretKeyCache::Shared().KeyForEnciphering(passPhrase, bytes + 1, key.data());
+  RandomBytes(bytes + 1 + kSaltSize, kNonceSize);
 
   CipherContext ctx = NewContext();
   int length = 0;
@@ -94,7 +88,7 @@ std::optional<std::string> Decipher(const std::string& stored, const std::string
   auto* bytes = reinterpret_cast<unsigned char*>(raw->data());
   size_t cipherSize = raw->size() - kHeaderSize - kTagSize;
   Secret key(kKeySize);
-  DeriveKey(passPhrase, bytes + 1, key);
+  CSecretKeyCache::Shared().KeyForDeciphering(passPhrase, bytes + 1, key.data());
 
   CipherContext ctx = NewContext();
   Secret clear(cipherSize);

@@ -68,15 +68,27 @@ void CDataCompressor::Compress(int method, const void* input, size_t length, std
       unsigned size = unsigned(length + length / 100 + 601);
       if (length > 0x7fffff00u) throw HierarchicalException(kDCmp, 1, method, 0, "too large");
       out.resize(size);
+      // A block larger than the input compresses no better and costs its memory on every
+      // call: small documents get small blocks.
+      int blockSize = int(std::min<size_t>(kBZip2BlockSize, length / 100000 + 1));
       int rc = BZ2_bzBuffToBuffCompress(out.data(), &size, const_cast<char*>(in),
-                                        unsigned(length), kBZip2BlockSize, 0, 0);
+                                        unsigned(length), blockSize, 0, 0);
       if (rc != BZ_OK) throw HierarchicalException(kDCmp, 1, method, rc, "bzip2");
       out.resize(size);
       return;
     }
     case kLZMA2: {
       lzma_stream& xz = mContexts->xz;
-      lzma_ret rc = lzma_easy_encoder(&xz, kLZMAPreset, LZMA_CHECK_CRC32);
+      // Likewise a dictionary larger than the input gains nothing.
+      lzma_options_lzma options;
+      if (lzma_lzma_preset(&options, kLZMAPreset))
+        throw HierarchicalException(kDCmp, 1, method, 0, "lzma2 preset");
+      uint32_t dictionary = LZMA_DICT_SIZE_MIN;
+      while (dictionary < length && dictionary < options.dict_size) dictionary *= 2;
+      options.dict_size = std::min(dictionary, options.dict_size);
+      lzma_filter filters[] = {{LZMA_FILTER_LZMA2, &options},
+                               {LZMA_VLI_UNKNOWN, nullptr}};
+      lzma_ret rc = lzma_stream_encoder(&xz, filters, LZMA_CHECK_CRC32);
       if (rc != LZMA_OK) throw HierarchicalException(kDCmp, 1, method, rc, "lzma2 encoder");
       mContexts->xzUsed = true;
       out.resize(lzma_stream_buffer_bound(length));

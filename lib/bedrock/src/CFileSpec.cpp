@@ -58,6 +58,21 @@ std::string ReadFirstLine(const std::string& path) {
   return line;
 }
 
+// mountinfo writes blanks, tabs, line feeds and backslashes in paths as octal escapes.
+std::string DecodeMountField(const std::string& field) {
+  std::string out;
+  for (size_t i = 0; i < field.size(); ++i) {
+    auto octal = [&](size_t at) { return field[at] >= '0' && field[at] <= '7'; };
+    if (field[i] == '\\' && i + 3 < field.size() && octal(i + 1) && octal(i + 2) && octal(i + 3)) {
+      out.push_back(char((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 + (field[i + 3] - '0')));
+      i += 3;
+    } else {
+      out.push_back(field[i]);
+    }
+  }
+  return out;
+}
+
 struct UTIEntry {
   const char* extension;
   const char* uti;
@@ -260,6 +275,7 @@ CFileSpec::VolumeInfo CFileSpec::GetVolumeInfo() const {
     std::string id, parent, majmin, root, mountPoint;
     fields >> id >> parent >> majmin >> root >> mountPoint;
     if (majmin != device) continue;
+    mountPoint = DecodeMountField(mountPoint);
     size_t sep = line.find(" - ");
     if (sep == std::string::npos) continue;
     std::istringstream tail(line.substr(sep + 3));

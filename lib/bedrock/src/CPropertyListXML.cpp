@@ -16,6 +16,14 @@ struct MxmlDeleter {
 };
 using MxmlTree = std::unique_ptr<mxml_node_t, MxmlDeleter>;
 
+// Mini-XML reports errors through a per-thread callback, and may report one yet return a
+// tree. The first message of the current load is kept here and the load taken as failed.
+thread_local std::string sLoadError;
+
+void NoteLoadError(const char* message) {
+  if (sLoadError.empty()) sLoadError = message && *message ? message : "error";
+}
+
 bool IsBlank(const char* text) {
   for (; *text; ++text)
     if (*text != ' ' && *text != '\t' && *text != '\n' && *text != '\r') return false;
@@ -291,9 +299,14 @@ std::optional<CPropertyList> CPropertyListXML::Parse(std::string_view text, std:
     return std::nullopt;
   }
   std::string copy(text);  // Mini-XML reads a NUL-terminated string
+  sLoadError.clear();
+  mxmlSetErrorCallback(NoteLoadError);
   MxmlTree tree(mxmlLoadString(nullptr, copy.c_str(), MXML_OPAQUE_CALLBACK));
-  if (!tree) {
-    if (error) *error = "not well-formed XML";
+  if (!tree || !sLoadError.empty()) {
+    if (error) {
+      *error = "not well-formed XML";
+      if (!sLoadError.empty()) *error += ": " + sLoadError.substr(0, 160);
+    }
     return std::nullopt;
   }
   return Parser(error).Document(tree.get());

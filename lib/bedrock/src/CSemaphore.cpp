@@ -14,10 +14,10 @@ CSemaphore::CSemaphore(long initialCount) : mCount(initialCount) {}
 CSemaphore::~CSemaphore() = default;
 
 void CSemaphore::Post() {
-  {
-    std::lock_guard<std::mutex> guard(mLock);
-    ++mCount;
-  }
+  // Notified under the lock: a waiter that returns may destroy the semaphore at once, so
+  // nothing of it may be touched once the lock is released.
+  std::lock_guard<std::mutex> guard(mLock);
+  ++mCount;
   mCondition.notify_one();
 }
 
@@ -68,10 +68,8 @@ bool CSemaphore::Immediate() {
 }
 
 void CSemaphore::Abort() {
-  {
-    std::lock_guard<std::mutex> guard(mLock);
-    mAborted = true;
-  }
+  std::lock_guard<std::mutex> guard(mLock);
+  mAborted = true;
   mCondition.notify_all();
 }
 

@@ -2,6 +2,8 @@
 #include "bedrock/CCryptoServices.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "bedrock/CBase64.h"
 #include "bedrock/CPreferences.h"
@@ -65,6 +67,37 @@ TEST(CCryptoServices, DamagedStoredFormsDoNotDecipher) {
     EXPECT_FALSE(CCryptoServices::SymetricEncryptAES256AndBase64Encode(false, text, "p")) << stored;
     EXPECT_EQ(text, stored);
   }
+}
+
+// Each side deciphers what the other enciphered; the child's pass phrase is one the parent
+// has not used, so the parent meets a salt it has no key for yet.
+TEST(CCryptoServices, TextsEncipheredByAnotherProcessDecipher) {
+  std::string mine = "from the parent";
+  ASSERT_TRUE(CCryptoServices::SymetricEncryptAES256AndBase64Encode(true, mine, "shared phrase"));
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    std::string text = mine;
+    bool ok = CCryptoServices::SymetricEncryptAES256AndBase64Encode(false, text, "shared phrase") &&
+              text == "from the parent";
+    std::string theirs = "from the child";
+    ok = ok && CCryptoServices::SymetricEncryptAES256AndBase64Encode(true, theirs, "child phrase");
+    ok = ok && write(fds[1], theirs.data(), theirs.size()) == ssize_t(theirs.size());
+    _exit(ok ? 0 : 1);
+  }
+  close(fds[1]);
+  std::string theirs;
+  char buffer[256];
+  for (ssize_t n; (n = read(fds[0], buffer, sizeof(buffer))) > 0;) theirs.append(buffer, size_t(n));
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_EQ(status, 0);
+  std::string wrong = theirs;
+  EXPECT_FALSE(CCryptoServices::SymetricEncryptAES256AndBase64Encode(false, wrong, "shared phrase"));
+  ASSERT_TRUE(CCryptoServices::SymetricEncryptAES256AndBase64Encode(false, theirs, "child phrase"));
+  EXPECT_EQ(theirs, "from the child");
 }
 
 TEST(CCryptoServices, UTF16TextsRoundTripAsUTF8) {

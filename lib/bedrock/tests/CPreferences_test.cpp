@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -190,6 +191,27 @@ TEST(CPreferences, ACrashBeforeTheRenameLeavesThePreviousFile) {
   ASSERT_TRUE(prefs.SetString("Name", "again"));
   EXPECT_TRUE(StrayTempFiles(prefs).empty());
   EXPECT_EQ(prefs.GetString("Name"), "again");
+}
+
+// A short write (the file-size limit stands in for a full disk) fails the write and leaves
+// the file and no leftovers.
+TEST(CPreferences, AFailedWriteLeavesTheFileAsItWas) {
+  CPreferences prefs(TestDomain());
+  ASSERT_TRUE(prefs.SetString("Name", "before"));
+  std::string before = testsupport::ReadWholeFile(prefs.FilePath());
+
+  int status = InChild([&] {
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = {64, 64};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    CPreferences mine(prefs.Domain());
+    bool wrote = mine.SetString("Name", std::string(4096, 'x'));
+    return !wrote && mine.GetString("Name") == "before";
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(testsupport::ReadWholeFile(prefs.FilePath()), before);
+  EXPECT_TRUE(StrayTempFiles(prefs).empty());
+  EXPECT_EQ(prefs.GetString("Name"), "before");
 }
 
 TEST(CPreferences, ADamagedFileReadsAsEmptyAndIsNotClobberedByReads) {

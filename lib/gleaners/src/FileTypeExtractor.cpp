@@ -13,6 +13,7 @@
 namespace {
 
 constexpr size_t kBlockSize = 256 * 1024;
+constexpr size_t kSniffSize = 4096;
 
 void SplitNames(const std::string& list, std::vector<std::string>& out) {
   size_t start = 0;
@@ -57,17 +58,37 @@ FileTypeExtractor::Settings FileTypeExtractor::SettingsFromPreferences(
   return settings;
 }
 
+namespace {
+
+// A file without an extension (README, Makefile, …) is text when its first bytes are.
+bool StartLooksLikeText(FileSpecCachedInfo& file) {
+  try {
+    if (file.GetFileSize() == 0) return false;
+    CFile input(file.GetFileSpec());
+    input.OpenForReading();
+    std::string start(kSniffSize, '\0');
+    start.resize(input.Read(start.data(), start.size()));
+    return PlainTextDecoder::LooksLikeText(start);
+  } catch (...) {
+    return false;
+  }
+}
+
+}  // namespace
+
 bool FileTypeExtractor::CanExtract(FileSpecCachedInfo& file, const MetaType& metaType,
                                    QVItemType& itemType, CFile*) {
   QVItemType kind = ItemTypeForExtension(metaType.lowerExtension);
   bool text = UTIConformsTo(metaType.uti, "public.plain-text") || kind == kQVItemTypeXML ||
               kind == kQVItemTypeLog;
-  if (!text) return false;
+  bool unknown = metaType.lowerExtension.empty() && metaType.uti.rfind("dyn.", 0) == 0;
+  if (!text && !unknown) return false;
   try {
     if (file.IsFolder()) return false;
   } catch (...) {
     return false;  // gone or unreadable: nothing to take
   }
+  if (!text && !StartLooksLikeText(file)) return false;
   itemType = kind == kQVItemTypeOther ? kQVItemTypePlainText : kind;
   return true;
 }

@@ -85,6 +85,13 @@ std::string Detect(const std::string& bytes) {
 
 }  // namespace
 
+bool PlainTextDecoder::LooksLikeText(const std::string& start) {
+  if (start.compare(0, 3, "\xEF\xBB\xBF") == 0 || start.compare(0, 2, "\xFF\xFE") == 0 ||
+      start.compare(0, 2, "\xFE\xFF") == 0)
+    return true;
+  return !LooksBinary(start);
+}
+
 bool PlainTextDecoder::Convert(const std::string& bytes, const std::string& encoding, bool truncated,
                                std::u16string& out) {
   out.clear();

@@ -19,6 +19,10 @@ public:
                      const std::vector<std::string>& preferredEncodings, std::u16string& out,
                      std::string* encoding = nullptr);
 
+  // Whether the first bytes of a file (`start`) look like text: a byte order mark, or no NUL
+  // byte and few control characters.
+  static bool LooksLikeText(const std::string& start);
+
   // Converts every byte of `bytes` from `encoding` (an iconv/IANA name) into `out`; false
   // (and `out` empty) when the name is unknown or a byte sequence is invalid.
   static bool Convert(const std::string& bytes, const std::string& encoding, bool truncated,

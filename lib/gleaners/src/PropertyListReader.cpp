@@ -75,6 +75,8 @@ private:
   std::optional<CPropertyList> Object(uint64_t ref, int depth, bool& isNull) {
     isNull = false;
     size_t at;
+    // Objects may be shared, so a small list can describe a huge tree: count every visit.
+    if (++mVisits > PropertyListReader::kMaxObjects) return std::nullopt;
     if (depth > PropertyListReader::kMaxDepth || !ObjectOffset(ref, at)) return std::nullopt;
     uint8_t marker = Byte(at);
     uint8_t nibble = marker & 0x0F;
@@ -193,6 +195,7 @@ private:
   uint64_t mObjectCount = 0;
   uint64_t mTable = 0;
   size_t mTrailer = 0;
+  size_t mVisits = 0;
 };
 
 }  // namespace

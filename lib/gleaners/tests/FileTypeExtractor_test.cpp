@@ -4,6 +4,7 @@
 
 #include "bedrock/CPreferences.h"
 #include "gleaners/FileSpecCachedInfo.h"
+#include "gleaners/UniformTypes.h"
 #include "testsupport/TempFolder.h"
 
 namespace {
@@ -160,6 +161,19 @@ TEST(FileTypeExtractorTest, TakesTextKindsOnly) {
     QVItemType itemType = kQVItemTypeOther;
     EXPECT_EQ(extractor.CanExtract(info, mt, itemType, nullptr), c.takes);
     EXPECT_EQ(itemType, c.itemType);
+  }
+  // Without an extension the first bytes decide.
+  const std::pair<std::string, bool> unnamed[] = {
+      {"Build with make.\n", true}, {std::string("\x7F" "ELF\x02\0\0", 7), false}, {"", false}};
+  int n = 0;
+  for (const auto& [bytes, takes] : unnamed) {
+    std::string name = "README" + std::to_string(n++);
+    FileSpecCachedInfo info{CFileSpec(folder.WriteFile(name, bytes))};
+    BasicExtractor::MetaType mt;
+    mt.uti = GetUTIForAttributes(u"", 0, 0, false);
+    QVItemType itemType = kQVItemTypeOther;
+    EXPECT_EQ(extractor.CanExtract(info, mt, itemType, nullptr), takes) << name;
+    EXPECT_EQ(itemType, takes ? kQVItemTypePlainText : kQVItemTypeOther);
   }
   FileSpecCachedInfo folderInfo{CFileSpec(folder.Path())};
   BasicExtractor::MetaType textFolder;

@@ -43,6 +43,54 @@ TEST(PropertyListReaderTest, XmlFormIsRead) {
   EXPECT_TRUE(*value == PL::MakeArray({PL::String("a"), PL::Integer(3)}));
 }
 
+// A binary list of `levels` arrays, each holding the next one twice, ending in a string:
+// few bytes, but 2^levels objects when expanded.
+std::string SharedArrays(int levels) {
+  std::string bytes = "bplist00";
+  std::vector<size_t> offsets;
+  for (int i = 0; i < levels; ++i) {
+    offsets.push_back(bytes.size());
+    bytes += '\xA2';
+    bytes += char(i + 1);
+    bytes += char(i + 1);
+  }
+  offsets.push_back(bytes.size());
+  bytes += "\x51" "a";
+  size_t table = bytes.size();
+  for (size_t offset : offsets) bytes += char(offset);
+  std::string trailer(32, '\0');
+  trailer[6] = 1;  // offset size
+  trailer[7] = 1;  // reference size
+  trailer[15] = char(offsets.size());
+  trailer[31] = char(table);
+  return bytes + trailer;
+}
+
+TEST(PropertyListReaderTest, SharedObjectsAreBounded) {
+  std::optional<PL> small = PropertyListReader::Parse(SharedArrays(3));
+  ASSERT_TRUE(small.has_value());
+  EXPECT_EQ(small->AsArray()->size(), 2u);
+  EXPECT_FALSE(PropertyListReader::Parse(SharedArrays(60)).has_value());  // 2^60 objects
+}
+
+// Every byte of every fixture replaced by values that steer the reader elsewhere (markers
+// with large counts, offsets past the end): each result is a value or none, never a crash.
+TEST(PropertyListReaderTest, MutatedInputIsHandled) {
+  const std::string fixturesList[] = {fixtures::kStrings, fixtures::kNumbers, fixtures::kDictionary,
+                                      fixtures::kUnicode,  fixtures::kDate,    fixtures::kData};
+  int parsed = 0;
+  for (const std::string& original : fixturesList) {
+    for (size_t at = 0; at < original.size(); ++at) {
+      for (char replacement : {'\x00', '\xFF', '\x0F', '\x4F', '\x6F', '\xAF', '\xDF', '\x13', '\x08'}) {
+        std::string bytes = original;
+        bytes[at] = replacement;
+        parsed += PropertyListReader::Parse(bytes).has_value();
+      }
+    }
+  }
+  EXPECT_GT(parsed, 0);
+}
+
 TEST(PropertyListReaderTest, DamagedInputIsNoValue) {
   std::string cyclic = fixtures::kStrings;
   cyclic[9] = '\x00';  // the array's first element refers to the array itself

@@ -206,10 +206,14 @@ std::string XMLHelper::GetOwnText(mxml_node_t* node) {
 
 mxml_node_t* XMLHelper::LoadXMLText(const char* text, size_t length) {
   if (!text || std::memchr(text, '\0', length)) return nullptr;
-  xmlscan::Result scan = xmlscan::Scan(text, length, false);
-  if (!scan.clean) return nullptr;
+  if (!xmlscan::Scan(text, length, false).clean) return nullptr;
   size_t start = (length >= 3 && std::memcmp(text, "\xEF\xBB\xBF", 3) == 0) ? 3 : 0;
-  return ParseWithMiniXML(std::string(text + start, length - start));
+  if (mxml_node_t* root = ParseWithMiniXML(std::string(text + start, length - start)))
+    return root;
+  // Well-formed forms that Mini-XML does not take as written (a blank before the '>' of a
+  // close tag, …) are read in the scanner's normalised spelling.
+  xmlscan::Result scan = xmlscan::Scan(text, length, true);
+  return scan.repairs.empty() ? nullptr : ParseWithMiniXML(scan.repairs.front());
 }
 
 std::string XMLHelper::SaveXMLText(mxml_node_t* node, bool pretty) {

@@ -1,5 +1,6 @@
 #include "XMLScan.h"
 
+#include <cctype>
 #include <cstring>
 #include <mxml.h>
 
@@ -121,7 +122,16 @@ private:
   // Appends text with entity references checked; a bad one is written so that it reads as
   // the characters it was.
   void AppendText(size_t from, size_t to, bool inAttribute) {
+    const char* specials = inAttribute ? "<&\"'" : "<&";
     for (size_t i = from; i < to; ++i) {
+      // Copy the run up to the next character that needs a look in one piece.
+      size_t run = i;
+      while (run < to && !std::strchr(specials, mS[run])) ++run;
+      if (run > i) {
+        mOut.append(mS, i, run - i);
+        i = run;
+        if (i >= to) break;
+      }
       char c = mS[i];
       if (c == '<') {
         mDamaged = true;

@@ -16,6 +16,14 @@ std::string CleanForXML(const char* text, size_t length, bool cleanDel) {
   const auto* s = reinterpret_cast<const unsigned char*>(text);
   size_t i = 0;
   while (i < length) {
+    // Plain printable ASCII needs no look: copy such runs in one piece.
+    size_t run = i;
+    while (run < length && s[run] >= 0x20 && s[run] < 0x7F) ++run;
+    if (run > i) {
+      out.append(text + i, run - i);
+      i = run;
+      if (i >= length) break;
+    }
     unsigned char c = s[i];
     if (c < 0x80) {
       bool bad = (c < 0x20 && c != '\t' && c != '\n' && c != '\r') || (cleanDel && c == 0x7F);

@@ -208,6 +208,20 @@ TEST(XMLHelper, PrettyTextReadsBackEqual) {
   EXPECT_EQ(XMLHelper::SaveXMLText(back, false), XMLHelper::SaveXMLText(root, false));
 }
 
+TEST(XMLHelper, LoadTakesWellFormedSpellings) {
+  const char* good[] = {"<R>x</R >", "\xEF\xBB\xBF<R/>", "  \n<R a='1' b=\"2\"/>",
+                        "<R><!-- c --><![CDATA[<x>]]></R><!-- after -->",
+                        "<R>\xC2\x85 next line</R>", "<!DOCTYPE R><R/>"};
+  for (const char* text : good) {
+    mxml_node_t* root = XMLHelper::LoadXMLText(text);
+    EXPECT_NE(root, nullptr) << text;
+    if (root) {
+      EXPECT_STREQ(mxmlGetElement(root), "R");
+      mxmlDelete(root);
+    }
+  }
+}
+
 TEST(XMLHelper, LoadRefusesIncompleteOrBrokenText) {
   const char* bad[] = {"", "hello", "<R>", "<R><A>1</A>", "<R></S>", "<R>a & b</R>",
                        "<R/><S/>", "<R>\x01</R>", "<R a=1/>"};

@@ -8,8 +8,10 @@
 // text of  version (1 byte, 1) | salt (16 random bytes) | nonce (12 random bytes) |
 // AES-256-GCM cipher text of the secret | GCM tag (16 bytes). The key is PBKDF2-HMAC-SHA256
 // of the pass phrase and the salt, 100,000 rounds; the version byte is authenticated too.
-// Equal texts thus encipher differently, and a wrong pass phrase or a damaged text fails
-// the tag check instead of giving garbage.
+// A process enciphers with one random salt per pass phrase and a fresh random nonce per
+// text, and keeps derived keys, so only the first use of a pass phrase and salt pays for
+// the derivation. Equal texts encipher differently; a wrong pass phrase or a damaged text
+// fails the tag check instead of giving garbage.
 //
 // Older stored form (read only): what `openssl enc -bf-cbc -md md5 -a` writes: Base64 of
 // "Salted__", an 8-byte salt and the Blowfish-CBC cipher text with PKCS#7 padding, key

@@ -30,7 +30,8 @@ public:
   // Set-up at start: caches the process ID and boot time. Any number of calls.
   void Setup();
   // Allows (true) or stops (false) the rewriting of the argument area by the next
-  // SetProcessDisplayName calls. Workers allow it right before naming themselves.
+  // SetProcessDisplayName calls. Workers stop it at the start of their run, allow it right
+  // before naming themselves and stop it again before their main loop.
   void AllowIdentityChange(bool allow);
   // Call first in main, with main's own argc/argv, to make the argument area rewritable.
   void KeepArguments(int argc, char** argv);

@@ -39,7 +39,8 @@ public:
   const Settings& GetSettings() const { return mSettings; }
 
   void AbortHandler() override { mAborted = true; }
-  // Files whose kind is plain text by their identifier or extension; sets their item type.
+  // Files whose kind is plain text by their identifier or extension, and files without an
+  // extension whose first 4 KiB look like text; sets their item type.
   bool CanExtract(FileSpecCachedInfo& file, const MetaType& metaType, QVItemType& itemType,
                   CFile* log) override;
   // Appends the decoded text to `content`; false for binary data. Throws the "file"

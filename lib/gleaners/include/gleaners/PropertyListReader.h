@@ -14,6 +14,9 @@ class PropertyListReader {
 public:
   // Nesting deeper than this is refused (cycles in a binary list end there too).
   static constexpr int kMaxDepth = 64;
+  // A binary list that expands to more objects than this (shared objects counted each time
+  // they are reached) is refused.
+  static constexpr size_t kMaxObjects = 100000;
 
   // The value that `bytes` hold, or nullopt when they are no well-formed property list.
   // Binary dates (seconds since 2001, a double) become whole seconds since 1970, the

@@ -1,0 +1,63 @@
+// Construction of the Indexer: launch data, system version, defaults. Opens no file and
+// starts no thread; Run does all of that.
+#include "Indexer.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#include <mxml.h>
+
+#include "bedrock/CDateTimeServices.h"
+#include "bedrock/CFileSpec.h"
+#include "bedrock/CPreferences.h"
+#include "bedrock/CProcessServices.h"
+#include "quorvalopen/AddQuorvalSharedPrefsSuite.h"
+
+namespace {
+
+// The running system's version as three numbers (the kernel release, "6.1.0-18-amd64").
+void ReadSystemVersion(int version[3]) {
+  struct utsname names;
+  version[0] = version[1] = version[2] = 0;
+  if (::uname(&names) != 0) return;
+  std::sscanf(names.release, "%d.%d.%d", &version[0], &version[1], &version[2]);
+}
+
+}  // namespace
+
+Indexer::Indexer(const char* programPath, const std::vector<std::string>& arguments)
+    : mProgramPath(programPath ? programPath : ""), mArguments(arguments) {
+  if (!mProgramPath.empty() && mProgramPath[0] != '/') {
+    char folder[4096];
+    if (::getcwd(folder, sizeof folder)) mProgramPath = std::string(folder) + "/" + mProgramPath;
+  }
+  // A program inside an application bundle is known by its bundle.
+  const std::string bundleMark = ".app/Contents/MacOS/";
+  const size_t bundle = mProgramPath.rfind(bundleMark);
+  if (bundle != std::string::npos) mProgramPath.resize(bundle + 4);
+
+  CProcessServices::GetProcessServices().Setup();
+  ReadSystemVersion(mOSVersion);
+  mNextDiskCheckTime = CDateTimeServices::GetDateTimeServices().GetCurrentTime();
+  AddQuorvalSharedPrefsSuite();
+  CPreferences& preferences = CPreferences::Application();
+  mUseRelativePathForParentFolder =
+      preferences.GetBool("UseRelativePathForParentFolder").value_or(false);
+  mUseFullPathForParentFolder = preferences.GetBool("UseFullPathForParentFolder").value_or(false);
+  mContainerPath = CFileSpec::GetContainerPath(CBasicFileSpec::kHomeFolder);
+  for (int priority = 0; priority < IndexerAction::kPriorityCount; ++priority) {
+    mPriorityQueues.push_back(new std::deque<IndexerAction::Action>());
+  }
+}
+
+// The process never destroys its Indexer; tests do, so the destructor frees what it owns
+// (the engine object is not its to free).
+Indexer::~Indexer() {
+  if (mSettingsTree) mxmlDelete(mSettingsTree);
+  for (auto* queue : mPriorityQueues) delete queue;
+  std::exception* exception = nullptr;
+  while (mExceptionPipe.TimedGet(&exception, 0)) delete exception;
+}

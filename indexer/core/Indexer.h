@@ -1,0 +1,363 @@
+// Indexer: the process object of an indexer, exactly one per process (one index per process).
+//
+// Created by indexerMain on the indexer thread and never destroyed. Owned by the indexer
+// thread: every field is read and written there only, except the pipes (safe for concurrent
+// access), the thread slots and the cached settings tree, each under its own CMutex. Every
+// other thread reaches the Indexer only by putting an IndexerAction::Action into the action
+// pipe (PutAction) or an exception into the exception pipe (PutException).
+//
+// The methods are grouped by file: Indexer.cpp (construction), IndexerRun.cpp (start-up,
+// shutdown), IndexerLoop.cpp (action pipe, main loop, exception log), IndexerSchedule.cpp,
+// IndexerLauncherFiles.cpp (params and results files), IndexerLocations.cpp (location
+// records), IndexerSettingsXML.cpp ("IndexSettings"), IndexerConfig.cpp ("Config"),
+// IndexerQVDefs.cpp (file-type definitions), IndexerMachine.cpp (machine description).
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "IndexerAction.h"
+#include "bedrock/CMutex.h"
+#include "common/CPipe.h"
+#include "quorvalopen/XMLNode.h"
+#include "toolbelt/HierarchicalException.h"
+
+class CLogFile;
+class CFileSpec;
+class Quorval;
+class QuorvalListener;
+
+class Indexer {
+public:
+  // One indexed folder; a file-type definition location has the same form (QVDefID set).
+  struct IndexedLocation {
+    bool Enabled = false;
+    std::string SortOrder;
+    std::string QVDefID;
+    int32_t Version = 0;
+    int32_t CustomLocationVersion = 0;  // 0: FileTypes written in its 16-bit form; 1: current
+    uint8_t MinOS[3] = {0, 0, 0};
+    uint8_t MaxOS[3] = {0, 0, 0};
+    XMLNode Languages;  // kept and passed on unchanged
+    std::u16string IconPath;
+    std::u16string Path;
+    std::vector<std::u16string> OnlyIndexInsideFolderPatterns;
+    std::vector<std::u16string> OnlyIndexFilePatterns;
+    std::vector<std::u16string> IgnoredFolders;
+    uint32_t FileTypes = 0;
+    uint32_t LastIndexedFileTypes = 0;
+    int32_t IndexInvisibleFlags = 0;
+    bool OnlyIndexFilenameWhenIndexingContent = false;
+
+    bool operator==(const IndexedLocation& other) const;
+  };
+
+  // A crawl session to resume after a restart.
+  struct ResumeItem {
+    IndexedLocation Location;
+    int32_t PathFlags = 15;
+    int32_t Phase = 0;
+    std::u16string ResumePath;
+    int32_t ResumeProgress = 0;
+  };
+
+  // Counts of one location, matched by its signature.
+  struct IndexInfo {
+    std::u16string Signature;
+    int32_t NumberOfItems = -1;
+    int32_t NumberOfExtractable = -1;
+  };
+
+  // Everything the user sets for the index.
+  struct IndexSettings {
+    bool StoreContents = true;
+    bool StoreRawFiles = false;
+    std::vector<IndexedLocation> IndexedLocations;
+    std::vector<std::u16string> IgnoredFiles;
+    int32_t IgnoredFilesNewChangeCount = 0;
+    int32_t IgnoredFilesOldChangeCount = 0;
+    int32_t ConsecutiveUnexpectedStops = 0;
+    int32_t ConsecutiveUnexpectedStopsNotified = 0;
+    std::vector<std::u16string> ManualIgnoredFiles;
+    bool UpdateEnabled = false;
+    int32_t UpdateDay = -1;  // -1 every day, 0..6 one day of the week, < -1 every -n minutes
+    int32_t UpdateHour = 3;
+    int32_t UpdateMinute = 0;
+    std::u16string ArchivePath;
+    bool ArchiveAfterManualUpdate = false;
+    bool ArchiveAfterScheduledUpdate = false;
+    int32_t ArchiveAction = 0;
+    std::string ArchiveActionScriptPath;
+    std::string ArchiveActionServer;
+    std::string ArchiveActionUsername;
+    std::string ArchiveActionPassword;  // plain in memory; enciphered whenever written out
+    int32_t ArchiveActionPort = 0;
+    std::string ArchiveActionUploadPath;
+
+    bool operator==(const IndexSettings& other) const;
+  };
+
+  // One element of the crawl queue: 0 update start marker, 1 crawl session, 2 update end.
+  struct CrawlerQueueElem {
+    int32_t Kind = 1;
+    IndexedLocation Location;
+    int32_t PathFlags = 15;
+    int32_t Phase = 0;
+  };
+
+  // programPath: argv[0]; arguments: everything after it (paramsFile, resultsFile).
+  Indexer(const char* programPath, const std::vector<std::string>& arguments);
+  ~Indexer();
+  Indexer(const Indexer&) = delete;
+  Indexer& operator=(const Indexer&) = delete;
+
+  // ---- life (IndexerRun.cpp) ----
+  // The whole life after construction: start-up, main loop, shutdown. Indexer thread only.
+  // Throws only what steps before the temporary log is open throw (support folder).
+  void Run();
+  // The SIGTERM path: logs the signal and asks for an orderly stop with an admin "Quit".
+  // Any thread but never signal context (it locks and allocates).
+  void Terminate();
+
+  // ---- action pipe and main loop (IndexerLoop.cpp) ----
+  // Any thread. The pipe takes a copy; the tree and exception then belong to the indexer.
+  void PutAction(const IndexerAction::Action& action) { mActionPipe.Put(action); }
+  // Any thread. The indexer thread owns the exception once it is put.
+  void PutException(std::exception* exception) { mExceptionPipe.Put(exception); }
+
+  // Drains the action pipe into the priority queues, waits for one action when all are
+  // empty (up to the next scheduled update, at most 60 s), then handles actions by priority.
+  // Never throws: a handler's exception is logged and the loop goes on.
+  void HandleNextActionByPriority(int64_t& duration, std::string& label);
+  // Runs the handler of one action, then frees its tree and exception (also when the
+  // handler throws; the exception then passes on).
+  void HandleAction(IndexerAction::Action& action, std::string& label, bool& goOn);
+  // Sets the next scheduled update time from the schedule of the settings (0 = none).
+  void CalculateNextUpdateTime();
+  // Logs the exceptions other threads put; more than 20 in one second set the quit flag.
+  void LogExceptionPipe();
+  // The one log format of an exception: a time-stamped header naming the place, then one
+  // line per level. Nothing is written when the indexer log is not open.
+  void LogException(const HierarchicalException& exception, const char* place);
+
+  // ---- launcher files (IndexerLauncherFiles.cpp) ----
+  void ReadParams();
+  // Throws what the file services throw.
+  void WriteResultFile(const HierarchicalException* exception);
+
+  // ---- location records (IndexerLocations.cpp) ----
+  void ReadLocationFromNode(mxml_node_t* node, IndexedLocation& location);
+  void WriteLocationToNode(mxml_node_t* node, const IndexedLocation& location,
+                           bool abbreviateHome);
+  static bool ReadStringArrayFromNode(mxml_node_t* node, const char* listName,
+                                      const char* itemName, std::vector<std::u16string>& list);
+  static void WriteStringArrayToNode(mxml_node_t* node, const char* listName,
+                                     const char* itemName,
+                                     const std::vector<std::u16string>& list);
+  static void ParseVersion(const std::string& text, bool isUpperBound, uint8_t& major,
+                           uint8_t& minor, uint8_t& bugfix);
+  static void LocationForPath(const std::u16string& path, uint32_t fileKinds,
+                              int32_t invisibleFlags, bool onlyFileNames,
+                              IndexedLocation& location);
+  static void GetLocationSignatures(const IndexedLocation& location, std::u16string& signature);
+  static bool IdenticalLocationSignatures(const IndexedLocation& a, const IndexedLocation& b);
+
+  // ---- "IndexSettings" element (IndexerSettingsXML.cpp) ----
+  // Caller owns the result. Throws what XMLHelper and the crypto services throw.
+  mxml_node_t* ExportSettings(const IndexSettings& settings, bool abbreviateHome);
+  // `node`'s direct child "IndexSettings" into `settings`; true when it lists locations.
+  bool ImportSettings(mxml_node_t* node, IndexSettings& settings);
+
+  // ---- "Config" (IndexerConfig.cpp) ----
+  void ReadConfigFile();
+  void WriteConfigFile(bool withProcessID);
+
+  // ---- file-type definitions (IndexerQVDefs.cpp) ----
+  void UpdateSettingsQVDefs(IndexSettings& settings);
+  void UpdateSettingsQVDefs(IndexSettings& settings, const std::string& folder);
+  void AddQVDefIfNewAndValid(IndexSettings& settings, const IndexedLocation& location);
+  bool RemoveOlderVersionOfQVDefs(IndexSettings& settings, const IndexedLocation& definition,
+                                  bool& wasEnabled);
+  void RemoveQVDefsForInexistantLocations(IndexSettings& settings);
+  static void RemoveDisabledQVDefs(IndexSettings& settings);
+  static void CleanupDuplicateQVDefs(IndexSettings& settings);
+  static void BuildSortString(const std::string& sortOrder, const std::string& qvDefID,
+                              std::string& out);
+
+  // ---- settings snapshot for clients ----
+  // Merges the definitions, rebuilds the cached settings tree, drops disabled definitions
+  // from the live settings. Indexer thread.
+  void PrepareGetSettings();
+  // Any thread: a deep copy of the cached tree (an empty "IndexSettings" when none).
+  // Caller owns the copy.
+  mxml_node_t* CopySettingsNode();
+
+  // The name the process shows for an index package path ("Quorval Indexer (Main Index)").
+  static std::string ProcessDisplayName(const std::string& indexPath);
+
+  // ---- access for tests and for the later subsystems ----
+  IndexSettings& Settings() { return mSettings; }
+  std::vector<ResumeItem>& ResumeList() { return mResumeList; }
+  std::vector<IndexInfo>& IndexInfos() { return mIndexInfos; }
+  std::deque<CrawlerQueueElem>& CrawlerQueue() { return mCrawlerQueue; }
+  const std::string& IndexPath() const { return mIndexPath; }
+  const std::string& ProgramPath() const { return mProgramPath; }
+  bool QuitRequested() const { return mQuit; }
+  int64_t NextUpdateTime() const { return mNextUpdateTime; }
+  int32_t IndexerPIDFromConfig() const { return mIndexerPID; }
+
+  void SetIndexPathForTest(const std::string& path) { mIndexPath = path; }
+  void SetLogForTest(CLogFile* log) { mLog = log; }
+  void SetUpdateDatesForTest(int64_t start, int64_t stop) {
+    mLastUpdateStartDate = start;
+    mLastUpdateStopDate = stop;
+  }
+  void SetCurrentTimeForTest(std::function<int64_t()> now) { mNowForTest = std::move(now); }
+  // Called with each action right before its handler runs.
+  void SetActionObserverForTest(std::function<void(const IndexerAction::Action&)> observer) {
+    mActionObserverForTest = std::move(observer);
+  }
+  void SetOSVersionForTest(int major, int minor, int bugfix) {
+    mOSVersion[0] = major;
+    mOSVersion[1] = minor;
+    mOSVersion[2] = bugfix;
+  }
+  void SetQVDefFoldersForTest(std::vector<std::string> folders) {
+    mQVDefFoldersForTest = std::move(folders);
+  }
+  void SetResumeForTest(const std::u16string& path, int32_t progress) {
+    mResumePath = path;
+    mResumeProgress = progress;
+  }
+  int32_t ArchiveUploaderStatus() const { return mArchiveUploaderStatus; }
+  uint16_t CrawlerPort() const { return mCrawlerPort; }
+  bool CrawlerPortIsFixed() const { return mCrawlerPortIsFixed; }
+  int64_t FirstUpdateStopDate() const { return mFirstUpdateStopDate; }
+  int64_t LastUpdateStartDate() const { return mLastUpdateStartDate; }
+  int64_t LastUpdateStopDate() const { return mLastUpdateStopDate; }
+  const std::vector<std::string>& PathsHavingPrivilegeError() const {
+    return mPathsHavingPrivilegeError;
+  }
+
+private:
+  // Current time of the date-time services, in seconds (a test may fix it).
+  int64_t Now() const;
+  void RunStartup();
+  void RunMainPart();
+  void RunMainLoop(int64_t loopStart);
+  void FinalSteps();
+  bool ListenerRunning();
+  void WriteStartBanners();
+  void WriteMachineDescription();
+  void HandleAdmin(IndexerAction::Action& action, std::string& label, bool& goOn);
+  void HandleQuery(IndexerAction::Action& action, std::string& label, bool& goOn);
+  void HandleCrawlerResult(IndexerAction::Action& action, std::string& label);
+  void HandleArchiveUploaderMessage(IndexerAction::Action& action, std::string& label);
+  void LogUnknownException(const char* place);
+  std::vector<std::string> QVDefFolders() const;
+  bool LocationFolderExists(const IndexedLocation& location) const;
+  bool SystemVersionAdmits(const uint8_t bound[3], bool isLower, bool ignoreZeroMajor) const;
+  void ReadConfigTree(mxml_node_t* root);
+  void ReadStateElement(mxml_node_t* state);
+
+  // logs
+  CLogFile* mLog = nullptr;
+  CLogFile* mBenchLog = nullptr;
+  std::atomic<CLogFile*> mLogForSignal{nullptr};  // mLog, for the SIGTERM path
+  // launch data
+  std::string mProgramPath;
+  std::vector<std::string> mArguments;
+  // run state
+  bool mQuit = false;
+  int32_t mIndexerPID = 0;
+  // Start-up got as far as opening the index: the main loop and the shutdown run.
+  bool mIndexReady = false;
+  // action pipe and its priority queues (indexer thread only)
+  CPipe<IndexerAction::Action> mActionPipe{-1};
+  std::vector<std::deque<IndexerAction::Action>*> mPriorityQueues;
+  // listener slot
+  QuorvalListener* mListener = nullptr;
+  CMutex mListenerMutex;
+  // exception pipe and the burst counter
+  CPipe<std::exception*> mExceptionPipe{-1};
+  int64_t mLastExceptionSecond = 0;
+  int32_t mExceptionsInSecond = 0;
+  // settings snapshot
+  CMutex mSettingsMutex;
+  mxml_node_t* mSettingsTree = nullptr;
+  // status code: 0 disconnected, 1 disk full, 100 idle, 200.. crawling and indexing
+  int32_t mStatusCode = 100;
+  // update dates
+  bool mOrphanFilesNotPruned = false;
+  bool mRebuildSkipsFirstUpdateStopDate = false;
+  int64_t mFirstUpdateStopDate = 0;
+  int64_t mLastUpdateStartDate = 0;
+  int64_t mLastUpdateStopDate = 0;
+  // crawl queue
+  std::deque<CrawlerQueueElem> mCrawlerQueue;
+  // archive-upload status
+  int32_t mArchiveUploaderStatus = 0;
+  int32_t mArchiveUploaderErrorKind = 0;
+  int32_t mArchiveUploaderLibcurlError = 0;
+  std::string mArchiveUploaderLibcurlErrorDescription;
+  int64_t mArchiveBytesDone = 0;
+  int64_t mArchiveBytesTotal = 0;
+  // index engine (null while no index is open)
+  Quorval* mQuorval = nullptr;
+  std::string mContainerPath;
+  // params
+  std::u16string mCrawlerPath;
+  std::u16string mExtractorPath;
+  int32_t mExtractorCount = 0;
+  std::string mIndexPath;
+  bool mSameVolume = false;
+  // settings and crawl bookkeeping
+  IndexSettings mSettings;
+  bool mRebuilt = false;
+  std::vector<std::string> mPathsHavingPrivilegeError;
+  std::vector<ResumeItem> mResumeList;
+  std::u16string mResumePath;
+  int32_t mResumeProgress = 0;
+  // schedule and disk
+  int64_t mNextUpdateTime = 0;
+  bool mDiskFull = false;
+  int64_t mNextDiskCheckTime = 0;
+  // options
+  int32_t mCrawlerMinTimeout = 0;
+  int32_t mCrawlerMaxTimeout = 0;
+  int32_t mCrawlerTimeoutByMegabyte = 0;
+  bool mIgnoreAttributesModificationDate = false;
+  std::vector<IndexInfo> mIndexInfos;
+  // ports
+  uint16_t mCrawlerPort = 0;
+  bool mCrawlerPortIsFixed = false;
+  uint16_t mQueryPort = 0;
+  // launcher texts (the two secrets are never logged)
+  std::u16string mCrawlerKeyText;
+  std::string mLocalLoginKey;
+  std::string mIndexSecret;
+  int32_t mIndexID = 0;
+  // access: until the starter settings are read from their file, the identity flag stays off
+  bool mKeepProcessIdentity = false;
+  // flags
+  bool mLogQuery = false;
+  bool mUpdateAtLaunch = false;
+  bool mRebuildSkipsCrawlerQueue = false;
+  // One copy of a damaged "Config" per start: a second damaged read in the same run (after
+  // a crawler exit) must not replace the copy of what the user had.
+  bool mDamagedConfigKept = false;
+  // system version read at construction
+  int mOSVersion[3] = {0, 0, 0};
+  // name preferences
+  bool mUseRelativePathForParentFolder = false;
+  bool mUseFullPathForParentFolder = false;
+  // test seams
+  std::function<int64_t()> mNowForTest;
+  std::function<void(const IndexerAction::Action&)> mActionObserverForTest;
+  std::vector<std::string> mQVDefFoldersForTest;
+};

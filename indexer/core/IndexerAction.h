@@ -1,0 +1,47 @@
+// IndexerAction::Action: one piece of work for the indexer thread, the element type of the
+// Indexer's action pipe.
+//
+// Value type, copied into and out of the pipe. The two strings belong to the record. The XML
+// tree and the exception belong to the action as a whole: once a sender has put the action,
+// only the indexer thread frees them, after the action was handled (Indexer::HandleAction).
+// Copies therefore share the same tree and exception pointers; the pipe never frees them.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <string>
+
+typedef struct _mxml_node_s mxml_node_t;
+
+namespace IndexerAction {
+
+// The kinds of action, with the priority at which their senders put them.
+enum Kind : int32_t {
+  kActionAdminCommand = 0,             // priority 0; sender: a command receiver, or SIGTERM
+  kActionQuery = 1,                    // priority 1; sender: a command receiver
+  kActionCrawlerResult = 2000,         // priority 2; crawler result receiver, extractor threads
+  kActionCrawlerExited = 2001,         // priority 2; crawler result receiver
+  kExceptionCaught = 3002,             // priority 0; a worker thread's exception
+  kStarterSettingsFileChanged = 3003,  // priority 1; starter settings watcher
+  kArchiveUploaderMessage = 3004,      // priority 0; archive uploader, script runner
+};
+
+// The three priorities; 0 is taken first.
+constexpr int32_t kPriorityCount = 3;
+
+struct Action {
+  int32_t kind = 0;
+  void* sender = nullptr;               // kinds 0 and 1: the client's command receiver
+  mxml_node_t* tree = nullptr;          // removed from its document by the sender
+  std::exception* exception = nullptr;  // created with new; kind 3002
+  int32_t priority = 0;
+  std::string name;                     // kind 3004: the file the message is about
+  int32_t status = 0;                   // kind 3004: 1 uploading, 2 success, 3 failed
+  int32_t errorKind = 0;                // kind 3004
+  int32_t libcurlError = 0;             // kind 3004
+  std::string errorDescription;         // kind 3004
+  int64_t bytesDone = 0;                // kind 3004, status 1
+  int64_t bytesTotal = 0;               // kind 3004, status 1
+};
+
+}  // namespace IndexerAction

@@ -1,0 +1,237 @@
+// The action pipe by priority, the handlers' dispatch and the exception log.
+#include <mxml.h>
+
+#include "Indexer.h"
+#include "bedrock/CDateTimeServices.h"
+#include "bedrock/CLogFile.h"
+
+namespace {
+
+constexpr int64_t kMaxWaitSeconds = 60;
+constexpr int32_t kMaxExceptionsPerSecond = 20;
+
+std::string ElementName(mxml_node_t* tree) {
+  const char* name = tree ? mxmlGetElement(tree) : nullptr;
+  return name ? name : "";
+}
+
+}  // namespace
+
+int64_t Indexer::Now() const {
+  return mNowForTest ? mNowForTest() : CDateTimeServices::GetDateTimeServices().GetCurrentTime();
+}
+
+void Indexer::LogUnknownException(const char* place) {
+  if (mLog) mLog->TimedLog("### UNKNOWN EXCEPTION CAUGHT %s ###\n", place ? place : "");
+}
+
+void Indexer::LogException(const HierarchicalException& exception, const char* place) {
+  if (!mLog) return;
+  mLog->TimedLog("### HIERARCHICAL EXCEPTION CAUGHT %s ###\n", place ? place : "");
+  mLog->Log("%s", exception.LevelLines().c_str());
+}
+
+void Indexer::LogExceptionPipe() {
+  const int64_t now = Now();
+  bool limitHit = false;
+  std::exception* exception = nullptr;
+  while (mExceptionPipe.TimedGet(&exception, 0)) {
+    if (now == mLastExceptionSecond) {
+      if (mExceptionsInSecond++ >= kMaxExceptionsPerSecond) {
+        delete exception;
+        limitHit = true;
+        break;
+      }
+    } else {
+      mLastExceptionSecond = now;
+      mExceptionsInSecond = 1;
+    }
+    if (auto* hierarchical = dynamic_cast<HierarchicalException*>(exception)) {
+      LogException(*hierarchical, "LogExceptionPipe");
+    } else {
+      LogUnknownException("LogExceptionPipe");
+    }
+    delete exception;
+  }
+  if (limitHit) {
+    if (mLog) mLog->TimedLog("### Too many exceptions, aborting process ###\n");
+    mQuit = true;
+  }
+}
+
+void Indexer::HandleNextActionByPriority(int64_t& duration, std::string& label) {
+  duration = 0;
+  label.clear();
+  LogExceptionPipe();
+
+  auto queueAction = [this](const IndexerAction::Action& action) {
+    if (action.priority >= 0 && action.priority < IndexerAction::kPriorityCount) {
+      mPriorityQueues[size_t(action.priority)]->push_back(action);
+      return;
+    }
+    // An action of an unknown priority is dropped unhandled; what it carries is freed.
+    if (action.tree) mxmlDelete(action.tree);
+    delete action.exception;
+  };
+  IndexerAction::Action incoming;
+  while (mActionPipe.TimedGet(&incoming, 0)) queueAction(incoming);
+
+  auto allEmpty = [this] {
+    for (auto* queue : mPriorityQueues) {
+      if (!queue->empty()) return false;
+    }
+    return true;
+  };
+  if (allEmpty()) {
+    if (mNextUpdateTime == 0) {
+      mActionPipe.Get(&incoming);
+      queueAction(incoming);
+    } else {
+      const int64_t now = Now();
+      const int64_t limit = std::min(mNextUpdateTime, now + kMaxWaitSeconds);
+      if (limit <= now) return;  // the scheduled update is due
+      if (!mActionPipe.TimedGet(&incoming, (limit - now) * 1000000)) return;
+      queueAction(incoming);
+    }
+  }
+
+  for (;;) {
+    std::deque<IndexerAction::Action>* queue = nullptr;
+    for (auto* candidate : mPriorityQueues) {
+      if (!candidate->empty()) {
+        queue = candidate;
+        break;
+      }
+    }
+    if (!queue) return;
+    const int64_t start = Now();
+    bool goOn = false;
+    try {
+      HandleAction(queue->front(), label, goOn);
+    } catch (const HierarchicalException& e) {
+      queue->pop_front();
+      duration = Now() - start;
+      LogException(e, "HandleNextActionByPriority");
+      return;
+    } catch (const std::exception&) {
+      queue->pop_front();
+      duration = Now() - start;
+      LogException(HierarchicalException::FromCurrentException(), "HandleNextActionByPriority");
+      return;
+    } catch (...) {
+      queue->pop_front();
+      duration = Now() - start;
+      LogUnknownException("HandleNextActionByPriority");
+      return;
+    }
+    duration = Now() - start;
+    queue->pop_front();
+    if (!goOn) return;
+  }
+}
+
+void Indexer::HandleAction(IndexerAction::Action& action, std::string& label, bool& goOn) {
+  goOn = false;
+  struct Release {
+    IndexerAction::Action& action;
+    ~Release() {
+      if (action.tree) mxmlDelete(action.tree);
+      delete action.exception;
+      action.tree = nullptr;
+      action.exception = nullptr;
+    }
+  } release{action};
+
+  if (mActionObserverForTest) mActionObserverForTest(action);
+  switch (action.kind) {
+    case IndexerAction::kActionAdminCommand:
+      label = "kActionAdminCommand " + ElementName(action.tree);
+      HandleAdmin(action, label, goOn);
+      break;
+    case IndexerAction::kActionQuery:
+      label = "kActionQuery " + ElementName(action.tree);
+      HandleQuery(action, label, goOn);
+      break;
+    case IndexerAction::kActionCrawlerResult:
+      label = "kActionCrawlerResult " + ElementName(action.tree);
+      HandleCrawlerResult(action, label);
+      break;
+    case IndexerAction::kActionCrawlerExited:
+      goOn = true;
+      label = "kActionCrawlerExited";
+      // TODO(crawler link): resume point, relaunch and re-read of "Config" arrive with the
+      // crawler launch; until then no crawler runs, so none can exit.
+      break;
+    case IndexerAction::kExceptionCaught:
+      goOn = true;
+      label = "kExceptionCaught";
+      if (auto* hierarchical = dynamic_cast<HierarchicalException*>(action.exception)) {
+        LogException(*hierarchical, "IndexerAction::kExceptionCaught");
+      } else {
+        LogUnknownException("IndexerAction::kExceptionCaught");
+      }
+      break;
+    case IndexerAction::kStarterSettingsFileChanged:
+      label = "kStarterSettingsFileChanged";
+      // TODO(starter settings): re-read them and tell the query listener.
+      break;
+    case IndexerAction::kArchiveUploaderMessage:
+      HandleArchiveUploaderMessage(action, label);
+      break;
+    default:
+      break;
+  }
+}
+
+void Indexer::HandleAdmin(IndexerAction::Action& action, std::string& label, bool& goOn) {
+  // The admin commands of the query service extend this; "Quit" is the one the core needs.
+  if (ElementName(action.tree) == "Quit") mQuit = true;
+}
+
+void Indexer::HandleQuery(IndexerAction::Action& action, std::string& label, bool& goOn) {
+  // TODO(query service): queries are answered once the listener and the search run exist.
+}
+
+void Indexer::HandleCrawlerResult(IndexerAction::Action& action, std::string& label) {
+  // TODO(crawl pipeline): crawler results are handled once the crawler link exists.
+}
+
+void Indexer::HandleArchiveUploaderMessage(IndexerAction::Action& action, std::string& label) {
+  label = "kArchiveUploaderMessage";
+  switch (action.status) {
+    case 1: {
+      const double fraction =
+          action.bytesTotal == 0 ? 1.0 : double(action.bytesDone) / double(action.bytesTotal);
+      if (mLog) {
+        mLog->TimedLog("kArchiveUploaderMessage uploading %s : %ld of %ld (%d %%)\n",
+                       action.name.c_str(), long(action.bytesDone), long(action.bytesTotal),
+                       int(fraction * 100));
+      }
+      mArchiveUploaderStatus = 1;
+      mArchiveUploaderErrorKind = mArchiveUploaderLibcurlError = 0;
+      mArchiveUploaderLibcurlErrorDescription.clear();
+      mArchiveBytesDone = action.bytesDone;
+      mArchiveBytesTotal = action.bytesTotal;
+      break;
+    }
+    case 2:
+      if (mLog) mLog->TimedLog("kArchiveUploaderMessage success %s\n", action.name.c_str());
+      mArchiveUploaderStatus = 2;
+      mArchiveUploaderErrorKind = mArchiveUploaderLibcurlError = 0;
+      mArchiveUploaderLibcurlErrorDescription.clear();
+      break;
+    case 3:
+      if (mLog) {
+        mLog->TimedLog("kArchiveUploaderMessage failed %s : %i (libcurl error %d : %s)\n",
+                       action.name.c_str(), action.errorKind, action.libcurlError,
+                       action.errorDescription.c_str());
+      }
+      mArchiveUploaderStatus = 3;
+      mArchiveUploaderErrorKind = action.errorKind;
+      mArchiveUploaderLibcurlError = action.libcurlError;
+      mArchiveUploaderLibcurlErrorDescription = action.errorDescription;
+      break;
+    default:
+      break;
+  }
+}

@@ -1,0 +1,212 @@
+// The life of the indexer: start-up, main loop, orderly shutdown.
+#include <cstdio>
+#include <thread>
+
+#include <mxml.h>
+
+#include "Indexer.h"
+#include "IndexerFiles.h"
+#include "bedrock/CDateTimeServices.h"
+#include "bedrock/CFileSpec.h"
+#include "bedrock/CLogFile.h"
+#include "bedrock/CProcessServices.h"
+#include "bedrock/CThread.h"
+
+namespace {
+
+constexpr const char kVersion[] = "8.6.2";
+constexpr const char kBuild[] = "build 3247";
+constexpr long kLogLimit = 8388608;
+// Incident lines (0x80), phase and commit lines (0x40), and the base bits.
+constexpr uint32_t kIndexerLogOptions = 0xC5;
+constexpr int64_t kHousekeepingSeconds = 600;
+
+const std::string kStartLine(71, '>');
+const std::string kStopLine(71, '<');
+
+std::string SupportFolder() { return CFileSpec::GetContainerPath(CBasicFileSpec::kUserAppSupport) + "/Quorval"; }
+
+}  // namespace
+
+std::string Indexer::ProcessDisplayName(const std::string& indexPath) {
+  std::string name = indexPath;
+  while (name.size() > 1 && name.back() == '/') name.pop_back();
+  const size_t slash = name.rfind('/');
+  if (slash != std::string::npos) name = name.substr(slash + 1);
+  const std::string suffix = ".qvindex";
+  if (name.size() > suffix.size() &&
+      name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
+    name.resize(name.size() - suffix.size());
+  }
+  return "Quorval Indexer (" + name + ")";
+}
+
+void Indexer::Terminate() {
+  CLogFile* log = mLogForSignal.load();
+  if (log && log->IsOpen()) {
+    log->TimedLog("SIGTERM (pid=%d)\n", int(CProcessServices::GetProcessServices().GetPID()));
+  }
+  IndexerAction::Action quit;
+  quit.kind = IndexerAction::kActionAdminCommand;
+  quit.tree = mxmlNewElement(MXML_NO_PARENT, "Quit");
+  quit.priority = 0;
+  mActionPipe.Put(quit);
+}
+
+void Indexer::Run() {
+  if (mArguments.size() < 2) {
+    std::fprintf(stderr, "usage: %s paramsFile resultsFile\n", mProgramPath.c_str());
+    return;
+  }
+  // TODO(archive uploader): initialise the upload library here once it exists.
+  mLog = new CLogFile();
+  mLogForSignal = mLog;
+  const std::string support = SupportFolder();
+  IndexerFiles::CreateFolders(support);
+  mLog->OpenLogFile(CFileSpec(support + "/QuorvalIndexer temp.log"), kLogLimit);
+  mQuorval = nullptr;
+  mQuit = false;
+
+  RunStartup();
+  if (mIndexReady) RunMainPart();
+  FinalSteps();
+}
+
+void Indexer::RunStartup() {
+  try {
+    ReadParams();
+    // TODO(starter settings): read them and start their watcher (query service).
+    const size_t slash = mIndexPath.rfind('/');
+    const std::string parent = slash == std::string::npos ? "." : mIndexPath.substr(0, slash);
+    if (!parent.empty() && !IndexerFiles::IsFolder(parent)) {
+      throw HierarchicalException(FourCC("Indx"), 6, 1, 0);
+    }
+    ReadConfigFile();
+    // A "Config" that still names a process was left by an indexer that did not stop in order.
+    if (mIndexerPID != 0 && !mRebuilt) {
+      mSettings.ConsecutiveUnexpectedStops += 1;
+    } else {
+      mSettings.ConsecutiveUnexpectedStops = 0;
+    }
+    WriteConfigFile(true);
+    PrepareGetSettings();
+
+    mLog->Close();
+    mLog->OpenLogFile(CFileSpec(mIndexPath + "/QuorvalIndexer.log"), kLogLimit);
+    mLog->SetOptions(kIndexerLogOptions);
+    WriteStartBanners();
+    WriteMachineDescription();
+
+    if (!mKeepProcessIdentity) {
+      CProcessServices& process = CProcessServices::GetProcessServices();
+      process.AllowIdentityChange(true);
+      process.SetProcessDisplayName(ProcessDisplayName(mIndexPath));
+    }
+    // TODO(index open): OpenIndex(mIndexPath) creates the engine object and starts the
+    // archive uploader; the free-space check follows it. Until then the indexer runs its
+    // loop without an index.
+    mIndexReady = true;
+
+    mCrawlerMinTimeout = 30;
+    mCrawlerMaxTimeout = 300;
+    mCrawlerTimeoutByMegabyte = 60;
+    // TODO(extractors, query listener): extractor count and the listener come with their
+    // subsystems; the query port stays 0 until the listener exists.
+    mLog->Log("crawler port = %d\n", int(mCrawlerPortIsFixed ? mCrawlerPort : 0));
+    mLog->Log("query server port = %d\n", int(mQueryPort));
+    WriteResultFile(nullptr);
+  } catch (...) {
+    const HierarchicalException e = HierarchicalException::FromCurrentException();
+    LogException(e, "Indexer::Run preamble");
+    try {
+      WriteResultFile(&e);
+    } catch (...) {
+      LogException(HierarchicalException::FromCurrentException(), "Indexer::Run preamble");
+    }
+    mQuit = true;
+  }
+}
+
+void Indexer::RunMainPart() {
+  try {
+    const int64_t loopStart = Now();
+    CProcessServices::GetProcessServices().AllowIdentityChange(false);
+    // TODO(crawl queue): the update at launch and the resume list are queued here.
+    if (!mQuit) RunMainLoop(loopStart);
+
+    // Shutdown. TODO(archive uploader, crawler link): abort their pipes here.
+    {
+      StMutexLocker lock(mListenerMutex);
+      // TODO(query listener): tell it to stop.
+    }
+    if (!ListenerRunning()) {
+      mLog->Log("query listener thread terminated immediately\n");
+    } else {
+      mLog->Log("waiting for query listener thread to terminate\n");
+      while (ListenerRunning()) {
+        CThread::Sleep(0.1);
+        std::this_thread::yield();
+      }
+      mLog->Log("query listener thread terminated\n");
+    }
+    // TODO(index open): CloseIndex().
+  } catch (...) {
+    LogException(HierarchicalException::FromCurrentException(), "Indexer::Run main");
+  }
+  try {
+    WriteConfigFile(false);
+  } catch (...) {
+    LogException(HierarchicalException::FromCurrentException(), "Indexer::Run WriteConfigFile");
+  }
+}
+
+bool Indexer::ListenerRunning() {
+  StMutexLocker lock(mListenerMutex);
+  return mListener != nullptr;
+}
+
+void Indexer::RunMainLoop(int64_t loopStart) {
+  int64_t housekeepingTime = loopStart + kHousekeepingSeconds;
+  while (!mQuit) {
+    if (mNextUpdateTime != 0 && Now() >= mNextUpdateTime) {
+      mNextUpdateTime = 0;
+      // TODO(crawl queue): HandleUpdate(true) runs the scheduled update.
+    }
+    CalculateNextUpdateTime();
+    // TODO(crawl queue): CheckCrawlerQueue(true) starts the crawler when work waits.
+    int64_t duration = 0;
+    std::string label;
+    HandleNextActionByPriority(duration, label);
+    if (Now() >= housekeepingTime) {
+      // TODO(index open): the engine's sort runs here when it reports that it needs one.
+      housekeepingTime = Now() + kHousekeepingSeconds;
+    }
+    // TODO(status tree): PrepareGetStatus(0) publishes the status snapshot.
+  }
+}
+
+void Indexer::FinalSteps() {
+  LogExceptionPipe();
+  const int pid = int(CProcessServices::GetProcessServices().GetPID());
+  for (CLogFile* log : {mLog, mBenchLog}) {
+    if (!log || !log->IsOpen()) continue;
+    log->TimedLog("Stopping Indexer (pid=%d)\n", pid);
+    log->Log("%s\n", kStopLine.c_str());
+  }
+}
+
+void Indexer::WriteStartBanners() {
+  const int pid = int(CProcessServices::GetProcessServices().GetPID());
+  // "%04d/%02d/%02d, %02d:%02d:%02d UTC" of the boot time's UTC calendar fields.
+  const std::string bootText = CDateTimeServices::GetDateTimeServices().FormatBannerUTC(
+      CProcessServices::GetProcessServices().GetBootTime());
+  mLog->Log("%s\n", kStartLine.c_str());
+  mLog->TimedLog("Starting Indexer %s %s (pid=%d, boot time=%s)\n", kVersion, kBuild, pid,
+                 bootText.c_str());
+
+  mBenchLog = new CLogFile();
+  mBenchLog->OpenLogFile(CFileSpec(mIndexPath + "/QuorvalBenchmark.log"), kLogLimit);
+  mBenchLog->Log("%s\n", kStartLine.c_str());
+  mBenchLog->TimedLog("Quorval %s %s\n", kVersion, kBuild);
+  mBenchLog->TimedLog("Starting Indexer (pid=%d) for index ID %d\n", pid, int(mIndexID));
+}

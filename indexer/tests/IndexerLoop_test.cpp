@@ -1,0 +1,304 @@
+// The action pipe by priority, the exception log and the update schedule.
+#include <gtest/gtest.h>
+
+#include <mxml.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "GroupDigits.h"
+#include "Indexer.h"
+#include "SimpleSysCtl.h"
+#include "bedrock/CDateTimeServices.h"
+#include "bedrock/CFileSpec.h"
+#include "bedrock/CLogFile.h"
+#include "testsupport/TempFolder.h"
+
+using testsupport::ReadWholeFile;
+using testsupport::TempFolder;
+
+namespace {
+
+IndexerAction::Action MakeAction(int32_t kind, int32_t priority, const char* element) {
+  IndexerAction::Action action;
+  action.kind = kind;
+  action.priority = priority;
+  action.tree = mxmlNewElement(MXML_NO_PARENT, element);
+  return action;
+}
+
+// An Indexer that logs into a file of its own.
+struct LoggedIndexer {
+  TempFolder folder;
+  CLogFile log;
+  Indexer indexer{"/opt/quorval/bin/QVFileIndexer", {}};
+  LoggedIndexer() {
+    log.OpenLogFile(CFileSpec(folder.Join("test.log")));
+    indexer.SetLogForTest(&log);
+  }
+  ~LoggedIndexer() { indexer.SetLogForTest(nullptr); }
+  std::string Log() const { return ReadWholeFile(folder.Join("test.log")); }
+};
+
+}  // namespace
+
+TEST(ActionOrderTest, AdminThenQueryRunBeforeTheNextCrawlerResult) {
+  LoggedIndexer fixture;
+  Indexer& indexer = fixture.indexer;
+  std::vector<std::string> handled;
+  bool injected = false;
+  indexer.SetActionObserverForTest([&](const IndexerAction::Action& action) {
+    handled.push_back(mxmlGetElement(action.tree));
+    if (!injected) {  // arrive while the first crawler result is being handled
+      injected = true;
+      indexer.PutAction(MakeAction(IndexerAction::kActionQuery, 1, "Search"));
+      indexer.PutAction(MakeAction(IndexerAction::kActionAdminCommand, 0, "GetSettingsNow"));
+    }
+  });
+  indexer.PutAction(MakeAction(IndexerAction::kActionCrawlerResult, 2, "FileReference1"));
+  indexer.PutAction(MakeAction(IndexerAction::kActionCrawlerResult, 2, "FileReference2"));
+  indexer.PutAction(MakeAction(IndexerAction::kActionAdminCommand, 7, "Dropped"));
+
+  int64_t duration = 0;
+  std::string label;
+  std::vector<std::string> labels;
+  for (int turn = 0; turn < 4; ++turn) {
+    indexer.HandleNextActionByPriority(duration, label);
+    labels.push_back(label);
+  }
+  EXPECT_EQ(handled, (std::vector<std::string>{"FileReference1", "GetSettingsNow", "Search",
+                                               "FileReference2"}));
+  EXPECT_EQ(labels, (std::vector<std::string>{
+                        "kActionCrawlerResult FileReference1",
+                        "kActionAdminCommand GetSettingsNow", "kActionQuery Search",
+                        "kActionCrawlerResult FileReference2"}));
+  EXPECT_FALSE(indexer.QuitRequested());
+}
+
+TEST(ActionOrderTest, QuitSetsTheQuitFlag) {
+  LoggedIndexer fixture;
+  fixture.indexer.PutAction(MakeAction(IndexerAction::kActionAdminCommand, 0, "Quit"));
+  int64_t duration = 0;
+  std::string label;
+  fixture.indexer.HandleNextActionByPriority(duration, label);
+  EXPECT_EQ(label, "kActionAdminCommand Quit");
+  EXPECT_TRUE(fixture.indexer.QuitRequested());
+}
+
+TEST(ActionOrderTest, ExceptionActionsGoOnToTheNextAction) {
+  LoggedIndexer fixture;
+  IndexerAction::Action caught;
+  caught.kind = IndexerAction::kExceptionCaught;
+  caught.exception = new HierarchicalException(FourCC("CRRe"), 100, 1, 0, "receiver");
+  fixture.indexer.PutAction(caught);
+  fixture.indexer.PutAction(MakeAction(IndexerAction::kActionAdminCommand, 0, "Quit"));
+  int64_t duration = 0;
+  std::string label;
+  fixture.indexer.HandleNextActionByPriority(duration, label);  // both, in one call
+  EXPECT_TRUE(fixture.indexer.QuitRequested());
+  EXPECT_NE(fixture.Log().find("### HIERARCHICAL EXCEPTION CAUGHT IndexerAction::kExceptionCaught "
+                               "###\n    class=CRRe, what=100, when=1, err=0, name=receiver\n"),
+            std::string::npos);
+}
+
+TEST(ExceptionPipeTest, TwentyOneInOneSecondLogTwentyAndStop) {
+  LoggedIndexer fixture;
+  fixture.indexer.SetCurrentTimeForTest([] { return int64_t(1'700'000'000); });
+  for (int i = 0; i < 21; ++i) {
+    fixture.indexer.PutException(new HierarchicalException(FourCC("ExtT"), 2, 2, i, "helper"));
+  }
+  fixture.indexer.LogExceptionPipe();
+  const std::string log = fixture.Log();
+  size_t headers = 0;
+  for (size_t at = log.find("### HIERARCHICAL EXCEPTION CAUGHT LogExceptionPipe ###\n");
+       at != std::string::npos;
+       at = log.find("### HIERARCHICAL EXCEPTION CAUGHT LogExceptionPipe ###\n", at + 1)) {
+    ++headers;
+  }
+  EXPECT_EQ(headers, 20u);
+  EXPECT_NE(log.find("    class=ExtT, what=2, when=2, err=19, name=helper\n"), std::string::npos);
+  EXPECT_EQ(log.find("err=20,"), std::string::npos);
+  EXPECT_NE(log.find("### Too many exceptions, aborting process ###\n"), std::string::npos);
+  EXPECT_TRUE(fixture.indexer.QuitRequested());
+}
+
+TEST(ExceptionPipeTest, TwentyInOneSecondDoNotStop) {
+  LoggedIndexer fixture;
+  fixture.indexer.SetCurrentTimeForTest([] { return int64_t(1'700'000'000); });
+  for (int i = 0; i < 20; ++i) fixture.indexer.PutException(new std::runtime_error("x"));
+  fixture.indexer.LogExceptionPipe();
+  EXPECT_FALSE(fixture.indexer.QuitRequested());
+  EXPECT_NE(fixture.Log().find("### UNKNOWN EXCEPTION CAUGHT LogExceptionPipe ###\n"),
+            std::string::npos);
+}
+
+TEST(ArchiveMessageTest, StatusesAreLoggedAndKept) {
+  struct Case {
+    int32_t status;
+    const char* line;
+    int32_t kept;
+  } cases[] = {
+      {1, "kArchiveUploaderMessage uploading a.qvarchive : 250 of 1000 (25 %)\n", 1},
+      {3, "kArchiveUploaderMessage failed a.qvarchive : 2 (libcurl error 7 : refused)\n", 3},
+      {2, "kArchiveUploaderMessage success a.qvarchive\n", 2},
+      {9, nullptr, 2},  // an unknown status changes nothing
+  };
+  LoggedIndexer fixture;
+  for (const auto& c : cases) {
+    IndexerAction::Action message;
+    message.kind = IndexerAction::kArchiveUploaderMessage;
+    message.name = "a.qvarchive";
+    message.status = c.status;
+    message.errorKind = 2;
+    message.libcurlError = 7;
+    message.errorDescription = "refused";
+    message.bytesDone = 250;
+    message.bytesTotal = 1000;
+    fixture.indexer.PutAction(message);
+    int64_t duration = 0;
+    std::string label;
+    fixture.indexer.HandleNextActionByPriority(duration, label);
+    EXPECT_EQ(label, "kArchiveUploaderMessage");
+    if (c.line) {
+      EXPECT_NE(fixture.Log().find(c.line), std::string::npos) << c.line;
+    }
+    EXPECT_EQ(fixture.indexer.ArchiveUploaderStatus(), c.kept);
+  }
+}
+
+// ---- schedule ----
+
+namespace {
+
+int64_t UTC(int year, int month, int day, int hour, int minute, int second = 0) {
+  CDateTimeServices::Fields f;
+  f.year = year;
+  f.month = month;
+  f.day = day;
+  f.hour = hour;
+  f.minute = minute;
+  f.second = second;
+  return CDateTimeServices::GetDateTimeServices().MakeUTC(f);
+}
+
+struct ScheduleCase {
+  const char* name;
+  bool enabled;
+  int day;
+  int hour;
+  int minute;
+  int64_t now;
+  int64_t lastStart;
+  int64_t lastStop;
+  int64_t expected;
+};
+
+// 2026-12-20 is a Sunday (day 0); 2026-12-26 a Saturday (day 6).
+const ScheduleCase kScheduleCases[] = {
+    {"Off", false, -1, 3, 0, UTC(2026, 12, 21, 2, 59), 0, 0, 0},
+    {"DailyAtTheHourGivesTomorrow", true, -1, 3, 0, UTC(2026, 12, 21, 3, 0, 0), 0, 0,
+     UTC(2026, 12, 22, 3, 0)},
+    {"DailyBeforeTheHourGivesToday", true, -1, 3, 0, UTC(2026, 12, 21, 2, 59), 0, 0,
+     UTC(2026, 12, 21, 3, 0)},
+    {"DailyAcrossTheYearEnd", true, -1, 3, 0, UTC(2026, 12, 31, 23, 0), 0, 0,
+     UTC(2027, 1, 1, 3, 0)},
+    {"WeeklySundayFromSaturdayAfterTheHour", true, 0, 3, 0, UTC(2026, 12, 26, 4, 0), 0, 0,
+     UTC(2026, 12, 27, 3, 0)},
+    {"WeeklyWednesdayFromMonday", true, 3, 10, 30, UTC(2026, 12, 21, 12, 0), 0, 0,
+     UTC(2026, 12, 23, 10, 30)},
+    {"WeeklySameDayBeforeTheHour", true, 1, 13, 0, UTC(2026, 12, 21, 12, 0), 0, 0,
+     UTC(2026, 12, 21, 13, 0)},
+    {"WeeklySameDayAfterTheHourGivesNextWeek", true, 1, 11, 0, UTC(2026, 12, 21, 12, 0), 0, 0,
+     UTC(2026, 12, 28, 11, 0)},
+    {"EveryThirtyMinutesAfterTheLastStop", true, -30, 3, 0, UTC(2026, 12, 21, 12, 0),
+     UTC(2026, 12, 21, 11, 0), UTC(2026, 12, 21, 11, 10), UTC(2026, 12, 21, 11, 10) + 1800},
+    {"EveryThirtyMinutesNoneWhileAnUpdateRuns", true, -30, 3, 0, UTC(2026, 12, 21, 12, 0),
+     UTC(2026, 12, 21, 11, 20), UTC(2026, 12, 21, 11, 10), 0},
+};
+
+class ScheduleTest : public ::testing::TestWithParam<ScheduleCase> {};
+
+}  // namespace
+
+TEST_P(ScheduleTest, NextUpdateTime) {
+  const ScheduleCase& c = GetParam();
+  Indexer indexer("/opt/quorval/bin/QVFileIndexer", {});
+  Indexer::IndexSettings& settings = indexer.Settings();
+  settings.UpdateEnabled = c.enabled;
+  settings.UpdateDay = c.day;
+  settings.UpdateHour = c.hour;
+  settings.UpdateMinute = c.minute;
+  indexer.SetUpdateDatesForTest(c.lastStart, c.lastStop);
+  indexer.SetCurrentTimeForTest([&c] { return c.now; });
+  indexer.CalculateNextUpdateTime();
+  EXPECT_EQ(indexer.NextUpdateTime(), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ScheduleTest, ::testing::ValuesIn(kScheduleCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- small helpers of the core ----
+
+TEST(GroupDigitsTest, Table) {
+  const std::pair<long long, const char*> cases[] = {
+      {0, "0"},           {999, "999"},
+      {1000, "1,000"},    {1234567, "1,234,567"},
+      {-1000, "-1,000"},  {-1234, "-1,234"},
+      {1000000, "1,000,000"},
+      {-999, "-999"},
+      {INT64_MIN, "-9,223,372,036,854,775,808"},
+      {INT64_MAX, "9,223,372,036,854,775,807"},
+  };
+  for (const auto& [number, text] : cases) {
+    char buffer[27];
+    EXPECT_STREQ(groupDigits(number, buffer), text) << number;
+  }
+}
+
+TEST(SimpleSysCtlTest, SizesMustMatch) {
+  struct Case {
+    const char* name;
+    size_t size;
+    bool answered;
+  } cases[] = {
+      {"hw.logicalcpu_max", 4, true}, {"hw.logicalcpu_max", 8, false},
+      {"hw.physicalcpu_max", 4, true}, {"hw.memsize", 8, true},
+      {"hw.memsize", 4, false},        {"vm.swapusage", 32, true},
+      {"kern.no.such.name", 4, false},
+  };
+  for (const auto& c : cases) {
+    unsigned char buffer[32] = {};
+    EXPECT_EQ(SimpleSysCtl(c.name, buffer, c.size), c.answered) << c.name << " " << c.size;
+  }
+  int32_t logical = 0;
+  ASSERT_TRUE(SimpleSysCtl("hw.logicalcpu_max", &logical, sizeof logical));
+  EXPECT_GE(logical, 1);
+  std::string text;
+  EXPECT_FALSE(SimpleSysCtlText("kern.no.such.name", text));
+}
+
+TEST(ProcessNameTest, Table) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"/home/u/.local/share/Quorval/Main Index.qvindex", "Quorval Indexer (Main Index)"},
+      {"/x/A.qvindex", "Quorval Indexer (A)"},
+      {"/x/.qvindex", "Quorval Indexer (.qvindex)"},
+      {"/x/Plain Folder", "Quorval Indexer (Plain Folder)"},
+      {"/x/B.qvindex/", "Quorval Indexer (B)"},
+  };
+  for (const auto& [path, name] : cases) EXPECT_EQ(Indexer::ProcessDisplayName(path), name);
+}
+
+TEST(ProgramPathTest, MadeAbsoluteAndCutAtTheBundle) {
+  const std::string cwd = CFileSpec::GetContainerPath(CBasicFileSpec::kHomeFolder);
+  ASSERT_EQ(::chdir(cwd.c_str()), 0);
+  const std::pair<const char*, std::string> cases[] = {
+      {"QVFileIndexer.app/Contents/MacOS/QVFileIndexer", cwd + "/QVFileIndexer.app"},
+      {"bin/QVFileIndexer", cwd + "/bin/QVFileIndexer"},
+      {"/opt/q/QVFileIndexer", "/opt/q/QVFileIndexer"},
+  };
+  for (const auto& [given, stored] : cases) {
+    Indexer indexer(given, {});
+    EXPECT_EQ(indexer.ProgramPath(), stored);
+  }
+}
