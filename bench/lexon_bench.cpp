@@ -45,6 +45,10 @@ struct Figures {
   int64_t peakRssKB = 0;
   double statsNanoseconds = 0;
   int64_t documents = 0;
+  int64_t storedBytes = 0;
+  // The dictionary exported at the end (for the run "as after a rebuild").
+  int64_t dictionaryLength = 0;
+  char dictionary[112640];
 };
 
 constexpr size_t kCommitEvery = 10000;
@@ -104,10 +108,12 @@ int64_t PeakRssKB() {
 
 double Since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
-Figures RunEngine(const std::vector<Text>& texts, const std::string& package, size_t repeat) {
+Figures RunEngine(const std::vector<Text>& texts, const std::string& package, size_t repeat,
+                  const std::string& dictionary = "") {
   Figures f;
   PathOnly comparator;
   std::unique_ptr<Quorval> engine(Quorval::New());
+  engine->SetContentCompression(5, dictionary.data(), int64_t(dictionary.size()));
   int major = 3, minor = 0;
   engine->OpenOrCreate(0x51725674, 0x496E6478, &major, &minor, package.c_str(), "Index", 1, 9, -1,
                        &comparator, nullptr, true, false, 1, "", 1);
@@ -141,6 +147,10 @@ Figures RunEngine(const std::vector<Text>& texts, const std::string& package, si
   for (int i = 0; i < kCalls; ++i) engine->GetStatistics(s);
   f.statsNanoseconds = Since(st) * 1e9 / kCalls;
   f.indexBytes = FolderBytes(package + "/Index");
+  f.storedBytes = s.storedContentsSize;
+  f.dictionaryLength = int64_t(sizeof f.dictionary);
+  if (!engine->ExportContentDictionary(1000, 100, f.dictionary, &f.dictionaryLength))
+    f.dictionaryLength = 0;
   engine->Close();
   f.peakRssKB = PeakRssKB();
   return f;
@@ -191,20 +201,31 @@ Figures InChild(F&& measure) {
     } catch (const std::exception& e) {
       std::fprintf(stderr, "measurement failed: %s\n", e.what());
     }
-    ssize_t ignored = write(fds[1], &f, sizeof f);
-    (void)ignored;
+    const char* p = reinterpret_cast<const char*>(&f);
+    for (size_t done = 0; done < sizeof f;) {
+      ssize_t n = write(fds[1], p + done, sizeof f - done);
+      if (n <= 0) break;
+      done += size_t(n);
+    }
     _exit(0);
   }
   close(fds[1]);
   Figures f;
-  if (read(fds[0], &f, sizeof f) != ssize_t(sizeof f)) f = Figures();
+  char* p = reinterpret_cast<char*>(&f);
+  size_t done = 0;
+  while (done < sizeof f) {
+    ssize_t n = read(fds[0], p + done, sizeof f - done);
+    if (n <= 0) break;
+    done += size_t(n);
+  }
+  if (done != sizeof f) f = Figures();
   close(fds[0]);
   waitpid(pid, nullptr, 0);
   return f;
 }
 
 void Print(const char* name, const Figures& f, double megabytes, int64_t textBytes) {
-  std::printf("%-13s %8lld docs %8.2f s %9.0f docs/s %7.2f MB/s  index %8.1f MB (%.2f B/B)  "
+  std::printf("%-14s %8lld docs %8.2f s %9.0f docs/s %7.2f MB/s  index %8.1f MB (%.2f B/B)  "
               "peak RSS %7.1f MB  commits %.2f s (max %.3f s)\n",
               name, (long long)f.documents, f.seconds, f.documents / f.seconds, megabytes / f.seconds,
               f.indexBytes / 1e6, double(f.indexBytes) / double(textBytes), f.peakRssKB / 1024.0,
@@ -245,6 +266,17 @@ int main(int argc, char** argv) {
               "the compressed texts, records and path terms)\n",
               double(ours.indexBytes) / double(bare.indexBytes));
   std::printf("statistics call on %lld documents: %.0f ns\n", (long long)ours.documents, ours.statsNanoseconds);
+
+  // The next rebuild compresses with the dictionary exported at close.
+  if (ours.dictionaryLength > 0) {
+    std::string dictionary(ours.dictionary, size_t(ours.dictionaryLength));
+    Figures again = InChild([&] { return RunEngine(texts, work + "/Rebuilt.qvindex", 1, dictionary); });
+    Print("Quorval+dict", again, megabytes, textBytes);
+    std::printf("stored texts: %.1f MB without, %.1f MB with a %lld-byte dictionary\n",
+                ours.storedBytes / 1e6, again.storedBytes / 1e6, (long long)ours.dictionaryLength);
+    std::printf("with dictionary: throughput ratio %.2f, index size ratio %.2f\n",
+                bare.seconds / again.seconds, double(again.indexBytes) / double(bare.indexBytes));
+  }
 
   if (statsDocs > 0) {
     // The statistics call on a large index: small documents, many of them.

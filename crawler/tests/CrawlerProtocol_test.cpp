@@ -90,13 +90,36 @@ INSTANTIATE_TEST_SUITE_P(
         BadGreeting{"Silence", [](CrawlerTestClient&) {}}),
     [](const auto& info) { return std::string(info.param.label); });
 
-TEST(CrawlerHandshake, ABlankLineAfterTheGreetingEndsTheConnection) {
+// After the greeting, anything but a well-formed document behind a stream header line ends
+// the connection quietly, and with it the process.
+struct BadStream {
+  const char* label;
+  std::string bytes;
+};
+void PrintTo(const BadStream& c, std::ostream* os) { *os << c.label; }
+
+class CrawlerBadStream : public ::testing::TestWithParam<BadStream> {};
+
+TEST_P(CrawlerBadStream, EndsTheConnectionQuietly) {
   CrawlerTestClient client;
   client.StartAndGreet();
-  client.SendLine("");
+  client.SendRaw(GetParam().bytes);
   EXPECT_TRUE(client.EndsWithoutAWord());
   EXPECT_EQ(std::optional<int>(0), client.WaitExit());
+  std::string log = client.LogText();
+  EXPECT_EQ(std::string::npos, log.find("EXCEPTION")) << log;
+  ExpectLogEndsWith(log, {"Stopping Crawler " + Pid(client), kStopBanner});
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CrawlerBadStream,
+    ::testing::Values(BadStream{"BlankLine", "\n"}, BadStream{"NotAHeaderLine", "hello\n"},
+                      BadStream{"DamagedDocument", "QVXML/1 0 6 6\n<abc x"},
+                      BadStream{"UnknownMethod", "QVXML/1 9 5 5\n<a/>\n"},
+                      BadStream{"OversizedAnnouncement",
+                                "QVXML/1 0 99999999999 99999999999\n"},
+                      BadStream{"OverlongLine", std::string(300, 'x')}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 // --- Commands and results ------------------------------------------------------------------
 
@@ -186,6 +209,16 @@ INSTANTIATE_TEST_SUITE_P(
                       }
                     },
                     {"CrawlingDone", "CrawlingDone"}},
+        // Written by hand, as the transport's header line describes it: shows that the
+        // damaged variants of CrawlerBadStream differ from a good one only in their damage.
+        CommandCase{"HandWrittenDocument",
+                    [](CrawlerTestClient& c, const std::string& f) {
+                      std::string xml = "<CrawlerCommand><StartCrawling><Path>" + f +
+                                        "</Path></StartCrawling></CrawlerCommand>";
+                      std::string n = std::to_string(xml.size());
+                      c.SendRaw("QVXML/1 0 " + n + " " + n + "\n" + xml);
+                    },
+                    {"CrawlingDone"}},
         CommandCase{"ThreeCommandsInOneRoot",
                     [](CrawlerTestClient& c, const std::string& f) {
                       CommandDocument d;

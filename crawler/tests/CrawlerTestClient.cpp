@@ -119,6 +119,11 @@ void CrawlerTestClient::SendLine(const std::string& line) {
   mConnection->Write(line + "\n");
 }
 
+void CrawlerTestClient::SendRaw(const std::string& bytes) {
+  ASSERT_TRUE(mConnection);
+  mConnection->Write(bytes);
+}
+
 std::optional<std::string> CrawlerTestClient::ReadLine(int timeoutSeconds) {
   std::string line;
   try {

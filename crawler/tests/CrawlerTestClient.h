@@ -66,6 +66,8 @@ public:
   void StartAndGreet();
   void Connect();
   void SendLine(const std::string& line);
+  // Bytes as they are, for damaged input.
+  void SendRaw(const std::string& bytes);
   // One line without its line end; nullopt when the crawler closed the connection.
   std::optional<std::string> ReadLine(int timeoutSeconds);
   // Sends the greeting and checks the answer and the version line.

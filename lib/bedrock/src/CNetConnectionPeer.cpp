@@ -83,6 +83,21 @@ bool IsLoopback(const sockaddr_storage& ss) {
   return false;
 }
 
+bool IsMapped(const sockaddr_storage& ss) {
+  return ss.ss_family == AF_INET6 &&
+         IN6_IS_ADDR_V4MAPPED(&reinterpret_cast<const sockaddr_in6*>(&ss)->sin6_addr);
+}
+
+sockaddr_storage Unmapped(const sockaddr_storage& ss) {
+  const auto* sa6 = reinterpret_cast<const sockaddr_in6*>(&ss);
+  sockaddr_storage out{};
+  auto* sa4 = reinterpret_cast<sockaddr_in*>(&out);
+  sa4->sin_family = AF_INET;
+  sa4->sin_port = sa6->sin6_port;
+  std::memcpy(&sa4->sin_addr, &sa6->sin6_addr.s6_addr[12], 4);
+  return out;
+}
+
 }  // namespace
 
 std::string CNetConnection::GetPeerAddress(uint16_t* port) const {
@@ -136,11 +151,17 @@ bool CNetConnection::IsPeerSameUser() const {
     return false;
   if (!IsLoopback(peer)) return false;
   // The peer's socket is the one whose local end is our remote end and vice versa.
-  unsigned selfPort, peerPort;
+  unsigned selfPort, peerPort, uid;
   std::string selfText = ProcAddress(self, &selfPort);
   std::string peerText = ProcAddress(peer, &peerPort);
   const char* table = peer.ss_family == AF_INET6 ? "/proc/net/tcp6" : "/proc/net/tcp";
-  unsigned uid;
-  if (!FindSocketOwner(table, peerText, peerPort, selfText, selfPort, &uid)) return false;
-  return uid == unsigned(::geteuid());
+  bool found = FindSocketOwner(table, peerText, peerPort, selfText, selfPort, &uid);
+  // On a dual-stack listener an IPv4 peer shows as ::ffff:a.b.c.d, while its own socket is
+  // listed in the IPv4 table.
+  if (!found && IsMapped(peer) && IsMapped(self)) {
+    sockaddr_storage self4 = Unmapped(self), peer4 = Unmapped(peer);
+    found = FindSocketOwner("/proc/net/tcp", ProcAddress(peer4, &peerPort), peerPort,
+                            ProcAddress(self4, &selfPort), selfPort, &uid);
+  }
+  return found && uid == unsigned(::geteuid());
 }

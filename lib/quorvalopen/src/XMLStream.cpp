@@ -87,7 +87,10 @@ void XMLHelper::SendXMLToConnection(CNetConnection& connection, int timeoutSecon
     } taker{take, root};
     if (!CDataCompressor::IsKnownMethod(method))
       throw HierarchicalException(kXMLh, 2, 3, method, "unknown compression method");
-    if (root) xml = SaveXMLText(root, false);
+    if (root) {
+      xml = SaveXMLText(root, false);
+      if (xml.empty()) throw HierarchicalException(kXMLh, 2, 6, 0, "document cannot be written");
+    }
   }
   if (xml.size() > kMaxXMLStreamBody)
     throw HierarchicalException(kXMLh, 2, 6, 0, "document too large to send");

@@ -182,7 +182,8 @@ public:
   // (uncommitted changes are then lost, committed ones kept; the index stays open and
   // usable), kErrDatabase for other failures.
   void Commit(bool = false);
-  // Commits, then rewrites the index compactly into a new folder swapped in atomically.
+  // Waits for a running archive, commits, then rewrites the index compactly into a new
+  // folder swapped in atomically.
   // Throws kErrDiskFull (the old index is kept), kErrDatabase.
   void Compact();
   // Starts writing the last committed state into one file archivePathUtf8 on the engine's
@@ -193,6 +194,9 @@ public:
   void AbortArchive();
   // Waits until no archive runs (tests, shutdown).
   void WaitForArchive();
+  // Lowers the limits of an uncommitted batch (bytes of text, documents), so that a test
+  // can reach the early commit.
+  void SetBatchLimitsForTest(size_t textBytes, size_t documents);
   // The index folder and the package folder; the first one's volume holds the index.
   void GetIndexFiles(std::string& indexPathUtf8, std::string& packagePathUtf8);
 
