@@ -9,6 +9,7 @@
 #include "bedrock/CMutex.h"
 #include "bedrock/CSemaphore.h"
 #include "bedrock/CWorkerMain.h"
+#include "bedrock/StMutexLocker.h"
 
 namespace {
 CThread* sCrawlerThread = nullptr;
@@ -77,5 +78,8 @@ int QVFileCrawlerMain(int argc, char** argv) {
     return sCrawlerThreadExiting.load();
   });
   sCrawlerThreadDone.Wait();
+  // The thread posts its end while it still holds the mutex: take it once, so that the
+  // thread is past its last touch of both before they are destroyed at exit.
+  { StMutexLocker lock(sCrawlerThreadMutex); }
   return sExitStatus.load();
 }
