@@ -236,6 +236,7 @@ TEST_F(ExtractorFileTypesTest, LibraryExtractorsClassifyByExtension) {
       {"e.pdf", false, kQVItemTypePDF},       {"f.html", false, kQVItemTypeHTML},
       {"g.jpg", false, kQVItemTypeImage},     {"h.bin", false, kQVItemTypeOther},
       {"i.ics", true, kQVItemTypeCalendar},   {"j.VCF", true, kQVItemTypeContact},
+      {"k.rtf", true, kQVItemTypeWordProcessing},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
