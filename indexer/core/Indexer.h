@@ -245,6 +245,10 @@ public:
     mCrawlerPortIsFixed = fixed;
   }
   void SetLastContentPathForTest(const std::string& path) { mLastContentPath = path; }
+  void SetCrawlerWaitBoundsForTest(double portSeconds, double connectSeconds) {
+    mCrawlerPortWaitSeconds = portSeconds;
+    mCrawlerConnectRetrySeconds = connectSeconds;
+  }
   // ---- end of index package, crawler link ----
 
   // ---- access for tests and for the later subsystems ----
@@ -417,6 +421,9 @@ private:
   // The path of the last document whose content was handled: where a relaunched crawler
   // resumes its walk.
   std::string mLastContentPath;
+  // A crawler that neither writes its port nor accepts the connection within these is hung.
+  double mCrawlerPortWaitSeconds = 60;
+  double mCrawlerConnectRetrySeconds = 60;
   // ---- end of index package, crawler link ----
   // test seams
   std::function<int64_t()> mNowForTest;

@@ -24,10 +24,6 @@ constexpr int kConnectTimeoutSeconds = 15;
 constexpr int kGreetingTimeoutSeconds = 15;
 constexpr int kVersionTimeoutSeconds = 10;
 constexpr size_t kMaxLine = 256;
-// A crawler that neither writes its port nor accepts the connection within these bounds is
-// taken as hung: it is terminated and the start fails instead of blocking the indexer.
-constexpr double kPortWaitSeconds = 60;
-constexpr double kConnectRetrySeconds = 60;
 constexpr uint32_t kDetailedLog = 0x80;
 
 }  // namespace
@@ -127,7 +123,7 @@ CNetConnection* Indexer::LaunchAndConnectToCrawler(const std::string& paramsPath
         // Being replaced right now: read it at the next look.
       }
     }
-    if (mCrawlerPort == 0 && waited >= kPortWaitSeconds) {
+    if (mCrawlerPort == 0 && waited >= mCrawlerPortWaitSeconds) {
       logLine("crawler has not written its port\n");
       stopCrawler();
       throw HierarchicalException(FourCC("Indx"), 5, 3);
@@ -156,7 +152,7 @@ CNetConnection* Indexer::LaunchAndConnectToCrawler(const std::string& paramsPath
           throw;
         }
         refusedFor += 1.0;
-        if (mCrawlerPID != 0 && refusedFor >= kConnectRetrySeconds) throw;
+        if (mCrawlerPID != 0 && refusedFor >= mCrawlerConnectRetrySeconds) throw;
         logLine("    connection refused, retrying\n");
       }
     }
