@@ -8,7 +8,7 @@
 //             Boolean terms: kPathPrefix + path (or kHashedPathPrefix + hash when too long),
 //             kFolderPrefix + folder (or kHashedFolderPrefix + hash) per ancestor folder.
 //   values    kRecordSlot the caller's record; kRawFileSlot the stored copy of the file
-//             (zstd frame); kSizesSlot two little-endian int64: stored text bytes, raw bytes.
+//             (zstd frame); kSizesSlot two varints: stored text bytes, stored file bytes.
 //   data      the stored texts (StoredTexts.h) when the index stores contents.
 //   metadata  the keys kMeta*.
 // Threads: everything here belongs to the engine's thread, except ArchiveState.

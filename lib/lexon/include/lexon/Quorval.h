@@ -142,7 +142,8 @@ public:
   // Adds a document from nine UTF-16 texts (field order; a null text or a length <= 0 is
   // empty). The seven trailing constants are accepted for the caller's sake and carry no
   // meaning here. Returns the new ID, or -1 when the garbage filter refuses it. Throws
-  // kErrNotOpen, kErrDiskFull, kErrDatabase.
+  // kErrNotOpen, kErrDiskFull, kErrDatabase; after a write failure the index is back at its
+  // last commit (the uncommitted batch is lost, as with a failed Commit).
   int32_t AddDocument(const char16_t* const texts[kFieldCount], const int32_t lengths[kFieldCount],
                       int32_t = 1, int32_t = 4, int32_t = 10000, int32_t = -1, int32_t = 0,
                       int32_t = 0, int32_t = 0);
