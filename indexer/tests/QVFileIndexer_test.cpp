@@ -89,7 +89,7 @@ TEST_P(StartTest, ParamsFileIsGoneAndResultsHoldThePorts) {
   ASSERT_TRUE(results.has_value());
   EXPECT_FALSE(Exists(launcher.ParamsPath()));
   EXPECT_EQ(results->crawlerPort, 0);
-  EXPECT_EQ(results->queryPort, 0);  // no query listener yet
+  EXPECT_NE(results->queryPort, 0);  // the query listener is bound
   EXPECT_TRUE(results->levels.empty());
 
   // While it runs, "Config" names the process.
@@ -155,7 +155,7 @@ TEST(QVFileIndexerTest, BannersNameAndOrderedStopOnRepeatedSigterm) {
             std::string::npos);
   EXPECT_NE(log.find(" UTC)\n"), std::string::npos);
   EXPECT_NE(log.find("SIGTERM (pid=" + pid + ")\n"), std::string::npos);
-  EXPECT_NE(log.find("query listener thread terminated immediately\n"), std::string::npos);
+  EXPECT_NE(log.find("query listener thread terminated"), std::string::npos);
   EXPECT_EQ(Count(log, "Stopping Indexer (pid=" + pid + ")\n"), 1u);
   EXPECT_EQ(Count(log, stop + "\n"), 1u);
   EXPECT_LT(log.find("SIGTERM (pid="), log.find("query listener thread terminated"));
