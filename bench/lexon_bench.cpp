@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -38,13 +39,18 @@ struct Text {
 };
 
 struct Figures {
-  double seconds = 0;         // adding and committing
+  double seconds = 0;         // adding and committing (wall clock)
+  double cpuSeconds = 0;      // the same in CPU time of the process (less hit by other load)
   double commitSeconds = 0;   // all commits
   double maxCommitSeconds = 0;
   int64_t indexBytes = 0;
   int64_t peakRssKB = 0;
   double statsNanoseconds = 0;
   int64_t documents = 0;
+  int64_t storedBytes = 0;
+  // The dictionary exported at the end (for the run "as after a rebuild").
+  int64_t dictionaryLength = 0;
+  char dictionary[112640];
 };
 
 constexpr size_t kCommitEvery = 10000;
@@ -104,14 +110,23 @@ int64_t PeakRssKB() {
 
 double Since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
-Figures RunEngine(const std::vector<Text>& texts, const std::string& package, size_t repeat) {
+double CpuNow() {
+  struct timespec t;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+Figures RunEngine(const std::vector<Text>& texts, const std::string& package, size_t repeat,
+                  const std::string& dictionary = "") {
   Figures f;
   PathOnly comparator;
   std::unique_ptr<Quorval> engine(Quorval::New());
+  engine->SetContentCompression(5, dictionary.data(), int64_t(dictionary.size()));
   int major = 3, minor = 0;
   engine->OpenOrCreate(0x51725674, 0x496E6478, &major, &minor, package.c_str(), "Index", 1, 9, -1,
                        &comparator, nullptr, true, false, 1, "", 1);
   Clock::time_point start = Clock::now();
+  double cpuStart = CpuNow();
   size_t added = 0;
   for (size_t r = 0; r < repeat; ++r) {
     for (const Text& t : texts) {
@@ -134,6 +149,7 @@ Figures RunEngine(const std::vector<Text>& texts, const std::string& package, si
   f.commitSeconds += Since(c);
   f.maxCommitSeconds = std::max(f.maxCommitSeconds, Since(c));
   f.seconds = Since(start);
+  f.cpuSeconds = CpuNow() - cpuStart;
   f.documents = int64_t(added);
   constexpr int kCalls = 1000000;
   QuorvalStatistics s;
@@ -141,6 +157,10 @@ Figures RunEngine(const std::vector<Text>& texts, const std::string& package, si
   for (int i = 0; i < kCalls; ++i) engine->GetStatistics(s);
   f.statsNanoseconds = Since(st) * 1e9 / kCalls;
   f.indexBytes = FolderBytes(package + "/Index");
+  f.storedBytes = s.storedContentsSize;
+  f.dictionaryLength = int64_t(sizeof f.dictionary);
+  if (!engine->ExportContentDictionary(1000, 100, f.dictionary, &f.dictionaryLength))
+    f.dictionaryLength = 0;
   engine->Close();
   f.peakRssKB = PeakRssKB();
   return f;
@@ -151,6 +171,7 @@ Figures RunBareXapian(const std::vector<Text>& texts, const std::string& folder)
   Xapian::WritableDatabase db(folder, Xapian::DB_CREATE_OR_OVERWRITE | Xapian::DB_BACKEND_GLASS);
   Xapian::TermGenerator generator;
   Clock::time_point start = Clock::now();
+  double cpuStart = CpuNow();
   size_t added = 0;
   for (const Text& t : texts) {
     Xapian::Document doc;
@@ -170,6 +191,7 @@ Figures RunBareXapian(const std::vector<Text>& texts, const std::string& folder)
   f.commitSeconds += Since(c);
   f.maxCommitSeconds = std::max(f.maxCommitSeconds, Since(c));
   f.seconds = Since(start);
+  f.cpuSeconds = CpuNow() - cpuStart;
   f.documents = int64_t(added);
   db.close();
   f.indexBytes = FolderBytes(folder);
@@ -191,22 +213,34 @@ Figures InChild(F&& measure) {
     } catch (const std::exception& e) {
       std::fprintf(stderr, "measurement failed: %s\n", e.what());
     }
-    ssize_t ignored = write(fds[1], &f, sizeof f);
-    (void)ignored;
+    const char* p = reinterpret_cast<const char*>(&f);
+    for (size_t done = 0; done < sizeof f;) {
+      ssize_t n = write(fds[1], p + done, sizeof f - done);
+      if (n <= 0) break;
+      done += size_t(n);
+    }
     _exit(0);
   }
   close(fds[1]);
   Figures f;
-  if (read(fds[0], &f, sizeof f) != ssize_t(sizeof f)) f = Figures();
+  char* p = reinterpret_cast<char*>(&f);
+  size_t done = 0;
+  while (done < sizeof f) {
+    ssize_t n = read(fds[0], p + done, sizeof f - done);
+    if (n <= 0) break;
+    done += size_t(n);
+  }
+  if (done != sizeof f) f = Figures();
   close(fds[0]);
   waitpid(pid, nullptr, 0);
   return f;
 }
 
 void Print(const char* name, const Figures& f, double megabytes, int64_t textBytes) {
-  std::printf("%-13s %8lld docs %8.2f s %9.0f docs/s %7.2f MB/s  index %8.1f MB (%.2f B/B)  "
+  std::printf("%-14s %6lld docs %7.2f s (CPU %6.2f s) %6.0f docs/s %6.2f MB/s (CPU time)  index %8.1f MB (%.2f B/B)  "
               "peak RSS %7.1f MB  commits %.2f s (max %.3f s)\n",
-              name, (long long)f.documents, f.seconds, f.documents / f.seconds, megabytes / f.seconds,
+              name, (long long)f.documents, f.seconds, f.cpuSeconds, f.documents / f.cpuSeconds,
+              megabytes / f.cpuSeconds,
               f.indexBytes / 1e6, double(f.indexBytes) / double(textBytes), f.peakRssKB / 1024.0,
               f.commitSeconds, f.maxCommitSeconds);
 }
@@ -240,11 +274,24 @@ int main(int argc, char** argv) {
   Figures ours = InChild([&] { return RunEngine(texts, work + "/Engine.qvindex", 1); });
   Print("bare Xapian", bare, megabytes, textBytes);
   Print("Quorval", ours, megabytes, textBytes);
-  std::printf("throughput ratio Quorval / bare Xapian: %.2f (target >= 0.8)\n", bare.seconds / ours.seconds);
+  std::printf("throughput ratio Quorval / bare Xapian: %.2f in CPU time, %.2f in wall-clock time "
+              "(target >= 0.8)\n",
+              bare.cpuSeconds / ours.cpuSeconds, bare.seconds / ours.seconds);
   std::printf("index size ratio Quorval / bare Xapian: %.2f (target <= 1.3; Quorval also stores "
               "the compressed texts, records and path terms)\n",
               double(ours.indexBytes) / double(bare.indexBytes));
   std::printf("statistics call on %lld documents: %.0f ns\n", (long long)ours.documents, ours.statsNanoseconds);
+
+  // The next rebuild compresses with the dictionary exported at close.
+  if (ours.dictionaryLength > 0) {
+    std::string dictionary(ours.dictionary, size_t(ours.dictionaryLength));
+    Figures again = InChild([&] { return RunEngine(texts, work + "/Rebuilt.qvindex", 1, dictionary); });
+    Print("Quorval+dict", again, megabytes, textBytes);
+    std::printf("stored texts: %.1f MB without, %.1f MB with a %lld-byte dictionary\n",
+                ours.storedBytes / 1e6, again.storedBytes / 1e6, (long long)ours.dictionaryLength);
+    std::printf("with dictionary: throughput ratio %.2f (CPU time), index size ratio %.2f\n",
+                bare.cpuSeconds / again.cpuSeconds, double(again.indexBytes) / double(bare.indexBytes));
+  }
 
   if (statsDocs > 0) {
     // The statistics call on a large index: small documents, many of them.
@@ -256,8 +303,8 @@ int main(int argc, char** argv) {
     }
     size_t repeat = (statsDocs + small.size() - 1) / small.size();
     Figures big = InChild([&] { return RunEngine(small, work + "/Big.qvindex", repeat); });
-    std::printf("statistics call on %lld documents: %.0f ns (adding them: %.0f docs/s)\n",
-                (long long)big.documents, big.statsNanoseconds, big.documents / big.seconds);
+    std::printf("statistics call on %lld documents: %.0f ns (adding them: %.0f docs/s of CPU time)\n",
+                (long long)big.documents, big.statsNanoseconds, big.documents / big.cpuSeconds);
   }
   if (!keep) fs::remove_all(work);
   return 0;

@@ -15,13 +15,13 @@
 #include <vector>
 
 #include "CrawlerCommandReceiver.h"
-#include "common/CrawlerProtocol.h"
 #include "CrawlerResultSender.h"
 #include "Extractor.h"
 #include "bedrock/CMutex.h"
 #include "bedrock/CSemaphore.h"
 #include "bedrock/StMutexLocker.h"
 #include "common/CPipe.h"
+#include "common/CrawlerProtocol.h"
 
 class CLogFile;
 class CFileSpec;
@@ -51,12 +51,15 @@ public:
   Crawler(const Crawler&) = delete;
   Crawler& operator=(const Crawler&) = delete;
 
-  // Start-up, main loop and shutdown. Returns false when start-up failed (reported to the
-  // log, or to the fallback log when the crawler log is not open); the process then ends.
+  // Start-up, main loop and shutdown, on the crawler thread. Never throws. Returns false
+  // when start-up failed (reported to the log, or to the fallback log when the crawler log
+  // is not open yet); the process then ends. With fewer than two arguments it prints the
+  // usage line and returns true at once.
   bool Run();
 
-  // The SIGTERM path: drops the commands not yet executed and queues the quit command.
-  // Safe to call from any thread except the crawler thread's own signal context.
+  // The SIGTERM path: logs "SIGTERM", aborts the extractors, drops the commands not yet
+  // executed and queues the quit command. Runs on the main thread, in ordinary context (the
+  // signal is received there, never in a handler). Never throws but what CPipe::Put throws.
   void Terminate();
 
   // Takes one command from the command pipe (waiting while there is none) and executes it.
@@ -99,9 +102,11 @@ public:
   bool IsAbortingForTest() const { return mAbort; }
   bool IsDoneForTest() const { return mDone; }
 
-  // Reads and deletes the params file (first argument).
+  // Reads and deletes the params file (first argument); a missing file leaves the defaults.
+  // Never throws: a failure is reported (the file then stays) and start-up goes on.
   void ReadParams();
-  // Writes the bound port into the results file (second argument). Returns false after a
+  // Writes the bound port into the results file (second argument): two bytes in machine
+  // order, through a temporary file moved into place. Never throws; returns false after a
   // reported failure.
   bool WriteResultFile();
 

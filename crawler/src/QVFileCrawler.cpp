@@ -9,6 +9,7 @@
 #include "bedrock/CMutex.h"
 #include "bedrock/CSemaphore.h"
 #include "bedrock/CWorkerMain.h"
+#include "bedrock/StMutexLocker.h"
 
 namespace {
 CThread* sCrawlerThread = nullptr;
@@ -59,7 +60,11 @@ int QVFileCrawlerMain(int argc, char** argv) {
   };
   frame.SetTerminationHandler([&] {
     terminatePending = true;
-    deliverTerminate();
+    try {
+      deliverTerminate();
+    } catch (...) {
+      // Only a pipe failure can get here; the crawler then ends by its connection.
+    }
   });
 
   auto* thread = new CrawlerThread(&sCrawlerThread, &sCrawlerThreadMutex, &sCrawlerThreadDone,
@@ -73,9 +78,15 @@ int QVFileCrawlerMain(int argc, char** argv) {
     return 1;
   }
   frame.Run([&] {
-    deliverTerminate();
+    try {
+      deliverTerminate();
+    } catch (...) {
+    }
     return sCrawlerThreadExiting.load();
   });
   sCrawlerThreadDone.Wait();
+  // The thread posts its end while it still holds the mutex: take it once, so that the
+  // thread is past its last touch of both before they are destroyed at exit.
+  { StMutexLocker lock(sCrawlerThreadMutex); }
   return sExitStatus.load();
 }

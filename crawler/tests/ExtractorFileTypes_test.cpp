@@ -235,6 +235,8 @@ TEST_F(ExtractorFileTypesTest, LibraryExtractorsClassifyByExtension) {
       {"c.json", true, kQVItemTypeXML},       {"d.log", true, kQVItemTypeLog},
       {"e.pdf", true, kQVItemTypePDF},        {"f.html", true, kQVItemTypeHTML},
       {"g.jpg", false, kQVItemTypeImage},     {"h.bin", false, kQVItemTypeOther},
+      {"i.ics", true, kQVItemTypeCalendar},   {"j.VCF", true, kQVItemTypeContact},
+      {"k.rtf", true, kQVItemTypeWordProcessing},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -215,6 +215,29 @@ TEST_F(ExtractorSetupTest, LanguageRestriction) {
   CLanguageServices::GetLanguageServices()->SetupLanguageIdentification("", nullptr);
 }
 
+TEST_F(ExtractorSetupTest, MapsFolderReplacesTheModels) {
+  const std::string models = "/usr/share/libexttextcat/";
+  if (testsupport::ReadWholeFile(models + "en.lm").empty() || testsupport::ReadWholeFile(models + "de.lm").empty())
+    GTEST_SKIP() << "no language models installed (libexttextcat-data)";
+  testsupport::TempFolder maps;
+  for (const char* file : {"en.lm", "de.lm"}) maps.WriteFile(file, testsupport::ReadWholeFile(models + file));
+  Extractor extractor;
+  std::u16string folder;
+  for (char c : maps.Path()) folder += char16_t(c);
+  extractor.SetMguesserMapsPath(folder);
+  const std::u16string french =
+      u"Le renard brun rapide saute par-dessus le chien paresseux pendant que les enfants jouent "
+      u"dans le jardin et que leurs parents parlent du temps et des nouvelles du jour.";
+  const std::u16string german =
+      u"Der schnelle braune Fuchs springt über den faulen Hund, während die Kinder im Garten spielen.";
+  std::string language;
+  extractor.mLanguageServices->IdentifyLanguage(french, language);
+  EXPECT_NE(language, "fr");
+  EXPECT_TRUE(extractor.mLanguageServices->IdentifyLanguage(german, language));
+  EXPECT_EQ(language, "de");
+  CLanguageServices::GetLanguageServices()->SetupLanguageIdentification("", nullptr);
+}
+
 TEST_F(ExtractorSetupTest, LabelTagTexts) {
   Extractor extractor;
   const std::vector<std::u16string> expected = {u"",         u"Gray\n1", u"Green\n2", u"Purple\n3",

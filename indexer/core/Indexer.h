@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "IndexerAction.h"
+#include "StarterSettings.h"
 #include "bedrock/CMutex.h"
 #include "common/CPipe.h"
 #include "quorvalopen/XMLNode.h"
@@ -31,6 +32,8 @@ class CLogFile;
 class CFileSpec;
 class Quorval;
 class QuorvalListener;
+class QuorvalCommandReceiver;
+class StarterSettingsWatcher;
 
 class Indexer {
 public:
@@ -244,6 +247,47 @@ public:
     return mPathsHavingPrivilegeError;
   }
 
+  // ---- query service (service/IndexerService.cpp) ----
+  // Start-up: reads the starter settings and starts their watcher.
+  void StartStarterSettings();
+  // Start-up: makes and starts the query listener; its port goes into mQueryPort.
+  void StartQueryListener();
+  // Shutdown: asks the listener to stop (the caller then waits for its slot to empty).
+  void AbortQueryListener();
+  // Action kStarterSettingsFileChanged: re-reads them and applies the remote permission.
+  void HandleStarterSettingsChanged(std::string& label);
+  // A queued query or admin command that no handler answers yet: a failure reply with its Tag.
+  void AnswerUnhandledCommand(IndexerAction::Action& action, bool query);
+  // Hands a reply tree to the client that sent `receiver`'s command; frees it when the client
+  // has gone. Any thread but the listener's; never while holding a client's list mutex.
+  void PutClientReply(void* receiver, mxml_node_t* reply);
+  // Client registry (re-entrant mutex); any thread.
+  void AddQuorvalCommandReceiver(QuorvalCommandReceiver* receiver);
+  void RemoveQuorvalCommandReceiver(QuorvalCommandReceiver* receiver);
+  int32_t CountQuorvalCommandReceivers();
+  // Cached status tree: any thread; a copy the caller owns (an empty "IndexStatus" until the
+  // first build). SetStatusNode takes the tree.
+  mxml_node_t* CopyStatusNode();
+  void SetStatusNode(mxml_node_t* tree);
+  // The cached settings tree becomes a copy of `node`. Any thread.
+  void ReplaceSettingsNodeByCopy(mxml_node_t* node);
+  // Search abort and progress, shared with the command receivers.
+  void AbortSearch(int32_t tag) { mAbortSearchTag = tag; }
+  int32_t AbortSearchTag() const { return mAbortSearchTag.load(); }
+  int32_t SearchProgressAction() const { return mSearchProgressAction.load(); }
+  float SearchProgressValue() const { return mSearchProgressValue.load(); }
+  StarterSettings& GetStarterSettings() { return mStarterSettings; }
+  int32_t GetIndexID() const { return mIndexID; }
+  CLogFile* GetLog() const { return mLog; }
+  CPipe<IndexerAction::Action>* GetActionPipe() { return &mActionPipe; }
+  CPipe<std::exception*>* GetExceptionPipe() { return &mExceptionPipe; }
+  QuorvalListener** ListenerSlot() { return &mListener; }
+  CMutex& ListenerMutex() { return mListenerMutex; }
+  uint16_t QueryPort() const { return mQueryPort; }
+  void SetIndexIDForTest(int32_t id) { mIndexID = id; }
+  void SetLocalLoginKeyForTest(const std::string& key) { mLocalLoginKey = key; }
+  // ---- end of query service ----
+
 private:
   // Current time of the date-time services, in seconds (a test may fix it).
   int64_t Now() const;
@@ -356,6 +400,16 @@ private:
   // name preferences
   bool mUseRelativePathForParentFolder = false;
   bool mUseFullPathForParentFolder = false;
+  // query service: starter settings, watcher, client registry, cached status, search state
+  StarterSettings mStarterSettings;
+  StarterSettingsWatcher* mStarterSettingsWatcher = nullptr;
+  std::vector<QuorvalCommandReceiver*> mQuorvalCommandReceivers;
+  CMutex mQuorvalCommandReceiversMutex{true};
+  CMutex mStatusMutex;
+  mxml_node_t* mStatusTree = nullptr;
+  std::atomic<int32_t> mAbortSearchTag{0};
+  std::atomic<int32_t> mSearchProgressAction{0};
+  std::atomic<float> mSearchProgressValue{0.0f};
   // test seams
   std::function<int64_t()> mNowForTest;
   std::function<void(const IndexerAction::Action&)> mActionObserverForTest;

@@ -1,5 +1,5 @@
 // The launcher's params file (read once, then deleted) and the results file.
-#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 
 #include "Indexer.h"
@@ -8,32 +8,35 @@
 #include "StoredSecret.h"
 #include "bedrock/CFileSpec.h"
 #include "bedrock/CUTFConverter.h"
+#include "lexon/Quorval.h"
+#include "quorvalopen/TextHelpers.h"
 
 namespace {
 
 // The rules of atoi: optional white space and sign, then digits; anything else gives 0.
 int32_t LeadingNumber(const std::string& line) { return int32_t(std::atoi(line.c_str())); }
 
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-    start = end + 1;
+// The ten lines of the params file; lines missing at the end read as empty. False when the
+// file cannot be opened.
+bool ReadParamsLines(const std::string& path, std::vector<std::string>& lines) {
+  FILE* file = std::fopen(path.c_str(), "r");
+  if (!file) return false;
+  lines.assign(10, std::string());
+  for (auto& line : lines) {
+    if (!FReadLine(file, line)) break;
   }
-  return lines;
+  std::fclose(file);
+  return true;
 }
 
-// Deletes the engine's "Index" in the package. False when nothing could be deleted.
+// Deletes the engine's "Index" in the package. False when it could not be deleted.
 bool DeleteEngineIndex(const std::string& indexPath) {
-  // TODO(index engine): go through Quorval::Delete(indexPath, "Index", false, false) once the
-  // engine is on main; its index is the "Index" folder of the package either way.
-  const CFileSpec index(CFileSpec(indexPath), "Index");
-  return index.Exists() && index.DeleteOrTrashWithoutError();
+  try {
+    Quorval::Delete(indexPath.c_str(), "Index", false, false);
+    return true;
+  } catch (...) {
+    return false;
+  }
 }
 
 std::string DefaultIndexPath() {
@@ -47,10 +50,8 @@ void Indexer::ReadParams() {
   mRebuildSkipsCrawlerQueue = false;
   const std::string paramsPath = mArguments.empty() ? std::string() : mArguments[0];
   if (!paramsPath.empty() && IndexerFiles::Exists(paramsPath)) {
-    std::string text;
-    if (IndexerFiles::ReadWhole(paramsPath, text)) {
-      std::vector<std::string> lines = SplitLines(text);
-      lines.resize(10);  // lines missing at the end read as empty
+    std::vector<std::string> lines;
+    if (ReadParamsLines(paramsPath, lines)) {
       mCrawlerPath = CUTFConverter::ToUTF16(lines[0]);
       mExtractorPath = CUTFConverter::ToUTF16(lines[1]);
       mExtractorCount = LeadingNumber(lines[2]);
@@ -70,7 +71,6 @@ void Indexer::ReadParams() {
       // The enciphered texts are not kept.
       std::fill(lines[8].begin(), lines[8].end(), '\0');
       std::fill(lines[9].begin(), lines[9].end(), '\0');
-      std::fill(text.begin(), text.end(), '\0');
       if (mIndexPath.empty()) mIndexPath = DefaultIndexPath();
       if (rebuild) {
         if (DeleteEngineIndex(mIndexPath)) {

@@ -9,6 +9,7 @@
 
 #include "GroupDigits.h"
 #include "Indexer.h"
+#include "SimpleSysCtl.h"
 #include "bedrock/CDateTimeServices.h"
 #include "bedrock/CFileSpec.h"
 #include "bedrock/CLogFile.h"
@@ -132,6 +133,40 @@ TEST(ExceptionPipeTest, TwentyInOneSecondDoNotStop) {
             std::string::npos);
 }
 
+TEST(ArchiveMessageTest, StatusesAreLoggedAndKept) {
+  struct Case {
+    int32_t status;
+    const char* line;
+    int32_t kept;
+  } cases[] = {
+      {1, "kArchiveUploaderMessage uploading a.qvarchive : 250 of 1000 (25 %)\n", 1},
+      {3, "kArchiveUploaderMessage failed a.qvarchive : 2 (libcurl error 7 : refused)\n", 3},
+      {2, "kArchiveUploaderMessage success a.qvarchive\n", 2},
+      {9, nullptr, 2},  // an unknown status changes nothing
+  };
+  LoggedIndexer fixture;
+  for (const auto& c : cases) {
+    IndexerAction::Action message;
+    message.kind = IndexerAction::kArchiveUploaderMessage;
+    message.name = "a.qvarchive";
+    message.status = c.status;
+    message.errorKind = 2;
+    message.libcurlError = 7;
+    message.errorDescription = "refused";
+    message.bytesDone = 250;
+    message.bytesTotal = 1000;
+    fixture.indexer.PutAction(message);
+    int64_t duration = 0;
+    std::string label;
+    fixture.indexer.HandleNextActionByPriority(duration, label);
+    EXPECT_EQ(label, "kArchiveUploaderMessage");
+    if (c.line) {
+      EXPECT_NE(fixture.Log().find(c.line), std::string::npos) << c.line;
+    }
+    EXPECT_EQ(fixture.indexer.ArchiveUploaderStatus(), c.kept);
+  }
+}
+
 // ---- schedule ----
 
 namespace {
@@ -219,6 +254,28 @@ TEST(GroupDigitsTest, Table) {
     char buffer[27];
     EXPECT_STREQ(groupDigits(number, buffer), text) << number;
   }
+}
+
+TEST(SimpleSysCtlTest, SizesMustMatch) {
+  struct Case {
+    const char* name;
+    size_t size;
+    bool answered;
+  } cases[] = {
+      {"hw.logicalcpu_max", 4, true}, {"hw.logicalcpu_max", 8, false},
+      {"hw.physicalcpu_max", 4, true}, {"hw.memsize", 8, true},
+      {"hw.memsize", 4, false},        {"vm.swapusage", 32, true},
+      {"kern.no.such.name", 4, false},
+  };
+  for (const auto& c : cases) {
+    unsigned char buffer[32] = {};
+    EXPECT_EQ(SimpleSysCtl(c.name, buffer, c.size), c.answered) << c.name << " " << c.size;
+  }
+  int32_t logical = 0;
+  ASSERT_TRUE(SimpleSysCtl("hw.logicalcpu_max", &logical, sizeof logical));
+  EXPECT_GE(logical, 1);
+  std::string text;
+  EXPECT_FALSE(SimpleSysCtlText("kern.no.such.name", text));
 }
 
 TEST(ProcessNameTest, Table) {

@@ -213,11 +213,11 @@ TEST(SettingsPasswordTest, MissingKeepsEmptyClears) {
   Indexer::IndexSettings settings;
   settings.ArchiveActionPassword = "current";
   Import("<IndexedLocations/><Archive><ArchivePath>/a</ArchivePath></Archive>", settings);
-  EXPECT_EQ(settings.ArchiveActionPassword, "current");
+  EXPECT_TRUE(settings.ArchiveActionPassword == "current");
   Import("<IndexedLocations/><Archive><ArchiveActionPasswordAES256></ArchiveActionPasswordAES256>"
          "</Archive>",
          settings);
-  EXPECT_EQ(settings.ArchiveActionPassword, "");
+  EXPECT_TRUE(settings.ArchiveActionPassword.empty());
 }
 
 TEST(SettingsPasswordTest, OlderBlowfishFormIsReadAndRewrittenAsAES) {
@@ -229,7 +229,8 @@ TEST(SettingsPasswordTest, OlderBlowfishFormIsReadAndRewrittenAsAES) {
          "U2FsdGVkX18roKBgfLlJOPoGq3p9fnxgHoA/eVf8jgqrYtEMV8GOaQ==</ArchiveActionPassword>"
          "</Archive>",
          settings);
-  EXPECT_EQ(settings.ArchiveActionPassword, "Archive pass \xC3\xA9t\xC3\xA9 42");
+  // Compared without printing: a password never shows in a test's output.
+  EXPECT_TRUE(settings.ArchiveActionPassword == "Archive pass \xC3\xA9t\xC3\xA9 42");
 
   Indexer indexer("/opt/q/QVFileIndexer", {});
   Tree exported(indexer.ExportSettings(settings, false));
@@ -239,6 +240,6 @@ TEST(SettingsPasswordTest, OlderBlowfishFormIsReadAndRewrittenAsAES) {
   mxmlAdd(holder.get(), MXML_ADD_AFTER, MXML_ADD_TO_PARENT, exported.release());
   Indexer::IndexSettings back;
   indexer.ImportSettings(holder.get(), back);
-  EXPECT_EQ(back.ArchiveActionPassword, settings.ArchiveActionPassword);
+  EXPECT_TRUE(back.ArchiveActionPassword == settings.ArchiveActionPassword);
   shared.Remove("StoredSecretPassPhrase");
 }

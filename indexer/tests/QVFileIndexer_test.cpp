@@ -89,7 +89,7 @@ TEST_P(StartTest, ParamsFileIsGoneAndResultsHoldThePorts) {
   ASSERT_TRUE(results.has_value());
   EXPECT_FALSE(Exists(launcher.ParamsPath()));
   EXPECT_EQ(results->crawlerPort, 0);
-  EXPECT_EQ(results->queryPort, 0);  // no query listener yet
+  EXPECT_NE(results->queryPort, 0);  // the query listener is bound
   EXPECT_TRUE(results->levels.empty());
 
   // While it runs, "Config" names the process.
@@ -155,7 +155,7 @@ TEST(QVFileIndexerTest, BannersNameAndOrderedStopOnRepeatedSigterm) {
             std::string::npos);
   EXPECT_NE(log.find(" UTC)\n"), std::string::npos);
   EXPECT_NE(log.find("SIGTERM (pid=" + pid + ")\n"), std::string::npos);
-  EXPECT_NE(log.find("query listener thread terminated immediately\n"), std::string::npos);
+  EXPECT_NE(log.find("query listener thread terminated"), std::string::npos);
   EXPECT_EQ(Count(log, "Stopping Indexer (pid=" + pid + ")\n"), 1u);
   EXPECT_EQ(Count(log, stop + "\n"), 1u);
   EXPECT_LT(log.find("SIGTERM (pid="), log.find("query listener thread terminated"));
@@ -194,6 +194,17 @@ TEST(QVFileIndexerTest, LeftoverProcessIdCountsAnUnexpectedStop) {
   EXPECT_NE(package.Config().find("<ConsecutiveUnexpectedStops>1<"), std::string::npos);
   RunOnce(package);  // the previous stop was in order
   EXPECT_NE(package.Config().find("<ConsecutiveUnexpectedStops>0<"), std::string::npos);
+
+  // A rebuild starts the count afresh even after an unexpected stop.
+  config = package.Config();
+  config.insert(config.find("<Config>") + 8, "<IndexerPID>99999</IndexerPID>");
+  config.replace(config.find("<ConsecutiveUnexpectedStops>0<"), 30,
+                 "<ConsecutiveUnexpectedStops>4<");
+  std::ofstream(package.path + "/Config", std::ios::trunc) << config;
+  IndexerParams rebuild;
+  rebuild.rebuild = "1";
+  RunOnce(package, rebuild);
+  EXPECT_NE(package.Config().find("<ConsecutiveUnexpectedStops>0<"), std::string::npos);
 }
 
 struct RebuildCase {
@@ -221,3 +232,36 @@ INSTANTIATE_TEST_SUITE_P(Lines, RebuildTest,
                                            RebuildCase{" 1", true}, RebuildCase{"1x", true},
                                            RebuildCase{"yes", false}, RebuildCase{"2", false},
                                            RebuildCase{"", false}));
+
+TEST(QVFileIndexerTest, LauncherSecretsAreNeverWrittenOut) {
+  Package package;
+  IndexerParams params;
+  params.localLoginKey = "local-login-key-5f1c9e";
+  params.indexSecret = "index-secret-a83b27";
+  params.crawlerKey = "crawler key text";
+  RunOnce(package, params);
+  const std::string everything = package.Log() + package.Config() +
+                                 ReadWholeFile(package.path + "/QuorvalBenchmark.log") +
+                                 ReadWholeFile(SupportFolder() + "/QuorvalIndexer temp.log");
+  EXPECT_EQ(everything.find("local-login-key-5f1c9e"), std::string::npos);
+  EXPECT_EQ(everything.find("index-secret-a83b27"), std::string::npos);
+}
+
+TEST(QVFileIndexerTest, DamagedConfigIsKeptAndItsLocationsSurvive) {
+  Package package;
+  RunOnce(package);
+  std::string config = package.Config();
+  const size_t locations = config.find("<IndexedLocations />");
+  ASSERT_NE(locations, std::string::npos);
+  config.replace(locations, 20,
+                 "<IndexedLocations><Location><Enabled>true</Enabled><Path>/First</Path>"
+                 "</Location><Location><Path>/Sec");
+  config.resize(config.find("/Sec") + 4);  // cut in the middle of the second location
+  std::ofstream(package.path + "/Config", std::ios::trunc) << config;
+
+  RunOnce(package);
+  EXPECT_EQ(ReadWholeFile(package.path + "/Config.damaged"), config);
+  EXPECT_NE(package.Config().find("<Path>/First</Path>"), std::string::npos);
+  const std::string tempLog = ReadWholeFile(SupportFolder() + "/QuorvalIndexer temp.log");
+  EXPECT_NE(tempLog.find("damaged; kept as Config.damaged"), std::string::npos);
+}

@@ -46,11 +46,15 @@ void CNetConnection::CloseSockets() {
   mReadBuffer.clear();
   mReadStart = 0;
   // Drop pending wake-ups so that the next life of the object starts clean.
+  DrainWake();
+  mInterrupted = false;
+  mClosing = false;
+}
+
+void CNetConnection::DrainWake() {
   uint64_t count;
   while (::read(mWakeFd, &count, sizeof count) > 0) {
   }
-  mInterrupted = false;
-  mClosing = false;
 }
 
 void CNetConnection::Close() {
@@ -93,8 +97,8 @@ bool CNetConnection::WaitFor(int fd, short events, int timeoutMs, int when) {
     }
     if (fds[1].revents) {
       CheckUsable(when);
-      // A wake-up meant for the other direction (the writer's Close already handled
-      // above): nothing pending for us, go on waiting.
+      // A stale wake-up (its cause already undone): drop it rather than spin on it.
+      DrainWake();
     }
     if (fds[0].revents) return true;
     if (n == 0 && timeoutMs > 0) return false;

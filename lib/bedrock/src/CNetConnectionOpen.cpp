@@ -142,6 +142,7 @@ CNetConnection* CNetConnection::Accept(int timeoutSeconds) {
       throw HierarchicalException(kNetC, 7, kWhen, errno, "poll");
     }
     CheckUsable(kWhen);
+    if (fds.back().revents) DrainWake();  // stale: its cause is already undone
     if (n == 0) throw HierarchicalException(kNetC, 1, kWhen, 0, "time-out");
     for (size_t i = 0; i + 1 < fds.size(); ++i) {
       if (!fds[i].revents) continue;

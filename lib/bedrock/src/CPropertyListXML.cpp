@@ -55,17 +55,10 @@ class Parser {
 public:
   explicit Parser(std::string* error) : mError(error) {}
 
-  std::optional<CPropertyList> Document(mxml_node_t* tree) {
-    // A leading "<?xml …?>" becomes the parent of the rest of the document.
-    mxml_node_t* first = tree;
-    if (mxmlGetType(tree) == MXML_ELEMENT && mxmlGetElement(tree)[0] == '?') first = mxmlGetFirstChild(tree);
+  // `top` holds the whole document as its children.
+  std::optional<CPropertyList> Document(mxml_node_t* top) {
     mxml_node_t* plist = nullptr;
-    for (mxml_node_t* n = first; n; n = mxmlGetNextSibling(n)) {
-      if (IsIgnorable(n)) continue;
-      if (plist || mxmlGetType(n) != MXML_ELEMENT || std::strcmp(mxmlGetElement(n), "plist") != 0)
-        return Fail("the document is not one <plist> element");
-      plist = n;
-    }
+    if (!FindPlist(mxmlGetFirstChild(top), plist)) return Fail("the document is not one <plist> element");
     if (!plist) return Fail("no <plist> element");
     mxml_node_t* valueNode = nullptr;
     for (mxml_node_t* n = mxmlGetFirstChild(plist); n; n = mxmlGetNextSibling(n)) {
@@ -78,6 +71,22 @@ public:
   }
 
 private:
+  // Mini-XML makes a leading "<?xml …?>" the parent of the rest of the document, so the
+  // search goes into such nodes. False when anything but one <plist> stands at the top.
+  static bool FindPlist(mxml_node_t* first, mxml_node_t*& plist) {
+    for (mxml_node_t* n = first; n; n = mxmlGetNextSibling(n)) {
+      if (IsIgnorable(n)) {
+        if (mxmlGetType(n) == MXML_ELEMENT && mxmlGetElement(n)[0] == '?' &&
+            !FindPlist(mxmlGetFirstChild(n), plist))
+          return false;
+        continue;
+      }
+      if (plist || mxmlGetType(n) != MXML_ELEMENT || std::strcmp(mxmlGetElement(n), "plist") != 0) return false;
+      plist = n;
+    }
+    return true;
+  }
+
   std::nullopt_t Fail(const std::string& why) {
     if (mError && mError->empty()) *mError = why;
     return std::nullopt;
@@ -301,15 +310,18 @@ std::optional<CPropertyList> CPropertyListXML::Parse(std::string_view text, std:
   std::string copy(text);  // Mini-XML reads a NUL-terminated string
   sLoadError.clear();
   mxmlSetErrorCallback(NoteLoadError);
-  MxmlTree tree(mxmlLoadString(nullptr, copy.c_str(), MXML_OPAQUE_CALLBACK));
-  if (!tree || !sLoadError.empty()) {
+  // Loading under a node of our own: Mini-XML leaks an element it gave up on at the top
+  // of a document, never one that has a parent.
+  MxmlTree top(mxmlNewElement(MXML_NO_PARENT, "top"));
+  mxml_node_t* loaded = mxmlLoadString(top.get(), copy.c_str(), MXML_OPAQUE_CALLBACK);
+  if (!loaded || !sLoadError.empty()) {
     if (error) {
       *error = "not well-formed XML";
       if (!sLoadError.empty()) *error += ": " + sLoadError.substr(0, 160);
     }
     return std::nullopt;
   }
-  return Parser(error).Document(tree.get());
+  return Parser(error).Document(top.get());
 }
 
 std::string CPropertyListXML::Format(const CPropertyList& value) {

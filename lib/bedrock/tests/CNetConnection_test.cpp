@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <netinet/in.h>
+
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -145,6 +149,30 @@ TEST(CNetConnection, RemoteModeListenerKnowsLocalPeers) {
   }
 }
 
+// A local-only listener is not reachable through the machine's other addresses.
+TEST(CNetConnection, LocalOnlyListenerIsClosedToOtherAddresses) {
+  std::string other;
+  ifaddrs* list = nullptr;
+  if (getifaddrs(&list) == 0) {
+    for (ifaddrs* i = list; i && other.empty(); i = i->ifa_next) {
+      if (!i->ifa_addr || i->ifa_addr->sa_family != AF_INET) continue;
+      char text[INET_ADDRSTRLEN];
+      inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(i->ifa_addr)->sin_addr, text,
+                sizeof text);
+      if (std::string(text).rfind("127.", 0) != 0) other = text;
+    }
+    freeifaddrs(list);
+  }
+  if (other.empty()) GTEST_SKIP() << "no address besides loopback";
+  CNetConnection listener;
+  uint16_t port = listener.Listen(false, 0, 0, 1);
+  CNetConnection client;
+  auto level = FailureOf([&] { client.Connect(other, port, 5); });
+  EXPECT_EQ(level.classCode, kNetC);
+  EXPECT_EQ(level.what, 5) << other;
+  EXPECT_TRUE(CNetConnection::IsLocalAddress(other)) << "an address of this machine";
+}
+
 TEST(CNetConnection, LocalAddressNames) {
   struct Case {
     const char* host;
@@ -215,6 +243,32 @@ TEST(CNetConnection, WriteToGonePeerThrowsInsteadOfKilling) {
   });
   EXPECT_EQ(level.classCode, kNetC);
   EXPECT_EQ(level.what, 3);
+}
+
+// Each side reads on one thread while another thread writes on the same connection.
+TEST(CNetConnection, OneReaderAndOneWriterAtOnce) {
+  Pair pair;
+  constexpr int kLines = 2000;
+  auto writeLines = [](CNetConnection* c, const char* prefix) {
+    for (int i = 0; i < kLines; ++i) c->Write(std::string(prefix) + std::to_string(i) + "\n", 10);
+  };
+  auto readLines = [](CNetConnection* c, const char* prefix, int* good) {
+    std::string line;
+    for (int i = 0; i < kLines; ++i) {
+      c->ReadLine(line, 10);
+      if (line == std::string(prefix) + std::to_string(i)) ++*good;
+    }
+  };
+  int serverGood = 0, clientGood = 0;
+  std::thread clientWriter(writeLines, pair.client.get(), "up ");
+  std::thread serverWriter(writeLines, pair.server.get(), "down ");
+  std::thread serverReader(readLines, pair.server.get(), "up ", &serverGood);
+  readLines(pair.client.get(), "down ", &clientGood);
+  clientWriter.join();
+  serverWriter.join();
+  serverReader.join();
+  EXPECT_EQ(serverGood, kLines);
+  EXPECT_EQ(clientGood, kLines);
 }
 
 TEST(CNetConnection, LargeTransferArrivesWhole) {

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <random>
 
 namespace {
 
@@ -145,6 +147,40 @@ TEST(CPropertyListXML, RepairsTextsThatXMLCannotCarry) {
     std::optional<PL> back = CPropertyListXML::Parse(text);
     ASSERT_TRUE(back) << text;
     EXPECT_EQ(*back->AsDictionary()->at(c.out).AsString(), c.out);
+  }
+}
+
+// A file cut anywhere before its end is refused, never read in part; random damage never
+// crashes, and whatever still reads writes back to the same value.
+TEST(CPropertyListXML, CutAndScrambledTextsAreRefusedOrReadWhole) {
+  const std::string text = CPropertyListXML::Format(
+      Dict({{"Aliases", PL::MakeArray({Dict({{"UTI", PL::String("public.plain-text")}, {"On", PL::Bool(true)}})})},
+            {"Count", PL::Integer(-12)},
+            {"Blob", PL::MakeData(kBytes, sizeof(kBytes))},
+            {"When", PL::MakeDate({1700000000})},
+            {"Name", PL::String("a <b> & Ã©")}}));
+  const std::optional<PL> whole = CPropertyListXML::Parse(text);
+  ASSERT_TRUE(whole);
+  // Mini-XML takes "</plist" at the very end as a close; the value is whole by then.
+  const size_t valueEnd = text.rfind("</plist>") + std::strlen("</plist");
+  for (size_t cut = 0; cut < text.size(); ++cut) {
+    std::optional<PL> value = CPropertyListXML::Parse(text.substr(0, cut));
+    if (cut < valueEnd) {
+      EXPECT_FALSE(value) << cut;
+    } else if (value) {
+      EXPECT_TRUE(*value == *whole) << cut;
+    }
+  }
+
+  std::mt19937 random(20261221);
+  for (int i = 0; i < 3000; ++i) {
+    std::string damaged = text;
+    for (int flips = 1 + int(random() % 4); flips > 0; --flips) damaged[random() % damaged.size()] = char(random());
+    std::optional<PL> value = CPropertyListXML::Parse(damaged);
+    if (!value) continue;
+    std::optional<PL> again = CPropertyListXML::Parse(CPropertyListXML::Format(*value));
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(CPropertyListXML::Parse(CPropertyListXML::Format(*again)) == again);
   }
 }
 

@@ -73,6 +73,24 @@ TEST(PropertyListReaderTest, SharedObjectsAreBounded) {
   EXPECT_FALSE(PropertyListReader::Parse(SharedArrays(60)).has_value());  // 2^60 objects
 }
 
+// Every byte of every fixture replaced by values that steer the reader elsewhere (markers
+// with large counts, offsets past the end): each result is a value or none, never a crash.
+TEST(PropertyListReaderTest, MutatedInputIsHandled) {
+  const std::string fixturesList[] = {fixtures::kStrings, fixtures::kNumbers, fixtures::kDictionary,
+                                      fixtures::kUnicode,  fixtures::kDate,    fixtures::kData};
+  int parsed = 0;
+  for (const std::string& original : fixturesList) {
+    for (size_t at = 0; at < original.size(); ++at) {
+      for (char replacement : {'\x00', '\xFF', '\x0F', '\x4F', '\x6F', '\xAF', '\xDF', '\x13', '\x08'}) {
+        std::string bytes = original;
+        bytes[at] = replacement;
+        parsed += PropertyListReader::Parse(bytes).has_value();
+      }
+    }
+  }
+  EXPECT_GT(parsed, 0);
+}
+
 TEST(PropertyListReaderTest, DamagedInputIsNoValue) {
   std::string cyclic = fixtures::kStrings;
   cyclic[9] = '\x00';  // the array's first element refers to the array itself

@@ -178,6 +178,11 @@ void Quorval::SetCacheTuning1(int64_t bufferBytes) {
   mImpl->maxBufferedBytes = std::max(mImpl->maxBufferedBytes, kMaxBufferedTextBytes);
 }
 
+void Quorval::SetBatchLimitsForTest(size_t textBytes, size_t documents) {
+  mImpl->maxBufferedBytes = textBytes;
+  mImpl->maxBufferedDocs = documents;
+}
+
 void Quorval::SetCacheTuning2(int32_t, int32_t, int32_t, int32_t, int32_t) {}
 void Quorval::SetCacheTuning3(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {}
 

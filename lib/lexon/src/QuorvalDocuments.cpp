@@ -28,7 +28,7 @@ int32_t Quorval::AddDocument(const char16_t* const texts[kFieldCount],
   try {
     Xapian::WritableDatabase& db = m.Db();
     m.FlushPending();
-    if (m.bufferedBytes >= m.maxBufferedBytes || m.bufferedDocs >= kMaxBufferedDocuments) {
+    if (m.bufferedBytes >= m.maxBufferedBytes || m.bufferedDocs >= m.maxBufferedDocs) {
       m.CommitNow();
       m.sanityFlags |= QuorvalStatistics::kSanityEarlyCommit;
     }

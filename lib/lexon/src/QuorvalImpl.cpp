@@ -114,19 +114,31 @@ void Quorval::Impl::RemoveKeyTerms(Xapian::Document& doc, std::string_view path)
 
 namespace quorval_internal {
 
+// Two varints: stored text bytes, then stored file bytes (most documents need 3 or 4 bytes).
 void ReadSizes(const Xapian::Document& doc, int64_t& stored, int64_t& raw) {
   std::string v = doc.get_value(kSizesSlot);
-  stored = raw = 0;
-  if (v.size() == 16) {
-    std::memcpy(&stored, v.data(), 8);
-    std::memcpy(&raw, v.data() + 8, 8);
+  int64_t* out[2] = {&stored, &raw};
+  size_t pos = 0;
+  for (int64_t* value : out) {
+    uint64_t x = 0;
+    for (int shift = 0; pos < v.size() && shift < 64; shift += 7) {
+      uint8_t b = uint8_t(v[pos++]);
+      x |= uint64_t(b & 0x7F) << shift;
+      if (!(b & 0x80)) break;
+    }
+    *value = int64_t(x);
   }
 }
 
 std::string SizesValue(int64_t stored, int64_t raw) {
-  std::string v(16, '\0');
-  std::memcpy(v.data(), &stored, 8);
-  std::memcpy(v.data() + 8, &raw, 8);
+  std::string v;
+  for (uint64_t x : {uint64_t(stored), uint64_t(raw)}) {
+    while (x >= 0x80) {
+      v.push_back(char(uint8_t(x) | 0x80));
+      x >>= 7;
+    }
+    v.push_back(char(uint8_t(x)));
+  }
   return v;
 }
 

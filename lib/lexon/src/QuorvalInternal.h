@@ -8,7 +8,7 @@
 //             Boolean terms: kPathPrefix + path (or kHashedPathPrefix + hash when too long),
 //             kFolderPrefix + folder (or kHashedFolderPrefix + hash) per ancestor folder.
 //   values    kRecordSlot the caller's record; kRawFileSlot the stored copy of the file
-//             (zstd frame); kSizesSlot two little-endian int64: stored text bytes, raw bytes.
+//             (zstd frame); kSizesSlot two varints: stored text bytes, stored file bytes.
 //   data      the stored texts (StoredTexts.h) when the index stores contents.
 //   metadata  the keys kMeta*.
 // Threads: everything here belongs to the engine's thread, except ArchiveState.
@@ -100,6 +100,7 @@ struct Quorval::Impl {
   uint32_t garbageMaxNewWords = 0;
   float garbageMinFraction = 0;
   size_t maxBufferedBytes = Quorval::kMaxBufferedTextBytes;
+  size_t maxBufferedDocs = Quorval::kMaxBufferedDocuments;
 
   // Counters kept as the engine goes (the statistics read them).
   uint32_t lastID = 0;          // highest ID handed out
@@ -155,9 +156,34 @@ struct Quorval::Impl {
   [[noreturn]] void Rethrow(int32_t when, bool recover);
 };
 
-// Access for the engine's own source files (the search stages).
+// Access for the engine's own source files (the search stages). Every call REQUIRES an
+// open index (else kErrNotOpen) and runs on the engine's thread. A search should call
+// FlushPending() once first, so that the document added last is in the posting lists.
 class QuorvalInternal {
 public:
   static Quorval::Impl& Of(Quorval& engine) { return *engine.mImpl; }
   static Xapian::WritableDatabase& Database(Quorval& engine) { return engine.mImpl->Db(); }
+  static void FlushPending(Quorval& engine) { engine.mImpl->FlushPending(); }
+  // The tokenizer of the word index (Tokenizer::kIndexMask) and the term of a folded word.
+  static const Tokenizer& IndexTokenizer(Quorval& engine) { return engine.mImpl->tokenizer; }
+  static std::string WordTerm(int field, std::u16string_view foldedWord) {
+    std::string term = quorval_internal::FieldPrefix(field);
+    quorval_internal::AppendUTF8(term, foldedWord);
+    return term;
+  }
+  // The first position of a field's words (positions of field f: FieldBase(f) + 1, + 2, ...).
+  static Xapian::termpos FieldBase(int field) {
+    return Xapian::termpos(field) * quorval_internal::kFieldGap;
+  }
+  // A live document's record (byte order fixed); false when the ID is not live.
+  static bool Record(Quorval& engine, Xapian::docid id, std::string& record) {
+    return engine.mImpl->ReadRecord(id, record);
+  }
+  // The UTF-8 stored text of one field of a live document; false when the ID is not live or
+  // stores no texts.
+  static bool StoredFieldUTF8(Quorval& engine, Xapian::docid id, int field, std::string& utf8) {
+    Xapian::Document doc;
+    return engine.mImpl->LoadDocument(id, doc) &&
+           engine.mImpl->codec.DecodeField(doc.get_data(), field, utf8);
+  }
 };

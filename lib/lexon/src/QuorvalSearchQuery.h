@@ -6,7 +6,8 @@
 // the fields, so that a phrase never spans two fields. Phrases are OP_PHRASE, proximity
 // groups OP_NEAR (words at most N apart: a window of N + 1), exclusions OP_AND_NOT, the
 // match-all word MatchAll, "OR" between terms OP_OR. Regular expressions and unanchored
-// exact strings have no index part (the stages check them); an anchored exact string is
+// exact strings are checked by the stages; their index part only narrows the candidates to
+// the documents holding the words every match must hold; an anchored exact string is
 // the phrase of its words (or every document when its mask ignores punctuation or blanks,
 // which the index words cannot see), checked later against the stored texts.
 //
@@ -31,6 +32,9 @@ public:
   struct Built {
     Xapian::Query query;       // MatchNothing when the query can find nothing
     bool scored = false;       // some part gives a relevance (not only MatchAll)
+    // Word ranges [first, last] whose proximity the index could not check (phrases in a
+    // proximity set or group): the stored texts decide.
+    std::vector<std::pair<size_t, size_t>> verify;
   };
   // Throws kErrSearch (wildcard expansion over its bound).
   Built Build(const QuorvalQuery& query);
@@ -38,12 +42,14 @@ public:
   struct Unit;
 
 private:
-  Xapian::Query TokenQuery(int field, const struct TokenSpec& token);
-  Xapian::Query UnitInField(int field, const Unit& unit);
+  // leavesOnly: the query goes into a phrase or OP_NEAR (terms or OP_OR of terms only).
+  Xapian::Query TokenQuery(int field, const struct TokenSpec& token, bool leavesOnly);
+  Xapian::Query UnitInField(int field, const Unit& unit, bool inNear);
   Xapian::Query AcrossFields(const QuorvalQuery& query, const Unit& unit, bool scaled);
   Xapian::Query NearAcrossFields(const QuorvalQuery& query, const std::vector<Unit>& units,
                                  Xapian::termcount window);
-  Xapian::Query ExpandAffix(int field, const struct TokenSpec& token);
+  Xapian::Query Expand(int field, const struct TokenSpec& token, bool leavesOnly);
+  Xapian::Query Prefilter(const QuorvalQuery& query, const QuorvalSearchWord& word);
 
   Xapian::Database& mDb;
   const Tokenizer& mTokenizer;

@@ -61,6 +61,8 @@ void Quorval::Commit(bool) {
 
 void Quorval::Compact() {
   Impl& m = *mImpl;
+  // The archive thread reads the folder that the compaction replaces.
+  WaitForArchive();
   try {
     m.CommitNow();
   } catch (...) {

@@ -49,6 +49,7 @@ const std::vector<Doc> kDocs = {
     {"ny", u"new york times", u""},
     {"ztitle", u"nothing here", u"zebra"},
     {"zcontent", u"a zebra was seen", u""},
+    {"color", u"color chart", u""},
 };
 
 // Stops the search at the first report of a given phase, and notes the time it did.
@@ -172,9 +173,16 @@ INSTANTIATE_TEST_SUITE_P(
         SearchCase{"any word", u"alpha OR beta", {"ab", "ad", "be"}},
         SearchCase{"excluded word", u"alpha -beta", {"ad"}},
         SearchCase{"only exclusions", u"-alpha -beta -one -red -new",
-                   {"report", "airport", "resume", "RESUME", "ztitle", "zcontent"}},
+                   {"report", "airport", "resume", "RESUME", "ztitle", "zcontent", "color"}},
         SearchCase{"phrase of adjacent words", u"\"red dog\"", {"rd"}},
         SearchCase{"words anywhere", u"red dog", {"rbd", "rd"}},
+        SearchCase{"phrase with wildcards", u"\"*ed do*\"", {"rd"}},
+        SearchCase{"phrase set of words", u"{1} \"red\" \"big\"", {"rbd"}},
+        SearchCase{"phrase set too far", u"{1} \"red\" \"dog\"", {"rd"}},
+        SearchCase{"phrases near enough", u"{2} \"the red\" \"barks\"", {"rd"}},
+        SearchCase{"phrases too far", u"{1} \"the red\" \"barks\"", {}},
+        SearchCase{"group with a cut word near enough", u"\"{2} the-red barks\"", {"rd"}},
+        SearchCase{"group with a cut word too far", u"\"{1} the-red barks\"", {}},
         SearchCase{"excluded phrase", u"red -\"red dog\"", {"rbd"}},
         SearchCase{"proximity 3 apart", u"\"{3} one two\"", {"near3"}},
         SearchCase{"proximity 4 apart", u"\"{4} one two\"", {"near3", "near4"}},
@@ -194,6 +202,13 @@ INSTANTIATE_TEST_SUITE_P(
         SearchCase{"excluded unanchored exact", u"york -" + U + O + C + u"New" + U, {"ny"}},
         SearchCase{"regular expression", R + u"bark[s]" + R, {"rd"}},
         SearchCase{"regular expression with options", R + u"(*UCP)(?i)^résumé" + R, {"resume", "RESUME"}},
+        SearchCase{"regexp with an optional letter", R + u"colou?r" + R, {"color"}},
+        SearchCase{"regexp with a counted letter", R + u"barx{0,1}ks" + R, {"rd"}},
+        SearchCase{"regexp alternation", R + u"dog|zebra" + R, {"rbd", "rd", "ztitle", "zcontent"}},
+        SearchCase{"regexp optional group", R + u"(bar)?ks" + R, {"rd"}},
+        SearchCase{"regexp at a word start", R + u"\\bbar" + R, {"rd"}},
+        SearchCase{"regexp in a class", R + u"[z]ebra" + R, {"ztitle", "zcontent"}},
+        SearchCase{"unanchored exact across words", U + O + u"c" + C + u"ed big d" + U, {"rbd"}},
         SearchCase{"negated regular expression", u"red -" + R + u"bark" + R, {"rbd"}}),
     [](const auto& info) {
       std::string name;
@@ -213,6 +228,43 @@ TEST_F(QuerySearchTest, MatchAllWordReturnsEveryLiveDocument) {
   EXPECT_EQ(results.size(), kDocs.size());
   EXPECT_FALSE(ranked);
   EXPECT_TRUE(excerpts);
+}
+
+// The flags as the indexer rewrites them for its operators (not as the parser writes them).
+TEST_F(QuerySearchTest, RewrittenFlagsOfTheOperators) {
+  auto word = [](const char16_t* text, uint32_t flags, int32_t group = -1, int32_t phrase = -1) {
+    W w;
+    w.text = text;
+    w.flags = flags;
+    w.groupDistance = group;
+    w.phraseDistance = phrase;
+    return w;
+  };
+  struct Row {
+    const char* label;
+    std::vector<W> words;
+    std::set<std::string> found;
+  } rows[] = {
+      {"excluded phrase opened by 0x40 alone", {word(u"red", 0), word(u"red", 0x40), word(u"dog", 0x08)}, {"rbd"}},
+      {"excluded one-word phrase", {word(u"alpha", 0), word(u"beta", 0x40 | 0x08)}, {"ad"}},
+      {"any word", {word(u"alpha", 0), word(u"epsilon", 0x10)}, {"ab", "ad", "be"}},
+      {"proximity group of one word", {word(u"alpha", 0x04, 3)}, {"ab", "ad"}},
+      {"proximity group with an excluded word", {word(u"gamma", 0x02 | 0x04, 3), word(u"alpha", 0), word(u"beta", 0x08)}, {}},
+      {"one-word phrases in a proximity set", {word(u"one", 0x0C, -1, 3), word(u"two", 0x0C, -1, 3)}, {"near3"}},
+  };
+  for (const Row& row : rows) {
+    QuorvalQuery q;
+    q.words = row.words;
+    const std::vector<std::string> names = Run({q});
+    EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), row.found) << row.label;
+  }
+  // The same words give the hits of that meaning.
+  std::vector<QuorvalFoundWord> found;
+  const std::u16string text = u"red big dog; red dog";
+  QuorvalQueryText::SearchOneDoc(text.data(), int32_t(text.size()), rows[0].words, found);
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_EQ(found[0].position, 0);
+  EXPECT_EQ(found[1].position, 13);
 }
 
 TEST_F(QuerySearchTest, QueriesCombineByTheOrOperator) {
@@ -238,6 +290,40 @@ TEST_F(QuerySearchTest, BadRegularExpressionAndWideWildcardAreReported) {
   } catch (const HierarchicalException& e) {
     EXPECT_TRUE(e.FindLevel(Quorval::kErrorClass, Quorval::kErrSearch));
   }
+}
+
+TEST(QueryWildcards, ExpansionOverTheBoundIsReported) {
+  testsupport::TempFolder temp;
+  PathComparator comparator;
+  std::unique_ptr<Quorval> engine(Quorval::New());
+  Open(*engine, temp.Join("Wild.qvindex"), comparator);
+  Texts t;
+  for (int i = 0; i < 5001; ++i) {
+    const std::string w = "w" + std::to_string(100000 + i) + "x ";
+    t.field[Quorval::kContent] += std::u16string(w.begin(), w.end());
+  }
+  Add(*engine, t);
+  engine->Commit(false);
+  struct Row {
+    std::u16string query;
+    bool error;
+  } rows[] = {{u"w*", true},       {u"*x", true},      {u"\"w1* w100000x\"", true},
+              {u"w1000*", false},  {u"*00x", false},   {u"\"w10000* w100001x\"", false}};
+  for (const Row& row : rows) {
+    QuorvalQuery q;
+    ASSERT_TRUE(QuorvalQueryText::ParseSearchString(row.query.c_str(), q.words));
+    Quorval::ResultList results;
+    bool ranked = true, excerpts = true;
+    try {
+      engine->Search({q}, false, true, false, nullptr, results, ranked, excerpts);
+      EXPECT_FALSE(row.error);
+      EXPECT_EQ(results.size(), 1u);
+    } catch (const HierarchicalException& e) {
+      EXPECT_TRUE(row.error) << e.LevelLines();
+      EXPECT_TRUE(e.FindLevel(Quorval::kErrorClass, Quorval::kErrSearch));
+    }
+  }
+  engine->Close();
 }
 
 // --- Field weights and ranking --------------------------------------------------------------
@@ -402,6 +488,13 @@ TEST(QueryLimits, PathologicalRegExpAndStoppingAreBounded) {
     EXPECT_TRUE(e.FindLevel(Quorval::kErrorClass, Quorval::kErrSearch));
     EXPECT_LT(elapsed, std::chrono::milliseconds(100));
   }
+  // The same in the main search.
+  StoppingProgress stopWords(QuorvalProgress::kActionSearchWords);
+  QuorvalQuery word;
+  ASSERT_TRUE(QuorvalQueryText::ParseSearchString(u"a*", word.words));
+  EXPECT_THROW(engine->Search({word}, false, true, false, &stopWords, results, ranked, excerpts),
+               HierarchicalException);
+  EXPECT_GE(stopWords.calls, 1);
   engine->Close();
 }
 

@@ -97,7 +97,12 @@ TEST(QuorvalCrash, KilledWriterLeavesItsLastCommit) {
     close(fds[0]);
 
     PathComparator comparator;
-    std::unique_ptr<Quorval> engine = OpenWhenUnlocked(package, comparator);
+    std::unique_ptr<Quorval> engine;
+    try {
+      engine = OpenWhenUnlocked(package, comparator);
+    } catch (const HierarchicalException& e) {
+      FAIL() << "round " << round << ": the index does not open:\n" << e.LevelLines();
+    }
     QuorvalStatistics s;
     engine->GetStatistics(s);
     uint32_t live = uint32_t(s.documents - s.deletedDocuments);

@@ -320,6 +320,17 @@ TEST_F(QuorvalTest, ArchiveWritesOneFileAndTellsTheListener) {
   EXPECT_GT(s.lastArchiveDate, 0);
   EXPECT_EQ(s.currentArchiveSize, int64_t(fs::file_size(archive)));
   EXPECT_EQ(Quorval::ArchiveDocumentCount(mTemp.Join("nothing").c_str()), -1);
+
+  // A second archive that is aborted at once: either it was stopped (no file) or it was
+  // already complete; never a partial file left behind.
+  std::string second = mTemp.Join("Second.qvarchive");
+  mEngine->Archive(second.c_str());
+  mEngine->AbortArchive();
+  int32_t status = Stats().archiveStatus;
+  EXPECT_TRUE(status == QuorvalStatistics::kAborted || status == QuorvalStatistics::kDone) << status;
+  EXPECT_EQ(fs::exists(second), status == QuorvalStatistics::kDone);
+  EXPECT_FALSE(fs::exists(second + ".part"));
+  mEngine->AbortArchive();  // none running: nothing happens
 }
 
 TEST_F(QuorvalTest, CompactionKeepsDocumentsAndShrinks) {
@@ -384,6 +395,30 @@ TEST_F(QuorvalTest, DictionaryExportFitsTheCapacity) {
   mEngine.reset(Quorval::New());
   Open(*mEngine, mPackage, mComparator);  // no dictionary given: the index keeps its own
   EXPECT_EQ(mEngine->GetStoredFields({id}, 0, 0)[0], text);
+}
+
+TEST_F(QuorvalTest, GarbageDocumentsAreThoseOfUniqueWords) {
+  std::u16string common = u"the same words in every document of this index ";
+  int32_t normal1 = AddWithRecord(*mEngine, "/g/1", common + u"alpha");
+  int32_t normal2 = AddWithRecord(*mEngine, "/g/2", common + u"alpha");
+  int32_t salad = AddWithRecord(*mEngine, "/g/3", u"qzx1 qzx2 qzx3 qzx4 qzx5 qzx6 qzx7 qzx8 qzx9 the");
+  mEngine->Commit();
+  std::vector<std::pair<int32_t, float>> garbage = mEngine->FindGarbageDocuments(5);
+  ASSERT_EQ(garbage.size(), 3u);
+  EXPECT_EQ(garbage[0].first, salad);
+  EXPECT_FLOAT_EQ(garbage[0].second, 0.9f);
+  EXPECT_FLOAT_EQ(garbage[1].second, 0.0f);
+  EXPECT_TRUE(mEngine->FindGarbageDocuments(100).empty());
+  (void)normal1;
+  (void)normal2;
+}
+
+TEST_F(QuorvalTest, LargeBatchIsCommittedEarly) {
+  mEngine->SetBatchLimitsForTest(1 << 20, 5);
+  for (int i = 0; i < 12; ++i) AddWithRecord(*mEngine, "/batch/" + std::to_string(i), u"batch");
+  EXPECT_TRUE(Stats().sanityFlags & QuorvalStatistics::kSanityEarlyCommit);
+  EXPECT_EQ(Stats().documents, 12);
+  for (int i = 0; i < 12; ++i) EXPECT_EQ(Find("/batch/" + std::to_string(i)), i + 1);
 }
 
 TEST_F(QuorvalTest, OperationsWithoutAnOpenIndexThrow) {

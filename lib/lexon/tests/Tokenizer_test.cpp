@@ -53,6 +53,10 @@ INSTANTIATE_TEST_SUITE_P(
         // A character outside the BMP before a word moves its start by two code units.
         TokenCase{"SurrogatePairOffset", u"\U0001F600 abc", kIndex, {{u"abc", 3, 3}}},
         TokenCase{"ApostropheWithP", u"don't 3.14", kIndex, {{u"dont", 0, 5}, {u"314", 6, 4}}},
+        TokenCase{"DottedNamesSplit", u"see file.txt at example.com", kIndex,
+                  {{u"see", 0, 3}, {u"file", 4, 4}, {u"txt", 9, 3}, {u"at", 13, 2},
+                   {u"example", 16, 7}, {u"com", 24, 3}}},
+        TokenCase{"AcronymKept", u"U.S.A. e.g. x", kIndex, {{u"usa", 0, 5}, {u"eg", 7, 3}, {u"x", 12, 1}}},
         TokenCase{"ApostropheWithoutP", u"don't", Tokenizer::kIgnoreCase, {{u"don't", 0, 5}}},
         TokenCase{"FullWidth", u"ＡＢＣ", kIndex, {{u"abc", 0, 3}}},
         TokenCase{"KanaFold", u"カタカナ", Tokenizer::kIgnoreKana, {{u"かたかな", 0, 4}}},
@@ -85,9 +89,11 @@ TEST(Tokenizer, OverLongWordIsReturnedAndMarked) {
   EXPECT_TRUE(tokens[1].overLong);
   EXPECT_EQ(tokens[1].length, 200u);
   EXPECT_FALSE(tokens[2].overLong);
-  // The limit is on UTF-8 bytes: 40 three-byte characters are exactly at it.
-  std::u16string cjk(40, u'\u4e00');
-  EXPECT_EQ(Tokenizer::UTF8Length(cjk), Tokenizer::kMaxIndexedWordBytes);
+  // The limit is on the FOLDED word's UTF-8 bytes: 40 "é" are 80 bytes as they are, 40 once
+  // the accents are folded away.
+  std::u16string accented(40, u'\u00e9');
+  EXPECT_TRUE(Tokenizer(0).Tokenize(accented).at(0).overLong);
+  EXPECT_FALSE(Tokenizer().Tokenize(accented).at(0).overLong);
 }
 
 struct FoldCase {

@@ -82,6 +82,41 @@ icu::UnicodeString Filtered(const icu::UnicodeString& in, uint32_t mask) {
   return out;
 }
 
+bool IsInnerStop(char16_t c) {
+  return c == u'.' || c == u':' || c == 0x00B7 || c == 0x2024 || c == 0xFE52 || c == 0xFF0E ||
+         c == 0xFE55 || c == 0xFF1A;
+}
+
+bool IsLetterUnit(char16_t c) { return u_isalpha(UChar32(c)); }
+
+// ICU keeps letters joined by "." or ":" as one word ("file.txt", "example.com"); split
+// them, so that each part is found, except in acronyms of single letters ("U.S.A").
+template <class Emit>
+void EmitLetterRun(std::u16string_view text, size_t start, size_t end, Emit& emit) {
+  bool split = false, acronym = true;
+  size_t pieceStart = start;
+  for (size_t i = start + 1; i + 1 < end; ++i) {
+    if (IsInnerStop(text[i]) && IsLetterUnit(text[i - 1]) && IsLetterUnit(text[i + 1])) {
+      split = true;
+      if (i - pieceStart != 1) acronym = false;
+      pieceStart = i + 1;
+    }
+  }
+  if (end - pieceStart != 1) acronym = false;
+  if (!split || acronym) {
+    emit(start, end);
+    return;
+  }
+  pieceStart = start;
+  for (size_t i = start + 1; i + 1 < end; ++i) {
+    if (IsInnerStop(text[i]) && IsLetterUnit(text[i - 1]) && IsLetterUnit(text[i + 1])) {
+      emit(pieceStart, i);
+      pieceStart = i + 1;
+    }
+  }
+  emit(pieceStart, end);
+}
+
 }  // namespace
 
 struct Tokenizer::Impl {
@@ -125,17 +160,25 @@ void Tokenizer::ForEachTokenImpl(std::u16string_view text, void* sink, TokenCall
     return;
   }
   Token token;
-  int32_t start = breaks.first();
-  for (int32_t end = breaks.next(); end != icu::BreakIterator::DONE; start = end, end = breaks.next()) {
-    if (breaks.getRuleStatus() < UBRK_WORD_NONE_LIMIT) continue;
-    std::u16string_view piece = text.substr(size_t(start), size_t(end - start));
+  auto emit = [&](size_t from, size_t to) {
+    std::u16string_view piece = text.substr(from, to - from);
     if (!FoldAscii(piece, mMask, token.word)) token.word = FoldText(piece, mMask);
-    if (token.word.empty()) continue;
-    token.start = uint32_t(start);
-    token.length = uint32_t(end - start);
+    if (token.word.empty()) return;
+    token.start = uint32_t(from);
+    token.length = uint32_t(to - from);
     token.overLong = token.word.size() > kMaxIndexedWordBytes / 3 &&
                      UTF8Length(token.word) > kMaxIndexedWordBytes;
     call(sink, token);
+  };
+  int32_t start = breaks.first();
+  for (int32_t end = breaks.next(); end != icu::BreakIterator::DONE; start = end, end = breaks.next()) {
+    int32_t status = breaks.getRuleStatus();
+    if (status < UBRK_WORD_NONE_LIMIT) continue;
+    if (status >= UBRK_WORD_LETTER && status < UBRK_WORD_LETTER_LIMIT) {
+      EmitLetterRun(text, size_t(start), size_t(end), emit);
+      continue;
+    }
+    emit(size_t(start), size_t(end));
   }
   // The iterator keeps a shallow clone of ut; detach it before the text goes away.
   icu::UnicodeString empty;

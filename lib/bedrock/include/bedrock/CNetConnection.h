@@ -109,6 +109,7 @@ public:
 private:
   explicit CNetConnection(int connectedFd);
   void CloseSockets();
+  void DrainWake();
   // Waits until fd is ready for `events` or the wake-up fd fires; false on time-out.
   bool WaitFor(int fd, short events, int timeoutMs, int when);
   void CheckUsable(int when) const;

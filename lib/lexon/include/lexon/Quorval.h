@@ -142,7 +142,8 @@ public:
   // Adds a document from nine UTF-16 texts (field order; a null text or a length <= 0 is
   // empty). The seven trailing constants are accepted for the caller's sake and carry no
   // meaning here. Returns the new ID, or -1 when the garbage filter refuses it. Throws
-  // kErrNotOpen, kErrDiskFull, kErrDatabase.
+  // kErrNotOpen, kErrDiskFull, kErrDatabase; after a write failure the index is back at its
+  // last commit (the uncommitted batch is lost, as with a failed Commit).
   int32_t AddDocument(const char16_t* const texts[kFieldCount], const int32_t lengths[kFieldCount],
                       int32_t = 1, int32_t = 4, int32_t = 10000, int32_t = -1, int32_t = 0,
                       int32_t = 0, int32_t = 0);
@@ -182,7 +183,8 @@ public:
   // (uncommitted changes are then lost, committed ones kept; the index stays open and
   // usable), kErrDatabase for other failures.
   void Commit(bool = false);
-  // Commits, then rewrites the index compactly into a new folder swapped in atomically.
+  // Waits for a running archive, commits, then rewrites the index compactly into a new
+  // folder swapped in atomically.
   // Throws kErrDiskFull (the old index is kept), kErrDatabase.
   void Compact();
   // Starts writing the last committed state into one file archivePathUtf8 on the engine's
@@ -193,6 +195,9 @@ public:
   void AbortArchive();
   // Waits until no archive runs (tests, shutdown).
   void WaitForArchive();
+  // Lowers the limits of an uncommitted batch (bytes of text, documents), so that a test
+  // can reach the early commit.
+  void SetBatchLimitsForTest(size_t textBytes, size_t documents);
   // The index folder and the package folder; the first one's volume holds the index.
   void GetIndexFiles(std::string& indexPathUtf8, std::string& packagePathUtf8);
 

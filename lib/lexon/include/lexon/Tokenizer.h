@@ -6,8 +6,10 @@
 // Word breaks are ICU's (root locale): a word is a segment whose ICU rule status is a
 // number, a letter run, kana or ideographs; spaces, punctuation and symbols between words
 // are not tokens. CJK runs are split as ICU's dictionary splits them (a Chinese or Japanese
-// run yields several words, Thai likewise). A word keeps apostrophes and dots that ICU
-// keeps inside it ("don't", "3.14", "U.S.A"): whether they count is up to the mask bit p.
+// run yields several words, Thai likewise). Letters joined by "." or ":" that ICU keeps as
+// one word are split ("file.txt" -> "file", "txt"), except acronyms of single letters
+// ("U.S.A"). A word keeps the apostrophes and dots that remain inside it ("don't", "3.14",
+// "U.S.A"): whether they count is up to the mask bit p.
 //
 // Every token carries its start and length in UTF-16 code units of the ORIGINAL text
 // (never of the folded text), so highlighting points at the right characters.
@@ -57,9 +59,9 @@ public:
     kIndexMask = kIgnoreCase | kIgnoreDiacritics | kIgnorePunctuation | kIgnoreCompatibilityForms,
   };
 
-  // Longest folded word (UTF-8 bytes) that goes into the index; leaves room for a field
-  // prefix under Xapian's 245-byte term limit.
-  static constexpr size_t kMaxIndexedWordBytes = 120;
+  // Longest folded word (UTF-8 bytes) that goes into the index: far under Xapian's 245-byte
+  // term limit; longer "words" are hashes, base64 and the like, which nobody searches for.
+  static constexpr size_t kMaxIndexedWordBytes = 64;
 
   struct Token {
     std::u16string word;   // folded by the mask; may be empty when the mask drops all of it

@@ -168,7 +168,8 @@ public:
                                   CDataCompressor** compressorSlot, bool take,
                                   mxml_node_t*& root, const char* extraText = nullptr);
   // Reads the body that headerLine announced (read by the caller with ReadLine) and returns
-  // the document's root element; caller frees. Each wait for data is bounded by
+  // the document's root element, caller frees; null for an empty document (both lengths 0,
+  // what a send of a null tree gives). Each wait for data is bounded by
   // timeoutSeconds. Throws ("XMLh", 2, …) for a refused or damaged document (after an
   // oversized announcement nothing is read: the caller should end the connection) and the
   // connection's "NetC" levels.
