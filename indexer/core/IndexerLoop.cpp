@@ -159,8 +159,7 @@ void Indexer::HandleAction(IndexerAction::Action& action, std::string& label, bo
     case IndexerAction::kActionCrawlerExited:
       goOn = true;
       label = "kActionCrawlerExited";
-      // TODO(crawler link): resume point, relaunch and re-read of "Config" arrive with the
-      // crawler launch; until then no crawler runs, so none can exit.
+      HandleCrawlerExited();  // crawler link: pipeline/IndexerCrawlerExit.cpp
       break;
     case IndexerAction::kExceptionCaught:
       goOn = true;

@@ -103,9 +103,8 @@ void Indexer::RunStartup() {
       process.AllowIdentityChange(true);
       process.SetProcessDisplayName(ProcessDisplayName(mIndexPath));
     }
-    // TODO(index open): OpenIndex(mIndexPath) creates the engine object and starts the
-    // archive uploader; the free-space check follows it. Until then the indexer runs its
-    // loop without an index.
+    // Index open: core/IndexerOpenIndex.cpp. TODO(archive uploader, free-space check).
+    OpenIndex(mIndexPath);
     mIndexReady = true;
 
     mCrawlerMinTimeout = 30;
@@ -150,7 +149,9 @@ void Indexer::RunMainPart() {
       }
       mLog->Log("query listener thread terminated\n");
     }
-    // TODO(index open): CloseIndex().
+    // Crawler link and index close: pipeline/IndexerCrawlerExit.cpp, core/IndexerCloseIndex.cpp.
+    StopCrawlerLink();
+    CloseIndex();
   } catch (...) {
     LogException(HierarchicalException::FromCurrentException(), "Indexer::Run main");
   }

@@ -218,13 +218,15 @@ TEST_P(RebuildTest, LineFiveDeletesTheIndexOnlyForOne) {
   Package package;
   RunOnce(package);
   const std::string index = package.path + "/Index";
-  ASSERT_EQ(::mkdir(index.c_str(), 0755), 0);
-  std::ofstream(index + "/postlist.glass") << "engine data";
+  // The engine made "Index" at the first start and makes it again after a rebuild: a file
+  // of our own inside it tells whether it was deleted in between.
+  ASSERT_TRUE(Exists(index));
+  std::ofstream(index + "/marker") << "kept";
 
   IndexerParams params;
   params.rebuild = GetParam().line;
   RunOnce(package, params);
-  EXPECT_EQ(Exists(index), !GetParam().deletes) << "line 5 = \"" << GetParam().line << "\"";
+  EXPECT_EQ(Exists(index + "/marker"), !GetParam().deletes) << "line 5 = \"" << GetParam().line << "\"";
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, RebuildTest,

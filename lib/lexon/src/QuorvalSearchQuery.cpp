@@ -370,7 +370,7 @@ QuorvalSearchQuery::Built QuorvalSearchQuery::Build(const QuorvalQuery& query) {
         require(AcrossFields(query, unit, true), w);
       continue;
     }
-    if (w.flags & Word::kGroupStart) {
+    if (w.flags & (Word::kGroupStart | Word::kExcludedPhraseStart)) {  // 0x40 opens a phrase alone too
       size_t last = i;
       while (last + 1 < words.size() && !(words[last].flags & Word::kGroupEnd)) ++last;
       for (size_t k = i; k <= last; ++k)
