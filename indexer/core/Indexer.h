@@ -22,6 +22,8 @@
 #include <vector>
 
 #include "IndexerAction.h"
+#include "IndexerDocData.h"
+#include "IndexerDocDataCallbacks.h"
 #include "bedrock/CMutex.h"
 #include "common/CPipe.h"
 #include "quorvalopen/XMLNode.h"
@@ -244,6 +246,14 @@ public:
     return mPathsHavingPrivilegeError;
   }
 
+  // ---- document records and search (IndexerDocData*.cpp, service/IndexerSearch*.cpp) ----
+  // One packed record (IndexerDocData.h has its layout and operations).
+  using DocData = IndexerDocData::Record;
+  // The record comparator and swapper to hand to the engine at open; set its version from
+  // the version the open reports.
+  IndexerDocDataCallbacks& DocDataCallbacks() { return mDocDataCallbacks; }
+  // ---- end of document records and search ----
+
 private:
   // Current time of the date-time services, in seconds (a test may fix it).
   int64_t Now() const;
@@ -356,6 +366,9 @@ private:
   // name preferences
   bool mUseRelativePathForParentFolder = false;
   bool mUseFullPathForParentFolder = false;
+  // ---- document records and search ----
+  IndexerDocDataCallbacks mDocDataCallbacks;
+  // ---- end of document records and search ----
   // test seams
   std::function<int64_t()> mNowForTest;
   std::function<void(const IndexerAction::Action&)> mActionObserverForTest;
