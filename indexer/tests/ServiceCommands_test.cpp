@@ -286,3 +286,25 @@ INSTANTIATE_TEST_SUITE_P(Clients, LeaveTest,
                          ::testing::Values(LeaveCase{true, false, true},
                                            LeaveCase{false, false, false},
                                            LeaveCase{true, true, false}));
+
+// A client that leaves with many replies still queued never stops the indexer through the
+// exception-burst rule: its broken connection is reported at most once.
+TEST(ServiceSessionTest, ClientLeavingWithQueuedRepliesIsReportedAtMostOnce) {
+  QuorvalTestService service;
+  {
+    Session session(service);
+    mxml_node_t* document = mxmlNewElement(MXML_NO_PARENT, "QuorvalQuery");
+    for (int i = 0; i < 200; ++i) {
+      mxml_node_t* progress = XMLHelper::AddElement(document, "GetSearchProgress");
+      XMLHelper::AddString(progress, "Padding", std::string(2000, 'x'));
+    }
+    session.client.Send(document);
+  }
+  ASSERT_TRUE(WaitUntil([] { return QuorvalCommandReceiver::LiveCount() == 0; }));
+  service.DrainActions();
+  const std::string log = service.Log();
+  size_t reports = 0;
+  for (size_t at = log.find("QRSn"); at != std::string::npos; at = log.find("QRSn", at + 1)) ++reports;
+  EXPECT_LE(reports, 1u) << log;
+  EXPECT_FALSE(service.indexer.QuitRequested());
+}
