@@ -39,6 +39,13 @@ struct Session {
     EXPECT_TRUE(WaitUntil([&] { return service.Clients().size() == 1; }));
     if (!service.Clients().empty()) receiver = service.Clients().front();
   }
+  // A round trip behind everything sent so far: the receiver has handled (and queued) all of
+  // it once the answer is back.
+  void Sync() {
+    client.Send(QuorvalTestClient::Command("QuorvalQuery", "GetSearchProgress"));
+    Reply reply(client.Receive());
+    EXPECT_EQ(reply.Root(), "QuorvalQueryResult");
+  }
   void MakeAdmin() {
     receiver->SetLoggedIn(true);
     receiver->SetAdmin(true);
@@ -190,6 +197,7 @@ TEST(ServiceSessionTest, IndexStatusIsAnsweredAtOnceFromTheCacheAndQueued) {
   Reply second(session.client.Receive());
   EXPECT_EQ(second.Text("Status"), "100");
 
+  session.Sync();
   const auto handled = service.DrainActions();
   EXPECT_EQ(handled, (std::vector<std::string>{"0 GetIndexStatus", "0 GetIndexStatus"}));
 }
@@ -234,6 +242,7 @@ TEST(ServiceSessionTest, QueuedCommandsAreActionsAndTheirRepliesReachTheSender) 
   EXPECT_NE(QuorvalTestClient::Find(first.tree, "SearchProgress"), nullptr);
   // A document of any other root is ignored.
   session.client.Send(QuorvalTestClient::Command("QuorvalQueryResult", "Search"));
+  session.Sync();
   EXPECT_EQ(service.DrainActions(), (std::vector<std::string>{"1 Search"}));
   Reply second(session.client.Receive());
   mxml_node_t* failure = QuorvalTestClient::Find(second.tree, "Search");
