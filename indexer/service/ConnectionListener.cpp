@@ -94,7 +94,7 @@ void ConnectionListener::Run() {
         if (!connection) continue;
         uint16_t peerPort = 0;
         const std::string host = connection->GetPeerAddress(&peerPort);
-        if (!IsLocalPeer(connection, host) && !mAcceptRemote) {
+        if (!mAcceptRemote && !IsLocalPeer(connection, host)) {
           if (CLogFile* log = Log()) log->TimedLog("refusing remote connection from %s\n", host.c_str());
           DropConnection(connection);
           continue;
@@ -161,7 +161,10 @@ bool ConnectionListener::AcceptFailed(const HierarchicalException& e) {
     if (CLogFile* log = Log()) log->TimedLog("...error on port %u\n", unsigned(mPort));
     return true;
   }
-  if (mRelistenRequest && first.what == 7 && (first.when == 3 || first.when == 7)) {
+  // A re-listen closed the socket under accept (what 7), or just before the next accept
+  // started on it (what 8, not open).
+  if (mRelistenRequest && ((first.what == 7 && (first.when == 3 || first.when == 7)) ||
+                           first.what == 8)) {
     mParked = true;
     while (!mRelistenDone && !mRelistenFailed) CThread::Sleep(kPollSeconds);
     const bool failed = mRelistenFailed;

@@ -46,7 +46,6 @@ QuorvalCommandReceiver::QuorvalCommandReceiver(std::vector<CThread*>* list, CMut
   sLiveCount += 1;
   StMutexLocker lock(mConnectionListMutex);
   mConnectionList->push_back(this);
-  mListed = true;
 }
 
 QuorvalCommandReceiver::~QuorvalCommandReceiver() {
@@ -76,7 +75,7 @@ bool QuorvalCommandReceiver::PeerIsLocal() const {
   }
 }
 
-void QuorvalCommandReceiver::ReportException(const char* /*where*/) {
+void QuorvalCommandReceiver::ReportException() {
   HierarchicalException e = HierarchicalException::FromCurrentException();
   e.AddLevel(FourCC("QCRc"), 100, 1, 0);
   mIndexer->PutException(new HierarchicalException(e));
@@ -106,7 +105,7 @@ void QuorvalCommandReceiver::Run() {
     }
     ReadLoop();
   } catch (...) {
-    ReportException("Run");
+    ReportException();
   }
   mIndexer->RemoveQuorvalCommandReceiver(this);
   {
@@ -160,7 +159,7 @@ void QuorvalCommandReceiver::ReadLoop() {
         }
       }
     } catch (...) {
-      ReportException("ReadLoop");
+      ReportException();
     }
     // The local administrator left: the indexer stops, through the same gate as a "Quit" the
     // client would have sent itself.

@@ -75,7 +75,7 @@ private:
   void Queue(mxml_node_t* command, bool query);
   void ProcessQuery(mxml_node_t* root);
   void ProcessAdmin(mxml_node_t* root);
-  void ReportException(const char* what);
+  void ReportException();
   void ReadLoop();
 
   std::vector<CThread*>* mConnectionList;
@@ -96,6 +96,5 @@ private:
   std::string mChallengeKey;
   std::atomic<bool> mBinaryDates{false};
   CMutex mWriteMutex;
-  bool mListed = false;
   static std::atomic<int> sLiveCount;
 };

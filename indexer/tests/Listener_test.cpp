@@ -211,3 +211,36 @@ TEST(ListenerTest, AnotherUsersLoopbackClientIsRefused) {
   EXPECT_EQ(runAs(""), "Welcome to Quorval\n4.2\n");
   EXPECT_EQ(Count(service.Log(), "refusing remote connection"), 1u);
 }
+
+// Switching remote acceptance while a handshake is in progress changes only the peer filter:
+// the socket stays bound to every address, and a remote peer is then refused after accept.
+TEST(ListenerTest, RemotePeerIsRefusedByTheFilterAfterAcceptanceIsTurnedOff) {
+  const std::string other = OtherLocalAddress();
+  if (other.empty()) GTEST_SKIP() << "no non-loopback address in this network namespace";
+  QuorvalTestService service(true);
+  {
+    QuorvalTestClient remote;
+    ASSERT_TRUE(remote.Open(service.Port(), other));  // remote peers welcome
+  }
+  const int held = ConnectRaw(service.Port());  // keeps the listener inside its handshake
+  ASSERT_GE(held, 0);
+  ASSERT_TRUE(WaitUntil([&] { return Count(service.Log(), "...client talking from host") == 2; })) << service.Log();
+  service.WithListener([](QuorvalListener& listener) { listener.SetAcceptRemoteConnections(false); });
+  const std::string greeting = "Hello Quorval\n";
+  ASSERT_EQ(::send(held, greeting.data(), greeting.size(), 0), ssize_t(greeting.size()));
+  EXPECT_EQ(ReadOnce(held), "Welcome to Quorval\n4.2\n");
+  ::close(held);
+
+  const int refused = ConnectRaw(service.Port(), other.c_str());
+  ASSERT_GE(refused, 0);  // still bound to every address: accepted, then dropped
+  EXPECT_EQ(ReadOnce(refused), "");
+  ::close(refused);
+  // The dual-stack socket names the IPv4 peer in its mapped form.
+  EXPECT_TRUE(WaitUntil([&] {
+    const std::string log = service.Log();
+    return log.find("refusing remote connection from " + other + "\n") != std::string::npos ||
+           log.find("refusing remote connection from ::ffff:" + other + "\n") != std::string::npos;
+  })) << service.Log();
+  QuorvalTestClient local;
+  EXPECT_TRUE(local.Open(service.Port()));
+}

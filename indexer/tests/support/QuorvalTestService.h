@@ -37,17 +37,33 @@ struct QuorvalTestService {
   CLogFile log;
   Indexer indexer{"/opt/quorval/bin/QVFileIndexer", {}};
 
-  QuorvalTestService() {
+  // acceptRemote: a listener bound to every address and open to remote peers; otherwise the
+  // indexer's own start (local only, as the default starter settings say).
+  explicit QuorvalTestService(bool acceptRemote = false) {
     log.OpenLogFile(CFileSpec(folder.Join("service.log")));
     indexer.SetLogForTest(&log);
-    indexer.StartQueryListener();
+    if (!acceptRemote) {
+      indexer.StartQueryListener();
+      return;
+    }
+    StMutexLocker lock(indexer.ListenerMutex());
+    auto* listener = new QuorvalListener(indexer.ListenerSlot(), &indexer.ListenerMutex(),
+                                         &indexer, true);
+    mRemotePort = listener->GetPort();
+    listener->SetLog(&log);
+    listener->Start();
   }
   ~QuorvalTestService() {
     StopListener();
     WaitUntil([] { return QuorvalCommandReceiver::LiveCount() == 0; }, 30);
     indexer.SetLogForTest(nullptr);
   }
-  uint16_t Port() const { return indexer.QueryPort(); }
+  uint16_t Port() const { return mRemotePort ? mRemotePort : indexer.QueryPort(); }
+  // Runs `action` on the live listener under the indexer's listener mutex.
+  void WithListener(const std::function<void(QuorvalListener&)>& action) {
+    StMutexLocker lock(indexer.ListenerMutex());
+    if (QuorvalListener* listener = *indexer.ListenerSlot()) action(*listener);
+  }
   std::string Log() const { return ReadWholeFile(folder.Join("service.log")); }
   bool ListenerRunning() {
     StMutexLocker lock(indexer.ListenerMutex());
@@ -96,6 +112,9 @@ struct QuorvalTestService {
     indexer.SetActionObserverForTest(nullptr);
     return seen;
   }
+
+private:
+  uint16_t mRemotePort = 0;
 };
 
 }  // namespace testsupport
