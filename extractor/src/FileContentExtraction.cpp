@@ -1,11 +1,13 @@
 #include "FileContentExtraction.h"
 
+#include <algorithm>
 #include <new>
 #include <string>
 
 #include "Extractor.h"
 #include "bedrock/CDateTimeServices.h"
 #include "bedrock/CFileSpec.h"
+#include "bedrock/CLanguageServices.h"
 #include "bedrock/CLogFile.h"
 #include "gleaners/FileSpecCachedInfo.h"
 #include "toolbelt/HierarchicalException.h"
@@ -17,6 +19,10 @@ constexpr uint32_t kLogEveryAttempt = 0x100;
 constexpr uint32_t kLogPath = 0x4;
 // Extractions this long are logged with their duration in any case.
 constexpr long long kSlowExtractionMicros = 10001000;
+// Language identification reads at most this much of a text; below kShortText code units
+// the title is added to the sample.
+constexpr size_t kLanguageSample = 10240;
+constexpr size_t kShortText = 1024;
 
 std::u16string Decimal(long long value) {
   std::string text = std::to_string(value);
@@ -94,4 +100,21 @@ void FileContentExtraction::Extract(const std::string& path, FileContentRecord& 
     e.AddLevel(FourCC("ExFC"), 100, 1);
     Extractor::LogException("FileContentExtraction::Extract exception:", mLog, e);
   }
+  IdentifyLanguage(record);
+}
+
+void FileContentExtraction::IdentifyLanguage(FileContentRecord& record) {
+  record.language.clear();
+  CLanguageServices* languages = mExtractor->mLanguageServices;
+  if (!mExtractor->mIdentifyLanguage || !languages) return;
+  const std::u16string& content = record.content;
+  if (content.size() >= kShortText) {
+    languages->IdentifyLanguage(content.data(), std::min(content.size(), kLanguageSample),
+                                record.language);
+    return;
+  }
+  std::u16string sample = content;
+  if (!sample.empty() && !record.title.empty()) sample += u' ';
+  sample += record.title;
+  if (!sample.empty()) languages->IdentifyLanguage(sample, record.language);
 }

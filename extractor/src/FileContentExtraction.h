@@ -42,6 +42,10 @@ public:
   void Abort();
 
 private:
+  // The document's language from its text (and, for a short text, its title), when the
+  // preferences ask for identification; empty when it cannot be told.
+  void IdentifyLanguage(FileContentRecord& record);
+
   std::unique_ptr<Extractor> mExtractor;
   CLogFile* mLog;
   CLogFile* mFilesLog;

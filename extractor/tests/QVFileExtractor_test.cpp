@@ -279,3 +279,38 @@ TEST(QVFileExtractorTest, WrongArgumentsExitWithUsage) {
 }
 
 }  // namespace
+
+namespace {
+
+// The language of a document is told from its text, and for a short one with its title.
+struct LanguageCase {
+  const char* name;
+  const char* fileName;
+  std::string bytes;
+  const char* language;
+};
+
+class QVFileExtractorLanguageTest : public ::testing::TestWithParam<LanguageCase> {};
+
+TEST_P(QVFileExtractorLanguageTest, Identified) {
+  ExtractorTestClient client;
+  client.StartAndGreet();
+  const std::string path = client.Folder().WriteFile(GetParam().fileName, GetParam().bytes);
+  EXPECT_EQ(client.ExtractOne(path).Field("Language"), GetParam().language);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, QVFileExtractorLanguageTest,
+    ::testing::Values(
+        LanguageCase{"English", "en.txt",
+                     "The quick brown fox jumps over the lazy dog while the children are playing in "
+                     "the garden and their parents are watching them from the kitchen window.",
+                     "en"},
+        LanguageCase{"German", "de.txt",
+                     "Der schnelle braune Fuchs springt \xC3\xBC" "ber den faulen Hund, w\xC3\xA4hrend die "
+                     "Kinder im Garten spielen und ihre Eltern sie vom K\xC3\xBC" "chenfenster aus beobachten.",
+                     "de"},
+        LanguageCase{"Empty", "empty.txt", "", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -94,7 +94,7 @@ void ConnectionListener::Run() {
         if (!connection) continue;
         uint16_t peerPort = 0;
         const std::string host = connection->GetPeerAddress(&peerPort);
-        if (!IsLocalPeer(connection, host) && !mAcceptRemote) {
+        if (!mAcceptRemote && !IsLocalPeer(connection, host)) {
           if (CLogFile* log = Log()) log->TimedLog("refusing remote connection from %s\n", host.c_str());
           DropConnection(connection);
           continue;

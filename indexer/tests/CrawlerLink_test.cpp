@@ -321,6 +321,12 @@ TEST(CrawlerLinkTest, EachStartCrawlingReachesTheRealCrawlerAndEndsWithCrawlingD
   for (int i = 0; i < 2; ++i) {
     auto action = f.NextAction(IndexerAction::kActionCrawlerResult);
     ASSERT_TRUE(action.has_value()) << "walk " << i;
+    // The walked folder itself is reported first (the request reports every item).
+    if (ElementName(action->tree) == "FileReference") {
+      mxmlDelete(action->tree);
+      action = f.NextAction(IndexerAction::kActionCrawlerResult);
+      ASSERT_TRUE(action.has_value()) << "walk " << i;
+    }
     EXPECT_EQ(ElementName(action->tree), "CrawlingDone");
     EXPECT_EQ(mxmlGetParent(action->tree), nullptr);  // detached from its document
     mxmlDelete(action->tree);
@@ -388,6 +394,41 @@ TEST(CrawlerLinkTest, ReceiverSplitsCrawlerResultsAndIgnoresOtherRoots) {
                                              "CrawlingDone "}));
   while (f.indexer->CrawlerLinkRunning()) CThread::Sleep(0.01);
   EXPECT_FALSE(f.indexer->ActionPipe().TimedGet(&action, 200000));  // nothing after the 2001
+}
+
+TEST(CrawlerLinkTest, ReceiverGivesUpAfterAFewFailuresInARowInsteadOfFlooding) {
+  LinkFixture f(kRealCrawler);
+  LoopbackPair pair;
+  // With the action pipe aborted every result fails to be posted: a failure that is no
+  // broken stream, again and again.
+  f.indexer->ActionPipe().Abort();
+  auto* receiver = new CrawlerResultReceiver(f.indexer->CrawlerReceiverSlot(),
+                                             f.indexer->CrawlerReceiverMutex(), f.indexer.get(),
+                                             pair.near.get());
+  receiver->Start();
+  for (int i = 0; i < 3 * CrawlerResultReceiver::kMaxConsecutiveFailures; ++i) {
+    try {
+      SendText(*pair.far, "<CrawlerResult><CrawlingDone/></CrawlerResult>");
+    } catch (...) {
+      break;  // the receiver has gone
+    }
+  }
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (f.indexer->CrawlerLinkRunning() && std::chrono::steady_clock::now() < end) {
+    CThread::Sleep(0.01);
+  }
+  EXPECT_FALSE(f.indexer->CrawlerLinkRunning());  // ended although the peer is still there
+  int reported = 0;
+  std::exception* exception = nullptr;
+  while (f.indexer->ExceptionPipe().TimedGet(&exception, 0)) {
+    auto* hierarchical = dynamic_cast<HierarchicalException*>(exception);
+    ASSERT_NE(hierarchical, nullptr);
+    EXPECT_TRUE(hierarchical->FindLevel(FourCC("CRRe"), 100, 1));
+    delete exception;
+    ++reported;
+  }
+  EXPECT_EQ(reported, CrawlerResultReceiver::kMaxConsecutiveFailures);
+  f.indexer->ActionPipe().Reopen();
 }
 
 TEST(CrawlerLinkTest, SenderWrapsEachCommandAndEndsWhenThePipeIsAborted) {
@@ -476,6 +517,12 @@ TEST(CrawlerExitTest, KilledCrawlerIsRelaunchedAndGreeted) {
   f.indexer->CrawlerCommandPipe().Put({CrawlerCommandSender::kSend, StartCrawling(walk)});
   auto action = f.NextAction(IndexerAction::kActionCrawlerResult);
   ASSERT_TRUE(action.has_value());
+  // The walked folder itself is reported first (the request reports every item).
+  if (ElementName(action->tree) == "FileReference") {
+    mxmlDelete(action->tree);
+    action = f.NextAction(IndexerAction::kActionCrawlerResult);
+    ASSERT_TRUE(action.has_value());
+  }
   EXPECT_EQ(ElementName(action->tree), "CrawlingDone");
   mxmlDelete(action->tree);
 }
