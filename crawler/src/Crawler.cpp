@@ -80,9 +80,13 @@ bool Crawler::Run() {
   while (!mDone) MainLoopTurn();
 
   GetLog()->TimedLog("Stopping Crawler (pid=%d)\n", int(getpid()));
-  {
+  try {
     StMutexLocker lock(mTerminateMutex);
     UnloadExtractors();
+  } catch (...) {
+    HierarchicalException e = HierarchicalException::FromCurrentException();
+    Extractor::LogException("Crawler::Run exception while unloading the extractors:", GetLog(),
+                            e);
   }
   GetLog()->Log("%s\n", kStopLine.c_str());
   return true;

@@ -116,7 +116,13 @@ void Crawler::ExtractCommand(mxml_node_t* element) {
 void Crawler::Terminate() {
   StMutexLocker lock(mTerminateMutex);
   if (CLogFile* log = mLog.load()) log->TimedLog("SIGTERM (pid=%d)\n", int(getpid()));
-  AbortExtractors();
+  try {
+    AbortExtractors();
+  } catch (...) {
+    // Stopping matters more than the extractors' abort; note it and go on.
+    HierarchicalException e = HierarchicalException::FromCurrentException();
+    Extractor::LogException("Crawler::Terminate exception:", GetLog(), e);
+  }
   mTerminated.store(true);
   // Drop the commands not yet executed; their elements are ours to free.
   CrawlerCommandReceiver::Command dropped;

@@ -60,7 +60,11 @@ int QVFileCrawlerMain(int argc, char** argv) {
   };
   frame.SetTerminationHandler([&] {
     terminatePending = true;
-    deliverTerminate();
+    try {
+      deliverTerminate();
+    } catch (...) {
+      // Only a pipe failure can get here; the crawler then ends by its connection.
+    }
   });
 
   auto* thread = new CrawlerThread(&sCrawlerThread, &sCrawlerThreadMutex, &sCrawlerThreadDone,
@@ -74,7 +78,10 @@ int QVFileCrawlerMain(int argc, char** argv) {
     return 1;
   }
   frame.Run([&] {
-    deliverTerminate();
+    try {
+      deliverTerminate();
+    } catch (...) {
+    }
     return sCrawlerThreadExiting.load();
   });
   sCrawlerThreadDone.Wait();

@@ -233,9 +233,10 @@ TEST_F(ExtractorFileTypesTest, LibraryExtractorsClassifyByExtension) {
   const Case cases[] = {
       {"a.txt", true, kQVItemTypePlainText},  {"b.cpp", true, kQVItemTypeSourceCode},
       {"c.json", true, kQVItemTypeXML},       {"d.log", true, kQVItemTypeLog},
-      {"e.pdf", false, kQVItemTypePDF},       {"f.html", false, kQVItemTypeHTML},
+      {"e.pdf", true, kQVItemTypePDF},        {"f.html", true, kQVItemTypeHTML},
       {"g.jpg", false, kQVItemTypeImage},     {"h.bin", false, kQVItemTypeOther},
       {"i.ics", true, kQVItemTypeCalendar},   {"j.VCF", true, kQVItemTypeContact},
+      {"k.rtf", true, kQVItemTypeWordProcessing},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

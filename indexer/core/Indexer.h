@@ -21,7 +21,9 @@
 #include <string>
 #include <vector>
 
+#include "CrawlerCommandSender.h"
 #include "IndexerAction.h"
+#include "StarterSettings.h"
 #include "bedrock/CMutex.h"
 #include "common/CPipe.h"
 #include "quorvalopen/XMLNode.h"
@@ -29,8 +31,12 @@
 
 class CLogFile;
 class CFileSpec;
+class CNetConnection;
+class CThread;
 class Quorval;
 class QuorvalListener;
+class QuorvalCommandReceiver;
+class StarterSettingsWatcher;
 
 class Indexer {
 public:
@@ -275,6 +281,53 @@ public:
     mCrawlerCommandSinkForTest = std::move(sink);
   }
   // ---- end of crawl queue, sessions and name fields ----
+  // ---- index package, crawler link (IndexerOpenIndex.cpp, IndexerCloseIndex.cpp,
+  // pipeline/IndexerCrawlerLaunch.cpp, pipeline/IndexerCrawlerExit.cpp) ----
+  // Opens or creates the engine's index in the package. Throws HierarchicalException
+  // (("Indx", 1, 1) when one is open; anything else with ("Indx", 100, 1) added).
+  void OpenIndex(const std::string& indexPath);
+  // Applies the engine-tuning preferences to the open engine. Requires an open index.
+  void ReloadPrefs();
+  // Exports a content dictionary when due, closes the index and deletes the engine.
+  // Throws ("Indx", 2, 2) when no index is open.
+  void CloseIndex();
+  // Launches (or reaches) the crawler, greets it and starts both link threads. False when
+  // the launch gave no process; the exceptions of the handshake pass on. Indexer thread.
+  bool StartCrawlerAndCrawlerThreads();
+  void WriteCrawlerParams(std::string& paramsPath);
+  // Caller owns the connection; null when the launch gave no process.
+  CNetConnection* LaunchAndConnectToCrawler(const std::string& paramsPath,
+                                            const std::string& resultPath);
+  // The 2001 action: store the resume point, wait for the old link, relaunch.
+  void HandleCrawlerExited();
+  // True while either link thread exists.
+  bool CrawlerLinkRunning();
+  // Aborts the command pipe and waits until both link threads have ended.
+  void StopCrawlerLink();
+  CPipe<CrawlerCommandSender::Command>& CrawlerCommandPipe() { return mCrawlerCommandPipe; }
+  CPipe<IndexerAction::Action>& ActionPipe() { return mActionPipe; }
+  CPipe<std::exception*>& ExceptionPipe() { return mExceptionPipe; }
+  CThread** CrawlerSenderSlot() { return &mCrawlerSender; }
+  CMutex* CrawlerSenderMutex() { return &mCrawlerSenderMutex; }
+  CThread** CrawlerReceiverSlot() { return &mCrawlerReceiver; }
+  CMutex* CrawlerReceiverMutex() { return &mCrawlerReceiverMutex; }
+  Quorval* Engine() { return mQuorval; }
+  int32_t CrawlerPID() const { return mCrawlerPID; }
+  int32_t CrawlerMajorVersion() const { return mCrawlerMajorVersion; }
+  int32_t CrawlerMinorVersion() const { return mCrawlerMinorVersion; }
+  int32_t IndexMajorVersion() const { return mIndexMajorVersion; }
+  const std::u16string& ResumePath() const { return mResumePath; }
+  void SetCrawlerPathForTest(const std::u16string& path) { mCrawlerPath = path; }
+  void SetCrawlerPortForTest(uint16_t port, bool fixed) {
+    mCrawlerPort = port;
+    mCrawlerPortIsFixed = fixed;
+  }
+  void SetLastContentPathForTest(const std::string& path) { mLastContentPath = path; }
+  void SetCrawlerWaitBoundsForTest(double portSeconds, double connectSeconds) {
+    mCrawlerPortWaitSeconds = portSeconds;
+    mCrawlerConnectRetrySeconds = connectSeconds;
+  }
+  // ---- end of index package, crawler link ----
 
   // ---- access for tests and for the later subsystems ----
   IndexSettings& Settings() { return mSettings; }
@@ -319,6 +372,47 @@ public:
   const std::vector<std::string>& PathsHavingPrivilegeError() const {
     return mPathsHavingPrivilegeError;
   }
+
+  // ---- query service (service/IndexerService.cpp) ----
+  // Start-up: reads the starter settings and starts their watcher.
+  void StartStarterSettings();
+  // Start-up: makes and starts the query listener; its port goes into mQueryPort.
+  void StartQueryListener();
+  // Shutdown: asks the listener to stop (the caller then waits for its slot to empty).
+  void AbortQueryListener();
+  // Action kStarterSettingsFileChanged: re-reads them and applies the remote permission.
+  void HandleStarterSettingsChanged(std::string& label);
+  // A queued query or admin command that no handler answers yet: a failure reply with its Tag.
+  void AnswerUnhandledCommand(IndexerAction::Action& action, bool query);
+  // Hands a reply tree to the client that sent `receiver`'s command; frees it when the client
+  // has gone. Any thread but the listener's; never while holding a client's list mutex.
+  void PutClientReply(void* receiver, mxml_node_t* reply);
+  // Client registry (re-entrant mutex); any thread.
+  void AddQuorvalCommandReceiver(QuorvalCommandReceiver* receiver);
+  void RemoveQuorvalCommandReceiver(QuorvalCommandReceiver* receiver);
+  int32_t CountQuorvalCommandReceivers();
+  // Cached status tree: any thread; a copy the caller owns (an empty "IndexStatus" until the
+  // first build). SetStatusNode takes the tree.
+  mxml_node_t* CopyStatusNode();
+  void SetStatusNode(mxml_node_t* tree);
+  // The cached settings tree becomes a copy of `node`. Any thread.
+  void ReplaceSettingsNodeByCopy(mxml_node_t* node);
+  // Search abort and progress, shared with the command receivers.
+  void AbortSearch(int32_t tag) { mAbortSearchTag = tag; }
+  int32_t AbortSearchTag() const { return mAbortSearchTag.load(); }
+  int32_t SearchProgressAction() const { return mSearchProgressAction.load(); }
+  float SearchProgressValue() const { return mSearchProgressValue.load(); }
+  StarterSettings& GetStarterSettings() { return mStarterSettings; }
+  int32_t GetIndexID() const { return mIndexID; }
+  CLogFile* GetLog() const { return mLog; }
+  CPipe<IndexerAction::Action>* GetActionPipe() { return &mActionPipe; }
+  CPipe<std::exception*>* GetExceptionPipe() { return &mExceptionPipe; }
+  QuorvalListener** ListenerSlot() { return &mListener; }
+  CMutex& ListenerMutex() { return mListenerMutex; }
+  uint16_t QueryPort() const { return mQueryPort; }
+  void SetIndexIDForTest(int32_t id) { mIndexID = id; }
+  void SetLocalLoginKeyForTest(const std::string& key) { mLocalLoginKey = key; }
+  // ---- end of query service ----
 
 private:
   // Current time of the date-time services, in seconds (a test may fix it).
@@ -465,6 +559,34 @@ private:
   std::function<bool()> mCrawlerStarterForTest;
   std::function<void(mxml_node_t*)> mCrawlerCommandSinkForTest;
   // ---- end of crawl queue and sessions ----
+  // ---- index package, crawler link ----
+  int32_t mIndexMajorVersion = 3;
+  int32_t mIndexMinorVersion = 0;
+  CPipe<CrawlerCommandSender::Command> mCrawlerCommandPipe{-1};
+  CThread* mCrawlerSender = nullptr;
+  CMutex mCrawlerSenderMutex;
+  CThread* mCrawlerReceiver = nullptr;
+  CMutex mCrawlerReceiverMutex;
+  int32_t mCrawlerPID = 0;
+  int32_t mCrawlerMajorVersion = 0;
+  int32_t mCrawlerMinorVersion = 0;
+  // The path of the last document whose content was handled: where a relaunched crawler
+  // resumes its walk.
+  std::string mLastContentPath;
+  // A crawler that neither writes its port nor accepts the connection within these is hung.
+  double mCrawlerPortWaitSeconds = 60;
+  double mCrawlerConnectRetrySeconds = 60;
+  // ---- end of index package, crawler link ----
+  // query service: starter settings, watcher, client registry, cached status, search state
+  StarterSettings mStarterSettings;
+  StarterSettingsWatcher* mStarterSettingsWatcher = nullptr;
+  std::vector<QuorvalCommandReceiver*> mQuorvalCommandReceivers;
+  CMutex mQuorvalCommandReceiversMutex{true};
+  CMutex mStatusMutex;
+  mxml_node_t* mStatusTree = nullptr;
+  std::atomic<int32_t> mAbortSearchTag{0};
+  std::atomic<int32_t> mSearchProgressAction{0};
+  std::atomic<float> mSearchProgressValue{0.0f};
   // test seams
   std::function<int64_t()> mNowForTest;
   std::function<void(const IndexerAction::Action&)> mActionObserverForTest;

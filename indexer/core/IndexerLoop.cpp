@@ -159,8 +159,7 @@ void Indexer::HandleAction(IndexerAction::Action& action, std::string& label, bo
     case IndexerAction::kActionCrawlerExited:
       goOn = true;
       label = "kActionCrawlerExited";
-      // TODO(crawler link): resume point, relaunch and re-read of "Config" arrive with the
-      // crawler launch; until then no crawler runs, so none can exit.
+      HandleCrawlerExited();  // crawler link: pipeline/IndexerCrawlerExit.cpp
       break;
     case IndexerAction::kExceptionCaught:
       goOn = true;
@@ -172,8 +171,7 @@ void Indexer::HandleAction(IndexerAction::Action& action, std::string& label, bo
       }
       break;
     case IndexerAction::kStarterSettingsFileChanged:
-      label = "kStarterSettingsFileChanged";
-      // TODO(starter settings): re-read them and tell the query listener.
+      HandleStarterSettingsChanged(label);  // query service
       break;
     case IndexerAction::kArchiveUploaderMessage:
       HandleArchiveUploaderMessage(action, label);
@@ -185,11 +183,20 @@ void Indexer::HandleAction(IndexerAction::Action& action, std::string& label, bo
 
 void Indexer::HandleAdmin(IndexerAction::Action& action, std::string& label, bool& goOn) {
   // The admin commands of the query service extend this; "Quit" is the one the core needs.
-  if (ElementName(action.tree) == "Quit") mQuit = true;
+  if (ElementName(action.tree) == "Quit") {
+    mQuit = true;
+  } else if (ElementName(action.tree) == "SetSettings") {
+    // query service: not applied, so the cached copy must not outlive the refusal
+    PrepareGetSettings();
+    AnswerUnhandledCommand(action, false);
+  } else if (ElementName(action.tree) != "GetIndexStatus") {
+    AnswerUnhandledCommand(action, false);  // query service: no handler yet
+  }
 }
 
 void Indexer::HandleQuery(IndexerAction::Action& action, std::string& label, bool& goOn) {
-  // TODO(query service): queries are answered once the listener and the search run exist.
+  // TODO(query service): the query dispatch; until then a failure with the command's Tag.
+  AnswerUnhandledCommand(action, true);
 }
 
 void Indexer::HandleCrawlerResult(IndexerAction::Action& action, std::string& label) {

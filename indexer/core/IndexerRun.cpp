@@ -5,6 +5,7 @@
 #include <mxml.h>
 
 #include "Indexer.h"
+#include "QuorvalListener.h"
 #include "IndexerFiles.h"
 #include "bedrock/CDateTimeServices.h"
 #include "bedrock/CFileSpec.h"
@@ -75,7 +76,7 @@ void Indexer::Run() {
 void Indexer::RunStartup() {
   try {
     ReadParams();
-    // TODO(starter settings): read them and start their watcher (query service).
+    StartStarterSettings();  // query service: starter settings and their watcher
     const size_t slash = mIndexPath.rfind('/');
     const std::string parent = slash == std::string::npos ? "." : mIndexPath.substr(0, slash);
     if (!parent.empty() && !IndexerFiles::IsFolder(parent)) {
@@ -102,16 +103,15 @@ void Indexer::RunStartup() {
       process.AllowIdentityChange(true);
       process.SetProcessDisplayName(ProcessDisplayName(mIndexPath));
     }
-    // TODO(index open): OpenIndex(mIndexPath) creates the engine object and starts the
-    // archive uploader; the free-space check follows it. Until then the indexer runs its
-    // loop without an index.
+    // Index open: core/IndexerOpenIndex.cpp. TODO(archive uploader, free-space check).
+    OpenIndex(mIndexPath);
     mIndexReady = true;
 
     mCrawlerMinTimeout = 30;
     mCrawlerMaxTimeout = 300;
     mCrawlerTimeoutByMegabyte = 60;
-    // TODO(extractors, query listener): extractor count and the listener come with their
-    // subsystems; the query port stays 0 until the listener exists.
+    // TODO(extractors): the extractor count comes with its subsystem.
+    StartQueryListener();  // query service: the listener's port goes into mQueryPort
     mLog->Log("crawler port = %d\n", int(mCrawlerPortIsFixed ? mCrawlerPort : 0));
     mLog->Log("query server port = %d\n", int(mQueryPort));
     WriteResultFile(nullptr);
@@ -139,7 +139,7 @@ void Indexer::RunMainPart() {
     // Shutdown. TODO(archive uploader, crawler link): abort their pipes here.
     {
       StMutexLocker lock(mListenerMutex);
-      // TODO(query listener): tell it to stop.
+      if (mListener) mListener->Abort();  // query service: the listener ends its accept loop
     }
     if (!ListenerRunning()) {
       mLog->Log("query listener thread terminated immediately\n");
@@ -151,7 +151,9 @@ void Indexer::RunMainPart() {
       }
       mLog->Log("query listener thread terminated\n");
     }
-    // TODO(index open): CloseIndex().
+    // Crawler link and index close: pipeline/IndexerCrawlerExit.cpp, core/IndexerCloseIndex.cpp.
+    StopCrawlerLink();
+    CloseIndex();
   } catch (...) {
     LogException(HierarchicalException::FromCurrentException(), "Indexer::Run main");
   }

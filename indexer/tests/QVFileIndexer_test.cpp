@@ -89,7 +89,7 @@ TEST_P(StartTest, ParamsFileIsGoneAndResultsHoldThePorts) {
   ASSERT_TRUE(results.has_value());
   EXPECT_FALSE(Exists(launcher.ParamsPath()));
   EXPECT_EQ(results->crawlerPort, 0);
-  EXPECT_EQ(results->queryPort, 0);  // no query listener yet
+  EXPECT_NE(results->queryPort, 0);  // the query listener is bound
   EXPECT_TRUE(results->levels.empty());
 
   // While it runs, "Config" names the process.
@@ -155,7 +155,7 @@ TEST(QVFileIndexerTest, BannersNameAndOrderedStopOnRepeatedSigterm) {
             std::string::npos);
   EXPECT_NE(log.find(" UTC)\n"), std::string::npos);
   EXPECT_NE(log.find("SIGTERM (pid=" + pid + ")\n"), std::string::npos);
-  EXPECT_NE(log.find("query listener thread terminated immediately\n"), std::string::npos);
+  EXPECT_NE(log.find("query listener thread terminated"), std::string::npos);
   EXPECT_EQ(Count(log, "Stopping Indexer (pid=" + pid + ")\n"), 1u);
   EXPECT_EQ(Count(log, stop + "\n"), 1u);
   EXPECT_LT(log.find("SIGTERM (pid="), log.find("query listener thread terminated"));
@@ -218,13 +218,15 @@ TEST_P(RebuildTest, LineFiveDeletesTheIndexOnlyForOne) {
   Package package;
   RunOnce(package);
   const std::string index = package.path + "/Index";
-  ASSERT_EQ(::mkdir(index.c_str(), 0755), 0);
-  std::ofstream(index + "/postlist.glass") << "engine data";
+  // The engine made "Index" at the first start and makes it again after a rebuild: a file
+  // of our own inside it tells whether it was deleted in between.
+  ASSERT_TRUE(Exists(index));
+  std::ofstream(index + "/marker") << "kept";
 
   IndexerParams params;
   params.rebuild = GetParam().line;
   RunOnce(package, params);
-  EXPECT_EQ(Exists(index), !GetParam().deletes) << "line 5 = \"" << GetParam().line << "\"";
+  EXPECT_EQ(Exists(index + "/marker"), !GetParam().deletes) << "line 5 = \"" << GetParam().line << "\"";
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, RebuildTest,

@@ -7,8 +7,8 @@
 // helper replies with one `extractorResult` document whose element children are handled in
 // order: `fileContent`, `blacklistFile`, `extractorWillExit`. The extracted text does not
 // travel on the connection: it lies in the named shared-memory block `fileContentContentSharedMem`
-// (`fileContentContentSharedMemSize` bytes of UTF-8). Documents go through XMLHelper's stream
-// transport.
+// (`fileContentContentSharedMemSize` bytes: UTF-16 code units in machine order). Documents go
+// through XMLHelper's stream transport.
 //
 // Dispatch: the commands in the helper's extractor/src command loop; the results on the
 // indexer's side in ExtractorThread::Run (posted to Indexer::HandleCrawlerResult).

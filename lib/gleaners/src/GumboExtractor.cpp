@@ -1,16 +1,426 @@
 #include "gleaners/GumboExtractor.h"
 
-GumboExtractor::GumboExtractor() : BasicExtractor("Gumbo") {}
+#include <gumbo.h>
+#include <strings.h>
 
-bool GumboExtractor::CanExtract(FileSpecCachedInfo& file, const MetaType& metaType, QVItemType& itemType,
-                      CFile* log) {
-  static const char* const sHTML[] = {"htm", "html", "xhtml", "shtml", nullptr};
-  TakesExtension(metaType, sHTML, kQVItemTypeHTML, itemType);
-  return false;  // classification only until the extraction is available
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "PlainTextDecoder.h"
+#include "bedrock/CUTFConverter.h"
+#include "gleaners/FileSpecCachedInfo.h"
+
+namespace {
+
+// Markup read of one file. Gumbo's tree takes many times the size of its input, so a
+// larger file is cut here (its end is not indexed) to keep the process's memory bounded.
+constexpr size_t kMaxMarkupBytes = size_t(8) << 20;
+// Bytes the charset declaration is looked for in, as browsers do.
+constexpr size_t kPrescanBytes = 4096;
+// Open elements kept at most. Gumbo checks its stack of open elements at every tag, so a
+// page of a million unclosed <div> costs it quadratic time; real pages stay far below this.
+constexpr size_t kMaxNesting = 400;
+
+// Every block Gumbo allocates is linked here, so that the whole tree can be freed without
+// gumbo_destroy_output, whose recursion would overflow the stack on deeply nested markup.
+struct Block {
+  Block* prev;
+  Block* next;
+};
+// The header before each block, rounded up so that the block keeps malloc's alignment.
+constexpr size_t kHeader = (sizeof(Block) + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) *
+                           alignof(std::max_align_t);
+struct Arena {
+  Block head{&head, &head};
+  ~Arena() {
+    for (Block* b = head.next; b != &head;) {
+      Block* next = b->next;
+      std::free(b);
+      b = next;
+    }
+  }
+};
+
+void* ArenaAllocate(void* userdata, size_t size) {
+  auto* arena = static_cast<Arena*>(userdata);
+  auto* block = static_cast<Block*>(std::malloc(kHeader + size));
+  if (!block) {
+    // Gumbo does not check its allocations: failing here is the only safe way out.
+    std::fputs("GumboExtractor: out of memory\n", stderr);
+    std::abort();
+  }
+  block->next = arena->head.next;
+  block->prev = &arena->head;
+  arena->head.next->prev = block;
+  arena->head.next = block;
+  return reinterpret_cast<unsigned char*>(block) + kHeader;
 }
 
-bool GumboExtractor::ExtractDocument(FileSpecCachedInfo&, const MetaType&, std::u16string&, std::u16string&,
-                           std::u16string&, std::u16string&, std::u16string&, std::u16string&,
-                           std::u16string&, long&, std::u16string&, bool&, std::string&) {
+void ArenaFree(void*, void* pointer) {
+  if (!pointer) return;
+  auto* block = reinterpret_cast<Block*>(static_cast<unsigned char*>(pointer) - kHeader);
+  block->prev->next = block->next;
+  block->next->prev = block->prev;
+  std::free(block);
+}
+
+std::string Lower(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return text;
+}
+
+// The charset named by a <meta charset=…> or <meta http-equiv … content="…; charset=…">
+// among the first bytes; "" when none.
+std::string PrescanCharset(const std::string& bytes) {
+  const std::string head = Lower(bytes.substr(0, kPrescanBytes));
+  size_t at = 0;
+  while ((at = head.find("<meta", at)) != std::string::npos) {
+    size_t end = head.find('>', at);
+    if (end == std::string::npos) end = head.size();
+    const std::string tag = head.substr(at, end - at);
+    at = end;
+    size_t key = tag.find("charset");
+    if (key == std::string::npos) continue;
+    size_t p = key + 7;
+    while (p < tag.size() && (tag[p] == ' ' || tag[p] == '\t')) ++p;
+    if (p >= tag.size() || tag[p] != '=') continue;
+    ++p;
+    while (p < tag.size() && (tag[p] == ' ' || tag[p] == '\t' || tag[p] == '"' || tag[p] == '\''))
+      ++p;
+    size_t q = p;
+    while (q < tag.size() && tag[q] != '"' && tag[q] != '\'' && tag[q] != ';' && tag[q] != ' ' &&
+           tag[q] != '/' && tag[q] != '\t')
+      ++q;
+    std::string name = tag.substr(p, q - p);
+    if (name.empty()) continue;
+    // Browsers read these labels as Windows-1252, and pages rely on it.
+    if (name == "iso-8859-1" || name == "latin1" || name == "us-ascii" || name == "ascii")
+      name = "windows-1252";
+    // A page that reached us as bytes cannot be UTF-16 after an ASCII meta tag.
+    if (name == "utf-16" || name == "utf-16le" || name == "utf-16be") name = "utf-8";
+    return name;
+  }
+  return {};
+}
+
+bool IsNameChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+         c == ':' || c == '_';
+}
+
+// Elements that never hold content, or whose end tag pages leave out (the parser closes them
+// itself): they do not count towards the nesting.
+bool IsUncounted(const std::string& name) {
+  static const char* const sNames[] = {
+      "area", "base", "br", "col", "embed", "hr", "img", "input", "link", "meta", "param",
+      "source", "track", "wbr", "keygen", "frame", "basefont", "bgsound", "isindex",
+      "p", "li", "dt", "dd", "tr", "td", "th", "option", "optgroup", "thead", "tbody", "tfoot",
+      "colgroup", "caption", "rp", "rt", "rb", "rtc", "html", "head", "body", nullptr};
+  for (const char* const* n = sNames; *n; ++n)
+    if (name == *n) return true;
   return false;
+}
+
+// Elements whose content is raw text: no tags inside until their end tag.
+bool IsRawText(const std::string& name) {
+  return name == "script" || name == "style" || name == "textarea" || name == "title" ||
+         name == "xmp" || name == "iframe" || name == "noembed" || name == "noframes";
+}
+
+// Copies `in` without the open tags (and as many later end tags) that would nest elements
+// deeper than kMaxNesting; their content stays, one level up. One linear pass.
+std::string LimitNesting(const std::string& in) {
+  std::string out;
+  out.reserve(in.size());
+  size_t depth = 0, dropped = 0, i = 0;
+  const size_t n = in.size();
+  while (i < n) {
+    const size_t lt = in.find('<', i);
+    if (lt == std::string::npos || lt + 1 >= n) {
+      out.append(in, i, std::string::npos);
+      break;
+    }
+    out.append(in, i, lt - i);
+    size_t p = lt + 1;
+    if (in.compare(lt, 4, "<!--") == 0) {
+      size_t end = in.find("-->", lt + 4);
+      end = end == std::string::npos ? n : end + 3;
+      out.append(in, lt, end - lt);
+      i = end;
+      continue;
+    }
+    const bool closing = in[p] == '/';
+    if (closing) ++p;
+    if (!IsNameChar(in[p])) {  // "<!doctype", "<?…", a lone "<": copied as they are
+      out += '<';
+      i = lt + 1;
+      continue;
+    }
+    size_t nameEnd = p;
+    while (nameEnd < n && IsNameChar(in[nameEnd])) ++nameEnd;
+    const std::string name = Lower(in.substr(p, nameEnd - p));
+    // The end of the tag, past quoted attribute values.
+    size_t q = nameEnd;
+    char quote = 0;
+    for (; q < n; ++q) {
+      const char c = in[q];
+      if (quote) {
+        if (c == quote) quote = 0;
+      } else if (c == '"' || c == '\'') {
+        quote = c;
+      } else if (c == '>') {
+        break;
+      }
+    }
+    const size_t tagEnd = q < n ? q + 1 : n;
+    const bool selfClosing = tagEnd >= 2 && in[tagEnd - 1] == '>' && in[tagEnd - 2] == '/';
+    bool keep = true;
+    if (!IsUncounted(name) && !selfClosing) {
+      if (closing) {
+        if (dropped > 0) {
+          --dropped;
+          keep = false;
+        } else if (depth > 0) {
+          --depth;
+        }
+      } else if (depth >= kMaxNesting) {
+        ++dropped;
+        keep = false;
+      } else if (!IsRawText(name)) {
+        ++depth;
+      }
+    }
+    if (keep) out.append(in, lt, tagEnd - lt);
+    else out += ' ';
+    i = tagEnd;
+    if (keep && !closing && IsRawText(name)) {
+      // Copy the raw text up to its end tag ("</name", any case) unchanged.
+      size_t end = tagEnd;
+      for (;;) {
+        end = in.find("</", end);
+        if (end == std::string::npos) {
+          end = n;
+          break;
+        }
+        if (Lower(in.substr(end + 2, name.size())) == name &&
+            !IsNameChar(end + 2 + name.size() < n ? in[end + 2 + name.size()] : ' '))
+          break;
+        end += 2;
+      }
+      out.append(in, tagEnd, end - tagEnd);
+      i = end;
+    }
+  }
+  return out;
+}
+
+bool Decode(const std::string& bytes, bool truncated, std::u16string& out) {
+  const bool bom = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 || bytes.compare(0, 2, "\xFF\xFE") == 0 ||
+                   bytes.compare(0, 2, "\xFE\xFF") == 0;
+  if (!bom) {
+    const std::string declared = PrescanCharset(bytes);
+    if (!declared.empty() && PlainTextDecoder::LooksLikeText(bytes.substr(0, kPrescanBytes)) &&
+        PlainTextDecoder::Convert(bytes, declared, truncated, out))
+      return true;
+  }
+  return PlainTextDecoder::Decode(bytes, truncated, {}, out);
+}
+
+bool IsSkipped(GumboTag tag) {
+  switch (tag) {
+    case GUMBO_TAG_SCRIPT: case GUMBO_TAG_STYLE: case GUMBO_TAG_NOSCRIPT:
+    case GUMBO_TAG_TEMPLATE: case GUMBO_TAG_HEAD: case GUMBO_TAG_TITLE:
+    case GUMBO_TAG_IFRAME: case GUMBO_TAG_OBJECT:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Elements that break the text: their content does not run into its neighbours' words.
+bool IsBreaking(GumboTag tag) {
+  switch (tag) {
+    case GUMBO_TAG_A: case GUMBO_TAG_ABBR: case GUMBO_TAG_B: case GUMBO_TAG_BDI:
+    case GUMBO_TAG_BDO: case GUMBO_TAG_CITE: case GUMBO_TAG_CODE: case GUMBO_TAG_DATA:
+    case GUMBO_TAG_DFN: case GUMBO_TAG_EM: case GUMBO_TAG_FONT: case GUMBO_TAG_I:
+    case GUMBO_TAG_KBD: case GUMBO_TAG_MARK: case GUMBO_TAG_Q: case GUMBO_TAG_S:
+    case GUMBO_TAG_SAMP: case GUMBO_TAG_SMALL: case GUMBO_TAG_SPAN: case GUMBO_TAG_STRONG:
+    case GUMBO_TAG_SUB: case GUMBO_TAG_SUP: case GUMBO_TAG_TIME: case GUMBO_TAG_TT:
+    case GUMBO_TAG_U: case GUMBO_TAG_VAR: case GUMBO_TAG_WBR: case GUMBO_TAG_BIG:
+    case GUMBO_TAG_STRIKE: case GUMBO_TAG_NOBR: case GUMBO_TAG_BLINK:
+      return false;
+    default:
+      return true;
+  }
+}
+
+// Appends `text` with every run of white space made one blank.
+void AppendCollapsed(std::string& out, const char* text) {
+  for (const char* p = text; *p; ++p) {
+    const char c = *p;
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f') {
+      if (!out.empty() && out.back() != ' ' && out.back() != '\n') out += ' ';
+    } else {
+      out += c;
+    }
+  }
+}
+
+void Break(std::string& out) {
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  if (!out.empty() && out.back() != '\n') out += '\n';
+}
+
+std::string TextOf(const GumboNode* element) {
+  std::string text;
+  const GumboVector& children = element->v.element.children;
+  for (unsigned i = 0; i < children.length; ++i) {
+    auto* child = static_cast<const GumboNode*>(children.data[i]);
+    if (child->type == GUMBO_NODE_TEXT || child->type == GUMBO_NODE_WHITESPACE ||
+        child->type == GUMBO_NODE_CDATA)
+      AppendCollapsed(text, child->v.text.text);
+  }
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\n')) text.pop_back();
+  size_t begin = text.find_first_not_of(' ');
+  return begin == std::string::npos ? std::string() : text.substr(begin);
+}
+
+struct Found {
+  std::string text, title, author, keywords, description;
+};
+
+void Collect(const GumboNode* root, Found& found) {
+  struct Frame {
+    const GumboNode* node;
+    unsigned next;
+  };
+  std::vector<Frame> stack{{root, 0}};
+  int inHead = 0;  // the head's text (stray text in damaged pages) is not shown
+  while (!stack.empty()) {
+    Frame& frame = stack.back();
+    const GumboNode* node = frame.node;
+    const GumboVector* children = node->type == GUMBO_NODE_DOCUMENT ? &node->v.document.children
+                                                                    : &node->v.element.children;
+    if (frame.next == 0 && (node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE)) {
+      const GumboElement& element = node->v.element;
+      if (element.tag == GUMBO_TAG_TITLE && found.title.empty() &&
+          element.tag_namespace == GUMBO_NAMESPACE_HTML)
+        found.title = TextOf(node);
+      if (element.tag == GUMBO_TAG_META) {
+        const GumboAttribute* name = gumbo_get_attribute(&element.attributes, "name");
+        const GumboAttribute* value = gumbo_get_attribute(&element.attributes, "content");
+        if (name && value && value->value[0]) {
+          std::string* target = nullptr;
+          if (strcasecmp(name->value, "author") == 0) target = &found.author;
+          else if (strcasecmp(name->value, "keywords") == 0) target = &found.keywords;
+          else if (strcasecmp(name->value, "description") == 0) target = &found.description;
+          if (target && target->empty()) AppendCollapsed(*target, value->value);
+        }
+      }
+      if (element.tag == GUMBO_TAG_BR) found.text += '\n';
+      if (element.tag == GUMBO_TAG_HEAD) ++inHead;
+      if (IsSkipped(element.tag) && element.tag != GUMBO_TAG_HEAD) {
+        stack.pop_back();
+        continue;
+      }
+      if (IsBreaking(element.tag)) Break(found.text);
+    }
+    if (frame.next >= children->length) {
+      if (node->type == GUMBO_NODE_ELEMENT && node->v.element.tag == GUMBO_TAG_HEAD) --inHead;
+      if (node->type == GUMBO_NODE_ELEMENT && IsBreaking(node->v.element.tag)) Break(found.text);
+      stack.pop_back();
+      continue;
+    }
+    auto* child = static_cast<const GumboNode*>(children->data[frame.next++]);
+    switch (child->type) {
+      case GUMBO_NODE_TEXT: case GUMBO_NODE_WHITESPACE: case GUMBO_NODE_CDATA:
+        if (inHead == 0) AppendCollapsed(found.text, child->v.text.text);
+        break;
+      case GUMBO_NODE_ELEMENT: case GUMBO_NODE_TEMPLATE:
+        stack.push_back({child, 0});  // `frame` is not used after this
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+std::u16string U16(const std::string& utf8) {
+  std::u16string out;
+  CUTFConverter::ConvertUTF8toUTF16(utf8, out, 1);
+  return out;
+}
+
+void AppendValue(std::u16string& out, const std::u16string& value) {
+  if (value.empty()) return;
+  if (!out.empty()) out += u'\u299A';
+  out += value;
+}
+
+}  // namespace
+
+GumboExtractor::GumboExtractor() : BasicExtractor("Gumbo") {}
+
+bool GumboExtractor::CanExtract(FileSpecCachedInfo&, const MetaType& metaType, QVItemType& itemType,
+                                CFile*) {
+  static const char* const sHTML[] = {"htm", "html", "xhtml", "shtml", nullptr};
+  return TakesExtension(metaType, sHTML, kQVItemTypeHTML, itemType) || metaType.uti == "public.html";
+}
+
+bool GumboExtractor::ExtractDocument(FileSpecCachedInfo& file, const MetaType&, std::u16string& content,
+                                     std::u16string& title, std::u16string& people,
+                                     std::u16string& keywords, std::u16string& otherMetadata,
+                                     std::u16string& spotlightAttributes, std::u16string&, long&,
+                                     std::u16string&, bool&, std::string&) {
+  std::string bytes;
+  bool truncated = false;
+  {
+    FILE* stream = std::fopen(file.GetFullPath8bit().c_str(), "rb");
+    if (!stream) return false;
+    bytes.resize(kMaxMarkupBytes + 1);
+    size_t got = std::fread(bytes.data(), 1, bytes.size(), stream);
+    std::fclose(stream);
+    truncated = got > kMaxMarkupBytes;
+    bytes.resize(truncated ? kMaxMarkupBytes : got);
+  }
+  std::u16string decoded;
+  if (!Decode(bytes, truncated, decoded)) return false;  // binary data
+  std::string().swap(bytes);
+  std::string utf8;
+  CUTFConverter::ConvertUTF16toUTF8(decoded, utf8, 1);
+  std::u16string().swap(decoded);
+  utf8 = LimitNesting(utf8);
+
+  Found found;
+  {
+    Arena arena;
+    GumboOptions options = kGumboDefaultOptions;
+    options.allocator = ArenaAllocate;
+    options.deallocator = ArenaFree;
+    options.userdata = &arena;
+    options.max_errors = 0;  // the error list of a hostile file grows without end
+    GumboOutput* output = gumbo_parse_with_options(&options, utf8.data(), utf8.size());
+    if (!output) return false;
+    Collect(output->document, found);
+    // The arena frees the tree.
+  }
+  while (!found.text.empty() && (found.text.back() == ' ' || found.text.back() == '\n'))
+    found.text.pop_back();
+
+  content += U16(found.text);
+  const std::u16string docTitle = U16(found.title);
+  const std::u16string author = U16(found.author);
+  AppendValue(title, docTitle);
+  AppendValue(people, author);
+  AppendValue(keywords, U16(found.keywords));
+  AppendValue(otherMetadata, U16(found.description));
+  if (!docTitle.empty())
+    AppendSpotlightAttribute(u"kMDItemTitle", docTitle.data(), docTitle.size(), spotlightAttributes);
+  if (!author.empty())
+    AppendSpotlightAttribute(u"kMDItemAuthors", author.data(), author.size(), spotlightAttributes);
+  return true;
 }

@@ -1,16 +1,124 @@
 #include "gleaners/PDFExtractor.h"
 
+#include <poppler-document.h>
+#include <poppler-global.h>
+#include <poppler-page.h>
+
+#include <ctime>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "gleaners/FileSpecCachedInfo.h"
+
+namespace {
+
+// Text kept of one document, in UTF-16 code units: a bound on memory for huge or hostile
+// files (the rest of the document is not indexed).
+constexpr size_t kMaxContentUnits = size_t(16) << 20;
+// Pages read at most: a damaged page tree can claim millions of pages.
+constexpr int kMaxPages = 20000;
+
+// Poppler reports every damage it repairs on standard error; the crawler's and the helper's
+// standard error go nowhere useful, and a hostile file can print megabytes.
+void QuietPoppler() {
+  static std::once_flag sOnce;
+  std::call_once(sOnce, [] {
+    poppler::set_debug_error_function([](const std::string&, void*) {}, nullptr);
+  });
+}
+
+std::u16string ToU16(const poppler::ustring& text) {
+  // poppler::ustring holds UTF-16 code units in machine order.
+  return std::u16string(reinterpret_cast<const char16_t*>(text.data()), text.size());
+}
+
+std::u16string Trimmed(std::u16string text) {
+  size_t begin = 0, end = text.size();
+  while (begin < end && (text[begin] <= u' ' || text[begin] == u'\uFEFF')) ++begin;
+  while (end > begin && text[end - 1] <= u' ') --end;
+  return text.substr(begin, end - begin);
+}
+
+// Appends one value to a metadata text; "⦚" separates values, as in the file metadata.
+void AppendValue(std::u16string& out, const std::u16string& value) {
+  if (value.empty()) return;
+  if (!out.empty()) out += u'\u299A';
+  out += value;
+}
+
+bool IsPDF(const BasicExtractor::MetaType& metaType) {
+  return metaType.lowerExtension == u"pdf" || metaType.uti == "com.adobe.pdf";
+}
+
+}  // namespace
+
 PDFExtractor::PDFExtractor() : BasicExtractor("PDF") {}
 
 bool PDFExtractor::CanExtract(FileSpecCachedInfo&, const MetaType& metaType, QVItemType& itemType,
                               CFile*) {
   static const char* const sPDF[] = {"pdf", "ps", nullptr};
   TakesExtension(metaType, sPDF, kQVItemTypePDF, itemType);
-  return false;  // classification only until the extraction is available
+  // PostScript is classified with PDF but Poppler cannot read it.
+  if (!IsPDF(metaType)) return false;
+  itemType = kQVItemTypePDF;
+  return true;
 }
 
-bool PDFExtractor::ExtractDocument(FileSpecCachedInfo&, const MetaType&, std::u16string&, std::u16string&,
-                                   std::u16string&, std::u16string&, std::u16string&, std::u16string&,
-                                   std::u16string&, long&, std::u16string&, bool&, std::string&) {
-  return false;
+bool PDFExtractor::ExtractDocument(FileSpecCachedInfo& file, const MetaType&, std::u16string& content,
+                                   std::u16string& title, std::u16string& people,
+                                   std::u16string& keywords, std::u16string& otherMetadata,
+                                   std::u16string& spotlightAttributes, std::u16string&, long& date,
+                                   std::u16string&, bool&, std::string&) {
+  QuietPoppler();
+  mAbort.store(false);
+  std::unique_ptr<poppler::document> document(
+      poppler::document::load_from_file(file.GetFullPath8bit()));
+  if (!document) return false;  // not a PDF, or damaged beyond repair
+  if (document->is_locked()) {
+    // Encrypted with a user password: only the unencrypted facts are readable.
+    return false;
+  }
+
+  const std::u16string docTitle = Trimmed(ToU16(document->get_title()));
+  const std::u16string author = Trimmed(ToU16(document->get_author()));
+  const std::u16string subject = Trimmed(ToU16(document->get_subject()));
+  const std::u16string words = Trimmed(ToU16(document->get_keywords()));
+  AppendValue(title, docTitle);
+  AppendValue(people, author);
+  AppendValue(keywords, words);
+  AppendValue(otherMetadata, subject);
+
+  const time_t created = document->get_creation_date_t();
+  const time_t modified = document->get_modification_date_t();
+  if (created > 0) date = long(created);
+  else if (modified > 0) date = long(modified);
+
+  int pages = document->pages();
+  if (pages < 0) pages = 0;
+  const int readPages = pages < kMaxPages ? pages : kMaxPages;
+  for (int index = 0; index < readPages && !mAbort.load(); ++index) {
+    std::unique_ptr<poppler::page> page(document->create_page(index));
+    if (!page) continue;
+    std::u16string text = ToU16(page->text(poppler::rectf(), poppler::page::non_raw_non_physical_layout));
+    if (!content.empty() && !text.empty() && content.back() != u'\n') content += u'\n';
+    if (content.size() + text.size() > kMaxContentUnits) {
+      content.append(text, 0, kMaxContentUnits - content.size());
+      break;
+    }
+    content += text;
+  }
+  if (mAbort.load()) return false;
+
+  const std::u16string pageCount = [&] {
+    std::string n = std::to_string(pages);
+    return std::u16string(n.begin(), n.end());
+  }();
+  AppendSpotlightAttribute(u"kMDItemNumberOfPages", pageCount.data(), pageCount.size(),
+                           spotlightAttributes);
+  if (!docTitle.empty())
+    AppendSpotlightAttribute(u"kMDItemTitle", docTitle.data(), docTitle.size(), spotlightAttributes);
+  if (!author.empty())
+    AppendSpotlightAttribute(u"kMDItemAuthors", author.data(), author.size(), spotlightAttributes);
+  return true;
 }

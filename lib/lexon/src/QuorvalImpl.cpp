@@ -182,16 +182,20 @@ void Quorval::Impl::CommitNow() {
   bufferedBytes = bufferedDocs = 0;
   sanityFlags &= ~QuorvalStatistics::kSanityWriteFailed;
   MeasureIndexSize();
-  if (std::chrono::steady_clock::now() - wordsCountedAt > std::chrono::minutes(5)) CountDistinctWords();
+  // Counting walks the vocabulary: do it when that costs at most 1 % of the time since the
+  // last count (every commit on a small index, every few minutes on a large one).
+  if (std::chrono::steady_clock::now() - wordsCountedAt > 100 * wordsCountDuration) CountDistinctWords();
 }
 
 void Quorval::Impl::CountDistinctWords() {
+  auto start = std::chrono::steady_clock::now();
   int64_t n = 0;
   Xapian::WritableDatabase& d = Db();
   for (Xapian::TermIterator it = d.allterms_begin(); it != d.allterms_end(); ++it)
     if (IsWordTerm(*it)) ++n;
   distinctWords = n;
   wordsCountedAt = std::chrono::steady_clock::now();
+  wordsCountDuration = wordsCountedAt - start;
 }
 
 void Quorval::Impl::MeasureIndexSize() {

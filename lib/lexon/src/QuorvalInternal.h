@@ -111,6 +111,7 @@ struct Quorval::Impl {
   int32_t compactStatus = QuorvalStatistics::kIdle;
   int64_t temporarySize = 0, missingForCompact = 0;
   std::chrono::steady_clock::time_point wordsCountedAt{};
+  std::chrono::steady_clock::duration wordsCountDuration{};
 
   std::string callerData;
 

@@ -6,6 +6,8 @@
 using namespace quorval_internal;
 using namespace quorval_search;
 
+static_assert(sizeof(Quorval::Result) == 8, "a result is one 8-byte entry {docID, rank}");
+
 namespace {
 
 // Lets the progress listener stop a match that runs over many documents: every few hundred
@@ -58,6 +60,7 @@ void Quorval::Search(const std::vector<QuorvalQuery>& queries, bool orOperator, 
     QuorvalSearchQuery builder(db, impl.tokenizer);
     std::vector<Xapian::Query> parts;
     bool scored = false, anyEmpty = false, stageWords = false;
+    std::vector<std::vector<std::pair<size_t, size_t>>> proximityRanges(queries.size());
     std::vector<QuorvalSearchQuery::Built> built;
     for (const QuorvalQuery& q : queries) {
       built.push_back(builder.Build(q));
@@ -67,7 +70,8 @@ void Quorval::Search(const std::vector<QuorvalQuery>& queries, bool orOperator, 
       }
       parts.push_back(built.back().query);
       scored = scored || built.back().scored;
-      stageWords = stageWords || HasStageWords(q);
+      stageWords = stageWords || HasStageWords(q) || !built.back().verify.empty();
+      proximityRanges[built.size() - 1] = built.back().verify;
     }
     if (parts.empty() || (!orOperator && anyEmpty)) return;  // nothing to look for
     const Xapian::Query query =
@@ -108,14 +112,17 @@ void Quorval::Search(const std::vector<QuorvalQuery>& queries, bool orOperator, 
       }
     }
 
-    // Anchored exact strings: the index found their words; the stored texts decide.
-    StageChecker checker(queries, StageKind::kAnchoredExact);
-    if (!checker.Empty()) {
+    // Anchored exact strings, and proximities the index could not check: the index found
+    // their words; the stored texts decide (when the index keeps them).
+    StageChecker anchored(queries, StageKind::kAnchoredExact);
+    StageChecker proximity(queries, proximityRanges);
+    for (StageChecker* checker : {&anchored, &proximity}) {
+      if (checker->Empty() || (checker == &proximity && !impl.storeContents)) continue;
       ResultList kept;
       for (size_t i = 0; i < results.size(); ++i) {
         state.Report(QuorvalProgress::kActionSearchWords, float(i) / float(results.size()));
         StoredFieldsCache fields(*this, Xapian::docid(results[i].docID));
-        if (checker.Passes(state, fields, Xapian::docid(results[i].docID))) kept.push_back(results[i]);
+        if (checker->Passes(state, fields, Xapian::docid(results[i].docID))) kept.push_back(results[i]);
       }
       results.swap(kept);
     }

@@ -287,6 +287,7 @@ QuorvalSearchQuery::Built QuorvalSearchQuery::Build(const QuorvalQuery& query) {
   };
   std::vector<Clause> required;
   std::vector<Xapian::Query> excluded;
+  std::vector<std::pair<size_t, size_t>> verify;
   bool hasStageWords = false;
   const std::vector<Word>& words = query.words;
   auto patternsOf = [&](size_t k) { return QuorvalHitFinder::PatternsOfWord(mTokenizer, words[k], int32_t(k)); };
@@ -308,11 +309,12 @@ QuorvalSearchQuery::Built QuorvalSearchQuery::Build(const QuorvalQuery& query) {
     } else if (allSingle) {
       require(NearAcrossFields(query, setUnits, Xapian::termcount(setDistance) + 1), *setFirst);
     } else {
-      // Xapian cannot nest phrases in OP_NEAR: every phrase must occur (their distance is
-      // left to highlighting).
+      // Xapian cannot nest phrases in OP_NEAR: every phrase must occur here, and their
+      // distance is checked against the stored texts.
       std::vector<Xapian::Query> parts;
       for (const Unit& u : setUnits) parts.push_back(AcrossFields(query, u, true));
       require(Xapian::Query(Xapian::Query::OP_AND, parts.begin(), parts.end()), *setFirst);
+      verify.emplace_back(size_t(setFirst - words.data()), setNext - 1);
     }
     setUnits.clear();
     setFirst = nullptr;
@@ -368,7 +370,7 @@ QuorvalSearchQuery::Built QuorvalSearchQuery::Build(const QuorvalQuery& query) {
         require(AcrossFields(query, unit, true), w);
       continue;
     }
-    if (w.flags & Word::kGroupStart) {
+    if (w.flags & (Word::kGroupStart | Word::kExcludedPhraseStart)) {  // 0x40 opens a phrase alone too
       size_t last = i;
       while (last + 1 < words.size() && !(words[last].flags & Word::kGroupEnd)) ++last;
       for (size_t k = i; k <= last; ++k)
@@ -398,9 +400,11 @@ QuorvalSearchQuery::Built QuorvalSearchQuery::Build(const QuorvalQuery& query) {
         } else if (!units.empty() && allSingle) {
           require(NearAcrossFields(query, units, Xapian::termcount(w.groupDistance) + 1), w);
         } else if (!units.empty()) {
+          // A word of several tokens is a phrase, which OP_NEAR cannot hold: as above.
           std::vector<Xapian::Query> parts;
           for (const Unit& u : units) parts.push_back(AcrossFields(query, u, true));
           require(Xapian::Query(Xapian::Query::OP_AND, parts.begin(), parts.end()), w);
+          verify.emplace_back(i, last);
         }
       } else {
         Unit phrase;
@@ -450,5 +454,6 @@ QuorvalSearchQuery::Built QuorvalSearchQuery::Build(const QuorvalQuery& query) {
                          Xapian::Query(Xapian::Query::OP_OR, excluded.begin(), excluded.end()));
   built.query = base;
   built.scored = scored;
+  built.verify = std::move(verify);
   return built;
 }

@@ -32,6 +32,9 @@ public:
   struct Built {
     Xapian::Query query;       // MatchNothing when the query can find nothing
     bool scored = false;       // some part gives a relevance (not only MatchAll)
+    // Word ranges [first, last] whose proximity the index could not check (phrases in a
+    // proximity set or group): the stored texts decide.
+    std::vector<std::pair<size_t, size_t>> verify;
   };
   // Throws kErrSearch (wildcard expansion over its bound).
   Built Build(const QuorvalQuery& query);

@@ -35,6 +35,7 @@ bool IsStageWord(const QuorvalSearchWord& word, StageKind kind) {
     case StageKind::kRegExp: return !word.regExp.empty();
     case StageKind::kUnanchoredExact: return word.HasUnanchoredExactString();
     case StageKind::kAnchoredExact: return !word.exactString.empty() && word.exactStringAnchored;
+    case StageKind::kProximity: return false;
   }
   return false;
 }
@@ -90,6 +91,22 @@ StageChecker::StageChecker(const std::vector<QuorvalQuery>& queries, StageKind k
           c.finder = std::make_unique<QuorvalHitFinder>(std::vector<Word>{plain});
         }
       }
+      mConditions[q].push_back(std::move(c));
+      mEmpty = false;
+    }
+  }
+}
+
+StageChecker::StageChecker(const std::vector<QuorvalQuery>& queries,
+                           const std::vector<std::vector<std::pair<size_t, size_t>>>& ranges)
+    : mConditions(queries.size()), mQueries(queries) {
+  for (size_t q = 0; q < queries.size() && q < ranges.size(); ++q) {
+    for (const auto& [first, last] : ranges[q]) {
+      if (last >= queries[q].words.size() || first > last) continue;
+      Condition c;
+      c.finder = std::make_unique<QuorvalHitFinder>(std::vector<Word>(
+          queries[q].words.begin() + ptrdiff_t(first), queries[q].words.begin() + ptrdiff_t(last) + 1));
+      if (c.finder->Empty()) continue;
       mConditions[q].push_back(std::move(c));
       mEmpty = false;
     }

@@ -31,7 +31,7 @@ struct Quorval::SearchState {
 namespace quorval_search {
 
 // Kinds of conditions checked against stored texts.
-enum class StageKind { kAnchoredExact, kRegExp, kUnanchoredExact };
+enum class StageKind { kAnchoredExact, kRegExp, kUnanchoredExact, kProximity };
 
 bool IsStageWord(const QuorvalSearchWord& word, StageKind kind);
 bool HasStageWords(const QuorvalQuery& query);
@@ -55,6 +55,9 @@ private:
 class StageChecker {
 public:
   StageChecker(const std::vector<QuorvalQuery>& queries, StageKind kind);
+  // kProximity: per query, the word ranges to check (QuorvalSearchQuery::Built::verify).
+  StageChecker(const std::vector<QuorvalQuery>& queries,
+               const std::vector<std::vector<std::pair<size_t, size_t>>>& ranges);
   ~StageChecker();
   bool Empty() const { return mEmpty; }
   // Whether the document passes: every query's conditions of this kind hold (with the

@@ -179,6 +179,10 @@ INSTANTIATE_TEST_SUITE_P(
         SearchCase{"phrase with wildcards", u"\"*ed do*\"", {"rd"}},
         SearchCase{"phrase set of words", u"{1} \"red\" \"big\"", {"rbd"}},
         SearchCase{"phrase set too far", u"{1} \"red\" \"dog\"", {"rd"}},
+        SearchCase{"phrases near enough", u"{2} \"the red\" \"barks\"", {"rd"}},
+        SearchCase{"phrases too far", u"{1} \"the red\" \"barks\"", {}},
+        SearchCase{"group with a cut word near enough", u"\"{2} the-red barks\"", {"rd"}},
+        SearchCase{"group with a cut word too far", u"\"{1} the-red barks\"", {}},
         SearchCase{"excluded phrase", u"red -\"red dog\"", {"rbd"}},
         SearchCase{"proximity 3 apart", u"\"{3} one two\"", {"near3"}},
         SearchCase{"proximity 4 apart", u"\"{4} one two\"", {"near3", "near4"}},
@@ -224,6 +228,43 @@ TEST_F(QuerySearchTest, MatchAllWordReturnsEveryLiveDocument) {
   EXPECT_EQ(results.size(), kDocs.size());
   EXPECT_FALSE(ranked);
   EXPECT_TRUE(excerpts);
+}
+
+// The flags as the indexer rewrites them for its operators (not as the parser writes them).
+TEST_F(QuerySearchTest, RewrittenFlagsOfTheOperators) {
+  auto word = [](const char16_t* text, uint32_t flags, int32_t group = -1, int32_t phrase = -1) {
+    W w;
+    w.text = text;
+    w.flags = flags;
+    w.groupDistance = group;
+    w.phraseDistance = phrase;
+    return w;
+  };
+  struct Row {
+    const char* label;
+    std::vector<W> words;
+    std::set<std::string> found;
+  } rows[] = {
+      {"excluded phrase opened by 0x40 alone", {word(u"red", 0), word(u"red", 0x40), word(u"dog", 0x08)}, {"rbd"}},
+      {"excluded one-word phrase", {word(u"alpha", 0), word(u"beta", 0x40 | 0x08)}, {"ad"}},
+      {"any word", {word(u"alpha", 0), word(u"epsilon", 0x10)}, {"ab", "ad", "be"}},
+      {"proximity group of one word", {word(u"alpha", 0x04, 3)}, {"ab", "ad"}},
+      {"proximity group with an excluded word", {word(u"gamma", 0x02 | 0x04, 3), word(u"alpha", 0), word(u"beta", 0x08)}, {}},
+      {"one-word phrases in a proximity set", {word(u"one", 0x0C, -1, 3), word(u"two", 0x0C, -1, 3)}, {"near3"}},
+  };
+  for (const Row& row : rows) {
+    QuorvalQuery q;
+    q.words = row.words;
+    const std::vector<std::string> names = Run({q});
+    EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), row.found) << row.label;
+  }
+  // The same words give the hits of that meaning.
+  std::vector<QuorvalFoundWord> found;
+  const std::u16string text = u"red big dog; red dog";
+  QuorvalQueryText::SearchOneDoc(text.data(), int32_t(text.size()), rows[0].words, found);
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_EQ(found[0].position, 0);
+  EXPECT_EQ(found[1].position, 13);
 }
 
 TEST_F(QuerySearchTest, QueriesCombineByTheOrOperator) {
@@ -447,6 +488,13 @@ TEST(QueryLimits, PathologicalRegExpAndStoppingAreBounded) {
     EXPECT_TRUE(e.FindLevel(Quorval::kErrorClass, Quorval::kErrSearch));
     EXPECT_LT(elapsed, std::chrono::milliseconds(100));
   }
+  // The same in the main search.
+  StoppingProgress stopWords(QuorvalProgress::kActionSearchWords);
+  QuorvalQuery word;
+  ASSERT_TRUE(QuorvalQueryText::ParseSearchString(u"a*", word.words));
+  EXPECT_THROW(engine->Search({word}, false, true, false, &stopWords, results, ranked, excerpts),
+               HierarchicalException);
+  EXPECT_GE(stopWords.calls, 1);
   engine->Close();
 }
 

@@ -178,6 +178,8 @@ TEST_F(QuorvalTest, RemovalDeletedListAndStatistics) {
   EXPECT_EQ(Find("/f/2"), -1);
   EXPECT_GT(s.indexSize, 0);
   EXPECT_GT(s.storedContentsSize, 0);
+  // "word" in the content, "name", "of" and the numbers in the file-name field.
+  EXPECT_GE(s.distinctWords, 3);
 
   std::vector<int32_t> keep{ids[1], ids[4], ids[9]};
   mEngine->RemoveAllDocumentsBut(keep);

@@ -87,7 +87,7 @@ QuorvalHitFinder::QuorvalHitFinder(const std::vector<QuorvalSearchWord>& words)
       if (!p->mappedString.empty()) mPatterns.push_back(std::move(p));
       continue;
     }
-    if (w.flags & Word::kGroupStart) {
+    if (w.flags & (Word::kGroupStart | Word::kExcludedPhraseStart)) {  // 0x40 opens a phrase alone too
       size_t last = i;
       while (last + 1 < words.size() && !(words[last].flags & Word::kGroupEnd)) ++last;
       const bool excludedPhrase = (w.flags & Word::kExcludedPhraseStart) != 0;

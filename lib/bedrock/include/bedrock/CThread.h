@@ -6,6 +6,8 @@
 // the base clears the pointer under the mutex (only if it still points at this thread),
 // posts the semaphore and deletes the object. An owner waits for the end by polling its
 // pointer under the mutex, or by waiting on the semaphore. Never delete a started thread.
+// The semaphore is posted while the mutex is still held, so an owner that waits on the
+// semaphore must take the mutex once before it destroys it.
 #pragma once
 
 #include <atomic>

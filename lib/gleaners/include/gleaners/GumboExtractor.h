@@ -1,9 +1,12 @@
 // GumboExtractor: HTML documents through the Gumbo parser.
 //
 // Owned by the crawler; CanExtract and ExtractDocument on the crawler thread only,
-// AbortHandler from any thread. Its extraction is not part of this build yet: CanExtract
-// classifies the files it is meant for (item type) but answers false, and ExtractDocument
-// extracts nothing and returns false.
+// AbortHandler from any thread. CanExtract takes .htm, .html, .xhtml and .shtml files.
+// ExtractDocument reads at most the first 8 MiB of the file, decodes it (byte order mark,
+// else the <meta> charset, else UTF-8 or a detected encoding) and appends the visible text
+// (not script, style or the head), the <title>, and the meta author (people), keywords and
+// description (other metadata); title and author also as Spotlight attributes. It returns
+// false for a file it cannot read or that holds binary data; it throws std::bad_alloc only.
 #pragma once
 
 #include "gleaners/BasicExtractor.h"

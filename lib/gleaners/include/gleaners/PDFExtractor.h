@@ -1,10 +1,16 @@
 // PDFExtractor: PDF documents through Poppler.
 //
 // Owned by the crawler; CanExtract, ExtractDocument and SetLanguageSupport on the crawler
-// thread only, AbortHandler from any thread. Its extraction is not part of this build yet:
-// CanExtract classifies PDF files (item type) but answers false, and ExtractDocument
-// extracts nothing and returns false.
+// thread only, AbortHandler from any thread. CanExtract classifies PDF and PostScript files
+// (item type) and takes PDF files. ExtractDocument appends the text of the pages (at most
+// 16 Mi code units, pages after the 20,000th left out), the title, the author (people),
+// the keywords, the subject (other metadata) and the page count, title and authors as
+// Spotlight attributes, and gives the creation date (else the modification date). It
+// returns false for a file Poppler cannot open, an encrypted one, or after AbortHandler;
+// it throws std::bad_alloc only.
 #pragma once
+
+#include <atomic>
 
 #include "bedrock/CFileSpec.h"
 #include "gleaners/BasicExtractor.h"
@@ -19,6 +25,8 @@ public:
                        std::u16string& otherMetadata, std::u16string& spotlightAttributes,
                        std::u16string& tags, long& date, std::u16string& displayName,
                        bool& relaunchRequested, std::string& relaunchReason) override;
+  // Stops the page loop of a running extraction after the current page.
+  void AbortHandler() override { mAbort.store(true); }
 
   // The folder of the language-support files (character maps of the CJK fonts). Kept as
   // given; not tested here. Throws nothing.
@@ -27,4 +35,5 @@ public:
 
 private:
   CFileSpec mLanguageSupport;
+  std::atomic<bool> mAbort{false};
 };

@@ -1,0 +1,116 @@
+// Opening the index package through the engine, and the engine-tuning preferences.
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+#include "Indexer.h"
+#include "bedrock/CFile.h"
+#include "bedrock/CFileSpec.h"
+#include "bedrock/CFolder.h"
+#include "bedrock/CPreferences.h"
+#include "lexon/Quorval.h"
+#include "quorvalopen/AddQuorvalSharedPrefsSuite.h"
+
+namespace {
+
+constexpr const char kDictionaryFile[] = "zstdDictForNextRebuild";
+constexpr const char kPkgInfo[] = "QVIxQrVl";
+
+CPreferences& Prefs() {
+  AddQuorvalSharedPrefsSuite();
+  return CPreferences::Application();
+}
+
+int64_t IntegerPref(const char* key, int64_t fallback) {
+  return Prefs().GetInteger(key).value_or(fallback);
+}
+
+// The whole file, or nothing when it cannot be read.
+std::string ReadDictionaryFile(const std::string& packagePath) {
+  try {
+    CFileSpec spec(CFileSpec(packagePath), kDictionaryFile);
+    if (!spec.Exists()) return {};
+    CFile file(spec);
+    file.OpenForReading();
+    std::string bytes(size_t(file.GetSize()), '\0');
+    if (!bytes.empty()) file.ReadExactly(bytes.data(), bytes.size());
+    file.Close();
+    return bytes;
+  } catch (...) {
+    return {};
+  }
+}
+
+// "Contents/PkgInfo" marks the folder as an index package; an existing one is kept as is.
+void WritePackageMarker(const std::string& packagePath) {
+  try {
+    CFileSpec contents(CFileSpec(packagePath), "Contents");
+    if (!contents.Exists()) CFolder(contents).Create();
+    CFileSpec info(contents, "PkgInfo");
+    if (info.Exists()) return;
+    CFile file(info);
+    file.OpenForWriting();
+    file.Write(kPkgInfo, 8);
+    file.Close();
+  } catch (...) {
+    // The marker is a courtesy for file browsers; the index works without it.
+  }
+}
+
+}  // namespace
+
+void Indexer::OpenIndex(const std::string& indexPath) {
+  if (mQuorval) throw HierarchicalException(FourCC("Indx"), 1, 1);
+  try {
+    mQuorval = Quorval::New();
+    std::string dictionary = ReadDictionaryFile(mIndexPath);
+    const int64_t contentLevel = IntegerPref("ContentZstdLevel", 5);
+    if (auto data = Prefs().GetData("ContentZstdDictionaryCompressed")) {
+      dictionary.assign(data->begin(), data->end());
+    }
+    const int64_t documentLevel = IntegerPref("DocumentZstdLevel", 5);
+    mQuorval->SetContentCompression(int32_t(contentLevel),
+                                    dictionary.empty() ? nullptr : dictionary.data(),
+                                    int64_t(dictionary.size()));
+    mQuorval->SetDocumentCompression(int32_t(documentLevel));
+    mIndexMajorVersion = 3;
+    mIndexMinorVersion = 0;
+    // TODO(archive uploader): start its thread and register the archive listener here.
+    // TODO(document records): hand the record comparator and swapper to the engine.
+    mQuorval->OpenOrCreate(FourCC("QrVt"), FourCC("Indx"), &mIndexMajorVersion,
+                           &mIndexMinorVersion, indexPath.c_str(), "Index", 1, 9, -1, nullptr,
+                           nullptr, mSettings.StoreContents, mSettings.StoreRawFiles, 1,
+                           mIndexSecret.c_str(), 1);
+    if (uint32_t(mIndexMajorVersion) >= 4) {
+      // Written by a newer engine.
+      throw HierarchicalException(FourCC("Quor"), 7, 1);
+    }
+    if (mIndexMajorVersion < 3) mQuorval->OldIndexOperation(8);
+    ReloadPrefs();
+    mQuorval->SetCacheTuning1(16777216);
+    mQuorval->SetCacheTuning2(4096, 128, 4096, 32768, 32768);
+    mQuorval->SetCacheTuning3(262144, 256, 262144, 4, 16384, 64);
+  } catch (...) {
+    HierarchicalException e = HierarchicalException::FromCurrentException();
+    // The engine object goes with the reference: a failed open leaves nothing open.
+    delete mQuorval;
+    mQuorval = nullptr;
+    if (!(e.CountLevels() > 0 && e.First().classCode == FourCC("Indx") && e.First().when == 1)) {
+      e.AddLevel(FourCC("Indx"), 100, 1, 0);
+    }
+    throw e;
+  }
+  WritePackageMarker(indexPath);
+}
+
+void Indexer::ReloadPrefs() {
+  if (!mQuorval) throw HierarchicalException(FourCC("Indx"), 2, 2);
+  int64_t maxNewWords = IntegerPref("GarbageFilterNewWordsPerFileMax", 0);
+  if (maxNewWords < 100) maxNewWords = 0;
+  const float minFraction = float(IntegerPref("GarbageFilterNewWordsPerFileMinPercentage", 0)) / 100.0f;
+  mQuorval->SetGarbageFilter(uint32_t(maxNewWords), minFraction);
+  if (auto compress = Prefs().GetBool("CompressPDF")) mQuorval->SetPDFCompression(*compress);
+  if (Prefs().GetBool("DisableAutoCompact").value_or(false)) {
+    mQuorval->SetAutomaticCompaction(false);
+  }
+}

@@ -1,0 +1,98 @@
+// The crawler command sender: one "CrawlerCommand" document per command record.
+#include "CrawlerCommandSender.h"
+
+#include <mxml.h>
+
+#include "Indexer.h"
+#include "bedrock/CDataCompressor.h"
+#include "bedrock/CNetConnection.h"
+#include "bedrock/StMutexLocker.h"
+#include "common/CrawlerProtocol.h"
+#include "quorvalopen/XMLHelper.h"
+#include "toolbelt/HierarchicalException.h"
+
+namespace {
+constexpr int kSendTimeoutSeconds = 60;
+constexpr int kMethodNone = 0;
+}  // namespace
+
+CrawlerCommandSender::CrawlerCommandSender(CThread** slot, CMutex* slotMutex, Indexer* indexer,
+                                           CNetConnection* connection)
+    : CThread(slot, slotMutex), mIndexer(indexer), mConnection(connection) {
+  SetName("CrawlerSender");
+  if (slot) {
+    StMutexLocker lock(*slotMutex);
+    *slot = this;
+  }
+}
+
+CrawlerCommandSender::~CrawlerCommandSender() {
+  delete mConnection;
+  delete mCompressor;
+}
+
+// The current exception with the sender's level, into the indexer's exception pipe.
+void CrawlerCommandSender::Report(const char*) {
+  HierarchicalException e = HierarchicalException::FromCurrentException();
+  e.AddLevel(FourCC("CCSn"), 100, 1, 0);
+  mIndexer->PutException(new HierarchicalException(e));
+}
+
+void CrawlerCommandSender::Run() {
+  try {
+    CPipe<Command>& pipe = mIndexer->CrawlerCommandPipe();
+    for (;;) {
+      Command command;
+      try {
+        pipe.Get(&command);
+      } catch (const HierarchicalException& e) {
+        // An aborted pipe is the ordinary end of the link.
+        if (!(e.First().classCode == FourCC("thre") && e.First().what == 5)) Report("get");
+        break;
+      } catch (...) {
+        Report("get");
+        break;
+      }
+      if (command.element) {
+        if ((command.code >> 24) == 0x01) {
+          mxml_node_t* document = nullptr;
+          try {
+            document = mxmlNewElement(MXML_NO_PARENT, CrawlerProtocol::crawlerCommand);
+            mxmlAdd(document, MXML_ADD_AFTER, MXML_ADD_TO_PARENT, command.element);
+            command.element = nullptr;
+            XMLHelper::SendXMLToConnection(*mConnection, kSendTimeoutSeconds, kMethodNone,
+                                           &mCompressor, true, document);
+          } catch (...) {
+            if (document) mxmlDelete(document);
+            if (command.element) mxmlDelete(command.element);
+            Report("send");
+          }
+        } else {
+          mxmlDelete(command.element);
+        }
+      }
+      if (command.code == kSendAndStop) break;
+    }
+  } catch (...) {
+    try {
+      Report("run");
+    } catch (...) {
+    }
+  }
+  EndOfLink();
+}
+
+void CrawlerCommandSender::EndOfLink() {
+  {
+    StMutexLocker lock(*mIndexer->CrawlerReceiverMutex());
+    if (*mIndexer->CrawlerReceiverSlot()) mConnection->Interrupt();
+  }
+  for (;;) {
+    {
+      StMutexLocker lock(*mIndexer->CrawlerReceiverMutex());
+      if (!*mIndexer->CrawlerReceiverSlot()) break;
+    }
+    CThread::Sleep(0.01);
+  }
+  mConnection->Close();
+}

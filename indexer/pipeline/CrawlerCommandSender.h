@@ -1,0 +1,47 @@
+// CrawlerCommandSender: the thread that writes the indexer's commands to its crawler.
+//
+// One per crawler link, made by Indexer::StartCrawlerAndCrawlerThreads after the handshake.
+// It owns the connection: at its end it interrupts the CrawlerResultReceiver still reading
+// it, waits until the receiver has gone, closes the connection and deletes it. Commands
+// arrive only through the indexer's crawler command pipe; the thread ends when that pipe is
+// aborted (or on a stop record). Failures are reported into the indexer's exception pipe
+// with the level ("CCSn", 100, 1); nothing is thrown.
+#pragma once
+
+#include <cstdint>
+
+#include "bedrock/CThread.h"
+
+typedef struct _mxml_node_s mxml_node_t;
+class CDataCompressor;
+class CMutex;
+class CNetConnection;
+class Indexer;
+
+class CrawlerCommandSender : public CThread {
+public:
+  // One record of the crawler command pipe. The element has no parent and belongs to
+  // whoever holds the record; once put, to the sender.
+  struct Command {
+    uint32_t code = kSend;
+    mxml_node_t* element = nullptr;
+  };
+  static constexpr uint32_t kSend = 0x01000000;
+  static constexpr uint32_t kSendAndStop = 0x01000001;
+
+  // Stores itself in `slot` (guarded by `slotMutex`); does not start. Takes `connection`.
+  CrawlerCommandSender(CThread** slot, CMutex* slotMutex, Indexer* indexer,
+                       CNetConnection* connection);
+  ~CrawlerCommandSender() override;
+
+protected:
+  void Run() override;
+
+private:
+  void Report(const char* what);
+  void EndOfLink();
+
+  Indexer* mIndexer;
+  CNetConnection* mConnection;
+  CDataCompressor* mCompressor = nullptr;
+};

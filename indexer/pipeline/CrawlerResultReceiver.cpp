@@ -1,0 +1,130 @@
+// The crawler result receiver: stream header lines, "CrawlerResult" documents, actions.
+#include "CrawlerResultReceiver.h"
+
+#include <cstring>
+
+#include <mxml.h>
+
+#include "Indexer.h"
+#include "bedrock/CDataCompressor.h"
+#include "bedrock/CNetConnection.h"
+#include "bedrock/StMutexLocker.h"
+#include "common/CrawlerProtocol.h"
+#include "quorvalopen/XMLHelper.h"
+#include "toolbelt/HierarchicalException.h"
+
+namespace {
+constexpr int kReceiveTimeoutSeconds = 10;
+constexpr size_t kMaxLine = 256;
+
+// The stream is broken: the connection failed, or the document could not be taken.
+bool IsBrokenStream(const HierarchicalException& e) {
+  return e.FindLevel(FourCC("NetC")) || e.FindLevel(FourCC("XMLh"), 2);
+}
+}  // namespace
+
+CrawlerResultReceiver::CrawlerResultReceiver(CThread** slot, CMutex* slotMutex,
+                                             Indexer* indexer, CNetConnection* connection)
+    : CThread(slot, slotMutex), mIndexer(indexer), mConnection(connection) {
+  SetName("CrawlerReceiver");
+  if (slot) {
+    StMutexLocker lock(*slotMutex);
+    *slot = this;
+  }
+}
+
+CrawlerResultReceiver::~CrawlerResultReceiver() { delete mDecompressor; }
+
+void CrawlerResultReceiver::ProcessXMLResult(mxml_node_t* root) {
+  if (!root || mxmlGetType(root) != MXML_ELEMENT) return;
+  const char* name = mxmlGetElement(root);
+  if (!name || std::strcmp(name, CrawlerProtocol::crawlerResult) != 0) return;
+  mxml_node_t* child = mxmlGetFirstChild(root);
+  while (child) {
+    mxml_node_t* next = mxmlGetNextSibling(child);
+    if (mxmlGetType(child) == MXML_ELEMENT) {
+      mxmlRemove(child);
+      IndexerAction::Action action;
+      action.kind = IndexerAction::kActionCrawlerResult;
+      action.tree = child;
+      action.priority = 2;
+      try {
+        mIndexer->PutAction(action);
+      } catch (...) {
+        mxmlDelete(child);
+        throw;
+      }
+    }
+    child = next;
+  }
+}
+
+// A crawler that keeps failing in the same unrecognised way would otherwise flood the
+// exception pipe (and stop the indexer); a few failures in a row end the link instead,
+// which relaunches the crawler.
+bool CrawlerResultReceiver::ReportFailure() {
+  HierarchicalException e = HierarchicalException::FromCurrentException();
+  e.AddLevel(FourCC("CRRe"), 100, 1, 0);
+  mIndexer->PutException(new HierarchicalException(e));
+  return ++mConsecutiveFailures >= kMaxConsecutiveFailures;
+}
+
+void CrawlerResultReceiver::Run() {
+  try {
+    for (;;) {
+      std::string line;
+      try {
+        mConnection->ReadLine(line, 0, kMaxLine);
+      } catch (const HierarchicalException& e) {
+        if (e.CountLevels() > 0 && e.First().classCode == FourCC("NetC")) break;
+        if (ReportFailure()) break;
+        continue;
+      } catch (...) {
+        if (ReportFailure()) break;
+        continue;
+      }
+      if (!XMLHelper::IsXMLStreamHeaderLine(line)) break;
+      mxml_node_t* root = nullptr;
+      try {
+        root = XMLHelper::ReceiveXMLFromConnection(*mConnection, kReceiveTimeoutSeconds, line,
+                                                   &mDecompressor);
+      } catch (const HierarchicalException& e) {
+        if (IsBrokenStream(e)) break;
+        if (ReportFailure()) break;
+        continue;
+      } catch (...) {
+        if (ReportFailure()) break;
+        continue;
+      }
+      if (root) {
+        try {
+          ProcessXMLResult(root);
+          mxmlDelete(root);
+        } catch (...) {
+          mxmlDelete(root);
+          if (ReportFailure()) break;
+          continue;
+        }
+      }
+      mConsecutiveFailures = 0;
+    }
+  } catch (...) {
+    try {
+      HierarchicalException e = HierarchicalException::FromCurrentException();
+      e.AddLevel(FourCC("CRRe"), 100, 1, 0);
+      IndexerAction::Action action;
+      action.kind = IndexerAction::kExceptionCaught;
+      action.exception = new HierarchicalException(e);
+      action.priority = 0;
+      mIndexer->PutAction(action);
+    } catch (...) {
+    }
+  }
+  IndexerAction::Action exited;
+  exited.kind = IndexerAction::kActionCrawlerExited;
+  exited.priority = 2;
+  try {
+    mIndexer->PutAction(exited);
+  } catch (...) {
+  }
+}

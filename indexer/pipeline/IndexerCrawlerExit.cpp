@@ -1,0 +1,68 @@
+// The end of a crawler link (the 2001 action) and the relaunch that follows it.
+#include "CrawlerCommandSender.h"
+#include "Indexer.h"
+#include "bedrock/CLogFile.h"
+#include "bedrock/CThread.h"
+#include "bedrock/CUTFConverter.h"
+#include "bedrock/StMutexLocker.h"
+#include "lexon/Quorval.h"
+
+namespace {
+constexpr uint32_t kDetailedLog = 0x80;
+}  // namespace
+
+bool Indexer::CrawlerLinkRunning() {
+  {
+    StMutexLocker lock(mCrawlerSenderMutex);
+    if (mCrawlerSender) return true;
+  }
+  StMutexLocker lock(mCrawlerReceiverMutex);
+  return mCrawlerReceiver != nullptr;
+}
+
+void Indexer::StopCrawlerLink() {
+  mCrawlerCommandPipe.Abort();
+  while (CrawlerLinkRunning()) CThread::Sleep(0.01);
+}
+
+void Indexer::HandleCrawlerExited() {
+  const bool detailed = mLog && mLog->HasOption(kDetailedLog);
+  // TODO(extraction queue): its size once the extractor threads exist.
+  const int extractionQueueSize = 0;
+  if (detailed) {
+    mLog->Log("### The crawler has exited; extraction queue size=%d ###\n", extractionQueueSize);
+  }
+  if (mQuorval) mQuorval->CrawlSessionEnds();
+  if (detailed) mLog->Log("    will resume at path %s\n", mLastContentPath.c_str());
+  mResumePath = CUTFConverter::ToUTF16(mLastContentPath);
+  try {
+    WriteConfigFile(true);
+  } catch (...) {
+    LogException(HierarchicalException::FromCurrentException(), "kActionCrawlerExited");
+  }
+
+  StopCrawlerLink();
+  mCrawlerCommandPipe.Reopen();
+
+  // A relaunch that throws is a failed relaunch: the indexer still resets and stops in order.
+  bool relaunched = false;
+  try {
+    relaunched = StartCrawlerAndCrawlerThreads();
+  } catch (...) {
+    LogException(HierarchicalException::FromCurrentException(), "kActionCrawlerExited");
+    relaunched = false;
+  }
+  if (!relaunched && detailed) mLog->Log("    failed to relaunch the crawler\n");
+
+  // TODO(crawl queue): empty the extraction queue, clear the walk-done flag, rebuild the
+  // crawl queue from the resume list and check it.
+  mCrawlerQueue.clear();
+  mResumeList.clear();
+  mStatusCode = 100;
+  try {
+    ReadConfigFile();
+  } catch (...) {
+    LogException(HierarchicalException::FromCurrentException(), "kActionCrawlerExited");
+  }
+  if (!relaunched) mQuit = true;
+}

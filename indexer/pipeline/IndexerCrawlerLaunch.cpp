@@ -1,0 +1,182 @@
+// Launching the crawler process and making the link: params and result files, launch, port,
+// connection, greeting, version, then the two link threads.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "CrawlerCommandSender.h"
+#include "CrawlerResultReceiver.h"
+#include "Indexer.h"
+#include "bedrock/CFile.h"
+#include "bedrock/CFileSpec.h"
+#include "bedrock/CLogFile.h"
+#include "bedrock/CNetConnection.h"
+#include "bedrock/CProcessServices.h"
+#include "bedrock/CThread.h"
+#include "bedrock/CUTFConverter.h"
+#include "common/CrawlerProtocol.h"
+#include "toolbelt/HierarchicalException.h"
+
+namespace {
+
+constexpr int kConnectTimeoutSeconds = 15;
+constexpr int kGreetingTimeoutSeconds = 15;
+constexpr int kVersionTimeoutSeconds = 10;
+constexpr size_t kMaxLine = 256;
+constexpr uint32_t kDetailedLog = 0x80;
+
+}  // namespace
+
+bool Indexer::StartCrawlerAndCrawlerThreads() {
+  if (!mCrawlerPortIsFixed) mCrawlerPort = 0;
+  std::string paramsPath;
+  WriteCrawlerParams(paramsPath);
+  CFileSpec resultSpec;
+  CFile::CreateFileWithUniqueName(CBasicFileSpec::kTemporaryItems, "QuorvalCrawlerResult",
+                                  resultSpec);
+  const std::string resultPath = resultSpec.GetFullPath();
+  CNetConnection* connection = nullptr;
+  try {
+    connection = LaunchAndConnectToCrawler(paramsPath, resultPath);
+  } catch (...) {
+    resultSpec.DeleteOrTrashWithoutError();
+    throw;
+  }
+  // The crawler has read its files (or never will): nothing of the link stays behind.
+  resultSpec.DeleteOrTrashWithoutError();
+  if (!connection) {
+    CFileSpec(paramsPath).DeleteOrTrashWithoutError();
+    return false;
+  }
+  // Both threads exist before either runs; the sender takes the connection.
+  auto* sender = new CrawlerCommandSender(&mCrawlerSender, &mCrawlerSenderMutex, this,
+                                          connection);
+  auto* receiver = new CrawlerResultReceiver(&mCrawlerReceiver, &mCrawlerReceiverMutex, this,
+                                             connection);
+  sender->Start();
+  receiver->Start();
+  return true;
+}
+
+void Indexer::WriteCrawlerParams(std::string& paramsPath) {
+  CFileSpec spec;
+  CFile::CreateFileWithUniqueName(CBasicFileSpec::kTemporaryItems, "QuorvalCrawlerParams", spec);
+  paramsPath = spec.GetFullPath();
+  FILE* file = std::fopen(paramsPath.c_str(), "w");
+  if (!file) return;
+  std::fprintf(file, "%d\n", int(mCrawlerPort));
+  std::fprintf(file, "%s\n", CUTFConverter::ToUTF8(mCrawlerKeyText).c_str());
+  std::fprintf(file, "%s\n", mIndexPath.c_str());
+  std::fprintf(file, "%d\n", mKeepProcessIdentity ? 1 : 0);
+  std::fclose(file);
+}
+
+CNetConnection* Indexer::LaunchAndConnectToCrawler(const std::string& paramsPath,
+                                                   const std::string& resultPath) {
+  const bool detailed = mLog && mLog->HasOption(kDetailedLog);
+  auto logLine = [&](const char* text) {
+    if (detailed) mLog->Log("%s", text);
+  };
+  CProcessServices& process = CProcessServices::GetProcessServices();
+
+  if (mCrawlerPath.empty()) {
+    mCrawlerPID = 0;
+    logLine("crawler already launched (in theory)\n");
+  } else {
+    logLine("launching crawler\n");
+    mCrawlerPID = int32_t(process.Launch(CFileSpec(CUTFConverter::ToUTF8(mCrawlerPath)),
+                                         {paramsPath, resultPath}, !mKeepProcessIdentity));
+    if (mCrawlerPID != 0) {
+      if (detailed) mLog->Log("    OK (pid=%d)\n", int(mCrawlerPID));
+    } else {
+      logLine("    failed\n");
+      return nullptr;
+    }
+  }
+
+  auto stopCrawler = [&]() {
+    if (mCrawlerPID != 0) process.Terminate(mCrawlerPID);
+    mCrawlerPID = 0;
+  };
+
+  // Port. Children are reaped by the process services, so a crawler that died is seen at
+  // the next look.
+  double waited = 0;
+  const CFileSpec resultSpec(resultPath);
+  while (mCrawlerPID != 0 && mCrawlerPort == 0) {
+    CThread::Sleep(0.1);
+    waited += 0.1;
+    if (!process.IsRunning(mCrawlerPID)) {
+      logLine("crawler has exited immediately!\n");
+      mCrawlerPID = 0;
+      throw HierarchicalException(FourCC("Indx"), 5, 3);
+    }
+    if (resultSpec.Exists() && resultSpec.GetSize() != 0) {
+      try {
+        CFile file(resultSpec);
+        file.OpenForReading();
+        uint16_t port = 0;
+        if (file.Read(&port, sizeof port) == sizeof port) mCrawlerPort = port;
+        file.Close();
+      } catch (...) {
+        // Being replaced right now: read it at the next look.
+      }
+    }
+    if (mCrawlerPort == 0 && waited >= mCrawlerPortWaitSeconds) {
+      logLine("crawler has not written its port\n");
+      stopCrawler();
+      throw HierarchicalException(FourCC("Indx"), 5, 3);
+    }
+  }
+
+  std::unique_ptr<CNetConnection> connection(new CNetConnection());
+  try {
+    connection->SetPeer("localhost", mCrawlerPort);
+    double refusedFor = 0;
+    for (;;) {
+      CThread::Sleep(1.0);
+      if (mCrawlerPID != 0 && !process.IsRunning(mCrawlerPID)) {
+        logLine("crawler has exited before connecting!\n");
+        throw HierarchicalException(FourCC("Indx"), 5, 3);
+      }
+      logLine("trying to connect to crawler\n");
+      try {
+        connection->Connect(kConnectTimeoutSeconds);
+        logLine("    OK\n");
+        break;
+      } catch (const HierarchicalException& e) {
+        logLine("    failed\n");
+        if (!(e.CountLevels() > 0 && e.First().classCode == FourCC("NetC") &&
+              e.First().what == 5)) {
+          throw;
+        }
+        refusedFor += 1.0;
+        if (mCrawlerPID != 0 && refusedFor >= mCrawlerConnectRetrySeconds) throw;
+        logLine("    connection refused, retrying\n");
+      }
+    }
+
+    const std::string hello = std::string(CrawlerProtocol::greating) + "\n";
+    connection->Write(hello.data(), hello.size());
+    std::string answer;
+    connection->ReadLine(answer, kGreetingTimeoutSeconds, kMaxLine);
+    if (answer != CrawlerProtocol::greatingAnswer) {
+      throw HierarchicalException(FourCC("Indx"), 3, 3);
+    }
+    std::string version;
+    connection->ReadLine(version, kVersionTimeoutSeconds, kMaxLine);
+    mCrawlerMajorVersion = int32_t(std::atoi(version.c_str()));
+    const size_t dot = version.find('.');
+    mCrawlerMinorVersion = dot == std::string::npos ? 0 : int32_t(std::atoi(version.c_str() + dot + 1));
+    if (uint32_t(mCrawlerMajorVersion) > uint32_t(CrawlerProtocol::currentMajorVersion)) {
+      throw HierarchicalException(FourCC("Indx"), 4, 3);
+    }
+  } catch (...) {
+    HierarchicalException e = HierarchicalException::FromCurrentException();
+    connection.reset();
+    stopCrawler();
+    throw e;
+  }
+  return connection.release();
+}

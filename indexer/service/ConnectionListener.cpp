@@ -1,0 +1,256 @@
+#include "ConnectionListener.h"
+
+#include <chrono>
+
+#include "bedrock/CLogFile.h"
+#include "bedrock/CNetConnection.h"
+#include "toolbelt/HierarchicalException.h"
+
+namespace {
+constexpr int kBacklog = 5;
+constexpr int kHandshakeSeconds = 10;
+constexpr size_t kGreetingMax = 256;
+constexpr double kPollSeconds = 0.1;
+constexpr auto kRelistenRetry = std::chrono::seconds(15);
+const uint32_t kNetC = FourCC("NetC");
+}  // namespace
+
+ConnectionListener::ConnectionListener(ConnectionListener** externalRef, CMutex* mutex,
+                                       CPipe<std::exception*>* exceptionPipe,
+                                       uint16_t firstPort, uint16_t lastPort, bool acceptRemote,
+                                       bool stopAfterFirst, const char* greeting,
+                                       const char* answer, int16_t major, int16_t minor)
+    // The slot holds the most derived type's pointer at the same address (single inheritance).
+    : CThread(reinterpret_cast<CThread**>(externalRef), mutex),
+      mFirstPort(firstPort),
+      mLastPort(lastPort),
+      mGreeting(greeting ? greeting : ""),
+      mAnswer(std::string(answer ? answer : "") + "\n"),
+      mMajor(major),
+      mMinor(minor),
+      mExceptionPipe(exceptionPipe),
+      mAcceptRemote(acceptRemote),
+      mStopAfterFirst(stopAfterFirst),
+      mConnectionListMutex(new CMutex(true)),
+      mConnectionList(new std::vector<CThread*>()) {
+  mListening = new CNetConnection();
+  try {
+    mPort = mListening->Listen(acceptRemote, firstPort, lastPort, kBacklog);
+  } catch (...) {
+    delete mListening;
+    mListening = nullptr;
+    throw;
+  }
+  if (externalRef) *externalRef = this;
+}
+
+ConnectionListener::~ConnectionListener() {
+  StMutexLocker lock(mListeningMutex);
+  delete mListening;
+  mListening = nullptr;
+  // The connection-thread list and its mutex stay: per-connection threads still use them.
+}
+
+CLogFile* ConnectionListener::Log() const { return mLog && mLog->IsOpen() ? mLog : nullptr; }
+
+bool ConnectionListener::IsLocalPeer(CNetConnection* connection, const std::string& host) const {
+  // Same-user check: login type "no login needed" must not open one account's index to
+  // another account of the same machine.
+  return CNetConnection::IsLocalAddress(host) && connection->IsPeerSameUser();
+}
+
+void ConnectionListener::DropConnection(CNetConnection*& connection) {
+  if (!connection) return;
+  try {
+    connection->Close();
+  } catch (...) {
+  }
+  delete connection;
+  connection = nullptr;
+}
+
+void ConnectionListener::Run() {
+  mStop = false;
+  try {
+    while (!mStop) {
+      CNetConnection* connection = nullptr;
+      try {
+        if (CLogFile* log = Log()) log->TimedLog("waiting connection on port %u...\n", unsigned(mPort));
+        CNetConnection* listening = nullptr;
+        {
+          StMutexLocker lock(mListeningMutex);
+          listening = mListening;
+        }
+        if (!listening) break;
+        mWaitingInAccept = true;
+        try {
+          connection = listening->Accept(0);
+        } catch (...) {
+          mWaitingInAccept = false;
+          if (!AcceptFailed(HierarchicalException::FromCurrentException())) break;
+          continue;
+        }
+        mWaitingInAccept = false;
+        if (!connection) continue;
+        uint16_t peerPort = 0;
+        const std::string host = connection->GetPeerAddress(&peerPort);
+        if (!mAcceptRemote && !IsLocalPeer(connection, host)) {
+          if (CLogFile* log = Log()) log->TimedLog("refusing remote connection from %s\n", host.c_str());
+          DropConnection(connection);
+          continue;
+        }
+        if (CLogFile* log = Log()) {
+          log->TimedLog("...client talking from host %s port %u...\n", host.c_str(),
+                        unsigned(peerPort));
+        }
+        if (mStopAfterFirst) {
+          mStop = true;
+          StMutexLocker lock(mListeningMutex);
+          mListening->Close();
+          delete mListening;
+          mListening = nullptr;
+        }
+        if (Handshake(connection)) {
+          if (CLogFile* log = Log()) log->TimedLog("...client connected\n");
+          CThread* thread = ProcessConnection(mConnectionList, mConnectionListMutex, connection);
+          connection = nullptr;  // the thread owns it now
+          try {
+            thread->Start();
+          } catch (...) {
+            // The thread never ran: deleting it closes the connection and takes it out of
+            // the connection-thread list.
+            StMutexLocker lock(mConnectionListMutex);
+            delete thread;
+            throw;
+          }
+        } else {
+          if (CLogFile* log = Log()) log->TimedLog("...bad handshake\n");
+          DropConnection(connection);
+        }
+      } catch (...) {
+        if (CLogFile* log = Log()) log->TimedLog("...error on port %u\n", unsigned(mPort));
+        DropConnection(connection);
+      }
+    }
+    mExiting = true;
+    StMutexLocker lock(mListeningMutex);
+    if (mListening) mListening->Close();
+    delete mListening;
+    mListening = nullptr;
+  } catch (...) {
+    mExiting = true;
+    try {
+      HierarchicalException e = HierarchicalException::FromCurrentException();
+      e.AddLevel(FourCC("CLis"), 100, 1, 0);
+      if (mExceptionPipe) mExceptionPipe->Put(new HierarchicalException(e));
+    } catch (...) {
+    }
+  }
+  mExiting = true;
+}
+
+bool ConnectionListener::AcceptFailed(const HierarchicalException& e) {
+  const HierarchicalException::Level& first = e.First();
+  if (CLogFile* log = Log()) {
+    const uint32_t c = first.classCode;
+    log->TimedLog("...error while waiting connection on port %u: %c%c%c%c %d in %d (%d)\n",
+                  unsigned(mPort), char(c >> 24), char(c >> 16), char(c >> 8), char(c),
+                  int(first.what), int(first.when), int(first.err));
+  }
+  if (first.classCode != kNetC) {
+    if (CLogFile* log = Log()) log->TimedLog("...error on port %u\n", unsigned(mPort));
+    return true;
+  }
+  // A re-listen closed the socket under accept (what 7), or just before the next accept
+  // started on it (what 8, not open).
+  if (mRelistenRequest && ((first.what == 7 && (first.when == 3 || first.when == 7)) ||
+                           first.what == 8)) {
+    mParked = true;
+    while (!mRelistenDone && !mRelistenFailed) CThread::Sleep(kPollSeconds);
+    const bool failed = mRelistenFailed;
+    mRelistenDone = false;
+    mRelistenRequest = false;
+    mParked = false;
+    if (!failed) return true;
+  }
+  mStop = true;
+  return false;
+}
+
+void ConnectionListener::SetAcceptRemoteConnections(bool acceptRemote) {
+  if (acceptRemote == mAcceptRemote) return;
+  mAcceptRemote = acceptRemote;
+  if (!mWaitingInAccept) return;
+  CNetConnection* listening = nullptr;
+  {
+    StMutexLocker lock(mListeningMutex);
+    listening = mListening;
+  }
+  if (!listening) return;
+  mRelistenRequest = true;
+  listening->Close();
+  while (!mParked && !mExiting) CThread::Sleep(kPollSeconds);
+  if (!mParked) {
+    mRelistenRequest = false;
+    return;
+  }
+  const auto deadline = std::chrono::steady_clock::now() + kRelistenRetry;
+  for (;;) {
+    try {
+      mPort = listening->Listen(acceptRemote, mPort, mPort, kBacklog);
+      break;
+    } catch (const HierarchicalException& e) {
+      const auto& first = e.First();
+      if (first.classCode == kNetC && first.what == 5 && first.when == 5 &&
+          std::chrono::steady_clock::now() < deadline) {
+        CThread::Sleep(0.01);
+        continue;
+      }
+      // The parked thread must not wait for ever: it ends as after any network error.
+      mRelistenFailed = true;
+      throw;
+    }
+  }
+  mRelistenDone = true;
+}
+
+void ConnectionListener::SetServiceNameAndType(const char* name, const char* type,
+                                               const char* domain) {
+  mServiceName = name ? name : "";
+  mServiceType = type ? type : "";
+  mServiceDomain = domain ? domain : "";
+}
+
+bool ConnectionListener::Handshake(CNetConnection* connection) {
+  try {
+    std::string line;
+    connection->ReadLine(line, kHandshakeSeconds, kGreetingMax);
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    if (line != mGreeting) return false;
+    const std::string reply =
+        mAnswer + std::to_string(int(mMajor)) + "." + std::to_string(int(mMinor)) + "\n";
+    connection->Write(reply, kHandshakeSeconds);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+void ConnectionListener::Abort() {
+  StMutexLocker lock(mListeningMutex);
+  if (mListening) mListening->Interrupt(this);
+}
+
+std::vector<CThread*>* ConnectionListener::GetConnectionThreadList(StMutexLocker& locker) {
+  locker.SetMutex(mConnectionListMutex);
+  return mConnectionList;
+}
+
+bool ConnectionListener::LockAndCheckConnectionThread(StMutexLocker& locker, CThread* thread) {
+  locker.SetMutex(mConnectionListMutex);
+  for (CThread* candidate : *mConnectionList) {
+    if (candidate == thread) return true;
+  }
+  locker.SetMutex(nullptr);
+  return false;
+}

@@ -1,0 +1,135 @@
+// The Indexer's side of the query service: starter settings and their watcher, the query
+// listener's start and stop, the client registry, the cached status tree and the reply path
+// to a client.
+#include <algorithm>
+#include <mxml.h>
+
+#include "Indexer.h"
+#include "QuorvalCommandReceiver.h"
+#include "QuorvalListener.h"
+#include "StarterSettingsWatcher.h"
+#include "bedrock/CLogFile.h"
+#include "bedrock/StMutexLocker.h"
+#include "common/QuorvalProtocol.h"
+#include "quorvalopen/XMLHelper.h"
+
+namespace QP = QuorvalProtocol;
+
+void Indexer::StartStarterSettings() {
+  mStarterSettings.ReadStarterSettings();
+  mKeepProcessIdentity = mStarterSettings.KeepProcessIdentity();
+  auto* watcher = new StarterSettingsWatcher(&mStarterSettingsWatcher, nullptr, this);
+  try {
+    watcher->Start();
+  } catch (...) {
+    mStarterSettingsWatcher = nullptr;
+    delete watcher;
+    throw;
+  }
+}
+
+void Indexer::StartQueryListener() {
+  StMutexLocker lock(mListenerMutex);
+  auto* listener = new QuorvalListener(&mListener, &mListenerMutex, this,
+                                       mStarterSettings.AllowsRemoteConnectionForSource(mIndexID));
+  mQueryPort = listener->GetPort();
+  listener->SetLog(mLog);
+  try {
+    listener->Start();
+  } catch (...) {
+    mListener = nullptr;
+    delete listener;
+    mQueryPort = 0;
+    throw;
+  }
+}
+
+void Indexer::AbortQueryListener() {
+  StMutexLocker lock(mListenerMutex);
+  if (mListener) mListener->Abort();
+}
+
+void Indexer::HandleStarterSettingsChanged(std::string& label) {
+  label = "kStarterSettingsFileChanged";
+  if (mLog && mLog->IsOpen()) mLog->TimedLog("%s\n", label.c_str());
+  mStarterSettings.ReadStarterSettings();
+  StMutexLocker lock(mListenerMutex);
+  if (mListener) {
+    mListener->SetAcceptRemoteConnections(
+        mStarterSettings.AllowsRemoteConnectionForSource(mIndexID));
+  }
+}
+
+void Indexer::AnswerUnhandledCommand(IndexerAction::Action& action, bool query) {
+  if (!action.sender || !action.tree) return;
+  const char* name = mxmlGetElement(action.tree);
+  int32_t tag = 0;
+  const bool hasTag = XMLHelper::GetInt(action.tree, QP::tag, tag);
+  mxml_node_t* reply = nullptr;
+  if (query) {
+    reply = mxmlNewElement(MXML_NO_PARENT, QP::quorvalQueryResult);
+    mxml_node_t* answer = XMLHelper::AddElement(reply, name ? name : "Unknown");
+    XMLHelper::AddInt(answer, QP::tag, tag);
+    XMLHelper::AddInt(answer, QP::error, QP::kSearchErrorOther);
+  } else {
+    reply = mxmlNewElement(MXML_NO_PARENT, QP::quorvalAdminResult);
+    mxml_node_t* result = XMLHelper::AddElement(reply, QP::result);
+    if (hasTag) XMLHelper::AddInt(result, QP::resultTag, tag);
+    XMLHelper::AddBool(result, QP::resultSuccess, false);
+  }
+  PutClientReply(action.sender, reply);
+}
+
+void Indexer::PutClientReply(void* receiver, mxml_node_t* reply) {
+  if (!reply) return;
+  StMutexLocker listenerLock(mListenerMutex);
+  StMutexLocker listLock(static_cast<CMutex*>(nullptr));
+  auto* client = static_cast<QuorvalCommandReceiver*>(receiver);
+  if (mListener && client && mListener->LockAndCheckConnectionThread(listLock, client)) {
+    listenerLock.Unlock();
+    if (CPipe<mxml_node_t*>* pipe = client->GetResultPipe()) {
+      try {
+        pipe->Put(reply);
+        return;
+      } catch (...) {
+      }
+    }
+  }
+  mxmlDelete(reply);
+}
+
+void Indexer::AddQuorvalCommandReceiver(QuorvalCommandReceiver* receiver) {
+  StMutexLocker lock(mQuorvalCommandReceiversMutex);
+  mQuorvalCommandReceivers.push_back(receiver);
+}
+
+void Indexer::RemoveQuorvalCommandReceiver(QuorvalCommandReceiver* receiver) {
+  StMutexLocker lock(mQuorvalCommandReceiversMutex);
+  auto& list = mQuorvalCommandReceivers;
+  list.erase(std::remove(list.begin(), list.end(), receiver), list.end());
+  // The crawl queue's quit-after-update-at-launch check joins here once it exists.
+}
+
+int32_t Indexer::CountQuorvalCommandReceivers() {
+  StMutexLocker lock(mQuorvalCommandReceiversMutex);
+  return int32_t(mQuorvalCommandReceivers.size());
+}
+
+mxml_node_t* Indexer::CopyStatusNode() {
+  StMutexLocker lock(mStatusMutex);
+  if (!mStatusTree) return mxmlNewElement(MXML_NO_PARENT, QP::indexStatus);
+  return XMLHelper::DuplicateTree(mStatusTree, nullptr);
+}
+
+void Indexer::SetStatusNode(mxml_node_t* tree) {
+  StMutexLocker lock(mStatusMutex);
+  if (mStatusTree) mxmlDelete(mStatusTree);
+  mStatusTree = tree;
+}
+
+void Indexer::ReplaceSettingsNodeByCopy(mxml_node_t* node) {
+  mxml_node_t* copy = XMLHelper::DuplicateTree(node, nullptr);
+  StMutexLocker lock(mSettingsMutex);
+  if (mSettingsTree) mxmlDelete(mSettingsTree);
+  mSettingsTree = copy;
+}

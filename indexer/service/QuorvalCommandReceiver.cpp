@@ -1,0 +1,320 @@
+#include "QuorvalCommandReceiver.h"
+
+#include <algorithm>
+#include <mxml.h>
+
+#include "Indexer.h"
+#include "IndexerAction.h"
+#include "QuorvalResultSender.h"
+#include "StarterSettings.h"
+#include "bedrock/CDataCompressor.h"
+#include "bedrock/CLogFile.h"
+#include "bedrock/CNetConnection.h"
+#include "bedrock/StMutexLocker.h"
+#include "common/QuorvalProtocol.h"
+#include "quorvalopen/XMLHelper.h"
+#include "toolbelt/HierarchicalException.h"
+
+namespace QP = QuorvalProtocol;
+
+namespace {
+constexpr size_t kLineMax = 256;
+constexpr int kDocumentSeconds = 10;
+constexpr int kTLSReplySeconds = 60;
+
+bool IsElement(mxml_node_t* node) { return node && mxmlGetType(node) == MXML_ELEMENT; }
+std::string NameOf(mxml_node_t* node) {
+  const char* name = mxmlGetElement(node);
+  return name ? name : "";
+}
+bool EndsSession(const HierarchicalException& e) {
+  return e.FindLevel(FourCC("NetC")) || e.FindLevel(FourCC("XMLh"), 2);
+}
+}  // namespace
+
+std::atomic<int> QuorvalCommandReceiver::sLiveCount{0};
+
+QuorvalCommandReceiver::QuorvalCommandReceiver(std::vector<CThread*>* list, CMutex* listMutex,
+                                               Indexer* indexer, CNetConnection* connection)
+    : CThread(nullptr, listMutex),
+      mConnectionList(list),
+      mConnectionListMutex(listMutex),
+      mIndexer(indexer),
+      mConnection(connection),
+      mActionPipe(indexer->GetActionPipe()) {
+  SetName("QVCmdReceiver");
+  sLiveCount += 1;
+  StMutexLocker lock(mConnectionListMutex);
+  mConnectionList->push_back(this);
+}
+
+QuorvalCommandReceiver::~QuorvalCommandReceiver() {
+  // CThread deletes the receiver while holding the list mutex (recursive, so a delete on a
+  // path that already holds it is fine too).
+  StMutexLocker lock(mConnectionListMutex);
+  auto it = std::find(mConnectionList->begin(), mConnectionList->end(), this);
+  if (it != mConnectionList->end()) mConnectionList->erase(it);
+  lock.Unlock();
+  delete mConnection;
+  delete mReceiveDecompressor;
+  delete mOwnSendCompressor;
+  sLiveCount -= 1;
+}
+
+CPipe<mxml_node_t*>* QuorvalCommandReceiver::GetResultPipe() {
+  StMutexLocker lock(mSenderMutex);
+  return mResultSender ? mResultSender->GetResultPipe() : nullptr;
+}
+
+bool QuorvalCommandReceiver::PeerIsLocal() const {
+  try {
+    return CNetConnection::IsLocalAddress(mConnection->GetPeerAddress()) &&
+           mConnection->IsPeerSameUser();
+  } catch (...) {
+    return false;
+  }
+}
+
+void QuorvalCommandReceiver::ReportException() {
+  HierarchicalException e = HierarchicalException::FromCurrentException();
+  e.AddLevel(FourCC("QCRc"), 100, 1, 0);
+  mIndexer->PutException(new HierarchicalException(e));
+}
+
+void QuorvalCommandReceiver::Run() {
+  CLogFile* log = mIndexer->GetLog();
+  auto logOpen = [log] { return log && log->IsOpen(); };
+  bool started = false;
+  try {
+    mResultSender = new QuorvalResultSender(reinterpret_cast<CThread**>(&mResultSender),
+                                            &mSenderMutex, &mSenderDone, mIndexer, this,
+                                            mConnection);
+    try {
+      mResultSender->Start();
+    } catch (...) {
+      delete mResultSender;
+      mResultSender = nullptr;
+      throw;
+    }
+    started = true;
+    mQuitWithClient = false;
+    mIndexer->AddQuorvalCommandReceiver(this);
+    if (logOpen()) {
+      log->TimedLog("command receiver thread 0x%016lx started (%d threads)\n",
+                    (unsigned long)this, int(mIndexer->CountQuorvalCommandReceivers()));
+    }
+    ReadLoop();
+  } catch (...) {
+    ReportException();
+  }
+  mIndexer->RemoveQuorvalCommandReceiver(this);
+  {
+    StMutexLocker lock(mConnectionListMutex);
+    auto it = std::find(mConnectionList->begin(), mConnectionList->end(), this);
+    if (it != mConnectionList->end()) mConnectionList->erase(it);
+  }
+  if (started) {
+    if (CPipe<mxml_node_t*>* pipe = GetResultPipe()) pipe->Put(nullptr);
+    mSenderDone.Wait();
+  }
+  if (logOpen()) {
+    log->TimedLog("command receiver thread 0x%016lx stopped (%d threads still running)\n",
+                  (unsigned long)this, int(mIndexer->CountQuorvalCommandReceivers()));
+  }
+}
+
+void QuorvalCommandReceiver::ReadLoop() {
+  mEndOfSession = false;
+  while (!mEndOfSession) {
+    try {
+      std::string line;
+      bool readOK = true;
+      try {
+        mConnection->ReadLine(line, 0, kLineMax);
+      } catch (const HierarchicalException& e) {
+        if (!e.First().classCode || e.First().classCode != FourCC("NetC")) throw;
+        TerminateConnection();
+        readOK = false;
+      }
+      if (readOK) {
+        try {
+          if (XMLHelper::IsXMLStreamHeaderLine(line)) {
+            mxml_node_t* tree = XMLHelper::ReceiveXMLFromConnection(*mConnection,
+                                                                    kDocumentSeconds, line,
+                                                                    &mReceiveDecompressor);
+            if (tree) {
+              struct Free {
+                mxml_node_t* t;
+                ~Free() { mxmlDelete(t); }
+              } freeTree{tree};
+              ProcessXMLCommand(tree);
+            }
+          } else {
+            TerminateConnection();
+          }
+        } catch (...) {
+          const HierarchicalException e = HierarchicalException::FromCurrentException();
+          if (!EndsSession(e)) throw;
+          TerminateConnection();
+        }
+      }
+    } catch (...) {
+      ReportException();
+    }
+    // The local administrator left: the indexer stops, through the same gate as a "Quit" the
+    // client would have sent itself.
+    if (mQuitWithClient) {
+      mxml_node_t* document = XMLHelper::NewXML("1.0");
+      mxml_node_t* root = mxmlNewElement(document, QP::quorvalAdmin);
+      mxmlNewElement(root, QP::quit);
+      struct Free {
+        mxml_node_t* t;
+        ~Free() { mxmlDelete(t); }
+      } freeDocument{document};
+      mQuitWithClient = false;
+      mEndOfSession = true;
+      ProcessXMLCommand(root);
+    }
+  }
+}
+
+void QuorvalCommandReceiver::TerminateConnection() {
+  if (PeerIsLocal()) {
+    const StarterSettings::Source* source =
+        mIndexer->GetStarterSettings().SearchSourceWithID(mIndexer->GetIndexID());
+    if (!source || !source->KeepRunning) mQuitWithClient = true;
+  }
+  if (!mQuitWithClient) mEndOfSession = true;
+}
+
+void QuorvalCommandReceiver::PutReply(mxml_node_t* reply) {
+  CPipe<mxml_node_t*>* pipe = GetResultPipe();
+  if (!pipe) {
+    mxmlDelete(reply);
+    return;
+  }
+  try {
+    pipe->Put(reply);
+  } catch (...) {
+    mxmlDelete(reply);
+    throw;
+  }
+}
+
+void QuorvalCommandReceiver::Queue(mxml_node_t* command, bool query) {
+  mxmlRemove(command);
+  IndexerAction::Action action;
+  action.kind = query ? IndexerAction::kActionQuery : IndexerAction::kActionAdminCommand;
+  action.sender = this;
+  action.tree = command;
+  action.priority = query ? 1 : 0;
+  try {
+    mActionPipe->Put(action);
+  } catch (...) {
+    mxmlDelete(command);
+    throw;
+  }
+}
+
+void QuorvalCommandReceiver::ProcessXMLCommand(mxml_node_t* root) {
+  if (!IsElement(root)) return;
+  const std::string name = NameOf(root);
+  if (name == QP::enableCompression) {
+    std::string method;
+    if (XMLHelper::GetString(root, QP::compressionMethod, method)) {
+      if (method == QP::compressionBZip2) mCompressionMethod = 1;
+      else if (method == QP::compressionZstd) mCompressionMethod = 2;
+      else if (method == QP::compressionLZMA2) mCompressionMethod = 3;
+    }
+  } else if (name == QP::startTLS) {
+    mxml_node_t* reply =
+        XMLHelper::AddBool(nullptr, QP::startingTLS, mIndexer->GetStarterSettings().TLS());
+    StMutexLocker writing(mWriteMutex);
+    XMLHelper::SendXMLToConnection(*mConnection, kTLSReplySeconds, mCompressionMethod.load(),
+                                   &mOwnSendCompressor, true, reply);
+  } else if (name == QP::enableBinaryDates) {
+    mBinaryDates = true;
+  } else if (name == QP::quorvalQuery) {
+    ProcessQuery(root);
+  } else if (name == QP::quorvalAdmin) {
+    ProcessAdmin(root);
+  }
+}
+
+void QuorvalCommandReceiver::ProcessQuery(mxml_node_t* root) {
+  for (mxml_node_t* child = mxmlGetFirstChild(root); child;) {
+    mxml_node_t* next = mxmlGetNextSibling(child);
+    if (!IsElement(child)) {
+      child = next;
+      continue;
+    }
+    const std::string name = NameOf(child);
+    const bool answeredHere = name == QP::abortSearch || name == QP::getSearchProgress;
+    if (answeredHere && !mLoggedIn) {
+      int32_t tag = 0;
+      XMLHelper::GetInt(child, QP::tag, tag);
+      mxml_node_t* reply = mxmlNewElement(MXML_NO_PARENT, QP::quorvalQueryResult);
+      mxml_node_t* login = XMLHelper::AddElement(reply, QP::loginResult);
+      XMLHelper::AddInt(login, QP::tag, tag);
+      XMLHelper::AddBool(login, QP::loginResultLogged, false);
+      XMLHelper::AddBool(login, QP::loginResultAdmin, false);
+      XMLHelper::AddInt(login, QP::error, QP::kLoginRefused);
+      PutReply(reply);
+    } else if (name == QP::abortSearch) {
+      int32_t tag = 0;
+      XMLHelper::GetInt(child, QP::abortSearchTag, tag);
+      mIndexer->AbortSearch(tag);
+    } else if (name == QP::getSearchProgress) {
+      int32_t tag = 0;
+      XMLHelper::GetInt(child, QP::tag, tag);
+      mxml_node_t* reply = mxmlNewElement(MXML_NO_PARENT, QP::quorvalQueryResult);
+      mxml_node_t* progress = XMLHelper::AddElement(reply, QP::searchProgress);
+      XMLHelper::AddInt(progress, QP::tag, tag);
+      XMLHelper::AddInt(progress, QP::searchProgressAction, mIndexer->SearchProgressAction());
+      XMLHelper::AddFloat(progress, QP::searchProgressValue, mIndexer->SearchProgressValue());
+      PutReply(reply);
+    } else {
+      Queue(child, true);
+    }
+    child = next;
+  }
+}
+
+void QuorvalCommandReceiver::ProcessAdmin(mxml_node_t* root) {
+  auto resultReply = [](mxml_node_t* command, bool success, mxml_node_t*& result) {
+    mxml_node_t* reply = mxmlNewElement(MXML_NO_PARENT, QP::quorvalAdminResult);
+    result = XMLHelper::AddElement(reply, QP::result);
+    int32_t tag = 0;
+    if (XMLHelper::GetInt(command, QP::commandTag, tag)) XMLHelper::AddInt(result, QP::resultTag, tag);
+    XMLHelper::AddBool(result, QP::resultSuccess, success);
+    return reply;
+  };
+  for (mxml_node_t* child = mxmlGetFirstChild(root); child;) {
+    mxml_node_t* next = mxmlGetNextSibling(child);
+    if (!IsElement(child)) {
+      child = next;
+      continue;
+    }
+    mxml_node_t* result = nullptr;
+    const std::string name = NameOf(child);
+    if (!mAdmin) {
+      PutReply(resultReply(child, false, result));
+    } else if (name == QP::getIndexStatus) {
+      mxml_node_t* reply = resultReply(child, true, result);
+      mxmlAdd(result, MXML_ADD_AFTER, MXML_ADD_TO_PARENT, mIndexer->CopyStatusNode());
+      PutReply(reply);
+      Queue(child, false);
+    } else if (name == QP::getSettings) {
+      mxml_node_t* reply = resultReply(child, true, result);
+      mxmlDelete(child);
+      mxmlAdd(result, MXML_ADD_AFTER, MXML_ADD_TO_PARENT, mIndexer->CopySettingsNode());
+      PutReply(reply);
+    } else if (name == QP::setSettings) {
+      mIndexer->ReplaceSettingsNodeByCopy(child);
+      Queue(child, false);
+    } else {
+      Queue(child, false);
+    }
+    child = next;
+  }
+}

@@ -1,0 +1,27 @@
+// QuorvalListener: the indexer's query server, a ConnectionListener on the starter settings'
+// port range with the greeting "Hello Quorval" / "Welcome to Quorval" and version 4.2. Every
+// client that passes the handshake gets a QuorvalCommandReceiver thread.
+//
+// Made by the indexer thread into the indexer's listener slot (guarded by its listener mutex);
+// deleted by CThread when its thread ends, which empties that slot. Threads: as
+// ConnectionListener. Throws: the constructor throws the "NetC" level of a failed listen.
+#pragma once
+
+#include "ConnectionListener.h"
+
+class Indexer;
+
+class QuorvalListener : public ConnectionListener {
+public:
+  QuorvalListener(QuorvalListener** externalRef, CMutex* mutex, Indexer* indexer,
+                  bool acceptRemote);
+  ~QuorvalListener() override;
+
+  bool Handshake(CNetConnection* connection) override { return ConnectionListener::Handshake(connection); }
+  CThread* ProcessConnection(std::vector<CThread*>* list, CMutex* listMutex,
+                             CNetConnection* connection) override;
+
+private:
+  QuorvalListener** mSlot;
+  Indexer* mIndexer;
+};

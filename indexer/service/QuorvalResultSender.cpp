@@ -1,0 +1,64 @@
+#include "QuorvalResultSender.h"
+
+#include <mxml.h>
+
+#include "Indexer.h"
+#include "QuorvalCommandReceiver.h"
+#include "bedrock/CDataCompressor.h"
+#include "bedrock/CLogFile.h"
+#include "bedrock/StMutexLocker.h"
+#include "quorvalopen/XMLHelper.h"
+#include "toolbelt/HierarchicalException.h"
+
+namespace {
+constexpr int kSendSeconds = 60;
+}
+
+QuorvalResultSender::QuorvalResultSender(CThread** externalRef, CMutex* mutex, CSemaphore* done,
+                                         Indexer* indexer, QuorvalCommandReceiver* receiver,
+                                         CNetConnection* connection)
+    : CThread(externalRef, mutex, done),
+      mIndexer(indexer),
+      mReceiver(receiver),
+      mConnection(connection) {
+  SetName("QVResultSender");
+}
+
+QuorvalResultSender::~QuorvalResultSender() {
+  mxml_node_t* left = nullptr;
+  while (mResultPipe.TimedGet(&left, 0)) {
+    if (left) mxmlDelete(left);
+  }
+  delete mCompressor;
+}
+
+void QuorvalResultSender::Run() {
+  CLogFile* log = mIndexer->GetLog();
+  if (log && log->IsOpen()) {
+    log->TimedLog("result sender thread 0x%016lx started\n", (unsigned long)this);
+  }
+  mStop = false;
+  while (!mStop) {
+    mxml_node_t* tree = nullptr;
+    try {
+      mResultPipe.Get(&tree);
+      if (!tree) {
+        mStop = true;
+        break;
+      }
+      StMutexLocker writing(mReceiver->WriteMutex());
+      XMLHelper::SendXMLToConnection(*mConnection, kSendSeconds, mReceiver->CompressionMethod(),
+                                     &mCompressor, true, tree);
+    } catch (...) {
+      if (tree) mxmlDelete(tree);
+      HierarchicalException e = HierarchicalException::FromCurrentException();
+      e.AddLevel(FourCC("QRSn"), 100, 1, 0);
+      mIndexer->PutException(new HierarchicalException(e));
+      // An aborted pipe would fail every Get: only the end marker or an abort ends the loop.
+      if (e.FindLevel(FourCC("thre"), 5, 16)) mStop = true;
+    }
+  }
+  if (log && log->IsOpen()) {
+    log->TimedLog("result sender thread 0x%016lx stopped\n", (unsigned long)this);
+  }
+}

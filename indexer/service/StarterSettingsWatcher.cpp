@@ -1,0 +1,91 @@
+#include "StarterSettingsWatcher.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include "Indexer.h"
+#include "IndexerAction.h"
+#include "StarterSettings.h"
+#include "bedrock/CFileSpec.h"
+#include "toolbelt/HierarchicalException.h"
+
+namespace {
+constexpr uint32_t kEvents = IN_CLOSE_WRITE | IN_MODIFY | IN_ATTRIB | IN_MOVED_TO | IN_CREATE;
+
+struct FdCloser {
+  int fd;
+  ~FdCloser() {
+    if (fd >= 0) close(fd);
+  }
+};
+}  // namespace
+
+StarterSettingsWatcher::StarterSettingsWatcher(StarterSettingsWatcher** externalRef,
+                                               CMutex* refMutex, Indexer* indexer)
+    : CThread(reinterpret_cast<CThread**>(externalRef), refMutex), mIndexer(indexer) {
+  SetName("QVSettingsWatch");
+  if (externalRef) *externalRef = this;
+}
+
+void StarterSettingsWatcher::Report() {
+  HierarchicalException e = HierarchicalException::FromCurrentException();
+  e.AddLevel(FourCC("SSWa"), 100, 1, 0);
+  mIndexer->PutException(new HierarchicalException(e));
+}
+
+void StarterSettingsWatcher::Run() {
+  int fd = -1;
+  std::string folder;
+  try {
+    CFileSpec spec("");
+    if (!mIndexer->GetStarterSettings().GetSettingsSpec(kFileName, spec)) return;
+    const std::string& path = spec.GetFullPath();
+    folder = path.substr(0, path.rfind('/'));
+    fd = inotify_init1(IN_CLOEXEC);
+    if (fd < 0) throw HierarchicalException(FourCC("file"), 1, 1, errno, "inotify_init1");
+    if (inotify_add_watch(fd, folder.c_str(), kEvents) < 0) {
+      const int error = errno;
+      close(fd);
+      throw HierarchicalException(FourCC("file"), 1, 2, error, folder);
+    }
+  } catch (...) {
+    Report();
+    return;
+  }
+  FdCloser closer{fd};
+  alignas(inotify_event) char buffer[sizeof(inotify_event) + NAME_MAX + 1];
+  for (;;) {
+    try {
+      bool changed = false;
+      const ssize_t count = read(fd, buffer, sizeof buffer);  // blocks until some change
+      if (count < 0) {
+        if (errno == EINTR) continue;
+        throw HierarchicalException(FourCC("file"), 1, 3, errno, folder);
+      }
+      for (ssize_t offset = 0; offset < count;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + offset);
+        if (event->len > 0 && std::strcmp(event->name, kFileName) == 0) changed = true;
+        offset += ssize_t(sizeof(inotify_event) + event->len);
+      }
+      if (!changed) continue;
+      CThread::Sleep(0.1);
+      // One action per burst: a write shows as several events (modify, close, attributes).
+      char drain[sizeof buffer];
+      pollfd waiting{fd, POLLIN, 0};
+      while (poll(&waiting, 1, 0) > 0) {
+        if (read(fd, drain, sizeof drain) <= 0) break;
+      }
+      IndexerAction::Action action;
+      action.kind = IndexerAction::kStarterSettingsFileChanged;
+      action.priority = 1;
+      mIndexer->PutAction(action);
+    } catch (...) {
+      Report();
+      CThread::Sleep(0.1);
+    }
+  }
+}

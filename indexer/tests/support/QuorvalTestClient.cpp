@@ -1,0 +1,102 @@
+#include "QuorvalTestClient.h"
+
+#include <sstream>
+
+#include "bedrock/CDataCompressor.h"
+#include "bedrock/CNetConnection.h"
+#include "quorvalopen/XMLHelper.h"
+#include "toolbelt/HierarchicalException.h"
+
+namespace testsupport {
+
+QuorvalTestClient::QuorvalTestClient() = default;
+
+QuorvalTestClient::~QuorvalTestClient() {
+  Close();
+  delete mCompressor;
+  delete mDecompressor;
+}
+
+void QuorvalTestClient::Connect(uint16_t port, const std::string& host, int timeoutSeconds) {
+  mConnection = std::make_unique<CNetConnection>();
+  mConnection->Connect(host, port, timeoutSeconds);
+}
+
+std::string QuorvalTestClient::Handshake(const std::string& greeting, int timeoutSeconds) {
+  mConnection->Write(greeting + "\n", timeoutSeconds);
+  std::string answer;
+  std::string version;
+  mConnection->ReadLine(answer, timeoutSeconds);
+  mConnection->ReadLine(version, timeoutSeconds);
+  return answer + "\n" + version + "\n";
+}
+
+bool QuorvalTestClient::Open(uint16_t port, const std::string& host) {
+  try {
+    Connect(port, host);
+    return Handshake() == "Welcome to Quorval\n4.2\n";
+  } catch (...) {
+    return false;
+  }
+}
+
+void QuorvalTestClient::Send(mxml_node_t* root, int method) {
+  XMLHelper::SendXMLToConnection(*mConnection, 10, method, &mCompressor, true, root);
+}
+
+void QuorvalTestClient::SendRaw(const std::string& bytes) { mConnection->Write(bytes, 10); }
+
+mxml_node_t* QuorvalTestClient::Receive(int timeoutSeconds, int* method) {
+  try {
+    std::string line;
+    mConnection->ReadLine(line, timeoutSeconds);
+    if (!XMLHelper::IsXMLStreamHeaderLine(line)) return nullptr;
+    if (method) {
+      std::istringstream fields(line);
+      std::string magic;
+      fields >> magic >> *method;
+    }
+    return XMLHelper::ReceiveXMLFromConnection(*mConnection, timeoutSeconds, line,
+                                               &mDecompressor);
+  } catch (const HierarchicalException&) {
+    return nullptr;
+  }
+}
+
+bool QuorvalTestClient::WaitForClose(int timeoutSeconds) {
+  try {
+    std::string line;
+    mConnection->ReadLine(line, timeoutSeconds);
+    return false;
+  } catch (const HierarchicalException& e) {
+    return e.FindLevel(FourCC("NetC"), 3) || e.FindLevel(FourCC("NetC"), 7);
+  }
+}
+
+void QuorvalTestClient::Close() {
+  if (mConnection) mConnection->Close();
+  mConnection.reset();
+}
+
+mxml_node_t* QuorvalTestClient::Command(
+    const char* root, const char* command,
+    std::initializer_list<std::pair<const char*, std::string>> fields) {
+  mxml_node_t* top = mxmlNewElement(MXML_NO_PARENT, root);
+  if (command) {
+    mxml_node_t* element = XMLHelper::AddElement(top, command);
+    for (const auto& [name, value] : fields) XMLHelper::AddString(element, name, value);
+  }
+  return top;
+}
+
+mxml_node_t* QuorvalTestClient::Find(mxml_node_t* tree, const char* name) {
+  if (!tree) return nullptr;
+  return mxmlFindElement(tree, tree, name, nullptr, nullptr, MXML_DESCEND);
+}
+
+std::string QuorvalTestClient::Text(mxml_node_t* tree, const char* name) {
+  mxml_node_t* found = Find(tree, name);
+  return found ? XMLHelper::GetOwnText(found) : std::string();
+}
+
+}  // namespace testsupport

@@ -1,0 +1,158 @@
+#include "gleaners/GumboExtractor.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "bedrock/CUTFConverter.h"
+#include "gleaners/FileSpecCachedInfo.h"
+#include "testsupport/TempFolder.h"
+
+namespace {
+
+struct Extraction {
+  bool ok = false;
+  std::string content, title, people, keywords, other, spotlight;
+};
+
+Extraction Extract(const std::string& path) {
+  GumboExtractor extractor;
+  FileSpecCachedInfo info{CFileSpec(path)};
+  BasicExtractor::MetaType mt;
+  mt.lowerExtension = u"html";
+  QVItemType type = kQVItemTypeOther;
+  EXPECT_TRUE(extractor.CanExtract(info, mt, type, nullptr));
+  EXPECT_EQ(type, kQVItemTypeHTML);
+  std::u16string content, title, people, keywords, other, spotlight, tags, displayName;
+  long date = 0;
+  bool relaunch = false;
+  std::string reason;
+  Extraction r;
+  r.ok = extractor.ExtractDocument(info, mt, content, title, people, keywords, other, spotlight, tags,
+                                   date, displayName, relaunch, reason);
+  EXPECT_FALSE(relaunch);
+  r.content = CUTFConverter::ToUTF8(content);
+  r.title = CUTFConverter::ToUTF8(title);
+  r.people = CUTFConverter::ToUTF8(people);
+  r.keywords = CUTFConverter::ToUTF8(keywords);
+  r.other = CUTFConverter::ToUTF8(other);
+  r.spotlight = CUTFConverter::ToUTF8(spotlight);
+  return r;
+}
+
+struct PageCase {
+  const char* name;
+  std::string bytes;
+  std::string content;  // expected exactly
+  std::string title;
+};
+
+class GumboPageTest : public ::testing::TestWithParam<PageCase> {};
+
+TEST_P(GumboPageTest, VisibleTextAndTitle) {
+  testsupport::TempFolder folder;
+  const std::string path = folder.WriteFile("page.html", GetParam().bytes);
+  Extraction r = Extract(path);
+  ASSERT_TRUE(r.ok);
+  EXPECT_EQ(r.content, GetParam().content);
+  EXPECT_EQ(r.title, GetParam().title);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, GumboPageTest,
+    ::testing::Values(
+        // Windows-1252 bytes (é = E9, € = 80, ’ = 92) declared by <meta charset>.
+        PageCase{"MetaCharset1252",
+                 "<html><head><meta charset=\"windows-1252\"><title>Caf\xE9 menu</title></head>"
+                 "<body><p>Cr\xE8me br\xFBl\xE9" "e costs 5\x80</p><p>Chef\x92s choice</p></body></html>",
+                 "Cr\xC3\xA8me br\xC3\xBBl\xC3\xA9" "e costs 5\xE2\x82\xAC\nChef\xE2\x80\x99s choice",
+                 "Caf\xC3\xA9 menu"},
+        // The older http-equiv form; ISO-8859-1 is read as Windows-1252, as browsers do.
+        PageCase{"HttpEquivLatin1",
+                 "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=iso-8859-1\">"
+                 "</head><body>na\xEFve \x93quotes\x94</body></html>",
+                 "na\xC3\xAFve \xE2\x80\x9Cquotes\xE2\x80\x9D", ""},
+        PageCase{"Utf8Bom", "\xEF\xBB\xBF<title>Gr\xC3\xBC\xC3\x9F" "e</title><p>\xC3\xBC" "ber</p>",
+                 "\xC3\xBC" "ber", "Gr\xC3\xBC\xC3\x9F" "e"},
+        PageCase{"Utf16LeBom", std::string("\xFF\xFE<\0p\0>\0h\0i\0", 12), "hi", ""},
+        // Scripts, styles and comments are not text; inline elements do not split words;
+        // blocks and cells do.
+        PageCase{"SkipsScriptStyle",
+                 "<html><head><style>p{color:red}</style><script>var hidden=1;</script></head><body>"
+                 "<script>alert('no')</script><!-- comment --><p>Vis<b>ib</b>le   text</p>"
+                 "<table><tr><td>one</td><td>two</td></tr></table>line<br>break"
+                 "<noscript>enable</noscript></body></html>",
+                 "Visible text\none\ntwo\nline\nbreak", ""},
+        PageCase{"NoMarkup", "just words", "just words", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(GumboExtractorTest, MetaAuthorKeywordsDescription) {
+  testsupport::TempFolder folder;
+  const std::string path = folder.WriteFile(
+      "meta.html",
+      "<html><head><title> Spaced   title </title><meta name=\"Author\" content=\"Grace Hopper\">"
+      "<meta name=\"keywords\" content=\"compilers, cobol\"><meta name=\"description\" "
+      "content=\"A page about  bugs\"></head><body>text</body></html>");
+  Extraction r = Extract(path);
+  ASSERT_TRUE(r.ok);
+  EXPECT_EQ(r.title, "Spaced title");
+  EXPECT_EQ(r.people, "Grace Hopper");
+  EXPECT_EQ(r.keywords, "compilers, cobol");
+  EXPECT_EQ(r.other, "A page about bugs");
+  EXPECT_NE(r.spotlight.find("kMDItemAuthors\xEF\xBC\x9DGrace Hopper"), std::string::npos);
+}
+
+TEST(GumboExtractorTest, Classification) {
+  GumboExtractor extractor;
+  FileSpecCachedInfo info{CFileSpec("/nonexistent/x")};
+  for (const char16_t* ext : {u"htm", u"html", u"xhtml", u"shtml"}) {
+    BasicExtractor::MetaType mt;
+    mt.lowerExtension = ext;
+    QVItemType type = kQVItemTypeOther;
+    EXPECT_TRUE(extractor.CanExtract(info, mt, type, nullptr));
+    EXPECT_EQ(type, kQVItemTypeHTML);
+  }
+  BasicExtractor::MetaType txt;
+  txt.lowerExtension = u"txt";
+  QVItemType type = kQVItemTypeOther;
+  EXPECT_FALSE(extractor.CanExtract(info, txt, type, nullptr));
+}
+
+// Hostile files: a result or a clean false, bounded text, no crash.
+struct HostileCase {
+  const char* name;
+  std::string unit;   // repeated on one line up to about 50 MB
+  bool extracts;
+  const char* contains;  // text expected near the start
+};
+
+class GumboHostileTest : public ::testing::TestWithParam<HostileCase> {};
+
+TEST_P(GumboHostileTest, EndsCleanly) {
+  testsupport::TempFolder folder;
+  const std::string path = folder.Join("big.html");
+  {
+    std::ofstream out(path, std::ios::binary);
+    std::string chunk;
+    while (chunk.size() < (1u << 20)) chunk += GetParam().unit;
+    out << "<html><body>";
+    for (int i = 0; i < 50; ++i) out << chunk;  // one line of 50 MB
+  }
+  Extraction r = Extract(path);
+  EXPECT_EQ(r.ok, GetParam().extracts);
+  if (r.ok) {
+    EXPECT_LE(r.content.size(), size_t(8) << 20);
+    EXPECT_NE(r.content.find(GetParam().contains), std::string::npos);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, GumboHostileTest,
+    ::testing::Values(HostileCase{"Words", "lorem <b>ipsum</b> dolor ", true, "lorem ipsum dolor"},
+                      HostileCase{"DeepNesting", "<div>x", true, "x\nx"},
+                      HostileCase{"UnclosedAttributes", "<a href='", true, ""},
+                      HostileCase{"Binary", std::string("\0\x01\x02\xFF", 4), false, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,227 @@
+#include "gleaners/PDFExtractor.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "bedrock/CUTFConverter.h"
+#include "gleaners/FileSpecCachedInfo.h"
+#include "testsupport/TempFolder.h"
+
+namespace {
+
+// Writes a PDF from its object bodies (numbered from 1), with a correct cross-reference
+// table; `trailerExtra` goes into the trailer dictionary (after /Root 1 0 R).
+std::string WritePDF(const std::vector<std::string>& objects, const std::string& trailerExtra) {
+  std::string pdf = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
+  std::vector<size_t> offsets;
+  for (size_t i = 0; i < objects.size(); ++i) {
+    offsets.push_back(pdf.size());
+    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  }
+  const size_t xref = pdf.size();
+  pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+  for (size_t offset : offsets) {
+    char line[32];
+    std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
+    pdf += line;
+  }
+  pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R " + trailerExtra +
+         " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+  return pdf;
+}
+
+std::string Stream(const std::string& data) {
+  return "<< /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
+}
+
+// One page per text (each text a list of lines), Helvetica, an info dictionary; `extraPage`
+// is added to every page dictionary.
+std::string TextPDF(const std::vector<std::vector<std::string>>& pages, const std::string& info,
+                    const std::string& extraPage = "") {
+  std::vector<std::string> objects(3);
+  objects[0] = "<< /Type /Catalog /Pages 2 0 R >>";
+  objects[2] = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>";
+  std::string kids;
+  for (const auto& lines : pages) {
+    std::string content = "BT /F1 12 Tf 72 720 Td 14 TL\n";
+    for (const std::string& line : lines) content += "(" + line + ") Tj T*\n";
+    content += "ET";
+    objects.push_back(Stream(content));
+    const size_t streamNumber = objects.size();
+    objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents " +
+                      std::to_string(streamNumber) + " 0 R /Resources << /Font << /F1 3 0 R >> >> " +
+                      extraPage + " >>");
+    kids += std::to_string(objects.size()) + " 0 R ";
+  }
+  objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages.size()) + " >>";
+  objects.push_back(info);
+  return WritePDF(objects, "/Info " + std::to_string(objects.size()) + " 0 R");
+}
+
+struct Extraction {
+  bool ok = false;
+  std::string content, title, people, keywords, other, spotlight;
+  long date = 0;
+};
+
+Extraction Extract(const std::string& path) {
+  PDFExtractor extractor;
+  FileSpecCachedInfo info{CFileSpec(path)};
+  BasicExtractor::MetaType mt;
+  mt.extension = mt.lowerExtension = u"pdf";
+  QVItemType type = kQVItemTypeOther;
+  EXPECT_TRUE(extractor.CanExtract(info, mt, type, nullptr));
+  EXPECT_EQ(type, kQVItemTypePDF);
+  std::u16string content, title, people, keywords, other, spotlight, tags, displayName;
+  bool relaunch = false;
+  std::string reason;
+  Extraction r;
+  r.ok = extractor.ExtractDocument(info, mt, content, title, people, keywords, other, spotlight, tags,
+                                   r.date, displayName, relaunch, reason);
+  EXPECT_FALSE(relaunch);
+  r.content = CUTFConverter::ToUTF8(content);
+  r.title = CUTFConverter::ToUTF8(title);
+  r.people = CUTFConverter::ToUTF8(people);
+  r.keywords = CUTFConverter::ToUTF8(keywords);
+  r.other = CUTFConverter::ToUTF8(other);
+  r.spotlight = CUTFConverter::ToUTF8(spotlight);
+  return r;
+}
+
+const char* const kInfo =
+    "<< /Title (Quarterly Report) /Author (Ada Lovelace) /Keywords (engines, numbers) "
+    "/Subject (analytical notes) /CreationDate (D:20240102030405Z) /ModDate (D:20240203040506Z) >>";
+
+TEST(PDFExtractorTest, TextOfEveryPageAndTheDocumentInfo) {
+  testsupport::TempFolder folder;
+  const std::string path = folder.WriteFile(
+      "report.pdf", TextPDF({{"Hello zanzibar world", "second line here"}, {"page two quokka"}}, kInfo));
+  Extraction r = Extract(path);
+  ASSERT_TRUE(r.ok);
+  EXPECT_NE(r.content.find("zanzibar"), std::string::npos) << r.content;
+  EXPECT_NE(r.content.find("second line here"), std::string::npos) << r.content;
+  EXPECT_NE(r.content.find("quokka"), std::string::npos) << r.content;
+  EXPECT_LT(r.content.find("zanzibar"), r.content.find("quokka"));
+  EXPECT_EQ(r.title, "Quarterly Report");
+  EXPECT_EQ(r.people, "Ada Lovelace");
+  EXPECT_EQ(r.keywords, "engines, numbers");
+  EXPECT_EQ(r.other, "analytical notes");
+  EXPECT_EQ(r.date, 1704164645L);  // 2024-01-02 03:04:05 UTC
+  EXPECT_NE(r.spotlight.find("kMDItemNumberOfPages\xEF\xBC\x9D" "2"), std::string::npos) << r.spotlight;
+  EXPECT_NE(r.spotlight.find("kMDItemTitle\xEF\xBC\x9DQuarterly Report"), std::string::npos);
+}
+
+TEST(PDFExtractorTest, ModificationDateWhenNoCreationDate) {
+  testsupport::TempFolder folder;
+  const std::string path = folder.WriteFile(
+      "m.pdf", TextPDF({{"words"}}, "<< /ModDate (D:20240203040506Z) >>"));
+  Extraction r = Extract(path);
+  ASSERT_TRUE(r.ok);
+  EXPECT_EQ(r.date, 1706933106L);
+  EXPECT_EQ(r.title, "");
+}
+
+TEST(PDFExtractorTest, AppendsToWhatItIsGiven) {
+  testsupport::TempFolder folder;
+  const std::string path = folder.WriteFile("a.pdf", TextPDF({{"body"}}, kInfo));
+  PDFExtractor extractor;
+  FileSpecCachedInfo info{CFileSpec(path)};
+  BasicExtractor::MetaType mt;
+  mt.lowerExtension = u"pdf";
+  std::u16string content, title, people, keywords = u"fromfile", other, spotlight = u"kMDItemLogicalSize\uFF1D9",
+                                         tags, displayName;
+  long date = 0;
+  bool relaunch = false;
+  std::string reason;
+  ASSERT_TRUE(extractor.ExtractDocument(info, mt, content, title, people, keywords, other, spotlight, tags,
+                                        date, displayName, relaunch, reason));
+  EXPECT_EQ(keywords, u"fromfile\u299Aengines, numbers");
+  EXPECT_EQ(spotlight.rfind(u"kMDItemLogicalSize\uFF1D9\u2016", 0), 0u);
+}
+
+TEST(PDFExtractorTest, TakesOnlyPDF) {
+  PDFExtractor extractor;
+  FileSpecCachedInfo info{CFileSpec("/nonexistent/x")};
+  struct Case {
+    const char16_t* extension;
+    bool takes;
+    QVItemType type;
+  } cases[] = {{u"pdf", true, kQVItemTypePDF}, {u"ps", false, kQVItemTypePDF},
+               {u"txt", false, kQVItemTypeOther}, {u"", false, kQVItemTypeOther}};
+  for (const Case& c : cases) {
+    BasicExtractor::MetaType mt;
+    mt.lowerExtension = c.extension;
+    QVItemType type = kQVItemTypeOther;
+    EXPECT_EQ(extractor.CanExtract(info, mt, type, nullptr), c.takes);
+    EXPECT_EQ(type, c.type);
+  }
+}
+
+// Hostile and damaged files end as a clean extraction or a false, never a crash or a hang.
+struct HostileCase {
+  const char* name;
+  std::string (*make)();
+};
+
+std::string Truncated() {
+  std::string pdf = TextPDF({{"cut short here"}}, kInfo);
+  return pdf.substr(0, pdf.size() / 2);
+}
+std::string DeepArrays() {
+  return TextPDF({{"nested arrays"}}, kInfo, "/Deep " + std::string(200000, '[') + std::string(200000, ']'));
+}
+std::string DeepDictionaries() {
+  std::string deep;
+  for (int i = 0; i < 100000; ++i) deep += "<< /A ";
+  for (int i = 0; i < 100000; ++i) deep += ">> ";
+  return TextPDF({{"nested dictionaries"}}, deep);
+}
+std::string ReferenceChain() {
+  // Each object refers to the next: a chain far longer than any sane document.
+  std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>",
+                                      "<< /Type /Pages /Kids [4 0 R] /Count 1 >>",
+                                      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+                                      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources "
+                                      "<< /Font << /F1 3 0 R >> >> /Contents 5 0 R /Chain 6 0 R >>",
+                                      Stream("BT /F1 12 Tf 72 720 Td (chained) Tj ET")};
+  for (int i = 6; i < 20000; ++i) objects.push_back("<< /Next " + std::to_string(i + 1) + " 0 R >>");
+  objects.push_back("<< /Next 6 0 R >>");
+  return WritePDF(objects, "");
+}
+std::string NestedPageTree() {
+  // Pages inside pages, far deeper than any real tree, ending in a loop.
+  std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>"};
+  const int depth = 20000;
+  for (int i = 2; i < depth; ++i)
+    objects.push_back("<< /Type /Pages /Kids [" + std::to_string(i + 1) + " 0 R] /Count 1 >>");
+  objects.push_back("<< /Type /Pages /Kids [2 0 R] /Count 1 >>");
+  return WritePDF(objects, "");
+}
+std::string NotAPDF() { return std::string("%PDF-1.7\n") + std::string(4096, '\x01'); }
+std::string Empty() { return std::string(); }
+
+class PDFHostileTest : public ::testing::TestWithParam<HostileCase> {};
+
+TEST_P(PDFHostileTest, EndsCleanly) {
+  testsupport::TempFolder folder;
+  const std::string path = folder.WriteFile("hostile.pdf", GetParam().make());
+  Extraction r = Extract(path);
+  if (r.ok) {
+    EXPECT_LT(r.content.size(), size_t(64) << 20);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, PDFHostileTest,
+                         ::testing::Values(HostileCase{"Truncated", Truncated},
+                                           HostileCase{"DeepArrays", DeepArrays},
+                                           HostileCase{"DeepDictionaries", DeepDictionaries},
+                                           HostileCase{"ReferenceChain", ReferenceChain},
+                                           HostileCase{"NestedPageTree", NestedPageTree},
+                                           HostileCase{"NotAPDF", NotAPDF},
+                                           HostileCase{"Empty", Empty}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
