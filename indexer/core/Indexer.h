@@ -23,6 +23,8 @@
 
 #include "CrawlerCommandSender.h"
 #include "IndexerAction.h"
+#include "IndexerDocData.h"
+#include "IndexerDocDataCallbacks.h"
 #include "StarterSettings.h"
 #include "bedrock/CMutex.h"
 #include "common/CPipe.h"
@@ -373,6 +375,13 @@ public:
     return mPathsHavingPrivilegeError;
   }
 
+  // ---- document records and search (IndexerDocData*.cpp, service/IndexerSearch*.cpp) ----
+  // One packed record (IndexerDocData.h has its layout and operations).
+  using DocData = IndexerDocData::Record;
+  // The record comparator and swapper to hand to the engine at open; set its version from
+  // the version the open reports.
+  IndexerDocDataCallbacks& DocDataCallbacks() { return mDocDataCallbacks; }
+  // ---- end of document records and search ----
   // ---- query service (service/IndexerService.cpp) ----
   // Start-up: reads the starter settings and starts their watcher.
   void StartStarterSettings();
@@ -559,6 +568,9 @@ private:
   std::function<bool()> mCrawlerStarterForTest;
   std::function<void(mxml_node_t*)> mCrawlerCommandSinkForTest;
   // ---- end of crawl queue and sessions ----
+  // ---- document records and search ----
+  IndexerDocDataCallbacks mDocDataCallbacks;
+  // ---- end of document records and search ----
   // ---- index package, crawler link ----
   int32_t mIndexMajorVersion = 3;
   int32_t mIndexMinorVersion = 0;
