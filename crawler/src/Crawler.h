@@ -25,6 +25,8 @@
 
 class CLogFile;
 class CFileSpec;
+class FileSpecCachedInfo;
+struct pcre2_real_code_16;
 
 class Crawler {
 public:
@@ -94,6 +96,24 @@ public:
   // The port of a params file's first line: decimal (atoi), low 16 bits; 0 = any.
   static uint16_t PortFromParamsLine(const std::string& line);
 
+  // --- Path filters (CrawlerPathFilters.cpp, MatchFilename.cpp) ---------------------------
+  // The wildcard test of every name pattern: case-sensitive, UTF-16 code units; only a "*"
+  // in the first or last place is special. Never throws.
+  static bool MatchFilename(const std::u16string& name, const std::u16string& pattern);
+  // Appends the texts of the shared preference `key` (one text or an array of texts; other
+  // kinds and elements ignored) to `texts`. Never throws.
+  static void ReadRegexesPref(const std::string& key, std::vector<std::u16string>& texts);
+  // Compiles `texts` into `codes` (which then owns them), all or nothing: when one text does
+  // not compile (or is not valid UTF-16), it is named in `log` and `codes` stays empty.
+  static void CompileRegexes(const std::vector<std::u16string>& texts,
+                             std::vector<pcre2_real_code_16*>& codes, CLogFile* log);
+  static void ReleaseRegexes(std::vector<pcre2_real_code_16*>& codes);
+  // True when `path` matches one of `codes`, or, with none compiled, one of `texts` taken as
+  // wildcard patterns. A path that is not valid UTF-16 matches no compiled regex.
+  static bool MatchesPathRegexes(const std::u16string& path,
+                                 const std::vector<std::u16string>& texts,
+                                 const std::vector<pcre2_real_code_16*>& codes);
+
   const std::string& GetCrawlerPath() const { return mCrawlerPath; }
   const std::string& GetIndexPath() const { return mIndexPath; }
   const std::string& GetPrefsKeySuffix() const { return mPrefsKeySuffix; }
@@ -137,6 +157,17 @@ private:
              const std::vector<std::u16string>& onlyIndexFilePatterns, bool parentIsPackage,
              bool parentIsVisible);
 
+  // Executes the commands due between two items of a walk (waiting while paused).
+  void HandOverCommands();
+  // Collects the children of the entered folder `info` and walks them; returns true when
+  // the folder holds a ".noindex" marker (then nothing below it was walked).
+  bool WalkFolder(FileSpecCachedInfo& info, CrawlerProtocol::PathFlags pathFlags,
+                  const std::vector<std::u16string>& ignoreFolders,
+                  const std::vector<std::u16string>& onlyIndexInsideFolderPatterns,
+                  const std::vector<std::u16string>& onlyIndexFilePatterns, bool isPackage,
+                  bool childrenVisible);
+  void ReportItem(FileSpecCachedInfo& info, int32_t itemType, bool extractable, bool visible);
+
   std::atomic<CLogFile*> mLog{nullptr};  // set once by start-up, then read by all threads
   std::string mCrawlerPath;
   std::vector<std::string> mArgs;
@@ -156,6 +187,12 @@ private:
   std::atomic<int32_t> mItemsSincePause{0};  // also reset by the receiver
   std::u16string mCurrentPath;
   uint32_t mIndexInvisibleFlags = 2;
+  // The path regexes of the request being walked, texts and compiled (the compiled lists
+  // own their regexes; PreparePathRegexes releases them before it refills the lists).
+  std::vector<std::u16string> mSkipPathRegexes;
+  std::vector<pcre2_real_code_16*> mSkipPathRegexCodes;
+  std::vector<std::u16string> mOnlyIndexContentsPathRegexes;
+  std::vector<pcre2_real_code_16*> mOnlyIndexContentsPathRegexCodes;
 
   bool mAbort = false;
   std::atomic<uint16_t> mPort{0};  // written once by the receiver

@@ -1,6 +1,7 @@
 // The real QVFileCrawler over loopback: handshake, commands and results, and its ends.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <stdio.h>
 #include <unistd.h>
 
@@ -40,6 +41,14 @@ void ExpectLogEndsWith(const std::string& log, const std::vector<std::string>& e
   }
 }
 
+// An empty folder to walk: with the default "OnlyExtractable" it yields no report, so a
+// request answers with its "CrawlingDone" alone.
+std::string EmptyRoot(const CrawlerTestClient& c) {
+  std::string path = c.Folder().Join("empty");
+  mkdir(path.c_str(), 0755);
+  return path;
+}
+
 std::string Pid(const CrawlerTestClient& c) { return "(pid=" + std::to_string(c.Pid()) + ")"; }
 
 // --- Handshake -----------------------------------------------------------------------------
@@ -53,7 +62,7 @@ TEST(CrawlerHandshake, AnswersInOneWriteWithTheVersion) {
   EXPECT_EQ(std::optional<std::string>("1.1"), client.ReadLine(20));
   // Nothing else follows by itself: the next thing is the answer to a command.
   CommandDocument start;
-  start.AddWithPath("StartCrawling", client.Folder().Path());
+  start.AddWithPath("StartCrawling", EmptyRoot(client));
   client.Send(start);
   EXPECT_EQ(Names{"CrawlingDone"}, client.ReadResultNames());
 }
@@ -140,9 +149,9 @@ TEST_P(CrawlerCommandResults, AnswerInOrderAndKeepTheConnection) {
   const CommandCase& c = GetParam();
   CrawlerTestClient client;
   client.StartAndGreet();
-  c.send(client, client.Folder().Path());
+  c.send(client, EmptyRoot(client));
   CommandDocument probe;
-  probe.AddWithPath("StartCrawling", client.Folder().Path());
+  probe.AddWithPath("StartCrawling", EmptyRoot(client));
   client.Send(probe);
   Names got;
   for (size_t i = 0; i <= c.expected.size(); ++i) {

@@ -76,11 +76,12 @@ void Indexer::OpenIndex(const std::string& indexPath) {
     mIndexMajorVersion = 3;
     mIndexMinorVersion = 0;
     // TODO(archive uploader): start its thread and register the archive listener here.
-    // TODO(document records): hand the record comparator and swapper to the engine.
+    // The records' comparator and swapper read the layout of the version the open reports.
     mQuorval->OpenOrCreate(FourCC("QrVt"), FourCC("Indx"), &mIndexMajorVersion,
-                           &mIndexMinorVersion, indexPath.c_str(), "Index", 1, 9, -1, nullptr,
-                           nullptr, mSettings.StoreContents, mSettings.StoreRawFiles, 1,
-                           mIndexSecret.c_str(), 1);
+                           &mIndexMinorVersion, indexPath.c_str(), "Index", 1, 9, -1,
+                           &mDocDataCallbacks, &mDocDataCallbacks, mSettings.StoreContents,
+                           mSettings.StoreRawFiles, 1, mIndexSecret.c_str(), 1);
+    mDocDataCallbacks.SetVersion(mIndexMajorVersion, mIndexMinorVersion);
     if (uint32_t(mIndexMajorVersion) >= 4) {
       // Written by a newer engine.
       throw HierarchicalException(FourCC("Quor"), 7, 1);

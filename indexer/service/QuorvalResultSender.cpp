@@ -53,7 +53,11 @@ void QuorvalResultSender::Run() {
       if (tree) mxmlDelete(tree);
       HierarchicalException e = HierarchicalException::FromCurrentException();
       e.AddLevel(FourCC("QRSn"), 100, 1, 0);
-      mIndexer->PutException(new HierarchicalException(e));
+      // A broken connection is reported once: a client that leaves with many replies queued
+      // must not fill the exception log, nor trip the indexer's exception-burst stop.
+      const bool network = e.FindLevel(FourCC("NetC"));
+      if (!network || !mNetworkFailureReported) mIndexer->PutException(new HierarchicalException(e));
+      if (network) mNetworkFailureReported = true;
       // An aborted pipe would fail every Get: only the end marker or an abort ends the loop.
       if (e.FindLevel(FourCC("thre"), 5, 16)) mStop = true;
     }

@@ -37,5 +37,6 @@ private:
   CNetConnection* mConnection;
   CPipe<mxml_node_t*> mResultPipe{-1};
   bool mStop = false;
+  bool mNetworkFailureReported = false;
   CDataCompressor* mCompressor = nullptr;
 };

@@ -321,6 +321,12 @@ TEST(CrawlerLinkTest, EachStartCrawlingReachesTheRealCrawlerAndEndsWithCrawlingD
   for (int i = 0; i < 2; ++i) {
     auto action = f.NextAction(IndexerAction::kActionCrawlerResult);
     ASSERT_TRUE(action.has_value()) << "walk " << i;
+    // The walked folder itself is reported first (the request reports every item).
+    if (ElementName(action->tree) == "FileReference") {
+      mxmlDelete(action->tree);
+      action = f.NextAction(IndexerAction::kActionCrawlerResult);
+      ASSERT_TRUE(action.has_value()) << "walk " << i;
+    }
     EXPECT_EQ(ElementName(action->tree), "CrawlingDone");
     EXPECT_EQ(mxmlGetParent(action->tree), nullptr);  // detached from its document
     mxmlDelete(action->tree);
@@ -511,6 +517,12 @@ TEST(CrawlerExitTest, KilledCrawlerIsRelaunchedAndGreeted) {
   f.indexer->CrawlerCommandPipe().Put({CrawlerCommandSender::kSend, StartCrawling(walk)});
   auto action = f.NextAction(IndexerAction::kActionCrawlerResult);
   ASSERT_TRUE(action.has_value());
+  // The walked folder itself is reported first (the request reports every item).
+  if (ElementName(action->tree) == "FileReference") {
+    mxmlDelete(action->tree);
+    action = f.NextAction(IndexerAction::kActionCrawlerResult);
+    ASSERT_TRUE(action.has_value());
+  }
   EXPECT_EQ(ElementName(action->tree), "CrawlingDone");
   mxmlDelete(action->tree);
 }

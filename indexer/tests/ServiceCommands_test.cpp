@@ -39,6 +39,13 @@ struct Session {
     EXPECT_TRUE(WaitUntil([&] { return service.Clients().size() == 1; }));
     if (!service.Clients().empty()) receiver = service.Clients().front();
   }
+  // A round trip behind everything sent so far: the receiver has handled (and queued) all of
+  // it once the answer is back.
+  void Sync() {
+    client.Send(QuorvalTestClient::Command("QuorvalQuery", "GetSearchProgress"));
+    Reply reply(client.Receive());
+    EXPECT_EQ(reply.Root(), "QuorvalQueryResult");
+  }
   void MakeAdmin() {
     receiver->SetLoggedIn(true);
     receiver->SetAdmin(true);
@@ -190,6 +197,7 @@ TEST(ServiceSessionTest, IndexStatusIsAnsweredAtOnceFromTheCacheAndQueued) {
   Reply second(session.client.Receive());
   EXPECT_EQ(second.Text("Status"), "100");
 
+  session.Sync();
   const auto handled = service.DrainActions();
   EXPECT_EQ(handled, (std::vector<std::string>{"0 GetIndexStatus", "0 GetIndexStatus"}));
 }
@@ -234,6 +242,7 @@ TEST(ServiceSessionTest, QueuedCommandsAreActionsAndTheirRepliesReachTheSender) 
   EXPECT_NE(QuorvalTestClient::Find(first.tree, "SearchProgress"), nullptr);
   // A document of any other root is ignored.
   session.client.Send(QuorvalTestClient::Command("QuorvalQueryResult", "Search"));
+  session.Sync();
   EXPECT_EQ(service.DrainActions(), (std::vector<std::string>{"1 Search"}));
   Reply second(session.client.Receive());
   mxml_node_t* failure = QuorvalTestClient::Find(second.tree, "Search");
@@ -286,3 +295,25 @@ INSTANTIATE_TEST_SUITE_P(Clients, LeaveTest,
                          ::testing::Values(LeaveCase{true, false, true},
                                            LeaveCase{false, false, false},
                                            LeaveCase{true, true, false}));
+
+// A client that leaves with many replies still queued never stops the indexer through the
+// exception-burst rule: its broken connection is reported at most once.
+TEST(ServiceSessionTest, ClientLeavingWithQueuedRepliesIsReportedAtMostOnce) {
+  QuorvalTestService service;
+  {
+    Session session(service);
+    mxml_node_t* document = mxmlNewElement(MXML_NO_PARENT, "QuorvalQuery");
+    for (int i = 0; i < 200; ++i) {
+      mxml_node_t* progress = XMLHelper::AddElement(document, "GetSearchProgress");
+      XMLHelper::AddString(progress, "Padding", std::string(2000, 'x'));
+    }
+    session.client.Send(document);
+  }
+  ASSERT_TRUE(WaitUntil([] { return QuorvalCommandReceiver::LiveCount() == 0; }));
+  service.DrainActions();
+  const std::string log = service.Log();
+  size_t reports = 0;
+  for (size_t at = log.find("QRSn"); at != std::string::npos; at = log.find("QRSn", at + 1)) ++reports;
+  EXPECT_LE(reports, 1u) << log;
+  EXPECT_FALSE(service.indexer.QuitRequested());
+}

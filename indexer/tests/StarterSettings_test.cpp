@@ -170,6 +170,8 @@ TEST_P(WatcherTest, ChangeOfTheSettingsFileIsReportedOnlyWhenItExistedAtStart) {
     QuorvalTestClient client;
     EXPECT_TRUE(client.Open(results->queryPort));
   }
+  // A local client without admin rights that leaves does not stop the indexer.
+  EXPECT_FALSE(launcher.WaitForExit(0.5).has_value());
   const std::string logPath = params.indexPath + "/QuorvalIndexer.log";
   WriteAt(SettingsFilePath(), "<Settings changed=\"1\"/>");
   if (presentAtStart) {

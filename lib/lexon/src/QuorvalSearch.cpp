@@ -6,6 +6,8 @@
 using namespace quorval_internal;
 using namespace quorval_search;
 
+static_assert(sizeof(Quorval::Result) == 8, "a result is one 8-byte entry {docID, rank}");
+
 namespace {
 
 // Lets the progress listener stop a match that runs over many documents: every few hundred

@@ -1,0 +1,70 @@
+// IndexerFilters: the per-search filter state and the engine's per-result filter callback.
+// A search sets the reordered filter list, the or-operator flag, the path prefix and the
+// record version, and hands this object to the engine's filtering stage, which calls Start,
+// then Filter once per candidate, then Stop.
+//
+// Owned by the Indexer; indexer thread only (the engine calls back on the thread that runs
+// the search). Nothing throws but std::bad_alloc; a stored text the engine cannot give reads
+// as empty.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "IndexerDocData.h"
+#include "IndexerQueryTerms.h"
+#include "lexon/QuorvalCallbacks.h"
+
+class IndexerFilters : public QuorvalDocDataFilter {
+public:
+  // Called for each accepted document while a result tree is being built.
+  using AcceptedHandler = std::function<void(int32_t docID, float rank, const char* record,
+                                             int32_t size)>;
+
+  void SetFilters(std::vector<IndexerFilter> filters) { mFilters = std::move(filters); }
+  const std::vector<IndexerFilter>& Filters() const { return mFilters; }
+  void SetOrOperator(bool on) { mOrOperator = on; }
+  void SetPathPrefix(std::string prefix) { mPathPrefix = std::move(prefix); }
+  void SetVersion(int32_t major, int32_t minor) {
+    mMajor = major;
+    mMinor = minor;
+  }
+  void SetFirstWeekday(int32_t day) { mFirstWeekdayGiven = day; }
+  void SetAcceptedHandler(AcceptedHandler handler) { mAccepted = std::move(handler); }
+  // The current time in seconds (a test may fix it).
+  void SetClock(std::function<int64_t()> now) { mNow = std::move(now); }
+  int32_t FilteredOutByPathCount() const { return mFilteredOutByPath; }
+  void ResetCounts() { mFilteredOutByPath = 0; }
+
+  void StartFilteringDocData(Quorval* engine) override;
+  bool FilterDocData(Quorval* engine, int docID, float rank, const char* record,
+                     int size) override;
+  void StopFilteringDocData(Quorval* engine) override;
+
+  // With the or-operator flag a true result decides (listResult true); without it a false
+  // one does (listResult false). Returns true when the list result is decided.
+  virtual bool EvaluateFilterListResultForFilterResult(bool filterResult, bool& listResult);
+  virtual ~IndexerFilters() = default;
+
+private:
+  // -1: the operator is not valid for the kind; else 0 or 1.
+  int FilterResult(Quorval* engine, int docID, size_t index, const IndexerDocData::Fields& f);
+  int TextTest(const IndexerFilter& filter, const std::vector<std::u16string>& tokens,
+               std::u16string text);
+  int DateTest(const IndexerFilter& filter, int64_t d);
+  int64_t Now() const;
+
+  std::vector<IndexerFilter> mFilters;
+  std::vector<std::vector<std::u16string>> mTokens;
+  bool mOrOperator = false;
+  std::string mPathPrefix;
+  int32_t mMajor = 3;
+  int32_t mMinor = 0;
+  int32_t mFirstWeekdayGiven = 0;
+  int32_t mFirstWeekday = 0;
+  int32_t mFilteredOutByPath = 0;
+  AcceptedHandler mAccepted;
+  std::function<int64_t()> mNow;
+};

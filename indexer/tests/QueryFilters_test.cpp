@@ -1,0 +1,198 @@
+// The per-result filter: text tests by kind and operator, date tests, the file-type test,
+// the and/or list logic, the path prefix, and filters over stored texts of a real engine.
+#include "IndexerFilters.h"
+
+#include "IndexerDocDataCallbacks.h"
+#include "lexon/Quorval.h"
+#include "testsupport/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+int64_t LocalMidnight(int year, int month, int day) {
+  std::tm t{};
+  t.tm_year = year - 1900;
+  t.tm_mon = month - 1;
+  t.tm_mday = day;
+  t.tm_isdst = -1;
+  return int64_t(std::mktime(&t));
+}
+
+const int64_t sMidnight = LocalMidnight(2024, 3, 10);
+
+struct Doc {
+  std::string path = "/a/b/c.txt";
+  int32_t date = int32_t(sMidnight + 3600);
+  int32_t itemType = 7;
+};
+
+IndexerFilter Make(int kind, int op, std::u16string string = u"", std::u16string separator = u"") {
+  IndexerFilter f;
+  f.FilterKind = kind;
+  f.FilterOperator = op;
+  f.FilterString = std::move(string);
+  f.FilterTokenSeparator = std::move(separator);
+  return f;
+}
+
+IndexerFilter DateFilter(int op, int64_t date) {
+  IndexerFilter f = Make(102, op);
+  f.FilterDate = date;
+  return f;
+}
+
+IndexerFilter TypeFilter(int type) {
+  IndexerFilter f = Make(200, 0);
+  f.FilterFileType = type;
+  return f;
+}
+
+bool Filter(IndexerFilters& filters, const Doc& doc, Quorval* engine = nullptr, int docID = 1) {
+  IndexerDocData::Fields f;
+  f.Path = doc.path.c_str();
+  f.ModifDate = doc.date;
+  f.ItemType = doc.itemType;
+  IndexerDocData::Record r;
+  IndexerDocData::Alloc(3, 0, f, r);
+  filters.StartFilteringDocData(engine);
+  const bool kept = filters.FilterDocData(engine, docID, 1.0f, r.Bytes, r.Size);
+  filters.StopFilteringDocData(engine);
+  IndexerDocData::Dealloc(r);
+  return kept;
+}
+
+struct FilterCase {
+  const char* name;
+  std::vector<IndexerFilter> filters;
+  Doc doc;
+  bool kept;
+  bool orOperator = false;
+};
+
+class Filters : public ::testing::TestWithParam<FilterCase> {};
+
+TEST_P(Filters, KeepOrReject) {
+  IndexerFilters filters;
+  filters.SetFilters(GetParam().filters);
+  filters.SetOrOperator(GetParam().orOperator);
+  EXPECT_EQ(Filter(filters, GetParam().doc), GetParam().kept);
+}
+
+Doc Named(std::string path) {
+  Doc d;
+  d.path = std::move(path);
+  return d;
+}
+
+Doc Dated(int64_t date) {
+  Doc d;
+  d.date = int32_t(date);
+  return d;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Filters,
+    ::testing::Values(
+        FilterCase{"folderNameIsB", {Make(4, 3, u"b")}, {}, true},
+        FilterCase{"folderNameIsNotC", {Make(4, 3, u"c")}, {}, false},
+        FilterCase{"nameIsCTxt", {Make(1, 3, u"c.txt")}, {}, true},
+        FilterCase{"pathIsWhole", {Make(0, 3, u"/a/b/c.txt")}, {}, true},
+        FilterCase{"nameWithoutExtension", {Make(2, 3, u"c")}, {}, true},
+        FilterCase{"extension", {Make(3, 3, u"txt")}, {}, true},
+        FilterCase{"containsIgnoringNothing", {Make(0, 0, u"b/c")}, {}, true},
+        FilterCase{"beginsWith", {Make(1, 1, u"c.")}, {}, true},
+        FilterCase{"endsWith", {Make(1, 2, u".txt")}, {}, true},
+        FilterCase{"doesNotEndWith", {Make(1, 7, u".txt")}, {}, false},
+        FilterCase{"isNotKeepsZ", {Make(1, 8, u"x;y", u";")}, Named("/q/z"), true},
+        FilterCase{"isNotRejectsY", {Make(1, 8, u"x;y", u";")}, Named("/q/y"), false},
+        FilterCase{"regexNotEvaluatedFalse", {Make(1, 4, u".*")}, {}, false},
+        FilterCase{"negatedRegexTrue", {Make(1, 9, u".*")}, {}, true},
+        FilterCase{"badTextOperatorRejects", {Make(1, 10, u"c")}, {}, false},
+        FilterCase{"sameDayLastSecond", {DateFilter(104, sMidnight)}, Dated(sMidnight + 86399), true},
+        FilterCase{"nextMidnight", {DateFilter(104, sMidnight)}, Dated(sMidnight + 86400), false},
+        FilterCase{"before", {DateFilter(102, sMidnight)}, Dated(sMidnight - 1), true},
+        FilterCase{"badDateOperatorRejects", {DateFilter(99, sMidnight)}, {}, false},
+        FilterCase{"anyFileType", {TypeFilter(-1)}, {}, true},
+        FilterCase{"sameFileType", {TypeFilter(7)}, {}, true},
+        FilterCase{"otherFileType", {TypeFilter(8)}, {}, false},
+        FilterCase{"andNeedsAll", {TypeFilter(7), Make(1, 3, u"nope")}, {}, false},
+        FilterCase{"orNeedsOne", {TypeFilter(8), Make(1, 3, u"c.txt")}, {}, true, true},
+        FilterCase{"orWithOneFailing", {TypeFilter(8)}, {}, false, true},
+        FilterCase{"orWithNoFilters", {}, {}, true, true},
+        FilterCase{"andWithNoFilters", {}, {}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FiltersState, RelativeDatesFollowTheClock) {
+  IndexerFilters filters;
+  filters.SetClock([] { return sMidnight + 12 * 3600; });
+  IndexerFilter today = Make(100, 106);
+  IndexerFilter yesterday = Make(100, 107);
+  filters.SetFilters({today});
+  EXPECT_TRUE(Filter(filters, Dated(sMidnight)));
+  EXPECT_FALSE(Filter(filters, Dated(sMidnight - 1)));
+  filters.SetFilters({yesterday});
+  EXPECT_TRUE(Filter(filters, Dated(sMidnight - 1)));
+  IndexerFilter recent = Make(100, 100);
+  recent.FilterAge = 3600;
+  filters.SetFilters({recent});
+  EXPECT_TRUE(Filter(filters, Dated(sMidnight + 11 * 3600)));
+  EXPECT_FALSE(Filter(filters, Dated(sMidnight + 11 * 3600 - 1)));
+}
+
+TEST(FiltersState, PathPrefixCountsWhatItRejects) {
+  IndexerFilters filters;
+  filters.SetPathPrefix("/a/");
+  EXPECT_TRUE(Filter(filters, Named("/a/b/c.txt")));
+  EXPECT_FALSE(Filter(filters, Named("/b/c.txt")));
+  EXPECT_FALSE(Filter(filters, Named("/a")));
+  EXPECT_EQ(filters.FilteredOutByPathCount(), 2);
+  int accepted = 0;
+  filters.SetAcceptedHandler([&](int32_t, float, const char*, int32_t) { ++accepted; });
+  EXPECT_TRUE(Filter(filters, Named("/a/x")));
+  EXPECT_EQ(accepted, 1);
+}
+
+// Kinds over stored texts read them from the engine; an ID the engine does not know reads as
+// empty text (never a crash).
+TEST(FiltersState, StoredTextsOfARealEngine) {
+  testsupport::TempFolder temp;
+  const std::string package = temp.Join("Test.qvindex");
+  IndexerDocDataCallbacks callbacks;
+  std::unique_ptr<Quorval> engine(Quorval::New());
+  int major = 3, minor = 0;
+  engine->OpenOrCreate(0x51725674, 0x496E6478, &major, &minor, package.c_str(), "Index", 1, 9,
+                       -1, &callbacks, &callbacks, true, false, 1, "", 1);
+  const char16_t* texts[Quorval::kFieldCount] = {u"Quarterly Numbers", nullptr, nullptr,
+                                                 u"Ann Smith", nullptr, nullptr, u"Report"};
+  int32_t lengths[Quorval::kFieldCount] = {17, 0, 0, 9, 0, 0, 6};
+  const int32_t id = engine->AddDocument(texts, lengths);
+  ASSERT_GE(id, 0);
+  IndexerFilters filters;
+  struct Case {
+    IndexerFilter filter;
+    int docID;
+    bool kept;
+  };
+  IndexerFilter contentCase = Make(5, 0, u"numbers");
+  contentCase.FilterIgnoreMask = 0x1;  // case
+  const Case cases[] = {{contentCase, id, true},
+                        {Make(5, 0, u"numbers"), id, false},
+                        {Make(8, 3, u"Report"), id, true},
+                        {Make(9, 1, u"Ann"), id, true},
+                        {Make(6, 0, u"Quarterly"), id, false},  // content is not in 1..8
+                        {Make(8, 8, u"Report"), 9999, true}};  // unknown ID: empty title
+  for (const Case& c : cases) {
+    filters.SetFilters({c.filter});
+    EXPECT_EQ(Filter(filters, Doc{}, engine.get(), c.docID), c.kept)
+        << c.filter.FilterKind << "/" << c.filter.FilterOperator;
+  }
+  engine->Close();
+}
+
+}  // namespace
