@@ -80,7 +80,11 @@ void Indexer::HandleUpdate(bool scheduled) {
 bool Indexer::QueueCrawlerSession(const IndexedLocation& location, int32_t flags, int32_t phase,
                                   const std::u16string& resumePath, int32_t resumeProgress,
                                   bool firstOfUpdate) {
-  // TODO(starter settings): re-read them here once they exist.
+  try {
+    mStarterSettings.ReadStarterSettings();
+  } catch (...) {
+    LogException(HierarchicalException::FromCurrentException(), "QueueCrawlerSession");
+  }
   if (!location.Enabled) return false;
   if (!CheckAvailbleDiskSpace(true, false)) return false;
 
@@ -163,10 +167,9 @@ void Indexer::CheckCrawlerBackPressure(size_t extractionQueueLength) {
 
 void Indexer::QuitAfterUpdateOnLaunch() {
   if (!mUpdateAtLaunch || mStatusCode != 100 || !mCrawlerQueue.empty()) return;
-  // TODO(query service, starter settings): stay while a client command receiver is
-  // registered, and when this index's source has its keep-running flag on. Until both
-  // exist no client can be connected and no source keeps the indexer.
-  mQuit = true;
+  if (CountQuorvalCommandReceivers() != 0) return;  // a client still works with the index
+  const StarterSettings::Source* source = mStarterSettings.SearchSourceWithID(mIndexID);
+  if (source && !source->KeepRunning) mQuit = true;
 }
 
 int32_t Indexer::MaxExtractors() const {

@@ -664,8 +664,24 @@ TEST(CrawlQueueAbort, AbortOneLocationKeepsMarkersAndOthers) {
   EXPECT_TRUE(q.indexer.AbortRequested());
 }
 
-TEST(CrawlQueueQuit, QuitsOnlyWhenStartedToUpdateAndNothingIsLeft) {
+struct QuitCase {
+  const char* label;
+  bool sourceOfThisIndex;
+  bool keepRunning;
+  bool quits;
+};
+
+class CrawlQueueQuit : public ::testing::TestWithParam<QuitCase> {};
+
+TEST_P(CrawlQueueQuit, QuitsOnlyWhenStartedToUpdateAndNothingIsLeft) {
+  const QuitCase& c = GetParam();
   QueueIndexer q;
+  if (c.sourceOfThisIndex) {
+    StarterSettings::Source source;
+    source.ID = 0;  // the index ID of an indexer whose params name none
+    source.KeepRunning = c.keepRunning;
+    q.indexer.GetStarterSettings().Sources().push_back(source);
+  }
   q.indexer.QuitAfterUpdateOnLaunch();
   EXPECT_FALSE(q.indexer.QuitRequested()) << "not started to update";
   q.indexer.SetUpdateAtLaunchForTest(true);
@@ -678,7 +694,13 @@ TEST(CrawlQueueQuit, QuitsOnlyWhenStartedToUpdateAndNothingIsLeft) {
   EXPECT_FALSE(q.indexer.QuitRequested()) << "a session runs";
   q.EndFrontSession();
   q.indexer.QuitAfterUpdateOnLaunch();
-  EXPECT_TRUE(q.indexer.QuitRequested());
+  EXPECT_EQ(q.indexer.QuitRequested(), c.quits);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, CrawlQueueQuit,
+                         ::testing::Values(QuitCase{"source_without_keep_running", true, false, true},
+                                           QuitCase{"source_keeps_running", true, true, false},
+                                           QuitCase{"no_source_of_this_index", false, false, false}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace
