@@ -111,12 +111,24 @@ public:
     bool operator==(const IndexSettings& other) const;
   };
 
+  // Indexing phase of a crawl session.
+  enum IndexingPhase : int32_t {
+    kPhaseUpdate = 0,     // an index that holds documents: names and contents in one pass
+    kPhaseFileNames = 1,  // first pass on an empty index: file names only
+    kPhaseContents = 2,   // second pass: the contents deferred by the first
+  };
+
   // One element of the crawl queue: 0 update start marker, 1 crawl session, 2 update end.
   struct CrawlerQueueElem {
     int32_t Kind = 1;
     IndexedLocation Location;
     int32_t PathFlags = 15;
     int32_t Phase = 0;
+    std::u16string ResumePath;   // where the walk resumes; empty = from the beginning
+    int32_t ResumeProgress = 0;  // items-done value that goes with ResumePath
+    bool FirstOfUpdate = false;  // starting it resets the progress counters
+    std::u16string PrunePath;    // end marker: the path pruned; empty = the whole index
+    bool Aborted = false;        // aborted while it ran: not committed
   };
 
   // programPath: argv[0]; arguments: everything after it (paramsFile, resultsFile).
@@ -209,6 +221,69 @@ public:
   // The name the process shows for an index package path ("Quorval Indexer (Main Index)").
   static std::string ProcessDisplayName(const std::string& indexPath);
 
+  // ---- crawl queue, sessions and name fields (pipeline/IndexerCrawlQueue.cpp,
+  // pipeline/IndexerSessions.cpp, pipeline/IndexerNameFields.cpp). Indexer thread only. ----
+  // Queues an update of every enabled location between an update start and end marker,
+  // then the archive step. Throws what the index engine throws.
+  void HandleUpdate(bool scheduled);
+  // Appends one crawl session unless the location is disabled, the disk is short, or the
+  // same location waits in the same phase inside the frame being built (behind the last
+  // marker). True when the location is queued or already waits there.
+  bool QueueCrawlerSession(const IndexedLocation& location, int32_t flags, int32_t phase,
+                           const std::u16string& resumePath, int32_t resumeProgress,
+                           bool firstOfUpdate);
+  // Queues every enabled entry of the resume list, then empties it.
+  void ProcessResumeList();
+  // Writes the statistics of a phase that ended, then starts the front session when the
+  // indexer is idle. A crawler that cannot be started keeps the session queued; the start
+  // is tried again after a pause. Never throws for a failed crawler start.
+  void CheckCrawlerQueue(bool restartClock);
+  void AbortAndRemoveAllLocationsFromQueue();
+  void AbortAndRemoveLocationFromQueue(const IndexedLocation& location);
+  // The crawler's pause: "ResumeCrawling" once the extraction queue is short enough.
+  void CheckCrawlerBackPressure(size_t extractionQueueLength);
+  // Ends an indexer started to update at launch once nothing is left to do.
+  void QuitAfterUpdateOnLaunch();
+  // True when there is enough free space for the index (cached 10 s unless forced).
+  bool CheckAvailbleDiskSpace(bool forceCheck, bool assumeFull);
+  // The maximum number of extractor processes.
+  int32_t MaxExtractors() const;
+  int32_t StatusCode() const { return mStatusCode; }
+  bool AbortRequested() const { return mAbortRequested; }
+  bool CrawlingPaused() const { return mCrawlingPaused; }
+  void SetCrawlingPaused(bool paused) { mCrawlingPaused = paused; }
+  bool CollectSeenDocuments() const { return mCollectSeenDocuments; }
+  // name fields
+  static char16_t PathSeparatorOf(const std::u16string& path);
+  static void RecomposeKoreanHangulSyllablesFromJamos(std::u16string& text);
+  static void ExtractFileNameAndContainerName(const std::u16string& path,
+                                              std::u16string& fileName,
+                                              std::u16string& containerName,
+                                              char16_t separator);
+  // The container name of the preference modes (relative to the location, full parent
+  // path, or the split's folder name left as it is).
+  static void ContainerNameForMode(const std::u16string& path,
+                                   const std::u16string& locationPath, char16_t separator,
+                                   bool relativeMode, bool fullMode,
+                                   std::u16string& containerName);
+  void ContainerNameForPath(const std::u16string& path, const std::u16string& locationPath,
+                            char16_t separator, std::u16string& containerName) const;
+  // test seams of the crawl queue
+  // Borrows an open engine (the test keeps it and sets null before it goes).
+  void SetEngineForTest(Quorval* engine) { mQuorval = engine; }
+  void SetStatusCodeForTest(int32_t code) { mStatusCode = code; }
+  void SetExtractorCountForTest(int32_t count) { mExtractorCount = count; }
+  void SetUpdateAtLaunchForTest(bool on) { mUpdateAtLaunch = on; }
+  void SetBenchLogForTest(CLogFile* log) { mBenchLog = log; }
+  // Free bytes of the index volume (replaces the file system's answer).
+  void SetFreeSpaceForTest(std::function<uint64_t()> free) { mFreeSpaceForTest = std::move(free); }
+  // Replaces the crawler start; the result says whether a crawler runs.
+  void SetCrawlerStarterForTest(std::function<bool()> start) { mCrawlerStarterForTest = std::move(start); }
+  // Receives each crawler command (and owns its element) while no crawler link exists.
+  void SetCrawlerCommandSinkForTest(std::function<void(mxml_node_t*)> sink) {
+    mCrawlerCommandSinkForTest = std::move(sink);
+  }
+  // ---- end of crawl queue, sessions and name fields ----
   // ---- index package, crawler link (IndexerOpenIndex.cpp, IndexerCloseIndex.cpp,
   // pipeline/IndexerCrawlerLaunch.cpp, pipeline/IndexerCrawlerExit.cpp) ----
   // Opens or creates the engine's index in the package. Throws HierarchicalException
@@ -481,6 +556,39 @@ private:
   // name preferences
   bool mUseRelativePathForParentFolder = false;
   bool mUseFullPathForParentFolder = false;
+  // ---- crawl queue and sessions ----
+  void PutCrawlerCommand(mxml_node_t* element);
+  bool CrawlerLinkExists();
+  bool StartCrawlerForSession();
+  void ReadEngineStatistics(int64_t& documents, int64_t& deleted, int64_t& words,
+                            int64_t& indexSize, int64_t& temporarySize, int64_t& contents,
+                            int64_t& rawFiles);
+  void WritePhaseStatistics(int64_t elapsed);
+  int64_t mSessionStartTime = 0;
+  int64_t mPhaseLogStartTime = 0;  // 0 = no phase is being timed
+  int32_t mCurrentPhase = 0;
+  bool mPhaseBeganOnEmptyIndex = false;
+  int64_t mNextPeriodicCommitTime = 0;
+  uint32_t mItemsSeen = 0;
+  uint32_t mExtractableItemsSeen = 0;
+  bool mCrawlingPaused = false;
+  bool mCrawlingDone = false;
+  bool mAbortRequested = false;
+  bool mCollectSeenDocuments = false;
+  bool mPruningUnsafe = false;
+  std::vector<int32_t> mSeenDocuments;
+  int64_t mItemsDone = 0;
+  int64_t mItemsTotal = 0;
+  int64_t mItemsNextPhase = 0;
+  int64_t mPhaseBase = 0;
+  int64_t mPhaseStartTime = 0;
+  std::u16string mLastCrawledPath;
+  // A crawler that could not be started is tried again no sooner than this.
+  int64_t mNextCrawlerStartTry = 0;
+  std::function<uint64_t()> mFreeSpaceForTest;
+  std::function<bool()> mCrawlerStarterForTest;
+  std::function<void(mxml_node_t*)> mCrawlerCommandSinkForTest;
+  // ---- end of crawl queue and sessions ----
   // ---- document records and search ----
   IndexerDocDataCallbacks mDocDataCallbacks;
   IndexerFilters mSearchFilters;

@@ -131,7 +131,9 @@ void Indexer::RunMainPart() {
   try {
     const int64_t loopStart = Now();
     CProcessServices::GetProcessServices().AllowIdentityChange(false);
-    // TODO(crawl queue): the update at launch and the resume list are queued here.
+    // Crawl queue (pipeline/IndexerCrawlQueue.cpp): the update at launch, then the resume list.
+    if (mUpdateAtLaunch) HandleUpdate(false);
+    ProcessResumeList();
     if (!mQuit) RunMainLoop(loopStart);
 
     // Shutdown. TODO(archive uploader, crawler link): abort their pipes here.
@@ -172,10 +174,10 @@ void Indexer::RunMainLoop(int64_t loopStart) {
   while (!mQuit) {
     if (mNextUpdateTime != 0 && Now() >= mNextUpdateTime) {
       mNextUpdateTime = 0;
-      // TODO(crawl queue): HandleUpdate(true) runs the scheduled update.
+      HandleUpdate(true);  // crawl queue: pipeline/IndexerCrawlQueue.cpp
     }
     CalculateNextUpdateTime();
-    // TODO(crawl queue): CheckCrawlerQueue(true) starts the crawler when work waits.
+    CheckCrawlerQueue(true);
     int64_t duration = 0;
     std::string label;
     HandleNextActionByPriority(duration, label);

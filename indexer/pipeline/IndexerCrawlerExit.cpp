@@ -65,4 +65,9 @@ void Indexer::HandleCrawlerExited() {
     LogException(HierarchicalException::FromCurrentException(), "kActionCrawlerExited");
   }
   if (!relaunched) mQuit = true;
+  // Crawl queue (pipeline/IndexerCrawlQueue.cpp): the sessions read back, the front resumed.
+  if (relaunched) {
+    ProcessResumeList();
+    CheckCrawlerQueue(false);
+  }
 }

@@ -1,0 +1,122 @@
+// Walk rate of the real QVFileCrawler through the test client, against find(1) over the
+// same generated tree.
+//   crawler_walk_bench [fileCount]   (default 200000)
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "CrawlerTestClient.h"
+#include "quorvalopen/XMLHelper.h"
+
+namespace testsupport {
+// The bench's private root (the test main makes it for tests).
+const std::string& TestRoot() {
+  static std::string root = [] {
+    std::string base = std::filesystem::temp_directory_path().string() + "/quorval-walkbench-XXXXXX";
+    if (!mkdtemp(base.data())) {
+      perror("mkdtemp");
+      exit(2);
+    }
+    return base;
+  }();
+  return root;
+}
+}  // namespace testsupport
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point since) {
+  return std::chrono::duration<double>(Clock::now() - since).count();
+}
+
+// The crawler's peak resident size in KiB (VmHWM), 0 when unknown.
+long PeakKiB(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return atol(line.c_str() + 6);
+  return 0;
+}
+
+void MakeTree(const std::string& root, int files) {
+  const int perFolder = 500;
+  mkdir(root.c_str(), 0755);
+  for (int i = 0; i < files; ++i) {
+    std::string folder = root + "/d" + std::to_string(i / perFolder);
+    if (i % perFolder == 0) mkdir(folder.c_str(), 0755);
+    std::string path = folder + "/file " + std::to_string(i) + ".txt";
+    FILE* f = fopen(path.c_str(), "w");
+    if (!f) {
+      perror(path.c_str());
+      exit(2);
+    }
+    fputs("some text\n", f);
+    fclose(f);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int files = argc > 1 ? atoi(argv[1]) : 200000;
+  const std::string& root = testsupport::TestRoot();
+  setenv("HOME", root.c_str(), 1);  // the crawler's preferences stay private
+  setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
+  setenv("XDG_CACHE_HOME", (root + "/cache").c_str(), 1);
+  setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
+  const std::string tree = root + "/tree";
+  printf("generating %d files...\n", files);
+  MakeTree(tree, files);
+  sync();
+
+  long items = 0, peak = 0;
+  double crawlSeconds = 0;
+  {
+    crawlertest::CrawlerTestClient client;
+    client.StartAndGreet();
+    crawlertest::CommandDocument start;
+    mxml_node_t* command = start.AddWithPath("StartCrawling", tree);
+    XMLHelper::AddBool(command, "OnlyExtractable", false);
+    Clock::time_point began = Clock::now();
+    client.Send(start);
+    for (;;) {
+      std::vector<std::string> names = client.ReadResultNames(120);
+      if (names.empty()) break;
+      if (names[0] == "FileReference") ++items;
+      if (names[0] == "CrawlingDone") break;
+    }
+    crawlSeconds = Seconds(began);
+    peak = PeakKiB(client.Pid());
+  }
+
+  // find, its output read as the indexer reads the crawler's results.
+  long findLines = 0;
+  Clock::time_point began = Clock::now();
+  std::string command = "find '" + tree + "' -printf '%p %s %T@\\n'";
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char line[4096];
+    while (fgets(line, sizeof line, pipe)) ++findLines;
+    pclose(pipe);
+  }
+  const double findSeconds = Seconds(began);
+
+  const double crawlRate = items / crawlSeconds;
+  const double findRate = findLines / findSeconds;
+  printf("crawler: %ld items in %.2f s = %.0f items/s, crawler peak RSS %ld KiB\n", items,
+         crawlSeconds, crawlRate, peak);
+  printf("find:    %ld lines in %.2f s = %.0f lines/s\n", findLines, findSeconds, findRate);
+  printf("ratio crawler/find: %.2f (target >= 0.5)\n", crawlRate / findRate);
+
+  std::error_code ec;
+  std::filesystem::remove_all(root, ec);
+  return 0;
+}

@@ -1,0 +1,325 @@
+// Starting crawl sessions: the front of the crawl queue goes to the crawler with
+// "StartCrawling" when the indexer is idle; the statistics of an indexing phase are written
+// when its last session has ended; the free-space guard that every start asks first.
+#include <sys/statvfs.h>
+
+#include <cinttypes>
+#include <string>
+
+#include <mxml.h>
+
+#include "GroupDigits.h"
+#include "Indexer.h"
+#include "SimpleSysCtl.h"
+#include "bedrock/CLogFile.h"
+#include "bedrock/CUTFConverter.h"
+#include "lexon/Quorval.h"
+#include "quorvalopen/XMLHelper.h"
+#if __has_include("CrawlerCommandSender.h")
+#include "CrawlerCommandSender.h"
+#define QV_HAS_CRAWLER_LINK 1
+#endif
+
+namespace {
+
+constexpr uint32_t kPhaseLines = 0x40;
+constexpr int64_t kPeriodicCommitSeconds = 600;
+constexpr int64_t kDiskCheckSeconds = 10;
+// A crawler that could not be started is not tried again on every turn of the loop.
+constexpr int64_t kCrawlerStartRetrySeconds = 10;
+
+const char* PhaseWord(int32_t phase) {
+  switch (phase) {
+    case Indexer::kPhaseUpdate: return "updating";
+    case Indexer::kPhaseFileNames: return "filenames";
+    case Indexer::kPhaseContents: return "contents";
+    default: return "";
+  }
+}
+
+const char* LocationPhaseWord(int32_t phase) {
+  switch (phase) {
+    case Indexer::kPhaseUpdate: return "updates";
+    case Indexer::kPhaseFileNames: return "filenames";
+    case Indexer::kPhaseContents: return "file contents";
+    default: return "?";
+  }
+}
+
+std::string Grouped(long long number) {
+  char buffer[32];
+  return groupDigits(number, buffer);
+}
+
+std::string Utf8(const std::u16string& text) {
+  std::string out;
+  CUTFConverter::ConvertUTF16toUTF8(text, out);
+  return out;
+}
+
+}  // namespace
+
+void Indexer::ReadEngineStatistics(int64_t& documents, int64_t& deleted, int64_t& words,
+                                   int64_t& indexSize, int64_t& temporarySize,
+                                   int64_t& contents, int64_t& rawFiles) {
+  documents = deleted = words = indexSize = temporarySize = contents = rawFiles = 0;
+  if (!mQuorval) return;
+  QuorvalStatistics statistics;
+  mQuorval->GetStatistics(statistics);
+  documents = statistics.documents;
+  deleted = statistics.deletedDocuments;
+  words = statistics.distinctWords;
+  indexSize = statistics.indexSize;
+  temporarySize = statistics.temporarySize;
+  contents = statistics.storedContentsSize;
+  rawFiles = statistics.storedRawFilesSize;
+}
+
+void Indexer::PutCrawlerCommand(mxml_node_t* element) {
+  if (mCrawlerCommandSinkForTest) {
+    mCrawlerCommandSinkForTest(element);
+    return;
+  }
+#ifdef QV_HAS_CRAWLER_LINK
+  CrawlerCommandSender::Command command;
+  command.code = CrawlerCommandSender::kSend;
+  command.element = element;
+  mCrawlerCommandPipe.Put(command);
+#else
+  mxmlDelete(element);  // no crawler link yet: nobody could read it
+#endif
+}
+
+bool Indexer::CrawlerLinkExists() {
+#ifdef QV_HAS_CRAWLER_LINK
+  StMutexLocker lock(mCrawlerSenderMutex);
+  return mCrawlerSender != nullptr;
+#else
+  return false;
+#endif
+}
+
+bool Indexer::StartCrawlerForSession() {
+  if (mCrawlerStarterForTest) return mCrawlerStarterForTest();
+#ifdef QV_HAS_CRAWLER_LINK
+  return StartCrawlerAndCrawlerThreads();
+#else
+  return false;
+#endif
+}
+
+bool Indexer::CheckAvailbleDiskSpace(bool forceCheck, bool assumeFull) {
+  const int64_t now = Now();
+  if (!forceCheck && !assumeFull && now < mNextDiskCheckTime) return !mDiskFull;
+
+  uint64_t freeBytes = 0;
+  if (mFreeSpaceForTest) {
+    freeBytes = mFreeSpaceForTest();
+  } else {
+    std::string indexFolder = mIndexPath, package;
+    if (mQuorval) mQuorval->GetIndexFiles(indexFolder, package);
+    struct statvfs volume {};
+    if (statvfs(indexFolder.c_str(), &volume) == 0 ||
+        statvfs(mIndexPath.c_str(), &volume) == 0) {
+      freeBytes = uint64_t(volume.f_bavail) * uint64_t(volume.f_frsize);
+    } else {
+      freeBytes = UINT64_MAX;  // an unknown volume does not stop indexing
+    }
+  }
+  int64_t unused = 0, indexSize = 0;
+  ReadEngineStatistics(unused, unused, unused, indexSize, unused, unused, unused);
+  const uint64_t needed = mSameVolume ? std::min<uint64_t>(10 * uint64_t(indexSize), 1000000000)
+                                      : std::min<uint64_t>(3 * uint64_t(indexSize), 100000000);
+  const bool wasFull = mDiskFull;
+  mDiskFull = assumeFull || freeBytes < needed;
+  if (!wasFull && mDiskFull) {
+    if (mStatusCode >= 200 && mStatusCode <= 202) mAbortRequested = true;
+    mStatusCode = 1;
+    PutCrawlerCommand(mxmlNewElement(MXML_NO_PARENT, "AbortCrawling"));
+  } else if (!mDiskFull && mStatusCode == 1) {
+    mStatusCode = 100;
+  }
+  mNextDiskCheckTime = now + kDiskCheckSeconds;
+  return !mDiskFull;
+}
+
+void Indexer::WritePhaseStatistics(int64_t elapsed) {
+  int64_t documents, deleted, words, indexSize, temporarySize, contents, rawFiles;
+  ReadEngineStatistics(documents, deleted, words, indexSize, temporarySize, contents, rawFiles);
+  const char* word = PhaseWord(mCurrentPhase);
+  const char* kind = mPhaseBeganOnEmptyIndex ? "empty" : "existing";
+  const int h = int(elapsed / 3600), m = int((elapsed / 60) % 60), s = int(elapsed % 60);
+  // TODO(extractors): the number of extractor threads that exist once they are started.
+  const int running = 0;
+  for (CLogFile* log : {mLog, mBenchLog}) {
+    if (!log) continue;
+    log->TimedLog("Completed indexing phase (%s in %s index) done in %02d:%02d:%02d (%d "
+                  "seconds), using %d extractor processes (%d allowed)\n",
+                  word, kind, h, m, s, int(elapsed), running, int(MaxExtractors()));
+  }
+  if (!mBenchLog) return;
+  mBenchLog->Log("Number of documents in the index: %s\n", Grouped(documents).c_str());
+  mBenchLog->Log("Number of obsolete documents in the index: %s\n", Grouped(deleted).c_str());
+  mBenchLog->Log("Number of active documents in the index: %s\n",
+                 Grouped(documents - deleted).c_str());
+  mBenchLog->Log("Number of distinct words: %s\n", Grouped(words).c_str());
+  mBenchLog->Log("Index size: %0.3f GB\n", double(indexSize) / 1000.0 / 1000.0 / 1000.0);
+  mBenchLog->Log("Temporary (compacting) size: %0.3f GB\n",
+                 double(temporarySize) / 1000.0 / 1000.0 / 1000.0);
+  mBenchLog->Log("Stored contents: %0.3f GB\n", double(contents) / 1000.0 / 1000.0 / 1000.0);
+  mBenchLog->Log("Stored documents : %0.3f GB\n", double(rawFiles) / 1000.0 / 1000.0 / 1000.0);
+  if (mCurrentPhase != kPhaseContents) return;
+  // An index without documents has no average: no division by zero.
+  if (documents > 0) {
+    mBenchLog->Log("Average file content size : %0.3f kB\n",
+                   double(contents) / 1000.0 / double(documents));
+  }
+  if (mPhaseBeganOnEmptyIndex) {
+    const double seconds = elapsed > 0 ? double(elapsed) : 1.0;
+    mBenchLog->Log("Average indexing speed: %0.3f MB/s\n",
+                   double(contents) / 1000.0 / 1000.0 / seconds);
+    mPhaseBeganOnEmptyIndex = false;
+  }
+  uint64_t swap[4] = {0, 0, 0, 0};
+  if (SimpleSysCtl("vm.swapusage", swap, 32)) {
+    mBenchLog->Log("Swap: %lld MiB allocated\n", (long long)(swap[0] >> 20));
+    mBenchLog->Log("Swap: %lld MiB used\n", (long long)(swap[2] >> 20));
+  }
+}
+
+void Indexer::CheckCrawlerQueue(bool restartClock) {
+  const bool phaseLines = mLog && mLog->HasOption(kPhaseLines);
+  if (mPhaseLogStartTime != 0) {
+    const bool goesOn = !mCrawlerQueue.empty() && mCrawlerQueue.front().Kind == 1 &&
+                        mCrawlerQueue.front().Phase == mCurrentPhase;
+    if (!goesOn) {
+      if (phaseLines) WritePhaseStatistics(Now() - mPhaseLogStartTime);
+      mPhaseLogStartTime = 0;
+    }
+  }
+
+  // While the disk is full the cached check runs on each turn: freeing space brings the
+  // status back to idle, and the session starts.
+  if (mStatusCode == 1 && !mCrawlerQueue.empty()) CheckAvailbleDiskSpace(false, false);
+  if (mStatusCode != 100 || mCrawlerQueue.empty()) return;
+
+  if (mCrawlerQueue.front().Kind == 0) {
+    mCollectSeenDocuments = true;
+    mPruningUnsafe = false;
+    mSeenDocuments.clear();
+    mCrawlerQueue.pop_front();
+    if (mCrawlerQueue.empty()) return;
+  }
+  if (mCrawlerQueue.front().Kind != 1) return;
+  if (!CheckAvailbleDiskSpace(true, false)) return;
+
+  if (!CrawlerLinkExists()) {
+    if (Now() < mNextCrawlerStartTry) return;
+    bool started = false;
+    try {
+      started = StartCrawlerForSession();
+    } catch (...) {
+      LogException(HierarchicalException::FromCurrentException(), "CheckCrawlerQueue");
+    }
+    if (!started) {
+      // Sending "StartCrawling" to no crawler would leave a session that never ends.
+      mNextCrawlerStartTry = Now() + kCrawlerStartRetrySeconds;
+      if (mLog) {
+        mLog->TimedLog("### Could not start the crawler; the session stays queued and the "
+                       "start is tried again in %d seconds ###\n",
+                       int(kCrawlerStartRetrySeconds));
+      }
+      return;
+    }
+  }
+
+  CrawlerQueueElem& s = mCrawlerQueue.front();
+  mItemsSeen = 0;
+  mExtractableItemsSeen = 0;
+  mxml_node_t* start = mxmlNewElement(MXML_NO_PARENT, "StartCrawling");
+  XMLHelper::AddString(start, "Path", s.Location.Path, true);
+  XMLHelper::AddInt(start, "PathFlags", s.PathFlags);
+  XMLHelper::AddInt(start, "FileTypeMask", int32_t(s.Location.FileTypes));
+  XMLHelper::AddBool(start, "OnlyExtractable",
+                     s.Phase == kPhaseContents || s.Location.OnlyIndexFilenameWhenIndexingContent);
+  WriteStringArrayToNode(start, nullptr, "IgnoreFolder", s.Location.IgnoredFolders);
+  WriteStringArrayToNode(start, nullptr, "OnlyIndexInsideFolderPattern",
+                         s.Location.OnlyIndexInsideFolderPatterns);
+  WriteStringArrayToNode(start, nullptr, "OnlyIndexFilePattern",
+                         s.Location.OnlyIndexFilePatterns);
+  XMLHelper::AddInt(start, "IndexInvisibleFlags", s.Location.IndexInvisibleFlags);
+  XMLHelper::AddInt(start, "PauseAfterNbItems", 12 * MaxExtractors());
+  int32_t r = 0;
+  if (!s.ResumePath.empty()) {
+    XMLHelper::AddString(start, "ResumeAtPath", s.ResumePath, true);
+    s.ResumePath.clear();
+    r = s.ResumeProgress;
+    s.ResumeProgress = 0;
+    WriteConfigFile(true);
+  }
+
+  if (restartClock) mSessionStartTime = Now();
+  if (mPhaseLogStartTime == 0) {
+    mPhaseLogStartTime = mSessionStartTime != 0 ? mSessionStartTime : Now();
+    mCurrentPhase = s.Phase;
+    if (phaseLines) {
+      if (s.Phase == kPhaseUpdate) {
+        mPhaseBeganOnEmptyIndex = false;
+      } else if (s.Phase == kPhaseFileNames) {
+        int64_t documents, unused;
+        ReadEngineStatistics(documents, unused, unused, unused, unused, unused, unused);
+        mPhaseBeganOnEmptyIndex = documents == 0;
+      }
+      const char* kind = mPhaseBeganOnEmptyIndex ? "empty" : "existing";
+      mLog->TimedLog("Starting indexing phase (%s in %s index)\n", PhaseWord(s.Phase), kind);
+      if (mBenchLog) {
+        mBenchLog->Log("------------------------------------\n");
+        mBenchLog->TimedLog("Starting indexing phase (%s in %s index)\n", PhaseWord(s.Phase),
+                            kind);
+      }
+    }
+  }
+  if (phaseLines) {
+    mLog->TimedLog("Starting indexing %s for location %s: %s (fileTypes=0x%08x, "
+                   "lastFileTypes=0x%08x)\n",
+                   LocationPhaseWord(s.Phase), s.Location.QVDefID.c_str(),
+                   Utf8(s.Location.Path).c_str(), unsigned(s.Location.FileTypes),
+                   unsigned(s.Location.LastIndexedFileTypes));
+  }
+  mNextPeriodicCommitTime = mSessionStartTime + kPeriodicCommitSeconds;
+  mLastCrawledPath.clear();
+
+  switch (s.Phase) {
+    case kPhaseContents:
+      mStatusCode = 201;
+      if (s.FirstOfUpdate) {
+        mPhaseBase = mItemsDone = r;
+        mPhaseStartTime = Now();
+      }
+      mItemsTotal = mItemsNextPhase;
+      break;
+    case kPhaseFileNames:
+      mStatusCode = 200;
+      if (s.FirstOfUpdate) {
+        mPhaseBase = mItemsDone = r;
+        mItemsNextPhase = 0;
+      }
+      mItemsTotal = 0;
+      break;
+    case kPhaseUpdate: {
+      mStatusCode = 202;
+      int64_t documents, deleted, unused;
+      ReadEngineStatistics(documents, deleted, unused, unused, unused, unused, unused);
+      if (s.FirstOfUpdate) {
+        mPhaseBase = mItemsDone = r;
+        mPhaseStartTime = Now();
+      }
+      mItemsTotal = documents - deleted;
+      break;
+    }
+    default:
+      break;
+  }
+  if (mQuorval) mQuorval->CrawlSessionBegins();
+  PutCrawlerCommand(start);
+}
