@@ -194,10 +194,7 @@ void Indexer::HandleAdmin(IndexerAction::Action& action, std::string& label, boo
   }
 }
 
-void Indexer::HandleQuery(IndexerAction::Action& action, std::string& label, bool& goOn) {
-  // TODO(query service): the query dispatch; until then a failure with the command's Tag.
-  AnswerUnhandledCommand(action, true);
-}
+// Indexer::HandleQuery: service/IndexerHandleQuery.cpp.
 
 void Indexer::HandleCrawlerResult(IndexerAction::Action& action, std::string& label) {
   // TODO(crawl pipeline): crawler results are handled once the crawler link exists.
