@@ -25,6 +25,7 @@
 #include "IndexerAction.h"
 #include "IndexerDocData.h"
 #include "IndexerDocDataCallbacks.h"
+#include "IndexerFilters.h"
 #include "StarterSettings.h"
 #include "bedrock/CMutex.h"
 #include "common/CPipe.h"
@@ -247,6 +248,9 @@ public:
   bool CheckAvailbleDiskSpace(bool forceCheck, bool assumeFull);
   // The maximum number of extractor processes.
   int32_t MaxExtractors() const;
+  // When the queue needs a turn of the main loop without an action (a crawler start or a
+  // free-space check waiting for its retry); 0 = none.
+  int64_t CrawlQueueWakeTime();
   int32_t StatusCode() const { return mStatusCode; }
   bool AbortRequested() const { return mAbortRequested; }
   bool CrawlingPaused() const { return mCrawlingPaused; }
@@ -391,6 +395,23 @@ public:
   // The record comparator and swapper to hand to the engine at open; set its version from
   // the version the open reports.
   IndexerDocDataCallbacks& DocDataCallbacks() { return mDocDataCallbacks; }
+  using Query = IndexerQuery;
+  using Filter = IndexerFilter;
+  // Query dispatch (service/IndexerHandleQuery.cpp) and the search run
+  // (service/IndexerSearch.cpp). Indexer thread; replies go to the client's result pipe.
+  // Exceptions of the starter settings and the random service pass on (no reply).
+  void GetIndexInfo(int32_t tag, QuorvalCommandReceiver* client);
+  void Login(int32_t tag, IndexerAction::Action& action);
+  int32_t LoginType();
+  // Never throws: a failure is answered with its "Error" code.
+  void DoSearch(int32_t tag, const std::vector<Query>& queries, bool orOperator,
+                const std::vector<Filter>& filters, const std::string& filterByPath,
+                int32_t maxResults, QuorvalCommandReceiver* client);
+  // The engine's progress callback: false on time-out or abort of the running search.
+  bool SearchProgress(int32_t action, float value);
+  // Appends one "Document" element for a result to parent.
+  void PrepareResult(int docID, float rank, const char* record, unsigned int size,
+                     mxml_node_t* parent);
   // ---- end of document records and search ----
   // ---- query service (service/IndexerService.cpp) ----
   // Start-up: reads the starter settings and starts their watcher.
@@ -417,7 +438,10 @@ public:
   // The cached settings tree becomes a copy of `node`. Any thread.
   void ReplaceSettingsNodeByCopy(mxml_node_t* node);
   // Search abort and progress, shared with the command receivers.
-  void AbortSearch(int32_t tag) { mAbortSearchTag = tag; }
+  void AbortSearch(int32_t tag) {
+    mAbortSearchTag = tag;
+    mAbortSearchFlag = true;
+  }
   int32_t AbortSearchTag() const { return mAbortSearchTag.load(); }
   int32_t SearchProgressAction() const { return mSearchProgressAction.load(); }
   float SearchProgressValue() const { return mSearchProgressValue.load(); }
@@ -580,6 +604,12 @@ private:
   // ---- end of crawl queue and sessions ----
   // ---- document records and search ----
   IndexerDocDataCallbacks mDocDataCallbacks;
+  IndexerFilters mSearchFilters;
+  std::atomic<bool> mAbortSearchFlag{false};
+  int32_t mSearchTag = 0;
+  int64_t mSearchStartTime = 0;
+  float mSearchTimeout = 0;
+  bool mSearchBinaryDates = false;
   // ---- end of document records and search ----
   // ---- index package, crawler link ----
   int32_t mIndexMajorVersion = 3;

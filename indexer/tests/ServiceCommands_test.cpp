@@ -236,7 +236,9 @@ TEST(ServiceSessionTest, QueuedCommandsAreActionsAndTheirRepliesReachTheSender) 
   session.receiver->SetLoggedIn(true);
   mxml_node_t* document = mxmlNewElement(MXML_NO_PARENT, "QuorvalQuery");
   XMLHelper::AddString(XMLHelper::AddElement(document, "GetSearchProgress"), "Tag", "1");
-  XMLHelper::AddString(XMLHelper::AddElement(document, "Search"), "Tag", "2");
+  mxml_node_t* search = XMLHelper::AddElement(document, "Search");
+  XMLHelper::AddString(search, "Tag", "2");
+  XMLHelper::AddString(XMLHelper::AddElement(search, "Query"), "String", "word");
   session.client.Send(document);
   Reply first(session.client.Receive());  // answered by the receiver, before the search runs
   EXPECT_NE(QuorvalTestClient::Find(first.tree, "SearchProgress"), nullptr);
@@ -245,10 +247,11 @@ TEST(ServiceSessionTest, QueuedCommandsAreActionsAndTheirRepliesReachTheSender) 
   session.Sync();
   EXPECT_EQ(service.DrainActions(), (std::vector<std::string>{"1 Search"}));
   Reply second(session.client.Receive());
-  mxml_node_t* failure = QuorvalTestClient::Find(second.tree, "Search");
+  // No indexed location: the search answers its error.
+  mxml_node_t* failure = QuorvalTestClient::Find(second.tree, "FoundDocuments");
   ASSERT_NE(failure, nullptr);
   EXPECT_EQ(QuorvalTestClient::Text(failure, "Tag"), "2");
-  EXPECT_NE(QuorvalTestClient::Text(failure, "Error"), "");
+  EXPECT_EQ(QuorvalTestClient::Text(failure, "Error"), "2");
   EXPECT_EQ(QuorvalTestClient::Find(second.tree, "Document"), nullptr);  // nothing invented
 }
 

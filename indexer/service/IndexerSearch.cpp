@@ -1,0 +1,209 @@
+// One "Search" run on the indexer thread: engine queries, the engine's stages with the
+// indexer's filter, the "FoundDocuments" reply, and the progress callback that ends a search
+// on time-out or abort.
+#include <chrono>
+#include <cstring>
+
+#include <mxml.h>
+
+#include "Indexer.h"
+#include "QuorvalCommandReceiver.h"
+#include "bedrock/CLogFile.h"
+#include "common/QuorvalProtocol.h"
+#include "lexon/Quorval.h"
+#include "quorvalopen/XMLHelper.h"
+
+namespace QP = QuorvalProtocol;
+
+namespace {
+
+constexpr const char* kLocationTypeFiles = "!QVCategoryKind!Location!Files!";
+
+int64_t NowMicroseconds() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// The engine asks its progress listener often while it searches; this one hands the calls to
+// the indexer.
+class SearchProgressForwarder : public QuorvalProgress {
+public:
+  explicit SearchProgressForwarder(Indexer& indexer) : mIndexer(indexer) {}
+  bool SearchProgress(ProgressAction action, float fraction) override {
+    return mIndexer.SearchProgress(action, fraction);
+  }
+
+private:
+  Indexer& mIndexer;
+};
+
+mxml_node_t* FoundDocuments(int32_t tag, mxml_node_t*& element) {
+  mxml_node_t* root = mxmlNewElement(MXML_NO_PARENT, QP::quorvalQueryResult);
+  element = XMLHelper::AddElement(root, "FoundDocuments");
+  XMLHelper::AddInt(element, QP::tag, tag);
+  return root;
+}
+
+}  // namespace
+
+bool Indexer::SearchProgress(int32_t action, float value) {
+  mSearchProgressAction = (action >= 4 && action <= 7) ? action - 2 : 1;
+  mSearchProgressValue = value;
+  if (mSearchTimeout > 0 &&
+      NowMicroseconds() - mSearchStartTime > int64_t(double(mSearchTimeout) * 1e6)) {
+    return false;
+  }
+  return !(mAbortSearchFlag.load() && mAbortSearchTag.load() == mSearchTag);
+}
+
+void Indexer::PrepareResult(int docID, float rank, const char* record, unsigned int size,
+                            mxml_node_t* parent) {
+  mxml_node_t* doc = XMLHelper::AddElement(parent, "Document");
+  XMLHelper::AddInt(doc, "ID", docID);
+  if (rank >= 0) XMLHelper::AddFloat(doc, "Rank", rank);
+  if (!record) return;
+  IndexerDocData::Fields f;
+  IndexerDocData::Extract(mIndexMajorVersion, mIndexMinorVersion, record, int32_t(size), f);
+  XMLHelper::AddString(doc, "Path", f.Path);
+  if (f.Title[0]) XMLHelper::AddString(doc, "Title", f.Title);
+  if (f.Author[0]) XMLHelper::AddString(doc, "Author", f.Author);
+  const int64_t modified = f.ContentDate != 0 ? f.ContentDate : f.ModifDate;
+  if (mSearchBinaryDates) {
+    XMLHelper::AddInt64(doc, "DateModified", modified);
+    XMLHelper::AddInt64(doc, "DateCreated", f.CreationDate);
+  } else {
+    XMLHelper::AddDateTime(doc, "DateModified", modified);
+    XMLHelper::AddDateTime(doc, "DateCreated", f.CreationDate);
+  }
+  if (!f.Visible) XMLHelper::AddBool(doc, "Visible", false);
+  XMLHelper::AddString(doc, "Language", f.Language);
+  XMLHelper::AddString(doc, "Tags", f.Tags);
+  XMLHelper::AddInt64(doc, "Size", f.Size);
+  XMLHelper::AddInt(doc, "ItemType", f.ItemType);
+  XMLHelper::AddConditionalInt(doc, "Label", int32_t(f.Label));
+  if (f.DisplayName[0]) XMLHelper::AddString(doc, "DisplayName", f.DisplayName);
+  if (!mContainerPath.empty() &&
+      std::strncmp(f.Path, mContainerPath.c_str(), mContainerPath.size()) == 0) {
+    XMLHelper::AddString(doc, "Account", "~");
+  }
+}
+
+void Indexer::DoSearch(int32_t tag, const std::vector<Query>& queries, bool orOperator,
+                       const std::vector<Filter>& filters, const std::string& filterByPath,
+                       int32_t maxResults, QuorvalCommandReceiver* client) {
+  mSearchBinaryDates = client && client->BinaryDates();
+  mSearchProgressAction = 1;
+  mSearchProgressValue = -1.0f;
+  mAbortSearchFlag = false;
+  mAbortSearchTag = 0;
+  mSearchTag = tag;
+  const int64_t t0 = NowMicroseconds();
+  mSearchStartTime = t0;
+  mxml_node_t* reply = nullptr;
+  mxml_node_t* tree = nullptr;
+  int32_t error = 0;
+  try {
+    std::vector<QuorvalQuery> engineQueries;
+    std::string description;
+    IndexerQueryTerms::BuildQVQuery(queries, engineQueries, error, description, false);
+    if (mSettings.IndexedLocations.empty()) error = 2;
+    if (error == 0 && !mQuorval) error = 5;
+    if (error == 0) {
+      mSearchStartTime = NowMicroseconds();
+      std::vector<Filter> filterList;
+      std::vector<Query> reduced;
+      IndexerQueryTerms::CopyAndReorderFilters(filters, filterList, queries, reduced);
+      engineQueries.clear();
+      IndexerQueryTerms::BuildQVQuery(reduced, engineQueries, error, description, mLogQuery);
+      SearchProgressForwarder progress(*this);
+      Quorval::ResultList results;
+      bool ranked = true, excerpts = true;
+      mQuorval->Search(engineQueries, orOperator, true, false, &progress, results, ranked,
+                       excerpts);
+      const int32_t limit = ranked ? maxResults : 0;
+      mSearchFilters.SetVersion(mIndexMajorVersion, mIndexMinorVersion);
+      mSearchFilters.SetOrOperator(orOperator);
+      mSearchFilters.SetPathPrefix(filterByPath);
+      mSearchFilters.SetFilters(filterList);
+      mSearchFilters.SetAcceptedHandler(nullptr);
+      mSearchFilters.ResetCounts();
+      bool mayContainNonMatching = false;
+      int32_t lowRelevance = 0;
+      bool hasRegex = false, hasUnanchored = false;
+      for (const QuorvalQuery& q : engineQueries) {
+        for (const QuorvalSearchWord& w : q.words) {
+          hasRegex = hasRegex || !w.regExp.empty();
+          hasUnanchored = hasUnanchored || (w.HasUnanchoredExactString() && w.text.empty());
+        }
+      }
+      if (hasRegex || hasUnanchored) {
+        bool anyFilter = false;
+        for (const Filter& f : filterList) anyFilter = anyFilter || f.FilterKind >= 0;
+        // The stored-text stages are the slow ones: the record filters run first, unlimited.
+        if (!filterByPath.empty() || anyFilter) {
+          mQuorval->FilterStage(&mSearchFilters, results, 0);
+          mSearchFilters.SetFilters({});
+          if (!filterByPath.empty()) {
+            mayContainNonMatching = mSearchFilters.FilteredOutByPathCount() > 0;
+          }
+          mSearchFilters.SetPathPrefix("");
+        }
+        if (hasRegex) {
+          const int32_t n = mQuorval->RegExpStage(engineQueries, results, hasUnanchored ? 0 : limit);
+          lowRelevance += n;
+          if (n != 0) mayContainNonMatching = true;
+        }
+        if (hasUnanchored) {
+          const int32_t n = mQuorval->UnanchoredExactStringStage(engineQueries, results, limit);
+          lowRelevance += n;
+          if (n != 0) mayContainNonMatching = true;
+        }
+      }
+      reply = FoundDocuments(tag, tree);
+      mxml_node_t* defaults = XMLHelper::AddElement(tree, "DefaultData");
+      XMLHelper::AddString(defaults, "LocationType", kLocationTypeFiles);
+      mSearchFilters.SetAcceptedHandler(
+          [this, tree](int32_t id, float rank, const char* record, int32_t size) {
+            PrepareResult(id, rank, record, unsigned(size), tree);
+          });
+      const int32_t last = mQuorval->FilterStage(&mSearchFilters, results, limit);
+      mSearchFilters.SetAcceptedHandler(nullptr);
+      lowRelevance += last;
+      if (last > 0 && (!mSearchFilters.Filters().empty())) mayContainNonMatching = true;
+      mSearchProgressAction = 1;
+      if (error == 0) {
+        if (mLogQuery && mLog) {
+          mLog->Log("%d %s %d files found for %s in %0.3f seconds\n", int(results.size()),
+                    mayContainNonMatching ? "of" : "of up to",
+                    int(results.size()) + lowRelevance, description.c_str(),
+                    double(NowMicroseconds() - t0) / 1e6);
+        }
+        if (!ranked) XMLHelper::AddBool(tree, "ResultsAreRanked", false);
+        if (!excerpts) XMLHelper::AddBool(tree, "ExcerptsCanBeRequested", false);
+        if (lowRelevance > 0) XMLHelper::AddInt(tree, "LowRelevanceDocumentsCount", lowRelevance);
+        XMLHelper::AddConditionalBool(tree, "LowRelevanceAndFilteredOutByPathMayContainNonMatchingItems",
+                                      mayContainNonMatching);
+        const int32_t byPath = mSearchFilters.FilteredOutByPathCount();
+        if (byPath > 0) XMLHelper::AddInt(tree, "FilteredOutByPathDocsCount", byPath);
+      }
+    }
+  } catch (...) {
+    HierarchicalException e = HierarchicalException::FromCurrentException();
+    error = 5;
+    if (e.CountLevels() > 0 && e.First().classCode == Quorval::kErrorClass) {
+      if (e.First().what == Quorval::kErrSearch) error = 3;
+      if (e.First().what == Quorval::kErrNoStoredFields) error = 4;
+    }
+    if (error == 5) LogException(e, "DoSearch");
+    mSearchFilters.SetAcceptedHandler(nullptr);
+  }
+  if (error != 0) {
+    if (reply) mxmlDelete(reply);
+    reply = FoundDocuments(tag, tree);
+    XMLHelper::AddInt(tree, QP::error, error);
+  }
+  mSearchProgressAction = 0;
+  mSearchProgressValue = -1.0f;
+  PutClientReply(client, reply);
+}
