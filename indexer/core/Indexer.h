@@ -296,6 +296,11 @@ public:
   // guard on (status 1, "AbortCrawling") and returns. Other failures are thrown as
   // HierarchicalException.
   void Commit();
+  // Removes the documents the update did not see: every one not seen (whole index, empty
+  // prunePath) or those at and below prunePath. Sorts mSeenDocuments in place. Requires an
+  // open index; throws the engine's HierarchicalException.
+  void PruneOrphanDocuments(const std::u16string& prunePath);
+  std::vector<int32_t>& SeenDocumentsForTest() { return mSeenDocuments; }
   // ---- end of session end ----
   // ---- index package, crawler link (IndexerOpenIndex.cpp, IndexerCloseIndex.cpp,
   // pipeline/IndexerCrawlerLaunch.cpp, pipeline/IndexerCrawlerExit.cpp) ----
