@@ -248,6 +248,9 @@ public:
   bool CheckAvailbleDiskSpace(bool forceCheck, bool assumeFull);
   // The maximum number of extractor processes.
   int32_t MaxExtractors() const;
+  // When the queue needs a turn of the main loop without an action (a crawler start or a
+  // free-space check waiting for its retry); 0 = none.
+  int64_t CrawlQueueWakeTime();
   int32_t StatusCode() const { return mStatusCode; }
   bool AbortRequested() const { return mAbortRequested; }
   bool CrawlingPaused() const { return mCrawlingPaused; }

@@ -83,12 +83,17 @@ void Indexer::HandleNextActionByPriority(int64_t& duration, std::string& label) 
     return true;
   };
   if (allEmpty()) {
-    if (mNextUpdateTime == 0) {
+    // Crawl queue (pipeline/IndexerSessions.cpp): a crawler start or a free-space check that
+    // waits for its retry needs a turn of the loop even when no action comes.
+    int64_t wakeTime = mNextUpdateTime;
+    const int64_t queueWake = CrawlQueueWakeTime();
+    if (queueWake != 0 && (wakeTime == 0 || queueWake < wakeTime)) wakeTime = queueWake;
+    if (wakeTime == 0) {
       mActionPipe.Get(&incoming);
       queueAction(incoming);
     } else {
       const int64_t now = Now();
-      const int64_t limit = std::min(mNextUpdateTime, now + kMaxWaitSeconds);
+      const int64_t limit = std::min(wakeTime, now + kMaxWaitSeconds);
       if (limit <= now) return;  // the scheduled update is due
       if (!mActionPipe.TimedGet(&incoming, (limit - now) * 1000000)) return;
       queueAction(incoming);

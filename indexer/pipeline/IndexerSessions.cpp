@@ -187,6 +187,16 @@ void Indexer::WritePhaseStatistics(int64_t elapsed) {
   }
 }
 
+int64_t Indexer::CrawlQueueWakeTime() {
+  if (mCrawlerQueue.empty()) return 0;
+  const int64_t now = Now();
+  if (mStatusCode == 1) return mNextDiskCheckTime > now ? mNextDiskCheckTime : 0;
+  if (mStatusCode == 100 && mNextCrawlerStartTry > now && !CrawlerLinkExists()) {
+    return mNextCrawlerStartTry;
+  }
+  return 0;
+}
+
 void Indexer::CheckCrawlerQueue(bool restartClock) {
   const bool phaseLines = mLog && mLog->HasOption(kPhaseLines);
   if (mPhaseLogStartTime != 0) {

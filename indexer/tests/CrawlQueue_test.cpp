@@ -513,7 +513,9 @@ TEST_P(CrawlQueueCrawlerStart, FailedStartKeepsTheSessionAndRetriesLater) {
   EXPECT_EQ(q.indexer.CrawlerQueue().size(), 1u);
   EXPECT_NE(q.Log().find("Could not start the crawler"), std::string::npos);
 
-  // Turns of the loop right after do not hammer the launch.
+  // The main loop wakes for the retry even when no action comes; turns of the loop right
+  // after do not hammer the launch.
+  EXPECT_EQ(q.indexer.CrawlQueueWakeTime(), q.now + 10);
   q.now += 1;
   for (int turn = 0; turn < 5; ++turn) q.indexer.CheckCrawlerQueue(true);
   EXPECT_EQ(q.crawlerStarts, 1);
@@ -550,6 +552,7 @@ TEST(CrawlQueueDisk, FreedSpaceBringsBackIdleAndStartsTheSession) {
     q.indexer.CheckCrawlerQueue(true);
   }
   EXPECT_EQ(q.indexer.StatusCode(), 1);
+  EXPECT_EQ(q.indexer.CrawlQueueWakeTime(), q.now + 10) << "the loop wakes for the re-check";
   EXPECT_EQ(q.Starts().size(), 0u);
   EXPECT_EQ(q.indexer.CrawlerQueue().size(), 3u) << "even the start marker waits";
 
