@@ -287,6 +287,16 @@ public:
     mCrawlerCommandSinkForTest = std::move(sink);
   }
   // ---- end of crawl queue, sessions and name fields ----
+  // ---- session end: documents under a path, commit (pipeline/IndexerDocsAtPath.cpp,
+  // pipeline/IndexerCommit.cpp) ----
+  // Appends (unsorted) the IDs of the documents inside `path` and of the one at `path`.
+  // Requires an open index; throws the engine's HierarchicalException.
+  void GetDocsAtAndInsidePath(const std::u16string& path, std::vector<int>& docs);
+  // Commits the engine. A full disk ("Quor" 16) is not thrown: it switches the free-space
+  // guard on (status 1, "AbortCrawling") and returns. Other failures are thrown as
+  // HierarchicalException.
+  void Commit();
+  // ---- end of session end ----
   // ---- index package, crawler link (IndexerOpenIndex.cpp, IndexerCloseIndex.cpp,
   // pipeline/IndexerCrawlerLaunch.cpp, pipeline/IndexerCrawlerExit.cpp) ----
   // Opens or creates the engine's index in the package. Throws HierarchicalException
