@@ -116,6 +116,16 @@ TEST(SearchRun, FoundDocumentsDescribeEachHit) {
   EXPECT_EQ(QuorvalTestClient::Text(doc, "Language"), "en");
 }
 
+TEST(SearchRun, BinaryDatesAreSeconds) {
+  SearchHarness h;
+  Reply text(h.Search("delta"));
+  EXPECT_NE(text.Text("DateModified"), "1700000900");
+  h.client.Send(mxmlNewElement(MXML_NO_PARENT, "EnableBinaryDates"));
+  Reply binary(h.Search("delta"));
+  EXPECT_EQ(binary.Text("DateModified"), "1700000900");
+  EXPECT_EQ(binary.Text("DateCreated"), "1700000800");
+}
+
 TEST(SearchRun, FiltersNarrowTheHits) {
   SearchHarness h;
   mxml_node_t* filter = mxmlNewElement(MXML_NO_PARENT, "Filter");
