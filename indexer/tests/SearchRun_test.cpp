@@ -1,5 +1,6 @@
 // A search over a real engine filled directly (records and texts), answered through the real
-// listener to the test client; and the progress callback's time-out and abort rules.
+// listener to the test client: the reply, the log line, a long search stopped by time-out or
+// abort while the receivers stay responsive; and the progress callback's rules.
 #include <mxml.h>
 
 #include <gtest/gtest.h>
