@@ -51,11 +51,13 @@ mxml_node_t* QuorvalTestClient::Receive(int timeoutSeconds, int* method) {
     std::string line;
     mConnection->ReadLine(line, timeoutSeconds);
     if (!XMLHelper::IsXMLStreamHeaderLine(line)) return nullptr;
-    if (method) {
-      std::istringstream fields(line);
-      std::string magic;
-      fields >> magic >> *method;
-    }
+    std::istringstream fields(line);
+    std::string magic;
+    int announced = 0;
+    size_t bodyLength = 0;
+    fields >> magic >> announced >> bodyLength;
+    if (method) *method = announced;
+    mLastReceivedBytes = line.size() + 1 + bodyLength;
     return XMLHelper::ReceiveXMLFromConnection(*mConnection, timeoutSeconds, line,
                                                &mDecompressor);
   } catch (const HierarchicalException&) {

@@ -41,6 +41,8 @@ public:
   // Reads the next document; null when none came within the time-out (the connection is then
   // of no further use). The header's compression method goes to *method.
   mxml_node_t* Receive(int timeoutSeconds = 10, int* method = nullptr);
+  // Bytes on the wire of the last document Receive read (header line and body).
+  size_t LastReceivedBytes() const { return mLastReceivedBytes; }
   // True when the server closed the connection within the time-out (no document came).
   bool WaitForClose(int timeoutSeconds = 10);
   void Close();
@@ -58,6 +60,7 @@ private:
   std::unique_ptr<CNetConnection> mConnection;
   CDataCompressor* mCompressor = nullptr;
   CDataCompressor* mDecompressor = nullptr;
+  size_t mLastReceivedBytes = 0;
 };
 
 }  // namespace testsupport

@@ -1,0 +1,338 @@
+// query_bench: "Search" latency through the indexer's real query port (in process, loopback,
+// the indexer's test client), by kind of search operator, over an engine filled directly
+// with generated texts; the replies plain and zstd compressed; and, for the same queries,
+// the engine's own time (query translation, Search, the stored-text stages, the limit).
+// Prints p50/p95 latency and reply bytes per kind, and the protocol/engine ratio at p50.
+//   query_bench [--docs N] [--queries N] [--max-results N]
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <unistd.h>
+
+#include "Indexer.h"
+#include "IndexerDocData.h"
+#include "IndexerQueryTerms.h"
+#include "QuorvalCommandReceiver.h"
+#include "QuorvalListener.h"
+#include "QuorvalTestClient.h"
+#include "bedrock/CFileSpec.h"
+#include "bedrock/CLogFile.h"
+#include "bedrock/CUTFConverter.h"
+#include "bedrock/StMutexLocker.h"
+#include "lexon/Quorval.h"
+#include "quorvalopen/XMLHelper.h"
+
+using Clock = std::chrono::steady_clock;
+using testsupport::QuorvalTestClient;
+
+namespace {
+
+double Micros(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
+
+double At(std::vector<double> v, double q) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[size_t(q * double(v.size() - 1))];
+}
+
+// A vocabulary of pronounceable words; documents draw from it with a skewed law, so that a
+// few words are in most documents and most words in few.
+struct Corpus {
+  std::vector<std::string> words;
+  std::vector<std::vector<int>> docs;  // word indexes per document
+
+  Corpus(int docCount, std::mt19937& rng) {
+    static const char* sSyllables[] = {"ka", "lo", "mi", "ne", "ru", "sa", "to", "vi",
+                                       "ze", "po", "da", "fe", "gu", "hi", "jo", "be"};
+    for (int i = 0; i < 4000; ++i) {
+      std::string w;
+      int n = i;
+      do {
+        w += sSyllables[n % 16];
+        n /= 16;
+      } while (n > 0);
+      w += sSyllables[(i * 7) % 16];
+      words.push_back(w);
+    }
+    std::discrete_distribution<int> pick = Skewed();
+    std::uniform_int_distribution<int> length(40, 160);
+    docs.resize(size_t(docCount));
+    for (auto& doc : docs) {
+      const int n = length(rng);
+      doc.reserve(size_t(n));
+      for (int k = 0; k < n; ++k) doc.push_back(pick(rng));
+    }
+  }
+  std::discrete_distribution<int> Skewed() const {
+    std::vector<double> weights;
+    for (size_t i = 0; i < words.size(); ++i) weights.push_back(1.0 / double(i + 10));
+    return std::discrete_distribution<int>(weights.begin(), weights.end());
+  }
+  std::string Text(size_t doc) const {
+    std::string text;
+    for (int w : docs[doc]) {
+      if (!text.empty()) text += ' ';
+      text += words[size_t(w)];
+    }
+    return text;
+  }
+};
+
+struct Kind {
+  const char* name;
+  int op;
+  std::vector<IndexerQuery> queries;  // one "Query" each
+};
+
+// 'count' queries of every kind, drawn from the corpus so that each finds something.
+std::vector<Kind> MakeKinds(const Corpus& corpus, int count, std::mt19937& rng) {
+  std::vector<Kind> kinds = {{"one word", 0, {}},       {"all words", 0, {}},
+                             {"any word", 1, {}},       {"phrase", 2, {}},
+                             {"proximity", 6, {}},      {"trailing wildcard", 4, {}},
+                             {"regular expression", 8, {}}, {"anchored exact string", 7, {}},
+                             {"exact string", 10, {}}};
+  std::uniform_int_distribution<size_t> anyDoc(0, corpus.docs.size() - 1);
+  for (Kind& kind : kinds) {
+    for (int i = 0; i < count; ++i) {
+      const auto& doc = corpus.docs[anyDoc(rng)];
+      std::uniform_int_distribution<size_t> at(0, doc.size() - 4);
+      const size_t p = at(rng);
+      const std::string& a = corpus.words[size_t(doc[p])];
+      const std::string& b = corpus.words[size_t(doc[p + 1])];
+      const std::string& far = corpus.words[size_t(doc[p + 3])];
+      std::string s;
+      switch (kind.op) {
+        case 0: s = kind.name[0] == 'o' ? a : a + " " + far; break;
+        case 1: s = a + " " + far; break;
+        case 2: s = a + " " + b; break;
+        case 6: s = a + " " + far; break;
+        case 4: s = a.substr(0, std::min<size_t>(a.size(), 5)) + "*"; break;
+        case 8: s = a.substr(0, 3) + "[a-z]* " + b.substr(0, 4); break;
+        default: s = a + " " + b; break;
+      }
+      IndexerQuery q;
+      q.String = CUTFConverter::ToUTF16(s);
+      q.SearchOperator = kind.op;
+      q.Proximity = kind.op == 6 ? 5 : 0;
+      kind.queries.push_back(std::move(q));
+    }
+  }
+  return kinds;
+}
+
+mxml_node_t* SearchCommand(int tag, const IndexerQuery& q, int maxResults) {
+  mxml_node_t* root = mxmlNewElement(MXML_NO_PARENT, "QuorvalQuery");
+  mxml_node_t* search = XMLHelper::AddElement(root, "Search");
+  XMLHelper::AddInt(search, "Tag", tag);
+  XMLHelper::AddInt(search, "MaxResults", maxResults);
+  mxml_node_t* query = XMLHelper::AddElement(search, "Query");
+  XMLHelper::AddString(query, "String", CUTFConverter::ToUTF8(q.String));
+  XMLHelper::AddInt(query, "SearchOperator", q.SearchOperator);
+  if (q.Proximity) XMLHelper::AddInt(query, "Proximity", q.Proximity);
+  return root;
+}
+
+// What the indexer does with a search's terms, without the XML and the records.
+size_t EngineSearch(Quorval& engine, const IndexerQuery& q, int maxResults) {
+  std::vector<QuorvalQuery> queries;
+  std::string log;
+  int32_t error = 0;
+  IndexerQueryTerms::BuildQVQuery({q}, queries, error, log, false);
+  if (error) return 0;
+  Quorval::ResultList results;
+  bool ranked = true, excerpts = true;
+  engine.Search(queries, false, true, false, nullptr, results, ranked, excerpts);
+  const int32_t limit = ranked ? maxResults : 0;
+  bool hasRegex = false, hasUnanchored = false;
+  for (const QuorvalQuery& query : queries) {
+    for (const QuorvalSearchWord& w : query.words) {
+      hasRegex = hasRegex || !w.regExp.empty();
+      hasUnanchored = hasUnanchored || (w.HasUnanchoredExactString() && w.text.empty());
+    }
+  }
+  if (hasRegex) engine.RegExpStage(queries, results, hasUnanchored ? 0 : limit);
+  if (hasUnanchored) engine.UnanchoredExactStringStage(queries, results, limit);
+  engine.FilterStage(nullptr, results, limit);
+  return results.size();
+}
+
+struct Figures {
+  std::vector<double> micros;
+  std::vector<double> bytes;
+  std::vector<double> hits;
+};
+
+// One round trip per query: send "Search", read its "FoundDocuments".
+Figures ProtocolRun(QuorvalTestClient& client, const Kind& kind, int maxResults, int& tag) {
+  Figures f;
+  for (const IndexerQuery& q : kind.queries) {
+    const auto start = Clock::now();
+    client.Send(SearchCommand(++tag, q, maxResults));
+    mxml_node_t* reply = client.Receive(30);
+    f.micros.push_back(Micros(Clock::now() - start));
+    if (!reply) {
+      std::fprintf(stderr, "no reply to a %s search\n", kind.name);
+      std::exit(1);
+    }
+    f.bytes.push_back(double(client.LastReceivedBytes()));
+    int n = 0;
+    mxml_node_t* found = QuorvalTestClient::Find(reply, "FoundDocuments");
+    for (mxml_node_t* c = found ? mxmlGetFirstChild(found) : nullptr; c; c = mxmlGetNextSibling(c)) {
+      if (mxmlGetType(c) == MXML_ELEMENT && std::strcmp(mxmlGetElement(c), "Document") == 0) ++n;
+    }
+    f.hits.push_back(n);
+    mxmlDelete(reply);
+  }
+  return f;
+}
+
+std::vector<QuorvalCommandReceiver*> Receivers(Indexer& indexer) {
+  std::vector<QuorvalCommandReceiver*> out;
+  StMutexLocker lock(indexer.ListenerMutex());
+  QuorvalListener* listener = *indexer.ListenerSlot();
+  if (!listener) return out;
+  StMutexLocker listLock(static_cast<CMutex*>(nullptr));
+  for (CThread* thread : *listener->GetConnectionThreadList(listLock)) {
+    out.push_back(dynamic_cast<QuorvalCommandReceiver*>(thread));
+  }
+  return out;
+}
+
+void AddDocument(Quorval& engine, const std::string& path, const std::string& text) {
+  const std::u16string content = CUTFConverter::ToUTF16(text);
+  const char16_t* texts[Quorval::kFieldCount] = {content.c_str()};
+  int32_t lengths[Quorval::kFieldCount] = {int32_t(content.size())};
+  const int32_t id = engine.AddDocument(texts, lengths);
+  IndexerDocData::Fields f;
+  f.Path = path.c_str();
+  f.ModifDate = 1700000000;
+  f.CreationDate = 1690000000;
+  f.Size = int64_t(text.size());
+  f.ItemType = 3;
+  f.Language = "en";
+  IndexerDocData::Record r;
+  IndexerDocData::Alloc(3, 0, f, r);
+  engine.SetDocData(id, r.Bytes, r.Size);
+  IndexerDocData::Dealloc(r);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int docCount = 10000, queryCount = 200, maxResults = 100;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string flag = argv[i];
+    const int value = std::atoi(argv[i + 1]);
+    if (flag == "--docs") docCount = std::max(100, value);
+    else if (flag == "--queries") queryCount = std::max(1, value);
+    else if (flag == "--max-results") maxResults = std::max(0, value);
+  }
+  char folder[] = "/tmp/qvquerybench.XXXXXX";
+  if (!mkdtemp(folder)) return 1;
+  CLogFile log;
+  log.OpenLogFile(CFileSpec(std::string(folder) + "/service.log"));
+  // Left alive to the end: client threads that might still be finishing use it.
+  Indexer& indexer = *new Indexer("/opt/quorval/bin/QVFileIndexer", {});
+  indexer.SetLogForTest(&log);
+
+  std::mt19937 rng(14);
+  const auto fillStart = Clock::now();
+  Corpus corpus(docCount, rng);
+  std::unique_ptr<Quorval> engine(Quorval::New());
+  int major = 3, minor = 0;
+  const std::string package = std::string(folder) + "/Bench.qvindex";
+  engine->OpenOrCreate(0x51725674, 0x496E6478, &major, &minor, package.c_str(), "Index", 1, 9, -1,
+                       &indexer.DocDataCallbacks(), &indexer.DocDataCallbacks(), true, false, 1,
+                       "", 1);
+  for (size_t i = 0; i < corpus.docs.size(); ++i) {
+    AddDocument(*engine, "/docs/" + std::to_string(i / 100) + "/" + std::to_string(i) + ".txt",
+                corpus.Text(i));
+  }
+  engine->Commit();
+  std::printf("index: %d documents, filled in %.1f s; %d queries per kind, MaxResults %d\n",
+              docCount, Micros(Clock::now() - fillStart) / 1e6, queryCount, maxResults);
+
+  indexer.SetEngineForTest(engine.get());
+  Indexer::IndexedLocation location;
+  location.Enabled = true;
+  location.Path = u"/docs";
+  indexer.Settings().IndexedLocations.push_back(location);
+  indexer.StartQueryListener();
+
+  // The indexer thread, as its loop runs it; a last action wakes it to stop.
+  std::atomic<bool> stop{false};
+  std::thread indexerThread([&] {
+    while (!stop.load()) {
+      int64_t duration = 0;
+      std::string label;
+      indexer.HandleNextActionByPriority(duration, label);
+    }
+  });
+
+  QuorvalTestClient plain, packed;
+  if (!plain.Open(indexer.QueryPort()) || !packed.Open(indexer.QueryPort())) {
+    std::fprintf(stderr, "the query port did not answer\n");
+    return 1;
+  }
+  for (int i = 0; i < 500 && Receivers(indexer).size() < 2; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  for (QuorvalCommandReceiver* receiver : Receivers(indexer)) receiver->SetLoggedIn(true);
+  mxml_node_t* compression = mxmlNewElement(MXML_NO_PARENT, "EnableCompression");
+  XMLHelper::AddString(compression, "Method", "zstd");
+  packed.Send(compression);
+
+  const std::vector<Kind> kinds = MakeKinds(corpus, queryCount, rng);
+  std::printf("\n%-22s %7s | %9s %9s %9s | %9s %9s %9s | %9s %9s | %6s %6s\n", "kind", "hits",
+              "plain p50", "p95 us", "bytes p50", "zstd p50", "p95 us", "bytes p50",
+              "engine p50", "p95 us", "ratio", "zstd");
+  int tag = 0;
+  const auto runStart = Clock::now();
+  for (const Kind& kind : kinds) {
+    Kind warm{kind.name, kind.op, {kind.queries.begin(), kind.queries.begin() + std::min<size_t>(kind.queries.size(), 20)}};
+    ProtocolRun(plain, warm, maxResults, tag);  // warm the caches
+    const Figures p = ProtocolRun(plain, kind, maxResults, tag);
+    const Figures z = ProtocolRun(packed, kind, maxResults, tag);
+    std::vector<double> engineMicros;
+    for (const IndexerQuery& q : kind.queries) {
+      const auto start = Clock::now();
+      EngineSearch(*engine, q, maxResults);
+      engineMicros.push_back(Micros(Clock::now() - start));
+    }
+    const double e50 = At(engineMicros, 0.5);
+    std::printf("%-22s %7.0f | %9.0f %9.0f %9.0f | %9.0f %9.0f %9.0f | %9.0f %9.0f | %5.2fx %5.2fx\n",
+                kind.name, At(p.hits, 0.5), At(p.micros, 0.5), At(p.micros, 0.95),
+                At(p.bytes, 0.5), At(z.micros, 0.5), At(z.micros, 0.95), At(z.bytes, 0.5), e50,
+                At(engineMicros, 0.95), At(p.micros, 0.5) / std::max(e50, 1.0),
+                At(z.micros, 0.5) / std::max(e50, 1.0));
+    std::fflush(stdout);
+  }
+  std::printf("\nhits: median documents per reply; ratio: protocol p50 / engine p50 (target < 2x)\n"
+              "searches ran in %.1f s\n", Micros(Clock::now() - runStart) / 1e6);
+
+  plain.Close();
+  packed.Close();
+  stop = true;
+  IndexerAction::Action wake;
+  wake.kind = IndexerAction::kActionQuery;
+  wake.priority = 2;
+  wake.tree = mxmlNewElement(MXML_NO_PARENT, "BenchStop");
+  indexer.PutAction(wake);
+  indexerThread.join();
+  indexer.AbortQueryListener();
+  while (QuorvalCommandReceiver::LiveCount() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  indexer.SetEngineForTest(nullptr);
+  engine->Close();
+  indexer.SetLogForTest(nullptr);
+  std::string command = std::string("rm -rf '") + folder + "'";
+  return std::system(command.c_str()) == 0 ? 0 : 1;
+}
