@@ -363,6 +363,7 @@ public:
 
   void SetIndexPathForTest(const std::string& path) { mIndexPath = path; }
   void SetLogForTest(CLogFile* log) { mLog = log; }
+  void SetLogQueryForTest(bool on) { mLogQuery = on; }
   void SetUpdateDatesForTest(int64_t start, int64_t stop) {
     mLastUpdateStartDate = start;
     mLastUpdateStopDate = stop;
@@ -432,6 +433,8 @@ public:
   // Hands a reply tree to the client that sent `receiver`'s command; frees it when the client
   // has gone. Any thread but the listener's; never while holding a client's list mutex.
   void PutClientReply(void* receiver, mxml_node_t* reply);
+  // The client's peer address under the listener's list lock; "" when it has gone.
+  std::string ClientPeerAddress(QuorvalCommandReceiver* client);
   // Client registry (re-entrant mutex); any thread.
   void AddQuorvalCommandReceiver(QuorvalCommandReceiver* receiver);
   void RemoveQuorvalCommandReceiver(QuorvalCommandReceiver* receiver);

@@ -8,7 +8,9 @@
 
 #include "Indexer.h"
 #include "QuorvalCommandReceiver.h"
+#include "QuorvalListener.h"
 #include "bedrock/CLogFile.h"
+#include "bedrock/StMutexLocker.h"
 #include "common/QuorvalProtocol.h"
 #include "lexon/Quorval.h"
 #include "quorvalopen/XMLHelper.h"
@@ -46,6 +48,17 @@ mxml_node_t* FoundDocuments(int32_t tag, mxml_node_t*& element) {
 }
 
 }  // namespace
+
+// The client may have left while its search ran: its address is read only while it is
+// surely still in the listener's list.
+std::string Indexer::ClientPeerAddress(QuorvalCommandReceiver* client) {
+  StMutexLocker listenerLock(mListenerMutex);
+  StMutexLocker listLock(static_cast<CMutex*>(nullptr));
+  if (!mListener || !client || !mListener->LockAndCheckConnectionThread(listLock, client)) {
+    return std::string();
+  }
+  return client->PeerAddress();
+}
 
 bool Indexer::SearchProgress(int32_t action, float value) {
   mSearchProgressAction = (action >= 4 && action <= 7) ? action - 2 : 1;
@@ -174,10 +187,11 @@ void Indexer::DoSearch(int32_t tag, const std::vector<Query>& queries, bool orOp
       mSearchProgressAction = 1;
       if (error == 0) {
         if (mLogQuery && mLog) {
-          mLog->Log("%d %s %d files found for %s in %0.3f seconds\n", int(results.size()),
-                    mayContainNonMatching ? "of" : "of up to",
-                    int(results.size()) + lowRelevance, description.c_str(),
-                    double(NowMicroseconds() - t0) / 1e6);
+          const std::string peer = ClientPeerAddress(client);
+          mLog->TimedLog("%d %s %d files found for %s from %s in %0.3f seconds\n",
+                         int(results.size()), mayContainNonMatching ? "of" : "of up to",
+                         int(results.size()) + lowRelevance, description.c_str(), peer.c_str(),
+                         double(NowMicroseconds() - t0) / 1e6);
         }
         if (!ranked) XMLHelper::AddBool(tree, "ResultsAreRanked", false);
         if (!excerpts) XMLHelper::AddBool(tree, "ExcerptsCanBeRequested", false);

@@ -75,6 +75,14 @@ bool QuorvalCommandReceiver::PeerIsLocal() const {
   }
 }
 
+std::string QuorvalCommandReceiver::PeerAddress() const {
+  try {
+    return mConnection ? mConnection->GetPeerAddress() : std::string();
+  } catch (...) {
+    return std::string();
+  }
+}
+
 void QuorvalCommandReceiver::ReportException() {
   HierarchicalException e = HierarchicalException::FromCurrentException();
   e.AddLevel(FourCC("QCRc"), 100, 1, 0);

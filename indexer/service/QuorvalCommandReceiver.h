@@ -62,6 +62,9 @@ public:
   std::string& ChallengeKey() { return mChallengeKey; }
   // Whether the peer is on this machine and of this process's Unix user.
   bool PeerIsLocal() const;
+  // The peer's address ("127.0.0.1"); "" when it cannot be read. Callers other than this
+  // thread hold the connection-thread list mutex, as for GetResultPipe.
+  std::string PeerAddress() const;
   // Receiver objects alive in this process (for tests that must outlive every client).
   static int LiveCount() { return sLiveCount.load(); }
   // Held around every document written on the connection, so documents never interleave.

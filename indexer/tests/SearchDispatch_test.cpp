@@ -1,6 +1,7 @@
 // The query dispatch through a real listener and the test client, with the test playing the
-// indexer thread: index info and its challenge key, the local-key login, and the answers of
-// "Search" that need no documents (no location, a syntax error, no terms).
+// indexer thread: index info and its challenge key, the local-key login, the login errors of
+// an index with a defined user, and the answers of "Search" that need no documents (no
+// location, a syntax error, no terms).
 #include <mxml.h>
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 
 #include "QuorvalTestClient.h"
 #include "QuorvalTestService.h"
+#include "bedrock/CCryptoServices.h"
 #include "quorvalopen/XMLHelper.h"
 
 using testsupport::QuorvalTestClient;
@@ -85,6 +87,66 @@ TEST(SearchDispatch, LocalLoginKeyGivesAdmin) {
   EXPECT_EQ(reply.Text("AdminMinorVersion"), "0");
   EXPECT_EQ(reply.Text("Error"), "0");
 }
+
+// An index with a defined user needs a login: what a client without credentials, with a
+// wrong password and with the right one gets.
+enum class Proof { kNone, kWrong, kRight };
+struct LoginCase {
+  const char* name;
+  const char* command;  // "Login", or a command that meets the login test
+  const char* user;
+  Proof proof;
+  const char* logged;
+  const char* error;
+};
+
+class LoginErrors : public ::testing::TestWithParam<LoginCase> {};
+
+TEST_P(LoginErrors, DefinedUserNeedsItsPassword) {
+  const LoginCase& c = GetParam();
+  QuorvalTestService service;
+  StarterSettings::User user;
+  user.ID = 1;
+  user.Name = "ann";
+  user.PasswordHash = "9f86d081884c7d659a2feaa0c55ad015";
+  user.Admin = true;
+  service.indexer.GetStarterSettings().Users().push_back(user);
+  QuorvalTestClient client;
+  ASSERT_TRUE(client.Open(service.Port()));
+  Reply info(Ask(service, client, Query("GetIndexInfo", 1)));
+  ASSERT_EQ(info.Text("LoginType"), "2");
+  const std::string challenge = info.Text("ChallengeKey");
+
+  mxml_node_t* document = Query(c.command, 6);
+  mxml_node_t* command = mxmlGetFirstChild(document);
+  if (c.user[0]) XMLHelper::AddString(command, "User", c.user);
+  if (c.proof == Proof::kWrong) {
+    XMLHelper::AddString(command, "PasswordHash",
+                         CCryptoServices::LoginDigestHex("not the password", challenge));
+  } else if (c.proof == Proof::kRight) {
+    XMLHelper::AddString(command, "PasswordHash",
+                         CCryptoServices::LoginDigestHex(user.PasswordHash, challenge));
+  }
+  if (std::string(c.command) == "Search") {
+    XMLHelper::AddString(XMLHelper::AddElement(command, "Query"), "String", "word");
+  }
+  Reply reply(Ask(service, client, document));
+  ASSERT_NE(reply.Find("LoginResult"), nullptr);
+  EXPECT_EQ(reply.Text("Tag"), "6");
+  EXPECT_EQ(reply.Text("Logged"), c.logged);
+  EXPECT_EQ(reply.Text("Error"), c.error);
+  ASSERT_TRUE(WaitUntil([&] { return service.Clients().size() == 1; }));
+  EXPECT_EQ(service.Clients().front()->LoggedIn(), std::string(c.logged) == "true");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LoginErrors,
+    ::testing::Values(LoginCase{"noCredentials", "Login", "", Proof::kNone, "false", "3000"},
+                      LoginCase{"searchWithoutLogin", "Search", "", Proof::kNone, "false", "3000"},
+                      LoginCase{"wrongPassword", "Login", "ann", Proof::kWrong, "false", "3001"},
+                      LoginCase{"unknownUser", "Login", "bob", Proof::kRight, "false", "3001"},
+                      LoginCase{"rightPassword", "Login", "ann", Proof::kRight, "true", "0"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct SearchCase {
   const char* name;

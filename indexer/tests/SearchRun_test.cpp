@@ -1,11 +1,15 @@
 // A search over a real engine filled directly (records and texts), answered through the real
-// listener to the test client; and the progress callback's time-out and abort rules.
+// listener to the test client: the reply, the log line, a long search stopped by time-out or
+// abort while the receivers stay responsive; and the progress callback's rules.
 #include <mxml.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <regex>
 #include <string>
+#include <thread>
 
 #include "IndexerDocData.h"
 #include "QuorvalTestClient.h"
@@ -42,7 +46,9 @@ struct SearchHarness {
   std::unique_ptr<Quorval> engine;
   QuorvalTestClient client;
 
-  SearchHarness() {
+  // slowTexts: that many more documents whose stored text makes a nested-quantifier pattern
+  // backtrack to the engine's match limit, so a regular-expression search over them is long.
+  explicit SearchHarness(int slowTexts = 0) {
     engine.reset(Quorval::New());
     int major = 3, minor = 0;
     const std::string package = temp.Join("Test.qvindex");
@@ -52,6 +58,10 @@ struct SearchHarness {
     Add("/docs/a.txt", u"alpha beta", 1700000000);
     Add("/docs/b.txt", u"alpha gamma", 1700000500);
     Add("/docs/c.txt", u"delta", 1700000900);
+    const std::u16string slow = std::u16string(40, u'a') + u"!";
+    for (int i = 0; i < slowTexts; ++i) {
+      Add(("/docs/slow/" + std::to_string(i) + ".txt").c_str(), slow, 1700001000);
+    }
     engine->Commit();
     service.indexer.SetEngineForTest(engine.get());
     Indexer::IndexedLocation location;
@@ -82,17 +92,39 @@ struct SearchHarness {
     engine->SetDocData(id, r.Bytes, r.Size);
     IndexerDocData::Dealloc(r);
   }
-  mxml_node_t* Search(const char* string, mxml_node_t* filter = nullptr) {
+  // A "Search" document with one query of the given operator; timeout < 0: none.
+  static mxml_node_t* SearchCommand(int tag, const char* string, int op, double timeout) {
+    mxml_node_t* root = mxmlNewElement(MXML_NO_PARENT, "QuorvalQuery");
+    mxml_node_t* search = XMLHelper::AddElement(root, "Search");
+    XMLHelper::AddInt(search, "Tag", tag);
+    if (timeout >= 0) XMLHelper::AddFloat(search, "Timeout", float(timeout));
+    mxml_node_t* query = XMLHelper::AddElement(search, "Query");
+    XMLHelper::AddString(query, "String", string);
+    XMLHelper::AddInt(query, "SearchOperator", op);
+    return root;
+  }
+  // Round trip of "GetSearchProgress" (answered by the receiver itself): everything sent
+  // before it has been read and queued. Returns the reply's "SearchProgressAction" ("none"
+  // when the next reply is another one).
+  std::string Sync(QuorvalTestClient& c) {
+    mxml_node_t* sync = mxmlNewElement(MXML_NO_PARENT, "QuorvalQuery");
+    XMLHelper::AddElement(sync, "GetSearchProgress");
+    c.Send(sync);
+    Reply answered(c.Receive(10));
+    if (!QuorvalTestClient::Find(answered.tree, "SearchProgress")) return "none";
+    return answered.Text("SearchProgressAction");
+  }
+  // op < 0: the query's default operator.
+  mxml_node_t* Search(const char* string, mxml_node_t* filter = nullptr, int op = -1) {
     mxml_node_t* root = mxmlNewElement(MXML_NO_PARENT, "QuorvalQuery");
     mxml_node_t* search = XMLHelper::AddElement(root, "Search");
     XMLHelper::AddInt(search, "Tag", 5);
-    XMLHelper::AddString(XMLHelper::AddElement(search, "Query"), "String", string);
+    mxml_node_t* query = XMLHelper::AddElement(search, "Query");
+    XMLHelper::AddString(query, "String", string);
+    if (op >= 0) XMLHelper::AddInt(query, "SearchOperator", op);
     if (filter) mxmlAdd(search, MXML_ADD_AFTER, nullptr, filter);
     client.Send(root);
-    mxml_node_t* sync = mxmlNewElement(MXML_NO_PARENT, "QuorvalQuery");
-    XMLHelper::AddElement(sync, "GetSearchProgress");
-    client.Send(sync);
-    if (mxml_node_t* answered = client.Receive(10)) mxmlDelete(answered);
+    Sync(client);
     service.DrainActions();
     return client.Receive(10);
   }
@@ -135,6 +167,107 @@ TEST(SearchRun, FiltersNarrowTheHits) {
   Reply reply(h.Search("alpha", filter));
   ASSERT_EQ(reply.Count("Document"), 1);
   EXPECT_EQ(reply.Text("Path"), "/docs/b.txt");
+}
+
+// A long search, queued by the client and run by a thread that plays the indexer thread;
+// the test's own thread stays free to talk to the receivers meanwhile.
+struct LongSearch {
+  SearchHarness& h;
+  std::thread indexerThread;
+  std::chrono::steady_clock::time_point started;
+
+  int tag;
+
+  LongSearch(SearchHarness& harness, int searchTag, double timeout)
+      : h(harness), tag(searchTag) {
+    // Every nested-quantifier match over the slow texts runs to the match limit.
+    h.client.Send(SearchHarness::SearchCommand(tag, "^(a|aa)+$", 8, timeout));
+    h.Sync(h.client);
+    started = std::chrono::steady_clock::now();
+    indexerThread = std::thread([this] { h.service.DrainActions(); });
+    EXPECT_TRUE(WaitUntil([this] { return h.service.indexer.SearchProgressAction() != 0; }));
+  }
+  ~LongSearch() {
+    h.service.indexer.AbortSearch(tag);  // never left running
+    indexerThread.join();
+  }
+  double Seconds() const {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  }
+  // The search's reply, skipping progress replies.
+  mxml_node_t* Found() {
+    for (;;) {
+      mxml_node_t* reply = h.client.Receive(30);
+      if (!reply || QuorvalTestClient::Find(reply, "FoundDocuments")) return reply;
+      mxmlDelete(reply);
+    }
+  }
+};
+
+constexpr int kSlowTexts = 600;
+
+TEST(SearchStops, TimeoutEndsALongSearch) {
+  SearchHarness h(kSlowTexts);
+  LongSearch search(h, 21, 0.5);
+  Reply reply(search.Found());
+  const double seconds = search.Seconds();
+  ASSERT_NE(QuorvalTestClient::Find(reply.tree, "FoundDocuments"), nullptr);
+  EXPECT_EQ(reply.Text("Tag"), "21");
+  EXPECT_EQ(reply.Text("Error"), "3");
+  EXPECT_GE(seconds, 0.4);
+  EXPECT_LT(seconds, 3.0);
+}
+
+TEST(SearchStops, AbortSearchStopsOnlyItsOwnTag) {
+  SearchHarness h(kSlowTexts);
+  LongSearch search(h, 22, -1);
+  mxml_node_t* other = mxmlNewElement(MXML_NO_PARENT, "QuorvalQuery");
+  XMLHelper::AddInt(XMLHelper::AddElement(other, "AbortSearch"), "AbortSearchTag", 99);
+  h.client.Send(other);
+  h.Sync(h.client);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // many progress checks later
+  // Still in the regular-expression stage (progress action 3).
+  EXPECT_EQ(h.Sync(h.client), "3") << "another tag's abort stopped the search";
+
+  mxml_node_t* own = mxmlNewElement(MXML_NO_PARENT, "QuorvalQuery");
+  XMLHelper::AddInt(XMLHelper::AddElement(own, "AbortSearch"), "AbortSearchTag", 22);
+  const auto sent = std::chrono::steady_clock::now();
+  h.client.Send(own);
+  Reply reply(search.Found());
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
+  ASSERT_NE(QuorvalTestClient::Find(reply.tree, "FoundDocuments"), nullptr);
+  EXPECT_EQ(reply.Text("Tag"), "22");
+  EXPECT_EQ(reply.Text("Error"), "3");
+  EXPECT_LT(seconds, 3.0);
+}
+
+TEST(SearchStops, CatastrophicPatternDoesNotDelayIndexStatus) {
+  SearchHarness h(kSlowTexts);
+  QuorvalTestClient admin;
+  ASSERT_TRUE(admin.Open(h.service.Port()));
+  ASSERT_TRUE(WaitUntil([&] { return h.service.Clients().size() == 2; }));
+  for (QuorvalCommandReceiver* client : h.service.Clients()) client->SetAdmin(true);
+  LongSearch search(h, 23, -1);
+  const auto sent = std::chrono::steady_clock::now();
+  admin.Send(QuorvalTestClient::Command("QuorvalAdmin", "GetIndexStatus", {{"Tag", "4"}}));
+  Reply status(admin.Receive(10));
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
+  ASSERT_NE(QuorvalTestClient::Find(status.tree, "IndexStatus"), nullptr);
+  EXPECT_LT(seconds, 3.0);
+  // Answered while the pattern still ran.
+  EXPECT_NE(h.service.indexer.SearchProgressAction(), 0);
+}
+
+TEST(SearchLog, LogQueryWritesTheWholeLine) {
+  SearchHarness h;
+  h.service.indexer.SetLogQueryForTest(true);
+  Reply reply(h.Search("alpha", nullptr, 0));
+  ASSERT_EQ(reply.Count("Document"), 2);
+  const std::regex line(
+      R"(2 of up to 2 files found for \[-1\] \[includesAllWords\] \[alpha\];  from 127\.0\.0\.1 in [0-9]+\.[0-9]{3} seconds\n)");
+  EXPECT_TRUE(std::regex_search(h.service.Log(), line)) << h.service.Log();
 }
 
 TEST(SearchProgressRules, TimeoutAndAbortTag) {
