@@ -130,8 +130,8 @@ struct UpdateRun {
     }
     return false;
   }
-  // The paths of the documents a search for `word` finds.
-  std::vector<std::string> Search(const char* word) {
+  // The paths of the documents a search for `word` finds (with their stored sizes).
+  std::vector<std::string> Search(const char* word, std::vector<std::string>* sizes = nullptr) {
     mxml_node_t* root = mxmlNewElement(MXML_NO_PARENT, "QuorvalQuery");
     mxml_node_t* search = XMLHelper::AddElement(root, "Search");
     XMLHelper::AddInt(search, "Tag", 7);
@@ -146,6 +146,7 @@ struct UpdateRun {
       for (mxml_node_t* c = mxmlGetFirstChild(found); c; c = mxmlGetNextSibling(c)) {
         if (mxmlGetType(c) == MXML_ELEMENT && std::string(mxmlGetElement(c)) == "Document") {
           paths.push_back(QuorvalTestClient::Text(c, "Path"));
+          if (sizes) sizes->push_back(QuorvalTestClient::Text(c, "Size"));
         }
       }
       break;
@@ -191,19 +192,70 @@ TEST(NameIndexing, UpdatesMakeFileNamesSearchableKeepUnchangedFilesAndDropDelete
     EXPECT_EQ(run.Search("penguin").size(), 1u);
   }
   ASSERT_EQ(::unlink((index.first + "/penguin.zzq").c_str()), 0);
-  {  // third update: the deleted file's document goes, the others stay
+  std::ofstream(index.first + "/walrus.zzq", std::ios::app) << " and a longer tail";
+  {  // third update: the deleted file's document goes, the others stay; a grown file keeps
+     // its document with the new size
     UpdateRun run(index);
     ASSERT_TRUE(run.WaitForUpdateEnd()) << run.Log();
     ASSERT_TRUE(WaitForCount([&] { return run.Log(); }, "...done!\n", 1, 20)) << run.Log();
     const std::string log = run.Log();
     const size_t removing = log.find("Removing 1 orphan documents (");
     ASSERT_NE(removing, std::string::npos) << log;
+    // The grown file's record was rewritten in place, not replaced.
+    EXPECT_NE(log.find("numberOfDeletedDocs=0,", removing), std::string::npos) << log;
     EXPECT_NE(log.find("...done!\n", removing), std::string::npos);
     ASSERT_TRUE(run.Login());
     EXPECT_TRUE(run.Search("penguin").empty());
-    EXPECT_EQ(run.Search("walrus").size(), 1u);
+    std::vector<std::string> sizes;
+    ASSERT_EQ(run.Search("walrus", &sizes).size(), 1u);
+    EXPECT_EQ(sizes[0], std::to_string(std::string("not a text anybody reads and a longer tail").size()));
     EXPECT_EQ(run.Search("narwhal").size(), 1u);
   }
 }
+
+}  // namespace
+
+namespace {
+
+// "PrivilegeError" results through the action handler of an indexer without engine.
+struct PrivilegeCase {
+  const char* name;
+  std::vector<const char*> paths;  // reported in this order
+  std::vector<std::string> recorded;
+};
+
+class PrivilegeErrors : public ::testing::TestWithParam<PrivilegeCase> {};
+
+TEST_P(PrivilegeErrors, AreRecordedOnceAndSystemTemporaryFoldersNever) {
+  const PrivilegeCase& c = GetParam();
+  TempFolder folder;
+  Indexer indexer("/opt/q/QVFileIndexer", {});
+  indexer.SetIndexPathForTest(folder.Join("Priv.qvindex"));
+  ::mkdir(indexer.IndexPath().c_str(), 0755);
+  for (const char* path : c.paths) {
+    IndexerAction::Action action;
+    action.kind = IndexerAction::kActionCrawlerResult;
+    action.tree = mxmlNewElement(MXML_NO_PARENT, "PrivilegeError");
+    if (path) XMLHelper::AddString(action.tree, "Path", path);
+    std::string label;
+    bool goOn = false;
+    indexer.HandleAction(action, label, goOn);
+    EXPECT_EQ(label, "kActionCrawlerResult PrivilegeError");
+  }
+  EXPECT_EQ(indexer.PathsHavingPrivilegeError(), c.recorded);
+  if (!c.recorded.empty()) {
+    const std::string config = ReadWholeFile(indexer.IndexPath() + "/Config");
+    EXPECT_NE(config.find(c.recorded.front()), std::string::npos) << config;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PrivilegeErrors,
+    ::testing::Values(
+        PrivilegeCase{"once", {"/home/u/secret", "/home/u/secret"}, {"/home/u/secret"}},
+        PrivilegeCase{"two", {"/home/u/a", "/home/u/b"}, {"/home/u/a", "/home/u/b"}},
+        PrivilegeCase{"system_temporary", {"/private/var/folders/x"}, {}},
+        PrivilegeCase{"no_path", {nullptr}, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
