@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Indexer.h"
+#include "PruneSets.h"
 #include "bedrock/CLogFile.h"
 #include "bedrock/CUTFConverter.h"
 #include "lexon/Quorval.h"
@@ -13,7 +14,6 @@
 namespace {
 
 constexpr uint32_t kPhaseLines = 0x40;
-constexpr uint32_t kContentFileTypes = 0xFBFFF;
 constexpr int32_t kPathFlagCheckEmptyLocation = 4;
 
 const char* LocationPhaseWord(int32_t phase) {
@@ -76,7 +76,7 @@ void Indexer::TerminateCrawlerSession() {
 
   if (mCrawlerQueue.front().Kind == 1) {
     const CrawlerQueueElem s = mCrawlerQueue.front();
-    if (s.Phase == kPhaseFileNames && !aborted && (s.Location.FileTypes & kContentFileTypes)) {
+    if (NeedsContentPhase(s.Phase, aborted, s.Location.FileTypes)) {
       CrawlerQueueElem next = s;
       next.Phase = kPhaseContents;
       next.ResumePath.clear();
