@@ -89,10 +89,10 @@ int main(int argc, char** argv) {
     Clock::time_point began = Clock::now();
     client.Send(start);
     for (;;) {
-      std::vector<std::string> names = client.ReadResultNames(120);
-      if (names.empty()) break;
-      if (names[0] == "FileReference") ++items;
-      if (names[0] == "CrawlingDone") break;
+      std::string name = client.ReadResultName(120);
+      if (name.empty()) break;
+      if (name == "FileReference") ++items;
+      if (name == "CrawlingDone") break;
     }
     crawlSeconds = Seconds(began);
     peak = PeakKiB(client.Pid());

@@ -3,6 +3,7 @@
 #include <mxml.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "Crawler.h"
@@ -13,7 +14,29 @@
 
 namespace {
 constexpr int kSendTimeoutSeconds = 60;
+
+bool IsCrawlerResult(const CrawlerResultSender::Result& result) {
+  if (result.kind != CrawlerResultSender::Result::kDocument || !result.root) return false;
+  const char* name = mxmlGetElement(result.root);
+  return name && strcmp(name, CrawlerProtocol::crawlerResult) == 0;
 }
+
+// About how many bytes `node` adds to the sent text: its names and values, not the markup.
+size_t TextSize(mxml_node_t* node) {
+  size_t bytes = 0;
+  for (mxml_node_t* n = node; n; n = mxmlWalkNext(n, node, MXML_DESCEND)) {
+    const char* text = nullptr;
+    switch (mxmlGetType(n)) {
+      case MXML_ELEMENT: text = mxmlGetElement(n); break;
+      case MXML_OPAQUE: text = mxmlGetOpaque(n); break;
+      case MXML_TEXT: text = mxmlGetText(n, nullptr); break;
+      default: break;
+    }
+    bytes += (text ? strlen(text) : 0) + 2;
+  }
+  return bytes;
+}
+}  // namespace
 
 CrawlerResultSender::CrawlerResultSender(CrawlerResultSender** externalRef, CMutex* refMutex,
                                          Crawler* crawler)
@@ -31,7 +54,12 @@ void CrawlerResultSender::Run() {
   for (bool going = true; going;) {
     Result result;
     try {
-      results.Get(&result);
+      if (mHeld) {
+        result = *mHeld;
+        mHeld.reset();
+      } else {
+        results.Get(&result);
+      }
     } catch (...) {
       HierarchicalException e = HierarchicalException::FromCurrentException();
       const auto& first = e.First();
@@ -40,6 +68,7 @@ void CrawlerResultSender::Run() {
       break;
     }
     try {
+      if (mConnection && IsCrawlerResult(result)) GatherQueued(result);
       going = Handle(result);
     } catch (...) {
       HierarchicalException e = HierarchicalException::FromCurrentException();
@@ -47,8 +76,42 @@ void CrawlerResultSender::Run() {
     }
     if (result.root) mxmlDelete(result.root);
   }
+  if (mHeld && mHeld->root) mxmlDelete(mHeld->root);
+  mHeld.reset();
   StMutexLocker lock(mCrawler->mCommandReceiverMutex);
   if (mCrawler->mCommandReceiver) mCrawler->mCommandReceiver->SenderStopped().Post();
+}
+
+void CrawlerResultSender::GatherQueued(Result& result) {
+  auto& results = mCrawler->GetResultPipe();
+  size_t children = 0, bytes = 0;
+  for (mxml_node_t* c = mxmlGetFirstChild(result.root); c; c = mxmlGetNextSibling(c)) {
+    ++children;
+    bytes += TextSize(c);
+  }
+  while (children < kMaxGatheredChildren && bytes < kMaxGatheredBytes) {
+    Result next;
+    try {
+      if (!results.TimedGet(&next, 0)) return;
+    } catch (...) {
+      return;  // a closed pipe: send what is gathered; the next Get sees the closing
+    }
+    if (!IsCrawlerResult(next)) {
+      mHeld = next;
+      return;
+    }
+    while (mxml_node_t* child = mxmlGetFirstChild(next.root)) {
+      if (mxmlGetType(child) == MXML_ELEMENT) {
+        ++children;
+        bytes += TextSize(child);
+        mxmlRemove(child);
+        mxmlAdd(result.root, MXML_ADD_AFTER, MXML_ADD_TO_PARENT, child);
+      } else {
+        mxmlDelete(child);
+      }
+    }
+    mxmlDelete(next.root);
+  }
 }
 
 bool CrawlerResultSender::Handle(Result& result) {

@@ -64,7 +64,7 @@ TEST(CrawlerHandshake, AnswersInOneWriteWithTheVersion) {
   CommandDocument start;
   start.AddWithPath("StartCrawling", EmptyRoot(client));
   client.Send(start);
-  EXPECT_EQ(Names{"CrawlingDone"}, client.ReadResultNames());
+  EXPECT_EQ("CrawlingDone", client.ReadResultName());
 }
 
 struct BadGreeting {
@@ -136,7 +136,7 @@ struct CommandCase {
   const char* label;
   // Sends the documents of the case; `folder` is a path that exists.
   std::function<void(CrawlerTestClient&, const std::string& folder)> send;
-  Names expected;  // the results of the case, each one "CrawlerResult" document
+  Names expected;  // the results of the case, in order
 };
 void PrintTo(const CommandCase& c, std::ostream* os) { *os << c.label; }
 
@@ -155,9 +155,9 @@ TEST_P(CrawlerCommandResults, AnswerInOrderAndKeepTheConnection) {
   client.Send(probe);
   Names got;
   for (size_t i = 0; i <= c.expected.size(); ++i) {
-    Names names = client.ReadResultNames();
-    ASSERT_EQ(1u, names.size()) << "every result is a document of its own";
-    got.push_back(names[0]);
+    std::string name = client.ReadResultName();
+    ASSERT_FALSE(name.empty()) << "the connection ended after " << got.size() << " results";
+    got.push_back(name);
   }
   Names expected = c.expected;
   expected.push_back("CrawlingDone");

@@ -148,6 +148,7 @@ void CrawlerTestClient::Send(CommandDocument& document) {
 }
 
 Tree CrawlerTestClient::ReadDocument(int timeoutSeconds) {
+  EXPECT_TRUE(mUnread.empty()) << mUnread.size() << " results of an earlier document unread";
   for (;;) {
     std::optional<std::string> line = ReadLine(timeoutSeconds);
     if (!line) return nullptr;
@@ -161,18 +162,34 @@ Tree CrawlerTestClient::ReadDocument(int timeoutSeconds) {
   }
 }
 
-std::vector<std::string> CrawlerTestClient::ReadResultNames(int timeoutSeconds) {
-  std::vector<std::string> names;
-  Tree root = ReadDocument(timeoutSeconds);
-  if (!root) return names;
-  EXPECT_STREQ("CrawlerResult", mxmlGetElement(root.get()));
-  for (mxml_node_t* child = mxmlGetFirstChild(root.get()); child;
-       child = mxmlGetNextSibling(child))
-    if (mxmlGetType(child) == MXML_ELEMENT) names.emplace_back(mxmlGetElement(child));
-  return names;
+Tree CrawlerTestClient::ReadResult(int timeoutSeconds) {
+  // An empty "CrawlerResult" carries no result: read on until one has a child.
+  while (mUnread.empty()) {
+    Tree root = ReadDocument(timeoutSeconds);
+    if (!root) return nullptr;
+    EXPECT_STREQ("CrawlerResult", mxmlGetElement(root.get()));
+    while (mxml_node_t* child = mxmlGetFirstChild(root.get())) {
+      mxmlRemove(child);
+      Tree owned(child);
+      if (mxmlGetType(child) == MXML_ELEMENT) mUnread.push_back(std::move(owned));
+    }
+  }
+  Tree next = std::move(mUnread.front());
+  mUnread.pop_front();
+  return next;
+}
+
+std::string CrawlerTestClient::ReadResultName(int timeoutSeconds) {
+  Tree result = ReadResult(timeoutSeconds);
+  return result ? std::string(mxmlGetElement(result.get())) : std::string();
 }
 
 bool CrawlerTestClient::EndsWithoutAWord(int timeoutSeconds) {
+  if (!mUnread.empty()) {
+    ADD_FAILURE() << mUnread.size() << " results unread, the first \""
+                  << mxmlGetElement(mUnread.front().get()) << "\"";
+    return false;
+  }
   char byte = 0;
   try {
     mConnection->Read(&byte, 1, timeoutSeconds);

@@ -1,13 +1,15 @@
 // CrawlerTestClient: plays the indexer for the real QVFileCrawler program. It writes a params
 // file into a private folder, starts the crawler with a params and a results path, reads the
 // two-byte port, connects over loopback, greets, sends "CrawlerCommand" documents and reads
-// the result documents. Owned by one test; not thread-safe. The destructor kills a crawler
+// the results. The crawler may pack several results into one "CrawlerResult" document, so
+// results are read one child at a time from a buffer of those not yet read. Owned by one test; not thread-safe. The destructor kills a crawler
 // that is still running.
 #pragma once
 
 #include <sys/types.h>
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -73,12 +75,18 @@ public:
   // Sends the greeting and checks the answer and the version line.
   void Greet();
   void Send(CommandDocument& document);
-  // The next document; null when the connection ended.
+  // The next whole document as it came; null when the connection ended. Fails the test when
+  // results of an earlier document are still unread (they would be skipped).
   Tree ReadDocument(int timeoutSeconds = 30);
-  // The names of the element children of the next "CrawlerResult" document; empty when the
-  // connection ended.
-  std::vector<std::string> ReadResultNames(int timeoutSeconds = 30);
-  // True when the crawler closes the connection without sending another byte.
+  // The next result: one element child of a "CrawlerResult" document, detached into a tree
+  // of its own; null when the connection ended. Fails the test on another root name.
+  Tree ReadResult(int timeoutSeconds = 30);
+  // The element name of the next result; empty when the connection ended.
+  std::string ReadResultName(int timeoutSeconds = 30);
+  // True when results of a document already read are still waiting to be read.
+  bool HasUnreadResults() const { return !mUnread.empty(); }
+  // True when no result is unread and the crawler closes the connection without sending
+  // another byte.
   bool EndsWithoutAWord(int timeoutSeconds = 30);
   void CloseConnection();
 
@@ -108,6 +116,7 @@ private:
   std::unique_ptr<CNetConnection> mConnection;
   CDataCompressor* mCompressor = nullptr;
   CDataCompressor* mDecompressor = nullptr;
+  std::deque<Tree> mUnread;  // results of documents read, in the order sent
 };
 
 }  // namespace crawlertest

@@ -22,7 +22,7 @@ namespace walktest {
 using crawlertest::CommandDocument;
 using crawlertest::CrawlerTestClient;
 
-// One result document: its element name, its "Path" and the names of its fields in order.
+// One result: its element name, its "Path" and the names of its fields in order.
 struct Result {
   std::string kind;
   std::string path;
@@ -80,14 +80,11 @@ inline void SendCommand(CrawlerTestClient& client, const char* name) {
 // The next result; kind "" when the connection ended.
 inline Result ReadResult(CrawlerTestClient& client, int timeoutSeconds = 30) {
   Result result;
-  crawlertest::Tree root = client.ReadDocument(timeoutSeconds);
-  if (!root) return result;
-  mxml_node_t* element = mxmlGetFirstChild(root.get());
-  while (element && mxmlGetType(element) != MXML_ELEMENT) element = mxmlGetNextSibling(element);
+  crawlertest::Tree element = client.ReadResult(timeoutSeconds);
   if (!element) return result;
-  result.kind = mxmlGetElement(element);
-  XMLHelper::GetString(element, "Path", result.path);
-  for (mxml_node_t* f = mxmlGetFirstChild(element); f; f = mxmlGetNextSibling(f))
+  result.kind = mxmlGetElement(element.get());
+  XMLHelper::GetString(element.get(), "Path", result.path);
+  for (mxml_node_t* f = mxmlGetFirstChild(element.get()); f; f = mxmlGetNextSibling(f))
     if (mxmlGetType(f) == MXML_ELEMENT) result.fields.emplace_back(mxmlGetElement(f));
   return result;
 }
@@ -117,8 +114,9 @@ inline std::set<std::string> Reported(const std::vector<Result>& results,
   return paths;
 }
 
-// True when nothing arrives within `seconds` (the read times out).
+// True when no result is unread and nothing arrives within `seconds` (the read times out).
 inline bool NothingWithin(CrawlerTestClient& client, int seconds) {
+  if (client.HasUnreadResults()) return false;
   try {
     std::optional<std::string> line = client.ReadLine(seconds);
     return false;

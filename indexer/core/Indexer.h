@@ -302,6 +302,30 @@ public:
   void PruneOrphanDocuments(const std::u16string& prunePath);
   std::vector<int32_t>& SeenDocumentsForTest() { return mSeenDocuments; }
   // ---- end of session end ----
+  // ---- found files, adding, session end (pipeline/IndexerCrawlerResults.cpp,
+  // pipeline/IndexerFileRef.cpp, pipeline/IndexerAddToIndex.cpp,
+  // pipeline/IndexerSessionEnd.cpp). Indexer thread; require an open index; the engine's
+  // HierarchicalException passes on. ----
+  // Compares one "FileReference" with the index and leaves it, updates its dates or adds it
+  // by name. A reference without its required children is ignored.
+  void HandleFileRef(mxml_node_t* fileRef, std::string& label);
+  // Records a path the crawler could not read (once; "/private/var/..." never).
+  void HandlePrivilegeError(mxml_node_t* error);
+  // Adds one document (nine texts, then its record); returns its new ID, or -1 when the
+  // engine refused it (nothing is then stored). commitSeconds: a periodic commit's duration.
+  int32_t AddToIndex(const std::string& pathUtf8, bool contentIndexed,
+                     const std::u16string& title, const std::u16string& content,
+                     const std::u16string& people, const std::u16string& keywords,
+                     const std::u16string& otherMetadata,
+                     const std::u16string& spotlightAttributes, const std::string& languageUtf8,
+                     const std::u16string& tags, const std::u16string& displayName,
+                     const IndexerDocData::Record& docData, bool storeRawFile, long& commitSeconds,
+                     std::u16string& locationPath);
+  // Ends the front crawl session: commit, counts, follow-up phase, pruning at the end marker.
+  void TerminateCrawlerSession();
+  // TODO(extraction): the length of the extraction queue once extractions are queued.
+  size_t ExtractionQueueLength() const { return 0; }
+  // ---- end of found files, adding, session end ----
   // ---- index package, crawler link (IndexerOpenIndex.cpp, IndexerCloseIndex.cpp,
   // pipeline/IndexerCrawlerLaunch.cpp, pipeline/IndexerCrawlerExit.cpp) ----
   // Opens or creates the engine's index in the package. Throws HierarchicalException

@@ -14,7 +14,8 @@ constexpr const char kDictionaryFile[] = "zstdDictForNextRebuild";
 constexpr int64_t kDictionaryCapacity = 112640;
 constexpr int64_t kDictionaryMaxAge = 2592000;  // 30 days
 // File types whose contents are stored: a location with none of them trains nothing.
-constexpr uint32_t kContentFileTypes = 0xFBFFF;
+// Bits 0-9 and 11-19: every content type; bit 10 alone is names only.
+constexpr uint32_t kContentFileTypes = 0xFFBFF;
 
 }  // namespace
 

@@ -201,9 +201,7 @@ void Indexer::HandleAdmin(IndexerAction::Action& action, std::string& label, boo
 
 // Indexer::HandleQuery: service/IndexerHandleQuery.cpp.
 
-void Indexer::HandleCrawlerResult(IndexerAction::Action& action, std::string& label) {
-  // TODO(crawl pipeline): crawler results are handled once the crawler link exists.
-}
+// Indexer::HandleCrawlerResult: pipeline/IndexerCrawlerResults.cpp.
 
 void Indexer::HandleArchiveUploaderMessage(IndexerAction::Action& action, std::string& label) {
   label = "kArchiveUploaderMessage";

@@ -86,21 +86,29 @@ TEST(CrawlQueueProcess, UpdateAtLaunchStartsTheFirstLocationOnTheRealCrawler) {
   EXPECT_NE(bench.find("Starting indexing phase (filenames in empty index)", rule),
             std::string::npos);
 
-  // Both sessions wait in "Config", in order, while the first runs.
+  // Both sessions wait in "Config", in order, while the first runs. The sessions may already
+  // have ended (each folder holds one file); "Config" is written after the line.
   const std::string config = ReadWholeFile(package + "/Config");
-  const size_t queue = config.find("<CrawlerQueue>");
-  ASSERT_NE(queue, std::string::npos) << config;
-  EXPECT_EQ(Count(config, "<CrawlerQueueItem>"), 2u) << config;
-  // (paths under the home folder are stored with "~")
-  const size_t firstAt = config.find("/first</Path>", queue);
-  ASSERT_NE(firstAt, std::string::npos) << config;
-  EXPECT_LT(firstAt, config.find("/second</Path>", queue));
-  EXPECT_EQ(Count(config.substr(queue), "<Phase>1</Phase>"), 2u);
+  const bool firstRunning = log().find("Indexing done for location") == std::string::npos;
+  if (firstRunning) {
+    const size_t queue = config.find("<CrawlerQueue>");
+    ASSERT_NE(queue, std::string::npos) << config;
+    EXPECT_EQ(Count(config, "<CrawlerQueueItem>"), 2u) << config;
+    // (paths under the home folder are stored with "~")
+    const size_t firstAt = config.find("/first</Path>", queue);
+    ASSERT_NE(firstAt, std::string::npos) << config;
+    EXPECT_LT(firstAt, config.find("/second</Path>", queue));
+    EXPECT_EQ(Count(config.substr(queue), "<Phase>1</Phase>"), 2u);
+  }
 
   launcher.Terminate();
   EXPECT_EQ(launcher.WaitForExit(15), 0);
   // The second location never started while the first had not ended.
-  EXPECT_EQ(log().find("for location : " + second), std::string::npos) << log();
+  const std::string text = log();
+  const size_t secondAt = text.find("for location : " + second);
+  if (secondAt != std::string::npos) {
+    EXPECT_LT(text.find("Indexing done for location"), secondAt) << text;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,56 @@
+// The crawler's results on the indexer thread: each child of a "CrawlerResult" arrives as one
+// action and is dispatched by its element name; after every one the back-pressure and the
+// end-of-session tests run.
+#include <algorithm>
+#include <string>
+
+#include <mxml.h>
+
+#include "Indexer.h"
+#include "quorvalopen/XMLHelper.h"
+
+namespace {
+
+std::string NameOf(mxml_node_t* element) {
+  const char* name = element ? mxmlGetElement(element) : nullptr;
+  return name ? name : "";
+}
+
+}  // namespace
+
+void Indexer::HandleCrawlerResult(IndexerAction::Action& action, std::string& label) {
+  mxml_node_t* element = action.tree;
+  const std::string name = NameOf(element);
+  label = "kActionCrawlerResult " + name;
+  if (name == "FileReference") {
+    HandleFileRef(element, label);
+  } else if (name == "PrivilegeError") {
+    HandlePrivilegeError(element);
+  } else if (name == "CrawlingPaused") {
+    mCrawlingPaused = true;
+  } else if (name == "CrawlingDone") {
+    mCrawlingDone = true;
+  }
+  // TODO(extraction): "FileContent" and "BlacklistFile" come with the extractor threads.
+
+  const size_t queued = ExtractionQueueLength();
+  CheckCrawlerBackPressure(queued);
+  if (mCrawlingDone && queued == 0) {
+    TerminateCrawlerSession();
+    CheckCrawlerQueue(true);
+    QuitAfterUpdateOnLaunch();
+  }
+}
+
+void Indexer::HandlePrivilegeError(mxml_node_t* error) {
+  std::string path;
+  if (!XMLHelper::GetString(error, "Path", path)) return;
+  // The system's own temporary folders refuse every reader; they are not the user's files.
+  if (path.rfind("/private/var/", 0) == 0) return;
+  if (std::find(mPathsHavingPrivilegeError.begin(), mPathsHavingPrivilegeError.end(), path) !=
+      mPathsHavingPrivilegeError.end()) {
+    return;
+  }
+  mPathsHavingPrivilegeError.push_back(path);
+  WriteConfigFile(true);
+}

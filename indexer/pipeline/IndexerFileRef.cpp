@@ -1,0 +1,194 @@
+// One found file ("FileReference") compared with the index: left alone, its dates updated in
+// place, or added by name. Which of these is the decision table's (FileRefDecision.h).
+#include <algorithm>
+#include <ctime>
+#include <string>
+
+#include <mxml.h>
+
+#include "FileRefDecision.h"
+#include "Indexer.h"
+#include "bedrock/CLogFile.h"
+#include "bedrock/CUTFConverter.h"
+#include "lexon/Quorval.h"
+#include "quorvalopen/XMLHelper.h"
+
+namespace {
+
+constexpr uint32_t kFileLines = 0x20;
+
+// Owns one packed record for the length of a scope.
+struct OwnedRecord {
+  Indexer::DocData record;
+  ~OwnedRecord() { IndexerDocData::Dealloc(record); }
+};
+
+}  // namespace
+
+void Indexer::HandleFileRef(mxml_node_t* fileRef, std::string& label) {
+  if (!CheckAvailbleDiskSpace(false, false) || mAbortRequested) return;
+
+  std::string path;
+  int64_t modifDate = 0, creationDate = 0, attribDate = 0, size = 0;
+  int32_t itemType = 0;
+  if (!XMLHelper::GetString(fileRef, "Path", path) ||
+      !XMLHelper::GetDateTime(fileRef, "ModifDate", modifDate) ||
+      !XMLHelper::GetDateTime(fileRef, "CreationDate", creationDate) ||
+      !XMLHelper::GetDateTime(fileRef, "AttribDate", attribDate) ||
+      !XMLHelper::GetInt64(fileRef, "Size", size) ||
+      !XMLHelper::GetInt(fileRef, "ItemType", itemType)) {
+    return;  // an incomplete reference cannot be compared with the index
+  }
+
+  CrawlerQueueElem s;
+  const bool sessionAtFront = !mCrawlerQueue.empty() && mCrawlerQueue.front().Kind == 1;
+  if (sessionAtFront) {
+    s = mCrawlerQueue.front();
+  } else {
+    s.Location.FileTypes = s.Location.LastIndexedFileTypes = 0xFFFFFFFF;
+    s.Location.IndexInvisibleFlags = 2;
+    s.Phase = 0;
+  }
+
+  bool visible = true, extractable = true;
+  int32_t labelValue = 0;
+  std::u16string keywords, tags, otherMetadata, attributes;
+  XMLHelper::GetBool(fileRef, "Visible", visible);
+  XMLHelper::GetConditionalInt(fileRef, "Label", labelValue);
+  XMLHelper::GetBool(fileRef, "Extractable", extractable);
+  XMLHelper::GetString(fileRef, "Keywords", keywords);
+  XMLHelper::GetString(fileRef, "Tags", tags);
+  XMLHelper::GetString(fileRef, "OtherMetadata", otherMetadata);
+  XMLHelper::GetString(fileRef, "SpotlightAttributes", attributes);
+  std::u16string path16;
+  CUTFConverter::ConvertUTF8toUTF16(path, path16);
+
+  if (extractable) {
+    const auto& ignored = mSettings.IgnoredFiles;
+    const auto& manual = mSettings.ManualIgnoredFiles;
+    if (std::find(ignored.begin(), ignored.end(), path16) != ignored.end() ||
+        std::find(manual.begin(), manual.end(), path16) != manual.end()) {
+      extractable = false;
+    }
+  }
+  ++mItemsSeen;
+  if (extractable) ++mExtractableItemsSeen;
+
+  const bool fileLines = mLog && mLog->HasOption(kFileLines);
+  if (fileLines) {
+    const time_t t = time_t(modifDate);
+    struct tm u {};
+    gmtime_r(&t, &u);
+    mLog->Log("%s, modified on %02d/%02d/%04d at %02d:%02d:%02d UTC\n", path.c_str(), u.tm_mday,
+              u.tm_mon + 1, u.tm_year + 1900, u.tm_hour, u.tm_min, u.tm_sec);
+  }
+
+  IndexerDocData::Fields fields;
+  fields.Path = path.c_str();
+  fields.ModifDate = int32_t(modifDate);
+  fields.CreationDate = int32_t(creationDate);
+  fields.AttribDate = int32_t(attribDate);
+  fields.Size = size;
+  fields.ItemType = itemType;
+  fields.Visible = visible;
+  fields.Label = uint32_t(labelValue);
+  OwnedRecord fresh;
+  IndexerDocData::Alloc(mIndexMajorVersion, mIndexMinorVersion, fields, fresh.record);
+
+  int32_t docID = 0;
+  const bool found = mQuorval->FindDocument(fresh.record.Bytes, fresh.record.Size, &docID);
+
+  FileRefFacts facts;
+  facts.found = found;
+  facts.extractable = extractable;
+  facts.sessionAtFront = sessionAtFront;
+  facts.phase = s.Phase;
+  facts.fileTypesUnchanged = s.Location.FileTypes == s.Location.LastIndexedFileTypes;
+  std::string stored;
+  if (found) {
+    const int32_t storedSize = mQuorval->GetDocDataSize(docID);
+    if (storedSize > 0) {
+      stored.resize(size_t(storedSize));
+      if (!mQuorval->GetDocData(docID, stored.data())) stored.clear();
+    }
+    IndexerDocData::Fields old;
+    IndexerDocData::Extract(mIndexMajorVersion, mIndexMinorVersion, stored.data(),
+                            int32_t(stored.size()), old);
+    const bool compareAttrib = CompareAttributeDate(uint32_t(mIndexMajorVersion),
+                                                    uint32_t(mIndexMinorVersion),
+                                                    mIgnoreAttributesModificationDate);
+    facts.changed = int64_t(old.ModifDate) != modifDate || old.Size != size ||
+                    (compareAttrib && int64_t(old.AttribDate) != attribDate);
+    facts.contentIndexed = old.ContentIndexed;
+  }
+  const FileRefDecision decision = DecideFileRef(facts);
+  auto writeLines = [&] {
+    if (!fileLines) return;
+    for (const char* line : decision.lines) mLog->Log("%s", line);
+  };
+  writeLines();
+
+  bool stillIndexed = decision.stillIndexed;
+  bool removeOld = false, addByName = false;
+  switch (decision.outcome) {
+    case FileRefOutcome::Nothing:
+      break;
+    case FileRefOutcome::AddByName:
+      addByName = true;
+      break;
+    case FileRefOutcome::RemoveAndAddByName:
+      removeOld = addByName = true;
+      break;
+    case FileRefOutcome::DateOnlyUpdate: {
+      // Everything stored stays but the dates and the size; a record that would change
+      // length is not patched: the document is added again by name instead.
+      IndexerDocData::Fields kept;
+      IndexerDocData::Extract(mIndexMajorVersion, mIndexMinorVersion, stored.data(),
+                              int32_t(stored.size()), kept);
+      kept.ModifDate = int32_t(modifDate);
+      kept.CreationDate = int32_t(creationDate);
+      kept.AttribDate = int32_t(attribDate);
+      kept.Size = size;
+      OwnedRecord patched;
+      IndexerDocData::Alloc(mIndexMajorVersion, mIndexMinorVersion, kept, patched.record);
+      if (size_t(patched.record.Size) == stored.size() &&
+          mQuorval->SetDocData(docID, patched.record.Bytes, patched.record.Size)) {
+        stillIndexed = true;
+      } else {
+        stillIndexed = false;
+        removeOld = addByName = true;
+      }
+      break;
+    }
+    case FileRefOutcome::QueueExtraction:
+      // TODO(extraction): queue the file for its extractor once the extraction queue exists;
+      // until then the index keeps what it has (a new document waits for the next update).
+      stillIndexed = found;
+      break;
+  }
+
+  if (addByName) {
+    long commitSeconds = 0;
+    std::u16string locationPath = s.Location.Path;
+    const int32_t newID =
+        AddToIndex(path, false, u"", u"", u"", keywords, otherMetadata, attributes, "", tags,
+                   u"", fresh.record, decision.storeRawFile, commitSeconds, locationPath);
+    // The old version goes only once the new one is in: a refused add keeps it.
+    if (removeOld && found) {
+      if (newID >= 0) {
+        mQuorval->RemoveDocument(docID);
+      } else {
+        stillIndexed = true;
+      }
+    }
+    if (commitSeconds > 0) label.insert(0, "(commit " + std::to_string(commitSeconds) + " s) ");
+  }
+  if (decision.countsForNextPhase) ++mItemsNextPhase;
+
+  if (mCollectSeenDocuments && !mPruningUnsafe && found && stillIndexed && sessionAtFront &&
+      mCrawlerQueue.front().Phase == kPhaseUpdate) {
+    mSeenDocuments.push_back(docID);
+  }
+  if (mStatusCode == 200 || mStatusCode == 202) ++mItemsDone;
+  mLastCrawledPath = path16;
+}
