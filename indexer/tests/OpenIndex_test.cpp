@@ -200,7 +200,7 @@ TEST_P(DictionaryExportTest, ExportRule) {
   indexer.SetIndexPathForTest(package);
   Indexer::IndexedLocation location;
   location.Enabled = true;
-  location.FileTypes = c.contentLocation ? 0x1 : 0x4000;  // 0x4000: no stored contents
+  location.FileTypes = c.contentLocation ? 0x1 : 0x400;  // 0x400: file names only
   location.Path = u"/somewhere";
   indexer.Settings().IndexedLocations.push_back(location);
   indexer.SetUpdateDatesForTest(kStop - 100, kStop);
