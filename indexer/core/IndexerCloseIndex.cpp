@@ -2,6 +2,7 @@
 #include <string>
 
 #include "Indexer.h"
+#include "PruneSets.h"
 #include "bedrock/CFile.h"
 #include "bedrock/CFileSpec.h"
 #include "bedrock/CPreferences.h"
@@ -14,8 +15,6 @@ constexpr const char kDictionaryFile[] = "zstdDictForNextRebuild";
 constexpr int64_t kDictionaryCapacity = 112640;
 constexpr int64_t kDictionaryMaxAge = 2592000;  // 30 days
 // File types whose contents are stored: a location with none of them trains nothing.
-// Bits 0-9 and 11-19: every content type; bit 10 alone is names only.
-constexpr uint32_t kContentFileTypes = 0xFFBFF;
 
 }  // namespace
 
@@ -29,7 +28,7 @@ void Indexer::CloseIndex() {
   }
   bool contentLocation = false;
   for (const IndexedLocation& location : mSettings.IndexedLocations) {
-    if (location.Enabled && (location.FileTypes & kContentFileTypes) != 0) contentLocation = true;
+    if (location.Enabled && HasContentFileTypes(location.FileTypes)) contentLocation = true;
   }
   const bool possible = mQuorval->DictionaryExportPossible();
   if (contentLocation && possible) {

@@ -10,6 +10,7 @@
 
 #include "GroupDigits.h"
 #include "Indexer.h"
+#include "PruneSets.h"
 #include "SimpleSysCtl.h"
 #include "bedrock/CLogFile.h"
 #include "bedrock/CUTFConverter.h"
@@ -128,8 +129,7 @@ bool Indexer::CheckAvailbleDiskSpace(bool forceCheck, bool assumeFull) {
   }
   int64_t unused = 0, indexSize = 0;
   ReadEngineStatistics(unused, unused, unused, indexSize, unused, unused, unused);
-  const uint64_t needed = mSameVolume ? std::min<uint64_t>(10 * uint64_t(indexSize), 1000000000)
-                                      : std::min<uint64_t>(3 * uint64_t(indexSize), 100000000);
+  const uint64_t needed = DiskSpaceNeeded(uint64_t(std::max<int64_t>(indexSize, 0)), mSameVolume);
   const bool wasFull = mDiskFull;
   mDiskFull = assumeFull || freeBytes < needed;
   if (!wasFull && mDiskFull) {

@@ -42,6 +42,8 @@ uint64_t DiskSpaceNeeded(uint64_t indexSizeBytes, bool sameVolumeAsUserFiles) {
 // Bits 0-9 and 11-19: every content type; bit 10 alone is names only.
 constexpr uint32_t kContentFileTypes = 0xFFBFFu;
 
+bool HasContentFileTypes(uint32_t fileTypes) { return (fileTypes & kContentFileTypes) != 0; }
+
 bool NeedsContentPhase(int32_t phase, bool aborted, uint32_t fileTypes) {
-  return phase == 1 && !aborted && (fileTypes & kContentFileTypes) != 0;
+  return phase == 1 && !aborted && HasContentFileTypes(fileTypes);
 }

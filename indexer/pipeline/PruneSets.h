@@ -31,6 +31,10 @@ std::vector<int32_t> ComputeOrphans(std::vector<int32_t>& atPath,
 // min(3 × size, 100 MB). Saturates instead of overflowing.
 uint64_t DiskSpaceNeeded(uint64_t indexSizeBytes, bool sameVolumeAsUserFiles);
 
+// True when a location's kinds ask for contents: any of bits 0-9 and 11-19 (bit 10 alone is
+// file names only).
+bool HasContentFileTypes(uint32_t fileTypes);
+
 // A names-only session is followed by a contents session when it was not aborted and its
 // location asks for a content type (any of bits 0-9 and 11-19).
 bool NeedsContentPhase(int32_t phase, bool aborted, uint32_t fileTypes);
