@@ -326,6 +326,20 @@ public:
   // TODO(extraction): the length of the extraction queue once extractions are queued.
   size_t ExtractionQueueLength() const { return 0; }
   // ---- end of found files, adding, session end ----
+  // ---- extractor threads (pipeline/IndexerExtractors.cpp). Indexer thread. ----
+  // Hands one file to whichever extractor thread is free; its "FileContent" (or a
+  // "BlacklistFile" when the helper failed on it twice) comes back as a crawler-result
+  // action. Starts a helper first when one is needed. Never throws.
+  void SendExtractCommand(const char* pathUtf8, int timeoutSeconds);
+  // Starts one more extractor process when none is idle and fewer than MaxExtractors() run.
+  void StartAnExtractorIfNeeded();
+  // Called once per "FileContent" action handled (the count of results still to process).
+  void ExtractorResultHandled();
+  // Receives each extract command instead of the extractor threads (tests).
+  void SetExtractCommandSinkForTest(std::function<void(const std::string&, int)> sink) {
+    mExtractCommandSinkForTest = std::move(sink);
+  }
+  // ---- end of extractor threads ----
   // ---- index package, crawler link (IndexerOpenIndex.cpp, IndexerCloseIndex.cpp,
   // pipeline/IndexerCrawlerLaunch.cpp, pipeline/IndexerCrawlerExit.cpp) ----
   // Opens or creates the engine's index in the package. Throws HierarchicalException
@@ -633,6 +647,7 @@ private:
   std::function<uint64_t()> mFreeSpaceForTest;
   std::function<bool()> mCrawlerStarterForTest;
   std::function<void(mxml_node_t*)> mCrawlerCommandSinkForTest;
+  std::function<void(const std::string&, int)> mExtractCommandSinkForTest;
   // ---- end of crawl queue and sessions ----
   // ---- document records and search ----
   IndexerDocDataCallbacks mDocDataCallbacks;
