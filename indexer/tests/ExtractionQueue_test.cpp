@@ -406,3 +406,23 @@ TEST(FileContent, TheTextMayComeFromASharedMemoryBlockCutAtItsAnnouncedSize) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ExtractionQueue, TheCrawlersExitEmptiesIt) {
+  QueueIndexer q;
+  q.FileRef("a.txt", 100);
+  q.FileRef("b.txt", 100);
+  q.WalkDone();
+  ASSERT_TRUE(q.SessionRuns());
+  // No crawler can be relaunched here: the indexer resets its queues and stops.
+  q.indexer.SetCrawlerPathForTest(CUTFConverter::ToUTF16(q.folder.Join("no-such-crawler")));
+  q.indexer.HandleCrawlerExited();
+  EXPECT_EQ(q.indexer.ExtractionQueueLength(), 0u);
+  EXPECT_NE(q.Log().find("### The crawler has exited; extraction queue size=2 ###\n"),
+            std::string::npos)
+      << q.Log();
+  EXPECT_TRUE(q.indexer.QuitRequested());
+}
+
+}  // namespace
