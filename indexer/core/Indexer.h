@@ -546,6 +546,21 @@ public:
   // first build). SetStatusNode takes the tree.
   mxml_node_t* CopyStatusNode();
   void SetStatusNode(mxml_node_t* tree);
+  // ---- status tree (core/IndexerStatus.cpp). Indexer thread. ----
+  // A new "IndexStatus" tree for `task` (QuorvalProtocol::Task); may write the progress line.
+  // The caller owns the tree.
+  mxml_node_t* DoGetStatus(int32_t task);
+  // DoGetStatus, then the result replaces the cached status tree.
+  void PrepareGetStatus(int32_t task);
+  // Seconds left in the current phase by the progress so far; -1 when it cannot be told.
+  int64_t RemainingSeconds() const;
+  void SetProgressForTest(int64_t done, int64_t total, int64_t base, int64_t phaseStart) {
+    mItemsDone = done;
+    mItemsTotal = total;
+    mPhaseBase = base;
+    mPhaseStartTime = phaseStart;
+  }
+  // ---- end of status tree ----
   // The cached settings tree becomes a copy of `node`. Any thread.
   void ReplaceSettingsNodeByCopy(mxml_node_t* node);
   // Search abort and progress, shared with the command receivers.
@@ -756,6 +771,13 @@ private:
   CMutex mQuorvalCommandReceiversMutex{true};
   CMutex mStatusMutex;
   mxml_node_t* mStatusTree = nullptr;
+  // progress line of the status tree
+  void WriteProgressLine(int32_t task, int64_t remaining, const std::string& nextExtracted);
+  int64_t mNextProgressLogTime = 0;
+  int32_t mLastLoggedStatus = 100;
+  int32_t mLastLoggedTask = 0;
+  std::string mLastProgressPath;
+  int64_t mLastProgressPathTime = 0;
   std::atomic<int32_t> mAbortSearchTag{0};
   std::atomic<int32_t> mSearchProgressAction{0};
   std::atomic<float> mSearchProgressValue{0.0f};
