@@ -87,10 +87,13 @@ public:
 
   // Starts the indexer on the package; `log` is the indexer log of the package (its text
   // before this run is left out of Log()).
-  explicit IndexUpdateRun(const TestIndexPackage& index, bool updateAtLaunch = true)
+  // `extractorPath`: the extractor helper program (none: contents are not extracted).
+  explicit IndexUpdateRun(const TestIndexPackage& index, bool updateAtLaunch = true,
+                          const std::string& extractorPath = "")
       : mIndex(index), mLogStart(index.Log().size()) {
     IndexerParams params;
     params.crawlerPath = std::string(QUORVAL_BIN_DIR) + "/QVFileCrawler";
+    params.extractorPath = extractorPath;
     params.extractorCount = "2";
     params.indexPath = index.package;
     params.updateAtLaunch = updateAtLaunch ? "1" : "0";
