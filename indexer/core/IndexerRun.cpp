@@ -103,9 +103,10 @@ void Indexer::RunStartup() {
       process.AllowIdentityChange(true);
       process.SetProcessDisplayName(ProcessDisplayName(mIndexPath));
     }
-    // Index open: core/IndexerOpenIndex.cpp. TODO(archive uploader, free-space check).
+    // Index open: core/IndexerOpenIndex.cpp. TODO(archive uploader).
     OpenIndex(mIndexPath);
     mIndexReady = true;
+    CheckAvailbleDiskSpace(true, false);
 
     mCrawlerMinTimeout = 30;
     mCrawlerMaxTimeout = 300;
@@ -185,7 +186,7 @@ void Indexer::RunMainLoop(int64_t loopStart) {
       // TODO(index open): the engine's sort runs here when it reports that it needs one.
       housekeepingTime = Now() + kHousekeepingSeconds;
     }
-    // TODO(status tree): PrepareGetStatus(0) publishes the status snapshot.
+    PrepareGetStatus(0);
   }
 }
 
