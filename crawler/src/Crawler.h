@@ -64,7 +64,9 @@ public:
 
   // The SIGTERM path: logs "SIGTERM", aborts the extractors, drops the commands not yet
   // executed and queues the quit command. Runs on the main thread, in ordinary context (the
-  // signal is received there, never in a handler). Never throws but what CPipe::Put throws.
+  // signal is received there, never in a handler), and on the crawler thread when an
+  // extractor asks for a new process; mTerminateMutex keeps the two apart. Never throws but
+  // what CPipe::Put throws.
   void Terminate();
 
   // Takes one command from the command pipe (waiting while there is none) and executes it.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CrawlerTestClient.h"
+#include "WalkTestSupport.h"
 #include "quorvalopen/XMLHelper.h"
 
 namespace {
@@ -131,6 +132,22 @@ TEST(CrawlerExtract, WithoutPathNothingIsAnswered) {
   const std::string path = client.Folder().WriteFile("next.txt", "next one");
   Reply reply = ExtractOne(client, path);
   EXPECT_EQ("next one", reply.Field("Content"));
+}
+
+// A walk waits for the extraction: an "Extract" that comes while the walk is paused is
+// answered at once, and the walk goes on after "ResumeCrawling".
+TEST(CrawlerExtract, IsAnsweredWhileAWalkIsPaused) {
+  CrawlerTestClient client;
+  client.StartAndGreet();
+  const std::string root = client.Folder().Join("tree");
+  walktest::MakeTree(root, {"1.txt", "2.txt"});
+  walktest::SendStart(client, {.path = root, .pauseAfter = 1, .onlyExtractable = true});
+  EXPECT_EQ("FileReference", client.ReadResultName());
+  EXPECT_EQ("CrawlingPaused", client.ReadResultName());
+  Reply reply = ExtractOne(client, root + "/2.txt");
+  EXPECT_EQ("text of 2.txt\n", reply.Field("Content"));
+  walktest::SendCommand(client, "ResumeCrawling");
+  EXPECT_EQ("FileReference", client.ReadResultName());
 }
 
 // --- Hostile files ---------------------------------------------------------------------------
