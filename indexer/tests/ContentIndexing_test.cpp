@@ -28,7 +28,7 @@ TEST(ContentIndexing, ExtractedWordsAreFoundAndAChangedFileIsExtractedAgain) {
   std::ofstream(docs + "/other.txt") << "Nothing but axolotl here.\n";
   index.WriteLocations({{docs, 0xFFFFFFFFu}});
   {
-    IndexUpdateRun run(index, true, kExtractor);
+    IndexUpdateRun run(index, true, "2", kExtractor);
     ASSERT_TRUE(run.Started());
     ASSERT_TRUE(WaitUntil([&] { return run.Search("quetzalcoatl").size() == 1; }, 60)) << run.Log();
     EXPECT_EQ(run.Search("quetzalcoatl")[0], docs + "/notes.txt");
@@ -43,7 +43,7 @@ TEST(ContentIndexing, ExtractedWordsAreFoundAndAChangedFileIsExtractedAgain) {
   // Changed text (and size): the next update extracts it again.
   std::ofstream(docs + "/notes.txt") << "Now the lagoon is home to a capybara only.\n";
   {
-    IndexUpdateRun run(index, true, kExtractor);
+    IndexUpdateRun run(index, true, "2", kExtractor);
     ASSERT_TRUE(run.Started());
     ASSERT_TRUE(WaitUntil([&] { return run.Search("capybara").size() == 1; }, 60)) << run.Log();
     EXPECT_TRUE(run.Search("quetzalcoatl").empty());
