@@ -24,22 +24,6 @@ using testsupport::WaitUntil;
 
 namespace {
 
-void MakeFiles(const std::string& folder, const std::string& stem, int count) {
-  ::mkdir(folder.c_str(), 0755);
-  for (int i = 0; i < count; ++i) {
-    std::ofstream(folder + "/" + stem + std::to_string(i) + ".zzq") << "x";
-  }
-}
-
-unsigned long long IndexFilesSize(const std::string& folder) {
-  unsigned long long total = 0;
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-    if (entry.is_regular_file(error)) total += entry.file_size(error);
-  }
-  return total;
-}
-
 // The end marker's pruning of one update has been written ("Removing ...", then "...done!").
 bool WaitForPruning(IndexUpdateRun& run) { return run.WaitForLog("...done!\n", 1, 30); }
 
@@ -88,6 +72,22 @@ TEST(SessionEndProcess, MissingLocationFolderKeepsItsDocumentsAllDisabledEmpties
 }
 
 #ifdef QUORVAL_TEST_SEAMS_ON
+void MakeFiles(const std::string& folder, const std::string& stem, int count) {
+  ::mkdir(folder.c_str(), 0755);
+  for (int i = 0; i < count; ++i) {
+    std::ofstream(folder + "/" + stem + std::to_string(i) + ".zzq") << "x";
+  }
+}
+
+unsigned long long IndexFilesSize(const std::string& folder) {
+  unsigned long long total = 0;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    if (entry.is_regular_file(error)) total += entry.file_size(error);
+  }
+  return total;
+}
+
 // The free space the indexer sees comes from a file (a seam of test builds), so that a full
 // disk can be staged without filling one.
 class FreeSpaceFile {
