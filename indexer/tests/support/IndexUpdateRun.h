@@ -1,7 +1,7 @@
-// IndexUpdateRun: one run of a real QVFileIndexer (with the real QVFileCrawler) started to
-// update its index at launch, and an admin client of its query port: searches by word,
-// "GetIndexInfo" counts and "GetIndexStatus" trees. TestIndexPackage holds the package and
-// rewrites its settings between runs as a settings window would.
+// IndexUpdateRun: one run of a real QVFileIndexer (with the real crawler and extractor)
+// started to update its index at launch, and an admin client of its query port: searches by
+// word, "GetIndexInfo" counts and "GetIndexStatus" trees. TestIndexPackage holds the package
+// and rewrites its settings between runs as a settings window would.
 // A test helper for tests and benchmarks; not a product feature. Owned by one thread.
 #pragma once
 
@@ -95,6 +95,7 @@ public:
       : mIndex(index), mLogStart(index.Log().size()) {
     IndexerParams params;
     params.crawlerPath = std::string(QUORVAL_BIN_DIR) + "/QVFileCrawler";
+    params.extractorPath = std::string(QUORVAL_BIN_DIR) + "/QVFileExtractor";
     params.extractorCount = extractorCount;
     params.indexPath = index.package;
     params.updateAtLaunch = updateAtLaunch ? "1" : "0";
