@@ -3,7 +3,8 @@
 // with generated texts; the replies plain and zstd compressed; and, for the same queries,
 // the engine's own time (query translation, Search, the stored-text stages, the limit).
 // Prints p50/p95 latency and reply bytes per kind, and the protocol/engine ratio at p50.
-//   query_bench [--docs N] [--queries N] [--max-results N]
+//   query_bench [--docs N] [--queries N] [--max-results N] [--kind TEXT] [--no-engine]
+// --kind runs only the kinds whose name contains TEXT (for profiling one kind).
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -142,7 +143,9 @@ mxml_node_t* SearchCommand(int tag, const IndexerQuery& q, int maxResults) {
 }
 
 // What the indexer does with a search's terms, without the XML and the records.
-size_t EngineSearch(Quorval& engine, const IndexerQuery& q, int maxResults) {
+// With `records`, the records of the kept results are read too (what a reply needs).
+size_t EngineSearch(Quorval& engine, const IndexerQuery& q, int maxResults,
+                    QuorvalDocDataFilter* records = nullptr) {
   std::vector<QuorvalQuery> queries;
   std::string log;
   int32_t error = 0;
@@ -161,12 +164,26 @@ size_t EngineSearch(Quorval& engine, const IndexerQuery& q, int maxResults) {
   }
   if (hasRegex) engine.RegExpStage(queries, results, hasUnanchored ? 0 : limit);
   if (hasUnanchored) engine.UnanchoredExactStringStage(queries, results, limit);
-  engine.FilterStage(nullptr, results, limit);
+  engine.FilterStage(records, results, limit);
   return results.size();
 }
 
+// Takes every record, as the indexer's filter does with no filter set (the records are read,
+// nothing is done with them).
+class TakeAll : public QuorvalDocDataFilter {
+public:
+  void StartFilteringDocData(Quorval*) override {}
+  bool FilterDocData(Quorval*, int, float, const char*, int size) override {
+    bytes += size_t(size);
+    return true;
+  }
+  void StopFilteringDocData(Quorval*) override {}
+  size_t bytes = 0;
+};
+
 struct Figures {
   std::vector<double> micros;
+  std::vector<double> server;  // the round trip less the client's parse of the reply
   std::vector<double> bytes;
   std::vector<double> hits;
 };
@@ -179,6 +196,7 @@ Figures ProtocolRun(QuorvalTestClient& client, const Kind& kind, int maxResults,
     client.Send(SearchCommand(++tag, q, maxResults));
     mxml_node_t* reply = client.Receive(30);
     f.micros.push_back(Micros(Clock::now() - start));
+    f.server.push_back(f.micros.back() - client.LastParseMicros());
     if (!reply) {
       std::fprintf(stderr, "no reply to a %s search\n", kind.name);
       std::exit(1);
@@ -229,12 +247,21 @@ void AddDocument(Quorval& engine, const std::string& path, const std::string& te
 
 int main(int argc, char** argv) {
   int docCount = 10000, queryCount = 200, maxResults = 100;
-  for (int i = 1; i + 1 < argc; i += 2) {
+  std::string kindFilter;
+  bool engineRun = true;
+  for (int i = 1; i < argc; ++i) {
     const std::string flag = argv[i];
-    const int value = std::atoi(argv[i + 1]);
+    if (flag == "--no-engine") {
+      engineRun = false;
+      continue;
+    }
+    if (i + 1 >= argc) break;
+    const std::string text = argv[++i];
+    const int value = std::atoi(text.c_str());
     if (flag == "--docs") docCount = std::max(100, value);
     else if (flag == "--queries") queryCount = std::max(1, value);
     else if (flag == "--max-results") maxResults = std::max(0, value);
+    else if (flag == "--kind") kindFilter = text;
   }
   char folder[] = "/tmp/qvquerybench.XXXXXX";
   if (!mkdtemp(folder)) return 1;
@@ -292,31 +319,41 @@ int main(int argc, char** argv) {
   packed.Send(compression);
 
   const std::vector<Kind> kinds = MakeKinds(corpus, queryCount, rng);
-  std::printf("\n%-22s %7s | %9s %9s %9s | %9s %9s %9s | %9s %9s | %6s %6s\n", "kind", "hits",
-              "plain p50", "p95 us", "bytes p50", "zstd p50", "p95 us", "bytes p50",
-              "engine p50", "p95 us", "ratio", "zstd");
+  std::printf("\n%-22s %5s | %8s %8s %8s %8s | %8s %8s %8s | %8s %8s %8s | %6s %6s %6s\n",
+              "kind", "hits", "plain50", "p95", "server50", "bytes", "zstd50", "server50", "bytes",
+              "engine50", "p95", "+records", "ratio", "server", "zstd");
   int tag = 0;
   const auto runStart = Clock::now();
   for (const Kind& kind : kinds) {
+    if (!kindFilter.empty() && std::strstr(kind.name, kindFilter.c_str()) == nullptr) continue;
     Kind warm{kind.name, kind.op, {kind.queries.begin(), kind.queries.begin() + std::min<size_t>(kind.queries.size(), 20)}};
     ProtocolRun(plain, warm, maxResults, tag);  // warm the caches
     const Figures p = ProtocolRun(plain, kind, maxResults, tag);
     const Figures z = ProtocolRun(packed, kind, maxResults, tag);
-    std::vector<double> engineMicros;
+    std::vector<double> engineMicros, recordMicros;
+    TakeAll takeAll;
     for (const IndexerQuery& q : kind.queries) {
-      const auto start = Clock::now();
+      if (!engineRun) break;
+      auto start = Clock::now();
       EngineSearch(*engine, q, maxResults);
       engineMicros.push_back(Micros(Clock::now() - start));
+      start = Clock::now();
+      EngineSearch(*engine, q, maxResults, &takeAll);
+      recordMicros.push_back(Micros(Clock::now() - start));
     }
-    const double e50 = At(engineMicros, 0.5);
-    std::printf("%-22s %7.0f | %9.0f %9.0f %9.0f | %9.0f %9.0f %9.0f | %9.0f %9.0f | %5.2fx %5.2fx\n",
+    const double e50 = std::max(At(engineMicros, 0.5), 1.0);
+    std::printf("%-22s %5.0f | %8.0f %8.0f %8.0f %8.0f | %8.0f %8.0f %8.0f | %8.0f %8.0f %8.0f | "
+                "%5.2fx %5.2fx %5.2fx\n",
                 kind.name, At(p.hits, 0.5), At(p.micros, 0.5), At(p.micros, 0.95),
-                At(p.bytes, 0.5), At(z.micros, 0.5), At(z.micros, 0.95), At(z.bytes, 0.5), e50,
-                At(engineMicros, 0.95), At(p.micros, 0.5) / std::max(e50, 1.0),
-                At(z.micros, 0.5) / std::max(e50, 1.0));
+                At(p.server, 0.5), At(p.bytes, 0.5), At(z.micros, 0.5), At(z.server, 0.5),
+                At(z.bytes, 0.5), At(engineMicros, 0.5), At(engineMicros, 0.95),
+                At(recordMicros, 0.5), At(p.micros, 0.5) / e50, At(p.server, 0.5) / e50,
+                At(z.micros, 0.5) / e50);
     std::fflush(stdout);
   }
-  std::printf("\nhits: median documents per reply; ratio: protocol p50 / engine p50 (target < 2x)\n"
+  std::printf("\nhits: median documents per reply; server: the round trip less the client's\n"
+              "parse of the reply; +records: the engine with the kept results' records read;\n"
+              "ratio: protocol p50 / engine p50 (target < 2x); server: its server50 / engine p50\n"
               "searches ran in %.1f s\n", Micros(Clock::now() - runStart) / 1e6);
 
   plain.Close();

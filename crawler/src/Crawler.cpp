@@ -27,7 +27,11 @@ const std::string kStopLine(71, '<');
 }  // namespace
 
 Crawler::Crawler(const char* programPath, const std::vector<std::string>& args)
-    : mArgs(args) {
+    : Crawler(programPath, args, Extractor::Factory()) {}
+
+Crawler::Crawler(const char* programPath, const std::vector<std::string>& args,
+                 const Extractor::Factory& factory)
+    : mArgs(args), mExtractor(factory ? Extractor(factory) : Extractor()) {
   CProcessServices::GetProcessServices().Setup();
   char cwd[4096];
   std::string base = getcwd(cwd, sizeof cwd) ? std::string(cwd) : std::string();

@@ -49,6 +49,9 @@ public:
 
   // `programPath` is argv[0]; `args` the arguments after it ([0] params file, [1] results).
   Crawler(const char* programPath, const std::vector<std::string>& args);
+  // The same with extractors made by `factory` (tests script what the extractors do).
+  Crawler(const char* programPath, const std::vector<std::string>& args,
+          const Extractor::Factory& factory);
   virtual ~Crawler();
   Crawler(const Crawler&) = delete;
   Crawler& operator=(const Crawler&) = delete;
@@ -61,12 +64,20 @@ public:
 
   // The SIGTERM path: logs "SIGTERM", aborts the extractors, drops the commands not yet
   // executed and queues the quit command. Runs on the main thread, in ordinary context (the
-  // signal is received there, never in a handler). Never throws but what CPipe::Put throws.
+  // signal is received there, never in a handler), and on the crawler thread when an
+  // extractor asks for a new process; mTerminateMutex keeps the two apart. Never throws but
+  // what CPipe::Put throws.
   void Terminate();
 
   // Takes one command from the command pipe (waiting while there is none) and executes it.
   // Never throws: a failure is reported to the log and the command is abandoned.
   void ProcessCommand();
+
+  // Extracts one file ("Extract") and puts its "ExtractorResult" into the result pipe; when an
+  // extractor asks for a new process, lets the reply leave and stops the crawler as SIGTERM
+  // does. Crawler thread only. Throws HierarchicalException (with the level {"Crwl", 100, 2})
+  // when the reply cannot be built or queued; the extraction's own failures are logged.
+  void Extract(FileSpecCachedInfo& file);
 
   // --- Shared with the connection threads ------------------------------------------------
   CommandPipe& GetCommandPipe() { return mCommandPipe; }
@@ -121,6 +132,7 @@ public:
   const std::deque<CrawlerElem>& GetCrawlQueueForTest() const { return mCrawlQueue; }
   bool IsAbortingForTest() const { return mAbort; }
   bool IsDoneForTest() const { return mDone; }
+  bool IsTerminatedForTest() const { return mTerminated.load(); }
 
   // Reads and deletes the params file (first argument); a missing file leaves the defaults.
   // Never throws: a failure is reported (the file then stays) and start-up goes on.
@@ -146,7 +158,12 @@ private:
   void HandExtractorLog();
   void AbortExtractors();
   void UnloadExtractors();  // REQUIRES: mTerminateMutex is held
-  void ExtractFile(const std::u16string& path);
+  // The reply of Extract, caller owns it.
+  static mxml_node_t* BuildExtractorResult(const FileSpecCachedInfo& file,
+                                           const Extractor::ExtractionRecord& record);
+  // After a reply that asks for a new process: waits (bounded) for the reply to leave, then
+  // stops the crawler as SIGTERM does.
+  void Relaunch(const std::string& reason);
 
   // The walk of one request and the preparation of its path regexes.
   void PreparePathRegexes();

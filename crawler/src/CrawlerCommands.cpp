@@ -5,7 +5,9 @@
 #include <cstring>
 
 #include "Crawler.h"
+#include "bedrock/CFileSpec.h"
 #include "bedrock/CLogFile.h"
+#include "gleaners/FileSpecCachedInfo.h"
 #include "quorvalopen/XMLHelper.h"
 #include "toolbelt/HierarchicalException.h"
 
@@ -110,7 +112,8 @@ void Crawler::ResumeCrawling() {
 void Crawler::ExtractCommand(mxml_node_t* element) {
   std::u16string path;
   if (!XMLHelper::GetString(element, CrawlerProtocol::extractPath, path)) return;
-  ExtractFile(path);
+  FileSpecCachedInfo file{CFileSpec(path)};
+  Extract(file);
 }
 
 void Crawler::Terminate() {

@@ -37,8 +37,3 @@ void Crawler::HandExtractorLog() { mExtractor.SetLog(GetLog(), GetLog(), true); 
 void Crawler::AbortExtractors() { mExtractor.ProcessAbortHandler(); }
 
 void Crawler::UnloadExtractors() { mExtractor.UnloadExtractors(); }
-
-void Crawler::ExtractFile(const std::u16string& path) {
-  // Single-file extraction is not served yet: the command is dropped without a reply.
-  (void)path;
-}

@@ -36,6 +36,23 @@ public:
     BasicExtractor::MetaType as;
     std::vector<std::string> headers;
   };
+  // What the extraction of one file yields: the outputs of ExtractContent, which the caller
+  // makes empty before the extraction. Texts are UTF-16.
+  struct ExtractionRecord {
+    std::u16string content;
+    std::u16string title;
+    std::u16string people;
+    std::u16string keywords;
+    std::u16string otherMetadata;
+    std::u16string spotlightAttributes;
+    std::u16string tags;
+    long date = 0;             // the document's own date, UTC seconds; 0: none
+    std::string language;      // as the language services name it; empty: none
+    std::u16string displayName;
+    bool relaunchRequested = false;  // an extractor asks for the process to be replaced
+    std::string relaunchReason;
+    long long extractDuration = 0;   // milliseconds of the extraction that succeeded; 0: none
+  };
   // The two positions of an extractor that stands twice; `preferred` chooses the first.
   struct DualPosition {
     bool preferred = false;
@@ -114,6 +131,28 @@ public:
   // name, at its first place, the longest seen.
   static void MergeArray(CPropertyList::Array& target, const CPropertyList::Array& source);
 
+  // ---- single-file extraction -------------------------------------------------------------
+  // Fills the outputs for one file: its file metadata (unless "SkipFinderComments"), then the
+  // text of the first extractor that takes the file and succeeds, offered in the order of
+  // GetOfferPositions; an extractor's exception is logged to mLog and the next one tried.
+  // Then the content length item and, when identification is on, the language. Throws what
+  // the file-metadata step and the language services throw (the outputs keep what was
+  // gathered until then).
+  void ExtractContent(FileSpecCachedInfo& file, const BasicExtractor::MetaType& metaType,
+                      std::u16string& content, std::u16string& title, std::u16string& people,
+                      std::u16string& keywords, std::u16string& otherMetadata,
+                      std::u16string& spotlightAttributes, std::u16string& tags, long& date,
+                      std::string& language, std::u16string& displayName,
+                      bool& relaunchRequested, std::string& relaunchReason,
+                      long long& extractDuration);
+  // The whole extraction of one file into `record` (empty on entry): its meta type, then
+  // ExtractContent; a failure of either is logged under `where` to mLog with the level
+  // {"Crwl", 100, 2} and the record keeps what was gathered. Then the control characters of
+  // every text are replaced (ReplaceControlChars). The crawler's "Extract" and the extractor
+  // helper both extract through this one call. Throws only what writing a report throws
+  // when there is no log (LogException).
+  void ExtractFile(FileSpecCachedInfo& file, ExtractionRecord& record, const char* where);
+
   // ---- exception reports -----------------------------------------------------------------
   // Writes one exception report to `log` (or, when it is null, to the fallback log
   // "QuorvalCrawler temp.log" in the per-user "Quorval" folder). `where` may be null or
@@ -147,6 +186,10 @@ private:
   bool mPreferAntiword = false;       // "PreferAntiword": Antiword before the PDF extractor
   bool mPlainTextKeyPresent = false;  // a plain-text key: FileType before the importers
 
+  // The language of a document from the first part of its text, or from its text and its
+  // title for a short one; empty when it cannot be told.
+  void IdentifyLanguage(const std::u16string& content, const std::u16string& title,
+                        std::string& language);
   void ReadPreferences();
   void BuildList(const Factory& factory);
   void DeleteExtractors();

@@ -18,10 +18,13 @@
 #include <deque>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CrawlerCommandSender.h"
+#include "ExtractorThread.h"
 #include "IndexerAction.h"
 #include "IndexerDocData.h"
 #include "IndexerDocDataCallbacks.h"
@@ -323,8 +326,6 @@ public:
                      std::u16string& locationPath);
   // Ends the front crawl session: commit, counts, follow-up phase, pruning at the end marker.
   void TerminateCrawlerSession();
-  // TODO(extraction): the length of the extraction queue once extractions are queued.
-  size_t ExtractionQueueLength() const { return 0; }
   // ---- end of found files, adding, session end ----
   // ---- extractor threads (pipeline/IndexerExtractors.cpp). Indexer thread. ----
   // Hands one file to whichever extractor thread is free; its "FileContent" (or a
@@ -339,7 +340,98 @@ public:
   void SetExtractCommandSinkForTest(std::function<void(const std::string&, int)> sink) {
     mExtractCommandSinkForTest = std::move(sink);
   }
+  // Start-up, once: the maximum number of extractor threads (the params file's count, else
+  // the shared "ExtractorCount" preference, else the processor rule); no thread started yet.
+  void PrepareExtractors();
+  // Shutdown: drops the commands not yet taken, wakes and ends every extractor thread and
+  // its helper, and waits for them. No thread is started afterwards. Never throws.
+  void StopExtractors();
+  // Extractor threads started so far (the ones that ended count too).
+  int32_t ExtractorThreadCount() const { return int32_t(mExtractorThreads.size()); }
+  // Extractor threads that still run. Any thread.
+  int32_t RunningExtractorThreads();
+  // The hand-over to the extractor threads; every thread takes from it.
+  CPipe<ExtractorThread::Command>& ExtractionPipe() { return mExtractionPipe; }
+  const std::u16string& ExtractorPath() const { return mExtractorPath; }
+  bool KeepProcessIdentity() const { return mKeepProcessIdentity; }
+  void SetExtractorPathForTest(const std::u16string& path) { mExtractorPath = path; }
+  // The processor count of the automatic rule (0: the machine's).
+  void SetProcessorCountForTest(int processors) { mProcessorCountForTest = processors; }
+  // Replaces the clock (microseconds) of the start rule.
+  void SetExtractorClockForTest(std::function<int64_t()> now) { mExtractorClockForTest = std::move(now); }
+  // Replaces the start of a thread: called with its number instead.
+  void SetExtractorStarterForTest(std::function<void(int32_t)> start) {
+    mExtractorStarterForTest = std::move(start);
+  }
+  int64_t ExtractorNeedSinceForTest() const { return mExtractorNeedSince; }
+  int32_t StartedExtractorsForTest() const { return mStartedExtractors; }
   // ---- end of extractor threads ----
+  // ---- extraction queue and extracted contents (pipeline/IndexerExtractionQueue.cpp,
+  // pipeline/IndexerFileContent.cpp). Indexer thread; require an open index; the engine's
+  // HierarchicalException passes on. ----
+  // One found file waiting for its extracted content. Owns its record (released with the
+  // element); move-only.
+  struct DocExtraction {
+    bool Existing = false;       // already indexed: the old version goes once the new is in
+    int32_t DocID = 0;           // the existing document's ID; 0 for a new one
+    IndexerDocData::Record Data; // the record built from the "FileReference"
+    std::u16string LocationPath; // location of the session that found it (container name)
+
+    DocExtraction() = default;
+    DocExtraction(DocExtraction&& other) noexcept { *this = std::move(other); }
+    DocExtraction& operator=(DocExtraction&& other) noexcept {
+      if (this != &other) {
+        IndexerDocData::Dealloc(Data);
+        Existing = other.Existing;
+        DocID = other.DocID;
+        Data = other.Data;
+        other.Data = IndexerDocData::Record{};
+        LocationPath = std::move(other.LocationPath);
+      }
+      return *this;
+    }
+    DocExtraction(const DocExtraction&) = delete;
+    DocExtraction& operator=(const DocExtraction&) = delete;
+    ~DocExtraction() { IndexerDocData::Dealloc(Data); }
+  };
+  // A client's content request that waits for an extraction of its path. The receiver is
+  // not owned and is used only once the listener confirms the client is still there.
+  struct ContentQuery {
+    QuorvalCommandReceiver* Receiver = nullptr;
+    int32_t Tag = 0;
+    std::string Path;
+  };
+  // Seconds an extractor may take on a file of `size` bytes (the "Crawler…Timeout" options).
+  int GetExtractionTimeout(long long size);
+  // The first queued extraction of pathUtf8 (byte comparison): its index from the front,
+  // its record's size and its location path. False (position = queue length) when none.
+  bool SearchInExtractionQueue(const std::string& pathUtf8, int& position, long long& size,
+                               std::u16string& locationPath);
+  // "BlacklistFile": the file is never extracted again and its queued extraction goes.
+  // Writes "Config"; its failures pass on.
+  void HandleBlacklist(mxml_node_t* element);
+  // "FileContent": adds the queued document with its content, or answers a waiting content
+  // request for the path.
+  void HandleFileContent(mxml_node_t* fileContent, std::string& label);
+  // Asks for the extraction of a found file and queues its record (taken over: `record` is
+  // left empty).
+  void QueueDocExtraction(const std::string& pathUtf8, long long size, bool existing,
+                          int32_t docID, IndexerDocData::Record& record,
+                          const std::u16string& locationPath);
+  // Drops every queued extraction (the crawler process ended).
+  void ClearExtractionQueue() { mExtractionQueue.clear(); }
+  size_t ExtractionQueueLength() const { return mExtractionQueue.size(); }
+  const std::deque<DocExtraction>& ExtractionQueue() const { return mExtractionQueue; }
+  // A content request answered by the next "FileContent" of its path.
+  void AddContentQuery(const ContentQuery& query) { mContentQueries.push_back(query); }
+  const std::vector<ContentQuery>& ContentQueries() const { return mContentQueries; }
+  void SetExtractionTimeoutsForTest(int32_t minSeconds, int32_t maxSeconds,
+                                    int32_t secondsPerMegabyte) {
+    mCrawlerMinTimeout = minSeconds;
+    mCrawlerMaxTimeout = maxSeconds;
+    mCrawlerTimeoutByMegabyte = secondsPerMegabyte;
+  }
+  // ---- end of extraction queue and extracted contents ----
   // ---- index package, crawler link (IndexerOpenIndex.cpp, IndexerCloseIndex.cpp,
   // pipeline/IndexerCrawlerLaunch.cpp, pipeline/IndexerCrawlerExit.cpp) ----
   // Opens or creates the engine's index in the package. Throws HierarchicalException
@@ -481,6 +573,21 @@ public:
   // first build). SetStatusNode takes the tree.
   mxml_node_t* CopyStatusNode();
   void SetStatusNode(mxml_node_t* tree);
+  // ---- status tree (core/IndexerStatus.cpp). Indexer thread. ----
+  // A new "IndexStatus" tree for `task` (QuorvalProtocol::Task); may write the progress line.
+  // The caller owns the tree.
+  mxml_node_t* DoGetStatus(int32_t task);
+  // DoGetStatus, then the result replaces the cached status tree.
+  void PrepareGetStatus(int32_t task);
+  // Seconds left in the current phase by the progress so far; -1 when it cannot be told.
+  int64_t RemainingSeconds() const;
+  void SetProgressForTest(int64_t done, int64_t total, int64_t base, int64_t phaseStart) {
+    mItemsDone = done;
+    mItemsTotal = total;
+    mPhaseBase = base;
+    mPhaseStartTime = phaseStart;
+  }
+  // ---- end of status tree ----
   // The cached settings tree becomes a copy of `node`. Any thread.
   void ReplaceSettingsNodeByCopy(mxml_node_t* node);
   // Search abort and progress, shared with the command receivers.
@@ -649,6 +756,26 @@ private:
   std::function<void(mxml_node_t*)> mCrawlerCommandSinkForTest;
   std::function<void(const std::string&, int)> mExtractCommandSinkForTest;
   // ---- end of crawl queue and sessions ----
+  // ---- extractor threads ----
+  int32_t ComputeMaxExtractors() const;
+  int32_t mMaxExtractors = 0;      // 0 until PrepareExtractors
+  int32_t mStartedExtractors = 0;  // never lowered
+  int64_t mExtractorNeedSince = 0; // microseconds; 0 = no unmet need
+  bool mExtractorsStopped = false;
+  CPipe<ExtractorThread::Command> mExtractionPipe{-1};
+  std::vector<std::unique_ptr<ExtractorThread::ThreadInfo>> mExtractorThreads;
+  int mProcessorCountForTest = 0;
+  std::function<int64_t()> mExtractorClockForTest;
+  std::function<void(int32_t)> mExtractorStarterForTest;
+  // ---- end of extractor threads ----
+  // ---- extraction queue and extracted contents ----
+  std::deque<DocExtraction> mExtractionQueue;
+  std::vector<ContentQuery> mContentQueries;
+  // Appends docID to the seen documents when the update collects them (phase-0 session).
+  void RecordSeenDocument(int32_t docID);
+  // The late reply to the first content request waiting for pathUtf8; false when none waits.
+  bool AnswerContentQuery(const std::string& pathUtf8, mxml_node_t* fileContent);
+  // ---- end of extraction queue and extracted contents ----
   // ---- document records and search ----
   IndexerDocDataCallbacks mDocDataCallbacks;
   IndexerFilters mSearchFilters;
@@ -683,6 +810,13 @@ private:
   CMutex mQuorvalCommandReceiversMutex{true};
   CMutex mStatusMutex;
   mxml_node_t* mStatusTree = nullptr;
+  // progress line of the status tree
+  void WriteProgressLine(int32_t task, int64_t remaining, const std::string& nextExtracted);
+  int64_t mNextProgressLogTime = 0;
+  int32_t mLastLoggedStatus = 100;
+  int32_t mLastLoggedTask = 0;
+  std::string mLastProgressPath;
+  int64_t mLastProgressPathTime = 0;
   std::atomic<int32_t> mAbortSearchTag{0};
   std::atomic<int32_t> mSearchProgressAction{0};
   std::atomic<float> mSearchProgressValue{0.0f};

@@ -194,7 +194,9 @@ void Indexer::HandleAdmin(IndexerAction::Action& action, std::string& label, boo
     // query service: not applied, so the cached copy must not outlive the refusal
     PrepareGetSettings();
     AnswerUnhandledCommand(action, false);
-  } else if (ElementName(action.tree) != "GetIndexStatus") {
+  } else if (ElementName(action.tree) == "GetIndexStatus") {
+    PrepareGetStatus(0);
+  } else {
     AnswerUnhandledCommand(action, false);  // query service: no handler yet
   }
 }

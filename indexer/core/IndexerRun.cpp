@@ -103,14 +103,15 @@ void Indexer::RunStartup() {
       process.AllowIdentityChange(true);
       process.SetProcessDisplayName(ProcessDisplayName(mIndexPath));
     }
-    // Index open: core/IndexerOpenIndex.cpp. TODO(archive uploader, free-space check).
+    // Index open: core/IndexerOpenIndex.cpp. TODO(archive uploader).
     OpenIndex(mIndexPath);
     mIndexReady = true;
+    CheckAvailbleDiskSpace(true, false);
 
     mCrawlerMinTimeout = 30;
     mCrawlerMaxTimeout = 300;
     mCrawlerTimeoutByMegabyte = 60;
-    // TODO(extractors): the extractor count comes with its subsystem.
+    PrepareExtractors();  // pipeline/IndexerExtractors.cpp
     StartQueryListener();  // query service: the listener's port goes into mQueryPort
     mLog->Log("crawler port = %d\n", int(mCrawlerPortIsFixed ? mCrawlerPort : 0));
     mLog->Log("query server port = %d\n", int(mQueryPort));
@@ -153,6 +154,7 @@ void Indexer::RunMainPart() {
     }
     // Crawler link and index close: pipeline/IndexerCrawlerExit.cpp, core/IndexerCloseIndex.cpp.
     StopCrawlerLink();
+    StopExtractors();
     CloseIndex();
   } catch (...) {
     LogException(HierarchicalException::FromCurrentException(), "Indexer::Run main");
@@ -185,7 +187,7 @@ void Indexer::RunMainLoop(int64_t loopStart) {
       // TODO(index open): the engine's sort runs here when it reports that it needs one.
       housekeepingTime = Now() + kHousekeepingSeconds;
     }
-    // TODO(status tree): PrepareGetStatus(0) publishes the status snapshot.
+    PrepareGetStatus(0);
   }
 }
 

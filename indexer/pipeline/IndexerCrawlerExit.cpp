@@ -27,8 +27,7 @@ void Indexer::StopCrawlerLink() {
 
 void Indexer::HandleCrawlerExited() {
   const bool detailed = mLog && mLog->HasOption(kDetailedLog);
-  // TODO(extraction queue): its size once the extractor threads exist.
-  const int extractionQueueSize = 0;
+  const int extractionQueueSize = int(ExtractionQueueLength());
   if (detailed) {
     mLog->Log("### The crawler has exited; extraction queue size=%d ###\n", extractionQueueSize);
   }
@@ -54,8 +53,10 @@ void Indexer::HandleCrawlerExited() {
   }
   if (!relaunched && detailed) mLog->Log("    failed to relaunch the crawler\n");
 
-  // TODO(crawl queue): empty the extraction queue, clear the walk-done flag, rebuild the
-  // crawl queue from the resume list and check it.
+  // The sessions start again from "Config": what the old crawler's walk queued will be found
+  // again.
+  ClearExtractionQueue();
+  mCrawlingDone = false;
   mCrawlerQueue.clear();
   mResumeList.clear();
   mStatusCode = 100;

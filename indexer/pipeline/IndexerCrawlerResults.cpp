@@ -7,6 +7,7 @@
 #include <mxml.h>
 
 #include "Indexer.h"
+#include "common/ExtractorProtocol.h"
 #include "quorvalopen/XMLHelper.h"
 
 namespace {
@@ -30,8 +31,17 @@ void Indexer::HandleCrawlerResult(IndexerAction::Action& action, std::string& la
     mCrawlingPaused = true;
   } else if (name == "CrawlingDone") {
     mCrawlingDone = true;
+  } else if (name == ExtractorProtocol::fileContent) {
+    StartAnExtractorIfNeeded();
+    // The count of results still to handle drops also when the handling throws.
+    struct Handled {
+      Indexer* indexer;
+      ~Handled() { indexer->ExtractorResultHandled(); }
+    } handled{this};
+    HandleFileContent(element, label);
+  } else if (name == ExtractorProtocol::blacklistFile) {
+    HandleBlacklist(element);
   }
-  // TODO(extraction): "FileContent" and "BlacklistFile" come with the extractor threads.
 
   const size_t queued = ExtractionQueueLength();
   CheckCrawlerBackPressure(queued);

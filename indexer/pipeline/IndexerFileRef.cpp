@@ -1,5 +1,5 @@
 // One found file ("FileReference") compared with the index: left alone, its dates updated in
-// place, or added by name. Which of these is the decision table's (FileRefDecision.h).
+// place, added by name, or queued for the extraction of its content. Which of these is the decision table's (FileRefDecision.h).
 #include <algorithm>
 #include <ctime>
 #include <string>
@@ -161,9 +161,9 @@ void Indexer::HandleFileRef(mxml_node_t* fileRef, std::string& label) {
       break;
     }
     case FileRefOutcome::QueueExtraction:
-      // TODO(extraction): queue the file for its extractor once the extraction queue exists;
-      // until then the index keeps what it has (a new document waits for the next update).
-      stillIndexed = found;
+      // An existing document stays until its content arrives; it counts as seen then
+      // (IndexerFileContent.cpp), under the ID of the version that replaced it.
+      QueueDocExtraction(path, size, found, docID, fresh.record, s.Location.Path);
       break;
   }
 

@@ -9,6 +9,7 @@
 #include "PruneSets.h"
 #include "bedrock/CLogFile.h"
 #include "bedrock/CUTFConverter.h"
+#include "common/QuorvalProtocol.h"
 #include "lexon/Quorval.h"
 
 namespace {
@@ -42,8 +43,9 @@ void Indexer::TerminateCrawlerSession() {
   mQuorval->CrawlSessionEnds();
   mCrawlingDone = false;
   mLastCrawledPath.clear();
-  // TODO(status tree): the "sorting" and "committing" tasks are published around these.
+  PrepareGetStatus(QuorvalProtocol::kTaskSorting);
   mQuorval->Sort(true, true);
+  PrepareGetStatus(QuorvalProtocol::kTaskNone);
 
   const bool phaseLines = mLog && mLog->HasOption(kPhaseLines);
   auto elapsed = [this] { return Now() - mSessionStartTime; };

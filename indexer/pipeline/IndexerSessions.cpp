@@ -4,6 +4,8 @@
 #include <sys/statvfs.h>
 
 #include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include <mxml.h>
@@ -51,6 +53,23 @@ std::string Grouped(long long number) {
   char buffer[32];
   return groupDigits(number, buffer);
 }
+
+#ifdef QUORVAL_TEST_SEAMS
+// Test builds only: a file named by this variable holds the free bytes the volume reports, so
+// that a test drives the guard of a real indexer without filling a disk. Read on every check;
+// a missing or unreadable file leaves the real answer.
+bool FreeSpaceFromTestFile(uint64_t& freeBytes) {
+  const char* path = std::getenv("QUORVAL_TEST_FREE_SPACE_FILE");
+  if (!path || !*path) return false;
+  FILE* file = std::fopen(path, "r");
+  if (!file) return false;
+  unsigned long long value = 0;
+  const bool read = std::fscanf(file, "%llu", &value) == 1;
+  std::fclose(file);
+  if (read) freeBytes = value;
+  return read;
+}
+#endif
 
 std::string Utf8(const std::u16string& text) {
   std::string out;
@@ -114,9 +133,15 @@ bool Indexer::CheckAvailbleDiskSpace(bool forceCheck, bool assumeFull) {
   if (!forceCheck && !assumeFull && now < mNextDiskCheckTime) return !mDiskFull;
 
   uint64_t freeBytes = 0;
+  bool known = false;
   if (mFreeSpaceForTest) {
     freeBytes = mFreeSpaceForTest();
-  } else {
+    known = true;
+  }
+#ifdef QUORVAL_TEST_SEAMS
+  if (!known) known = FreeSpaceFromTestFile(freeBytes);
+#endif
+  if (!known) {
     std::string indexFolder = mIndexPath, package;
     if (mQuorval) mQuorval->GetIndexFiles(indexFolder, package);
     struct statvfs volume {};
@@ -136,8 +161,17 @@ bool Indexer::CheckAvailbleDiskSpace(bool forceCheck, bool assumeFull) {
     if (mStatusCode >= 200 && mStatusCode <= 202) mAbortRequested = true;
     mStatusCode = 1;
     PutCrawlerCommand(mxmlNewElement(MXML_NO_PARENT, "AbortCrawling"));
+    if (mLog) {
+      mLog->TimedLog("### Disk full: %llu bytes free, %llu needed for the index; crawling "
+                     "stops until space is freed ###\n",
+                     (unsigned long long)freeBytes, (unsigned long long)needed);
+    }
   } else if (!mDiskFull && mStatusCode == 1) {
     mStatusCode = 100;
+    if (mLog) {
+      mLog->TimedLog("Free disk space is enough again (%llu bytes free, %llu needed)\n",
+                     (unsigned long long)freeBytes, (unsigned long long)needed);
+    }
   }
   mNextDiskCheckTime = now + kDiskCheckSeconds;
   return !mDiskFull;
@@ -149,8 +183,7 @@ void Indexer::WritePhaseStatistics(int64_t elapsed) {
   const char* word = PhaseWord(mCurrentPhase);
   const char* kind = mPhaseBeganOnEmptyIndex ? "empty" : "existing";
   const int h = int(elapsed / 3600), m = int((elapsed / 60) % 60), s = int(elapsed % 60);
-  // TODO(extractors): the number of extractor threads that exist once they are started.
-  const int running = 0;
+  const int running = int(ExtractorThreadCount());
   for (CLogFile* log : {mLog, mBenchLog}) {
     if (!log) continue;
     log->TimedLog("Completed indexing phase (%s in %s index) done in %02d:%02d:%02d (%d "

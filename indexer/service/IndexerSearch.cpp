@@ -13,6 +13,7 @@
 #include "bedrock/StMutexLocker.h"
 #include "common/QuorvalProtocol.h"
 #include "lexon/Quorval.h"
+#include "quorvalopen/XMLFragmentWriter.h"
 #include "quorvalopen/XMLHelper.h"
 
 namespace QP = QuorvalProtocol;
@@ -70,36 +71,45 @@ bool Indexer::SearchProgress(int32_t action, float value) {
   return !(mAbortSearchFlag.load() && mAbortSearchTag.load() == mSearchTag);
 }
 
+// Each "Document" is written straight as text into a raw node at the end of `parent` (one
+// node for a run of documents): a reply of a hundred documents would otherwise be thousands
+// of small nodes to make, write and free. The text is what the adders would give.
 void Indexer::PrepareResult(int docID, float rank, const char* record, unsigned int size,
                             mxml_node_t* parent) {
-  mxml_node_t* doc = XMLHelper::AddElement(parent, "Document");
-  XMLHelper::AddInt(doc, "ID", docID);
-  if (rank >= 0) XMLHelper::AddFloat(doc, "Rank", rank);
-  if (!record) return;
-  IndexerDocData::Fields f;
-  IndexerDocData::Extract(mIndexMajorVersion, mIndexMinorVersion, record, int32_t(size), f);
-  XMLHelper::AddString(doc, "Path", f.Path);
-  if (f.Title[0]) XMLHelper::AddString(doc, "Title", f.Title);
-  if (f.Author[0]) XMLHelper::AddString(doc, "Author", f.Author);
-  const int64_t modified = f.ContentDate != 0 ? f.ContentDate : f.ModifDate;
-  if (mSearchBinaryDates) {
-    XMLHelper::AddInt64(doc, "DateModified", modified);
-    XMLHelper::AddInt64(doc, "DateCreated", f.CreationDate);
-  } else {
-    XMLHelper::AddDateTime(doc, "DateModified", modified);
-    XMLHelper::AddDateTime(doc, "DateCreated", f.CreationDate);
+  std::string* text = XMLHelper::RawXMLText(mxmlGetLastChild(parent));
+  if (!text) text = XMLHelper::RawXMLText(XMLHelper::AddRawXML(parent));
+  if (!text) return;
+  XMLFragmentWriter doc(*text);
+  doc.Open("Document");
+  doc.Int("ID", docID);
+  if (rank >= 0) doc.Float("Rank", rank);
+  if (record) {
+    IndexerDocData::Fields f;
+    IndexerDocData::Extract(mIndexMajorVersion, mIndexMinorVersion, record, int32_t(size), f);
+    doc.String("Path", f.Path);
+    if (f.Title[0]) doc.String("Title", f.Title);
+    if (f.Author[0]) doc.String("Author", f.Author);
+    const int64_t modified = f.ContentDate != 0 ? f.ContentDate : f.ModifDate;
+    if (mSearchBinaryDates) {
+      doc.Int64("DateModified", modified);
+      doc.Int64("DateCreated", f.CreationDate);
+    } else {
+      doc.DateTime("DateModified", modified);
+      doc.DateTime("DateCreated", f.CreationDate);
+    }
+    if (!f.Visible) doc.Bool("Visible", false);
+    doc.String("Language", f.Language);
+    doc.String("Tags", f.Tags);
+    doc.Int64("Size", f.Size);
+    doc.Int("ItemType", f.ItemType);
+    doc.ConditionalInt("Label", int32_t(f.Label));
+    if (f.DisplayName[0]) doc.String("DisplayName", f.DisplayName);
+    if (!mContainerPath.empty() &&
+        std::strncmp(f.Path, mContainerPath.c_str(), mContainerPath.size()) == 0) {
+      doc.String("Account", "~");
+    }
   }
-  if (!f.Visible) XMLHelper::AddBool(doc, "Visible", false);
-  XMLHelper::AddString(doc, "Language", f.Language);
-  XMLHelper::AddString(doc, "Tags", f.Tags);
-  XMLHelper::AddInt64(doc, "Size", f.Size);
-  XMLHelper::AddInt(doc, "ItemType", f.ItemType);
-  XMLHelper::AddConditionalInt(doc, "Label", int32_t(f.Label));
-  if (f.DisplayName[0]) XMLHelper::AddString(doc, "DisplayName", f.DisplayName);
-  if (!mContainerPath.empty() &&
-      std::strncmp(f.Path, mContainerPath.c_str(), mContainerPath.size()) == 0) {
-    XMLHelper::AddString(doc, "Account", "~");
-  }
+  doc.Close("Document");
 }
 
 void Indexer::DoSearch(int32_t tag, const std::vector<Query>& queries, bool orOperator,

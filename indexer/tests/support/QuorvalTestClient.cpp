@@ -1,5 +1,6 @@
 #include "QuorvalTestClient.h"
 
+#include <chrono>
 #include <sstream>
 
 #include "bedrock/CDataCompressor.h"
@@ -58,8 +59,13 @@ mxml_node_t* QuorvalTestClient::Receive(int timeoutSeconds, int* method) {
     fields >> magic >> announced >> bodyLength;
     if (method) *method = announced;
     mLastReceivedBytes = line.size() + 1 + bodyLength;
-    return XMLHelper::ReceiveXMLFromConnection(*mConnection, timeoutSeconds, line,
-                                               &mDecompressor);
+    const auto start = std::chrono::steady_clock::now();
+    mxml_node_t* tree = XMLHelper::ReceiveXMLFromConnection(*mConnection, timeoutSeconds, line,
+                                                            &mDecompressor);
+    mLastParseMicros = std::chrono::duration<double, std::micro>(
+                           std::chrono::steady_clock::now() - start)
+                           .count();
+    return tree;
   } catch (const HierarchicalException&) {
     return nullptr;
   }

@@ -43,6 +43,9 @@ public:
   mxml_node_t* Receive(int timeoutSeconds = 10, int* method = nullptr);
   // Bytes on the wire of the last document Receive read (header line and body).
   size_t LastReceivedBytes() const { return mLastReceivedBytes; }
+  // Microseconds the last Receive spent after the header line came: reading the rest of the
+  // body, decompressing and parsing it (the client's own share of a round trip).
+  double LastParseMicros() const { return mLastParseMicros; }
   // True when the server closed the connection within the time-out (no document came).
   bool WaitForClose(int timeoutSeconds = 10);
   void Close();
@@ -61,6 +64,7 @@ private:
   CDataCompressor* mCompressor = nullptr;
   CDataCompressor* mDecompressor = nullptr;
   size_t mLastReceivedBytes = 0;
+  double mLastParseMicros = 0;
 };
 
 }  // namespace testsupport

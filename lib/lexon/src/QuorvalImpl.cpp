@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -64,6 +65,41 @@ bool Quorval::Impl::ReadRecord(Xapian::docid id, std::string& record) {
     swapper->SwapDocData(owner, record.data(), (long long)record.size());
   return true;
 }
+
+// One ascending pass over the record value stream: the records of neighbouring IDs share
+// the stream's blocks, and one cursor walks them in order instead of one tree descent (and
+// one existence check) per document. A document the stream has no record for (gone since,
+// an empty record, the pending one) is read the ordinary way.
+void Quorval::Impl::ReadRecords(const Quorval::ResultList& results, size_t from, size_t count,
+                                std::vector<std::string>& records, std::vector<char>& found) {
+  records.assign(count, std::string());
+  found.assign(count, 0);
+  std::vector<std::pair<Xapian::docid, size_t>> order;
+  order.reserve(count);
+  for (size_t k = 0; k < count; ++k) {
+    const int32_t id = results[from + k].docID;
+    if (id > 0) order.emplace_back(Xapian::docid(id), k);
+  }
+  std::sort(order.begin(), order.end());
+  Xapian::WritableDatabase& db = Db();
+  Xapian::ValueIterator it = db.valuestream_begin(kRecordSlot);
+  const Xapian::ValueIterator end = db.valuestream_end(kRecordSlot);
+  for (const auto& [id, k] : order) {
+    if (hasPending && id == pendingID) continue;
+    if (it != end && it.get_docid() < id) it.skip_to(id);
+    if (it == end) break;
+    if (it.get_docid() != id) continue;
+    records[k] = *it;
+    found[k] = 1;
+    if (foreignByteOrder && swapper && !records[k].empty())
+      swapper->SwapDocData(owner, records[k].data(), (long long)records[k].size());
+  }
+  for (size_t k = 0; k < count; ++k) {
+    if (found[k] || results[from + k].docID <= 0) continue;
+    if (ReadRecord(Xapian::docid(results[from + k].docID), records[k])) found[k] = 1;
+  }
+}
+
 
 std::string_view Quorval::Impl::RecordPath(std::string_view record) const {
   // The record's fixed head: dates and size (8 bytes), then from version 2 on the item type

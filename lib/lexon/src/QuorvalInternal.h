@@ -138,6 +138,10 @@ struct Quorval::Impl {
   bool LoadDocument(Xapian::docid id, Xapian::Document& doc);
   // The record of a live document, byte order fixed; false when not live.
   bool ReadRecord(Xapian::docid id, std::string& record);
+  // The records of results[from, from + count) into records[k] (byte order fixed); found[k]
+  // is 0 for the ones that are not live (and for IDs <= 0).
+  void ReadRecords(const Quorval::ResultList& results, size_t from, size_t count,
+                   std::vector<std::string>& records, std::vector<char>& found);
   // The path inside a record of the open version ("" when the record holds none).
   std::string_view RecordPath(std::string_view record) const;
   // The comparator's verdict (byte equality of paths without one).

@@ -1,5 +1,7 @@
 // The stages after the main search: regular expressions and unanchored exact strings over
 // the stored texts, and the caller's filter over the records.
+#include <algorithm>
+
 #include "QuorvalSearchState.h"
 
 using namespace quorval_internal;
@@ -83,15 +85,28 @@ int32_t Quorval::FilterStage(QuorvalDocDataFilter* filter, ResultList& results, 
   try {
     state.Report(QuorvalProgress::kActionSearchFilter, 0.0f, true);
     ResultList kept;
-    std::string record;
+    // Records are read a batch ahead: as many as the limit still needs (the filter may refuse
+    // some, then the next batch follows), within bounds that keep the batch's memory small.
+    constexpr size_t kMinBatch = 16, kMaxBatch = 1024;
+    std::vector<std::string> records;
+    std::vector<char> found;
+    size_t batchStart = 0, batchCount = 0;
     for (size_t i = 0; i < n; ++i) {
       if (limit > 0 && int32_t(kept.size()) >= limit) {
         lowRelevance = int32_t(n - i);
         break;
       }
       state.Report(QuorvalProgress::kActionSearchFilter, float(i) / float(n));
-      record.clear();
-      if (!impl.ReadRecord(Xapian::docid(results[i].docID), record)) continue;  // gone since
+      if (i >= batchStart + batchCount) {
+        size_t want = limit > 0 ? size_t(limit) - kept.size() : n - i;
+        want = std::clamp(want, kMinBatch, kMaxBatch);
+        batchStart = i;
+        batchCount = std::min(want, n - i);
+        impl.ReadRecords(results, batchStart, batchCount, records, found);
+      }
+      const size_t k = i - batchStart;
+      if (!found[k]) continue;  // gone since
+      const std::string& record = records[k];
       if (filter->FilterDocData(this, results[i].docID, results[i].rank, record.data(),
                                 int(record.size())))
         kept.push_back(results[i]);

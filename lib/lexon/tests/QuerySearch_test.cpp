@@ -395,6 +395,54 @@ TEST_F(QuerySearchTest, FilterStageCallsTheFilterOncePerCandidateAndHonoursTheLi
   }
 }
 
+// Records come in batches read in ID order; the filter still sees the candidates in their
+// own order, each with its own record, across batch ends, with gone and never-made IDs
+// skipped and the document added last (not yet in the database) read too.
+TEST(QueryFilterStage, RecordsOfManyCandidatesInTheirOwnOrder) {
+  testsupport::TempFolder temp;
+  PathComparator comparator;
+  std::unique_ptr<Quorval> engine(Quorval::New());
+  Open(*engine, temp.Join("Filter.qvindex"), comparator);
+  std::vector<int32_t> ids;
+  for (int i = 0; i < 90; ++i) ids.push_back(AddWithRecord(*engine, "doc" + std::to_string(i), u"word"));
+  engine->Commit(false);
+  engine->RemoveDocument(ids[7]);
+  engine->RemoveDocument(ids[40]);
+  const int32_t pending = AddWithRecord(*engine, "pending", u"word");
+  std::map<int32_t, std::string> pathOf;
+  for (int i = 0; i < 90; ++i) pathOf[ids[size_t(i)]] = "doc" + std::to_string(i);
+  pathOf[pending] = "pending";
+  Quorval::ResultList candidates;
+  for (int i = 89; i >= 0; i -= 2) candidates.push_back({ids[size_t(i)], 0.5f});  // descending
+  for (int i = 0; i < 90; i += 2) candidates.push_back({ids[size_t(i)], 0.5f});
+  candidates.insert(candidates.begin() + 20, {pending, 0.5f});
+  candidates.insert(candidates.begin() + 5, {99999, 0.5f});
+  candidates.insert(candidates.begin() + 3, {0, 0.5f});
+  for (int32_t limit : {0, 30, 60}) {
+    Quorval::ResultList results = candidates;
+    RecordingFilter filter;
+    for (const auto& [id, path] : pathOf)
+      if (id % 3 != 0) filter.accept.insert(path);
+    engine->FilterStage(&filter, results, limit);
+    std::vector<int32_t> expectSeen, expectKept;
+    for (const Quorval::Result& r : candidates) {
+      if (limit > 0 && int32_t(expectKept.size()) >= limit) break;
+      if (!pathOf.count(r.docID) || r.docID == ids[7] || r.docID == ids[40]) continue;
+      expectSeen.push_back(r.docID);
+      if (r.docID % 3 != 0) expectKept.push_back(r.docID);
+    }
+    std::vector<int32_t> seen, kept;
+    for (const auto& [id, path] : filter.seen) {
+      seen.push_back(id);
+      EXPECT_EQ(path, pathOf[id]) << id;
+    }
+    for (const Quorval::Result& r : results) kept.push_back(r.docID);
+    EXPECT_EQ(seen, expectSeen) << limit;
+    EXPECT_EQ(kept, expectKept) << limit;
+  }
+  engine->Close();
+}
+
 // --- Excerpts and suggestions -------------------------------------------------------------
 
 TEST_F(QuerySearchTest, ExcerptsHoldTheSearchWord) {

@@ -4,6 +4,7 @@
 
 #include "XMLScan.h"
 #include "XMLText.h"
+#include "XMLWrite.h"
 #include "quorvalopen/XMLHelper.h"
 
 namespace {
@@ -60,6 +61,34 @@ mxml_node_t* ParseWithMiniXML(const std::string& text) {
   return root;
 }
 
+bool HasRaw(mxml_node_t* node) {
+  if (xmlwrite::RawText(node)) return true;
+  for (mxml_node_t* c = mxmlGetFirstChild(node); c; c = mxmlGetNextSibling(c))
+    if (HasRaw(c)) return true;
+  return false;
+}
+
+// Mini-XML would write a raw node's text escaped: for it, raw nodes become the nodes their
+// text holds.
+void ExpandRaw(mxml_node_t* node) {
+  for (mxml_node_t* c = mxmlGetFirstChild(node); c;) {
+    mxml_node_t* next = mxmlGetNextSibling(c);
+    if (const std::string* raw = xmlwrite::RawText(c)) {
+      if (mxml_node_t* holder = XMLHelper::LoadXMLText("<r>" + *raw + "</r>")) {
+        while (mxml_node_t* moved = mxmlGetFirstChild(holder)) {
+          mxmlRemove(moved);
+          mxmlAdd(node, MXML_ADD_BEFORE, c, moved);
+        }
+        mxmlDelete(holder);
+      }
+      mxmlDelete(c);
+    } else {
+      ExpandRaw(c);
+    }
+    c = next;
+  }
+}
+
 const char* Tabs(int depth) {
   static const char kTabs[] = "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
   constexpr int kMax = int(sizeof kTabs) - 1;
@@ -113,7 +142,10 @@ mxml_node_t* CopyNode(mxml_node_t* node, mxml_node_t* parent) {
     }
     case MXML_INTEGER: return mxmlNewInteger(into, mxmlGetInteger(node));
     case MXML_REAL: return mxmlNewReal(into, mxmlGetReal(node));
-    default: return nullptr;  // custom data has no copy function; none of ours has any
+    case MXML_CUSTOM:
+      if (const std::string* raw = xmlwrite::RawText(node)) return xmlwrite::NewRaw(parent, *raw);
+      return nullptr;  // other custom data has no copy function; none of ours is any
+    default: return nullptr;
   }
 }
 
@@ -218,6 +250,15 @@ mxml_node_t* XMLHelper::LoadXMLText(const char* text, size_t length) {
 
 std::string XMLHelper::SaveXMLText(mxml_node_t* node, bool pretty) {
   if (!node) return std::string();
+  std::string compact;
+  if (!pretty && xmlwrite::AppendCompact(node, compact)) return compact;
+  if (HasRaw(node)) {
+    mxml_node_t* copy = DuplicateTree(node, nullptr);
+    ExpandRaw(copy);
+    std::string result = SaveXMLText(copy, pretty);
+    mxmlDelete(copy);
+    return result;
+  }
   mxmlSetWrapMargin(0);
   char* text = mxmlSaveAllocString(node, pretty ? XMLWhiteSpaceCallBack : MXML_NO_CALLBACK);
   if (!text) return std::string();
@@ -225,6 +266,12 @@ std::string XMLHelper::SaveXMLText(mxml_node_t* node, bool pretty) {
   std::free(text);
   return result;
 }
+
+mxml_node_t* XMLHelper::AddRawXML(mxml_node_t* parent, std::string text) {
+  return xmlwrite::NewRaw(parent, std::move(text));
+}
+
+std::string* XMLHelper::RawXMLText(mxml_node_t* node) { return xmlwrite::RawText(node); }
 
 mxml_node_t* XMLHelper::RepairAndExtractRoot(const std::string& text, const char* rootName) {
   if (!rootName || text.find('\0') != std::string::npos) return nullptr;

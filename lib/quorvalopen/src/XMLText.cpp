@@ -10,21 +10,42 @@
 
 namespace xmltext {
 
-std::string CleanForXML(const char* text, size_t length, bool cleanDel) {
-  std::string out;
-  out.reserve(length);
+namespace {
+
+// The entity of a character the writer escapes, or null.
+inline const char* EntityOf(unsigned char c) {
+  switch (c) {
+    case '&': return "&amp;";
+    case '<': return "&lt;";
+    case '>': return "&gt;";
+    case '"': return "&quot;";
+    default: return nullptr;
+  }
+}
+
+// Appends the clean form of text[0, length) to out; with escape also the entities.
+template <bool kEscape>
+void AppendClean(std::string& out, const char* text, size_t length, bool cleanDel) {
   const auto* s = reinterpret_cast<const unsigned char*>(text);
   size_t i = 0;
   while (i < length) {
     // Plain printable ASCII needs no look: copy such runs in one piece.
     size_t run = i;
-    while (run < length && s[run] >= 0x20 && s[run] < 0x7F) ++run;
+    while (run < length && s[run] >= 0x20 && s[run] < 0x7F && (!kEscape || !EntityOf(s[run])))
+      ++run;
     if (run > i) {
       out.append(text + i, run - i);
       i = run;
       if (i >= length) break;
     }
     unsigned char c = s[i];
+    if (kEscape) {
+      if (const char* entity = EntityOf(c)) {
+        out.append(entity);
+        ++i;
+        continue;
+      }
+    }
     if (c < 0x80) {
       bool bad = (c < 0x20 && c != '\t' && c != '\n' && c != '\r') || (cleanDel && c == 0x7F);
       out.push_back(bad ? ' ' : char(c));
@@ -55,7 +76,66 @@ std::string CleanForXML(const char* text, size_t length, bool cleanDel) {
       ++i;
     }
   }
+}
+
+}  // namespace
+
+std::string CleanForXML(const char* text, size_t length, bool cleanDel) {
+  std::string out;
+  out.reserve(length);
+  AppendClean<false>(out, text, length, cleanDel);
   return out;
+}
+
+void AppendCleanEscaped(std::string& out, const char* text, size_t length, bool cleanDel) {
+  AppendClean<true>(out, text, length, cleanDel);
+}
+
+void AppendEscaped(std::string& out, const char* text, size_t length) {
+  size_t start = 0;
+  for (size_t i = 0; i < length; ++i) {
+    const char* entity = EntityOf(static_cast<unsigned char>(text[i]));
+    if (!entity) continue;
+    out.append(text + start, i - start);
+    out.append(entity);
+    start = i + 1;
+  }
+  out.append(text + start, length - start);
+}
+
+void AppendDateTimeUTC(std::string& out, int64_t seconds) {
+  // Days to civil date (proleptic Gregorian), for the years the four-digit form holds; any
+  // other value takes the C library's path, so both give the same text.
+  constexpr int64_t kFirst = -62135596800;  // 0001-01-01T00:00:00Z
+  constexpr int64_t kLast = 253402300799;   // 9999-12-31T23:59:59Z
+  if (seconds < kFirst || seconds > kLast) {
+    out += FormatDateTime(seconds, false);
+    return;
+  }
+  int64_t days = seconds / 86400;
+  int64_t rest = seconds % 86400;
+  if (rest < 0) {
+    rest += 86400;
+    days -= 1;
+  }
+  days += 719468;
+  const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+  const int64_t doe = days - era * 146097;
+  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const int64_t mp = (5 * doy + 2) / 153;
+  const int day = int(doy - (153 * mp + 2) / 5 + 1);
+  const int month = int(mp < 10 ? mp + 3 : mp - 9);
+  const int year = int(yoe + era * 400 + (month <= 2 ? 1 : 0));
+  const int hour = int(rest / 3600), minute = int(rest / 60 % 60), second = int(rest % 60);
+  char buffer[20] = {char('0' + year / 1000), char('0' + year / 100 % 10),
+                     char('0' + year / 10 % 10), char('0' + year % 10), '-',
+                     char('0' + month / 10), char('0' + month % 10), '-',
+                     char('0' + day / 10), char('0' + day % 10), 'T',
+                     char('0' + hour / 10), char('0' + hour % 10), ':',
+                     char('0' + minute / 10), char('0' + minute % 10), ':',
+                     char('0' + second / 10), char('0' + second % 10), 'Z'};
+  out.append(buffer, sizeof buffer);
 }
 
 std::string Trim(const std::string& text) {

@@ -24,4 +24,12 @@ std::string FormatDateTime(int64_t seconds, bool localTime);
 
 std::string Trim(const std::string& text);
 
+// Appends text with the four characters the compact writer escapes (& < > ") as entities,
+// as Mini-XML writes attribute values and text.
+void AppendEscaped(std::string& out, const char* text, size_t length);
+// CleanForXML and AppendEscaped in one pass.
+void AppendCleanEscaped(std::string& out, const char* text, size_t length, bool cleanDel);
+// FormatDateTime(seconds, false) appended, without the C library's time-zone lock.
+void AppendDateTimeUTC(std::string& out, int64_t seconds);
+
 }  // namespace xmltext

@@ -146,6 +146,17 @@ public:
   // Writes a tree as text: compact, or indented with XMLWhiteSpaceCallBack when pretty.
   static std::string SaveXMLText(mxml_node_t* node, bool pretty);
 
+  // ---- Raw XML nodes
+  // A node that holds XML text already written (complete elements in compact form, as
+  // XMLFragmentWriter writes them), appended to `parent` (parentless when null; caller
+  // frees): the compact SaveXMLText writes the text as it is where the node stands (an
+  // element holding only empty raw nodes is an empty element), the pretty one the elements
+  // it holds. For large replies that would otherwise need several nodes per value. Getters
+  // and tree searches do not look inside; DuplicateTree copies it. Never throws.
+  static mxml_node_t* AddRawXML(mxml_node_t* parent, std::string text = std::string());
+  // The text of a node made by AddRawXML (the caller may append to it); null for any other.
+  static std::string* RawXMLText(mxml_node_t* node);
+
   // Repairs a damaged or truncated XML text (bad characters, stray '&', mismatched or missing
   // close tags, a cut in the middle) and returns its root when that root is named rootName:
   // the elements complete before the damage are kept, a partly written one is dropped.

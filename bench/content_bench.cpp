@@ -1,0 +1,660 @@
+// content_bench: content indexing of a folder through the real QVFileIndexer (with its
+// crawler and extractor helpers, an update at launch on a fresh temporary index), against
+// recollindex over the same folder with a private configuration. Prints files/s, MB/s, the
+// peak resident size and CPU time of every process, the index size on disk, the latency of
+// word searches through the query port, and the ratios to recollindex.
+//
+// Before the pipeline it measures its two halves in a child process of its own: the
+// extraction of every file with the helper's own extraction code, then the indexer's adding
+// of those texts (AddToIndex and the session's commit); so a slow run can be put down to
+// the part that is slow.
+//
+//   content_bench [folder] [--extractors N] [--no-recoll] [--no-parts] [--no-pipeline]
+//                 [--word W]... [--timeout S] [--keep]
+// folder: default, a copy of the HTML and text files of /usr/share/doc/python3.11/html
+// (Debian's python3.11-doc).
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <mxml.h>
+
+#include "FileContentExtraction.h"
+#include "Indexer.h"
+#include "IndexerDocData.h"
+#include "IndexerLauncher.h"
+#include "QuorvalTestClient.h"
+#include "bedrock/CFileSpec.h"
+#include "bedrock/CLogFile.h"
+#include "bedrock/CUTFConverter.h"
+#include "quorvalopen/XMLHelper.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using testsupport::IndexerLauncher;
+using testsupport::IndexerParams;
+using testsupport::QuorvalTestClient;
+
+namespace {
+
+const char* kDefaultSource = "/usr/share/doc/python3.11/html";
+const char* kLoginKey = "content-bench-key";
+
+double Seconds(Clock::time_point since) {
+  return std::chrono::duration<double>(Clock::now() - since).count();
+}
+
+double At(std::vector<double> v, double q) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[size_t(q * double(v.size() - 1))];
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+int64_t TreeBytes(const std::string& folder) {
+  int64_t total = 0;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::end(it);
+       it.increment(ec)) {
+    struct stat st {};
+    if (::lstat(it->path().c_str(), &st) == 0 && S_ISREG(st.st_mode))
+      total += int64_t(st.st_blocks) * 512;
+  }
+  return total;
+}
+
+struct Corpus {
+  std::vector<std::string> files;
+  int64_t bytes = 0;
+};
+
+Corpus ListFiles(const std::string& folder) {
+  Corpus corpus;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::end(it);
+       it.increment(ec)) {
+    if (!it->is_regular_file(ec) || it->is_symlink(ec)) continue;
+    corpus.files.push_back(it->path().string());
+    corpus.bytes += int64_t(it->file_size(ec));
+  }
+  std::sort(corpus.files.begin(), corpus.files.end());
+  return corpus;
+}
+
+// The HTML and text files of the source tree, copied with their folders.
+void CopyCorpus(const std::string& source, const std::string& target) {
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(source, ec); !ec && it != fs::end(it);
+       it.increment(ec)) {
+    if (!it->is_regular_file(ec)) continue;
+    const std::string ext = it->path().extension().string();
+    if (ext != ".html" && ext != ".txt") continue;
+    const fs::path to = fs::path(target) / fs::relative(it->path(), source);
+    fs::create_directories(to.parent_path(), ec);
+    fs::copy_file(it->path(), to, fs::copy_options::overwrite_existing, ec);
+  }
+}
+
+// ---- process watching ----------------------------------------------------------------
+
+struct ProcFigures {
+  std::string name;
+  long peakKiB = 0;
+  double cpuSeconds = 0;
+};
+
+// Reads one /proc/<pid>/stat: the parent and the CPU time; false when gone.
+bool ReadStat(pid_t pid, pid_t& parent, double& cpu, std::string& name) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(in, line)) return false;
+  const size_t open = line.find('('), close = line.rfind(')');
+  if (open == std::string::npos || close == std::string::npos) return false;
+  name = line.substr(open + 1, close - open - 1);
+  std::istringstream rest(line.substr(close + 2));
+  std::string state;
+  long long ppid = 0, skip = 0, utime = 0, stime = 0;
+  rest >> state >> ppid;
+  for (int i = 0; i < 9; ++i) rest >> skip;
+  rest >> utime >> stime;
+  parent = pid_t(ppid);
+  cpu = double(utime + stime) / double(sysconf(_SC_CLK_TCK));
+  return true;
+}
+
+// The program's file name (the process may have renamed its thread), else its stat name.
+std::string ProgramName(pid_t pid, const std::string& statName) {
+  char target[4096];
+  const ssize_t n = ::readlink(("/proc/" + std::to_string(pid) + "/exe").c_str(), target,
+                               sizeof target - 1);
+  if (n <= 0) return statName;
+  target[n] = 0;
+  std::string path = target;
+  const size_t deleted = path.rfind(" (deleted)");
+  if (deleted != std::string::npos) path.resize(deleted);
+  return fs::path(path).filename().string();
+}
+
+long ReadPeakKiB(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+  return 0;
+}
+
+// Samples a process and all its descendants; the figures of a process stay after it ended
+// (as last seen: VmHWM only grows, the CPU time nearly so).
+class ProcessWatch {
+public:
+  explicit ProcessWatch(pid_t root) : mRoot(root) {}
+  void Sample() {
+    std::map<pid_t, pid_t> parents;
+    std::map<pid_t, std::pair<std::string, double>> seen;
+    if (DIR* proc = ::opendir("/proc")) {
+      while (dirent* entry = ::readdir(proc)) {
+        const pid_t pid = pid_t(std::atoi(entry->d_name));
+        if (pid <= 0) continue;
+        pid_t parent = 0;
+        double cpu = 0;
+        std::string name;
+        if (!ReadStat(pid, parent, cpu, name)) continue;
+        parents[pid] = parent;
+        seen[pid] = {name, cpu};
+      }
+      ::closedir(proc);
+    }
+    for (const auto& [pid, info] : seen) {
+      bool mine = false;
+      for (pid_t p = pid; p > 1; p = parents.count(p) ? parents[p] : 0) {
+        if (p == mRoot) {
+          mine = true;
+          break;
+        }
+      }
+      if (!mine) continue;
+      ProcFigures& f = mFigures[pid];
+      if (f.name.empty()) f.name = ProgramName(pid, info.first);
+      f.cpuSeconds = std::max(f.cpuSeconds, info.second);
+      f.peakKiB = std::max(f.peakKiB, ReadPeakKiB(pid));
+    }
+  }
+  const std::map<pid_t, ProcFigures>& Figures() const { return mFigures; }
+  // Peak of the largest process named `prefix`*, CPU of all of them, and how many ran.
+  void Summary(const std::string& prefix, long& peak, double& cpu, int& count) const {
+    peak = 0, cpu = 0, count = 0;
+    for (const auto& [pid, f] : mFigures) {
+      if (f.name.rfind(prefix, 0) != 0) continue;
+      peak = std::max(peak, f.peakKiB);
+      cpu += f.cpuSeconds;
+      ++count;
+    }
+  }
+
+private:
+  pid_t mRoot;
+  std::map<pid_t, ProcFigures> mFigures;
+};
+
+// ---- the two halves alone ----------------------------------------------------------
+
+struct PartFigures {
+  double extractSeconds = 0, addSeconds = 0, commitSeconds = 0;
+  int64_t extractedUnits = 0;  // UTF-16 code units of content
+  long files = 0, failed = 0;
+  long peakKiB = 0;
+  int64_t indexBytes = 0;
+};
+
+// In a child: extracts every file with the helper's code, then adds them all as the indexer
+// does and commits once. Figures come back through a pipe.
+void MeasureParts(const Corpus& corpus, const std::string& root) {
+  int fds[2];
+  if (::pipe(fds) != 0) return;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(fds[0]);
+    PartFigures f;
+    std::vector<FileContentRecord> records(corpus.files.size());
+    {
+      CLogFile log;
+      log.OpenLogFile(CFileSpec(root + "/parts-extract.log"));
+      FileContentExtraction extraction(&log, nullptr);
+      const auto start = Clock::now();
+      for (size_t i = 0; i < corpus.files.size(); ++i) {
+        extraction.Extract(corpus.files[i], records[i]);
+        f.extractedUnits += int64_t(records[i].content.size());
+        if (records[i].content.empty()) ++f.failed;
+      }
+      f.extractSeconds = Seconds(start);
+    }
+    {
+      CLogFile log;
+      log.OpenLogFile(CFileSpec(root + "/parts-index.log"));
+      const std::string package = root + "/Parts.qvindex";
+      fs::create_directories(package);
+      Indexer indexer("/opt/quorval/bin/QVFileIndexer", {});
+      indexer.SetLogForTest(&log);
+      indexer.SetIndexPathForTest(package);
+      indexer.OpenIndex(package);
+      const auto start = Clock::now();
+      for (size_t i = 0; i < records.size(); ++i) {
+        const FileContentRecord& r = records[i];
+        struct stat st {};
+        ::stat(r.path.c_str(), &st);
+        IndexerDocData::Fields given;
+        given.Path = r.path.c_str();
+        given.ModifDate = int32_t(st.st_mtime);
+        given.CreationDate = int32_t(st.st_mtime);
+        given.Size = int64_t(st.st_size);
+        given.ItemType = 3;
+        IndexerDocData::Record docData;
+        IndexerDocData::Alloc(3, 0, given, docData);
+        long commitSeconds = 0;
+        std::u16string locationPath;
+        indexer.AddToIndex(r.path, true, r.title, r.content, r.people, r.keywords,
+                           r.otherMetadata, r.spotlightAttributes, r.language, r.tags,
+                           r.displayName, docData, false, commitSeconds, locationPath);
+        IndexerDocData::Dealloc(docData);
+        ++f.files;
+      }
+      f.addSeconds = Seconds(start);
+      const auto commitStart = Clock::now();
+      indexer.Commit();
+      f.commitSeconds = Seconds(commitStart);
+      indexer.CloseIndex();
+      indexer.SetLogForTest(nullptr);
+      f.indexBytes = TreeBytes(package + "/Index");
+    }
+    rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    f.peakKiB = usage.ru_maxrss;
+    (void)!::write(fds[1], &f, sizeof f);
+    ::_exit(0);
+  }
+  ::close(fds[1]);
+  PartFigures f;
+  const bool got = ::read(fds[0], &f, sizeof f) == ssize_t(sizeof f);
+  ::close(fds[0]);
+  ::waitpid(child, nullptr, 0);
+  if (!got) {
+    std::printf("parts: the measuring child failed\n");
+    return;
+  }
+  const double mb = double(corpus.bytes) / 1e6;
+  std::printf("parts, one thread each (in-process):\n");
+  std::printf("  extraction: %zu files (%ld without text) in %.2f s = %.0f files/s, %.1f MB/s; "
+              "%.1f M text units\n",
+              corpus.files.size(), f.failed, f.extractSeconds,
+              double(corpus.files.size()) / f.extractSeconds, mb / f.extractSeconds,
+              double(f.extractedUnits) / 1e6);
+  std::printf("  adding:     %ld documents in %.2f s = %.0f docs/s, %.1f MB/s of files "
+              "(%.2f ms/doc); commit %.2f s\n",
+              f.files, f.addSeconds, double(f.files) / f.addSeconds, mb / f.addSeconds,
+              1000.0 * f.addSeconds / double(std::max(1L, f.files)), f.commitSeconds);
+  std::printf("  index %.1f MB, peak RSS %ld KiB (texts of all files held at once)\n\n",
+              double(f.indexBytes) / 1e6, f.peakKiB);
+}
+
+// ---- the real pipeline --------------------------------------------------------------
+
+struct PipelineFigures {
+  bool done = false;
+  double seconds = 0, commitSeconds = 0;
+  long indexerPeak = 0, crawlerPeak = 0, helperPeak = 0;
+  double indexerCpu = 0, crawlerCpu = 0, helperCpu = 0;
+  int helpers = 0;
+  int64_t indexBytes = 0;
+  long documents = 0;
+};
+
+size_t Count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+struct Tree {
+  mxml_node_t* tree = nullptr;
+  explicit Tree(mxml_node_t* t) : tree(t) {}
+  ~Tree() {
+    if (tree) mxmlDelete(tree);
+  }
+};
+
+bool Login(QuorvalTestClient& client) {
+  mxml_node_t* root = mxmlNewElement(MXML_NO_PARENT, "QuorvalQuery");
+  mxml_node_t* login = XMLHelper::AddElement(root, "Login");
+  XMLHelper::AddInt(login, "Tag", 1);
+  XMLHelper::AddString(login, "LocalLoginKey", kLoginKey);
+  client.Send(root);
+  for (int i = 0; i < 5; ++i) {
+    Tree reply(client.Receive(10));
+    if (!reply.tree) return false;
+    if (QuorvalTestClient::Find(reply.tree, "LoginResult")) {
+      const std::string error = QuorvalTestClient::Text(reply.tree, "Error");
+      return error.empty() || error == "0";
+    }
+  }
+  return false;
+}
+
+// One search; the number of documents found, -1 when no answer came.
+long Search(QuorvalTestClient& client, const std::string& word, int tag) {
+  mxml_node_t* root = mxmlNewElement(MXML_NO_PARENT, "QuorvalQuery");
+  mxml_node_t* search = XMLHelper::AddElement(root, "Search");
+  XMLHelper::AddInt(search, "Tag", tag);
+  XMLHelper::AddInt(search, "MaxResults", 100);
+  XMLHelper::AddString(XMLHelper::AddElement(search, "Query"), "String", word);
+  client.Send(root);
+  for (int i = 0; i < 10; ++i) {
+    Tree reply(client.Receive(30));
+    if (!reply.tree) return -1;
+    mxml_node_t* found = QuorvalTestClient::Find(reply.tree, "FoundDocuments");
+    if (!found) continue;
+    long n = 0;
+    for (mxml_node_t* c = mxmlGetFirstChild(found); c; c = mxmlGetNextSibling(c))
+      if (mxmlGetType(c) == MXML_ELEMENT && std::strcmp(mxmlGetElement(c), "Document") == 0) ++n;
+    return n;
+  }
+  return -1;
+}
+
+PipelineFigures RunPipeline(const std::string& folder, const std::string& root, int extractors,
+                            double timeout, const std::vector<std::string>& words) {
+  PipelineFigures f;
+  const std::string package = root + "/Content.qvindex";
+  {
+    Indexer writer("/opt/quorval/bin/QVFileIndexer", {});
+    writer.SetIndexPathForTest(package);
+    Indexer::IndexedLocation location;
+    Indexer::LocationForPath(CUTFConverter::ToUTF16(folder), 0xFFFFF, 2, false, location);
+    writer.Settings().IndexedLocations.push_back(location);
+    writer.WriteConfigFile(false);
+  }
+  const std::string logPath = package + "/QuorvalIndexer.log";
+
+  IndexerLauncher launcher;
+  IndexerParams params;
+  params.crawlerPath = std::string(QUORVAL_BIN_DIR) + "/QVFileCrawler";
+  params.extractorPath = std::string(QUORVAL_BIN_DIR) + "/QVFileExtractor";
+  params.extractorCount = extractors > 0 ? std::to_string(extractors) : "";
+  params.indexPath = package;
+  params.updateAtLaunch = "1";
+  params.indexID = "5";
+  params.localLoginKey = kLoginKey;
+  const auto start = Clock::now();
+  if (!launcher.Start(params)) {
+    std::printf("pipeline: QVFileIndexer did not start\n");
+    return f;
+  }
+  const pid_t indexerPid = launcher.Pid();
+  ProcessWatch watch(indexerPid);
+  auto results = launcher.WaitForResults(30);
+  if (!results) {
+    std::printf("pipeline: no results file from QVFileIndexer\n%s\n",
+                launcher.StandardError().c_str());
+    return f;
+  }
+  // The update ends with the commit of the contents phase (or with the indexer quitting).
+  double commitStarted = -1;
+  bool exited = false;
+  while (Seconds(start) < timeout) {
+    watch.Sample();
+    const std::string log = ReadAll(logPath);
+    const bool contentsDone = log.find("Finished indexing file contents of") != std::string::npos;
+    const size_t commits = Count(log, "Committing...\n"), dones = Count(log, "...Done\n");
+    if (commits > dones && commitStarted < 0) commitStarted = Seconds(start);
+    if (commits == dones && commitStarted >= 0) {
+      f.commitSeconds += Seconds(start) - commitStarted;
+      commitStarted = -1;
+    }
+    if (contentsDone) {
+      f.done = true;
+      break;
+    }
+    if (launcher.WaitForExit(0)) {
+      exited = true;
+      f.done = log.find("Finished indexing") != std::string::npos;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  f.seconds = Seconds(start);
+  watch.Sample();
+  if (!f.done) std::printf("pipeline: the update did not end within %.0f s\n", timeout);
+
+  if (!exited && results->queryPort) {
+    QuorvalTestClient client;
+    if (client.Open(results->queryPort) && Login(client)) {
+      int tag = 10;
+      for (const std::string& word : words) {
+        std::vector<double> micros;
+        long hits = 0;
+        for (int i = 0; i < 21; ++i) {
+          const auto t = Clock::now();
+          hits = Search(client, word, ++tag);
+          micros.push_back(1e6 * Seconds(t));
+          if (hits < 0) break;
+        }
+        std::printf("  query \"%s\": %ld documents, p50 %.0f us, max %.0f us (through the port)\n",
+                    word.c_str(), hits, At(micros, 0.5), At(micros, 1.0));
+      }
+      client.Close();
+    } else {
+      std::printf("  query: no login on port %u\n", unsigned(results->queryPort));
+    }
+    watch.Sample();
+    launcher.Terminate();
+    if (!launcher.WaitForExit(60)) std::printf("pipeline: QVFileIndexer did not stop\n");
+  }
+  for (const auto& [pid, p] : watch.Figures()) {
+    if (getenv("CONTENT_BENCH_DEBUG")) std::printf("  process %d %s: peak %ld KiB, CPU %.2f s\n", int(pid), p.name.c_str(), p.peakKiB, p.cpuSeconds);
+    if (pid == indexerPid) {
+      f.indexerPeak = std::max(f.indexerPeak, p.peakKiB);
+      f.indexerCpu = std::max(f.indexerCpu, p.cpuSeconds);
+    }
+  }
+  int crawlers = 0;
+  watch.Summary("QVFileCrawler", f.crawlerPeak, f.crawlerCpu, crawlers);
+  watch.Summary("QVFileExtractor", f.helperPeak, f.helperCpu, f.helpers);
+  f.indexBytes = TreeBytes(package + "/Index");
+  const std::string log = ReadAll(logPath);
+  std::printf("  indexer log: %zu lines; last lines:\n", size_t(Count(log, "\n")));
+  size_t from = log.size();
+  for (int lines = 0; lines < 6 && from > 0; ++lines) from = log.rfind('\n', from - 2) + 1;
+  if (from > log.size()) from = 0;
+  std::printf("%s", log.substr(from).c_str());
+  return f;
+}
+
+// ---- recollindex ----------------------------------------------------------------------
+
+struct RecollFigures {
+  bool ran = false;
+  double seconds = 0, cpuSeconds = 0;
+  long peakKiB = 0;
+  int64_t indexBytes = 0;
+};
+
+RecollFigures RunRecoll(const std::string& folder, const std::string& root) {
+  RecollFigures f;
+  const std::string conf = root + "/recoll";
+  fs::create_directories(conf);
+  std::ofstream(conf + "/recoll.conf") << "topdirs = " << folder << "\n";
+  setenv("RECOLL_CONFDIR", conf.c_str(), 1);
+  const std::string logPath = root + "/recollindex.log";
+  std::vector<std::string> args = {"recollindex", "-c", conf};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  pid_t pid = 0;
+  const auto start = Clock::now();
+  const int rc = posix_spawnp(&pid, "recollindex", &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  unsetenv("RECOLL_CONFDIR");
+  if (rc != 0) {
+    std::printf("recollindex: cannot start it (%s); install recollcmd\n", std::strerror(rc));
+    return f;
+  }
+  ProcessWatch watch(pid);
+  int status = 0;
+  rusage usage {};
+  for (;;) {
+    watch.Sample();
+    const pid_t done = ::wait4(pid, &status, WNOHANG, &usage);
+    if (done == pid) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  f.seconds = Seconds(start);
+  f.ran = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  f.peakKiB = usage.ru_maxrss;
+  f.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                 double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  for (const auto& [child, p] : watch.Figures())
+    if (child != pid) std::printf("  recoll helper %s: peak %ld KiB\n", p.name.c_str(), p.peakKiB);
+  f.indexBytes = TreeBytes(conf + "/xapiandb");
+  if (!f.ran) std::printf("recollindex failed; see %s\n", logPath.c_str());
+  return f;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string folder;
+  int extractors = 0;
+  bool recoll = true, parts = true, pipeline = true, keep = false;
+  double timeout = 900;
+  std::vector<std::string> words;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--extractors" && i + 1 < argc) extractors = std::atoi(argv[++i]);
+    else if (a == "--timeout" && i + 1 < argc) timeout = std::atof(argv[++i]);
+    else if (a == "--word" && i + 1 < argc) words.push_back(argv[++i]);
+    else if (a == "--no-recoll") recoll = false;
+    else if (a == "--no-parts") parts = false;
+    else if (a == "--no-pipeline") pipeline = false;
+    else if (a == "--keep") keep = true;
+    else if (!a.empty() && a[0] != '-') folder = fs::absolute(a).lexically_normal().string();
+    else {
+      std::fprintf(stderr, "usage: content_bench [folder] [--extractors N] [--no-recoll] "
+                           "[--no-parts] [--no-pipeline] [--word W]... [--timeout S] [--keep]\n");
+      return 2;
+    }
+  }
+  if (words.empty()) words = {"dictionary", "coroutine", "asyncio event loop"};
+
+  std::string root = fs::temp_directory_path().string() + "/quorval-contentbench-XXXXXX";
+  if (!::mkdtemp(root.data())) {
+    std::perror("mkdtemp");
+    return 2;
+  }
+  // Every program of the run keeps its preferences and temporary files here.
+  for (const char* sub : {"home", "config", "cache", "data", "run"}) fs::create_directories(root + "/" + sub);
+  ::chmod((root + "/run").c_str(), 0700);
+  setenv("HOME", (root + "/home").c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
+  setenv("XDG_CACHE_HOME", (root + "/cache").c_str(), 1);
+  setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
+  setenv("XDG_RUNTIME_DIR", (root + "/run").c_str(), 1);
+
+  if (folder.empty()) {
+    if (!fs::is_directory(kDefaultSource)) {
+      std::fprintf(stderr, "%s is missing: install python3.11-doc (scripts/install-deps.sh) or "
+                           "name a folder\n", kDefaultSource);
+      return 2;
+    }
+    folder = root + "/corpus";
+    CopyCorpus(kDefaultSource, folder);
+  }
+  const Corpus corpus = ListFiles(folder);
+  if (corpus.files.empty()) {
+    std::fprintf(stderr, "no files in %s\n", folder.c_str());
+    return 2;
+  }
+  ::sync();
+  const double mb = double(corpus.bytes) / 1e6;
+  std::printf("corpus: %s: %zu files, %.1f MB; %u processors\n\n", folder.c_str(),
+              corpus.files.size(), mb, std::thread::hardware_concurrency());
+  std::fflush(stdout);
+
+  if (parts) {
+    MeasureParts(corpus, root);
+    std::fflush(stdout);
+  }
+
+  PipelineFigures q;
+  if (pipeline) {
+    std::printf("pipeline (QVFileIndexer, update at launch on a new index):\n");
+    q = RunPipeline(folder, root, extractors, timeout, words);
+    const double files = double(corpus.files.size());
+    std::printf("  %s in %.2f s = %.0f files/s, %.1f MB/s (session commits %.2f s)\n",
+                q.done ? "indexed" : "NOT DONE", q.seconds, files / q.seconds, mb / q.seconds,
+                q.commitSeconds);
+    std::printf("  indexer  peak RSS %7ld KiB, CPU %.2f s (%.2f ms/file)\n", q.indexerPeak,
+                q.indexerCpu, 1000.0 * q.indexerCpu / files);
+    std::printf("  crawler  peak RSS %7ld KiB, CPU %.2f s\n", q.crawlerPeak, q.crawlerCpu);
+    std::printf("  helpers  peak RSS %7ld KiB (largest), CPU %.2f s, %d helper processes\n",
+                q.helperPeak, q.helperCpu, q.helpers);
+    std::printf("  index on disk %.1f MB\n\n", double(q.indexBytes) / 1e6);
+    std::fflush(stdout);
+  }
+
+  if (recoll) {
+    std::printf("recollindex (private configuration, topdirs = the folder):\n");
+    const RecollFigures r = RunRecoll(folder, root);
+    if (r.ran) {
+      const double files = double(corpus.files.size());
+      std::printf("  indexed in %.2f s = %.0f files/s, %.1f MB/s; CPU %.2f s; peak RSS %ld KiB; "
+                  "index on disk %.1f MB\n\n",
+                  r.seconds, files / r.seconds, mb / r.seconds, r.cpuSeconds, r.peakKiB,
+                  double(r.indexBytes) / 1e6);
+      if (pipeline && q.done) {
+        std::printf("ratios (ours / recollindex):\n");
+        std::printf("  throughput  %.2fx  (target >= 3)\n", r.seconds / q.seconds);
+        std::printf("  indexer RSS %.2fx  (target <= 0.5)\n",
+                    double(q.indexerPeak) / double(std::max(1L, r.peakKiB)));
+        std::printf("  index size  %.2fx  (target <= 1)\n",
+                    double(q.indexBytes) / double(std::max<int64_t>(1, r.indexBytes)));
+      }
+    }
+  }
+
+  if (keep) {
+    std::printf("kept: %s\n", root.c_str());
+  } else {
+    std::error_code ec;
+    fs::remove_all(root, ec);
+  }
+  return 0;
+}

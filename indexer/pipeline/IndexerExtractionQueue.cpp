@@ -1,0 +1,108 @@
+// The extraction queue: found files waiting for their extracted content, in the order they
+// were asked for. The path is the key; a file asked for twice waits twice, and a result is
+// matched to the first element of its path from the front.
+#include <string>
+
+#include <mxml.h>
+
+#include "FileRefDecision.h"
+#include "Indexer.h"
+#include "bedrock/CLogFile.h"
+#include "bedrock/CUTFConverter.h"
+#include "quorvalopen/XMLHelper.h"
+
+namespace {
+
+constexpr uint32_t kFileLines = 0x20;
+constexpr uint32_t kIncidentLines = 0x80;
+constexpr uint32_t kQueueLines = 0x200;
+
+}  // namespace
+
+int Indexer::GetExtractionTimeout(long long size) {
+  return ExtractionTimeout(size, mCrawlerTimeoutByMegabyte, mCrawlerMinTimeout,
+                           mCrawlerMaxTimeout);
+}
+
+void Indexer::QueueDocExtraction(const std::string& pathUtf8, long long size, bool existing,
+                                 int32_t docID, IndexerDocData::Record& record,
+                                 const std::u16string& locationPath) {
+  SendExtractCommand(pathUtf8.c_str(), GetExtractionTimeout(size));
+  if (mLog) {
+    const char* format = "  queuing document extraction %s (position %d)\n";
+    const int position = int(mExtractionQueue.size());
+    if (mLog->HasOption(kFileLines)) {
+      mLog->Log(format, pathUtf8.c_str(), position);
+    } else if (mLog->HasOption(kQueueLines)) {
+      mLog->TimedLog(format, pathUtf8.c_str(), position);
+    }
+  }
+  DocExtraction element;
+  element.Existing = existing;
+  element.DocID = existing ? docID : 0;
+  element.Data = record;
+  record = IndexerDocData::Record{};
+  element.LocationPath = locationPath;
+  mExtractionQueue.push_back(std::move(element));
+}
+
+bool Indexer::SearchInExtractionQueue(const std::string& pathUtf8, int& position,
+                                      long long& size, std::u16string& locationPath) {
+  locationPath.clear();
+  position = 0;
+  for (const DocExtraction& element : mExtractionQueue) {
+    IndexerDocData::Fields fields;
+    IndexerDocData::Extract(mIndexMajorVersion, mIndexMinorVersion, element.Data, fields);
+    size = fields.Size;
+    if (pathUtf8 == fields.Path) {
+      locationPath = element.LocationPath;
+      return true;
+    }
+    ++position;
+  }
+  return false;
+}
+
+void Indexer::HandleBlacklist(mxml_node_t* element) {
+  std::u16string path;
+  XMLHelper::GetString(element, nullptr, path);
+  const size_t zero = path.find(u'\0');
+  if (zero != std::u16string::npos) path.resize(zero);
+  // A result without a path names no file: nothing to exclude.
+  if (path.empty()) return;
+  const std::string pathUtf8 = CUTFConverter::ToUTF8(path);
+
+  mSettings.IgnoredFiles.push_back(path);
+  if (mLog && mLog->HasOption(kIncidentLines)) {
+    mLog->Log("The crawler crashed or hanged on %s; blacklisting this file\n", pathUtf8.c_str());
+  }
+  ++mSettings.IgnoredFilesNewChangeCount;
+  WriteConfigFile(true);
+  PrepareGetSettings();
+
+  int position = 0;
+  long long size = 0;
+  std::u16string locationPath;
+  if (!SearchInExtractionQueue(pathUtf8, position, size, locationPath)) return;
+  const DocExtraction dropped = std::move(mExtractionQueue[size_t(position)]);
+  mExtractionQueue.erase(mExtractionQueue.begin() + position);
+  // The file still exists and its indexed version is all the index can have of it now: the
+  // update must not prune it as unseen (the next one indexes it by name).
+  if (dropped.Existing) RecordSeenDocument(dropped.DocID);
+  if (mLog) {
+    const char* format = "  unqueuing document extraction %s (position %d, size remaining=%d)\n";
+    const int remaining = int(mExtractionQueue.size());
+    if (mLog->HasOption(kFileLines)) {
+      mLog->Log(format, pathUtf8.c_str(), position, remaining);
+    } else if (mLog->HasOption(kQueueLines)) {
+      mLog->TimedLog(format, pathUtf8.c_str(), position, remaining);
+    }
+  }
+}
+
+void Indexer::RecordSeenDocument(int32_t docID) {
+  if (mCollectSeenDocuments && !mPruningUnsafe && !mCrawlerQueue.empty() &&
+      mCrawlerQueue.front().Kind == 1 && mCrawlerQueue.front().Phase == kPhaseUpdate) {
+    mSeenDocuments.push_back(docID);
+  }
+}

@@ -1,0 +1,201 @@
+// One extraction result ("FileContent") on the indexer thread: the queued document is added
+// with its content and metadata and replaces its old version; a result nobody queued answers
+// a client's waiting content request instead.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include <mxml.h>
+
+#include "Indexer.h"
+#include "bedrock/CLogFile.h"
+#include "bedrock/CSharedMemory.h"
+#include "bedrock/CUTFConverter.h"
+#include "common/ExtractorProtocol.h"
+#include "common/QuorvalProtocol.h"
+#include "lexon/Quorval.h"
+#include "quorvalopen/XMLHelper.h"
+
+namespace EP = ExtractorProtocol;
+
+namespace {
+
+constexpr uint32_t kSlowExtractionLines = 0x04;
+constexpr uint32_t kAddingLines = 0x10;
+constexpr uint32_t kFileLines = 0x20;
+constexpr uint32_t kQueueLines = 0x200;
+constexpr int64_t kSlowExtractionMilliseconds = 10000;
+// The text itself, when the extractor thread copied it out of the helper's shared memory.
+constexpr const char* kContentText = "Content";
+
+// The extracted text: the element's own copy, else the helper's shared-memory block. A
+// block that cannot be read leaves the content empty (logged); the document still goes in.
+void ReadContent(mxml_node_t* fileContent, std::u16string& content, CLogFile* log) {
+  content.clear();
+  if (XMLHelper::GetString(fileContent, kContentText, content)) return;
+  std::string name;
+  if (!XMLHelper::GetString(fileContent, EP::fileContentContentSharedMem, name)) return;
+  try {
+    CSharedMemory block;
+    block.OpenExisting(name, true);
+    size_t bytes = block.GetSize();
+    int64_t announced = 0;
+    if (XMLHelper::GetInt64(fileContent, EP::fileContentContentSharedMemSize, announced)) {
+      // Never read past the block, whatever the result says.
+      bytes = announced <= 0 ? 0 : std::min(bytes, size_t(announced));
+    }
+    content.resize(bytes / 2);
+    if (!content.empty() && block.GetAddress()) {
+      std::memcpy(content.data(), block.GetAddress(), content.size() * 2);
+    }
+    block.Close();
+  } catch (const HierarchicalException& e) {
+    content.clear();
+    if (log) log->TimedLog("### Cannot read the extracted text of %s (%s)\n", name.c_str(), e.what());
+  }
+}
+
+struct Metadata {
+  std::u16string title, people, keywords, otherMetadata, attributes, tags, displayName;
+  std::string language;
+  void Read(mxml_node_t* e) {
+    XMLHelper::GetString(e, EP::fileContentTitle, title);
+    XMLHelper::GetString(e, EP::fileContentPeople, people);
+    XMLHelper::GetString(e, EP::fileContentKeywords, keywords);
+    XMLHelper::GetString(e, EP::fileContentOtherMetadata, otherMetadata);
+    XMLHelper::GetString(e, EP::fileContentSpotlightAttributes, attributes);
+    XMLHelper::GetString(e, EP::fileContentTags, tags);
+    XMLHelper::GetString(e, EP::fileContentLanguage, language);
+    XMLHelper::GetString(e, EP::fileContentDisplayName, displayName);
+  }
+};
+
+}  // namespace
+
+void Indexer::HandleFileContent(mxml_node_t* fileContent, std::string& label) {
+  const bool spaceOK = CheckAvailbleDiskSpace(false, false);
+  std::string path;
+  if (!XMLHelper::GetString(fileContent, EP::fileContentPath, path)) return;
+  label += " " + path;
+  mLastContentPath = path;
+  const bool skip = !spaceOK || mAbortRequested;
+
+  int position = 0;
+  long long queuedSize = 0;
+  std::u16string locationPath;
+  if (!SearchInExtractionQueue(path, position, queuedSize, locationPath)) {
+    AnswerContentQuery(path, fileContent);
+    return;
+  }
+  if (mLog && mLog->HasOption(kAddingLines)) mLog->Log("  adding to index %s\n", path.c_str());
+  if (mLog && mLog->HasOption(kQueueLines)) {
+    mLog->TimedLog("  processing document extraction %s (position %d, size remaining=%d)\n",
+                   path.c_str(), position, int(mExtractionQueue.size()));
+  }
+  // Off the queue before anything can throw: a failed add must not leave the session waiting
+  // for a result that has come.
+  DocExtraction queued = std::move(mExtractionQueue[size_t(position)]);
+  mExtractionQueue.erase(mExtractionQueue.begin() + position);
+  auto logUnqueued = [&] {
+    if (!mLog) return;
+    const char* format = "  unqueuing document extraction %s (position %d, size remaining=%d)\n";
+    const int remaining = int(mExtractionQueue.size());
+    if (mLog->HasOption(kFileLines)) {
+      mLog->Log(format, path.c_str(), position, remaining);
+    } else if (mLog->HasOption(kQueueLines)) {
+      mLog->TimedLog(format, path.c_str(), position, remaining);
+    }
+  };
+
+  std::u16string content;
+  long commitSeconds = 0;
+  if (!skip) {
+    ReadContent(fileContent, content, mLog);
+    Metadata m;
+    m.Read(fileContent);
+    int64_t contentDate = 0;
+    if (XMLHelper::GetDateTime(fileContent, EP::fileContentDate, contentDate) && contentDate != 0) {
+      IndexerDocData::Fields fields;
+      IndexerDocData::Extract(mIndexMajorVersion, mIndexMinorVersion, queued.Data, fields);
+      fields.ContentDate = int32_t(contentDate);
+      IndexerDocData::Record dated;
+      IndexerDocData::Alloc(mIndexMajorVersion, mIndexMinorVersion, fields, dated);
+      if (dated.Size == queued.Data.Size) std::memcpy(queued.Data.Bytes, dated.Bytes, size_t(dated.Size));
+      IndexerDocData::Dealloc(dated);
+    }
+    int64_t duration = 0;
+    XMLHelper::GetInt64(fileContent, EP::fileContentExtractDurationMillisecs, duration);
+    if (duration > kSlowExtractionMilliseconds && mLog && mLog->HasOption(kSlowExtractionLines)) {
+      mLog->TimedLog("### Crawler used %01.3f s to extract %d KB from %d KB file %s\n",
+                     double(duration) / 1000.0, int(content.size() / 1000),
+                     int(queuedSize / 1000), path.c_str());
+    }
+
+    const int32_t newID =
+        AddToIndex(path, true, m.title, content, m.people, m.keywords, m.otherMetadata,
+                   m.attributes, m.language, m.tags, m.displayName, queued.Data, true,
+                   commitSeconds, queued.LocationPath);
+    if (newID >= 0) {
+      if (queued.Existing) mQuorval->RemoveDocument(queued.DocID);
+      // A second wait for the same path now replaces this new version, not a gone one; a
+      // new document asked for twice must not go in twice.
+      for (DocExtraction& other : mExtractionQueue) {
+        if (IndexerDocData::PathOf(mIndexMajorVersion, mIndexMinorVersion, other.Data.Bytes,
+                                   other.Data.Size) != path) {
+          continue;
+        }
+        if (!other.Existing || other.DocID == queued.DocID) {
+          other.Existing = true;
+          other.DocID = newID;
+        }
+      }
+    } else if (queued.Existing) {
+      // Refused by the engine: the old version is all the index has of the file; it stays,
+      // and the update must not prune it as unseen.
+      RecordSeenDocument(queued.DocID);
+    }
+    if (mStatusCode == 201) ++mItemsDone;
+  }
+  logUnqueued();
+
+  char sizes[64];
+  std::snprintf(sizes, sizeof sizes, " %lld kB -> %ld kB", queuedSize / 1000,
+                long(content.size() / 1000));
+  label += sizes;
+  if (commitSeconds > 0) {
+    char commit[48];
+    std::snprintf(commit, sizeof commit, "(commit %ld s) ", commitSeconds);
+    label.insert(0, commit);
+  }
+}
+
+bool Indexer::AnswerContentQuery(const std::string& pathUtf8, mxml_node_t* fileContent) {
+  auto query = std::find_if(mContentQueries.begin(), mContentQueries.end(),
+                            [&](const ContentQuery& q) { return q.Path == pathUtf8; });
+  if (query == mContentQueries.end()) return false;
+  const ContentQuery waiting = *query;
+  mContentQueries.erase(query);
+
+  namespace QP = QuorvalProtocol;
+  std::u16string content;
+  ReadContent(fileContent, content, mLog);
+  Metadata m;
+  m.Read(fileContent);
+  mxml_node_t* root = mxmlNewElement(MXML_NO_PARENT, QP::quorvalQueryResult);
+  mxml_node_t* reply = XMLHelper::AddElement(root, QP::documentContent);
+  XMLHelper::AddInt(reply, QP::tag, waiting.Tag);
+  XMLHelper::AddString(reply, QP::contentPath, pathUtf8, false);
+  XMLHelper::AddString(reply, QP::contentContent, content, false);
+  XMLHelper::AddString(reply, QP::contentTitle, m.title, false);
+  XMLHelper::AddString(reply, QP::contentPeople, m.people, false);
+  XMLHelper::AddString(reply, QP::contentKeywords, m.keywords, false);
+  XMLHelper::AddString(reply, QP::contentOtherMetadata, m.otherMetadata, false);
+  XMLHelper::AddString(reply, QP::contentSpotlightAttributes, m.attributes, false);
+  XMLHelper::AddString(reply, QP::contentLanguage, m.language, false);
+  XMLHelper::AddString(reply, QP::contentTags, m.tags, false);
+  XMLHelper::AddString(reply, QP::contentDisplayName, m.displayName, false);
+  // Delivered only while the client is still connected; dropped otherwise.
+  PutClientReply(waiting.Receiver, root);
+  return true;
+}

@@ -1,0 +1,253 @@
+// Session ends on a real index with crawler commands collected: a names-only phase is
+// followed by the contents phase only when the location asks for contents, the phase
+// statistics reach both logs with grouped counts, and clients see the "sorting" and
+// "committing" tasks while the session end works; the "IndexStatus" tree and its remaining
+// time.
+#include <gtest/gtest.h>
+
+#include <mxml.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Indexer.h"
+#include "bedrock/CFileSpec.h"
+#include "bedrock/CLogFile.h"
+#include "lexon/Quorval.h"
+#include "quorvalopen/XMLHelper.h"
+#include "testsupport/TempFolder.h"
+
+using testsupport::ReadWholeFile;
+using testsupport::TempFolder;
+
+namespace {
+
+class BytesComparator : public QuorvalDocDataComparator {
+public:
+  int CompareDocData(Quorval*, void* a, int sa, void* b, int sb) override {
+    const std::string x(static_cast<char*>(a), size_t(sa)), y(static_cast<char*>(b), size_t(sb));
+    return x < y ? -1 : (x == y ? 0 : 1);
+  }
+};
+
+std::string Text(mxml_node_t* node, const char* name) {
+  std::string value;
+  XMLHelper::GetString(node, name, value);
+  return value;
+}
+
+bool Has(mxml_node_t* node, const char* name) {
+  return mxmlFindElement(node, node, name, nullptr, nullptr, MXML_DESCEND_FIRST) != nullptr;
+}
+
+// An Indexer over a real index of `documents` documents; crawler commands are collected.
+struct SessionIndexer {
+  TempFolder folder;
+  std::string package = folder.Join("Phases.qvindex");
+  CLogFile log, bench;
+  Indexer indexer{"/opt/q/QVFileIndexer", {}};
+  std::vector<mxml_node_t*> commands;
+  int64_t now = 1'800'000'000;
+  BytesComparator comparator;
+  std::unique_ptr<Quorval> engine{Quorval::New()};
+
+  SessionIndexer(int documents, uint32_t logOptions) {
+    log.OpenLogFile(CFileSpec(folder.Join("indexer.log")));
+    log.SetOptions(logOptions);
+    bench.OpenLogFile(CFileSpec(folder.Join("bench.log")));
+    indexer.SetLogForTest(&log);
+    indexer.SetBenchLogForTest(&bench);
+    indexer.SetIndexPathForTest(package);
+    indexer.SetExtractorCountForTest(2);
+    indexer.SetCurrentTimeForTest([this] { return now; });
+    indexer.SetCrawlerCommandSinkForTest([this](mxml_node_t* c) { commands.push_back(c); });
+    indexer.SetCrawlerStarterForTest([] { return true; });
+    indexer.SetFreeSpaceForTest([] { return UINT64_MAX; });
+    int major = 3, minor = 0;
+    engine->OpenOrCreate(0x51725674, 0x496E6478, &major, &minor, package.c_str(), "Index", 1, 9,
+                         -1, &comparator, nullptr, true, false, 1, "", 1);
+    for (int i = 0; i < documents; ++i) {
+      const std::u16string content = u"document";
+      const char16_t* texts[Quorval::kFieldCount] = {content.c_str()};
+      int32_t lengths[Quorval::kFieldCount] = {int32_t(content.size())};
+      const std::string record = "/doc/" + std::to_string(i);
+      const int32_t id = engine->AddDocument(texts, lengths);
+      engine->SetDocData(id, record.data(), int32_t(record.size()));
+    }
+    engine->Commit();
+    indexer.SetEngineForTest(engine.get());
+  }
+  ~SessionIndexer() {
+    indexer.SetLogForTest(nullptr);
+    indexer.SetBenchLogForTest(nullptr);
+    indexer.SetEngineForTest(nullptr);
+    engine->Close();
+    for (mxml_node_t* c : commands) mxmlDelete(c);
+  }
+  std::vector<mxml_node_t*> Starts() const {
+    std::vector<mxml_node_t*> out;
+    for (mxml_node_t* c : commands) {
+      if (std::string(mxmlGetElement(c)) == "StartCrawling") out.push_back(c);
+    }
+    return out;
+  }
+  // The session at the front ends after `seconds`, then the queue gets its turn.
+  void EndSession(int seconds) {
+    now += seconds;
+    indexer.TerminateCrawlerSession();
+    indexer.CheckCrawlerQueue(true);
+  }
+  std::string Log() const { return ReadWholeFile(folder.Join("indexer.log")); }
+  std::string Bench() const { return ReadWholeFile(folder.Join("bench.log")); }
+};
+
+Indexer::IndexedLocation Location(uint32_t fileTypes) {
+  Indexer::IndexedLocation location;
+  Indexer::LocationForPath(u"/data/Docs", fileTypes, 2, false, location);
+  return location;
+}
+
+struct FollowerCase {
+  const char* label;
+  uint32_t fileTypes;
+  bool contentsPhase;
+};
+
+class SessionEndPhases : public ::testing::TestWithParam<FollowerCase> {};
+
+TEST_P(SessionEndPhases, NamesPhaseIsFollowedByContentsOnlyForContentKinds) {
+  const FollowerCase& c = GetParam();
+  SessionIndexer s(1234, 0xC5);
+  s.indexer.Settings().IndexedLocations = {Location(c.fileTypes)};
+  ASSERT_TRUE(s.indexer.QueueCrawlerSession(Location(c.fileTypes), 15, 1, u"", 0, true));
+  s.indexer.CheckCrawlerQueue(true);
+  ASSERT_EQ(s.Starts().size(), 1u);
+  bool onlyExtractable = true;
+  ASSERT_TRUE(XMLHelper::GetBool(s.Starts()[0], "OnlyExtractable", onlyExtractable));
+  EXPECT_FALSE(onlyExtractable);
+  EXPECT_EQ(s.indexer.StatusCode(), 200);
+
+  s.EndSession(65);
+  const std::string names = "Completed indexing phase (filenames in existing index) done in "
+                            "00:01:05 (65 seconds)";
+  EXPECT_NE(s.Log().find(names), std::string::npos) << s.Log();
+  EXPECT_NE(s.Bench().find(names), std::string::npos) << s.Bench();
+  EXPECT_NE(s.Bench().find("Number of documents in the index: 1,234\n"), std::string::npos)
+      << s.Bench();
+  EXPECT_NE(s.Bench().find("Number of active documents in the index: 1,234\n"),
+            std::string::npos);
+  EXPECT_NE(s.Log().find("Finished indexing filenames of : /data/Docs (fileTypes=0x"),
+            std::string::npos)
+      << s.Log();
+
+  if (!c.contentsPhase) {
+    EXPECT_EQ(s.Starts().size(), 1u);
+    EXPECT_TRUE(s.indexer.CrawlerQueue().empty());
+    EXPECT_EQ(s.indexer.StatusCode(), 100);
+    return;
+  }
+  ASSERT_EQ(s.Starts().size(), 2u);
+  mxml_node_t* contents = s.Starts()[1];
+  EXPECT_EQ(Text(contents, "Path"), "/data/Docs");
+  ASSERT_TRUE(XMLHelper::GetBool(contents, "OnlyExtractable", onlyExtractable));
+  EXPECT_TRUE(onlyExtractable);
+  EXPECT_EQ(s.indexer.StatusCode(), 201);
+  EXPECT_NE(s.Log().find("Starting indexing file contents for location : /data/Docs"),
+            std::string::npos);
+
+  s.EndSession(3);
+  EXPECT_NE(s.Bench().find("Completed indexing phase (contents in existing index) done in "
+                           "00:00:03 (3 seconds)"),
+            std::string::npos)
+      << s.Bench();
+  EXPECT_TRUE(s.indexer.CrawlerQueue().empty()) << "a contents phase has no follower";
+  EXPECT_EQ(s.indexer.StatusCode(), 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, SessionEndPhases,
+    ::testing::Values(FollowerCase{"names_only_bit_10", 0x400, false},
+                      FollowerCase{"no_kinds", 0, false},
+                      FollowerCase{"text_bit_0", 0x001, true},
+                      FollowerCase{"bit_11_next_to_the_names_bit", 0x800, true},
+                      FollowerCase{"highest_content_bit_19", 0x80000, true},
+                      FollowerCase{"bit_20_is_not_content", 0x100000, false},
+                      FollowerCase{"every_content_kind", 0xFFBFF, true}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(SessionEndTasks, ClientsSeeSortingThenCommittingWhileTheSessionEnds) {
+  // 0x400: the progress lines, one per change of status or task.
+  SessionIndexer s(3, 0xC5 | 0x400);
+  s.indexer.Settings().IndexedLocations = {Location(0x400)};
+  ASSERT_TRUE(s.indexer.QueueCrawlerSession(Location(0x400), 15, 0, u"", 0, true));
+  s.indexer.CheckCrawlerQueue(true);
+  s.indexer.PrepareGetStatus(0);
+  s.indexer.TerminateCrawlerSession();
+  const std::string log = s.Log();
+  const size_t updating = log.find("Progress: status=updating, task=none");
+  const size_t sorting = log.find("Progress: status=updating, task=sorting");
+  const size_t committing = log.find("Progress: status=updating, task=committing");
+  ASSERT_NE(updating, std::string::npos) << log;
+  ASSERT_NE(sorting, std::string::npos) << log;
+  ASSERT_NE(committing, std::string::npos) << log;
+  EXPECT_LT(updating, sorting);
+  EXPECT_LT(sorting, committing);
+  EXPECT_LT(committing, log.find("...Done\n")) << "the task is shown while the commit runs";
+
+  // The tree of the commit's end still says "updating"; the loop's next turn shows idle,
+  // task 0, and no progress.
+  mxml_node_t* during = s.indexer.CopyStatusNode();
+  EXPECT_EQ(Text(during, "Task"), "0");
+  mxmlDelete(during);
+  s.indexer.PrepareGetStatus(0);
+  mxml_node_t* status = s.indexer.CopyStatusNode();
+  EXPECT_EQ(Text(status, "Status"), "100");
+  EXPECT_EQ(Text(status, "Task"), "0");
+  EXPECT_FALSE(Has(status, "ItemsDone"));
+  EXPECT_FALSE(Has(status, "LastCrawled"));
+  EXPECT_EQ(Text(status, "DocumentCount"), "3");
+  EXPECT_TRUE(Has(status, "PathsHavingPrivilegeError"));
+  EXPECT_FALSE(Has(status, "ArchiveUploadStatus"));
+  mxmlDelete(status);
+}
+
+struct RemainingCase {
+  const char* label;
+  int64_t done, total, base, elapsed;
+  int64_t remaining;  // -1: no "TimeRemaining"
+};
+
+class StatusRemaining : public ::testing::TestWithParam<RemainingCase> {};
+
+TEST_P(StatusRemaining, TimeRemainingOfTheContentsPhase) {
+  const RemainingCase& c = GetParam();
+  SessionIndexer s(0, 0xC5);
+  ASSERT_TRUE(s.indexer.QueueCrawlerSession(Location(0x001), 15, 2, u"", 0, false));
+  s.indexer.CheckCrawlerQueue(true);
+  ASSERT_EQ(s.indexer.StatusCode(), 201);
+  s.indexer.SetProgressForTest(c.done, c.total, c.base, s.now - c.elapsed);
+  EXPECT_EQ(s.indexer.RemainingSeconds(), c.remaining);
+  mxml_node_t* status = s.indexer.DoGetStatus(0);
+  EXPECT_EQ(Text(status, "ItemsDone"), std::to_string(c.done));
+  EXPECT_EQ(Text(status, "ItemsTotal"), std::to_string(c.total));
+  EXPECT_TRUE(Has(status, "LastCrawled"));
+  if (c.remaining < 0) {
+    EXPECT_FALSE(Has(status, "TimeRemaining"));
+  } else {
+    EXPECT_EQ(Text(status, "TimeRemaining"), std::to_string(c.remaining));
+  }
+  mxmlDelete(status);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StatusRemaining,
+    ::testing::Values(RemainingCase{"nothing_done_since_the_base", 50, 150, 50, 30, -1},
+                      RemainingCase{"quarter_in_30_seconds", 25, 100, 0, 30, 90},
+                      RemainingCase{"all_done", 100, 100, 0, 30, 0},
+                      RemainingCase{"tiny_share_early", 1, 1000, 0, 5, -1},
+                      RemainingCase{"tiny_share_after_10_seconds", 1, 1000, 0, 10, 9990},
+                      RemainingCase{"total_not_above_base", 10, 10, 10, 30, -1}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+}  // namespace
