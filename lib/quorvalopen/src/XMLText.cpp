@@ -245,51 +245,13 @@ bool ParseDateTime(const std::string& text, bool localTime, int64_t& seconds) {
   return true;
 }
 
-namespace {
-// UTC dates of the years 1970 to 9999 are written without the C library (a folder walk
-// writes three per item); days to civil date after H. Hinnant's algorithm.
-bool FormatUTCFast(int64_t seconds, char* out) {
-  constexpr int64_t kEndOf9999 = 253402300800;  // 10000-01-01T00:00:00Z
-  if (seconds < 0 || seconds >= kEndOf9999) return false;
-  const int64_t days = seconds / 86400;
-  int64_t rest = seconds % 86400;
-  const int64_t z = days + 719468;
-  const int64_t era = z / 146097;
-  const int64_t doe = z - era * 146097;
-  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const int64_t mp = (5 * doy + 2) / 153;
-  const int day = int(doy - (153 * mp + 2) / 5 + 1);
-  const int month = int(mp < 10 ? mp + 3 : mp - 9);
-  const int year = int(yoe + era * 400 + (month <= 2 ? 1 : 0));
-  const int hour = int(rest / 3600);
-  rest %= 3600;
-  const int minute = int(rest / 60), second = int(rest % 60);
-  auto two = [](char* at, int v) {
-    at[0] = char('0' + v / 10);
-    at[1] = char('0' + v % 10);
-  };
-  two(out, year / 100);
-  two(out + 2, year % 100);
-  out[4] = '-';
-  two(out + 5, month);
-  out[7] = '-';
-  two(out + 8, day);
-  out[10] = 'T';
-  two(out + 11, hour);
-  out[13] = ':';
-  two(out + 14, minute);
-  out[16] = ':';
-  two(out + 17, second);
-  out[19] = 'Z';
-  return true;
-}
-}  // namespace
-
 std::string FormatDateTime(int64_t seconds, bool localTime) {
-  if (!localTime) {
-    char fast[20];
-    if (FormatUTCFast(seconds, fast)) return std::string(fast, sizeof fast);
+  // UTC dates of the four-digit years without the C library (a folder walk writes three
+  // per item).
+  if (!localTime && seconds >= -62135596800 && seconds <= 253402300799) {
+    std::string text;
+    AppendDateTimeUTC(text, seconds);
+    return text;
   }
   std::time_t t = std::time_t(seconds);
   std::tm tm{};
