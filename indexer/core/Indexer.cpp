@@ -56,6 +56,7 @@ Indexer::Indexer(const char* programPath, const std::vector<std::string>& argume
 // The process never destroys its Indexer; tests do, so the destructor frees what it owns
 // (the engine object is not its to free).
 Indexer::~Indexer() {
+  StopExtractors();
   if (mSettingsTree) mxmlDelete(mSettingsTree);
   for (auto* queue : mPriorityQueues) delete queue;
   std::exception* exception = nullptr;

@@ -18,11 +18,13 @@
 #include <deque>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "CrawlerCommandSender.h"
+#include "ExtractorThread.h"
 #include "IndexerAction.h"
 #include "IndexerDocData.h"
 #include "IndexerDocDataCallbacks.h"
@@ -338,6 +340,31 @@ public:
   void SetExtractCommandSinkForTest(std::function<void(const std::string&, int)> sink) {
     mExtractCommandSinkForTest = std::move(sink);
   }
+  // Start-up, once: the maximum number of extractor threads (the params file's count, else
+  // the shared "ExtractorCount" preference, else the processor rule); no thread started yet.
+  void PrepareExtractors();
+  // Shutdown: drops the commands not yet taken, wakes and ends every extractor thread and
+  // its helper, and waits for them. No thread is started afterwards. Never throws.
+  void StopExtractors();
+  // Extractor threads started so far (the ones that ended count too).
+  int32_t ExtractorThreadCount() const { return int32_t(mExtractorThreads.size()); }
+  // Extractor threads that still run. Any thread.
+  int32_t RunningExtractorThreads();
+  // The hand-over to the extractor threads; every thread takes from it.
+  CPipe<ExtractorThread::Command>& ExtractionPipe() { return mExtractionPipe; }
+  const std::u16string& ExtractorPath() const { return mExtractorPath; }
+  bool KeepProcessIdentity() const { return mKeepProcessIdentity; }
+  void SetExtractorPathForTest(const std::u16string& path) { mExtractorPath = path; }
+  // The processor count of the automatic rule (0: the machine's).
+  void SetProcessorCountForTest(int processors) { mProcessorCountForTest = processors; }
+  // Replaces the clock (microseconds) of the start rule.
+  void SetExtractorClockForTest(std::function<int64_t()> now) { mExtractorClockForTest = std::move(now); }
+  // Replaces the start of a thread: called with its number instead.
+  void SetExtractorStarterForTest(std::function<void(int32_t)> start) {
+    mExtractorStarterForTest = std::move(start);
+  }
+  int64_t ExtractorNeedSinceForTest() const { return mExtractorNeedSince; }
+  int32_t StartedExtractorsForTest() const { return mStartedExtractors; }
   // ---- end of extractor threads ----
   // ---- extraction queue and extracted contents (pipeline/IndexerExtractionQueue.cpp,
   // pipeline/IndexerFileContent.cpp). Indexer thread; require an open index; the engine's
@@ -729,6 +756,18 @@ private:
   std::function<void(mxml_node_t*)> mCrawlerCommandSinkForTest;
   std::function<void(const std::string&, int)> mExtractCommandSinkForTest;
   // ---- end of crawl queue and sessions ----
+  // ---- extractor threads ----
+  int32_t ComputeMaxExtractors() const;
+  int32_t mMaxExtractors = 0;      // 0 until PrepareExtractors
+  int32_t mStartedExtractors = 0;  // never lowered
+  int64_t mExtractorNeedSince = 0; // microseconds; 0 = no unmet need
+  bool mExtractorsStopped = false;
+  CPipe<ExtractorThread::Command> mExtractionPipe{-1};
+  std::vector<std::unique_ptr<ExtractorThread::ThreadInfo>> mExtractorThreads;
+  int mProcessorCountForTest = 0;
+  std::function<int64_t()> mExtractorClockForTest;
+  std::function<void(int32_t)> mExtractorStarterForTest;
+  // ---- end of extractor threads ----
   // ---- extraction queue and extracted contents ----
   std::deque<DocExtraction> mExtractionQueue;
   std::vector<ContentQuery> mContentQueries;

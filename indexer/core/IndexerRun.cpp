@@ -111,7 +111,7 @@ void Indexer::RunStartup() {
     mCrawlerMinTimeout = 30;
     mCrawlerMaxTimeout = 300;
     mCrawlerTimeoutByMegabyte = 60;
-    // TODO(extractors): the extractor count comes with its subsystem.
+    PrepareExtractors();  // pipeline/IndexerExtractors.cpp
     StartQueryListener();  // query service: the listener's port goes into mQueryPort
     mLog->Log("crawler port = %d\n", int(mCrawlerPortIsFixed ? mCrawlerPort : 0));
     mLog->Log("query server port = %d\n", int(mQueryPort));
@@ -154,6 +154,7 @@ void Indexer::RunMainPart() {
     }
     // Crawler link and index close: pipeline/IndexerCrawlerExit.cpp, core/IndexerCloseIndex.cpp.
     StopCrawlerLink();
+    StopExtractors();
     CloseIndex();
   } catch (...) {
     LogException(HierarchicalException::FromCurrentException(), "Indexer::Run main");

@@ -78,10 +78,15 @@ mxml_node_t* Indexer::DoGetStatus(int32_t task) {
     XMLHelper::AddInt(tree, QP::statusItemsDone, int32_t(uint32_t(mItemsDone)));
     XMLHelper::AddInt(tree, QP::statusItemsNextPhase, int32_t(uint32_t(mItemsNextPhase)));
   }
-  // The front of the extraction queue joins "NextExtracted" once extractions are queued here.
-  const std::string nextExtracted;
+  std::string nextExtracted;
   if (Running(mStatusCode)) {
     XMLHelper::AddString(tree, QP::statusLastCrawled, mLastCrawledPath, true);
+    if (!mExtractionQueue.empty()) {
+      const DocData& front = mExtractionQueue.front().Data;
+      nextExtracted = IndexerDocData::PathOf(mIndexMajorVersion, mIndexMinorVersion,
+                                             front.Bytes, front.Size);
+      XMLHelper::AddString(tree, QP::statusNextExtracted, nextExtracted, true);
+    }
   }
   XMLHelper::AddBool(tree, QP::statusOrphanFilesNotPruned, mOrphanFilesNotPruned);
   XMLHelper::AddDateTime(tree, QP::statusFirstUpdateDate, mFirstUpdateStopDate, false);

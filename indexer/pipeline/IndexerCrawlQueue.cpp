@@ -173,11 +173,6 @@ void Indexer::QuitAfterUpdateOnLaunch() {
 }
 
 int32_t Indexer::MaxExtractors() const {
-  // TODO(extractors): the shared "ExtractorCount" preference comes first once it is read.
-  if (mExtractorCount >= 1 && mExtractorCount <= 128) return mExtractorCount;
-  int physical = 0, processors = 0;
-  CProcessServices::GetProcessServices().GetProcessorCounts(&physical, &processors);
-  if (processors < 2) return 1;
-  if (processors < 14) return processors - 1;
-  return 12;
+  // Fixed at start-up (pipeline/IndexerExtractors.cpp); worked out afresh until then.
+  return mMaxExtractors > 0 ? mMaxExtractors : ComputeMaxExtractors();
 }

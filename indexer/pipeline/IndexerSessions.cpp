@@ -183,8 +183,7 @@ void Indexer::WritePhaseStatistics(int64_t elapsed) {
   const char* word = PhaseWord(mCurrentPhase);
   const char* kind = mPhaseBeganOnEmptyIndex ? "empty" : "existing";
   const int h = int(elapsed / 3600), m = int((elapsed / 60) % 60), s = int(elapsed % 60);
-  // TODO(extractors): the number of extractor threads that exist once they are started.
-  const int running = 0;
+  const int running = int(ExtractorThreadCount());
   for (CLogFile* log : {mLog, mBenchLog}) {
     if (!log) continue;
     log->TimedLog("Completed indexing phase (%s in %s index) done in %02d:%02d:%02d (%d "

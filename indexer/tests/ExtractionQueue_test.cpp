@@ -157,6 +157,12 @@ struct QueueIndexer {
 
 std::u16string U16(const char* text) { return CUTFConverter::ToUTF16(text); }
 
+std::string XMLHelperText(mxml_node_t* node, const char* name) {
+  std::string text;
+  XMLHelper::GetString(node, name, text);
+  return text;
+}
+
 TEST(ExtractionQueue, FoundFilesAreQueuedAndContentsMatchTheFirstWaitOfTheirPath) {
   QueueIndexer q;
   q.FileRef("a.txt", 5000);
@@ -169,6 +175,11 @@ TEST(ExtractionQueue, FoundFilesAreQueuedAndContentsMatchTheFirstWaitOfTheirPath
   EXPECT_NE(q.Log().find("  queuing document extraction " + QueueIndexer::Path("a.txt") +
                          " (position 2)\n"),
             std::string::npos);
+
+  // The status names the file at the front of the queue.
+  mxml_node_t* status = q.indexer.DoGetStatus(0);
+  EXPECT_EQ(XMLHelperText(status, "NextExtracted"), QueueIndexer::Path("a.txt"));
+  mxmlDelete(status);
 
   // Results are matched from the front: the first "a.txt" (5 kB), then the other (9 kB).
   const std::string first = q.FileContent("a.txt", u"aardvark");

@@ -1,0 +1,77 @@
+// The text of a "FileContent" read out of its shared-memory block: the announced size only
+// ever shortens what is read.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include <mxml.h>
+
+#include "ExtractedContent.h"
+#include "bedrock/CSharedMemory.h"
+#include "quorvalopen/XMLHelper.h"
+
+namespace {
+
+TEST(ExtractedContentLength, AnnouncementOnlyShortensTheBlock) {
+  struct { bool has; int64_t announced; size_t block; size_t expected; } cases[] = {
+      {false, 0, 40, 40},  {true, 11, 40, 11}, {true, 0, 40, 0},
+      {true, 40, 40, 40},  {true, 41, 40, 40}, {true, -2, 40, 40},
+      {true, INT64_MIN, 40, 40},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ExtractedContent::ByteLength(c.has, c.announced, c.block), c.expected)
+        << c.has << " " << c.announced;
+  }
+}
+
+struct Block {
+  CSharedMemory memory;
+  std::string name = CSharedMemory::MakeUniqueName("qvtest");
+  explicit Block(const std::u16string& text) {
+    memory.Create(name, text.size() * 2);
+    std::memcpy(memory.GetAddress(), text.data(), text.size() * 2);
+  }
+  ~Block() { CSharedMemory::Unlink(name); }
+};
+
+mxml_node_t* FileContent(const std::string& block, const char* size) {
+  mxml_node_t* content = mxmlNewElement(MXML_NO_PARENT, "FileContent");
+  XMLHelper::AddString(content, "Path", "/tmp/a.txt");
+  if (!block.empty()) XMLHelper::AddString(content, "ContentSharedMem", block);
+  if (size) XMLHelper::AddString(content, "ContentSharedMemSize", size);
+  return content;
+}
+
+TEST(ExtractedContentRead, SizesNamesAndMissingBlocks) {
+  Block block(u"zanzibar text");  // 13 code units, 26 bytes
+  struct { const char* size; std::u16string expected; } cases[] = {
+      {nullptr, u"zanzibar text"}, {"11", u"zanzi"}, {"26", u"zanzibar text"},
+      {"1000", u"zanzibar text"}, {"-4", u"zanzibar text"}, {"0", u""},
+  };
+  for (const auto& c : cases) {
+    mxml_node_t* content = FileContent(block.name, c.size);
+    std::u16string text = u"old";
+    EXPECT_TRUE(ExtractedContent::Read(content, text)) << (c.size ? c.size : "none");
+    EXPECT_EQ(text, c.expected) << (c.size ? c.size : "none");
+    mxmlDelete(content);
+  }
+
+  mxml_node_t* none = FileContent("", nullptr);
+  std::u16string text = u"old";
+  EXPECT_TRUE(ExtractedContent::Read(none, text));
+  EXPECT_TRUE(text.empty());
+  mxmlDelete(none);
+
+  for (const char* name : {"/qvtest-no-such-block", "no slash", "/a/b"}) {
+    mxml_node_t* gone = FileContent(name, "10");
+    std::string error;
+    text = u"old";
+    EXPECT_FALSE(ExtractedContent::Read(gone, text, &error)) << name;
+    EXPECT_TRUE(text.empty());
+    EXPECT_NE(error.find("ShMm"), std::string::npos) << error;
+    mxmlDelete(gone);
+  }
+}
+
+}  // namespace
