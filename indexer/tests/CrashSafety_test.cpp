@@ -67,10 +67,14 @@ TEST(CrashSafety, KilledUpdatesLeaveAnIndexThatReopensAndTheNextUpdateCompletes)
   IndexUpdateRun run(index);
   ASSERT_TRUE(run.Started());
   ASSERT_EQ(run.StartupLevels(), 0u) << run.Log();
-  // The update ends with the pruning of its end marker; a queue left by the last crash may
-  // run first.
-  ASSERT_TRUE(run.WaitForLog("...done!\n", 1, 120)) << run.Log();
-  ASSERT_TRUE(testsupport::WaitUntil([&] { return run.Status() == 100; }, 60)) << run.Log();
+  // A queue left by the last crash may run first, and a resumed walk makes the update skip
+  // its pruning (and the pruning's log lines): the update is complete once every item is
+  // indexed and the indexer is idle. More documents than items would be duplicates.
+  long indexed = -1;
+  ASSERT_TRUE(run.WaitForLog("Completed indexing phase", 1, 120)) << run.Log();
+  ASSERT_TRUE(testsupport::WaitUntil(
+      [&] { return run.Status() == 100 && (indexed = run.IndexedFiles()) >= items; }, 120))
+      << "indexed " << indexed << " of " << items << "\n" << run.Log();
   EXPECT_EQ(run.IndexedFiles(), items) << run.Log();
   // One document per name, for a file of each kind of arrival.
   for (const std::string word : {"base0x0", "base1x699", "base2x350", "round0x0",
