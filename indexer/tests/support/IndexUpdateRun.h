@@ -90,12 +90,15 @@ public:
 
   // Starts the indexer on the package (the text its log held before is left out of Log()).
   // extractorCount: the params file's count ("" = the indexer's own choice by processors).
+  // extractorPath: the extractor helper program ("": none, contents are not extracted).
   explicit IndexUpdateRun(const TestIndexPackage& index, bool updateAtLaunch = true,
-                          const std::string& extractorCount = "2")
+                          const std::string& extractorCount = "2",
+                          const std::string& extractorPath = std::string(QUORVAL_BIN_DIR) +
+                                                             "/QVFileExtractor")
       : mIndex(index), mLogStart(index.Log().size()) {
     IndexerParams params;
     params.crawlerPath = std::string(QUORVAL_BIN_DIR) + "/QVFileCrawler";
-    params.extractorPath = std::string(QUORVAL_BIN_DIR) + "/QVFileExtractor";
+    params.extractorPath = extractorPath;
     params.extractorCount = extractorCount;
     params.indexPath = index.package;
     params.updateAtLaunch = updateAtLaunch ? "1" : "0";
