@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "XMLFastLoad.h"
 #include "XMLScan.h"
 #include "XMLText.h"
 #include "XMLWrite.h"
@@ -240,6 +241,8 @@ mxml_node_t* XMLHelper::LoadXMLText(const char* text, size_t length) {
   if (!text || std::memchr(text, '\0', length)) return nullptr;
   if (!xmlscan::Scan(text, length, false).clean) return nullptr;
   size_t start = (length >= 3 && std::memcmp(text, "\xEF\xBB\xBF", 3) == 0) ? 3 : 0;
+  // Simple documents (the bulk of what the protocols carry) are built directly.
+  if (mxml_node_t* root = xmlfast::Load(text + start, length - start)) return root;
   if (mxml_node_t* root = ParseWithMiniXML(std::string(text + start, length - start)))
     return root;
   // Well-formed forms that Mini-XML does not take as written (a blank before the '>' of a
