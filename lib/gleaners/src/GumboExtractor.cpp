@@ -2,11 +2,14 @@
 
 #include <gumbo.h>
 #include <strings.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "PlainTextDecoder.h"
@@ -18,6 +21,8 @@ namespace {
 // Markup read of one file. Gumbo's tree takes many times the size of its input, so a
 // larger file is cut here (its end is not indexed) to keep the process's memory bounded.
 constexpr size_t kMaxMarkupBytes = size_t(8) << 20;
+// First read of a file whose size is not known.
+constexpr size_t kReadChunk = size_t(64) << 10;
 // Bytes the charset declaration is looked for in, as browsers do.
 constexpr size_t kPrescanBytes = 4096;
 // Open elements kept at most. Gumbo checks its stack of open elements at every tag, so a
@@ -115,13 +120,15 @@ bool IsNameChar(char c) {
 // Elements that never hold content, or whose end tag pages leave out (the parser closes them
 // itself): they do not count towards the nesting.
 bool IsUncounted(const std::string& name) {
-  static const char* const sNames[] = {
+  // Views: most names differ in length, so most comparisons end without reading a byte.
+  static constexpr std::string_view sNames[] = {
       "area", "base", "br", "col", "embed", "hr", "img", "input", "link", "meta", "param",
       "source", "track", "wbr", "keygen", "frame", "basefont", "bgsound", "isindex",
       "p", "li", "dt", "dd", "tr", "td", "th", "option", "optgroup", "thead", "tbody", "tfoot",
-      "colgroup", "caption", "rp", "rt", "rb", "rtc", "html", "head", "body", nullptr};
-  for (const char* const* n = sNames; *n; ++n)
-    if (name == *n) return true;
+      "colgroup", "caption", "rp", "rt", "rb", "rtc", "html", "head", "body"};
+  const std::string_view n = name;
+  for (std::string_view candidate : sNames)
+    if (n == candidate) return true;
   return false;
 }
 
@@ -218,9 +225,29 @@ std::string LimitNesting(const std::string& in) {
   return out;
 }
 
+bool HasByteOrderMark(const std::string& bytes) {
+  return bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 || bytes.compare(0, 2, "\xFF\xFE") == 0 ||
+         bytes.compare(0, 2, "\xFE\xFF") == 0;
+}
+
+// True when Decode would turn `bytes` into UTF-16 that converts back to the same bytes: whole
+// (not cut off), valid UTF-8 text, declared as UTF-8 or not declared at all. Most pages are;
+// they then skip two conversions of the whole file.
+bool UsableAsUTF8(const std::string& bytes, bool truncated) {
+  if (truncated || HasByteOrderMark(bytes)) return false;
+  const std::string declared = PrescanCharset(bytes);
+  if (declared.empty()) {
+    if (!PlainTextDecoder::LooksLikeText(bytes)) return false;
+  } else if (declared == "utf-8" || declared == "utf8") {
+    if (!PlainTextDecoder::LooksLikeText(bytes.substr(0, kPrescanBytes))) return false;
+  } else {
+    return false;
+  }
+  return PlainTextDecoder::IsValidUTF8(bytes);
+}
+
 bool Decode(const std::string& bytes, bool truncated, std::u16string& out) {
-  const bool bom = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 || bytes.compare(0, 2, "\xFF\xFE") == 0 ||
-                   bytes.compare(0, 2, "\xFE\xFF") == 0;
+  const bool bom = HasByteOrderMark(bytes);
   if (!bom) {
     const std::string declared = PrescanCharset(bytes);
     if (!declared.empty() && PlainTextDecoder::LooksLikeText(bytes.substr(0, kPrescanBytes)) &&
@@ -381,18 +408,32 @@ bool GumboExtractor::ExtractDocument(FileSpecCachedInfo& file, const MetaType&, 
   {
     FILE* stream = std::fopen(file.GetFullPath8bit().c_str(), "rb");
     if (!stream) return false;
-    bytes.resize(kMaxMarkupBytes + 1);
-    size_t got = std::fread(bytes.data(), 1, bytes.size(), stream);
+    // The buffer starts at the file's size (one more byte tells a file that grew past the
+    // limit) and grows when the file is longer than it said.
+    struct stat st {};
+    size_t capacity = kReadChunk;
+    if (::fstat(::fileno(stream), &st) == 0 && st.st_size > 0)
+      capacity = size_t(std::min<off_t>(st.st_size, off_t(kMaxMarkupBytes))) + 1;
+    bytes.resize(capacity);
+    size_t got = 0;
+    for (;;) {
+      got += std::fread(bytes.data() + got, 1, bytes.size() - got, stream);
+      if (got < bytes.size() || bytes.size() > kMaxMarkupBytes) break;
+      bytes.resize(std::min(bytes.size() * 2, kMaxMarkupBytes + 1));
+    }
     std::fclose(stream);
     truncated = got > kMaxMarkupBytes;
     bytes.resize(truncated ? kMaxMarkupBytes : got);
   }
-  std::u16string decoded;
-  if (!Decode(bytes, truncated, decoded)) return false;  // binary data
-  std::string().swap(bytes);
   std::string utf8;
-  CUTFConverter::ConvertUTF16toUTF8(decoded, utf8, 1);
-  std::u16string().swap(decoded);
+  if (UsableAsUTF8(bytes, truncated)) {
+    utf8.swap(bytes);
+  } else {
+    std::u16string decoded;
+    if (!Decode(bytes, truncated, decoded)) return false;  // binary data
+    std::string().swap(bytes);
+    CUTFConverter::ConvertUTF16toUTF8(decoded, utf8, 1);
+  }
   utf8 = LimitNesting(utf8);
 
   Found found;

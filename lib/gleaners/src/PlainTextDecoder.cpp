@@ -85,6 +85,10 @@ std::string Detect(const std::string& bytes) {
 
 }  // namespace
 
+bool PlainTextDecoder::IsValidUTF8(const std::string& bytes, bool truncated) {
+  return ::IsValidUTF8(bytes, truncated);
+}
+
 bool PlainTextDecoder::LooksLikeText(const std::string& start) {
   if (start.compare(0, 3, "\xEF\xBB\xBF") == 0 || start.compare(0, 2, "\xFF\xFE") == 0 ||
       start.compare(0, 2, "\xFE\xFF") == 0)

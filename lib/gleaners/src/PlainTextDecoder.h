@@ -23,6 +23,10 @@ public:
   // byte and few control characters.
   static bool LooksLikeText(const std::string& start);
 
+  // Whether `bytes` are well-formed UTF-8 throughout (no overlong forms, surrogates or code
+  // points past U+10FFFF); with `truncated`, an incomplete last character is allowed.
+  static bool IsValidUTF8(const std::string& bytes, bool truncated = false);
+
   // Converts every byte of `bytes` from `encoding` (an iconv/IANA name) into `out`; false
   // (and `out` empty) when the name is unknown or a byte sequence is invalid.
   static bool Convert(const std::string& bytes, const std::string& encoding, bool truncated,

@@ -239,10 +239,15 @@ std::string XMLHelper::GetOwnText(mxml_node_t* node) {
 
 mxml_node_t* XMLHelper::LoadXMLText(const char* text, size_t length) {
   if (!text || std::memchr(text, '\0', length)) return nullptr;
+  size_t start = (length >= 3 && std::memcmp(text, "\xEF\xBB\xBF", 3) == 0) ? 3 : 0;
+  if (mxml_node_t* root = xmlfast::Load(text + start, length - start)) return root;
+  return xmlfast::LoadGeneral(text, length);
+}
+
+mxml_node_t* xmlfast::LoadGeneral(const char* text, size_t length) {
+  if (!text || std::memchr(text, '\0', length)) return nullptr;
   if (!xmlscan::Scan(text, length, false).clean) return nullptr;
   size_t start = (length >= 3 && std::memcmp(text, "\xEF\xBB\xBF", 3) == 0) ? 3 : 0;
-  // Simple documents (the bulk of what the protocols carry) are built directly.
-  if (mxml_node_t* root = xmlfast::Load(text + start, length - start)) return root;
   if (mxml_node_t* root = ParseWithMiniXML(std::string(text + start, length - start)))
     return root;
   // Well-formed forms that Mini-XML does not take as written (a blank before the '>' of a
