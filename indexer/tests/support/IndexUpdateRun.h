@@ -1,13 +1,16 @@
-// IndexUpdateRun: one run of a real QVFileIndexer (with the real QVFileCrawler) started to
-// update its index at launch, and an admin client of its query port: searches by word,
-// "GetIndexInfo" counts and "GetIndexStatus" trees. TestIndexPackage holds the package and
-// rewrites its settings between runs as a settings window would.
+// IndexUpdateRun: one run of a real QVFileIndexer (with the real crawler and extractor)
+// started to update its index at launch, and an admin client of its query port: searches by
+// word, "GetIndexInfo" counts and "GetIndexStatus" trees. TestIndexPackage holds the package
+// and rewrites its settings between runs as a settings window would.
 // A test helper for tests and benchmarks; not a product feature. Owned by one thread.
 #pragma once
 
 #include <mxml.h>
 
+#include <signal.h>
+
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -85,13 +88,18 @@ class IndexUpdateRun {
 public:
   static constexpr const char* kLoginKey = "update-run-key";
 
-  // Starts the indexer on the package; `log` is the indexer log of the package (its text
-  // before this run is left out of Log()).
-  explicit IndexUpdateRun(const TestIndexPackage& index, bool updateAtLaunch = true)
+  // Starts the indexer on the package (the text its log held before is left out of Log()).
+  // extractorCount: the params file's count ("" = the indexer's own choice by processors).
+  // extractorPath: the extractor helper program ("": none, contents are not extracted).
+  explicit IndexUpdateRun(const TestIndexPackage& index, bool updateAtLaunch = true,
+                          const std::string& extractorCount = "2",
+                          const std::string& extractorPath = std::string(QUORVAL_BIN_DIR) +
+                                                             "/QVFileExtractor")
       : mIndex(index), mLogStart(index.Log().size()) {
     IndexerParams params;
     params.crawlerPath = std::string(QUORVAL_BIN_DIR) + "/QVFileCrawler";
-    params.extractorCount = "2";
+    params.extractorPath = extractorPath;
+    params.extractorCount = extractorCount;
     params.indexPath = index.package;
     params.updateAtLaunch = updateAtLaunch ? "1" : "0";
     params.indexID = "5";
@@ -100,11 +108,32 @@ public:
     if (!mStarted) return;
     auto results = mLauncher.WaitForResults(20);
     mStarted = results.has_value();
-    if (results) mQueryPort = results->queryPort;
+    if (results) {
+      mQueryPort = results->queryPort;
+      mStartupLevels = results->levels.size();
+    }
   }
   ~IndexUpdateRun() { Stop(); }
 
   bool Started() const { return mStarted; }
+  // Exception levels of the results file: 0 when the start-up (the index open) succeeded.
+  size_t StartupLevels() const { return mStartupLevels; }
+  // Kills the indexer as a crash would (no shutdown at all), then the crawler it started.
+  void Crash() {
+    mStopped = true;
+    const long crawler = CrawlerPid();
+    ::kill(mLauncher.Pid(), SIGKILL);
+    mLauncher.WaitForExit(30);
+    if (crawler > 0) ::kill(pid_t(crawler), SIGKILL);
+  }
+  // The crawler's pid as this run's log names it ("OK (pid=N)" after "launching crawler").
+  long CrawlerPid() const {
+    const std::string log = Log();
+    const size_t launch = log.rfind("launching crawler");
+    if (launch == std::string::npos) return -1;
+    const size_t at = log.find("(pid=", launch);
+    return at == std::string::npos ? -1 : std::atol(log.c_str() + at + 5);
+  }
   IndexerLauncher& Launcher() { return mLauncher; }
   // Ends the run in order; the exit status (-1 when it did not end).
   int Stop() {
@@ -201,6 +230,7 @@ private:
   bool mStarted = false;
   bool mLoggedIn = false;
   bool mStopped = false;
+  size_t mStartupLevels = 0;
   int mExit = -1;
 };
 
