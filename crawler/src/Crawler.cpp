@@ -171,9 +171,11 @@ void Crawler::MainLoopTurn() {
   }
   // Every request taken from the queue is closed for the indexer, also after a failed walk,
   // so that its crawl session can end.
-  if (tookRequest && !mTerminated.load()) {
+  // The results still pending go out in every case, behind them "CrawlingDone".
+  if (tookRequest) {
     try {
-      PutResult(CrawlerProtocol::crawlingDone);
+      if (!mTerminated.load()) PutResult(CrawlerProtocol::crawlingDone);
+      else FlushResults();
     } catch (...) {
       HierarchicalException e = HierarchicalException::FromCurrentException();
       Extractor::LogException("Crawler::run while(!done) exception:", GetLog(), e);
@@ -182,13 +184,8 @@ void Crawler::MainLoopTurn() {
 }
 
 void Crawler::PutResult(const char* elementName) {
-  mxml_node_t* root = mxmlNewElement(MXML_NO_PARENT, CrawlerProtocol::crawlerResult);
-  if (!root) throw HierarchicalException(FourCC("Crwl"), 100, 3, 0, "out of memory");
-  mxmlNewElement(root, elementName);
-  try {
-    mResultPipe.Put(CrawlerResultSender::Result{CrawlerResultSender::Result::kDocument, root});
-  } catch (...) {
-    mxmlDelete(root);
-    throw;
-  }
+  mxml_node_t* result = mxmlNewElement(MXML_NO_PARENT, elementName);
+  if (!result) throw HierarchicalException(FourCC("Crwl"), 100, 3, 0, "out of memory");
+  AddResult(result);
+  FlushResults();  // these results end a stretch of the walk: nothing follows soon
 }

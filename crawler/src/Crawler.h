@@ -22,10 +22,10 @@
 #include "bedrock/StMutexLocker.h"
 #include "common/CPipe.h"
 #include "common/CrawlerProtocol.h"
+#include "gleaners/FileSpecCachedInfo.h"
 
 class CLogFile;
 class CFileSpec;
-class FileSpecCachedInfo;
 struct pcre2_real_code_16;
 
 class Crawler {
@@ -168,14 +168,26 @@ private:
   // The walk of one request and the preparation of its path regexes.
   void PreparePathRegexes();
   // Walks `item` (a file or a folder) and reports what it finds into the result pipe.
+  // `facts`, when given, are those the parent's walk has just read of `item`.
   void Crawl(const CFileSpec& item, CrawlerProtocol::PathFlags pathFlags,
              const std::vector<std::u16string>& ignoreFolders,
              const std::vector<std::u16string>& onlyIndexInsideFolderPatterns,
              const std::vector<std::u16string>& onlyIndexFilePatterns, bool parentIsPackage,
-             bool parentIsVisible);
+             bool parentIsVisible, const FileSpecCachedInfo::Facts* facts = nullptr);
 
-  // Executes the commands due between two items of a walk (waiting while paused).
-  void HandOverCommands();
+  // Executes the commands due between two items of a walk (waiting while paused). Returns
+  // true when it executed at least one. Pending results are put first, so that whatever a
+  // command puts (or the wait of a pause) comes after them.
+  bool HandOverCommands();
+  // Results of the walk go to the sender in batches, one "CrawlerResult" with several
+  // children, so that the sender is woken once per batch instead of once per item.
+  // AddResult takes the parentless result element and puts the batch when it is full or
+  // old enough; FlushResults puts what is pending. Both throw what CPipe::Put throws (the
+  // pending results are then freed).
+  void AddResult(mxml_node_t* result);
+  void FlushResults();
+  // The UTF-8 forms of the fixed skip paths and of `ignoreFolders` (kept for the request).
+  const std::vector<std::string>& SkipPaths8(const std::vector<std::u16string>& ignoreFolders);
   // Collects the children of the entered folder `info` and walks them; returns true when
   // the folder holds a ".noindex" marker (then nothing below it was walked).
   bool WalkFolder(FileSpecCachedInfo& info, CrawlerProtocol::PathFlags pathFlags,
@@ -184,6 +196,13 @@ private:
                   const std::vector<std::u16string>& onlyIndexFilePatterns, bool isPackage,
                   bool childrenVisible);
   void ReportItem(FileSpecCachedInfo& info, int32_t itemType, bool extractable, bool visible);
+
+  mxml_node_t* mPendingResults = nullptr;  // the batch being filled, a "CrawlerResult" root
+  size_t mPendingCount = 0;
+  int64_t mPendingSinceNs = 0;  // steady clock, when the batch got its first result
+  std::vector<std::u16string> mSkipPathsFor;  // the ignoreFolders mSkipPaths8 was made of
+  std::vector<std::string> mSkipPaths8;
+  bool mSkipPaths8Made = false;
 
   std::atomic<CLogFile*> mLog{nullptr};  // set once by start-up, then read by all threads
   std::string mCrawlerPath;

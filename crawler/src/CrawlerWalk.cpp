@@ -1,7 +1,12 @@
 // Crawler: the walk of one crawl request, depth first: skip rules, folder entry, reports,
 // pause and resume, and the commands served between items.
+#include <dirent.h>
+#include <fcntl.h>
 #include <mxml.h>
 #include <sys/stat.h>
+
+#include <chrono>
+#include <optional>
 
 #include "Crawler.h"
 #include "ReplaceControlChars.h"
@@ -82,28 +87,129 @@ bool IsSkipPath(const std::u16string& path, const std::vector<std::u16string>& i
     if (path == folder) return true;
   return false;
 }
+
+// A batch goes to the sender when it holds this many results, or when its first result has
+// waited this long (a slow walk still delivers steadily).
+constexpr size_t kBatchResults = 128;
+constexpr int64_t kBatchAgeNs = 20'000'000;
+
+int64_t NowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// Whether a folder entry is collected: a file or a folder (asked without following a link),
+// or a link to a file. The listing's entry kind spares the status call where it is known.
+bool IsCollectable(int folderFd, const std::string& name, unsigned char kind) {
+  struct stat st;
+  if (kind == DT_UNKNOWN) {
+    if (fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    if (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) return true;
+    if (!S_ISLNK(st.st_mode)) return false;
+    kind = DT_LNK;
+  }
+  if (kind == DT_REG || kind == DT_DIR) return true;
+  // A link is never entered: a link to a file is an item of its own, a link to a folder
+  // (maybe an ancestor) is left out.
+  return kind == DT_LNK && fstatat(folderFd, name.c_str(), &st, 0) == 0 && S_ISREG(st.st_mode);
+}
+
+// The name ends with ".noindex" (the pattern "*.noindex"); for a valid UTF-8 name the bytes
+// tell what its UTF-16 code units would.
+bool EndsWithDotNoIndex(const std::string& name8, const std::u16string* name16) {
+  if (name16) return Crawler::MatchFilename(*name16, dotNoIndexPattern);
+  const size_t n = sizeof dotNoIndex - 1;
+  return name8.size() >= n && name8.compare(name8.size() - n, n, dotNoIndex) == 0;
+}
 }  // namespace
 
-void Crawler::HandOverCommands() {
+const std::vector<std::string>& Crawler::SkipPaths8(
+    const std::vector<std::u16string>& ignoreFolders) {
+  if (!mSkipPaths8Made || mSkipPathsFor != ignoreFolders) {
+    mSkipPaths8.clear();
+    auto add = [this](const std::u16string& path) {
+      // A text that does not survive the way to UTF-8 and back (a lone surrogate) equals
+      // no path made of valid UTF-8: it is left out.
+      std::string utf8 = ToUTF8(path);
+      std::u16string back;
+      CUTFConverter::ConvertUTF8toUTF16(utf8, back, 1);
+      if (back == path) mSkipPaths8.push_back(std::move(utf8));
+    };
+    for (const char16_t* const* skip = sSkipPath; *skip; ++skip) add(*skip);
+    for (const std::u16string& folder : ignoreFolders) add(folder);
+    mSkipPathsFor = ignoreFolders;
+    mSkipPaths8Made = true;
+  }
+  return mSkipPaths8;
+}
+
+void Crawler::AddResult(mxml_node_t* result) {
+  if (!mPendingResults) {
+    mPendingResults = mxmlNewElement(MXML_NO_PARENT, CrawlerProtocol::crawlerResult);
+    if (!mPendingResults) {
+      mxmlDelete(result);
+      throw HierarchicalException(FourCC("Crwl"), 100, 3, 0, "out of memory");
+    }
+    mPendingCount = 0;
+    mPendingSinceNs = NowNs();
+  }
+  mxmlAdd(mPendingResults, MXML_ADD_AFTER, MXML_ADD_TO_PARENT, result);
+  ++mPendingCount;
+  if (mPendingCount >= kBatchResults || NowNs() - mPendingSinceNs >= kBatchAgeNs) FlushResults();
+}
+
+void Crawler::FlushResults() {
+  mxml_node_t* root = mPendingResults;
+  if (!root) return;
+  mPendingResults = nullptr;
+  mPendingCount = 0;
+  try {
+    mResultPipe.Put(CrawlerResultSender::Result{CrawlerResultSender::Result::kDocument, root});
+  } catch (...) {
+    mxmlDelete(root);
+    throw;
+  }
+}
+
+bool Crawler::HandOverCommands() {
+  bool ran = false;
   while (!mDone && !mAbort && mPauseAfterNbItems > 0 &&
-         mItemsSincePause.load() >= mPauseAfterNbItems)
+         mItemsSincePause.load() >= mPauseAfterNbItems) {
+    FlushResults();
     ProcessCommand();
+    ran = true;
+  }
   while (!mAbort && mCommandPipe.Count() > 0) {
+    FlushResults();
     ProcessCommand();
+    ran = true;
     if (mDone) break;
   }
+  if (mPendingResults && NowNs() - mPendingSinceNs >= kBatchAgeNs) FlushResults();
+  return ran;
 }
 
 void Crawler::Crawl(const CFileSpec& item, CrawlerProtocol::PathFlags pathFlags,
                     const std::vector<std::u16string>& ignoreFolders,
                     const std::vector<std::u16string>& onlyIndexInsideFolderPatterns,
                     const std::vector<std::u16string>& onlyIndexFilePatterns,
-                    bool parentIsPackage, bool parentIsVisible) {
+                    bool parentIsPackage, bool parentIsVisible,
+                    const FileSpecCachedInfo::Facts* givenFacts) {
   try {
-    HandOverCommands();
+    // Facts read before a command ran may be stale: a command may change the file system.
+    const bool commandsRan = HandOverCommands();
 
     CFileSpec spec(item);
-    const bool exists = spec.Exists();
+    FileSpecCachedInfo::Facts facts;
+    bool factsKnown;
+    if (givenFacts && !commandsRan) {
+      facts = *givenFacts;
+      factsKnown = true;
+    } else {
+      factsKnown = FileSpecCachedInfo::ReadFacts(AT_FDCWD, spec.c_str(), facts) == 0;
+    }
+    const bool exists = facts.exists;
     bool unresolved = false;
     if (exists && (pathFlags & kResolveAlias) && spec.IsAlias()) {
       try {
@@ -112,6 +218,7 @@ void Crawler::Crawl(const CFileSpec& item, CrawlerProtocol::PathFlags pathFlags,
       } catch (...) {
         unresolved = true;
       }
+      factsKnown = false;
     }
     if (exists && !unresolved && (pathFlags & kResolveDiskImage) && spec.IsDiskImage()) {
       try {
@@ -120,25 +227,40 @@ void Crawler::Crawl(const CFileSpec& item, CrawlerProtocol::PathFlags pathFlags,
       } catch (...) {
         unresolved = true;
       }
+      factsKnown = false;
     }
+    if (mDone || mAbort || !exists || unresolved) return;
 
-    FileSpecCachedInfo info(spec);
-    const std::u16string name = info.GetFileName();
-    const std::u16string fullPath = info.GetFullPath();
-    // Not asked of a missing item: that would throw instead of skipping it.
-    const bool isFolder = exists && !unresolved && info.IsFolder(false);
+    // Without the facts (a link whose target cannot be examined) the first question below
+    // throws the file error, as it should.
+    FileSpecCachedInfo info = factsKnown ? FileSpecCachedInfo(spec, facts) : FileSpecCachedInfo(spec);
+    const std::string name8 = spec.GetName();
+    // The UTF-16 texts only when a pattern or a regex needs them; a name that is not valid
+    // UTF-8 is always taken in UTF-16, as the matchers see it.
+    std::optional<std::u16string> name16, fullPath16;
+    if (!IsValidUTF8(name8)) name16 = info.GetFileName();
+    auto name = [&]() -> const std::u16string& {
+      if (!name16) name16 = info.GetFileName();
+      return *name16;
+    };
+    auto fullPath = [&]() -> const std::u16string& {
+      if (!fullPath16) fullPath16 = info.GetFullPath();
+      return *fullPath16;
+    };
+    const bool isFolder = info.IsFolder(false);
 
     const bool insideMatched = !onlyIndexInsideFolderPatterns.empty() && isFolder &&
-                               MatchesAny(name, onlyIndexInsideFolderPatterns);
+                               MatchesAny(name(), onlyIndexInsideFolderPatterns);
 
-    if (mDone || mAbort || !exists || unresolved) return;
     if (!(pathFlags & kExemptRoot) && !(isFolder && insideMatched)) {
-      if (MatchFilename(name, dotNoIndexPattern)) return;
-      if (MatchesPathRegexes(fullPath, mSkipPathRegexes, mSkipPathRegexCodes)) return;
+      if (EndsWithDotNoIndex(name8, name16 ? &*name16 : nullptr)) return;
+      if ((!mSkipPathRegexes.empty() || !mSkipPathRegexCodes.empty()) &&
+          MatchesPathRegexes(fullPath(), mSkipPathRegexes, mSkipPathRegexCodes))
+        return;
     }
 
     const bool fileMatched =
-        onlyIndexFilePatterns.empty() || MatchesAny(name, onlyIndexFilePatterns);
+        onlyIndexFilePatterns.empty() || MatchesAny(name(), onlyIndexFilePatterns);
 
     BasicExtractor::MetaType metaType;
     mExtractor.GetMetaType(info, metaType);
@@ -149,7 +271,7 @@ void Crawler::Crawl(const CFileSpec& item, CrawlerProtocol::PathFlags pathFlags,
     bool contentAllowed = extractable;
     if (contentAllowed &&
         !(mOnlyIndexContentsPathRegexes.empty() && mOnlyIndexContentsPathRegexCodes.empty()))
-      contentAllowed = MatchesPathRegexes(fullPath, mOnlyIndexContentsPathRegexes,
+      contentAllowed = MatchesPathRegexes(fullPath(), mOnlyIndexContentsPathRegexes,
                                           mOnlyIndexContentsPathRegexCodes);
 
     const bool effectiveVisible = parentIsVisible && visible;
@@ -162,7 +284,7 @@ void Crawler::Crawl(const CFileSpec& item, CrawlerProtocol::PathFlags pathFlags,
       bool barred = (!visible && !(mIndexInvisibleFlags & kInvisibleItems)) ||
                     (package && !(mIndexInvisibleFlags & kEnterPackages));
       contentsRule = parentIsPackage && !(mIndexInvisibleFlags & kEnterPackageContents) &&
-                     name == u"Contents";
+                     name() == u"Contents";
       // A document package is one item to extract, not a folder to index piece by piece.
       if (package && contentAllowed && !(mIndexInvisibleFlags & kEnterExtractablePackages) &&
           !info.HasExtension(u"app"))
@@ -210,21 +332,30 @@ bool Crawler::WalkFolder(FileSpecCachedInfo& info, CrawlerProtocol::PathFlags pa
   std::vector<CFileSpec> children;
   bool marked = false;
   try {
+    // The skip paths are compared in UTF-8 when the folder's path is valid UTF-8 (the names
+    // collected are): equal UTF-8 bytes are then equal UTF-16 code units.
+    const bool folderIsUTF8 = IsValidUTF8(folder.GetFullPath());
+    const std::vector<std::string>* skipPaths8 = folderIsUTF8 ? &SkipPaths8(ignoreFolders) : nullptr;
     CFileSpecIterator entries(folder);
     CFileSpec entry;
-    while (!mAbort && entries.Next(&entry)) {
-      const std::string entryName = entry.GetName();
+    std::string entryName;
+    unsigned char kind = DT_UNKNOWN;
+    while (!mAbort && entries.Next(&entry, &entryName, &kind)) {
       if (!IsValidUTF8(entryName)) {
         // Such a name cannot travel in a result; say so once and leave it out.
         if (CLogFile* log = GetLog())
           log->TimedLog("Crawler::Crawl skipped an entry whose name is not valid UTF-8 in "
                         "folder \"%s\"\n",
                         folder.GetFullPath().c_str());
-      } else if (entry.IsFile(false) || entry.IsFolder(false) ||
-                 // A link is never entered: a link to a file is an item of its own, a link
-                 // to a folder (maybe an ancestor) is left out.
-                 (entry.IsAlias() && entry.IsFile(true))) {
-        if (!IsSkipPath(entry.GetFullPathUTF16(), ignoreFolders)) {
+      } else if (IsCollectable(entries.Descriptor(), entryName, kind)) {
+        bool skipped = false;
+        if (skipPaths8) {
+          for (const std::string& skip : *skipPaths8)
+            if (entry.GetFullPath() == skip) skipped = true;
+        } else {
+          skipped = IsSkipPath(entry.GetFullPathUTF16(), ignoreFolders);
+        }
+        if (!skipped) {
           if (!(pathFlags & kExemptRoot) && entryName == dotNoIndex) marked = true;
           children.push_back(entry);
         }
@@ -237,16 +368,10 @@ bool Crawler::WalkFolder(FileSpecCachedInfo& info, CrawlerProtocol::PathFlags pa
     const HierarchicalException::Level& first = e.First();
     if (first.classCode == FourCC("file") && first.what == kFileOpenFolder &&
         first.when == kFileDenied) {
-      mxml_node_t* root = mxmlNewElement(MXML_NO_PARENT, CrawlerProtocol::crawlerResult);
-      if (!root) throw HierarchicalException(FourCC("Crwl"), 100, 3, 0, "out of memory");
-      mxml_node_t* error = mxmlNewElement(root, CrawlerProtocol::filePrivilegeError);
+      mxml_node_t* error = mxmlNewElement(MXML_NO_PARENT, CrawlerProtocol::filePrivilegeError);
+      if (!error) throw HierarchicalException(FourCC("Crwl"), 100, 3, 0, "out of memory");
       XMLHelper::AddString(error, CrawlerProtocol::fileRefPath, folder.GetFullPath(), true);
-      try {
-        mResultPipe.Put(CrawlerResultSender::Result{CrawlerResultSender::Result::kDocument, root});
-      } catch (...) {
-        mxmlDelete(root);
-        throw;
-      }
+      AddResult(error);
     } else if (first.classCode == FourCC("file") &&
                ((first.what == kFileOpenFolder && first.when == kFileNotFound) ||
                 (first.what == kFileReadFolder && first.when == kFileDenied))) {
@@ -273,11 +398,14 @@ bool Crawler::WalkFolder(FileSpecCachedInfo& info, CrawlerProtocol::PathFlags pa
           continue;  // the resume point lies elsewhere
         }
       }
-      if (!child.Exists()) continue;  // deleted since it was collected
+      // One look at the child serves its existence test and everything its walk asks.
+      FileSpecCachedInfo::Facts facts;
+      const bool factsKnown = FileSpecCachedInfo::ReadFacts(AT_FDCWD, child.c_str(), facts) == 0;
+      if (!facts.exists) continue;  // deleted since it was collected
       walkedAny = true;
       try {
         Crawl(child, 0, ignoreFolders, onlyIndexInsideFolderPatterns, onlyIndexFilePatterns,
-              isPackage, childrenVisible);
+              isPackage, childrenVisible, factsKnown ? &facts : nullptr);
       } catch (...) {
         HierarchicalException e = HierarchicalException::FromCurrentException();
         std::string where = "Crawler::Crawl exception in resumeAllFolder for \"" +
@@ -303,15 +431,15 @@ bool Crawler::WalkFolder(FileSpecCachedInfo& info, CrawlerProtocol::PathFlags pa
 void Crawler::ReportItem(FileSpecCachedInfo& info, int32_t itemType, bool extractable,
                          bool visible) {
   using namespace CrawlerProtocol;
-  int64_t modifDate = info.GetFileModifDateUTC();
-  int64_t attribDate = info.GetFileAttributesModifDateUTC();
-  int64_t creationDate = info.GetFileCreationDateUTC();
-  const int64_t size = info.GetFileSize();
+  const FileSpecCachedInfo::Facts& facts = info.GetFacts();
+  int64_t modifDate = facts.modifDate;
+  int64_t attribDate = facts.attribDate;
+  int64_t creationDate = facts.creationDate;
+  const int64_t size = facts.size;
   // A symbolic link stands for itself: its own dates, so that editing the link is seen.
-  struct stat own;
-  if (lstat(info.GetFullPath8bit().c_str(), &own) == 0 && S_ISLNK(own.st_mode)) {
-    modifDate = int64_t(own.st_mtime);
-    attribDate = int64_t(own.st_ctime);
+  if (facts.isLinkItself) {
+    modifDate = facts.ownModifDate;
+    attribDate = facts.ownAttribDate;
     creationDate = modifDate;
   }
 
@@ -324,11 +452,13 @@ void Crawler::ReportItem(FileSpecCachedInfo& info, int32_t itemType, bool extrac
   ReplaceControlChars(otherMetadata);
   ReplaceControlChars(spotlightAttributes);
 
-  mxml_node_t* root = mxmlNewElement(MXML_NO_PARENT, crawlerResult);
-  if (!root) throw HierarchicalException(FourCC("Crwl"), 100, 3, 0, "out of memory");
+  // A valid UTF-8 path is what its UTF-16 form converts back to.
+  const std::string& path8 = info.GetFullPath8bit();
+  mxml_node_t* ref = mxmlNewElement(MXML_NO_PARENT, fileRef);
+  if (!ref) throw HierarchicalException(FourCC("Crwl"), 100, 3, 0, "out of memory");
   try {
-    mxml_node_t* ref = mxmlNewElement(root, fileRef);
-    XMLHelper::AddString(ref, fileRefPath, ToUTF8(info.GetFullPath()), true);
+    XMLHelper::AddString(ref, fileRefPath, IsValidUTF8(path8) ? path8 : ToUTF8(info.GetFullPath()),
+                         true);
     XMLHelper::AddDateTime(ref, fileRefModifDate, modifDate, false);
     XMLHelper::AddDateTime(ref, fileRefAttribDate, attribDate, false);
     XMLHelper::AddDateTime(ref, fileRefCreationDate, creationDate, false);
@@ -341,11 +471,11 @@ void Crawler::ReportItem(FileSpecCachedInfo& info, int32_t itemType, bool extrac
     XMLHelper::AddConditionalString(ref, fileRefTags, tags, true);
     XMLHelper::AddConditionalString(ref, fileRefOtherMetadata, otherMetadata, true);
     XMLHelper::AddConditionalString(ref, fileRefSpotlightAttributes, spotlightAttributes, true);
-    mResultPipe.Put(CrawlerResultSender::Result{CrawlerResultSender::Result::kDocument, root});
   } catch (...) {
-    mxmlDelete(root);
+    mxmlDelete(ref);
     throw;
   }
+  AddResult(ref);
 
   ++mItemsSincePause;
   if (mPauseAfterNbItems > 0 && mItemsSincePause.load() >= mPauseAfterNbItems) {

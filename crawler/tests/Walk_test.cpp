@@ -236,6 +236,36 @@ TEST(WalkPause, PausesAfterEachThreeAndWaitsForResume) {
   EXPECT_EQ((std::vector<std::string>{"FileReference", "CrawlingDone"}), Kinds(client, 2));
 }
 
+// Results travel in batches: a pause count larger than a batch still stops exactly after
+// the counted report, and nothing is lost or repeated across the batches.
+TEST(WalkPause, LargeCountsStopExactlyAndLoseNothing) {
+  CrawlerTestClient client;
+  client.StartAndGreet();
+  std::vector<std::string> files;
+  for (int i = 0; i < 400; ++i) files.push_back("f" + std::to_string(i) + ".txt");
+  MakeTree(Root(client), files);
+  SendStart(client, {.path = Root(client), .pauseAfter = 300, .onlyExtractable = true});
+  std::vector<std::string> expected(300, "FileReference");
+  expected.push_back("CrawlingPaused");
+  std::set<std::string> seen;
+  auto readKinds = [&](size_t count) {
+    std::vector<std::string> kinds;
+    for (size_t i = 0; i < count; ++i) {
+      Result r = ReadResult(client);
+      kinds.push_back(r.kind);
+      if (r.kind == "FileReference") EXPECT_TRUE(seen.insert(r.path).second) << r.path;
+    }
+    return kinds;
+  };
+  EXPECT_EQ(expected, readKinds(301));
+  EXPECT_TRUE(NothingWithin(client, 1));
+  SendCommand(client, "ResumeCrawling");
+  expected.assign(100, "FileReference");
+  expected.push_back("CrawlingDone");
+  EXPECT_EQ(expected, readKinds(101));
+  EXPECT_EQ(400u, seen.size());
+}
+
 TEST(WalkPause, ZeroNeverPauses) {
   CrawlerTestClient client;
   client.StartAndGreet();

@@ -15,6 +15,10 @@ size_t ExtractedContent::ByteLength(bool hasAnnounced, int64_t announced, size_t
 
 bool ExtractedContent::Read(mxml_node_t* fileContent, std::u16string& text, std::string* error) {
   text.clear();
+  if (XMLHelper::GetElement(fileContent, kContent)) {
+    XMLHelper::GetString(fileContent, kContent, text);
+    return true;
+  }
   std::string name;
   if (!XMLHelper::GetString(fileContent, ExtractorProtocol::fileContentContentSharedMem, name)) {
     return true;
@@ -35,4 +39,18 @@ bool ExtractedContent::Read(mxml_node_t* fileContent, std::u16string& text, std:
     if (error) *error = e.LevelLines();
     return false;
   }
+}
+
+bool ExtractedContent::Inline(mxml_node_t* fileContent, std::string* error) {
+  if (!XMLHelper::GetElement(fileContent, ExtractorProtocol::fileContentContentSharedMem)) {
+    return true;
+  }
+  std::u16string text;
+  if (!Read(fileContent, text, error)) return false;
+  while (XMLHelper::Delete(fileContent, ExtractorProtocol::fileContentContentSharedMem)) {
+  }
+  while (XMLHelper::Delete(fileContent, ExtractorProtocol::fileContentContentSharedMemSize)) {
+  }
+  XMLHelper::AddString(fileContent, kContent, text, false);
+  return true;
 }

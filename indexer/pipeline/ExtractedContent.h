@@ -1,5 +1,10 @@
 // ExtractedContent: the text of one extractor "FileContent" result, read from the named
-// shared-memory block the helper left it in (UTF-16 code units in machine order).
+// shared-memory block the helper left it in (UTF-16 code units in machine order), or from
+// the "Content" child into which the extractor thread copied it.
+//
+// The extractor thread copies each text out as soon as the result arrives (Inline): a helper
+// removes its blocks when it ends (relaunch, time-out, announced exit) and prunes old ones,
+// while the result may wait in the action pipe behind a long commit.
 //
 // Static functions; safe for concurrent access on distinct blocks.
 #pragma once
@@ -16,9 +21,17 @@ public:
   // announcement when it lies in 0 to blockSize, else the whole block (a negative or
   // oversized announcement cannot make the indexer read outside the block).
   static size_t ByteLength(bool hasAnnounced, int64_t announced, size_t blockSize);
-  // Fills `text` with the content of `fileContent` ("ContentSharedMem",
-  // "ContentSharedMemSize"; an odd last byte is dropped). Without "ContentSharedMem" the
-  // text is empty and the result true. False, with an empty text and the failure in
-  // `error` ("ShMm" level text), when the block cannot be opened. Throws only std::bad_alloc.
+  // The child that carries a text copied out of its block.
+  static constexpr const char* kContent = "Content";
+
+  // Fills `text` with the content of `fileContent`: its "Content" child when it has one,
+  // else its block ("ContentSharedMem", "ContentSharedMemSize"; an odd last byte is
+  // dropped). Without either the text is empty and the result true. False, with an empty
+  // text and the failure in `error` ("ShMm" level text), when the block cannot be opened.
+  // Throws only std::bad_alloc.
   static bool Read(mxml_node_t* fileContent, std::u16string& text, std::string* error = nullptr);
+  // Replaces the block reference of `fileContent` by a "Content" child holding its text.
+  // False, with the element unchanged, when the block cannot be opened (the failure text
+  // goes to `error`). Throws only std::bad_alloc.
+  static bool Inline(mxml_node_t* fileContent, std::string* error = nullptr);
 };

@@ -8,6 +8,7 @@
 
 #include <mxml.h>
 
+#include "ExtractedContent.h"
 #include "Indexer.h"
 #include "bedrock/CDataCompressor.h"
 #include "bedrock/CLogFile.h"
@@ -237,6 +238,15 @@ mxml_node_t* ExtractorThread::SendCommandAndGetResult(mxml_node_t* element,
   return result;
 }
 
+void ExtractorThread::TakeContent(mxml_node_t* fileContent, const std::string& path) {
+  std::string error;
+  if (ExtractedContent::Inline(fileContent, &error)) return;
+  if (CLogFile* log = mIndexer->GetLog()) {
+    log->TimedLog("### Extractor %d: the text of %s cannot be read\n%s", int(mNumber),
+                  path.c_str(), error.c_str());
+  }
+}
+
 void ExtractorThread::HandleCommand(const Command& command) {
   if (!command.element) return;
   std::string path;
@@ -262,6 +272,7 @@ void ExtractorThread::HandleCommand(const Command& command) {
         std::string resultPath;
         if (name == ExtractorProtocol::fileContent) {
           XMLHelper::GetString(child, ExtractorProtocol::fileContentPath, resultPath);
+          TakeContent(child, resultPath);
         } else if (name == ExtractorProtocol::blacklistFile) {
           resultPath = XMLHelper::GetOwnText(child);
         }

@@ -10,7 +10,8 @@
 // Run takes Command records from the indexer's extraction pipe; each "Extract" is sent to
 // the helper as an "ExtractorCommand" document, and every element of the "ExtractorResult"
 // that answers it ("FileContent", "BlacklistFile", …) is posted to the indexer's action pipe
-// as a kActionCrawlerResult action, priority 2. Every command ends with something posted for
+// as a kActionCrawlerResult action, priority 2 (the text of a "FileContent" copied out of
+// the helper's shared memory into a "Content" child first). Every command ends with something posted for
 // its path: a file that made its helper fail twice gets a "BlacklistFile"; a command that
 // got no usable answer for another reason (no helper could be started, the helper answered
 // something else) gets a "FileContent" holding only its "Path", so that the indexer's queued
@@ -119,6 +120,9 @@ private:
   // Posts `element` (taken over) as a result action.
   void PostResult(mxml_node_t* element, bool countsAsResult);
   void PostBlacklist(const std::string& path);
+  // Copies the text of a "FileContent" out of the helper's block while the helper still
+  // keeps it (a block that cannot be read is logged and left to the indexer thread).
+  void TakeContent(mxml_node_t* fileContent, const std::string& path);
   void PostEmptyFileContent(const std::string& path);
   // Relaunches after a failure of the helper.
   void Relaunch();

@@ -6,7 +6,6 @@
 #include "ExtractorThread.h"
 #include "Indexer.h"
 #include "bedrock/CDateTimeServices.h"
-#include "bedrock/CLogFile.h"
 #include "bedrock/CProcessServices.h"
 #include "bedrock/StMutexLocker.h"
 #include "common/ExtractorProtocol.h"
@@ -15,7 +14,6 @@
 
 namespace {
 
-constexpr uint32_t kDetailedLog = 0x80;
 // A further thread starts only after no thread was idle for this long.
 constexpr int64_t kStartDelayMicroseconds = 5000000;
 // The wait for the answer of a command that came without a usable one.
@@ -118,7 +116,6 @@ int32_t Indexer::RunningExtractorThreads() {
 void Indexer::StopExtractors() {
   mExtractorsStopped = true;
   if (mExtractorThreads.empty()) return;
-  const bool detailed = mLog && mLog->HasOption(kDetailedLog);
   for (auto& info : mExtractorThreads) {
     StMutexLocker lock(info->mutex);
     if (info->thread) static_cast<ExtractorThread*>(info->thread)->RequestStop();
@@ -133,9 +130,6 @@ void Indexer::StopExtractors() {
     // Already aborted: nothing is left in it.
   }
   mExtractionPipe.Abort();
-  const int32_t running = RunningExtractorThreads();
-  if (running == 0) return;
-  if (detailed) mLog->Log("waiting for %d extractor threads to terminate\n", int(running));
+  // Each thread ends its helper on the way out (a hung one after a short grace).
   while (RunningExtractorThreads() > 0) CThread::Sleep(0.01);
-  if (detailed) mLog->Log("extractor threads terminated\n");
 }

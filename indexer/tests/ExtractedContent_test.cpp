@@ -74,4 +74,28 @@ TEST(ExtractedContentRead, SizesNamesAndMissingBlocks) {
   }
 }
 
+TEST(ExtractedContentInline, TheTextMovesIntoTheElementAndOutlivesItsBlock) {
+  mxml_node_t* content = nullptr;
+  {
+    Block block(u"caf\u00e9 \U0001F600 text");
+    content = FileContent(block.name, "14");
+    ASSERT_TRUE(ExtractedContent::Inline(content));
+  }
+  EXPECT_FALSE(XMLHelper::GetElement(content, "ContentSharedMem"));
+  EXPECT_FALSE(XMLHelper::GetElement(content, "ContentSharedMemSize"));
+  std::u16string text;
+  EXPECT_TRUE(ExtractedContent::Read(content, text));
+  EXPECT_EQ(text, u"caf\u00e9 \U0001F600");  // 14 bytes: seven code units, a pair among them
+  EXPECT_TRUE(ExtractedContent::Inline(content));  // nothing left to copy
+  mxmlDelete(content);
+
+  mxml_node_t* gone = FileContent("/qvtest-no-such-block", nullptr);
+  std::string error;
+  EXPECT_FALSE(ExtractedContent::Inline(gone, &error));
+  EXPECT_TRUE(XMLHelper::GetElement(gone, "ContentSharedMem"));  // left as it came
+  EXPECT_FALSE(XMLHelper::GetElement(gone, "Content"));
+  EXPECT_NE(error.find("ShMm"), std::string::npos) << error;
+  mxmlDelete(gone);
+}
+
 }  // namespace

@@ -118,6 +118,29 @@ TEST(ExtractorLaunchTest, AHelperThatNeverSaysItsPortIsEndedAfterTheBound) {
   EXPECT_NE(log.find("class=ExtT, what=5, when=2"), std::string::npos) << log;
 }
 
+TEST(ExtractorLaunchTest, RefusedConnectionsAreRetriedEverySecondWhileTheHelperRuns) {
+  LaunchFixture f("refuse=1.5\n");
+  f.thread->LaunchExtractor();
+  EXPECT_TRUE(f.thread->HasConnection()) << f.Log();
+  const std::string log = f.Log();
+  EXPECT_GE(Count(log, "    extractor 1 connection refused, retrying\n"), 1u) << log;
+  EXPECT_EQ(Count(log, "trying to connect to extractor 1\n"),
+            Count(log, "    extractor 1 connection refused, retrying\n") + 1)
+      << log;
+  EXPECT_NE(log.find("    extractor 1 connection OK\n"), std::string::npos) << log;
+}
+
+TEST(ExtractorLaunchTest, AHelperThatKeepsRefusingIsEndedAfterTheBound) {
+  LaunchFixture f("refuse=30\n");
+  f.thread->SetLaunchWaitBoundsForTest(60, 2);
+  f.thread->LaunchExtractor();
+  EXPECT_FALSE(f.thread->HasConnection());
+  const std::vector<pid_t> pids = f.FakePids();
+  ASSERT_EQ(pids.size(), 1u);
+  EXPECT_FALSE(Running(pids[0]));
+  EXPECT_NE(f.Log().find("class=ExtT, what=5, when=2"), std::string::npos) << f.Log();
+}
+
 TEST(ExtractorLaunchTest, ARelaunchMakesNewFilesAndKeepsTheNumber) {
   LaunchFixture f("");
   f.thread->LaunchExtractor();

@@ -42,6 +42,8 @@ TEST(ExtractorThreadTest, ExtractsARealFileThroughTheRealHelper) {
   ASSERT_TRUE(result) << f.Log();
   EXPECT_EQ(ElementName(result.get()), "FileContent");
   EXPECT_EQ(PathOf(result.get()), path);
+  // The text was taken out of the helper's block on arrival.
+  EXPECT_FALSE(XMLHelper::GetElement(result.get(), "ContentSharedMem"));
   std::u16string content;
   std::string error;
   ASSERT_TRUE(ExtractedContent::Read(result.get(), content, &error)) << error;
@@ -70,6 +72,9 @@ TEST(ExtractorThreadTest, ExtractsARealFileThroughTheRealHelper) {
   f.indexer->SendExtractCommand(path.c_str(), 30);
   EXPECT_EQ(f.indexer->ExtractorThreadCount(), 1);
   EXPECT_EQ(f.indexer->ExtractionPipe().Count(), 0);
+  // The helper has gone with its blocks; the posted text is still whole.
+  ASSERT_TRUE(ExtractedContent::Read(result.get(), content, &error)) << error;
+  EXPECT_EQ(CUTFConverter::ToUTF8(content), text);
 }
 
 TEST(ExtractorThreadTest, AHelperThatHangsTwiceGetsTheFileBlacklisted) {

@@ -1,7 +1,8 @@
-// The end of updates on a real QVFileIndexer driving the real QVFileCrawler: a location whose
-// folder went missing keeps its documents, an update with every location disabled empties the
-// index, and the free-space guard stops the queue (status 1) until space is freed, without
-// losing a committed document.
+// The end of sessions and updates on a real QVFileIndexer driving the real QVFileCrawler (and
+// QVFileExtractor): a location whose folder went missing keeps its documents, an update with
+// every location disabled empties the index, a names-only phase is followed by the contents
+// phase only for content kinds, and the free-space guard stops the queue (status 1) until
+// space is freed, without losing a committed document.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,22 +24,6 @@ using testsupport::TestLocation;
 using testsupport::WaitUntil;
 
 namespace {
-
-void MakeFiles(const std::string& folder, const std::string& stem, int count) {
-  ::mkdir(folder.c_str(), 0755);
-  for (int i = 0; i < count; ++i) {
-    std::ofstream(folder + "/" + stem + std::to_string(i) + ".zzq") << "x";
-  }
-}
-
-unsigned long long IndexFilesSize(const std::string& folder) {
-  unsigned long long total = 0;
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-    if (entry.is_regular_file(error)) total += entry.file_size(error);
-  }
-  return total;
-}
 
 // The end marker's pruning of one update has been written ("Removing ...", then "...done!").
 bool WaitForPruning(IndexUpdateRun& run) { return run.WaitForLog("...done!\n", 1, 30); }
@@ -87,7 +72,77 @@ TEST(SessionEndProcess, MissingLocationFolderKeepsItsDocumentsAllDisabledEmpties
   }
 }
 
+// The first update of a new index: a names-only phase, then the contents phase only when
+// the location asks for contents; each phase's statistics reach the benchmark log.
+struct PhaseCase {
+  const char* label;
+  uint32_t fileTypes;
+  int extraFiles;             // names-only files besides "note.txt"
+  bool contentsPhase;
+  const char* documentsLine;  // of the names phase's statistics
+};
+
+class SessionEndPhasesProcess : public ::testing::TestWithParam<PhaseCase> {};
+
+TEST_P(SessionEndPhasesProcess, ContentsPhaseFollowsOnlyForContentKinds) {
+  const PhaseCase& c = GetParam();
+  TempFolder folder;
+  TestIndexPackage index(folder.Join("Phases.qvindex"));
+  const std::string location = folder.Join("docs");
+  ::mkdir(location.c_str(), 0755);
+  std::ofstream(location + "/note.txt") << "the quick marmalade fox";
+  for (int i = 0; i < c.extraFiles; ++i) std::ofstream(location + "/n" + std::to_string(i) + ".zzq");
+  index.WriteLocations({{location, c.fileTypes}});
+
+  IndexUpdateRun run(index);
+  ASSERT_TRUE(run.Started());
+  ASSERT_TRUE(run.WaitForLog("Completed indexing phase (filenames in empty index)", 1, 60))
+      << run.Log();
+  if (c.contentsPhase) {
+    ASSERT_TRUE(run.WaitForLog("Completed indexing phase (contents in empty index)", 1, 60))
+        << run.Log();
+  }
+  ASSERT_TRUE(WaitUntil([&] { return run.Status() == 100; }, 30)) << run.Log();
+  const std::string log = run.Log();
+  EXPECT_EQ(log.find("Starting indexing file contents for location") != std::string::npos,
+            c.contentsPhase)
+      << log;
+  EXPECT_EQ(run.Search("marmalade").size(), c.contentsPhase ? 1u : 0u);
+  EXPECT_EQ(run.Search("note").size(), 1u);
+  const std::string bench = index.BenchLog();
+  const size_t names = bench.find("Completed indexing phase (filenames in empty index)");
+  ASSERT_NE(names, std::string::npos) << bench;
+  EXPECT_EQ(bench.find(c.documentsLine, names), bench.find("Number of documents", names))
+      << bench;
+  EXPECT_EQ(CountOf(bench, "Completed indexing phase ("), c.contentsPhase ? 2u : 1u) << bench;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, SessionEndPhasesProcess,
+    ::testing::Values(
+        // The location's folder and its files: 1,234 documents, counts grouped by thousands.
+        PhaseCase{"names_only", 0x400, 1232, false, "Number of documents in the index: 1,234\n"},
+        PhaseCase{"every_content_kind", 0xFFBFF, 1, true,
+                  "Number of documents in the index: 3\n"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
 #ifdef QUORVAL_TEST_SEAMS_ON
+void MakeFiles(const std::string& folder, const std::string& stem, int count) {
+  ::mkdir(folder.c_str(), 0755);
+  for (int i = 0; i < count; ++i) {
+    std::ofstream(folder + "/" + stem + std::to_string(i) + ".zzq") << "x";
+  }
+}
+
+unsigned long long IndexFilesSize(const std::string& folder) {
+  unsigned long long total = 0;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    if (entry.is_regular_file(error)) total += entry.file_size(error);
+  }
+  return total;
+}
+
 // The free space the indexer sees comes from a file (a seam of test builds), so that a full
 // disk can be staged without filling one.
 class FreeSpaceFile {

@@ -1,7 +1,7 @@
-// IndexUpdateRun: one run of a real QVFileIndexer (with the real QVFileCrawler) started to
-// update its index at launch, and an admin client of its query port: searches by word,
-// "GetIndexInfo" counts and "GetIndexStatus" trees. TestIndexPackage holds the package and
-// rewrites its settings between runs as a settings window would.
+// IndexUpdateRun: one run of a real QVFileIndexer (with the real crawler and extractor)
+// started to update its index at launch, and an admin client of its query port: searches by
+// word, "GetIndexInfo" counts and "GetIndexStatus" trees. TestIndexPackage holds the package
+// and rewrites its settings between runs as a settings window would.
 // A test helper for tests and benchmarks; not a product feature. Owned by one thread.
 #pragma once
 
@@ -90,11 +90,15 @@ public:
 
   // Starts the indexer on the package (the text its log held before is left out of Log()).
   // extractorCount: the params file's count ("" = the indexer's own choice by processors).
+  // extractorPath: the extractor helper program ("": none, contents are not extracted).
   explicit IndexUpdateRun(const TestIndexPackage& index, bool updateAtLaunch = true,
-                          const std::string& extractorCount = "2")
+                          const std::string& extractorCount = "2",
+                          const std::string& extractorPath = std::string(QUORVAL_BIN_DIR) +
+                                                             "/QVFileExtractor")
       : mIndex(index), mLogStart(index.Log().size()) {
     IndexerParams params;
     params.crawlerPath = std::string(QUORVAL_BIN_DIR) + "/QVFileCrawler";
+    params.extractorPath = extractorPath;
     params.extractorCount = extractorCount;
     params.indexPath = index.package;
     params.updateAtLaunch = updateAtLaunch ? "1" : "0";

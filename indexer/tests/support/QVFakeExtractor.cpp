@@ -10,6 +10,7 @@
 //            "noport" (never writes its port; waits to be ended)
 //   answer   the greeting answer line (default the real one; kept byte for byte)
 //   version  the version line (default "1.0")
+//   refuse   seconds during which the announced port refuses connections
 //   hang     a command whose path contains this text is never answered
 //   garbage  a command whose path contains this text is answered by a line that is no
 //            document
@@ -22,6 +23,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <string>
@@ -91,13 +93,19 @@ int main(int argc, char** argv) {
   CDataCompressor* compressor = nullptr;
   try {
     CNetConnection listener;
-    const uint16_t port = listener.Listen(false, 0, 0, 1);
+    uint16_t port = listener.Listen(false, 0, 0, 1);
+    const double refuse = std::atof(Value(conf, "refuse", "0").c_str());
+    if (refuse > 0) listener.Close();  // the port is announced before anybody listens on it
     const std::string temp = std::string(argv[2]) + ".tmp";
     {
       std::ofstream out(temp, std::ios::binary);
       out.write(reinterpret_cast<const char*>(&port), sizeof port);
     }
     std::rename(temp.c_str(), argv[2]);
+    if (refuse > 0) {
+      std::this_thread::sleep_for(std::chrono::duration<double>(refuse));
+      port = listener.Listen(false, port, port, 1);
+    }
     std::unique_ptr<CNetConnection> connection(listener.Accept(60));
     std::string hello;
     connection->ReadLine(hello, 15, 256);

@@ -5,7 +5,9 @@
 
 #include "bedrock/FileErrors.h"
 
-bool CFileSpecIterator::Next(CFileSpec* out) {
+bool CFileSpecIterator::Next(CFileSpec* out) { return Next(out, nullptr, nullptr); }
+
+bool CFileSpecIterator::Next(CFileSpec* out, std::string* name, unsigned char* kind) {
   if (!mOpened) {
     mOpened = true;
     mDir = opendir(mFolder.c_str());
@@ -23,6 +25,8 @@ bool CFileSpecIterator::Next(CFileSpec* out) {
     }
     if (strcmp(entry->d_name, ".") == 0 || strcmp(entry->d_name, "..") == 0) continue;
     if (out) *out = CFileSpec(mFolder, entry->d_name);
+    if (name) *name = entry->d_name;
+    if (kind) *kind = entry->d_type;
     return true;
   }
 }

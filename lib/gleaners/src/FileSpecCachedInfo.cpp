@@ -30,33 +30,44 @@ void FileSpecCachedInfo::GetFileTypeCreator(uint32_t* type, uint32_t* creator) c
   if (creator) *creator = 0;
 }
 
+int FileSpecCachedInfo::ReadFacts(int folderFd, const char* path, Facts& facts) {
+  facts = Facts();
+  constexpr unsigned kMask = STATX_BASIC_STATS | STATX_BTIME;
+  struct statx st {};
+  // The item itself first: for anything but a link that is all there is to know.
+  if (statx(folderFd, path, AT_SYMLINK_NOFOLLOW | AT_STATX_SYNC_AS_STAT, kMask, &st) != 0)
+    return errno;
+  facts.exists = true;
+  facts.ownModifDate = st.stx_mtime.tv_sec;
+  facts.ownAttribDate = st.stx_ctime.tv_sec;
+  if (S_ISLNK(st.stx_mode)) {
+    facts.isLinkItself = true;
+    struct statx target {};
+    if (statx(folderFd, path, AT_STATX_SYNC_AS_STAT, kMask, &target) == 0) st = target;
+    else if (errno != ENOENT) return errno;
+    // A dangling link: its own facts.
+  }
+  facts.mode = st.stx_mode;
+  facts.size = int64_t(st.stx_size);
+  facts.modifDate = st.stx_mtime.tv_sec;
+  facts.attribDate = st.stx_ctime.tv_sec;
+  facts.creationDate = (st.stx_mask & STATX_BTIME) ? int64_t(st.stx_btime.tv_sec) : facts.modifDate;
+  return 0;
+}
+
+FileSpecCachedInfo::FileSpecCachedInfo(const CFileSpec& spec, const Facts& facts)
+    : mSpec(spec), mExtension(spec.GetExtensionUTF16()), mLoaded(true), mFacts(facts) {}
+
 void FileSpecCachedInfo::Load() {
   if (mLoaded) return;
   const std::string& path = mSpec.GetFullPath();
-  struct statx st {};
-  int rc = statx(AT_FDCWD, path.c_str(), AT_STATX_SYNC_AS_STAT,
-                 STATX_BASIC_STATS | STATX_BTIME, &st);
-  if (rc != 0 && errno == ENOENT) {
-    // A dangling link: its own facts.
-    rc = statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW | AT_STATX_SYNC_AS_STAT,
-               STATX_BASIC_STATS | STATX_BTIME, &st);
-  }
-  if (rc != 0) ThrowFileError(kFileInfo, errno, path);
-  struct statx own {};
-  mIsLinkItself = statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW | AT_STATX_SYNC_AS_STAT,
-                        STATX_TYPE, &own) == 0 &&
-                  S_ISLNK(own.stx_mode);
-  mIsFolder = S_ISDIR(st.stx_mode);
-  mSize = int64_t(st.stx_size);
-  mModifDate = st.stx_mtime.tv_sec;
-  mAttribDate = st.stx_ctime.tv_sec;
-  mCreationDate = (st.stx_mask & STATX_BTIME) ? int64_t(st.stx_btime.tv_sec) : mModifDate;
+  if (int err = ReadFacts(AT_FDCWD, path.c_str(), mFacts)) ThrowFileError(kFileInfo, err, path);
   mLoaded = true;
 }
 
 bool FileSpecCachedInfo::IsFolder(bool resolveAliases) {
   Load();
-  return mIsFolder && (resolveAliases || !mIsLinkItself);
+  return S_ISDIR(mFacts.mode) && (resolveAliases || !mFacts.isLinkItself);
 }
 
 bool FileSpecCachedInfo::IsOpaqueFolder() {
@@ -65,20 +76,20 @@ bool FileSpecCachedInfo::IsOpaqueFolder() {
 
 int64_t FileSpecCachedInfo::GetFileModifDateUTC() {
   Load();
-  return mModifDate;
+  return mFacts.modifDate;
 }
 
 int64_t FileSpecCachedInfo::GetFileAttributesModifDateUTC() {
   Load();
-  return mAttribDate;
+  return mFacts.attribDate;
 }
 
 int64_t FileSpecCachedInfo::GetFileCreationDateUTC() {
   Load();
-  return mCreationDate;
+  return mFacts.creationDate;
 }
 
 int64_t FileSpecCachedInfo::GetFileSize() {
   Load();
-  return mSize;
+  return mFacts.size;
 }

@@ -1,5 +1,6 @@
 #include "gleaners/FileSpecCachedInfo.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utime.h>
@@ -94,6 +95,36 @@ TEST_F(FileSpecCachedInfoTest, LinksAndMissingItems) {
   } catch (const HierarchicalException& e) {
     EXPECT_TRUE(e.FindLevel(FourCC("file")));
   }
+}
+
+TEST_F(FileSpecCachedInfoTest, FactsReadOnceServeEveryQuestion) {
+  std::string file = mFolder.WriteFile("data.txt", std::string(42, 'x'));
+  struct timespec fileTimes[2] = {{0, UTIME_OMIT}, {1300000000, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), fileTimes, 0), 0);
+  std::string link = mFolder.Join("to-data");
+  ASSERT_EQ(symlink(file.c_str(), link.c_str()), 0);
+  struct timespec linkTimes[2] = {{0, UTIME_OMIT}, {1100000000, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, link.c_str(), linkTimes, AT_SYMLINK_NOFOLLOW), 0);
+
+  FileSpecCachedInfo::Facts facts;
+  // Relative to the open folder, as a walk asks.
+  int folder = open(mFolder.Path().c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(folder, 0);
+  EXPECT_EQ(FileSpecCachedInfo::ReadFacts(folder, "to-data", facts), 0);
+  close(folder);
+  EXPECT_TRUE(facts.exists);
+  EXPECT_TRUE(facts.isLinkItself);
+  EXPECT_EQ(facts.size, 42);
+  EXPECT_EQ(facts.modifDate, 1300000000);   // the target's
+  EXPECT_EQ(facts.ownModifDate, 1100000000);  // the link's
+  FileSpecCachedInfo info(CFileSpec(link), facts);
+  EXPECT_EQ(info.GetFileSize(), 42);
+  EXPECT_FALSE(info.IsFolder(false));
+  EXPECT_EQ(info.GetFileModifDateUTC(), 1300000000);
+
+  FileSpecCachedInfo::Facts none;
+  EXPECT_EQ(FileSpecCachedInfo::ReadFacts(AT_FDCWD, mFolder.Join("gone").c_str(), none), ENOENT);
+  EXPECT_FALSE(none.exists);
 }
 
 }  // namespace

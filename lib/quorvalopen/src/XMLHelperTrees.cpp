@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "XMLFastLoad.h"
 #include "XMLScan.h"
 #include "XMLText.h"
 #include "XMLWrite.h"
@@ -237,6 +238,13 @@ std::string XMLHelper::GetOwnText(mxml_node_t* node) {
 }
 
 mxml_node_t* XMLHelper::LoadXMLText(const char* text, size_t length) {
+  if (!text || std::memchr(text, '\0', length)) return nullptr;
+  size_t start = (length >= 3 && std::memcmp(text, "\xEF\xBB\xBF", 3) == 0) ? 3 : 0;
+  if (mxml_node_t* root = xmlfast::Load(text + start, length - start)) return root;
+  return xmlfast::LoadGeneral(text, length);
+}
+
+mxml_node_t* xmlfast::LoadGeneral(const char* text, size_t length) {
   if (!text || std::memchr(text, '\0', length)) return nullptr;
   if (!xmlscan::Scan(text, length, false).clean) return nullptr;
   size_t start = (length >= 3 && std::memcmp(text, "\xEF\xBB\xBF", 3) == 0) ? 3 : 0;

@@ -246,6 +246,13 @@ bool ParseDateTime(const std::string& text, bool localTime, int64_t& seconds) {
 }
 
 std::string FormatDateTime(int64_t seconds, bool localTime) {
+  // UTC dates of the four-digit years without the C library (a folder walk writes three
+  // per item).
+  if (!localTime && seconds >= -62135596800 && seconds <= 253402300799) {
+    std::string text;
+    AppendDateTimeUTC(text, seconds);
+    return text;
+  }
   std::time_t t = std::time_t(seconds);
   std::tm tm{};
   if (localTime) localtime_r(&t, &tm);

@@ -141,6 +141,24 @@ TEST(XMLHelper, AddersRoundTripThroughText) {
   EXPECT_TRUE(XMLHelper::GetDateTime(back, "D", d) && d == 1562245500);
 }
 
+TEST(XMLHelper, UTCDatesAreWrittenInTheirCalendarForm) {
+  // Leap days, century rules and the ends of the four-digit years, where the writer
+  // changes method.
+  const std::pair<int64_t, const char*> cases[] = {
+      {0, "1970-01-01T00:00:00Z"},          {951782400, "2000-02-29T00:00:00Z"},
+      {951868799, "2000-02-29T23:59:59Z"},  {4107542399, "2100-02-28T23:59:59Z"},
+      {4107542400, "2100-03-01T00:00:00Z"}, {1766361599, "2025-12-21T23:59:59Z"},
+      {253402300799, "9999-12-31T23:59:59Z"}, {-1, "1969-12-31T23:59:59Z"},
+  };
+  for (const auto& [seconds, text] : cases) {
+    Tree root(XMLHelper::AddElement(nullptr, "R"));
+    XMLHelper::AddDateTime(root, "D", seconds);
+    std::string written;
+    EXPECT_TRUE(XMLHelper::GetString(root, "D", written));
+    EXPECT_EQ(written, text) << seconds;
+  }
+}
+
 TEST(XMLHelper, ConditionalAddersLeaveOutNothingValues) {
   Tree root(XMLHelper::AddElement(nullptr, "R"));
   EXPECT_EQ(XMLHelper::AddConditionalInt(root, "I0", 0), nullptr);

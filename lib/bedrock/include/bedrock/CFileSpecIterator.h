@@ -13,6 +13,8 @@
 
 #include <dirent.h>
 
+#include <string>
+
 #include "bedrock/CFileSpec.h"
 
 class CFileSpecIterator {
@@ -24,6 +26,13 @@ public:
 
   // Sets *out to the next entry and returns true; false at the end.
   bool Next(CFileSpec* out);
+  // The same, also giving the entry's name and its kind as the folder listing has it
+  // (DT_REG, DT_DIR, DT_LNK, ...; DT_UNKNOWN where the file system does not say). Either
+  // may be null.
+  bool Next(CFileSpec* out, std::string* name, unsigned char* kind);
+  // The descriptor of the open folder (for status calls relative to it while the listing is
+  // open), -1 before the first Next and after the end or Close.
+  int Descriptor() const { return mDir ? dirfd(mDir) : -1; }
   void Close();
 
 private:

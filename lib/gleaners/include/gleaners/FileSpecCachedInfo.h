@@ -6,7 +6,8 @@
 // Dates are UTC seconds since 1970. A symbolic link reports its target's facts (its own
 // when the target is missing). Questions about names never throw; the first question that
 // needs the file system's facts throws HierarchicalException ("file", kFileInfo, reason,
-// errno, path) when the item cannot be examined.
+// errno, path) when the item cannot be examined. A caller that has already looked at the
+// item (a folder walk) hands its facts to the constructor, so the item is not examined twice.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +17,28 @@
 
 class FileSpecCachedInfo {
 public:
+  // What the file system says about an item: the facts of what it stands for (a link's
+  // target; the link itself when the target is missing) and the link's own dates.
+  struct Facts {
+    bool exists = false;        // something is there (a dangling link counts)
+    bool isLinkItself = false;  // the item is a symbolic link
+    uint32_t mode = 0;          // st_mode of what the item stands for
+    int64_t modifDate = 0;
+    int64_t attribDate = 0;
+    int64_t creationDate = 0;   // birth time where known, else the modification date
+    int64_t size = 0;
+    int64_t ownModifDate = 0;   // of the item itself (differs from the above for a link)
+    int64_t ownAttribDate = 0;
+  };
+  // Examines `path`, relative to the open folder `folderFd` (AT_FDCWD: the path alone), with
+  // one status call, two for a link. Returns 0, or the errno of the failure: `exists` then
+  // tells whether the item is there at all (a link whose target cannot be examined for
+  // another reason than its absence). Never throws.
+  static int ReadFacts(int folderFd, const char* path, Facts& facts);
+
   explicit FileSpecCachedInfo(const CFileSpec& spec);
+  // With the facts ReadFacts gave for `spec` without error.
+  FileSpecCachedInfo(const CFileSpec& spec, const Facts& facts);
 
   const CFileSpec& GetFileSpec() const { return mSpec; }
 
@@ -46,6 +68,11 @@ public:
   int64_t GetFileSize();
   // Coloured labels 0 to 7: none on this platform (0).
   unsigned GetFileLabel() const { return 0; }
+  // All the facts at once.
+  const Facts& GetFacts() {
+    Load();
+    return mFacts;
+  }
 
 private:
   void Load();
@@ -53,10 +80,5 @@ private:
   CFileSpec mSpec;
   std::u16string mExtension;
   bool mLoaded = false;
-  bool mIsFolder = false;      // of the target of a link
-  bool mIsLinkItself = false;  // the item is a symbolic link
-  int64_t mModifDate = 0;
-  int64_t mAttribDate = 0;
-  int64_t mCreationDate = 0;
-  int64_t mSize = 0;
+  Facts mFacts;
 };
