@@ -385,6 +385,25 @@ INSTANTIATE_TEST_SUITE_P(Cases, SlowExtractionLine,
                                            DurationCase{"JustAbove", "10001", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(FileContent, WithoutATextTheDocumentGoesInEmptyWithItsDateAndLanguage) {
+  QueueIndexer q;
+  q.FileRef("empty.txt", 10);
+  mxml_node_t* e = mxmlNewElement(MXML_NO_PARENT, "FileContent");
+  XMLHelper::AddString(e, "Path", QueueIndexer::Path("empty.txt"));
+  XMLHelper::AddDateTime(e, "Date", kModified - 5000);
+  XMLHelper::AddString(e, "Language", "fr");
+  q.Result(e);
+  const int32_t id = q.Document("empty.txt");
+  std::string bytes(size_t(q.Engine()->GetDocDataSize(id)), '\0');
+  ASSERT_TRUE(q.Engine()->GetDocData(id, bytes.data()));
+  IndexerDocData::Fields f;
+  IndexerDocData::Extract(q.indexer.IndexMajorVersion(), 0, bytes.data(), int32_t(bytes.size()), f);
+  EXPECT_TRUE(f.ContentIndexed);
+  EXPECT_EQ(f.ContentDate, int32_t(kModified - 5000));
+  EXPECT_EQ(f.ModifDate, int32_t(kModified));
+  EXPECT_STREQ(f.Language, "fr");
+}
+
 TEST(FileContent, UnderShortDiskSpaceOnlyTheWaitIsRemoved) {
   QueueIndexer q;
   q.FileRef("late.txt", 1000);
