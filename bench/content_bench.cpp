@@ -170,39 +170,34 @@ long ReadPeakKiB(pid_t pid) {
 }
 
 // Samples a process and all its descendants; the figures of a process stay after it ended
-// (as last seen: VmHWM only grows, the CPU time nearly so).
+// (as last seen: VmHWM only grows, the CPU time nearly so; a short-lived process between two
+// samples is missed).
 class ProcessWatch {
 public:
   explicit ProcessWatch(pid_t root) : mRoot(root) {}
+  // Walks the tree through /proc/<pid>/task/<tid>/children (cheap: no scan of /proc).
   void Sample() {
-    std::map<pid_t, pid_t> parents;
-    std::map<pid_t, std::pair<std::string, double>> seen;
-    if (DIR* proc = ::opendir("/proc")) {
-      while (dirent* entry = ::readdir(proc)) {
-        const pid_t pid = pid_t(std::atoi(entry->d_name));
-        if (pid <= 0) continue;
-        pid_t parent = 0;
-        double cpu = 0;
-        std::string name;
-        if (!ReadStat(pid, parent, cpu, name)) continue;
-        parents[pid] = parent;
-        seen[pid] = {name, cpu};
-      }
-      ::closedir(proc);
-    }
-    for (const auto& [pid, info] : seen) {
-      bool mine = false;
-      for (pid_t p = pid; p > 1; p = parents.count(p) ? parents[p] : 0) {
-        if (p == mRoot) {
-          mine = true;
-          break;
-        }
-      }
-      if (!mine) continue;
+    std::vector<pid_t> todo{mRoot};
+    while (!todo.empty()) {
+      const pid_t pid = todo.back();
+      todo.pop_back();
+      pid_t parent = 0;
+      double cpu = 0;
+      std::string name;
+      if (!ReadStat(pid, parent, cpu, name)) continue;
       ProcFigures& f = mFigures[pid];
-      if (f.name.empty()) f.name = ProgramName(pid, info.first);
-      f.cpuSeconds = std::max(f.cpuSeconds, info.second);
+      if (f.name.empty()) f.name = ProgramName(pid, name);
+      f.cpuSeconds = std::max(f.cpuSeconds, cpu);
       f.peakKiB = std::max(f.peakKiB, ReadPeakKiB(pid));
+      const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+      if (DIR* dir = ::opendir(tasks.c_str())) {
+        while (dirent* entry = ::readdir(dir)) {
+          if (entry->d_name[0] == '.') continue;
+          std::ifstream children(tasks + "/" + entry->d_name + "/children");
+          for (long child; children >> child;) todo.push_back(pid_t(child));
+        }
+        ::closedir(dir);
+      }
     }
   }
   const std::map<pid_t, ProcFigures>& Figures() const { return mFigures; }
@@ -425,9 +420,11 @@ PipelineFigures RunPipeline(const std::string& folder, const std::string& root, 
   // The update ends with the commit of the contents phase (or with the indexer quitting).
   double commitStarted = -1;
   bool exited = false;
+  std::string log;
   while (Seconds(start) < timeout) {
     watch.Sample();
-    const std::string log = ReadAll(logPath);
+    struct stat st {};
+    if (::stat(logPath.c_str(), &st) == 0 && size_t(st.st_size) != log.size()) log = ReadAll(logPath);
     const bool contentsDone = log.find("Finished indexing file contents of") != std::string::npos;
     const size_t commits = Count(log, "Committing...\n"), dones = Count(log, "...Done\n");
     if (commits > dones && commitStarted < 0) commitStarted = Seconds(start);
@@ -444,7 +441,7 @@ PipelineFigures RunPipeline(const std::string& folder, const std::string& root, 
       f.done = log.find("Finished indexing") != std::string::npos;
       break;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   f.seconds = Seconds(start);
   watch.Sample();
@@ -485,7 +482,7 @@ PipelineFigures RunPipeline(const std::string& folder, const std::string& root, 
   watch.Summary("QVFileCrawler", f.crawlerPeak, f.crawlerCpu, crawlers);
   watch.Summary("QVFileExtractor", f.helperPeak, f.helperCpu, f.helpers);
   f.indexBytes = TreeBytes(package + "/Index");
-  const std::string log = ReadAll(logPath);
+  log = ReadAll(logPath);
   std::printf("  indexer log: %zu lines; last lines:\n", size_t(Count(log, "\n")));
   size_t from = log.size();
   for (int lines = 0; lines < 6 && from > 0; ++lines) from = log.rfind('\n', from - 2) + 1;
@@ -534,7 +531,7 @@ RecollFigures RunRecoll(const std::string& folder, const std::string& root) {
     watch.Sample();
     const pid_t done = ::wait4(pid, &status, WNOHANG, &usage);
     if (done == pid) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   f.seconds = Seconds(start);
   f.ran = WIFEXITED(status) && WEXITSTATUS(status) == 0;

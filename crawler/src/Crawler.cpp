@@ -184,8 +184,10 @@ void Crawler::MainLoopTurn() {
 }
 
 void Crawler::PutResult(const char* elementName) {
-  mxml_node_t* result = mxmlNewElement(MXML_NO_PARENT, elementName);
-  if (!result) throw HierarchicalException(FourCC("Crwl"), 100, 3, 0, "out of memory");
-  AddResult(result);
+  std::string& text = PendingText();
+  text += '<';
+  text += elementName;
+  text += " />";
+  ResultWritten();
   FlushResults();  // these results end a stretch of the walk: nothing follows soon
 }

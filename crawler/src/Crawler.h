@@ -180,11 +180,14 @@ private:
   // command puts (or the wait of a pause) comes after them.
   bool HandOverCommands();
   // Results of the walk go to the sender in batches, one "CrawlerResult" with several
-  // children, so that the sender is woken once per batch instead of once per item.
-  // AddResult takes the parentless result element and puts the batch when it is full or
-  // old enough; FlushResults puts what is pending. Both throw what CPipe::Put throws (the
+  // children, so that the sender is woken once per batch instead of once per item. The
+  // children are written straight as XML text (no node per value). PendingText is the text
+  // of the batch being filled (made when there is none); ResultWritten counts one result
+  // written into it and puts the batch when it is full or old enough; FlushResults puts
+  // what is pending. ResultWritten and FlushResults throw what CPipe::Put throws (the
   // pending results are then freed).
-  void AddResult(mxml_node_t* result);
+  std::string& PendingText();
+  void ResultWritten();
   void FlushResults();
   // The UTF-8 forms of the fixed skip paths and of `ignoreFolders` (kept for the request).
   const std::vector<std::string>& SkipPaths8(const std::vector<std::u16string>& ignoreFolders);
@@ -198,6 +201,7 @@ private:
   void ReportItem(FileSpecCachedInfo& info, int32_t itemType, bool extractable, bool visible);
 
   mxml_node_t* mPendingResults = nullptr;  // the batch being filled, a "CrawlerResult" root
+  std::string* mPendingText = nullptr;     // the text of its one raw-XML child
   size_t mPendingCount = 0;
   int64_t mPendingSinceNs = 0;  // steady clock, when the batch got its first result
   std::vector<std::u16string> mSkipPathsFor;  // the ignoreFolders mSkipPaths8 was made of

@@ -21,8 +21,10 @@ bool IsCrawlerResult(const CrawlerResultSender::Result& result) {
   return name && strcmp(name, CrawlerProtocol::crawlerResult) == 0;
 }
 
-// About how many bytes `node` adds to the sent text: its names and values, not the markup.
+// About how many bytes `node` adds to the sent text: its names and values, not the markup
+// (a raw-XML node: its whole text).
 size_t TextSize(mxml_node_t* node) {
+  if (const std::string* raw = XMLHelper::RawXMLText(node)) return raw->size();
   size_t bytes = 0;
   for (mxml_node_t* n = node; n; n = mxmlWalkNext(n, node, MXML_DESCEND)) {
     const char* text = nullptr;
@@ -101,7 +103,8 @@ void CrawlerResultSender::GatherQueued(Result& result) {
       return;
     }
     while (mxml_node_t* child = mxmlGetFirstChild(next.root)) {
-      if (mxmlGetType(child) == MXML_ELEMENT) {
+      // The walk writes its results as raw XML text; such a node moves like an element.
+      if (mxmlGetType(child) == MXML_ELEMENT || XMLHelper::RawXMLText(child)) {
         ++children;
         bytes += TextSize(child);
         mxmlRemove(child);

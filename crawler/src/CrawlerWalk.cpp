@@ -4,8 +4,10 @@
 #include <fcntl.h>
 #include <mxml.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <optional>
 
 #include "Crawler.h"
@@ -16,6 +18,7 @@
 #include "bedrock/CUTFConverter.h"
 #include "bedrock/FileErrors.h"
 #include "gleaners/FileSpecCachedInfo.h"
+#include "quorvalopen/XMLFragmentWriter.h"
 #include "quorvalopen/XMLHelper.h"
 #include "toolbelt/HierarchicalException.h"
 
@@ -144,17 +147,24 @@ const std::vector<std::string>& Crawler::SkipPaths8(
   return mSkipPaths8;
 }
 
-void Crawler::AddResult(mxml_node_t* result) {
+std::string& Crawler::PendingText() {
   if (!mPendingResults) {
-    mPendingResults = mxmlNewElement(MXML_NO_PARENT, CrawlerProtocol::crawlerResult);
-    if (!mPendingResults) {
-      mxmlDelete(result);
+    mxml_node_t* root = mxmlNewElement(MXML_NO_PARENT, CrawlerProtocol::crawlerResult);
+    mxml_node_t* raw = root ? XMLHelper::AddRawXML(root) : nullptr;
+    if (!raw) {
+      if (root) mxmlDelete(root);
       throw HierarchicalException(FourCC("Crwl"), 100, 3, 0, "out of memory");
     }
+    mPendingResults = root;
+    mPendingText = XMLHelper::RawXMLText(raw);
+    mPendingText->reserve(kBatchResults * 512);
     mPendingCount = 0;
     mPendingSinceNs = NowNs();
   }
-  mxmlAdd(mPendingResults, MXML_ADD_AFTER, MXML_ADD_TO_PARENT, result);
+  return *mPendingText;
+}
+
+void Crawler::ResultWritten() {
   ++mPendingCount;
   if (mPendingCount >= kBatchResults || NowNs() - mPendingSinceNs >= kBatchAgeNs) FlushResults();
 }
@@ -163,6 +173,7 @@ void Crawler::FlushResults() {
   mxml_node_t* root = mPendingResults;
   if (!root) return;
   mPendingResults = nullptr;
+  mPendingText = nullptr;
   mPendingCount = 0;
   try {
     mResultPipe.Put(CrawlerResultSender::Result{CrawlerResultSender::Result::kDocument, root});
@@ -368,10 +379,12 @@ bool Crawler::WalkFolder(FileSpecCachedInfo& info, CrawlerProtocol::PathFlags pa
     const HierarchicalException::Level& first = e.First();
     if (first.classCode == FourCC("file") && first.what == kFileOpenFolder &&
         first.when == kFileDenied) {
-      mxml_node_t* error = mxmlNewElement(MXML_NO_PARENT, CrawlerProtocol::filePrivilegeError);
-      if (!error) throw HierarchicalException(FourCC("Crwl"), 100, 3, 0, "out of memory");
-      XMLHelper::AddString(error, CrawlerProtocol::fileRefPath, folder.GetFullPath(), true);
-      AddResult(error);
+      XMLFragmentWriter error(PendingText());
+      error.Open(CrawlerProtocol::filePrivilegeError);
+      error.String(CrawlerProtocol::fileRefPath, folder.GetFullPath().data(),
+                   folder.GetFullPath().size(), true);
+      error.Close(CrawlerProtocol::filePrivilegeError);
+      ResultWritten();
     } else if (first.classCode == FourCC("file") &&
                ((first.what == kFileOpenFolder && first.when == kFileNotFound) ||
                 (first.what == kFileReadFolder && first.when == kFileDenied))) {
@@ -383,6 +396,15 @@ bool Crawler::WalkFolder(FileSpecCachedInfo& info, CrawlerProtocol::PathFlags pa
     }
   }
   if (marked) return true;
+
+  // The children are examined relative to their folder: one name to look up instead of the
+  // whole path. Where the folder cannot be held open (no descriptor left), by full path.
+  struct FolderHandle {
+    int fd;
+    ~FolderHandle() {
+      if (fd >= 0) close(fd);
+    }
+  } handle{children.empty() ? -1 : open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)};
 
   bool walkedAny = false;
   bool endedOnDone = false;
@@ -400,7 +422,11 @@ bool Crawler::WalkFolder(FileSpecCachedInfo& info, CrawlerProtocol::PathFlags pa
       }
       // One look at the child serves its existence test and everything its walk asks.
       FileSpecCachedInfo::Facts facts;
-      const bool factsKnown = FileSpecCachedInfo::ReadFacts(AT_FDCWD, child.c_str(), facts) == 0;
+      const char* childName = std::strrchr(child.c_str(), '/');
+      const bool relative = handle.fd >= 0 && childName && childName[1];
+      const bool factsKnown =
+          FileSpecCachedInfo::ReadFacts(relative ? handle.fd : AT_FDCWD,
+                                        relative ? childName + 1 : child.c_str(), facts) == 0;
       if (!facts.exists) continue;  // deleted since it was collected
       walkedAny = true;
       try {
@@ -454,28 +480,34 @@ void Crawler::ReportItem(FileSpecCachedInfo& info, int32_t itemType, bool extrac
 
   // A valid UTF-8 path is what its UTF-16 form converts back to.
   const std::string& path8 = info.GetFullPath8bit();
-  mxml_node_t* ref = mxmlNewElement(MXML_NO_PARENT, fileRef);
-  if (!ref) throw HierarchicalException(FourCC("Crwl"), 100, 3, 0, "out of memory");
+  const std::string converted = IsValidUTF8(path8) ? std::string() : ToUTF8(info.GetFullPath());
+  const std::string& path = converted.empty() ? path8 : converted;
+  std::string& text = PendingText();
+  const size_t before = text.size();
   try {
-    XMLHelper::AddString(ref, fileRefPath, IsValidUTF8(path8) ? path8 : ToUTF8(info.GetFullPath()),
-                         true);
-    XMLHelper::AddDateTime(ref, fileRefModifDate, modifDate, false);
-    XMLHelper::AddDateTime(ref, fileRefAttribDate, attribDate, false);
-    XMLHelper::AddDateTime(ref, fileRefCreationDate, creationDate, false);
-    XMLHelper::AddInt64(ref, fileRefSize, size);
-    XMLHelper::AddInt(ref, fileRefItemType, itemType);
-    if (!extractable) XMLHelper::AddBool(ref, fileRefExtractable, false);
-    if (!visible) XMLHelper::AddBool(ref, fileRefVisible, false);
-    XMLHelper::AddConditionalInt(ref, fileRefLabel, int32_t(info.GetFileLabel()));
-    XMLHelper::AddConditionalString(ref, fileRefKeywords, keywords, true);
-    XMLHelper::AddConditionalString(ref, fileRefTags, tags, true);
-    XMLHelper::AddConditionalString(ref, fileRefOtherMetadata, otherMetadata, true);
-    XMLHelper::AddConditionalString(ref, fileRefSpotlightAttributes, spotlightAttributes, true);
+    XMLFragmentWriter ref(text);
+    ref.Open(fileRef);
+    ref.String(fileRefPath, path.data(), path.size(), true);
+    ref.DateTime(fileRefModifDate, modifDate, false);
+    ref.DateTime(fileRefAttribDate, attribDate, false);
+    ref.DateTime(fileRefCreationDate, creationDate, false);
+    ref.Int64(fileRefSize, size);
+    ref.Int(fileRefItemType, itemType);
+    if (!extractable) ref.Bool(fileRefExtractable, false);
+    if (!visible) ref.Bool(fileRefVisible, false);
+    ref.ConditionalInt(fileRefLabel, int32_t(info.GetFileLabel()));
+    // Not written when empty (the texts hold no NUL: control characters are replaced).
+    if (!keywords.empty()) ref.String(fileRefKeywords, keywords.c_str(), true);
+    if (!tags.empty()) ref.String(fileRefTags, tags.c_str(), true);
+    if (!otherMetadata.empty()) ref.String(fileRefOtherMetadata, otherMetadata.c_str(), true);
+    if (!spotlightAttributes.empty())
+      ref.String(fileRefSpotlightAttributes, spotlightAttributes.c_str(), true);
+    ref.Close(fileRef);
   } catch (...) {
-    mxmlDelete(ref);
+    text.resize(before);  // no half-written result in the batch
     throw;
   }
-  AddResult(ref);
+  ResultWritten();
 
   ++mItemsSincePause;
   if (mPauseAfterNbItems > 0 && mItemsSincePause.load() >= mPauseAfterNbItems) {

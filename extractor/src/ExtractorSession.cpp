@@ -22,6 +22,7 @@ constexpr uint32_t kNetClass = FourCC("NetC");
 constexpr uint32_t kXMLClass = FourCC("XMLh");
 constexpr int kGreetingSeconds = 15;
 constexpr int kSendSeconds = 60;
+constexpr int kHangUpSeconds = 20;
 constexpr int kBodySeconds = 60;
 constexpr size_t kMaxLine = 256;
 
@@ -213,9 +214,21 @@ int ExtractorSession::CommandLoop(CNetConnection& connection) {
     }
     if (willExit) {
       mLog->TimedLog("quitting: %s\n", reason.c_str());
+      WaitForIndexerHangUp(connection);
       return 0;
     }
     if (mTerminated.load()) return 0;
+  }
+}
+
+void ExtractorSession::WaitForIndexerHangUp(CNetConnection& connection) {
+  // The last result's text is still in shared memory, and our blocks are removed when we
+  // exit: the indexer hangs up once it has copied the text. Bounded, in case it never does.
+  try {
+    std::string line;
+    for (int i = 0; i < 4 && !mTerminated.load(); ++i) connection.ReadLine(line, kHangUpSeconds / 4, 1 << 20);
+  } catch (const HierarchicalException&) {
+    // Closed by the indexer (or interrupted by SIGTERM): its copy is done or not wanted.
   }
 }
 

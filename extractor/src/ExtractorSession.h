@@ -54,6 +54,8 @@ private:
   bool AcceptIndexer(CNetConnection& listener);
   bool Greet(CNetConnection& connection);
   int CommandLoop(CNetConnection& connection);
+  // After the last result: waits (bounded) until the indexer has closed the connection.
+  void WaitForIndexerHangUp(CNetConnection& connection);
   // The result document for one command document; sets `willExit` and `reason`.
   mxml_node_t* HandleCommand(mxml_node_t* command, bool& willExit, std::string& reason);
   void AddFileContent(mxml_node_t* result, const std::string& path, bool& relaunch,

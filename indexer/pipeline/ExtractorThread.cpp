@@ -286,6 +286,16 @@ void ExtractorThread::HandleCommand(const Command& command) {
   }
   result.reset();
   if (!answered && !Stopping()) PostEmptyFileContent(path);
+  if (mWillExit && !Stopping()) {
+    // The text is copied: hanging up now lets the helper remove its blocks and end; the
+    // next command starts a new one.
+    if (CLogFile* log = mIndexer->GetLog()) {
+      log->TimedLog("### Extractor %d quit voluntarily (%s); relaunch extractor\n", int(mNumber),
+                    mWillExitReason.c_str());
+    }
+    ShutDownHelper();
+    mWillExit = false;
+  }
 }
 
 void ExtractorThread::Run() {

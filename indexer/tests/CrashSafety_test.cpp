@@ -48,7 +48,7 @@ TEST(CrashSafety, KilledUpdatesLeaveAnIndexThatReopensAndTheNextUpdateCompletes)
   const unsigned seed = seedText ? unsigned(std::strtoul(seedText, nullptr, 10))
                                  : unsigned(std::random_device{}());
   std::mt19937 random(seed);
-  std::uniform_int_distribution<int> delayMs(0, 1500);
+  std::uniform_int_distribution<int> fromLaunchMs(0, 2500), fromWalkMs(0, 1200);
   SCOPED_TRACE("QUORVAL_CRASH_SEED=" + std::to_string(seed));
 
   for (int round = 0; round < kRounds; ++round) {
@@ -60,17 +60,28 @@ TEST(CrashSafety, KilledUpdatesLeaveAnIndexThatReopensAndTheNextUpdateCompletes)
     ASSERT_TRUE(run.Started()) << "round " << round << "\n" << run.Log();
     ASSERT_EQ(run.StartupLevels(), 0u) << "round " << round << ": the index did not reopen\n"
                                        << run.Log();
-    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(random)));
+    // Even rounds die anywhere from the start-up on (the crawler launch included); odd ones
+    // once the update walks (between and inside sessions, commits and prunings).
+    int delay = fromLaunchMs(random);
+    if (round % 2 == 1) {
+      ASSERT_TRUE(run.WaitForLog("Starting indexing ", 1, 60)) << run.Log();
+      delay = fromWalkMs(random);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(delay));
     run.Crash();
   }
 
   IndexUpdateRun run(index);
   ASSERT_TRUE(run.Started());
   ASSERT_EQ(run.StartupLevels(), 0u) << run.Log();
-  // The update ends with the pruning of its end marker; a queue left by the last crash may
-  // run first.
-  ASSERT_TRUE(run.WaitForLog("...done!\n", 1, 120)) << run.Log();
-  ASSERT_TRUE(testsupport::WaitUntil([&] { return run.Status() == 100; }, 60)) << run.Log();
+  // Idle after a phase ended: the queue (with the sessions a crash left in "Config") is done.
+  ASSERT_TRUE(testsupport::WaitUntil(
+      [&] {
+        return run.Log().find("Completed indexing phase (") != std::string::npos &&
+               run.Status() == 100;
+      },
+      120))
+      << run.Log();
   EXPECT_EQ(run.IndexedFiles(), items) << run.Log();
   // One document per name, for a file of each kind of arrival.
   for (const std::string word : {"base0x0", "base1x699", "base2x350", "round0x0",

@@ -26,7 +26,7 @@ int32_t Quorval::AddDocument(const char16_t* const texts[kFieldCount],
                              int32_t, int32_t, int32_t, int32_t) {
   Impl& m = *mImpl;
   try {
-    Xapian::WritableDatabase& db = m.Db();
+    Xapian::WritableDatabase& db = m.RawDb();
     m.FlushPending();
     if (m.bufferedBytes >= m.maxBufferedBytes || m.bufferedDocs >= m.maxBufferedDocs) {
       m.CommitNow();
@@ -57,6 +57,7 @@ int32_t Quorval::AddDocument(const char16_t* const texts[kFieldCount],
     }
 
     if (m.garbageMaxNewWords > 0 && doc.termlist_count() > m.garbageMaxNewWords) {
+      m.Db();  // the words of removed documents are not in the index any more
       Xapian::termcount distinct = doc.termlist_count(), fresh = 0;
       for (Xapian::TermIterator it = doc.termlist_begin(); it != doc.termlist_end(); ++it)
         if (!db.term_exists(*it)) ++fresh;
@@ -90,7 +91,7 @@ bool Quorval::SetDocData(int32_t docID, const void* record, int32_t size) {
   Impl& m = *mImpl;
   if (size < 0 || (!record && size > 0)) Fail(kErrBadArgument, kWhenSetRecord, "bad record size");
   try {
-    m.Db();
+    m.RawDb();
     Xapian::docid id = Xapian::docid(docID);
     bool pending = m.hasPending && docID > 0 && id == m.pendingID;
     Xapian::Document loaded;
@@ -109,7 +110,7 @@ bool Quorval::SetDocData(int32_t docID, const void* record, int32_t size) {
     if (m.foreignByteOrder && m.swapper && !newRecord.empty())
       m.swapper->SwapDocData(this, newRecord.data(), (long long)newRecord.size());
     doc.add_value(kRecordSlot, newRecord);
-    if (!pending) m.Db().replace_document(id, doc);
+    if (!pending) m.RawDb().replace_document(id, doc);
     return true;
   } catch (...) {
     m.Rethrow(kWhenSetRecord, true);
@@ -119,7 +120,7 @@ bool Quorval::SetDocData(int32_t docID, const void* record, int32_t size) {
 int32_t Quorval::GetDocDataSize(int32_t docID) {
   Impl& m = *mImpl;
   try {
-    m.Db();
+    m.RawDb();
     std::string record;
     if (docID <= 0 || !m.ReadRecord(Xapian::docid(docID), record)) return -1;
     return int32_t(record.size());
@@ -131,7 +132,7 @@ int32_t Quorval::GetDocDataSize(int32_t docID) {
 bool Quorval::GetDocData(int32_t docID, void* buffer) {
   Impl& m = *mImpl;
   try {
-    m.Db();
+    m.RawDb();
     std::string record;
     if (docID <= 0 || !m.ReadRecord(Xapian::docid(docID), record)) return false;
     if (!record.empty()) std::memcpy(buffer, record.data(), record.size());
@@ -144,7 +145,7 @@ bool Quorval::GetDocData(int32_t docID, void* buffer) {
 bool Quorval::IsDocumentLive(int32_t docID) {
   Impl& m = *mImpl;
   try {
-    m.Db();
+    m.RawDb();
     Xapian::Document doc;
     return docID > 0 && m.LoadDocument(Xapian::docid(docID), doc);
   } catch (...) {
@@ -156,7 +157,7 @@ bool Quorval::FindDocument(const void* keyRecord, int32_t keySize, int32_t* docI
   Impl& m = *mImpl;
   if (keySize <= 0 || !keyRecord) return false;
   try {
-    Xapian::WritableDatabase& db = m.Db();
+    Xapian::WritableDatabase& db = m.RawDb();
     m.FlushPending();
     std::string key(static_cast<const char*>(keyRecord), size_t(keySize));
     std::string_view path = m.RecordPath(key);
@@ -179,7 +180,7 @@ std::vector<int32_t> Quorval::FindDocuments(const void* keyRecord, int32_t keySi
   std::vector<int32_t> found;
   if (keySize <= 0 || !keyRecord) return found;
   try {
-    Xapian::WritableDatabase& db = m.Db();
+    Xapian::WritableDatabase& db = m.RawDb();
     m.FlushPending();
     std::string key(static_cast<const char*>(keyRecord), size_t(keySize));
     std::string_view path = m.RecordPath(key);
@@ -204,7 +205,7 @@ void Quorval::RemoveDocument(int32_t docID) { RemoveDocuments({docID}); }
 void Quorval::RemoveDocuments(const std::vector<int32_t>& docIDs) {
   Impl& m = *mImpl;
   try {
-    m.Db();
+    m.RawDb();
     for (int32_t id : docIDs)
       if (id > 0) m.Remove(Xapian::docid(id));
   } catch (...) {
@@ -269,7 +270,7 @@ bool Quorval::StoreDocumentFile(int32_t docID, int32_t, const char* pathUtf8) {
     doc.add_value(kSizesSlot, SizesValue(stored, int64_t(frame.size())));
     m.storedFiles += int64_t(frame.size()) - raw;
     m.bufferedBytes += frame.size();
-    if (!pending) m.Db().replace_document(id, doc);
+    if (!pending) m.RawDb().replace_document(id, doc);
     return true;
   } catch (...) {
     m.Rethrow(kWhenStoreFile, true);
@@ -279,7 +280,7 @@ bool Quorval::StoreDocumentFile(int32_t docID, int32_t, const char* pathUtf8) {
 bool Quorval::GetDocumentFile(int32_t docID, std::string& bytes) {
   Impl& m = *mImpl;
   try {
-    m.Db();
+    m.RawDb();
     Xapian::Document doc;
     if (docID <= 0 || !m.LoadDocument(Xapian::docid(docID), doc)) return false;
     std::string frame = doc.get_value(kRawFileSlot);
@@ -297,7 +298,7 @@ std::vector<std::u16string> Quorval::GetStoredFields(const std::vector<int32_t>&
          "field range " + std::to_string(fromField) + ".." + std::to_string(toField));
   std::vector<std::u16string> texts(docIDs.size());
   try {
-    m.Db();
+    m.RawDb();
     std::string utf8, data;
     std::u16string piece;
     for (size_t i = 0; i < docIDs.size(); ++i) {
@@ -320,7 +321,7 @@ std::vector<std::u16string> Quorval::GetStoredFields(const std::vector<int32_t>&
 std::vector<std::u16string> Quorval::GetAllStoredFields(int32_t docID, bool skipMainContent) {
   Impl& m = *mImpl;
   try {
-    m.Db();
+    m.RawDb();
     Xapian::Document doc;
     std::array<std::string, kFieldCount> utf8;
     if (docID <= 0 || !m.LoadDocument(Xapian::docid(docID), doc) ||

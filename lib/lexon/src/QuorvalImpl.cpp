@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -35,6 +36,9 @@ bool IsDiskFull(const Xapian::Error& e) {
 constexpr const char* kFlushDocuments = "100";
 const bool sFlushThresholdSet = ::setenv("XAPIAN_FLUSH_THRESHOLD", kFlushDocuments, 0) == 0;
 
+// Gathered removals are deleted at the latest when this many wait.
+constexpr size_t kMaxDeferredRemovals = 10000;
+
 int64_t MetaNumber(Xapian::WritableDatabase& db, const char* key) {
   std::string v = db.get_metadata(key);
   return v.empty() ? 0 : std::strtoll(v.c_str(), nullptr, 10);
@@ -42,15 +46,37 @@ int64_t MetaNumber(Xapian::WritableDatabase& db, const char* key) {
 
 }  // namespace
 
-Xapian::WritableDatabase& Quorval::Impl::Db() {
+Xapian::WritableDatabase& Quorval::Impl::RawDb() {
   if (!db) throw HierarchicalException(kErrorClass, kErrNotOpen, 0, 0, "no index is open");
   return *db;
+}
+
+Xapian::WritableDatabase& Quorval::Impl::Db() {
+  Xapian::WritableDatabase& d = RawDb();
+  if (!removed.empty()) ApplyRemovals();
+  return d;
+}
+
+void Quorval::Impl::ApplyRemovals() {
+  Xapian::WritableDatabase& d = RawDb();
+  std::vector<Xapian::docid> ids;
+  ids.swap(removed);
+  removedSet.clear();
+  std::sort(ids.begin(), ids.end());
+  size_t done = 0;
+  try {
+    for (; done < ids.size(); ++done) d.delete_document(ids[done]);
+  } catch (...) {
+    removed.assign(ids.begin() + long(done), ids.end());
+    removedSet.insert(removed.begin(), removed.end());
+    throw;
+  }
 }
 
 void Quorval::Impl::FlushPending() {
   if (!hasPending) return;
   hasPending = false;
-  Db().replace_document(pendingID, pendingDoc);
+  RawDb().replace_document(pendingID, pendingDoc);
   pendingDoc = Xapian::Document();
 }
 
@@ -60,8 +86,9 @@ bool Quorval::Impl::LoadDocument(Xapian::docid id, Xapian::Document& doc) {
     doc = pendingDoc;
     return true;
   }
+  if (!removedSet.empty() && removedSet.count(id)) return false;
   try {
-    doc = Db().get_document(id);
+    doc = RawDb().get_document(id);
     return true;
   } catch (const Xapian::DocNotFoundError&) {
     return false;
@@ -204,7 +231,9 @@ void Quorval::Impl::Remove(Xapian::docid id) {
   if (!LoadDocument(id, doc)) return;
   int64_t stored, raw;
   ReadSizes(doc, stored, raw);
-  Db().delete_document(id);
+  removed.push_back(id);
+  removedSet.insert(id);
+  if (removed.size() >= kMaxDeferredRemovals) ApplyRemovals();
   storedContents -= stored;
   storedFiles -= raw;
   --live;
@@ -222,6 +251,7 @@ void Quorval::Impl::WriteCounters() {
 
 void Quorval::Impl::CommitNow() {
   FlushPending();
+  ApplyRemovals();
   WriteCounters();
   Xapian::WritableDatabase& d = Db();
   d.commit_transaction();
@@ -266,12 +296,16 @@ void Quorval::Impl::OpenDatabase(bool create) {
   if (int64_t date = MetaNumber(d, kMetaLastArchive)) archive->lastDate = int32_t(date);
   hasPending = false;
   bufferedBytes = bufferedDocs = 0;
+  removed.clear();
+  removedSet.clear();
   d.begin_transaction(true);
 }
 
 void Quorval::Impl::Recover() {
   hasPending = false;
   pendingDoc = Xapian::Document();
+  removed.clear();
+  removedSet.clear();
   try {
     db.reset();  // cancels the transaction: back to the last commit
   } catch (...) {

@@ -27,6 +27,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
+#include <vector>
 
 class CThread;
 
@@ -123,6 +125,14 @@ struct Quorval::Impl {
   int64_t pendingStored = 0;
   size_t bufferedBytes = 0, bufferedDocs = 0;
 
+  // Documents removed but not yet deleted from the database. Deleting one document among the
+  // additions breaks Xapian's appending of new records in order (it then leaves every block
+  // of the record and term-list tables half empty), so removals are gathered and deleted
+  // together: before a commit, before any walk of the database (Db()), and every
+  // kMaxDeferredRemovals. Until then LoadDocument treats them as gone.
+  std::vector<Xapian::docid> removed;
+  std::unordered_set<Xapian::docid> removedSet;
+
   Tokenizer tokenizer{Tokenizer::kIndexMask};
 
   CMutex archiveMutex;
@@ -131,8 +141,15 @@ struct Quorval::Impl {
       std::make_shared<quorval_internal::ArchiveState>();
 
   // ---- helpers (QuorvalImpl.cpp) ----
-  // REQUIRES: an index is open, else throws kErrNotOpen.
+  // REQUIRES: an index is open, else throws kErrNotOpen. Deletes the gathered removals first,
+  // so that whatever reads the database sees only live documents.
   Xapian::WritableDatabase& Db();
+  // The database as it is, removals still gathered: for adding, and for reads that go
+  // through LoadDocument (which knows the gathered removals). Throws kErrNotOpen.
+  Xapian::WritableDatabase& RawDb();
+  // Deletes the gathered removals in ID order; those not deleted when a write fails stay
+  // gathered.
+  void ApplyRemovals();
   void FlushPending();
   // Reads a live document (the pending one included); false when not live.
   bool LoadDocument(Xapian::docid id, Xapian::Document& doc);
