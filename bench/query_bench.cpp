@@ -2,7 +2,9 @@
 // the indexer's test client), by kind of search operator, over an engine filled directly
 // with generated texts; the replies plain and zstd compressed; and, for the same queries,
 // the engine's own time (query translation, Search, the stored-text stages, the limit).
-// Prints p50/p95 latency and reply bytes per kind, and the protocol/engine ratio at p50.
+// Prints p50/p95 latency and reply bytes per kind, the round trip less the client's own parse
+// of the reply (the server's share), and the protocol/engine ratio at p50; then the round trip
+// of a command the receiver thread answers itself (the transport's floor).
 //   query_bench [--docs N] [--queries N] [--max-results N] [--kind TEXT] [--no-engine]
 // --kind runs only the kinds whose name contains TEXT (for profiling one kind).
 #include <algorithm>
@@ -351,6 +353,19 @@ int main(int argc, char** argv) {
                 At(z.micros, 0.5) / e50);
     std::fflush(stdout);
   }
+  // The transport's floor: a command the receiver thread answers itself (no indexer thread).
+  std::vector<double> ping;
+  for (int i = 0; i < queryCount; ++i) {
+    mxml_node_t* root = mxmlNewElement(MXML_NO_PARENT, "QuorvalQuery");
+    XMLHelper::AddInt(XMLHelper::AddElement(root, "GetSearchProgress"), "Tag", ++tag);
+    const auto start = Clock::now();
+    plain.Send(root);
+    mxml_node_t* reply = plain.Receive(30);
+    ping.push_back(Micros(Clock::now() - start));
+    if (reply) mxmlDelete(reply);
+  }
+  std::printf("%-22s %5s | %8.0f %8.0f   (GetSearchProgress round trip)\n", "ping", "-",
+              At(ping, 0.5), At(ping, 0.95));
   std::printf("\nhits: median documents per reply; server: the round trip less the client's\n"
               "parse of the reply; +records: the engine with the kept results' records read;\n"
               "ratio: protocol p50 / engine p50 (target < 2x); server: its server50 / engine p50\n"
