@@ -104,6 +104,9 @@ bool IsSkipPath(const std::u16string& path, const std::vector<std::u16string>& i
 constexpr size_t kBatchResults = 256;
 constexpr int64_t kBatchAgeNs = 20'000'000;
 
+// Folders held open at once for the status calls of their children (one per level).
+constexpr uint32_t kMaxHeldFolders = 64;
+
 int64_t NowNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
              std::chrono::steady_clock::now().time_since_epoch())
@@ -410,13 +413,23 @@ bool Crawler::WalkFolder(FileSpecCachedInfo& info, CrawlerProtocol::PathFlags pa
   if (marked) return true;
 
   // The children are examined relative to their folder: one name to look up instead of the
-  // whole path. Where the folder cannot be held open (no descriptor left), by full path.
+  // whole path. Only the upper levels of a deep tree hold their folder open, so that the walk
+  // never uses up the process's descriptors; deeper ones, and a folder that cannot be opened,
+  // go by full path.
   struct FolderHandle {
     int fd;
+    uint32_t& held;
     ~FolderHandle() {
-      if (fd >= 0) close(fd);
+      if (fd >= 0) {
+        close(fd);
+        --held;
+      }
     }
-  } handle{children.empty() ? -1 : open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)};
+  } handle{-1, mHeldFolders};
+  if (!children.empty() && mHeldFolders < kMaxHeldFolders) {
+    handle.fd = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (handle.fd >= 0) ++mHeldFolders;
+  }
 
   bool walkedAny = false;
   bool endedOnDone = false;
