@@ -26,6 +26,17 @@ bool StartsWith(const std::string& text, const char* prefix) {
   return text.compare(0, std::strlen(prefix), prefix) == 0;
 }
 
+bool ContainsIgnoringASCIICase(const std::string& text, const char* lowerNeedle) {
+  const size_t n = std::strlen(lowerNeedle);
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+  for (size_t i = 0; i + n <= text.size(); ++i) {
+    size_t k = 0;
+    while (k < n && lower(text[i + k]) == lowerNeedle[k]) ++k;
+    if (k == n) return true;
+  }
+  return false;
+}
+
 // The tag name of an entry: its text before the first line feed.
 std::string TagName(const std::string& entry) { return entry.substr(0, entry.find('\n')); }
 
@@ -96,7 +107,7 @@ void Extractor::GetFilesystemMetadata(FileSpecCachedInfo& file, std::u16string& 
   if (mSkipFinderComments) return;
   const std::string& path = file.GetFullPath8bit();
   std::vector<std::string> names;
-  GetExtendedAttributes(path, names);
+  GetExtendedAttributes(file, names);
   CPropertyList::Array tagEntries;
   bool found = false;
   for (const std::string& name : names) {
@@ -136,8 +147,9 @@ void Extractor::GetFilesystemMetadata(FileSpecCachedInfo& file, std::u16string& 
   CPropertyList tagList = CPropertyList::MakeArray(std::move(tagEntries));
   MDImporterUtil::ExtractCFType(&tagList, tags, found);
 
-  std::u16string lowerPath = ToLowerCopy(file.GetFullPath());
-  if (lowerPath.find(u"/thunderbird/") != std::u16string::npos) preferMailCore = true;
+  // Only ASCII letters lower-case to the letters of this name, so an ASCII comparison of
+  // the UTF-8 path finds what a full lower-casing would.
+  if (ContainsIgnoringASCIICase(file.GetFullPath8bit(), "/thunderbird/")) preferMailCore = true;
 
   std::u16string size = CUTFConverter::ToUTF16(std::to_string(static_cast<long>(file.GetFileSize())));
   BasicExtractor::AppendSpotlightAttribute(u"kMDItemLogicalSize", size.data(), size.size(),

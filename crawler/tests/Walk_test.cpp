@@ -3,6 +3,7 @@
 #include <grp.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 
 #include <algorithm>
 #include <map>
@@ -73,6 +74,33 @@ INSTANTIATE_TEST_SUITE_P(
                       FieldsCase{"with_the_size_attribute", false,
                                  {"Path", "ModifDate", "AttribDate", "CreationDate", "Size",
                                   "ItemType", "SpotlightAttributes"}}));
+
+// A child's attributes are read relative to its folder: the tags and comment of a file
+// inside the walked folder (and of the root file itself, read by path) reach its report.
+TEST(WalkFields, AttributesOfChildrenAndOfTheRootTravel) {
+  CrawlerTestClient client;
+  client.StartAndGreet();
+  const std::string root = Root(client);
+  MakeTree(root, {"tagged.txt", "sub/deep.txt"});
+  const std::string tags = "Red, Work";
+  const std::string comment = "a note";
+  for (const std::string& file : {root + "/tagged.txt", root + "/sub/deep.txt"}) {
+    if (setxattr(file.c_str(), "user.xdg.tags", tags.data(), tags.size(), 0) != 0)
+      GTEST_SKIP() << "no user attributes on this file system";
+    ASSERT_EQ(0, setxattr(file.c_str(), "user.xdg.comment", comment.data(), comment.size(), 0));
+  }
+  for (const std::string& start : {root, root + "/sub/deep.txt"}) {
+    SCOPED_TRACE(start);
+    SendStart(client, {.path = start, .onlyExtractable = true});
+    size_t withTags = 0;
+    for (const Result& r : ReadUntilDone(client)) {
+      if (r.kind != "FileReference") continue;
+      EXPECT_TRUE(r.Has("Tags") && r.Has("Keywords")) << r.path;
+      ++withTags;
+    }
+    EXPECT_EQ(start == root ? 2u : 1u, withTags);
+  }
+}
 
 TEST(WalkOrder, AMissingRootYieldsOnlyDone) {
   CrawlerTestClient client;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "bedrock/FileErrors.h"
 #include "toolbelt/UTF16Helpers.h"
@@ -32,6 +33,7 @@ void FileSpecCachedInfo::GetFileTypeCreator(uint32_t* type, uint32_t* creator) c
 
 int FileSpecCachedInfo::ReadFacts(int folderFd, const char* path, Facts& facts) {
   facts = Facts();
+  if (folderFd != AT_FDCWD) facts.folderFd = folderFd;
   constexpr unsigned kMask = STATX_BASIC_STATS | STATX_BTIME;
   struct statx st {};
   // The item itself first: for anything but a link that is all there is to know.
@@ -57,6 +59,13 @@ int FileSpecCachedInfo::ReadFacts(int folderFd, const char* path, Facts& facts) 
 
 FileSpecCachedInfo::FileSpecCachedInfo(const CFileSpec& spec, const Facts& facts)
     : mSpec(spec), mExtension(spec.GetExtensionUTF16()), mLoaded(true), mFacts(facts) {}
+
+const char* FileSpecCachedInfo::GetNameInFolder() const {
+  if (GetFolderDescriptor() < 0) return nullptr;
+  const char* path = mSpec.c_str();
+  const char* slash = std::strrchr(path, '/');
+  return slash ? slash + 1 : path;
+}
 
 void FileSpecCachedInfo::Load() {
   if (mLoaded) return;

@@ -29,47 +29,100 @@ constexpr size_t kPrescanBytes = 4096;
 // page of a million unclosed <div> costs it quadratic time; real pages stay far below this.
 constexpr size_t kMaxNesting = 400;
 
-// Every block Gumbo allocates is linked here, so that the whole tree can be freed without
+// Gumbo allocates and frees millions of small blocks per page (nodes, tokens, growing
+// buffers). They come from this arena: small blocks in size classes of 16 bytes, cut from
+// large chunks and reused through one free list per class; larger blocks from malloc, linked
+// in a list. Destroying the arena frees everything at once, so that the tree is freed without
 // gumbo_destroy_output, whose recursion would overflow the stack on deeply nested markup.
 struct Block {
   Block* prev;
   Block* next;
 };
-// The header before each block, rounded up so that the block keeps malloc's alignment.
-constexpr size_t kHeader = (sizeof(Block) + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) *
-                           alignof(std::max_align_t);
+constexpr size_t kAlign = alignof(std::max_align_t);
+// Every block is preceded by its size class (0: a malloc'ed block), in the word right before
+// it; a malloc'ed block also by its links.
+constexpr size_t kSmallHeader = (sizeof(size_t) + kAlign - 1) / kAlign * kAlign;
+constexpr size_t kLargeHeader = (sizeof(Block) + sizeof(size_t) + kAlign - 1) / kAlign * kAlign;
+constexpr size_t kClassBytes = 16;
+constexpr size_t kClasses = 16;  // blocks up to 256 bytes
+constexpr size_t kChunkBytes = size_t(64) << 10;
+
+void* OutOfMemory() {
+  // Gumbo does not check its allocations: failing here is the only safe way out.
+  std::fputs("GumboExtractor: out of memory\n", stderr);
+  std::abort();
+}
+
 struct Arena {
   Block head{&head, &head};
+  std::vector<void*> chunks;
+  unsigned char* cursor = nullptr;
+  unsigned char* limit = nullptr;
+  void* freeBlocks[kClasses + 1] = {};
+
+  Arena(const Arena&) = delete;
+  Arena& operator=(const Arena&) = delete;
+  Arena() = default;
   ~Arena() {
     for (Block* b = head.next; b != &head;) {
       Block* next = b->next;
       std::free(b);
       b = next;
     }
+    for (void* chunk : chunks) std::free(chunk);
+  }
+
+  void* Allocate(size_t size) {
+    if (size > kClasses * kClassBytes) return AllocateLarge(size);
+    const size_t cls = size == 0 ? 1 : (size + kClassBytes - 1) / kClassBytes;
+    if (void* reused = freeBlocks[cls]) {
+      freeBlocks[cls] = *static_cast<void**>(reused);
+      return reused;
+    }
+    const size_t bytes = kSmallHeader + cls * kClassBytes;
+    if (size_t(limit - cursor) < bytes) {
+      auto* chunk = static_cast<unsigned char*>(std::malloc(kChunkBytes));
+      if (!chunk) return OutOfMemory();
+      chunks.push_back(chunk);
+      cursor = chunk;
+      limit = chunk + kChunkBytes;
+    }
+    unsigned char* pointer = cursor + kSmallHeader;
+    cursor += bytes;
+    reinterpret_cast<size_t*>(pointer)[-1] = cls;
+    return pointer;
+  }
+
+  void* AllocateLarge(size_t size) {
+    auto* block = static_cast<Block*>(std::malloc(kLargeHeader + size));
+    if (!block) return OutOfMemory();
+    block->next = head.next;
+    block->prev = &head;
+    head.next->prev = block;
+    head.next = block;
+    unsigned char* pointer = reinterpret_cast<unsigned char*>(block) + kLargeHeader;
+    reinterpret_cast<size_t*>(pointer)[-1] = 0;
+    return pointer;
+  }
+
+  void Free(void* pointer) {
+    const size_t cls = static_cast<size_t*>(pointer)[-1];
+    if (cls != 0) {
+      *static_cast<void**>(pointer) = freeBlocks[cls];
+      freeBlocks[cls] = pointer;
+      return;
+    }
+    auto* block = reinterpret_cast<Block*>(static_cast<unsigned char*>(pointer) - kLargeHeader);
+    block->prev->next = block->next;
+    block->next->prev = block->prev;
+    std::free(block);
   }
 };
 
-void* ArenaAllocate(void* userdata, size_t size) {
-  auto* arena = static_cast<Arena*>(userdata);
-  auto* block = static_cast<Block*>(std::malloc(kHeader + size));
-  if (!block) {
-    // Gumbo does not check its allocations: failing here is the only safe way out.
-    std::fputs("GumboExtractor: out of memory\n", stderr);
-    std::abort();
-  }
-  block->next = arena->head.next;
-  block->prev = &arena->head;
-  arena->head.next->prev = block;
-  arena->head.next = block;
-  return reinterpret_cast<unsigned char*>(block) + kHeader;
-}
+void* ArenaAllocate(void* userdata, size_t size) { return static_cast<Arena*>(userdata)->Allocate(size); }
 
-void ArenaFree(void*, void* pointer) {
-  if (!pointer) return;
-  auto* block = reinterpret_cast<Block*>(static_cast<unsigned char*>(pointer) - kHeader);
-  block->prev->next = block->next;
-  block->next->prev = block->prev;
-  std::free(block);
+void ArenaFree(void* userdata, void* pointer) {
+  if (pointer) static_cast<Arena*>(userdata)->Free(pointer);
 }
 
 std::string Lower(std::string text) {
@@ -134,8 +187,12 @@ bool IsUncounted(const std::string& name) {
 
 // Elements whose content is raw text: no tags inside until their end tag.
 bool IsRawText(const std::string& name) {
-  return name == "script" || name == "style" || name == "textarea" || name == "title" ||
-         name == "xmp" || name == "iframe" || name == "noembed" || name == "noframes";
+  static constexpr std::string_view sNames[] = {"script", "style",  "textarea", "title",
+                                                "xmp",    "iframe", "noembed",  "noframes"};
+  const std::string_view n = name;
+  for (std::string_view candidate : sNames)
+    if (n == candidate) return true;
+  return false;
 }
 
 // Copies `in` without the open tags (and as many later end tags) that would nest elements

@@ -4,6 +4,7 @@
 #include <uchardet/uchardet.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "bedrock/CUTFConverter.h"
@@ -34,6 +35,10 @@ bool IsValidUTF8(const std::string& bytes, bool truncated) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   size_t n = bytes.size(), i = 0;
   while (i < n) {
+    // Runs of ASCII, most of most texts, eight bytes at a time.
+    uint64_t eight;
+    while (i + 8 <= n && (std::memcpy(&eight, p + i, 8), (eight & 0x8080808080808080ull) == 0)) i += 8;
+    if (i >= n) break;
     unsigned char c = p[i];
     size_t length;
     uint32_t min;

@@ -29,6 +29,9 @@ public:
     int64_t size = 0;
     int64_t ownModifDate = 0;   // of the item itself (differs from the above for a link)
     int64_t ownAttribDate = 0;
+    // The open folder the item was examined relative to, -1 when by its path. Not owned:
+    // whoever holds these facts uses it only while its owner keeps it open.
+    int folderFd = -1;
   };
   // Examines `path`, relative to the open folder `folderFd` (AT_FDCWD: the path alone), with
   // one status call, two for a link. Returns 0, or the errno of the failure: `exists` then
@@ -68,6 +71,10 @@ public:
   int64_t GetFileSize();
   // Coloured labels 0 to 7: none on this platform (0).
   unsigned GetFileLabel() const { return 0; }
+  // The open folder the facts were read relative to and the item's name in it (-1 and null
+  // when the facts were read by path), for further questions relative to that folder.
+  int GetFolderDescriptor() const { return mLoaded ? mFacts.folderFd : -1; }
+  const char* GetNameInFolder() const;
   // All the facts at once.
   const Facts& GetFacts() {
     Load();
