@@ -47,6 +47,14 @@ bool IsValidUTF8(const std::string& text) {
   const auto* s = reinterpret_cast<const unsigned char*>(text.data());
   size_t n = text.size(), i = 0;
   while (i < n) {
+    // Runs of ASCII (most names and paths) eight bytes at a time.
+    while (i + 8 <= n) {
+      uint64_t word;
+      std::memcpy(&word, s + i, 8);
+      if (word & 0x8080808080808080ULL) break;
+      i += 8;
+    }
+    if (i >= n) break;
     unsigned char c = s[i];
     if (c < 0x80) {
       ++i;
@@ -93,7 +101,7 @@ bool IsSkipPath(const std::u16string& path, const std::vector<std::u16string>& i
 
 // A batch goes to the sender when it holds this many results, or when its first result has
 // waited this long (a slow walk still delivers steadily).
-constexpr size_t kBatchResults = 128;
+constexpr size_t kBatchResults = 256;
 constexpr int64_t kBatchAgeNs = 20'000'000;
 
 int64_t NowNs() {
@@ -157,7 +165,7 @@ std::string& Crawler::PendingText() {
     }
     mPendingResults = root;
     mPendingText = XMLHelper::RawXMLText(raw);
-    mPendingText->reserve(kBatchResults * 512);
+    mPendingText->reserve(kBatchResults * 400);
     mPendingCount = 0;
     mPendingSinceNs = NowNs();
   }
@@ -166,7 +174,10 @@ std::string& Crawler::PendingText() {
 
 void Crawler::ResultWritten() {
   ++mPendingCount;
-  if (mPendingCount >= kBatchResults || NowNs() - mPendingSinceNs >= kBatchAgeNs) FlushResults();
+  // The clock is read every few results: a fast walk fills the batch long before its age.
+  if (mPendingCount >= kBatchResults ||
+      ((mPendingCount & 15) == 0 && NowNs() - mPendingSinceNs >= kBatchAgeNs))
+    FlushResults();
 }
 
 void Crawler::FlushResults() {
@@ -197,7 +208,8 @@ bool Crawler::HandOverCommands() {
     ran = true;
     if (mDone) break;
   }
-  if (mPendingResults && NowNs() - mPendingSinceNs >= kBatchAgeNs) FlushResults();
+  if (mPendingResults && (++mHandOverTurns & 15) == 0 && NowNs() - mPendingSinceNs >= kBatchAgeNs)
+    FlushResults();
   return ran;
 }
 

@@ -155,6 +155,9 @@ TEST(ExtractionQueue, ABlacklistedFileIsIgnoredFromNowOnAndItsWaitDropped) {
   q.FileRef("crash.pdf", 2000);
   EXPECT_EQ(q.extracts.size(), 2u);
   EXPECT_EQ(q.Documents("crash.pdf").size(), 1u);
+  // A second blacklisting of the file (it was asked for twice) does not list it twice.
+  q.Blacklist("crash.pdf");
+  EXPECT_EQ(q.indexer.Settings().IgnoredFiles.size(), 1u);
   // A blacklisting without a path names nothing.
   q.Result(mxmlNewElement(MXML_NO_PARENT, "BlacklistFile"));
   EXPECT_EQ(q.indexer.Settings().IgnoredFiles.size(), 1u);
