@@ -551,8 +551,17 @@ RecollFigures RunRecoll(const std::string& folder, const std::string& root) {
   f.peakKiB = usage.ru_maxrss;
   f.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                  double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-  for (const auto& [child, p] : watch.Figures())
-    if (child != pid) std::printf("  recoll helper %s: peak %ld KiB\n", p.name.c_str(), p.peakKiB);
+  // Its helper processes (filters, file, its own forks), summed up by program.
+  std::map<std::string, std::pair<int, long>> helpers;
+  for (const auto& [child, p] : watch.Figures()) {
+    if (child == pid) continue;
+    auto& [count, peak] = helpers[p.name];
+    ++count;
+    peak = std::max(peak, p.peakKiB);
+  }
+  for (const auto& [name, figures] : helpers)
+    std::printf("  recoll helper %s: %d processes, largest peak %ld KiB\n", name.c_str(),
+                figures.first, figures.second);
   f.indexBytes = TreeBytes(conf + "/xapiandb");
   if (!f.ran) std::printf("recollindex failed; see %s\n", logPath.c_str());
   return f;
