@@ -323,7 +323,8 @@ struct PipelineFigures {
   bool done = false;
   double seconds = 0, commitSeconds = 0;
   long indexerPeak = 0, crawlerPeak = 0, helperPeak = 0;
-  double indexerCpu = 0, crawlerCpu = 0, helperCpu = 0;
+  double indexerCpu = 0, crawlerCpu = 0, helperCpu = 0;  // by the end of the update
+  double indexerCpuTotal = 0;  // with the queries and the closing (dictionary export)
   int helpers = 0;
   int64_t indexBytes = 0;
   long documents = 0;
@@ -446,6 +447,15 @@ PipelineFigures RunPipeline(const std::string& folder, const std::string& root, 
   f.seconds = Seconds(start);
   watch.Sample();
   if (!f.done) std::printf("pipeline: the update did not end within %.0f s\n", timeout);
+  // CPU time of the update alone: what the processes used until its end was seen.
+  for (const auto& [pid, p] : watch.Figures())
+    if (pid == indexerPid) f.indexerCpu = p.cpuSeconds;
+  {
+    long peak = 0;
+    int count = 0;
+    watch.Summary("QVFileCrawler", peak, f.crawlerCpu, count);
+    watch.Summary("QVFileExtractor", peak, f.helperCpu, f.helpers);
+  }
 
   if (!exited && results->queryPort) {
     QuorvalTestClient client;
@@ -475,12 +485,15 @@ PipelineFigures RunPipeline(const std::string& folder, const std::string& root, 
     if (getenv("CONTENT_BENCH_DEBUG")) std::printf("  process %d %s: peak %ld KiB, CPU %.2f s\n", int(pid), p.name.c_str(), p.peakKiB, p.cpuSeconds);
     if (pid == indexerPid) {
       f.indexerPeak = std::max(f.indexerPeak, p.peakKiB);
-      f.indexerCpu = std::max(f.indexerCpu, p.cpuSeconds);
+      f.indexerCpuTotal = std::max(f.indexerCpuTotal, p.cpuSeconds);
     }
   }
-  int crawlers = 0;
-  watch.Summary("QVFileCrawler", f.crawlerPeak, f.crawlerCpu, crawlers);
-  watch.Summary("QVFileExtractor", f.helperPeak, f.helperCpu, f.helpers);
+  {
+    double cpu = 0;
+    int count = 0;
+    watch.Summary("QVFileCrawler", f.crawlerPeak, cpu, count);
+    watch.Summary("QVFileExtractor", f.helperPeak, cpu, count);
+  }
   f.indexBytes = TreeBytes(package + "/Index");
   log = ReadAll(logPath);
   std::printf("  indexer log: %zu lines; last lines:\n", size_t(Count(log, "\n")));
@@ -538,8 +551,17 @@ RecollFigures RunRecoll(const std::string& folder, const std::string& root) {
   f.peakKiB = usage.ru_maxrss;
   f.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                  double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-  for (const auto& [child, p] : watch.Figures())
-    if (child != pid) std::printf("  recoll helper %s: peak %ld KiB\n", p.name.c_str(), p.peakKiB);
+  // Its helper processes (filters, file, its own forks), summed up by program.
+  std::map<std::string, std::pair<int, long>> helpers;
+  for (const auto& [child, p] : watch.Figures()) {
+    if (child == pid) continue;
+    auto& [count, peak] = helpers[p.name];
+    ++count;
+    peak = std::max(peak, p.peakKiB);
+  }
+  for (const auto& [name, figures] : helpers)
+    std::printf("  recoll helper %s: %d processes, largest peak %ld KiB\n", name.c_str(),
+                figures.first, figures.second);
   f.indexBytes = TreeBytes(conf + "/xapiandb");
   if (!f.ran) std::printf("recollindex failed; see %s\n", logPath.c_str());
   return f;
@@ -618,11 +640,13 @@ int main(int argc, char** argv) {
     std::printf("  %s in %.2f s = %.0f files/s, %.1f MB/s (session commits %.2f s)\n",
                 q.done ? "indexed" : "NOT DONE", q.seconds, files / q.seconds, mb / q.seconds,
                 q.commitSeconds);
-    std::printf("  indexer  peak RSS %7ld KiB, CPU %.2f s (%.2f ms/file)\n", q.indexerPeak,
-                q.indexerCpu, 1000.0 * q.indexerCpu / files);
+    std::printf("  indexer  peak RSS %7ld KiB, CPU %.2f s in the update (%.2f ms/file), %.2f s "
+                "with the queries and closing\n",
+                q.indexerPeak, q.indexerCpu, 1000.0 * q.indexerCpu / files, q.indexerCpuTotal);
     std::printf("  crawler  peak RSS %7ld KiB, CPU %.2f s\n", q.crawlerPeak, q.crawlerCpu);
-    std::printf("  helpers  peak RSS %7ld KiB (largest), CPU %.2f s, %d helper processes\n",
-                q.helperPeak, q.helperCpu, q.helpers);
+    std::printf("  helpers  peak RSS %7ld KiB (largest), CPU %.2f s (%.2f ms/file), %d helper "
+                "processes\n",
+                q.helperPeak, q.helperCpu, 1000.0 * q.helperCpu / files, q.helpers);
     std::printf("  index on disk %.1f MB\n\n", double(q.indexBytes) / 1e6);
     std::fflush(stdout);
   }
@@ -639,6 +663,9 @@ int main(int argc, char** argv) {
       if (pipeline && q.done) {
         std::printf("ratios (ours / recollindex):\n");
         std::printf("  throughput  %.2fx  (target >= 3)\n", r.seconds / q.seconds);
+        const double ours = q.indexerCpu + q.crawlerCpu + q.helperCpu;
+        std::printf("  CPU time    %.2fx  (all our processes %.2f s, recollindex %.2f s)\n",
+                    ours / std::max(0.01, r.cpuSeconds), ours, r.cpuSeconds);
         std::printf("  indexer RSS %.2fx  (target <= 0.5)\n",
                     double(q.indexerPeak) / double(std::max(1L, r.peakKiB)));
         std::printf("  index size  %.2fx  (target <= 1)\n",

@@ -215,6 +215,8 @@ private:
   std::string* mPendingText = nullptr;     // the text of its one raw-XML child
   size_t mPendingCount = 0;
   int64_t mPendingSinceNs = 0;  // steady clock, when the batch got its first result
+  uint32_t mHandOverTurns = 0;  // command hand-overs, to read the clock only now and then
+  uint32_t mHeldFolders = 0;    // folder descriptors the walk holds (one per level, capped)
   std::vector<std::u16string> mSkipPathsFor;  // the ignoreFolders mSkipPaths8 was made of
   std::vector<std::string> mSkipPaths8;
   bool mSkipPaths8Made = false;

@@ -47,6 +47,14 @@ bool IsValidUTF8(const std::string& text) {
   const auto* s = reinterpret_cast<const unsigned char*>(text.data());
   size_t n = text.size(), i = 0;
   while (i < n) {
+    // Runs of ASCII (most names and paths) eight bytes at a time.
+    while (i + 8 <= n) {
+      uint64_t word;
+      std::memcpy(&word, s + i, 8);
+      if (word & 0x8080808080808080ULL) break;
+      i += 8;
+    }
+    if (i >= n) break;
     unsigned char c = s[i];
     if (c < 0x80) {
       ++i;
@@ -93,8 +101,11 @@ bool IsSkipPath(const std::u16string& path, const std::vector<std::u16string>& i
 
 // A batch goes to the sender when it holds this many results, or when its first result has
 // waited this long (a slow walk still delivers steadily).
-constexpr size_t kBatchResults = 128;
+constexpr size_t kBatchResults = 256;
 constexpr int64_t kBatchAgeNs = 20'000'000;
+
+// Folders held open at once for the status calls of their children (one per level).
+constexpr uint32_t kMaxHeldFolders = 64;
 
 int64_t NowNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -157,7 +168,7 @@ std::string& Crawler::PendingText() {
     }
     mPendingResults = root;
     mPendingText = XMLHelper::RawXMLText(raw);
-    mPendingText->reserve(kBatchResults * 512);
+    mPendingText->reserve(kBatchResults * 400);
     mPendingCount = 0;
     mPendingSinceNs = NowNs();
   }
@@ -166,7 +177,10 @@ std::string& Crawler::PendingText() {
 
 void Crawler::ResultWritten() {
   ++mPendingCount;
-  if (mPendingCount >= kBatchResults || NowNs() - mPendingSinceNs >= kBatchAgeNs) FlushResults();
+  // The clock is read every few results: a fast walk fills the batch long before its age.
+  if (mPendingCount >= kBatchResults ||
+      ((mPendingCount & 15) == 0 && NowNs() - mPendingSinceNs >= kBatchAgeNs))
+    FlushResults();
 }
 
 void Crawler::FlushResults() {
@@ -197,7 +211,8 @@ bool Crawler::HandOverCommands() {
     ran = true;
     if (mDone) break;
   }
-  if (mPendingResults && NowNs() - mPendingSinceNs >= kBatchAgeNs) FlushResults();
+  if (mPendingResults && (++mHandOverTurns & 15) == 0 && NowNs() - mPendingSinceNs >= kBatchAgeNs)
+    FlushResults();
   return ran;
 }
 
@@ -398,13 +413,23 @@ bool Crawler::WalkFolder(FileSpecCachedInfo& info, CrawlerProtocol::PathFlags pa
   if (marked) return true;
 
   // The children are examined relative to their folder: one name to look up instead of the
-  // whole path. Where the folder cannot be held open (no descriptor left), by full path.
+  // whole path. Only the upper levels of a deep tree hold their folder open, so that the walk
+  // never uses up the process's descriptors; deeper ones, and a folder that cannot be opened,
+  // go by full path.
   struct FolderHandle {
     int fd;
+    uint32_t& held;
     ~FolderHandle() {
-      if (fd >= 0) close(fd);
+      if (fd >= 0) {
+        close(fd);
+        --held;
+      }
     }
-  } handle{children.empty() ? -1 : open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)};
+  } handle{-1, mHeldFolders};
+  if (!children.empty() && mHeldFolders < kMaxHeldFolders) {
+    handle.fd = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (handle.fd >= 0) ++mHeldFolders;
+  }
 
   bool walkedAny = false;
   bool endedOnDone = false;

@@ -39,6 +39,23 @@ TEST(WalkOrder, ChildrenBeforeTheirFolderRootLastThenDone) {
           << results[j].path << " after its folder " << results[i].path;
 }
 
+// Deeper than the levels that hold their folder open: the lower levels go by full path and
+// the walk reports every level all the same, each after what it holds.
+TEST(WalkOrder, ADeepTreeIsWalkedToTheBottom) {
+  CrawlerTestClient client;
+  client.StartAndGreet();
+  const std::string root = Root(client);
+  std::string deepest;
+  for (int level = 0; level < 100; ++level) deepest += "d/";
+  MakeTree(root, {deepest + "bottom.txt"});
+  SendStart(client, {.path = root});
+  std::vector<Result> results = ReadUntilDone(client);
+  ASSERT_EQ(103u, results.size());  // the file, 100 folders, the root, "CrawlingDone"
+  EXPECT_EQ(root + "/" + deepest + "bottom.txt", results[0].path);
+  for (size_t i = 1; i + 1 < results.size(); ++i)
+    EXPECT_EQ(results[i - 1].path.substr(0, results[i - 1].path.rfind('/')), results[i].path);
+}
+
 struct FieldsCase {
   const char* label;
   bool skipFinderComments;

@@ -407,11 +407,13 @@ public:
   // its record's size and its location path. False (position = queue length) when none.
   bool SearchInExtractionQueue(const std::string& pathUtf8, int& position, long long& size,
                                std::u16string& locationPath);
-  // "BlacklistFile": the file is never extracted again and its queued extraction goes.
-  // Writes "Config"; its failures pass on.
+  // "BlacklistFile": the file is never extracted again (listed once in IgnoredFiles, "Config"
+  // written) and its first queued extraction goes; an indexed version of it stays seen.
   void HandleBlacklist(mxml_node_t* element);
-  // "FileContent": adds the queued document with its content, or answers a waiting content
-  // request for the path.
+  // "FileContent": takes the first queued extraction of the path off the queue and adds the
+  // document with its content; the old version of a changed document goes only once the new
+  // one is in (a refused add keeps it, and it counts as seen). Without a queued extraction it
+  // answers a client waiting for that path.
   void HandleFileContent(mxml_node_t* fileContent, std::string& label);
   // Asks for the extraction of a found file and queues its record (taken over: `record` is
   // left empty).

@@ -1,6 +1,7 @@
 // The extraction queue: found files waiting for their extracted content, in the order they
 // were asked for. The path is the key; a file asked for twice waits twice, and a result is
 // matched to the first element of its path from the front.
+#include <algorithm>
 #include <string>
 
 #include <mxml.h>
@@ -72,7 +73,9 @@ void Indexer::HandleBlacklist(mxml_node_t* element) {
   if (path.empty()) return;
   const std::string pathUtf8 = CUTFConverter::ToUTF8(path);
 
-  mSettings.IgnoredFiles.push_back(path);
+  // A file asked for twice can be blacklisted twice; the list names it once.
+  auto& ignored = mSettings.IgnoredFiles;
+  if (std::find(ignored.begin(), ignored.end(), path) == ignored.end()) ignored.push_back(path);
   if (mLog && mLog->HasOption(kIncidentLines)) {
     mLog->Log("The crawler crashed or hanged on %s; blacklisting this file\n", pathUtf8.c_str());
   }

@@ -132,10 +132,17 @@ void Indexer::HandleFileContent(mxml_node_t* fileContent, std::string& label) {
                      int(queuedSize / 1000), path.c_str());
     }
 
-    const int32_t newID =
-        AddToIndex(path, true, m.title, content, m.people, m.keywords, m.otherMetadata,
-                   m.attributes, m.language, m.tags, m.displayName, queued.Data, true,
-                   commitSeconds, queued.LocationPath);
+    int32_t newID = -1;
+    try {
+      newID = AddToIndex(path, true, m.title, content, m.people, m.keywords, m.otherMetadata,
+                         m.attributes, m.language, m.tags, m.displayName, queued.Data, true,
+                         commitSeconds, queued.LocationPath);
+    } catch (...) {
+      // The engine failed (its error goes on to the loop): the old version stays and must
+      // not be pruned as unseen.
+      if (queued.Existing) RecordSeenDocument(queued.DocID);
+      throw;
+    }
     if (newID >= 0) {
       if (queued.Existing) mQuorval->RemoveDocument(queued.DocID);
       // A second wait for the same path now replaces this new version, not a gone one; a

@@ -3,60 +3,25 @@
 // unchanged file is not extracted again, a changed one is, and files that make extraction
 // fail do not keep a session from ending.
 #include <dirent.h>
-#include <mxml.h>
 #include <sys/stat.h>
 #include <sys/time.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "Indexer.h"
-#include "IndexerLauncher.h"
-#include "QuorvalTestClient.h"
-#include "quorvalopen/XMLHelper.h"
-#include "testsupport/TempFolder.h"
+#include "IndexUpdateRun.h"
 
-using testsupport::IndexerLauncher;
-using testsupport::IndexerParams;
-using testsupport::QuorvalTestClient;
+using testsupport::CountOf;
+using testsupport::IndexUpdateRun;
 using testsupport::ReadWholeFile;
 using testsupport::TempFolder;
+using testsupport::TestIndexPackage;
 
 namespace {
-
-const std::string kBin = QUORVAL_BIN_DIR;
-const char* kLoginKey = "content-index-key";
-
-size_t Count(const std::string& text, const std::string& part) {
-  size_t n = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
-}
-
-template <typename Read>
-bool WaitForCount(Read read, const std::string& part, size_t times, double seconds) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (std::chrono::steady_clock::now() < end) {
-    if (Count(read(), part) >= times) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return false;
-}
-
-struct Tree {
-  mxml_node_t* tree = nullptr;
-  explicit Tree(mxml_node_t* t) : tree(t) {}
-  ~Tree() {
-    if (tree) mxmlDelete(tree);
-  }
-};
 
 // A one-page PDF showing `lines`, with a correct cross-reference table.
 std::string PdfWithLines(const std::vector<std::string>& lines) {
@@ -101,28 +66,21 @@ void SetModified(const std::string& path, long seconds) {
 // An index with one location (every file kind) over `docs`.
 struct ContentIndex {
   TempFolder folder;
-  std::string package = folder.Join("Contents.qvindex");
+  TestIndexPackage index{folder.Join("Contents.qvindex")};
   std::string docs = folder.Join("docs");
 
   ContentIndex() {
     ::mkdir(docs.c_str(), 0755);
-    Indexer writer("/opt/q/QVFileIndexer", {});
-    writer.SetIndexPathForTest(package);
-    Indexer::IndexedLocation location;
-    Indexer::LocationForPath(std::u16string(docs.begin(), docs.end()), 0xFFFFFFFF, 2, false,
-                             location);
-    writer.Settings().IndexedLocations.push_back(location);
-    writer.WriteConfigFile(false);
+    index.WriteLocations({{docs, 0xFFFFFFFF}});
   }
-  std::string Log() const { return ReadWholeFile(package + "/QuorvalIndexer.log"); }
   // Every extraction the helpers made: their file logs name each file they extracted.
   size_t Extractions(const std::string& name) const {
     size_t n = 0;
-    if (DIR* dir = ::opendir(package.c_str())) {
+    if (DIR* dir = ::opendir(index.package.c_str())) {
       while (dirent* entry = ::readdir(dir)) {
         const std::string file = entry->d_name;
         if (file.rfind("QuorvalExtractorFiles-", 0) == 0) {
-          n += Count(ReadWholeFile(package + "/" + file), docs + "/" + name + "\n");
+          n += CountOf(ReadWholeFile(index.package + "/" + file), docs + "/" + name + "\n");
         }
       }
       ::closedir(dir);
@@ -131,109 +89,39 @@ struct ContentIndex {
   }
 };
 
-// A running update at launch; the log text written before it started is cut off.
-struct UpdateRun {
-  ContentIndex& index;
-  IndexerLauncher launcher;
-  size_t logStart;
-  uint16_t queryPort = 0;
-  QuorvalTestClient client;
-
-  explicit UpdateRun(ContentIndex& i) : index(i), logStart(i.Log().size()) {
-    IndexerParams params;
-    params.crawlerPath = kBin + "/QVFileCrawler";
-    params.extractorPath = kBin + "/QVFileExtractor";
-    params.extractorCount = "2";
-    params.indexPath = index.package;
-    params.updateAtLaunch = "1";
-    params.indexID = "6";
-    params.localLoginKey = kLoginKey;
-    EXPECT_TRUE(launcher.Start(params));
-    auto results = launcher.WaitForResults(20);
-    EXPECT_TRUE(results.has_value());
-    if (results) queryPort = results->queryPort;
-  }
-  ~UpdateRun() {
-    client.Close();
-    launcher.Terminate();
-    EXPECT_EQ(launcher.WaitForExit(30), 0);
-  }
-  std::string Log() const {
-    const std::string all = index.Log();
-    return all.size() > logStart ? all.substr(logStart) : std::string();
-  }
-  // `sessions` sessions ended with their commit.
-  bool WaitForSessions(size_t sessions) {
-    return WaitForCount([this] { return Log(); }, "...Done\n", sessions, 60);
-  }
-  bool WaitForPrune() { return WaitForCount([this] { return Log(); }, "...done!\n", 1, 30); }
-  bool Login() {
-    if (!client.Open(queryPort)) return false;
-    mxml_node_t* root = mxmlNewElement(MXML_NO_PARENT, "QuorvalQuery");
-    mxml_node_t* login = XMLHelper::AddElement(root, "Login");
-    XMLHelper::AddInt(login, "Tag", 1);
-    XMLHelper::AddString(login, "LocalLoginKey", kLoginKey);
-    client.Send(root);
-    for (int i = 0; i < 5; ++i) {
-      Tree reply(client.Receive(10));
-      if (!reply.tree) return false;
-      if (QuorvalTestClient::Find(reply.tree, "LoginResult")) {
-        const std::string error = QuorvalTestClient::Text(reply.tree, "Error");
-        return error.empty() || error == "0";
-      }
-    }
-    return false;
-  }
-  // The paths of the documents a search for `word` finds.
-  std::vector<std::string> Search(const char* word) {
-    mxml_node_t* root = mxmlNewElement(MXML_NO_PARENT, "QuorvalQuery");
-    mxml_node_t* search = XMLHelper::AddElement(root, "Search");
-    XMLHelper::AddInt(search, "Tag", 7);
-    XMLHelper::AddString(XMLHelper::AddElement(search, "Query"), "String", word);
-    client.Send(root);
-    std::vector<std::string> paths;
-    for (int i = 0; i < 10; ++i) {
-      Tree reply(client.Receive(10));
-      if (!reply.tree) break;
-      mxml_node_t* found = QuorvalTestClient::Find(reply.tree, "FoundDocuments");
-      if (!found) continue;
-      for (mxml_node_t* c = mxmlGetFirstChild(found); c; c = mxmlGetNextSibling(c)) {
-        if (mxmlGetType(c) == MXML_ELEMENT && std::string(mxmlGetElement(c)) == "Document") {
-          paths.push_back(QuorvalTestClient::Text(c, "Path"));
-        }
-      }
-      break;
-    }
-    return paths;
-  }
-};
+// An update at launch; true once `sessions` sessions ended with their commit (and, with
+// `prune`, the update's pruning ran).
+bool WaitForUpdate(IndexUpdateRun& run, size_t sessions, bool prune) {
+  if (!run.WaitForLog("...Done\n", sessions, 60)) return false;
+  return !prune || run.WaitForLog("...done!\n", 1, 30);
+}
 
 TEST(ContentIndexing, ContentsBecomeSearchableAndOnlyChangedFilesAreExtractedAgain) {
-  ContentIndex index;
-  const std::string notes = index.docs + "/notes.txt";
+  ContentIndex c;
+  const std::string notes = c.docs + "/notes.txt";
   Write(notes, "Field notes about the quokka and other small marsupials.\n");
-  Write(index.docs + "/page.html",
+  Write(c.docs + "/page.html",
         "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Garden Page</title></head>"
         "<body><p>The wombat digs under the fence.</p></body></html>\n");
-  Write(index.docs + "/paper.pdf", PdfWithLines({"A short report", "on the platypus"}));
+  Write(c.docs + "/paper.pdf", PdfWithLines({"A short report", "on the platypus"}));
   const std::vector<std::string> names = {"notes.txt", "page.html", "paper.pdf"};
 
   {  // first update of the empty index: names, then contents
-    UpdateRun run(index);
-    ASSERT_TRUE(run.WaitForSessions(2)) << run.Log();
-    ASSERT_TRUE(run.Login());
+    IndexUpdateRun run(c.index);
+    ASSERT_TRUE(run.Started());
+    ASSERT_TRUE(WaitForUpdate(run, 2, false)) << run.Log();
     EXPECT_EQ(run.Search("quokka"), std::vector<std::string>{notes}) << run.Log();
-    EXPECT_EQ(run.Search("wombat"), std::vector<std::string>{index.docs + "/page.html"});
-    EXPECT_EQ(run.Search("platypus"), std::vector<std::string>{index.docs + "/paper.pdf"});
-    for (const std::string& name : names) EXPECT_EQ(index.Extractions(name), 1u) << name;
+    EXPECT_EQ(run.Search("wombat"), std::vector<std::string>{c.docs + "/page.html"});
+    EXPECT_EQ(run.Search("platypus"), std::vector<std::string>{c.docs + "/paper.pdf"});
+    for (const std::string& name : names) EXPECT_EQ(c.Extractions(name), 1u) << name;
+    EXPECT_EQ(run.Stop(), 0);  // its helpers are stopped with it
   }
   {  // nothing changed: no file is extracted again, nothing is pruned
-    UpdateRun run(index);
-    ASSERT_TRUE(run.WaitForSessions(1)) << run.Log();
-    ASSERT_TRUE(run.WaitForPrune()) << run.Log();
+    IndexUpdateRun run(c.index);
+    ASSERT_TRUE(run.Started());
+    ASSERT_TRUE(WaitForUpdate(run, 1, true)) << run.Log();
     EXPECT_NE(run.Log().find("Removing 0 orphan documents"), std::string::npos) << run.Log();
-    for (const std::string& name : names) EXPECT_EQ(index.Extractions(name), 1u) << name;
-    ASSERT_TRUE(run.Login());
+    for (const std::string& name : names) EXPECT_EQ(c.Extractions(name), 1u) << name;
     EXPECT_EQ(run.Search("quokka").size(), 1u);
     EXPECT_EQ(run.Search("platypus").size(), 1u);
   }
@@ -242,14 +130,13 @@ TEST(ContentIndexing, ContentsBecomeSearchableAndOnlyChangedFilesAreExtractedAga
   Write(notes, "Field notes about the bilby and other small marsupials.\n");
   SetModified(notes, long(before.st_mtime) + 100);
   {  // one file changed: it alone is extracted again, its new word replaces the old one
-    UpdateRun run(index);
-    ASSERT_TRUE(run.WaitForSessions(1)) << run.Log();
-    ASSERT_TRUE(run.WaitForPrune()) << run.Log();
-    EXPECT_EQ(index.Extractions("notes.txt"), 2u);
-    EXPECT_EQ(index.Extractions("page.html"), 1u);
-    EXPECT_EQ(index.Extractions("paper.pdf"), 1u);
+    IndexUpdateRun run(c.index);
+    ASSERT_TRUE(run.Started());
+    ASSERT_TRUE(WaitForUpdate(run, 1, true)) << run.Log();
+    EXPECT_EQ(c.Extractions("notes.txt"), 2u);
+    EXPECT_EQ(c.Extractions("page.html"), 1u);
+    EXPECT_EQ(c.Extractions("paper.pdf"), 1u);
     EXPECT_NE(run.Log().find("Removing 0 orphan documents"), std::string::npos) << run.Log();
-    ASSERT_TRUE(run.Login());
     EXPECT_EQ(run.Search("bilby"), std::vector<std::string>{notes});
     EXPECT_TRUE(run.Search("quokka").empty());
     EXPECT_EQ(run.Search("wombat").size(), 1u);
@@ -257,21 +144,22 @@ TEST(ContentIndexing, ContentsBecomeSearchableAndOnlyChangedFilesAreExtractedAga
 }
 
 TEST(ContentIndexing, FilesThatDefeatExtractionDoNotKeepTheSessionFromEnding) {
-  ContentIndex index;
+  ContentIndex c;
   const std::string pdf = PdfWithLines({"never", "complete"});
-  Write(index.docs + "/cut.pdf", pdf.substr(0, pdf.size() / 3));
+  Write(c.docs + "/cut.pdf", pdf.substr(0, pdf.size() / 3));
   std::string binary;
   for (int i = 0; i < 4096; ++i) binary += char((i * 7919) & 0xFF);
-  Write(index.docs + "/blob.txt", binary);
-  Write(index.docs + "/good.txt", "A plain note about the kiwi.\n");
+  Write(c.docs + "/blob.txt", binary);
+  Write(c.docs + "/good.txt", "A plain note about the kiwi.\n");
 
-  UpdateRun run(index);
-  ASSERT_TRUE(run.WaitForSessions(2)) << run.Log();
-  ASSERT_TRUE(run.Login());
-  EXPECT_EQ(run.Search("kiwi"), std::vector<std::string>{index.docs + "/good.txt"});
+  IndexUpdateRun run(c.index);
+  ASSERT_TRUE(run.Started());
+  ASSERT_TRUE(WaitForUpdate(run, 2, false)) << run.Log();
+  EXPECT_EQ(run.Search("kiwi"), std::vector<std::string>{c.docs + "/good.txt"});
   // The damaged files are still found by name.
   EXPECT_EQ(run.Search("cut").size(), 1u);
   EXPECT_EQ(run.Search("blob").size(), 1u);
+  EXPECT_EQ(run.Stop(), 0);
 }
 
 }  // namespace

@@ -148,6 +148,55 @@ TEST(SearchRun, FoundDocumentsDescribeEachHit) {
   EXPECT_EQ(QuorvalTestClient::Text(doc, "Language"), "en");
 }
 
+// The reply's "Document" elements are written as text, not as nodes: they must read exactly
+// as the XML adders would have written them, in the same order, awkward values included.
+TEST(SearchRun, DocumentsReadAsTheAddersWouldWriteThem) {
+  SearchHarness h;
+  const std::u16string content = u"omega";
+  const char16_t* texts[Quorval::kFieldCount] = {content.c_str()};
+  int32_t lengths[Quorval::kFieldCount] = {int32_t(content.size())};
+  const int32_t id = h.engine->AddDocument(texts, lengths);
+  IndexerDocData::Fields f;
+  f.Path = "/docs/R&D <\"q\"> caf\xC3\xA9\x01.txt";
+  f.Title = "Title & more";
+  f.Author = "A. Author";
+  f.ModifDate = 1700000000;
+  f.ContentDate = 1600000000;
+  f.CreationDate = -86400;
+  f.Size = 5368709120LL;  // 5 GiB: above 2 GiB the record keeps whole mebibytes
+  f.ItemType = 7;
+  f.Visible = false;
+  f.Language = "";
+  f.Tags = "red\tblue";
+  f.Label = 5;
+  f.DisplayName = "Shown name";
+  IndexerDocData::Record r;
+  IndexerDocData::Alloc(3, 0, f, r);
+  h.engine->SetDocData(id, r.Bytes, r.Size);
+  IndexerDocData::Dealloc(r);
+  h.engine->Commit();
+  Reply reply(h.Search("omega"));
+  mxml_node_t* doc = QuorvalTestClient::Find(reply.tree, "Document");
+  ASSERT_NE(doc, nullptr);
+  mxml_node_t* expected = mxmlNewElement(MXML_NO_PARENT, "Document");
+  XMLHelper::AddString(expected, "ID", QuorvalTestClient::Text(doc, "ID"));
+  XMLHelper::AddString(expected, "Rank", QuorvalTestClient::Text(doc, "Rank"));
+  XMLHelper::AddString(expected, "Path", f.Path);
+  XMLHelper::AddString(expected, "Title", f.Title);
+  XMLHelper::AddString(expected, "Author", f.Author);
+  XMLHelper::AddDateTime(expected, "DateModified", f.ContentDate);
+  XMLHelper::AddDateTime(expected, "DateCreated", f.CreationDate);
+  XMLHelper::AddBool(expected, "Visible", false);
+  XMLHelper::AddString(expected, "Language", f.Language);
+  XMLHelper::AddString(expected, "Tags", f.Tags);
+  XMLHelper::AddInt64(expected, "Size", f.Size);
+  XMLHelper::AddInt(expected, "ItemType", f.ItemType);
+  XMLHelper::AddInt(expected, "Label", int32_t(f.Label));
+  XMLHelper::AddString(expected, "DisplayName", f.DisplayName);
+  EXPECT_EQ(XMLHelper::SaveXMLText(doc, false), XMLHelper::SaveXMLText(expected, false));
+  mxmlDelete(expected);
+}
+
 TEST(SearchRun, BinaryDatesAreSeconds) {
   SearchHarness h;
   Reply text(h.Search("delta"));

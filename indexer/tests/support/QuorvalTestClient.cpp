@@ -1,7 +1,7 @@
 #include "QuorvalTestClient.h"
 
 #include <chrono>
-#include <sstream>
+#include <cstdlib>
 
 #include "bedrock/CDataCompressor.h"
 #include "bedrock/CNetConnection.h"
@@ -52,11 +52,11 @@ mxml_node_t* QuorvalTestClient::Receive(int timeoutSeconds, int* method) {
     std::string line;
     mConnection->ReadLine(line, timeoutSeconds);
     if (!XMLHelper::IsXMLStreamHeaderLine(line)) return nullptr;
-    std::istringstream fields(line);
-    std::string magic;
-    int announced = 0;
-    size_t bodyLength = 0;
-    fields >> magic >> announced >> bodyLength;
+    // "QVXML/1 <method> <bodyLength> <xmlLength>…", already checked by the line test.
+    const char* p = line.c_str() + line.find(' ') + 1;
+    char* end = nullptr;
+    const int announced = int(std::strtol(p, &end, 10));
+    const size_t bodyLength = size_t(std::strtoull(end, nullptr, 10));
     if (method) *method = announced;
     mLastReceivedBytes = line.size() + 1 + bodyLength;
     const auto start = std::chrono::steady_clock::now();
