@@ -218,6 +218,12 @@ const HostileCase kCases[] = {
               "</body></html>";
      }},
     {"oneword.txt", [] { return "kiwifruit " + std::string(size_t(20) << 20, 'k') + "\n"; }},
+    {"attributes.html",
+     [] {
+       std::string page = "<html><body><p";
+       for (int i = 0; i < 500000; ++i) page += " a" + std::to_string(i) + "=1";
+       return page + ">many</p></body></html>";
+     }},
     {"binary.txt",
      [] {
        std::string binary;

@@ -20,8 +20,12 @@ constexpr size_t kDictionaryWindow = 64 * 1024;
 // Chained Flate filters measured at most; a longer chain is refused outright.
 constexpr int kMaxChain = 4;
 constexpr size_t kBufferBytes = 256 * 1024;
+// Bytes of a mapped file scanned before the pages behind are given back.
+constexpr size_t kReleaseBytes = size_t(32) << 20;
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\0'; }
+bool IsSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\0';
+}
 
 // The dictionary text before the "stream" at `at`: back to the nearest "obj" (bounded).
 std::string_view DictionaryBefore(std::string_view all, size_t at) {
@@ -47,7 +51,8 @@ int LeadingFlateFilters(std::string_view dictionary) {
     if (rest.compare(i, 12, "/FlateDecode") == 0) {
       ++count;
       i += 12;
-    } else if (rest.compare(i, 3, "/Fl") == 0 && (i + 3 >= rest.size() || !std::isalpha(static_cast<unsigned char>(rest[i + 3])))) {
+    } else if (rest.compare(i, 3, "/Fl") == 0 &&
+               (i + 3 >= rest.size() || !std::isalpha(static_cast<unsigned char>(rest[i + 3])))) {
       ++count;
       i += 3;
     } else {
@@ -151,10 +156,33 @@ std::string Describe(size_t offset, uint64_t bytes, const char* what) {
 }  // namespace
 
 bool PDFStreamGuard::Check(const char* bytes, size_t size, const Limits& limits, std::string* why) {
+  return Scan(bytes, size, limits, why, false);
+}
+
+bool PDFStreamGuard::Scan(const char* bytes, size_t size, const Limits& limits, std::string* why,
+                          bool mapped) {
+  const size_t page = size_t(::sysconf(_SC_PAGESIZE));
+  size_t released = 0;
   const std::string_view all(bytes, size);
   uint64_t total = 0;
   size_t at = 0;
-  while ((at = all.find("stream", at)) != std::string_view::npos) {
+  while (at < size) {
+    // The pages of a mapped file left behind are given back: the scan of a large file
+    // must not hold all of it (only a dictionary's window is ever looked at again). The
+    // keyword is looked for in slices for that reason.
+    if (mapped && at > released + kReleaseBytes + kDictionaryWindow) {
+      const size_t end = (at - kDictionaryWindow) / page * page;
+      ::madvise(const_cast<char*>(bytes) + released, end - released, MADV_DONTNEED);
+      released = end;
+    }
+    const size_t sliceEnd = std::min(size, at + kReleaseBytes);
+    const size_t found = all.substr(0, sliceEnd).find("stream", at);
+    if (found == std::string_view::npos) {
+      if (sliceEnd == size) break;
+      at = sliceEnd - 5;  // a keyword across the slices' border
+      continue;
+    }
+    at = found;
     const size_t keyword = at;
     at += 6;
     // "endstream", and "stream" inside other words, are not the keyword.
@@ -169,7 +197,9 @@ bool PDFStreamGuard::Check(const char* bytes, size_t size, const Limits& limits,
     const int chain = LeadingFlateFilters(dictionary);
     if (chain < 0) continue;
     if (chain > kMaxChain) {
-      if (why) *why = "the stream at offset " + std::to_string(data) + " has " + std::to_string(chain) + " Flate filters";
+      if (why)
+        *why = "the stream at offset " + std::to_string(data) + " has " + std::to_string(chain) +
+               " Flate filters";
       return false;
     }
     const uint64_t left = limits.total - total;
@@ -199,7 +229,7 @@ bool PDFStreamGuard::CheckFile(const std::string& path, const Limits& limits, st
   if (map == MAP_FAILED) return true;
   bool ok = true;
   try {
-    ok = Check(static_cast<const char*>(map), size_t(st.st_size), limits, why);
+    ok = Scan(static_cast<const char*>(map), size_t(st.st_size), limits, why, true);
   } catch (...) {
     ::munmap(map, size_t(st.st_size));
     throw;

@@ -24,4 +24,9 @@ public:
   // The same over the file at `path`, mapped, not read; a file that cannot be mapped passes
   // (Poppler then says what is wrong with it). Throws std::bad_alloc only.
   static bool CheckFile(const std::string& path, const Limits& limits, std::string* why);
+
+private:
+  // Check; with `mapped`, the pages of `bytes` already scanned are given back on the way.
+  static bool Scan(const char* bytes, size_t size, const Limits& limits, std::string* why,
+                   bool mapped);
 };
