@@ -214,4 +214,83 @@ TEST(CPipeTest, ManyProducersAndTakersLoseNothing) {
   EXPECT_EQ(sum.load(), (long long)kProducers * kPerProducer * (kPerProducer + 1) / 2);
 }
 
+// Takers that watch for elements before sleeping (no watch, a short one, one longer than any
+// wait here) still get every element, time out on time and are woken by an abort.
+class CPipeSpinTest : public ::testing::TestWithParam<long> {};
+
+TEST_P(CPipeSpinTest, PingPongHandsEveryElementOver) {
+  CPipe<int> there(-1), back(-1);
+  there.SetSpinMicroseconds(GetParam());
+  back.SetSpinMicroseconds(GetParam());
+  constexpr int kRounds = 3000;
+  std::thread echo([&] {
+    for (int i = 0; i < kRounds; ++i) {
+      int v;
+      there.Get(&v);
+      // Now and then a late answer, so that watches miss and sleeping takes over.
+      if (i % 500 == 499) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      back.Put(v + 1);
+    }
+  });
+  for (int i = 0; i < kRounds; ++i) {
+    there.Put(i);
+    int v = -1;
+    back.Get(&v);
+    ASSERT_EQ(v, i + 1);
+  }
+  echo.join();
+  EXPECT_EQ(there.Count() + back.Count(), 0);
+}
+
+TEST_P(CPipeSpinTest, ManyTakersLoseNothing) {
+  CPipe<int> pipe(-1);
+  pipe.SetSpinMicroseconds(GetParam());
+  constexpr int kPerProducer = 5000, kThreads = 3;
+  std::atomic<long long> sum{0};
+  std::vector<std::thread> threads;
+  for (int p = 0; p < kThreads; ++p)
+    threads.emplace_back([&] {
+      for (int i = 1; i <= kPerProducer; ++i) pipe.Put(i);
+    });
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&] {
+      for (int i = 0; i < kPerProducer; ++i) {
+        int v;
+        pipe.Get(&v);
+        sum += v;
+      }
+    });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(sum.load(), (long long)kThreads * kPerProducer * (kPerProducer + 1) / 2);
+}
+
+TEST_P(CPipeSpinTest, TimedGetTimesOutAndAbortWakesTheWaiter) {
+  CPipe<int> pipe(-1);
+  pipe.SetSpinMicroseconds(GetParam());
+  int v = 5;
+  auto start = Clock::now();
+  EXPECT_FALSE(pipe.TimedGet(&v, 100000));
+  double waited = SecondsSince(start);
+  EXPECT_GE(waited, 0.095);
+  EXPECT_LT(waited, 0.6);
+  EXPECT_EQ(v, 5);
+
+  std::atomic<bool> threw{false};
+  std::thread taker([&] {
+    int got;
+    try {
+      pipe.Get(&got);
+    } catch (const HierarchicalException& e) {
+      ExpectThre(e, 16);
+      threw = true;
+    }
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  pipe.Abort();
+  taker.join();
+  EXPECT_TRUE(threw);
+}
+
+INSTANTIATE_TEST_SUITE_P(Watch, CPipeSpinTest, ::testing::Values(0L, 100L, 5000000L));
+
 }  // namespace

@@ -26,11 +26,13 @@ bool StartsWith(const std::string& text, const char* prefix) {
   return text.compare(0, std::strlen(prefix), prefix) == 0;
 }
 
+// `lowerNeedle` starts with '/': only the path's slashes are candidate starts.
 bool ContainsIgnoringASCIICase(const std::string& text, const char* lowerNeedle) {
   const size_t n = std::strlen(lowerNeedle);
   auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-  for (size_t i = 0; i + n <= text.size(); ++i) {
-    size_t k = 0;
+  for (size_t i = text.find('/'); i != std::string::npos && i + n <= text.size();
+       i = text.find('/', i + 1)) {
+    size_t k = 1;
     while (k < n && lower(text[i + k]) == lowerNeedle[k]) ++k;
     if (k == n) return true;
   }

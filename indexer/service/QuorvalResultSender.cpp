@@ -12,6 +12,7 @@
 
 namespace {
 constexpr int kSendSeconds = 60;
+constexpr long kReplySpinMicroseconds = 100;
 }
 
 QuorvalResultSender::QuorvalResultSender(CThread** externalRef, CMutex* mutex, CSemaphore* done,
@@ -22,6 +23,9 @@ QuorvalResultSender::QuorvalResultSender(CThread** externalRef, CMutex* mutex, C
       mReceiver(receiver),
       mConnection(connection) {
   SetName("QVResultSender");
+  // Replies the receiver thread answers itself follow its command within microseconds; the
+  // sender watches for them briefly rather than being woken for each.
+  mResultPipe.SetSpinMicroseconds(kReplySpinMicroseconds);
 }
 
 QuorvalResultSender::~QuorvalResultSender() {

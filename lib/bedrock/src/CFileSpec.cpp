@@ -118,6 +118,15 @@ CFileSpec::CFileSpec(std::string_view utf8Path) { SetPath(std::string(utf8Path))
 CFileSpec::CFileSpec(std::u16string_view utf16Path) { SetPath(CUTFConverter::ToUTF8(utf16Path)); }
 
 CFileSpec::CFileSpec(const CFileSpec& folder, std::string_view name) {
+  // A plain name in a folder (a folder listing's entries): the folder's path is already in
+  // normal form, so the joined path is too.
+  if (!folder.mPath.empty() && !name.empty() && name.find('/') == std::string_view::npos) {
+    mPath.reserve(folder.mPath.size() + 1 + name.size());
+    mPath = folder.mPath;
+    if (mPath.back() != '/') mPath += '/';
+    mPath.append(name);
+    return;
+  }
   SetPath(JoinPath(folder.mPath, name));
 }
 

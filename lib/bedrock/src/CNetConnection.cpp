@@ -106,18 +106,29 @@ bool CNetConnection::WaitFor(int fd, short events, int timeoutMs, int when) {
 }
 
 size_t CNetConnection::ReceiveSome(void* buffer, size_t length, int timeoutSeconds, int when) {
+  // Bytes already waiting are taken at once; the wait (one more system call) comes only when
+  // the socket is empty. An interrupt still wins over waiting data, as in the wait.
+  bool waited = false;
   for (;;) {
     int fd = mFd.load();
     if (fd < 0) throw HierarchicalException(kNetC, 8, when, 0, "not connected");
-    if (!WaitFor(fd, POLLIN, timeoutSeconds * 1000, when))
-      throw HierarchicalException(kNetC, 1, when, 0, "time-out");
+    if (waited) {
+      if (!WaitFor(fd, POLLIN, timeoutSeconds * 1000, when))
+        throw HierarchicalException(kNetC, 1, when, 0, "time-out");
+    } else {
+      CheckUsable(when);
+    }
     ssize_t n = ::recv(fd, buffer, length, MSG_DONTWAIT);
     if (n > 0) return size_t(n);
     if (n == 0) {
       CheckUsable(when);
       throw HierarchicalException(kNetC, 3, when, 0, "closed by peer");
     }
-    if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      waited = true;
+      continue;
+    }
+    if (errno == EINTR) continue;
     CheckUsable(when);
     if (errno == ECONNRESET) throw HierarchicalException(kNetC, 3, when, errno, "reset by peer");
     throw HierarchicalException(kNetC, 7, when, errno, "recv");

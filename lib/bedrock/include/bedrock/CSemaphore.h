@@ -6,6 +6,7 @@
 // ("thre", 4) until Unabort, which also drops every count left from before.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 
@@ -32,6 +33,13 @@ public:
   // Takes one count when there is one, without waiting. Throws ("thre", 4) when aborted.
   bool Immediate();
 
+  // A waiter that finds no count first watches for one during up to `microseconds`, with every
+  // lock released, before it sleeps (0, the default: it sleeps at once). For hand-overs that
+  // often come within that time, where waking a sleeper costs more than the watching. After a
+  // watch that misses, the next 1, 2, 4 … 16 waits sleep at once (a hit starts over), so that
+  // hand-overs that come late cost a watch now and then, not one per wait. Set before any wait.
+  void SetSpinMicroseconds(long microseconds) { mSpinMicros = microseconds; }
+
   void Abort();
   void Unabort();
   bool IsAborted() const;
@@ -39,10 +47,17 @@ public:
 
 private:
   bool WaitFor(CMutex* bound, long long microseconds);  // negative: no limit
+  // REQUIRES: mLock held by `guard` and no count. Watches for a count (see
+  // SetSpinMicroseconds); returns with mLock held again, true when a count may be there.
+  bool Spin(std::unique_lock<std::mutex>& guard, CMutex* bound, long long microseconds);
 
   CMutex* mExternal = nullptr;
   mutable std::mutex mLock;
   std::condition_variable mCondition;
-  long mCount;
-  bool mAborted = false;
+  std::atomic<long> mCount;  // changed under mLock only; read without it while spinning
+  std::atomic<bool> mAborted{false};
+  long mSpinMicros = 0;
+  static constexpr int kMaxSpinBackoff = 16;
+  int mSpinBackoff = 0;  // under mLock, as mSpinSkip: waits to sleep at once after misses
+  int mSpinSkip = 0;
 };
