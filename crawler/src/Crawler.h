@@ -5,7 +5,7 @@
 // One object per process (gCrawler), made by the crawler thread and never destroyed. Run,
 // the main loop, every command and every walk run on the crawler thread only; the receiver
 // and sender threads reach it only through the two pipes and the few members marked below;
-// Terminate runs on the main thread (where SIGTERM is received).
+// Terminate and IndexerGone run on the main thread (where SIGTERM is received).
 #pragma once
 
 #include <atomic>
@@ -68,6 +68,15 @@ public:
   // extractor asks for a new process; mTerminateMutex keeps the two apart. Never throws but
   // what CPipe::Put throws.
   void Terminate();
+  // The same stop when the indexer that launched us (`indexerPid`) has died: logs
+  // "Indexer gone", then the steps of Terminate. Its connection may never end by itself
+  // (the indexer may die before it connects), and nobody is left to read a result. Main
+  // thread. Never throws but what CPipe::Put throws.
+  void IndexerGone(int indexerPid);
+  // The receiver's connection has ended: a running extraction is abandoned (its reply could
+  // not be read by anyone), so that the end of the connection reaches the crawler thread
+  // soon. Receiver thread. Never throws.
+  void ConnectionEnded();
 
   // Takes one command from the command pipe (waiting while there is none) and executes it.
   // Never throws: a failure is reported to the log and the command is abandoned.
@@ -157,6 +166,8 @@ private:
   void HandExtractorCrawlerPath();
   void HandExtractorLog();
   void AbortExtractors();
+  // Terminate's steps after its log line. REQUIRES: mTerminateMutex is held.
+  void StopLocked();
   void UnloadExtractors();  // REQUIRES: mTerminateMutex is held
   // The reply of Extract, caller owns it.
   static mxml_node_t* BuildExtractorResult(const FileSpecCachedInfo& file,

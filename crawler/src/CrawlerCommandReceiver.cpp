@@ -165,6 +165,8 @@ void CrawlerCommandReceiver::Exchange() {
 
 void CrawlerCommandReceiver::EndConnection() {
   auto& commands = mCrawler->GetCommandPipe();
+  // An extraction in progress would hold the crawler thread away from the end.
+  mCrawler->ConnectionEnded();
   try {
     commands.Put(Command{Command::kConnectionEnded, nullptr});
   } catch (...) {

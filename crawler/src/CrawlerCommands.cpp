@@ -119,6 +119,27 @@ void Crawler::ExtractCommand(mxml_node_t* element) {
 void Crawler::Terminate() {
   StMutexLocker lock(mTerminateMutex);
   if (CLogFile* log = mLog.load()) log->TimedLog("SIGTERM (pid=%d)\n", int(getpid()));
+  StopLocked();
+}
+
+void Crawler::IndexerGone(int indexerPid) {
+  StMutexLocker lock(mTerminateMutex);
+  if (CLogFile* log = mLog.load())
+    log->TimedLog("Indexer gone (pid=%d): stopping (pid=%d)\n", indexerPid, int(getpid()));
+  StopLocked();
+}
+
+void Crawler::ConnectionEnded() {
+  try {
+    StMutexLocker lock(mTerminateMutex);
+    AbortExtractors();
+  } catch (...) {
+    HierarchicalException e = HierarchicalException::FromCurrentException();
+    Extractor::LogException("Crawler::ConnectionEnded exception:", GetLog(), e);
+  }
+}
+
+void Crawler::StopLocked() {
   try {
     AbortExtractors();
   } catch (...) {

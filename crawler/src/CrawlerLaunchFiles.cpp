@@ -23,7 +23,7 @@ void Crawler::ReadParams() {
   try {
     CFileSpec params(mArgs[0]);
     if (!params.Exists()) return;
-    FILE* file = fopen(mArgs[0].c_str(), "r");
+    FILE* file = fopen(mArgs[0].c_str(), "re");
     if (!file) {
       params.DeleteOrTrashWithoutError();
       return;

@@ -226,7 +226,10 @@ void Crawler::Crawl(const CFileSpec& item, CrawlerProtocol::PathFlags pathFlags,
     // Facts read before a command ran may be stale: a command may change the file system.
     const bool commandsRan = HandOverCommands();
 
-    CFileSpec spec(item);
+    // A copy only where the root may be resolved in place.
+    std::optional<CFileSpec> own;
+    if (pathFlags & (kResolveAlias | kResolveDiskImage)) own.emplace(item);
+    const CFileSpec& spec = own ? *own : item;
     FileSpecCachedInfo::Facts facts;
     bool factsKnown;
     if (givenFacts && !commandsRan) {
@@ -237,19 +240,19 @@ void Crawler::Crawl(const CFileSpec& item, CrawlerProtocol::PathFlags pathFlags,
     }
     const bool exists = facts.exists;
     bool unresolved = false;
-    if (exists && (pathFlags & kResolveAlias) && spec.IsAlias()) {
+    if (exists && (pathFlags & kResolveAlias) && own->IsAlias()) {
       try {
-        spec.ResolveAlias();
-        unresolved = spec.IsAlias();
+        own->ResolveAlias();
+        unresolved = own->IsAlias();
       } catch (...) {
         unresolved = true;
       }
       factsKnown = false;
     }
-    if (exists && !unresolved && (pathFlags & kResolveDiskImage) && spec.IsDiskImage()) {
+    if (exists && !unresolved && (pathFlags & kResolveDiskImage) && own->IsDiskImage()) {
       try {
-        spec.ResolveDiskImage();
-        unresolved = spec.IsDiskImage();
+        own->ResolveDiskImage();
+        unresolved = own->IsDiskImage();
       } catch (...) {
         unresolved = true;
       }

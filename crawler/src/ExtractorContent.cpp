@@ -1,5 +1,7 @@
 // Single-file extraction: the offer of one file to the extractor list, its timing and log
 // lines, the content length item and the language of the document.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <string>
 
@@ -103,6 +105,15 @@ void Extractor::IdentifyLanguage(const std::u16string& content, const std::u16st
 void Extractor::ExtractFile(FileSpecCachedInfo& file, ExtractionRecord& record,
                             const char* where) {
   try {
+    // Only a file or a folder (a package) is read: a pipe or a device that took a file's
+    // place since the walk would block the reader, or never end.
+    const uint32_t mode = file.GetFacts().mode;  // throws when the item is gone
+    if (!S_ISREG(mode) && !S_ISDIR(mode)) {
+      if (mLog)
+        mLog->TimedLog("%s is neither a file nor a folder now (mode 0%o); not read\n",
+                       file.GetFullPath8bit().c_str(), unsigned(mode & S_IFMT));
+      return;
+    }
     BasicExtractor::MetaType metaType;
     GetMetaType(file, metaType);
     ExtractContent(file, metaType, record.content, record.title, record.people, record.keywords,

@@ -66,6 +66,23 @@ int QVFileCrawlerMain(int argc, char** argv) {
       // Only a pipe failure can get here; the crawler then ends by its connection.
     }
   });
+  // An indexer that died (also before it connected, or while a process of its own still
+  // holds its end of the connection) ends us too; kept like SIGTERM until the crawler exists.
+  int goneIndexer = 0;
+  auto deliverIndexerGone = [&goneIndexer] {
+    if (goneIndexer == 0) return;
+    if (Crawler* crawler = sCrawler.load()) {
+      crawler->IndexerGone(goneIndexer);
+      goneIndexer = 0;
+    }
+  };
+  frame.SetLauncherGoneHandler([&](pid_t indexer) {
+    goneIndexer = int(indexer);
+    try {
+      deliverIndexerGone();
+    } catch (...) {
+    }
+  });
 
   auto* thread = new CrawlerThread(&sCrawlerThread, &sCrawlerThreadMutex, &sCrawlerThreadDone,
                                    argc, argv);
@@ -80,6 +97,7 @@ int QVFileCrawlerMain(int argc, char** argv) {
   frame.Run([&] {
     try {
       deliverTerminate();
+      deliverIndexerGone();
     } catch (...) {
     }
     return sCrawlerThreadExiting.load();

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -79,6 +80,28 @@ void CrawlerTestClient::LaunchWithArgs(const std::vector<std::string>& args) {
   argv.push_back(nullptr);
   ASSERT_EQ(0, posix_spawn(&mPid, argv[0], nullptr, nullptr, argv.data(), environ));
   mReaped = false;
+}
+
+void CrawlerTestClient::LaunchThroughStandIn() {
+  mFolder.WriteFile("QuorvalCrawlerParams", DefaultParams());
+  mFolder.WriteFile("QuorvalCrawlerResults", "");
+  // The shell names itself, starts the crawler and becomes a plain wait under the same pid.
+  std::vector<std::string> all{
+      "/bin/sh", "-c",
+      "QUORVAL_LAUNCHER_PID=$$ \"$0\" \"$1\" \"$2\" </dev/null & exec sleep 600",
+      CrawlerProgram(), ParamsPath(), ResultsPath()};
+  std::vector<char*> argv;
+  for (auto& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  ASSERT_EQ(0, posix_spawn(&mPid, argv[0], nullptr, nullptr, argv.data(), environ));
+  mReaped = false;
+}
+
+pid_t CrawlerTestClient::CrawlerPid() const {
+  const std::string log = LogText();
+  const size_t start = log.rfind("Starting Crawler");
+  const size_t at = start == std::string::npos ? start : log.find("(pid=", start);
+  return at == std::string::npos ? -1 : pid_t(std::atol(log.c_str() + at + 5));
 }
 
 std::string CrawlerTestClient::WaitForResults(double seconds) {
@@ -202,6 +225,11 @@ bool CrawlerTestClient::EndsWithoutAWord(int timeoutSeconds) {
 
 void CrawlerTestClient::CloseConnection() {
   if (mConnection) mConnection->Close();
+}
+
+void CrawlerTestClient::DropConnection() {
+  mConnection.reset();
+  mUnread.clear();
 }
 
 void CrawlerTestClient::Signal(int signal) {

@@ -64,6 +64,13 @@ public:
   // The port of the results file (machine byte order). Fails the test when there is none.
   uint16_t Port();
 
+  // Starts the crawler with the default params through a stand-in indexer: a process that
+  // names itself the crawler's launcher, as the indexer's launch does, and then only waits.
+  // Pid() and WaitExit are then the stand-in's, whose death leaves the crawler orphaned;
+  // CrawlerPid() finds the crawler itself.
+  void LaunchThroughStandIn();
+  // The crawler's pid as its log names it ("Starting Crawler ... (pid=N)"); -1 before.
+  pid_t CrawlerPid() const;
   // Launch with the default params, connect and greet: the usual start of a test.
   void StartAndGreet();
   void Connect();
@@ -89,6 +96,9 @@ public:
   // another byte.
   bool EndsWithoutAWord(int timeoutSeconds = 30);
   void CloseConnection();
+  // Lets go of the socket at once, unread results and all, as a dying indexer does (the
+  // crawler may see a reset rather than an orderly end).
+  void DropConnection();
 
   pid_t Pid() const { return mPid; }
   void Signal(int signal);

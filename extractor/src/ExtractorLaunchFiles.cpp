@@ -8,7 +8,7 @@
 #include "quorvalopen/TextHelpers.h"
 
 bool ExtractorLaunchFiles::ReadParams(const std::string& path, ExtractorParams& params) {
-  FILE* file = std::fopen(path.c_str(), "r");
+  FILE* file = std::fopen(path.c_str(), "re");
   if (!file) return false;
   ExtractorParams read;
   std::string line;

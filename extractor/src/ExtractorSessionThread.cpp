@@ -45,6 +45,11 @@ void ExtractorSessionThread::Terminate() {
   if (mSession) mSession->Terminate();
 }
 
+void ExtractorSessionThread::IndexerGone(int indexerPid) {
+  mGoneIndexer.store(indexerPid);
+  Terminate();
+}
+
 void ExtractorSessionThread::Run() {
   int status = 1;
   CLogFile log, filesLog;
@@ -81,6 +86,8 @@ void ExtractorSessionThread::Run() {
       StMutexLocker locker(mSessionLock);
       mSession = nullptr;
     }
+    if (const int indexer = mGoneIndexer.load())
+      log.TimedLog("### indexer gone (pid=%d); quitting\n", indexer);
     log.TimedLog("QVFileExtractor %ld stopped (status %d)\n", number, status);
   } catch (...) {
     {

@@ -20,6 +20,9 @@ public:
   void Run() override;
   // Ends the session soon; a SIGTERM before the session exists is kept for it.
   void Terminate();
+  // The same when the indexer that launched the helper has died: nobody is left to ask, and
+  // its end of the connection may never close (it may die before it connects).
+  void IndexerGone(int indexerPid);
 
   // The exit status of the program and whether Run has finished; both kept outside the
   // object, which is gone once Run returns.
@@ -33,6 +36,7 @@ private:
   CMutex mSessionLock;  // guards mSession against Terminate
   ExtractorSession* mSession = nullptr;
   std::atomic<bool> mTerminated{false};
+  std::atomic<int> mGoneIndexer{0};
   static std::atomic<int> sExitStatus;
   static std::atomic<bool> sFinished;
 };

@@ -32,6 +32,11 @@ int QVFileExtractorMain(int argc, char** argv) {
     StMutexLocker locker(sSessionThreadMutex);
     if (sSessionThread) static_cast<ExtractorSessionThread*>(sSessionThread)->Terminate();
   });
+  frame.SetLauncherGoneHandler([](pid_t indexer) {
+    StMutexLocker locker(sSessionThreadMutex);
+    if (sSessionThread)
+      static_cast<ExtractorSessionThread*>(sSessionThread)->IndexerGone(int(indexer));
+  });
   try {
     thread->Start();
   } catch (...) {

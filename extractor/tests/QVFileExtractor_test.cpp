@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <string>
@@ -148,6 +149,7 @@ struct HostileCase {
   const char* name;
   const char* fileName;  // "" for a path that does not exist
   std::string bytes;
+  bool pipe = false;  // the file is replaced by a named pipe nobody writes to
 };
 
 std::string TruncatedPDF() {
@@ -163,6 +165,10 @@ TEST_P(QVFileExtractorHostileTest, AnsweredAndServesOn) {
   const HostileCase& c = GetParam();
   const std::string path = *c.fileName ? client.Folder().WriteFile(c.fileName, c.bytes)
                                        : client.Folder().Join("missing.txt");
+  if (c.pipe) {
+    ASSERT_EQ(::unlink(path.c_str()), 0);
+    ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+  }
   FileContent fc = client.ExtractOne(path);
   EXPECT_EQ(fc.Field("Path"), path);
   EXPECT_TRUE(fc.Has("SpotlightAttributes"));
@@ -177,7 +183,8 @@ INSTANTIATE_TEST_SUITE_P(
                       HostileCase{"BinaryTxt", "binary.txt", std::string("\x7F" "ELF\0\0\x01\x02\xFF\xFE\0", 11)},
                       HostileCase{"EmptyFile", "empty.txt", ""},
                       HostileCase{"GarbageHtml", "g.html", std::string(100000, '<')},
-                      HostileCase{"Missing", "", ""}),
+                      HostileCase{"Missing", "", ""},
+                      HostileCase{"PipeInPlaceOfAFile", "pipe.txt", "", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(QVFileExtractorTest, BinaryTxtHasNoSharedMemory) {

@@ -19,7 +19,7 @@ int32_t LeadingNumber(const std::string& line) { return int32_t(std::atoi(line.c
 // The ten lines of the params file; lines missing at the end read as empty. False when the
 // file cannot be opened.
 bool ReadParamsLines(const std::string& path, std::vector<std::string>& lines) {
-  FILE* file = std::fopen(path.c_str(), "r");
+  FILE* file = std::fopen(path.c_str(), "re");
   if (!file) return false;
   lines.assign(10, std::string());
   for (auto& line : lines) {

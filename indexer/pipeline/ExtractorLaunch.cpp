@@ -65,7 +65,7 @@ void ExtractorThread::WriteExtractorParams(std::string& paramsPath, int32_t numb
   CFileSpec spec;
   CFile::CreateFileWithUniqueName(CBasicFileSpec::kTemporaryItems, "QuorvalExtractorParams", spec);
   paramsPath = spec.GetFullPath();
-  FILE* file = std::fopen(paramsPath.c_str(), "w");
+  FILE* file = std::fopen(paramsPath.c_str(), "we");
   if (!file) return;  // the helper then reads an empty file and starts with its defaults
   std::fprintf(file, "%s\n", mIndexPath.c_str());
   std::fprintf(file, "%d\n", int(number));

@@ -63,7 +63,7 @@ void Indexer::WriteCrawlerParams(std::string& paramsPath) {
   CFileSpec spec;
   CFile::CreateFileWithUniqueName(CBasicFileSpec::kTemporaryItems, "QuorvalCrawlerParams", spec);
   paramsPath = spec.GetFullPath();
-  FILE* file = std::fopen(paramsPath.c_str(), "w");
+  FILE* file = std::fopen(paramsPath.c_str(), "we");
   if (!file) return;
   std::fprintf(file, "%d\n", int(mCrawlerPort));
   std::fprintf(file, "%s\n", CUTFConverter::ToUTF8(mCrawlerKeyText).c_str());

@@ -61,7 +61,7 @@ std::string Grouped(long long number) {
 bool FreeSpaceFromTestFile(uint64_t& freeBytes) {
   const char* path = std::getenv("QUORVAL_TEST_FREE_SPACE_FILE");
   if (!path || !*path) return false;
-  FILE* file = std::fopen(path, "r");
+  FILE* file = std::fopen(path, "re");
   if (!file) return false;
   unsigned long long value = 0;
   const bool read = std::fscanf(file, "%llu", &value) == 1;

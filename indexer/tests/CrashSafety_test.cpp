@@ -68,7 +68,10 @@ TEST(CrashSafety, KilledUpdatesLeaveAnIndexThatReopensAndTheNextUpdateCompletes)
       delay = fromWalkMs(random);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(delay));
-    run.Crash();
+    // What the indexer started ends with it: no crawler or extractor waits for it forever.
+    const auto leftovers = run.Crash();
+    EXPECT_TRUE(leftovers.empty()) << "round " << round << ": still running "
+                                   << testsupport::Describe(leftovers) << "\n" << run.Log();
   }
 
   IndexUpdateRun run(index);
@@ -89,5 +92,53 @@ TEST(CrashSafety, KilledUpdatesLeaveAnIndexThatReopensAndTheNextUpdateCompletes)
     EXPECT_EQ(run.Search(word).size(), 1u) << word;
   }
 }
+
+// The processes a killed indexer started (its crawler, its extractor helpers) end by
+// themselves within seconds, at the moments that used to leave them waiting forever: a
+// crawler or helper launched but not yet connected to, and one in the middle of its work.
+struct KillMoment {
+  const char* name;
+  const char* logLine;  // the indexer dies as soon as its log holds this
+  bool contents;        // text files whose contents are extracted by the helpers
+  bool helpersStarted;  // an extractor helper was running when the indexer died
+};
+
+void PrintTo(const KillMoment& m, std::ostream* out) { *out << m.name; }
+
+class CrashHelpers : public ::testing::TestWithParam<KillMoment> {};
+
+TEST_P(CrashHelpers, EndWithTheKilledIndexer) {
+  TempFolder folder;
+  TestIndexPackage index(folder.Join("Helpers.qvindex"));
+  const std::string path = folder.Join("loc");
+  ::mkdir(path.c_str(), 0755);
+  for (int i = 0; i < 2000; ++i)
+    std::ofstream(path + "/f" + std::to_string(i) + (GetParam().contents ? ".txt" : ".zzq"))
+        << "words of file " << i << "\n";
+  index.WriteLocations({{path, GetParam().contents ? 0xFFFFFFFFu : 0x400u}});
+  IndexUpdateRun run(index);
+  ASSERT_TRUE(run.Started()) << run.Log();
+  ASSERT_TRUE(run.WaitForLog(GetParam().logLine, 1, 60)) << run.Log();
+  std::vector<testsupport::ProcessEntry> children;
+  const auto leftovers = run.Crash(5, &children);
+  EXPECT_TRUE(leftovers.empty()) << "still running " << testsupport::Describe(leftovers) << "\n"
+                                 << run.Log();
+  EXPECT_NE(run.CrawlerPid(), -1) << run.Log();
+  bool crawlerSeen = false, helperSeen = false;
+  for (const auto& child : children) {
+    crawlerSeen |= child.pid == pid_t(run.CrawlerPid());
+    helperSeen |= child.name.find("Extractor") != std::string::npos;
+  }
+  EXPECT_TRUE(crawlerSeen) << testsupport::Describe(children);
+  if (GetParam().helpersStarted) EXPECT_TRUE(helperSeen) << testsupport::Describe(children);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moments, CrashHelpers,
+    ::testing::Values(KillMoment{"CrawlerJustLaunched", "    OK (pid=", false, false},
+                      KillMoment{"Walking", "Starting indexing ", false, false},
+                      KillMoment{"ExtractorJustLaunched", "extractor 1 OK (pid=", true, true},
+                      KillMoment{"ExtractorConnected", "    extractor 1 connection OK", true, true}),
+    [](const ::testing::TestParamInfo<KillMoment>& info) { return std::string(info.param.name); });
 
 }  // namespace

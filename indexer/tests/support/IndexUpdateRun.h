@@ -17,6 +17,7 @@
 
 #include "Indexer.h"
 #include "IndexerLauncher.h"
+#include "testsupport/ProcessTree.h"
 #include "QuorvalTestClient.h"
 #include "quorvalopen/XMLHelper.h"
 #include "testsupport/TempFolder.h"
@@ -118,13 +119,21 @@ public:
   bool Started() const { return mStarted; }
   // Exception levels of the results file: 0 when the start-up (the index open) succeeded.
   size_t StartupLevels() const { return mStartupLevels; }
-  // Kills the indexer as a crash would (no shutdown at all), then the crawler it started.
-  void Crash() {
+  // Kills the indexer as a crash would (no shutdown at all). Its children (the crawler, the
+  // extractor helpers) must then end by themselves: those still alive `seconds` after its
+  // death are returned, and killed, so that no test leaves processes behind.
+  // The children it had go to *children when given.
+  std::vector<ProcessEntry> Crash(double seconds = 5, std::vector<ProcessEntry>* children = nullptr) {
     mStopped = true;
-    const long crawler = CrawlerPid();
+    // Held still while its children are read, so that a launch in progress is seen too.
+    StopProcess(mLauncher.Pid());
+    const std::vector<ProcessEntry> started = DescendantsOf(mLauncher.Pid());
+    if (children) *children = started;
     ::kill(mLauncher.Pid(), SIGKILL);
     mLauncher.WaitForExit(30);
-    if (crawler > 0) ::kill(pid_t(crawler), SIGKILL);
+    std::vector<ProcessEntry> leftovers = StillAliveAfter(started, seconds);
+    KillAll(leftovers);
+    return leftovers;
   }
   // The crawler's pid as this run's log names it ("OK (pid=N)" after "launching crawler").
   long CrawlerPid() const {

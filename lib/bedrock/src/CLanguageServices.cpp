@@ -1,5 +1,6 @@
 #include "bedrock/CLanguageServices.h"
 
+#include <fcntl.h>
 #include <libexttextcat/textcat.h>
 #include <unistd.h>
 
@@ -97,7 +98,7 @@ void* LoadModels(const std::string& folder, const std::vector<std::string>* lang
   if (configuration.empty()) return nullptr;
   const char* tmp = std::getenv("TMPDIR");
   std::string path = std::string(tmp && *tmp ? tmp : "/tmp") + "/qvlangXXXXXX";
-  int fd = mkstemp(path.data());
+  int fd = mkostemp(path.data(), O_CLOEXEC);
   if (fd < 0) return nullptr;
   bool written = write(fd, configuration.data(), configuration.size()) == ssize_t(configuration.size());
   close(fd);

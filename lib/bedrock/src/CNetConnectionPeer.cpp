@@ -50,7 +50,7 @@ std::string ProcAddress(const sockaddr_storage& ss, unsigned* port) {
 // gives its owner's uid.
 bool FindSocketOwner(const char* table, const std::string& local, unsigned localPort,
                      const std::string& remote, unsigned remotePort, unsigned* uid) {
-  FILE* file = std::fopen(table, "r");
+  FILE* file = std::fopen(table, "re");
   if (!file) return false;
   char line[512];
   bool found = false;

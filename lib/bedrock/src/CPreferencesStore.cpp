@@ -254,7 +254,7 @@ bool CPreferencesStore::Update(const std::string& domain,
 
   // Temporary files of this domain left by a writer that died before its rename: no writer
   // is running now, since each holds the folder lock.
-  if (int scanFd = dup(lock.Fd()); scanFd >= 0) {
+  if (int scanFd = fcntl(lock.Fd(), F_DUPFD_CLOEXEC, 0); scanFd >= 0) {
     if (DIR* dir = fdopendir(scanFd)) {
       std::string prefix = domain + ".plist.tmp-";
       while (struct dirent* item = readdir(dir))

@@ -7,7 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -279,6 +281,16 @@ pid_t CProcessServices::Launch(const CFileSpec& program, const std::vector<std::
     if (!replaced) env.push_back(entry);
   }
   env.insert(env.end(), environment.begin(), environment.end());
+  // The child learns who launched it (the entry we got from our own launcher is replaced),
+  // unless the caller names a launcher itself.
+  const std::string launcherEntry = std::string(kLauncherVariable) + "=";
+  auto isLauncherEntry = [&launcherEntry](const std::string& entry) {
+    return entry.compare(0, launcherEntry.size(), launcherEntry) == 0;
+  };
+  if (std::none_of(environment.begin(), environment.end(), isLauncherEntry)) {
+    env.erase(std::remove_if(env.begin(), env.end(), isLauncherEntry), env.end());
+    env.push_back(launcherEntry + std::to_string(getpid()));
+  }
   std::vector<char*> envp;
   for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
@@ -298,11 +310,16 @@ pid_t CProcessServices::Launch(const CFileSpec& program, const std::vector<std::
     posix_spawnattr_setpgroup(&attr, 0);
   }
   posix_spawnattr_setflags(&attr, flags);
+  // Only the standard streams pass to the child.
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
 
   std::lock_guard<std::mutex> guard(mImpl->lock);
   mImpl->Sweep();
   pid_t child = 0;
-  int rc = posix_spawn(&child, program.c_str(), nullptr, &attr, argv.data(), envp.data());
+  int rc = posix_spawn(&child, program.c_str(), &actions, &attr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
   if (rc != 0) return 0;
   mImpl->children[child] = Child{};
@@ -326,6 +343,24 @@ bool CProcessServices::IsRunning(pid_t pid) {
     if (state == 'Z' || state == 'X') return false;
   }
   return true;
+}
+
+pid_t CProcessServices::GetLauncherPID() {
+  const pid_t parent = getppid();
+  if (const char* named = std::getenv(kLauncherVariable)) {
+    char* end = nullptr;
+    const long pid = std::strtol(named, &end, 10);
+    if (end != named && *end == '\0' && pid > 0 && (pid == parent || !IsRunning(pid_t(pid))))
+      return pid_t(pid);
+  }
+  return parent;
+}
+
+bool CProcessServices::IsLauncherGone(pid_t launcher) {
+  if (launcher <= 0 || getppid() == launcher) return false;
+  // Not our parent: a launcher that ended (we were handed on), or one that started us
+  // through an intermediate process and still runs.
+  return !IsRunning(launcher);
 }
 
 bool CProcessServices::Terminate(pid_t pid) { return pid > 0 && kill(pid, SIGTERM) == 0; }

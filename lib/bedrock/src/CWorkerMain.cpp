@@ -25,7 +25,9 @@ sigset_t WaitedSignals() {
 
 int CWorkerMain::WakeSignal() { return SIGRTMIN + 2; }
 
-CWorkerMain::CWorkerMain() : mMainThread(pthread_self()) {
+CWorkerMain::CWorkerMain()
+    : mMainThread(pthread_self()),
+      mLauncher(CProcessServices::GetProcessServices().GetLauncherPID()) {
   sigset_t set = WaitedSignals();
   int rc = pthread_sigmask(SIG_BLOCK, &set, nullptr);
   if (rc != 0) throw HierarchicalException(FourCC("thre"), 6, 1, rc);
@@ -51,6 +53,11 @@ CWorkerMain* CWorkerMain::GetCurrent() { return sCurrent.load(); }
 void CWorkerMain::SetTerminationHandler(std::function<void()> handler) {
   std::lock_guard<std::mutex> guard(mLock);
   mTerminationHandler = std::move(handler);
+}
+
+void CWorkerMain::SetLauncherGoneHandler(std::function<void(pid_t launcher)> handler) {
+  std::lock_guard<std::mutex> guard(mLock);
+  mLauncherGoneHandler = std::move(handler);
 }
 
 void CWorkerMain::PostTask(std::function<void()> task) {
@@ -92,6 +99,17 @@ void CWorkerMain::Run(const std::function<bool()>& finished) {
       if (handler) handler();
     }
     // Anything else (the wake signal, a time-out, EINTR) just goes round again.
+    if (!mLauncherGoneSeen) {
+      std::function<void(pid_t)> handler;
+      {
+        std::lock_guard<std::mutex> guard(mLock);
+        handler = mLauncherGoneHandler;
+      }
+      if (handler && CProcessServices::GetProcessServices().IsLauncherGone(mLauncher)) {
+        mLauncherGoneSeen = true;
+        handler(mLauncher);
+      }
+    }
   }
   RunTasks();
 }

@@ -80,6 +80,28 @@ TEST(CProcessServices, PassesArgumentsAndEnvironment) {
   EXPECT_EQ(testsupport::ReadWholeFile(out), "first arg|value one|/elsewhere");
 }
 
+// A descriptor left open across exec by whoever made it (a library, a forgotten flag) does
+// not reach the child: a child holding a socket of ours would keep our peers from seeing
+// it close. The child also learns who launched it.
+TEST(CProcessServices, ChildrenGetOnlyTheStandardStreamsAndTheirLauncher) {
+  testsupport::TempFolder folder;
+  std::string out = folder.Join("out");
+  int leaked[2];
+  ASSERT_EQ(0, pipe(leaked));  // without close-on-exec
+  pid_t pid = Processes().Launch(
+      CFileSpec("/bin/sh"),
+      {"-c",
+       "r=; for fd in 0 1 2 \"$1\" \"$2\"; do [ -e /proc/$$/fd/$fd ] && r=\"$r$fd \"; done;"
+       " printf '%s%s' \"$r\" \"$QUORVAL_LAUNCHER_PID\" > \"$3\"",
+       "sh", std::to_string(leaked[0]), std::to_string(leaked[1]), out},
+      false);
+  close(leaked[0]);
+  close(leaked[1]);
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(Processes().WaitForExit(pid, 10 * 1000000LL));
+  EXPECT_EQ(testsupport::ReadWholeFile(out), "0 1 2 " + std::to_string(getpid()));
+}
+
 TEST(CProcessServices, LaunchFailureGivesZero) {
   EXPECT_EQ(Processes().Launch(CFileSpec("/no/such/program"), {}, false), 0);
   EXPECT_FALSE(Processes().IsRunning(0));

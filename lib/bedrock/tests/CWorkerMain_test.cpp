@@ -4,6 +4,7 @@
 #include "bedrock/CWorkerMain.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <string>
 
+#include "bedrock/CDateTimeServices.h"
 #include "bedrock/CMutex.h"
 #include "bedrock/CProcessServices.h"
 #include "bedrock/CThread.h"
@@ -92,6 +94,82 @@ TEST(CWorkerMainChild, Body) {
   frame.RunUntilThreadEnds(&slot, mutex);
   Append(out, "end");
 }
+
+// --- The launcher's death ------------------------------------------------------------------
+// A stand-in launcher starts an orphan-to-be (both are this program again), then either
+// waits to be killed or leaves at once, before the orphan has even asked who launched it.
+
+const char* kStandInVariable = "QV_WORKER_MAIN_STANDIN";  // "<out file>|stay" or "|leave"
+const char* kOrphanVariable = "QV_WORKER_MAIN_ORPHAN";    // the out file
+
+TEST(CWorkerMainChild, StandIn) {
+  const char* given = std::getenv(kStandInVariable);
+  if (!given) GTEST_SKIP() << "runs only as the child of CWorkerMain.LauncherGone";
+  const std::string spec = given;
+  const std::string out = spec.substr(0, spec.find('|'));
+  pid_t orphan = CProcessServices::GetProcessServices().Launch(
+      CFileSpec("/proc/self/exe"), {"--gtest_filter=CWorkerMainChild.Orphan"}, false,
+      {std::string(kOrphanVariable) + "=" + out});
+  if (spec.ends_with("|leave")) {
+    Append(out, "orphan " + std::to_string(orphan));
+    _exit(0);
+  }
+  Append(out, "orphan " + std::to_string(orphan));
+  CThread::Sleep(30);
+}
+
+TEST(CWorkerMainChild, Orphan) {
+  if (!std::getenv(kOrphanVariable)) GTEST_SKIP() << "runs only as a child of the stand-in";
+  const std::string out = std::getenv(kOrphanVariable);
+  const pid_t named = pid_t(std::atol(std::getenv(CProcessServices::kLauncherVariable)));
+  CWorkerMain frame;
+  bool gone = false;
+  frame.SetLauncherGoneHandler([&](pid_t launcher) {
+    Append(out, std::string("launcher gone ") + (launcher == named ? "named" : "other") +
+                    (OnMainThread() ? " main" : " other"));
+    gone = true;
+  });
+  Append(out, "running");
+  const int64_t end = CDateTimeServices::GetDateTimeServices().GetMonotonicMicroTime() + 20000000;
+  frame.Run([&] {
+    return gone || CDateTimeServices::GetDateTimeServices().GetMonotonicMicroTime() > end;
+  });
+  Append(out, "end");
+}
+
+class CWorkerMainLauncher : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(CWorkerMainLauncher, ItsDeathReachesTheHandlerOnTheMainThread) {
+  testsupport::TempFolder folder;
+  const std::string out = folder.Join("orphan.txt");
+  CProcessServices& processes = CProcessServices::GetProcessServices();
+  pid_t standIn = processes.Launch(CFileSpec("/proc/self/exe"),
+                                   {"--gtest_filter=CWorkerMainChild.StandIn"}, false,
+                                   {std::string(kStandInVariable) + "=" + out + "|" + GetParam()});
+  ASSERT_GT(standIn, 0);
+  auto waitFor = [&](const std::string& line) {
+    const int64_t end =
+        CDateTimeServices::GetDateTimeServices().GetMonotonicMicroTime() + 20000000;
+    while (testsupport::ReadWholeFile(out).find(line) == std::string::npos &&
+           CDateTimeServices::GetDateTimeServices().GetMonotonicMicroTime() < end)
+      CThread::Sleep(0.01);
+    return testsupport::ReadWholeFile(out);
+  };
+  if (std::string(GetParam()) == "stay") {
+    ASSERT_NE(waitFor("running\n").find("running\n"), std::string::npos);
+    CThread::Sleep(0.3);  // several turns of the frame
+    EXPECT_EQ(testsupport::ReadWholeFile(out).find("launcher gone"), std::string::npos)
+        << "the launcher still runs";
+    processes.Kill(standIn);
+  }
+  EXPECT_TRUE(processes.WaitForExit(standIn, 10 * 1000000LL));
+  const std::string text = waitFor("end\n");
+  EXPECT_NE(text.find("launcher gone named main\nend\n"), std::string::npos) << text;
+  const size_t at = text.find("orphan ");
+  if (at != std::string::npos) kill(pid_t(std::atol(text.c_str() + at + 7)), SIGKILL);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, CWorkerMainLauncher, ::testing::Values("stay", "leave"));
 
 std::string WaitForLine(const std::string& path, const std::string& line, pid_t child) {
   CProcessServices& processes = CProcessServices::GetProcessServices();

@@ -1,8 +1,12 @@
 #include "gleaners/AttributedStringExtractor.h"
 
+#include <iconv.h>
+
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstring>
+#include <map>
 #include <vector>
 
 #include "PlainTextDecoder.h"
@@ -169,17 +173,39 @@ private:
   }
 
   // Bytes of \'hh escapes and 8-bit text in the document's ANSI code page; bytes a code page
-  // does not define, and code pages iconv does not know, read as Windows-1252.
+  // does not define, and code pages iconv does not know, read as Windows-1252. Each table is
+  // built once per document: a file may switch code pages in every group, millions of times.
+  // Past kMaxCodePages different pages, further ones read as Windows-1252.
   void SetCodePage(long codePage) {
-    const char16_t* base = CodePage1252();
-    std::copy(base, base + 256, mCodePage);
-    if (codePage == 1252) return;
-    std::string name = codePage == 10000 ? "MACINTOSH" : "CP" + std::to_string(codePage);
-    for (unsigned b = 0x80; b < 256; ++b) {
-      std::u16string one;
-      if (PlainTextDecoder::Convert(std::string(1, char(b)), name, false, one) && one.size() == 1)
-        mCodePage[b] = one[0];
+    auto known = mCodePages.find(codePage);
+    if (known == mCodePages.end()) {
+      if (mCodePages.size() >= kMaxCodePages) codePage = 1252;
+      known = mCodePages.find(codePage);
+      if (known == mCodePages.end()) known = mCodePages.emplace(codePage, BuildCodePage(codePage)).first;
     }
+    std::copy(known->second.begin(), known->second.end(), mCodePage);
+  }
+
+  static std::array<char16_t, 256> BuildCodePage(long codePage) {
+    std::array<char16_t, 256> table;
+    const char16_t* base = CodePage1252();
+    std::copy(base, base + 256, table.begin());
+    if (codePage == 1252) return table;
+    const std::string name = codePage == 10000 ? "MACINTOSH" : "CP" + std::to_string(codePage);
+    iconv_t cd = iconv_open("UTF-16LE", name.c_str());
+    if (cd == iconv_t(-1)) return table;
+    for (unsigned b = 0x80; b < 256; ++b) {
+      char in = char(b);
+      unsigned char out[8];
+      char* inPtr = &in;
+      char* outPtr = reinterpret_cast<char*>(out);
+      size_t inLeft = 1, outLeft = sizeof out;
+      iconv(cd, nullptr, nullptr, nullptr, nullptr);  // a fresh state for every byte
+      if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != size_t(-1) && sizeof out - outLeft == 2)
+        table[b] = char16_t(out[0] | (out[1] << 8));
+    }
+    iconv_close(cd);
+    return table;
   }
 
   static const char16_t* CodePage1252() {
@@ -198,8 +224,10 @@ private:
   }
 
   const std::string& mRTF;
+  static constexpr size_t kMaxCodePages = 16;
   const std::atomic<bool>* mAborted;
   char16_t mCodePage[256];
+  std::map<long, std::array<char16_t, 256>> mCodePages;
 };
 
 std::u16string Trimmed(const std::u16string& text) {

@@ -28,6 +28,9 @@ constexpr size_t kPrescanBytes = 4096;
 // Open elements kept at most. Gumbo checks its stack of open elements at every tag, so a
 // page of a million unclosed <div> costs it quadratic time; real pages stay far below this.
 constexpr size_t kMaxNesting = 400;
+// Words (attributes, values, "=") kept of one tag. Gumbo compares every attribute with all
+// earlier ones of its tag: a tag of a million attributes costs it hours.
+constexpr size_t kMaxAttributeWords = 1024;
 
 // Gumbo allocates and frees millions of small blocks per page (nodes, tokens, growing
 // buffers). They come from this arena: small blocks in size classes of 16 bytes, cut from
@@ -227,14 +230,22 @@ std::string LimitNesting(const std::string& in) {
     size_t nameEnd = p;
     while (nameEnd < n && IsNameChar(in[nameEnd])) ++nameEnd;
     const std::string name = Lower(in.substr(p, nameEnd - p));
-    // The end of the tag, past quoted attribute values.
-    size_t q = nameEnd;
+    // The end of the tag, past quoted attribute values; where its attribute words pass
+    // kMaxAttributeWords, the cut.
+    size_t q = nameEnd, cut = 0, words = 0;
     char quote = 0;
+    bool afterSpace = false;
     for (; q < n; ++q) {
       const char c = in[q];
       if (quote) {
         if (c == quote) quote = 0;
-      } else if (c == '"' || c == '\'') {
+        continue;
+      }
+      const bool space = c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+      if (afterSpace && !space && c != '>' && c != '/' && ++words > kMaxAttributeWords && !cut)
+        cut = q;
+      afterSpace = space;
+      if (c == '"' || c == '\'') {
         quote = c;
       } else if (c == '>') {
         break;
@@ -258,8 +269,14 @@ std::string LimitNesting(const std::string& in) {
         ++depth;
       }
     }
-    if (keep) out.append(in, lt, tagEnd - lt);
-    else out += ' ';
+    if (keep && cut) {
+      out.append(in, lt, cut - lt);
+      out += tagEnd >= 2 && in[tagEnd - 2] == '/' ? "/>" : ">";
+    } else if (keep) {
+      out.append(in, lt, tagEnd - lt);
+    } else {
+      out += ' ';
+    }
     i = tagEnd;
     if (keep && !closing && IsRawText(name)) {
       // Copy the raw text up to its end tag ("</name", any case) unchanged.

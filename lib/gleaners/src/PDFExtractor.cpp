@@ -9,7 +9,9 @@
 #include <mutex>
 #include <string>
 
+#include "PDFStreamGuard.h"
 #include "gleaners/FileSpecCachedInfo.h"
+#include "toolbelt/HierarchicalException.h"
 
 namespace {
 
@@ -72,8 +74,11 @@ bool PDFExtractor::ExtractDocument(FileSpecCachedInfo& file, const MetaType&, st
                                    std::u16string&, bool&, std::string&) {
   QuietPoppler();
   mAbort.store(false);
-  std::unique_ptr<poppler::document> document(
-      poppler::document::load_from_file(file.GetFullPath8bit()));
+  const std::string& path = file.GetFullPath8bit();
+  std::string bomb;
+  if (!PDFStreamGuard::CheckFile(path, PDFStreamGuard::Limits(), &bomb))
+    throw HierarchicalException(FourCC("PDFx"), 1, 2, 0, path + ": " + bomb);
+  std::unique_ptr<poppler::document> document(poppler::document::load_from_file(path));
   if (!document) return false;  // not a PDF, or damaged beyond repair
   if (document->is_locked()) {
     // Encrypted with a user password: only the unencrypted facts are readable.

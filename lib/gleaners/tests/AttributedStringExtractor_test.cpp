@@ -16,6 +16,21 @@ struct RTFCase {
   std::u16string text;
 };
 
+std::string Repeated(const std::string& part, size_t times) {
+  std::string out;
+  for (size_t i = 0; i < times; ++i) out += part;
+  return out;
+}
+
+// A group in every one of sixteen code pages after the document's own: the seventeenth
+// reads as Windows-1252.
+std::string SeventeenCodePages() {
+  std::string rtf = "{\\rtf1\\ansi ";
+  for (int page : {1250, 1251, 1253, 1254, 1255, 1256, 1257, 1258, 437, 850, 852, 855, 857, 860, 861})
+    rtf += "{\\ansicpg" + std::to_string(page) + " }";
+  return rtf + "{\\ansicpg866 \\'e0}{\\ansicpg1251 \\'e0}}";
+}
+
 void PrintTo(const RTFCase& c, std::ostream* os) { *os << c.name; }
 
 class RTFTextTest : public ::testing::TestWithParam<RTFCase> {};
@@ -44,7 +59,16 @@ INSTANTIATE_TEST_SUITE_P(
         RTFCase{"unbalanced", "{\\rtf1 open {group", true, u"open group"},
         RTFCase{"deep nesting", "{\\rtf1 " + std::string(5000, '{') + "x" + std::string(5000, '}') + "y}",
                 true, u"y"},
-        RTFCase{"not rtf", "Hello", false, u""}),
+        RTFCase{"not rtf", "Hello", false, u""},
+        // A file may change code pages in every group: each table is built once.
+        RTFCase{"code page in every group",
+                "{\\rtf1\\ansi " + Repeated("{\\ansicpg1251 \\'e0}{\\ansicpg1253 \\'e1}", 100000) + "}",
+                true, [] {
+                  std::u16string text;
+                  for (int i = 0; i < 100000; ++i) text += u"аα";
+                  return text;
+                }()},
+        RTFCase{"at most sixteen code pages", SeventeenCodePages(), true, u"àа"}),
     [](const ::testing::TestParamInfo<RTFCase>& info) {
       std::string name = info.param.name;
       for (char& ch : name)

@@ -155,4 +155,19 @@ INSTANTIATE_TEST_SUITE_P(
                       HostileCase{"Binary", std::string("\0\x01\x02\xFF", 4), false, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Gumbo compares each attribute with every earlier one of its tag: a tag of hundreds of
+// thousands keeps only its first ones, so that the page does not take hours.
+TEST(GumboExtractorTest, ATagOfCountlessAttributesKeepsItsFirstOnes) {
+  testsupport::TempFolder folder;
+  std::string page = "<html><head><meta name=\"author\" content=\"Ann Lee\"";
+  for (int i = 0; i < 300000; ++i) page += " a" + std::to_string(i) + "=\"1>\"";
+  page += "></head><body><p";
+  for (int i = 0; i < 300000; ++i) page += " b" + std::to_string(i);
+  page += "/>kiwi</body></html>";
+  Extraction r = Extract(folder.WriteFile("attributes.html", page));
+  EXPECT_TRUE(r.ok);
+  EXPECT_EQ(r.content, "kiwi");
+  EXPECT_EQ(r.people, "Ann Lee");
+}
+
 }  // namespace

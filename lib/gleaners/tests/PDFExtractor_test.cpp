@@ -1,6 +1,7 @@
 #include "gleaners/PDFExtractor.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "bedrock/CUTFConverter.h"
 #include "gleaners/FileSpecCachedInfo.h"
+#include "toolbelt/HierarchicalException.h"
 #include "testsupport/TempFolder.h"
 
 namespace {
@@ -222,6 +224,113 @@ INSTANTIATE_TEST_SUITE_P(Files, PDFHostileTest,
                                            HostileCase{"NestedPageTree", NestedPageTree},
                                            HostileCase{"NotAPDF", NotAPDF},
                                            HostileCase{"Empty", Empty}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Decompression bombs: a stream that inflates far beyond any real document's is found
+// before Poppler reads the file; the file is refused with the stream named. Images are not
+// measured (text extraction never decodes them), nor are streams within the bounds.
+
+// `data` through zlib (run-length matching: a run of one byte shrinks a thousandfold).
+std::string Deflated(const std::string& data) {
+  z_stream z{};
+  EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, 15, 9, Z_RLE), Z_OK);
+  std::string out(deflateBound(&z, uLong(data.size())), '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+  z.avail_in = uInt(data.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = uInt(out.size());
+  EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
+std::string FlateStream(const std::string& data, const std::string& dictionary) {
+  return "<< /Length " + std::to_string(data.size()) + " " + dictionary + " >>\nstream\n" + data +
+         "\nendstream";
+}
+
+// One page showing "inside", whose content stream, font and one unused extra object are
+// given.
+std::string PageWith(const std::string& content, const std::string& font, const std::string& extra) {
+  return WritePDF({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                   "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
+                   "/Resources << /Font << /F1 5 0 R >> /XObject << /X1 7 0 R >> >> >>",
+                   content, font, "<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>", extra},
+                  "");
+}
+
+const char* const kShown = "BT /F1 12 Tf 72 720 Td (inside) Tj ET\n";
+const char* const kPlainFont = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>";
+const size_t kHuge = size_t(200) << 20;  // beyond one stream's 128 MB
+
+std::string ContentBomb() {
+  return PageWith(FlateStream(Deflated(kShown + std::string(kHuge, ' ')), "/Filter /FlateDecode"),
+                  kPlainFont, "<< >>");
+}
+std::string MapBomb() {
+  return PageWith(FlateStream(Deflated(kShown), "/Filter /FlateDecode"),
+                  "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /ToUnicode 7 0 R >>",
+                  FlateStream(Deflated(std::string(kHuge, '%')), "/Filter /FlateDecode"));
+}
+std::string ChainedBomb() {
+  // Inflated once it is small; only the second inflation shows its size.
+  return PageWith(FlateStream(Deflated(Deflated(kShown + std::string(kHuge, ' '))),
+                              "/Filter [/FlateDecode /FlateDecode]"),
+                  kPlainFont, "<< >>");
+}
+std::string HugeImage() {
+  return PageWith(FlateStream(Deflated(kShown), "/Filter /FlateDecode"), kPlainFont,
+                  FlateStream(Deflated(std::string(kHuge, '\xFF')),
+                              "/Type /XObject /Subtype /Image /Width 16384 /Height 4267 "
+                              "/ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /FlateDecode"));
+}
+std::string SmallStreams() {
+  return PageWith(FlateStream(Deflated(kShown + std::string(size_t(8) << 20, ' ')),
+                              "/Filter [/FlateDecode]"),
+                  kPlainFont, FlateStream(Deflated(Deflated("%!")), "/Filter [/FlateDecode /FlateDecode]"));
+}
+std::string DamagedStream() {
+  std::string damaged = Deflated(kShown + std::string(size_t(1) << 20, ' '));
+  damaged.resize(damaged.size() / 2);
+  return PageWith(FlateStream(Deflated(kShown), "/Filter /FlateDecode"), kPlainFont,
+                  FlateStream(damaged + "garbage", "/Filter /FlateDecode"));
+}
+
+struct BombCase {
+  const char* name;
+  std::string (*make)();
+  bool refused;
+};
+
+class PDFBombTest : public ::testing::TestWithParam<BombCase> {};
+
+TEST_P(PDFBombTest, RefusedBeforePopplerReadsIt) {
+  const BombCase& c = GetParam();
+  testsupport::TempFolder folder;
+  const std::string path = folder.WriteFile("bomb.pdf", c.make());
+  if (c.refused) {
+    try {
+      Extract(path);
+      ADD_FAILURE() << "not refused";
+    } catch (const HierarchicalException& e) {
+      EXPECT_TRUE(e.FindLevel(FourCC("PDFx"), 1, 2)) << e.LevelLines();
+      EXPECT_NE(e.First().name.find(path + ": the stream at offset "), std::string::npos) << e.First().name;
+    }
+  } else {
+    const Extraction r = Extract(path);
+    EXPECT_TRUE(r.ok);
+    EXPECT_NE(r.content.find("inside"), std::string::npos) << r.content.substr(0, 200);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, PDFBombTest,
+                         ::testing::Values(BombCase{"ContentStream", ContentBomb, true},
+                                           BombCase{"CharacterMap", MapBomb, true},
+                                           BombCase{"TwoFlateFilters", ChainedBomb, true},
+                                           BombCase{"ImageNotMeasured", HugeImage, false},
+                                           BombCase{"WithinBounds", SmallStreams, false},
+                                           BombCase{"DamagedStreamPasses", DamagedStream, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <strings.h>
@@ -118,23 +119,34 @@ void AppendDateTimeUTC(std::string& out, int64_t seconds) {
     rest += 86400;
     days -= 1;
   }
-  days += 719468;
-  const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-  const int64_t doe = days - era * 146097;
-  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const int64_t mp = (5 * doy + 2) / 153;
-  const int day = int(doy - (153 * mp + 2) / 5 + 1);
-  const int month = int(mp < 10 ? mp + 3 : mp - 9);
-  const int year = int(yoe + era * 400 + (month <= 2 ? 1 : 0));
+  // Dates written in a row mostly fall on the same day (a folder's files): the calendar
+  // part of the last day is kept.
+  thread_local int64_t sLastDays = INT64_MIN;
+  thread_local char sLastDate[10];
+  if (days != sLastDays) {
+    const int64_t z = days + 719468;
+    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const int64_t doe = z - era * 146097;
+    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const int64_t mp = (5 * doy + 2) / 153;
+    const int day = int(doy - (153 * mp + 2) / 5 + 1);
+    const int month = int(mp < 10 ? mp + 3 : mp - 9);
+    const int year = int(yoe + era * 400 + (month <= 2 ? 1 : 0));
+    const char date[10] = {char('0' + year / 1000), char('0' + year / 100 % 10),
+                           char('0' + year / 10 % 10), char('0' + year % 10), '-',
+                           char('0' + month / 10), char('0' + month % 10), '-',
+                           char('0' + day / 10), char('0' + day % 10)};
+    std::memcpy(sLastDate, date, sizeof date);
+    sLastDays = days;
+  }
   const int hour = int(rest / 3600), minute = int(rest / 60 % 60), second = int(rest % 60);
-  char buffer[20] = {char('0' + year / 1000), char('0' + year / 100 % 10),
-                     char('0' + year / 10 % 10), char('0' + year % 10), '-',
-                     char('0' + month / 10), char('0' + month % 10), '-',
-                     char('0' + day / 10), char('0' + day % 10), 'T',
-                     char('0' + hour / 10), char('0' + hour % 10), ':',
-                     char('0' + minute / 10), char('0' + minute % 10), ':',
-                     char('0' + second / 10), char('0' + second % 10), 'Z'};
+  char buffer[20];
+  std::memcpy(buffer, sLastDate, 10);
+  const char time[10] = {'T', char('0' + hour / 10), char('0' + hour % 10), ':',
+                         char('0' + minute / 10), char('0' + minute % 10), ':',
+                         char('0' + second / 10), char('0' + second % 10), 'Z'};
+  std::memcpy(buffer + 10, time, 10);
   out.append(buffer, sizeof buffer);
 }
 

@@ -59,7 +59,10 @@ public:
   // parent's environment with `environment` entries ("NAME=value") added or replacing.
   // With `ownProcessGroup`, the child leads a process group of its own, so that signals
   // aimed at the launcher's group (a terminal's Ctrl-C) do not reach it. The child gets
-  // the default signal mask and dispositions. Returns the process ID, 0 on failure.
+  // the default signal mask and dispositions, and no descriptor of ours but 0, 1 and 2
+  // (whoever opened one without close-on-exec: a child that held a socket of ours would keep
+  // our peers from ever seeing it close). Its environment also names us in
+  // kLauncherVariable (see GetLauncherPID). Returns the process ID, 0 on failure.
   pid_t Launch(const CFileSpec& program, const std::vector<std::string>& arguments,
                bool ownProcessGroup, const std::vector<std::string>& environment = {});
   // False once the process has ended (a child of ours: as soon as it exited, whether or
@@ -71,6 +74,17 @@ public:
   // Waits up to `microseconds` (negative: without limit) for a child of ours to end.
   // True when it has ended; its wait status then goes to *status when given.
   bool WaitForExit(pid_t pid, int64_t microseconds, int* status = nullptr);
+
+  // The environment entry in which Launch tells a child the process ID of its launcher.
+  static constexpr const char* kLauncherVariable = "QUORVAL_LAUNCHER_PID";
+  // The process that launched this one: the one named by kLauncherVariable, else the
+  // parent now. Known also when the launcher died before this process got to ask. An entry
+  // that names a live process other than our parent was inherited from further up (our
+  // parent started us some other way) and is passed over.
+  pid_t GetLauncherPID();
+  // True once `launcher` has ended: this process was handed to another parent and the
+  // launcher is gone or a zombie.
+  bool IsLauncherGone(pid_t launcher);
 
 private:
   CProcessServices();

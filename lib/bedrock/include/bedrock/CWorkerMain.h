@@ -16,6 +16,7 @@
 #pragma once
 
 #include <pthread.h>
+#include <sys/types.h>
 
 #include <deque>
 #include <functional>
@@ -39,6 +40,11 @@ public:
 
   // Runs on the main thread once per SIGTERM received during Run.
   void SetTerminationHandler(std::function<void()> handler);
+  // Runs on the main thread once, during Run, when the process that launched this one has
+  // ended (CProcessServices::IsLauncherGone, asked at every turn of Run): a worker whose
+  // launcher crashed has nobody left to serve, whatever state its connections are in. The
+  // launcher is the one known when this object was made.
+  void SetLauncherGoneHandler(std::function<void(pid_t launcher)> handler);
   // Queues `task` to run on the main thread, in posting order, and wakes Run.
   void PostTask(std::function<void()> task);
   // Makes Run look at its end condition at once (e.g. after the worker thread ended).
@@ -61,4 +67,7 @@ private:
   std::mutex mLock;
   std::deque<std::function<void()>> mTasks;
   std::function<void()> mTerminationHandler;
+  std::function<void(pid_t)> mLauncherGoneHandler;
+  pid_t mLauncher = 0;
+  bool mLauncherGoneSeen = false;
 };

@@ -6,8 +6,10 @@
 // 16 Mi code units, pages after the 20,000th left out), the title, the author (people),
 // the keywords, the subject (other metadata) and the page count, title and authors as
 // Spotlight attributes, and gives the creation date (else the modification date). It
-// returns false for a file Poppler cannot open, an encrypted one, or after AbortHandler;
-// it throws std::bad_alloc only.
+// returns false for a file Poppler cannot open, an encrypted one, or after AbortHandler.
+// It throws HierarchicalException ("PDFx", what 1, when 2, the path and the stream) for a
+// file with a stream that inflates beyond 128 MB (1 GB all streams together, images left
+// out), which Poppler is not given; otherwise std::bad_alloc only.
 #pragma once
 
 #include <atomic>
