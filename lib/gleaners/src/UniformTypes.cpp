@@ -1,6 +1,7 @@
 #include "gleaners/UniformTypes.h"
 
 #include <cstring>
+#include <unordered_map>
 
 namespace {
 
@@ -226,19 +227,28 @@ const Parent sParents[] = {
     {"public.data", "public.item"},
 };
 
-bool EqualsAscii(const std::u16string& text, const char* ascii) {
-  size_t i = 0;
-  for (; ascii[i]; ++i)
-    if (i >= text.size() || text[i] != char16_t(static_cast<unsigned char>(ascii[i]))) return false;
-  return i == text.size();
+using KindIndex = std::unordered_map<std::u16string, const KindEntry*>;
+
+// The crawler asks once per item, so a table is looked up by hash rather than scanned. The
+// first entry of an extension wins, as a scan from the top would find it.
+template <size_t N>
+KindIndex MakeIndex(const KindEntry (&table)[N]) {
+  KindIndex index;
+  index.reserve(N);
+  for (const KindEntry& entry : table) {
+    std::u16string key;
+    for (const char* p = entry.extension; *p; ++p) key += char16_t(static_cast<unsigned char>(*p));
+    index.emplace(std::move(key), &entry);
+  }
+  return index;
 }
 
 template <size_t N>
 const KindEntry* Find(const KindEntry (&table)[N], const std::u16string& lowerExtension) {
   if (lowerExtension.empty()) return nullptr;
-  for (const KindEntry& entry : table)
-    if (EqualsAscii(lowerExtension, entry.extension)) return &entry;
-  return nullptr;
+  static const KindIndex sIndex = MakeIndex(table);  // one per table; thread-safe start-up
+  auto it = sIndex.find(lowerExtension);
+  return it == sIndex.end() ? nullptr : it->second;
 }
 
 // "dyn." identifiers: the tagged description "?0=6:1=<ext>" (or with the type code) spelt

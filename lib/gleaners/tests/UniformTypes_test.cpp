@@ -1,6 +1,10 @@
 #include "gleaners/UniformTypes.h"
 
+#include "toolbelt/UTF16Helpers.h"
+
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace {
 
@@ -35,6 +39,42 @@ TEST(UniformTypesTest, ExtensionsGiveIdentifierAndItemType) {
     EXPECT_EQ(GetUTIForAttributes(c.extension, 0, 0, false), c.uti);
     EXPECT_EQ(ItemTypeForExtension(c.extension), c.itemType);
   }
+}
+
+// Only the exact lower-case extension is known: near misses, other cases and units that share
+// an ASCII letter's low byte are unknown, and lowering first finds the known kind again.
+TEST(UniformTypesTest, LookupIsExactAndLoweringFindsKinds) {
+  struct Case {
+    std::u16string extension;
+    const char* knownAs;  // the lower-case extension it stands for, or null when unknown
+  };
+  const Case cases[] = {
+      {u"pdf", "pdf"},       {u"PDF", "pdf"},      {u"Pdf", "pdf"},   {u"pd", nullptr},
+      {u"pdff", nullptr},    {u"p", nullptr},      {u"HtMl", "html"}, {u"htm", "htm"},
+      {u"JPEG", "jpeg"},     {u"Tgz", "tgz"},      {u"OLK15Message", "olk15message"},
+      {u"\u0170df", nullptr}, {u"p\u0164f", nullptr}, {u"pdf\u0307", nullptr},
+      {u"\u00e9ml", nullptr}, {std::u16string(u"pdf\0", 4), nullptr}, {u"\uff50df", nullptr},
+      {u"pdf ", nullptr},   {u".pdf", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
+    std::u16string lower = ToLowerCopy(c.extension);
+    if (c.knownAs) {
+      std::u16string known(c.knownAs, c.knownAs + std::char_traits<char>::length(c.knownAs));
+      EXPECT_EQ(GetUTIForAttributes(lower, 0, 0, false), GetUTIForAttributes(known, 0, 0, false));
+      EXPECT_EQ(ItemTypeForExtension(lower), ItemTypeForExtension(known));
+      EXPECT_NE(ItemTypeForExtension(lower), kQVItemTypeOther);
+      if (lower != c.extension) {
+        EXPECT_EQ(ItemTypeForExtension(c.extension), kQVItemTypeOther);
+      }
+    } else {
+      EXPECT_EQ(ItemTypeForExtension(lower), kQVItemTypeOther);
+      EXPECT_EQ(GetUTIForAttributes(lower, 0, 0, false).rfind("dyn.", 0), 0u);
+      EXPECT_FALSE(IsPackageExtension(lower));
+    }
+  }
+  EXPECT_TRUE(IsPackageExtension(ToLowerCopy(u"APP")));
+  EXPECT_EQ(GetUTIForAttributes(ToLowerCopy(u"App"), 0, 0, true), "com.apple.application-bundle");
 }
 
 TEST(UniformTypesTest, FoldersTextTypeAndUnknownKinds) {

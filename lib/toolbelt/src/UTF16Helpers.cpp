@@ -28,6 +28,16 @@ void MapCase(std::u16string& text, CaseMapper mapper) {
   text.swap(out);
 }
 
+// Lowers plain ASCII without ICU (the root locale maps only A-Z there); false, leaving the text
+// untouched, when any unit is beyond ASCII.
+bool LowerAscii(std::u16string& text) {
+  for (char16_t c : text)
+    if (c >= 0x80) return false;
+  for (char16_t& c : text)
+    if (c >= u'A' && c <= u'Z') c = char16_t(c + (u'a' - u'A'));
+  return true;
+}
+
 }  // namespace
 
 size_t UTF16Length(const char16_t* text) {
@@ -57,7 +67,9 @@ size_t UTF16SafePrefixLength(std::u16string_view text, size_t maxUnits) {
   return maxUnits;
 }
 
-void ConvToLower(std::u16string& text) { MapCase(text, &u_strToLower); }
+void ConvToLower(std::u16string& text) {
+  if (!LowerAscii(text)) MapCase(text, &u_strToLower);
+}
 
 void ConvToUpper(std::u16string& text) { MapCase(text, &u_strToUpper); }
 

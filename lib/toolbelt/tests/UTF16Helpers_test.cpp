@@ -1,6 +1,9 @@
 #include "toolbelt/UTF16Helpers.h"
 
 #include <gtest/gtest.h>
+#include <unicode/ustring.h>
+
+#include <vector>
 
 namespace {
 
@@ -34,6 +37,33 @@ INSTANTIATE_TEST_SUITE_P(
                       CaseCase{u"\u0391\u03a3", u"\u03b1\u03c2", u"\u0391\u03a3"},  // final sigma
                       CaseCase{u"\U00010400", u"\U00010428", u"\U00010400"},    // Deseret
                       CaseCase{u"\u00c9T\u00c9", u"\u00e9t\u00e9", u"\u00c9T\u00c9"}));
+
+// Plain ASCII is lowered without ICU; every text must come out exactly as ICU's root lowering.
+std::u16string IcuLower(const std::u16string& text) {
+  std::u16string out(text.size() * 3 + 1, u'\0');
+  UErrorCode status = U_ZERO_ERROR;
+  int32_t n = u_strToLower(reinterpret_cast<UChar*>(out.data()), int32_t(out.size()),
+                           reinterpret_cast<const UChar*>(text.data()), int32_t(text.size()), "",
+                           &status);
+  EXPECT_TRUE(U_SUCCESS(status));
+  out.resize(size_t(n));
+  return out;
+}
+
+TEST(UTF16Helpers, LoweringMatchesIcuForExtensions) {
+  std::vector<std::u16string> texts = {
+      u"", u"pdf", u"PDF", u"Pdf", u"tar.GZ", u"JPEG", u"x_Y-1", u"@[`{", u"\u007f",
+      u"D\u00d6C", u"\u00c9t\u00e9", u"I\u0130", u"TXT\u03a3", u"m\U00010400v", u"\u212a",
+      u"HTML\u0000X", u"\u00ff\u0178", u"\uff30\uff24\uff26"};
+  for (int c = 0; c < 0x100; ++c) texts.push_back(std::u16string(1, char16_t(c)));
+  for (const std::u16string& text : texts) {
+    SCOPED_TRACE(testing::Message() << text.size() << " units, first " << int(text.empty() ? 0 : text[0]));
+    EXPECT_EQ(ToLowerCopy(text), IcuLower(text));
+    std::u16string inPlace = text;
+    ConvToLower(inPlace);
+    EXPECT_EQ(inPlace, IcuLower(text));
+  }
+}
 
 TEST(UTF16Helpers, Lengths) {
   EXPECT_EQ(UTF16Length(nullptr), 0u);
