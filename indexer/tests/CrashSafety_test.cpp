@@ -95,7 +95,7 @@ TEST(CrashSafety, KilledUpdatesLeaveAnIndexThatReopensAndTheNextUpdateCompletes)
 
 // The processes a killed indexer started (its crawler, its extractor helpers) end by
 // themselves within seconds, at the moments that used to leave them waiting forever: a
-// crawler launched but not yet connected to, and a crawler in the middle of its walk.
+// crawler or helper launched but not yet connected to, and one in the middle of its work.
 struct KillMoment {
   const char* name;
   const char* logLine;  // the indexer dies as soon as its log holds this
@@ -138,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(KillMoment{"CrawlerJustLaunched", "    OK (pid=", false, false},
                       KillMoment{"Walking", "Starting indexing ", false, false},
                       KillMoment{"ExtractorJustLaunched", "extractor 1 OK (pid=", true, true},
-                      KillMoment{"Extracting", "Starting indexing file contents", true, true}),
+                      KillMoment{"ExtractorConnected", "    extractor 1 connection OK", true, true}),
     [](const ::testing::TestParamInfo<KillMoment>& info) { return std::string(info.param.name); });
 
 }  // namespace
