@@ -648,6 +648,8 @@ private:
   // action pipe and its priority queues (indexer thread only)
   CPipe<IndexerAction::Action> mActionPipe{-1};
   std::vector<std::deque<IndexerAction::Action>*> mPriorityQueues;
+  // The last action handled was a client's command: its next one often follows at once.
+  bool mLastActionWasQuery = false;
   // listener slot
   QuorvalListener* mListener = nullptr;
   CMutex mListenerMutex;

@@ -8,6 +8,8 @@
 namespace {
 
 constexpr int64_t kMaxWaitSeconds = 60;
+// How long the loop watches for a client's next command after answering one.
+constexpr long kQueryFollowSpinMicroseconds = 1000;
 constexpr int32_t kMaxExceptionsPerSecond = 20;
 
 std::string ElementName(mxml_node_t* tree) {
@@ -83,6 +85,11 @@ void Indexer::HandleNextActionByPriority(int64_t& duration, std::string& label) 
     return true;
   };
   if (allEmpty()) {
+    // A client that got its answer often sends its next command within a round trip (the
+    // next page, the documents shown, a search as one types): the loop watches for it
+    // rather than sleeping and waking cold. A client that pauses costs a watch now and then
+    // (CSemaphore's back-off after misses); other actions never make the loop watch.
+    mActionPipe.SetSpinMicroseconds(mLastActionWasQuery ? kQueryFollowSpinMicroseconds : 0);
     // Crawl queue (pipeline/IndexerSessions.cpp): a crawler start or a free-space check that
     // waits for its retry needs a turn of the loop even when no action comes.
     int64_t wakeTime = mNextUpdateTime;
@@ -111,6 +118,7 @@ void Indexer::HandleNextActionByPriority(int64_t& duration, std::string& label) 
     if (!queue) return;
     const int64_t start = Now();
     bool goOn = false;
+    mLastActionWasQuery = queue->front().kind == IndexerAction::kActionQuery;
     try {
       HandleAction(queue->front(), label, goOn);
     } catch (const HierarchicalException& e) {

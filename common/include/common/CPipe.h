@@ -115,7 +115,6 @@ public:
 
   // Takers watch up to `microseconds` for an element before they sleep (see
   // CSemaphore::SetSpinMicroseconds); for a pipe whose elements usually follow soon.
-  // REQUIRES: no taker waits yet.
   void SetSpinMicroseconds(long microseconds) { mItems.SetSpinMicroseconds(microseconds); }
 
   // Number of queued elements; never waits for an element.

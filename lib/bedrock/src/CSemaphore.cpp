@@ -103,6 +103,11 @@ bool CSemaphore::Spin(std::unique_lock<std::mutex>& guard, CMutex* bound,
   return seen;
 }
 
+void CSemaphore::SetSpinMicroseconds(long microseconds) {
+  std::lock_guard<std::mutex> guard(mLock);
+  mSpinMicros = microseconds;
+}
+
 bool CSemaphore::Immediate() {
   std::lock_guard<std::mutex> guard(mLock);
   if (mAborted) ThrowAborted();

@@ -37,8 +37,9 @@ public:
   // lock released, before it sleeps (0, the default: it sleeps at once). For hand-overs that
   // often come within that time, where waking a sleeper costs more than the watching. After a
   // watch that misses, the next 1, 2, 4 … 16 waits sleep at once (a hit starts over), so that
-  // hand-overs that come late cost a watch now and then, not one per wait. Set before any wait.
-  void SetSpinMicroseconds(long microseconds) { mSpinMicros = microseconds; }
+  // hand-overs that come late cost a watch now and then, not one per wait. May change at any
+  // time; a wait already begun keeps the setting it began with.
+  void SetSpinMicroseconds(long microseconds);
 
   void Abort();
   void Unabort();
