@@ -4,7 +4,8 @@
 //
 // One object per crawler process, owned by the Crawler and used on the crawler thread only;
 // LogException may be called from any thread, and ProcessAbortHandler and UnloadExtractors
-// from the thread that handles SIGTERM, under the Crawler's terminate mutex.
+// from the thread that handles SIGTERM (or the end of the connection), under the Crawler's
+// terminate mutex.
 //
 // The extractor list: 13 positions holding 10 objects, the PDF, HTML and mail extractors
 // standing twice, once on each side of the metadata-importer extractor. Which of their two
