@@ -4,7 +4,8 @@
 // the engine's own time (query translation, Search, the stored-text stages, the limit).
 // Prints p50/p95 latency and reply bytes per kind, the round trip less the client's own parse
 // of the reply (the server's share), and the protocol/engine ratio at p50; then the round trip
-// of a command the receiver thread answers itself (the transport's floor).
+// of a command the receiver thread answers itself (the transport's floor); and the process's
+// CPU time per plain search (what waiting threads that watch instead of sleeping cost).
 //   query_bench [--docs N] [--queries N] [--max-results N] [--kind TEXT] [--no-engine]
 // --kind runs only the kinds whose name contains TEXT (for profiling one kind).
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "Indexer.h"
@@ -40,6 +42,14 @@ using testsupport::QuorvalTestClient;
 namespace {
 
 double Micros(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
+
+// User and system time of the whole process (every thread), in microseconds.
+double ProcessCPUMicros() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e6 +
+         double(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
+}
 
 double At(std::vector<double> v, double q) {
   if (v.empty()) return 0;
@@ -321,16 +331,18 @@ int main(int argc, char** argv) {
   packed.Send(compression);
 
   const std::vector<Kind> kinds = MakeKinds(corpus, queryCount, rng);
-  std::printf("\n%-22s %5s | %8s %8s %8s %8s | %8s %8s %8s | %8s %8s %8s | %6s %6s %6s\n",
+  std::printf("\n%-22s %5s | %8s %8s %8s %8s | %8s %8s %8s | %8s %8s %8s | %6s %6s %6s | %6s\n",
               "kind", "hits", "plain50", "p95", "server50", "bytes", "zstd50", "server50", "bytes",
-              "engine50", "p95", "+records", "ratio", "server", "zstd");
+              "engine50", "p95", "+records", "ratio", "server", "zstd", "cpu/q");
   int tag = 0;
   const auto runStart = Clock::now();
   for (const Kind& kind : kinds) {
     if (!kindFilter.empty() && std::strstr(kind.name, kindFilter.c_str()) == nullptr) continue;
     Kind warm{kind.name, kind.op, {kind.queries.begin(), kind.queries.begin() + std::min<size_t>(kind.queries.size(), 20)}};
     ProtocolRun(plain, warm, maxResults, tag);  // warm the caches
+    const double cpuStart = ProcessCPUMicros();
     const Figures p = ProtocolRun(plain, kind, maxResults, tag);
+    const double cpuPerSearch = (ProcessCPUMicros() - cpuStart) / double(kind.queries.size());
     const Figures z = ProtocolRun(packed, kind, maxResults, tag);
     std::vector<double> engineMicros, recordMicros;
     TakeAll takeAll;
@@ -345,12 +357,12 @@ int main(int argc, char** argv) {
     }
     const double e50 = std::max(At(engineMicros, 0.5), 1.0);
     std::printf("%-22s %5.0f | %8.0f %8.0f %8.0f %8.0f | %8.0f %8.0f %8.0f | %8.0f %8.0f %8.0f | "
-                "%5.2fx %5.2fx %5.2fx\n",
+                "%5.2fx %5.2fx %5.2fx | %6.0f\n",
                 kind.name, At(p.hits, 0.5), At(p.micros, 0.5), At(p.micros, 0.95),
                 At(p.server, 0.5), At(p.bytes, 0.5), At(z.micros, 0.5), At(z.server, 0.5),
                 At(z.bytes, 0.5), At(engineMicros, 0.5), At(engineMicros, 0.95),
                 At(recordMicros, 0.5), At(p.micros, 0.5) / e50, At(p.server, 0.5) / e50,
-                At(z.micros, 0.5) / e50);
+                At(z.micros, 0.5) / e50, cpuPerSearch);
     std::fflush(stdout);
   }
   // The transport's floor: a command the receiver thread answers itself (no indexer thread).
@@ -369,6 +381,7 @@ int main(int argc, char** argv) {
   std::printf("\nhits: median documents per reply; server: the round trip less the client's\n"
               "parse of the reply; +records: the engine with the kept results' records read;\n"
               "ratio: protocol p50 / engine p50 (target < 2x); server: its server50 / engine p50\n"
+              "cpu/q: the process's CPU time (client and server threads) per plain search\n"
               "searches ran in %.1f s\n", Micros(Clock::now() - runStart) / 1e6);
 
   plain.Close();

@@ -224,6 +224,7 @@ const HostileCase kCases[] = {
        for (int i = 0; i < 500000; ++i) page += " a" + std::to_string(i) + "=1";
        return page + ">many</p></body></html>";
      }},
+    {"formatting.html", [] { return Repeated("<p><b><i><u><s>x</p>", (8u << 20) / 20); }},
     {"binary.txt",
      [] {
        std::string binary;

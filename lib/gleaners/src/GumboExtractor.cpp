@@ -49,6 +49,10 @@ constexpr size_t kLargeHeader = (sizeof(Block) + sizeof(size_t) + kAlign - 1) / 
 constexpr size_t kClassBytes = 16;
 constexpr size_t kClasses = 16;  // blocks up to 256 bytes
 constexpr size_t kChunkBytes = size_t(64) << 10;
+// Nodes and tokens kept at most (384 MB). Gumbo's tree takes some 30 times its markup, but
+// misnested formatting elements are cloned again for every run of text after them: 8 MB of
+// such markup made a gigabyte of nodes. The parse ends there and keeps the text so far.
+constexpr size_t kMaxTreeChunks = (size_t(384) << 20) / kChunkBytes;
 
 void* OutOfMemory() {
   // Gumbo does not check its allocations: failing here is the only safe way out.
@@ -59,6 +63,9 @@ void* OutOfMemory() {
 struct Arena {
   Block head{&head, &head};
   std::vector<void*> chunks;
+  // Set before the parse: past kMaxTreeChunks the parse is asked to end after its current
+  // token (Gumbo reads the option at every token; a page this large has had parse errors).
+  GumboOptions* options = nullptr;
   unsigned char* cursor = nullptr;
   unsigned char* limit = nullptr;
   void* freeBlocks[kClasses + 1] = {};
@@ -87,6 +94,7 @@ struct Arena {
       auto* chunk = static_cast<unsigned char*>(std::malloc(kChunkBytes));
       if (!chunk) return OutOfMemory();
       chunks.push_back(chunk);
+      if (chunks.size() > kMaxTreeChunks && options) options->stop_on_first_error = true;
       cursor = chunk;
       limit = chunk + kChunkBytes;
     }
@@ -517,6 +525,7 @@ bool GumboExtractor::ExtractDocument(FileSpecCachedInfo& file, const MetaType&, 
     options.allocator = ArenaAllocate;
     options.deallocator = ArenaFree;
     options.userdata = &arena;
+    arena.options = &options;
     options.max_errors = 0;  // the error list of a hostile file grows without end
     GumboOutput* output = gumbo_parse_with_options(&options, utf8.data(), utf8.size());
     if (!output) return false;

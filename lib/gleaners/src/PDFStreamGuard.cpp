@@ -19,7 +19,8 @@ namespace {
 constexpr size_t kDictionaryWindow = 64 * 1024;
 // Chained Flate filters measured at most; a longer chain is refused outright.
 constexpr int kMaxChain = 4;
-constexpr size_t kBufferBytes = 256 * 1024;
+// Output slice of one inflate call (per stage; not zero-filled: most streams are small).
+constexpr size_t kBufferBytes = 32 * 1024;
 // Bytes of a mapped file scanned before the pages behind are given back.
 constexpr size_t kReleaseBytes = size_t(32) << 20;
 
@@ -83,7 +84,7 @@ public:
         return;
       }
       stage->initialized = true;
-      stage->buffer.resize(kBufferBytes);
+      stage->buffer = std::make_unique_for_overwrite<unsigned char[]>(kBufferBytes);
       mStages.push_back(std::move(stage));
     }
   }
@@ -112,7 +113,7 @@ private:
     z_stream z{};
     bool initialized = false;
     bool ended = false;
-    std::vector<unsigned char> buffer;
+    std::unique_ptr<unsigned char[]> buffer;
   };
 
   // Gives `n` bytes to stage `k`; false once the count passed the limit.
@@ -126,11 +127,11 @@ private:
     stage.z.next_in = const_cast<unsigned char*>(in);
     stage.z.avail_in = unsigned(n);
     do {
-      stage.z.next_out = stage.buffer.data();
-      stage.z.avail_out = unsigned(stage.buffer.size());
+      stage.z.next_out = stage.buffer.get();
+      stage.z.avail_out = unsigned(kBufferBytes);
       const int status = inflate(&stage.z, Z_NO_FLUSH);
-      const size_t got = stage.buffer.size() - stage.z.avail_out;
-      if (got > 0 && !Feed(k + 1, stage.buffer.data(), got)) return false;
+      const size_t got = kBufferBytes - stage.z.avail_out;
+      if (got > 0 && !Feed(k + 1, stage.buffer.get(), got)) return false;
       if (status != Z_OK) {
         // The stream's end, damage, or (Z_BUF_ERROR) nothing more to do with this input.
         if (status != Z_BUF_ERROR) stage.ended = true;

@@ -1,5 +1,9 @@
 #include "gleaners/GumboExtractor.h"
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -168,6 +172,28 @@ TEST(GumboExtractorTest, ATagOfCountlessAttributesKeepsItsFirstOnes) {
   EXPECT_TRUE(r.ok);
   EXPECT_EQ(r.content, "kiwi");
   EXPECT_EQ(r.people, "Ann Lee");
+}
+
+// Misnested formatting elements are cloned for every run of text after them: the tree of
+// 8 MB of such markup outgrew its markup a hundredfold. The parse ends at the tree's bound
+// and keeps the text so far. Measured in a child process, whose peak is its own.
+TEST(GumboExtractorTest, MisnestedFormattingStaysWithinTheTreeBound) {
+  testsupport::TempFolder folder;
+  std::string page;
+  while (page.size() < (size_t(8) << 20) - 32) page += "<p><b><i><u><s>x</p>";
+  const std::string path = folder.WriteFile("formatting.html", page);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const Extraction r = Extract(path);
+    ::_exit(r.ok && r.content.compare(0, 3, "x\nx") == 0 ? 0 : 1);
+  }
+  int status = 0;
+  struct rusage usage {};
+  ASSERT_EQ(::wait4(child, &status, 0, &usage), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  std::printf("[ memory ] peak %ld MB\n", usage.ru_maxrss / 1024);
+  EXPECT_LT(usage.ru_maxrss, 640L * 1024);
 }
 
 }  // namespace
