@@ -19,15 +19,7 @@ using testsupport::WaitUntil;
 
 namespace {
 
-struct Reply {
-  mxml_node_t* tree = nullptr;
-  explicit Reply(mxml_node_t* t) : tree(t) {}
-  ~Reply() {
-    if (tree) mxmlDelete(tree);
-  }
-  std::string Text(const char* name) const { return QuorvalTestClient::Text(tree, name); }
-  mxml_node_t* Find(const char* name) const { return QuorvalTestClient::Find(tree, name); }
-};
+using Reply = testsupport::ReceivedReply;
 
 // Sends one query command, waits until the receiver has queued it (a round trip that the
 // receiver answers itself), lets the indexer handle it, and returns the reply.

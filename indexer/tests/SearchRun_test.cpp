@@ -23,21 +23,10 @@ using testsupport::WaitUntil;
 
 namespace {
 
-struct Reply {
-  mxml_node_t* tree = nullptr;
-  explicit Reply(mxml_node_t* t) : tree(t) {}
-  ~Reply() {
-    if (tree) mxmlDelete(tree);
-  }
-  std::string Text(const char* name) const { return QuorvalTestClient::Text(tree, name); }
-  int Count(const char* name) const {
-    int n = 0;
-    mxml_node_t* found = QuorvalTestClient::Find(tree, "FoundDocuments");
-    for (mxml_node_t* c = found ? mxmlGetFirstChild(found) : nullptr; c; c = mxmlGetNextSibling(c)) {
-      if (mxmlGetType(c) == MXML_ELEMENT && std::string(mxmlGetElement(c)) == name) ++n;
-    }
-    return n;
-  }
+// A "FoundDocuments" reply; Count counts its "Document" (or other) children.
+struct Reply : testsupport::ReceivedReply {
+  using ReceivedReply::ReceivedReply;
+  int Count(const char* name) const { return CountChildren("FoundDocuments", name); }
 };
 
 struct SearchHarness {

@@ -19,15 +19,7 @@ using testsupport::WaitUntil;
 
 namespace {
 
-struct Reply {
-  mxml_node_t* tree = nullptr;
-  explicit Reply(mxml_node_t* t) : tree(t) {}
-  ~Reply() {
-    if (tree) mxmlDelete(tree);
-  }
-  std::string Text(const char* name) const { return QuorvalTestClient::Text(tree, name); }
-  std::string Root() const { return tree ? mxmlGetElement(tree) : ""; }
-};
+using Reply = testsupport::ReceivedReply;
 
 // A connected, handshaken client and its receiver.
 struct Session {

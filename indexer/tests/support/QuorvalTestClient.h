@@ -67,4 +67,27 @@ private:
   double mLastParseMicros = 0;
 };
 
+// A received document, deleted with the object; null when nothing came.
+struct ReceivedReply {
+  mxml_node_t* tree = nullptr;
+  explicit ReceivedReply(mxml_node_t* t) : tree(t) {}
+  ReceivedReply(const ReceivedReply&) = delete;
+  ReceivedReply& operator=(const ReceivedReply&) = delete;
+  ~ReceivedReply() {
+    if (tree) mxmlDelete(tree);
+  }
+  std::string Root() const { return tree ? mxmlGetElement(tree) : ""; }
+  std::string Text(const char* name) const { return QuorvalTestClient::Text(tree, name); }
+  mxml_node_t* Find(const char* name) const { return QuorvalTestClient::Find(tree, name); }
+  // The child elements `name` of the first element `parent`.
+  int CountChildren(const char* parent, const char* name) const {
+    int n = 0;
+    mxml_node_t* found = Find(parent);
+    for (mxml_node_t* c = found ? mxmlGetFirstChild(found) : nullptr; c; c = mxmlGetNextSibling(c)) {
+      if (mxmlGetType(c) == MXML_ELEMENT && std::string(mxmlGetElement(c)) == name) ++n;
+    }
+    return n;
+  }
+};
+
 }  // namespace testsupport
