@@ -4,8 +4,10 @@
 // the engine's own time (query translation, Search, the stored-text stages, the limit).
 // Prints p50/p95 latency and reply bytes per kind, the round trip less the client's own parse
 // of the reply (the server's share), and the protocol/engine ratio at p50; then the round trip
-// of a command the receiver thread answers itself (the transport's floor); and the process's
-// CPU time per plain search (what waiting threads that watch instead of sleeping cost).
+// of a command the receiver thread answers itself (the transport's floor); the process's
+// CPU time per plain search (what waiting threads that watch instead of sleeping cost); and
+// the same searches cold: each right after the engine's cached records were dropped, as
+// every change of the index drops them.
 //   query_bench [--docs N] [--queries N] [--max-results N] [--kind TEXT] [--no-engine]
 // --kind runs only the kinds whose name contains TEXT (for profiling one kind).
 #include <algorithm>
