@@ -7,7 +7,7 @@
 // of a command the receiver thread answers itself (the transport's floor); the process's
 // CPU time per plain search (what waiting threads that watch instead of sleeping cost); and
 // the same searches cold: each right after the engine's cached records were dropped, as
-// every change of the index drops them.
+// reopening the index drops them (a change of a document drops its own).
 //   query_bench [--docs N] [--queries N] [--max-results N] [--kind TEXT] [--no-engine]
 // --kind runs only the kinds whose name contains TEXT (for profiling one kind).
 #include <algorithm>
@@ -203,7 +203,7 @@ struct Figures {
 };
 
 // One round trip per query: send "Search", read its "FoundDocuments". With `cold`, the
-// engine's cached records are dropped before each search (as any change of the index does).
+// engine's cached records are dropped before each search (as reopening the index does).
 Figures ProtocolRun(QuorvalTestClient& client, const Kind& kind, int maxResults, int& tag,
                     Quorval* cold = nullptr) {
   Figures f;
@@ -401,8 +401,8 @@ int main(int argc, char** argv) {
               "+records: the engine with the kept results' records read (cached: run twice);\n"
               "ratio: protocol p50 / engine p50 (target < 2x); server: its server50 / engine p50\n"
               "cpu/q: the process's CPU time (client and server threads) per plain search\n"
-              "cold: each search after the engine's cached records were dropped (as any change\n"
-              "of the index does): plain server50, +records; srv/+r: server50 / +records p50,\n"
+              "cold: each search after the engine's cached records were dropped (as reopening\n"
+              "the index does): plain server50, +records; srv/+r: server50 / +records p50,\n"
               "plain and cold\n"
               "searches ran in %.1f s\n", Micros(Clock::now() - runStart) / 1e6);
 
