@@ -352,7 +352,6 @@ int main(int argc, char** argv) {
     const Figures p = ProtocolRun(plain, kind, maxResults, tag);
     const double cpuPerSearch = (ProcessCPUMicros() - cpuStart) / double(kind.queries.size());
     const Figures z = ProtocolRun(packed, kind, maxResults, tag);
-    const Figures c = ProtocolRun(plain, kind, maxResults, tag, engine.get());
     std::vector<double> engineMicros, recordMicros, coldRecordMicros;
     TakeAll takeAll;
     for (const IndexerQuery& q : kind.queries) {
@@ -360,14 +359,19 @@ int main(int argc, char** argv) {
       auto start = Clock::now();
       EngineSearch(*engine, q, maxResults);
       engineMicros.push_back(Micros(Clock::now() - start));
-      engine->ForgetCachedRecords();
-      start = Clock::now();
-      EngineSearch(*engine, q, maxResults, &takeAll);
-      coldRecordMicros.push_back(Micros(Clock::now() - start));
       start = Clock::now();
       EngineSearch(*engine, q, maxResults, &takeAll);
       recordMicros.push_back(Micros(Clock::now() - start));
     }
+    // Cold last: dropping the records drops those of every query.
+    for (const IndexerQuery& q : kind.queries) {
+      if (!engineRun) break;
+      engine->ForgetCachedRecords();
+      const auto start = Clock::now();
+      EngineSearch(*engine, q, maxResults, &takeAll);
+      coldRecordMicros.push_back(Micros(Clock::now() - start));
+    }
+    const Figures c = ProtocolRun(plain, kind, maxResults, tag, engine.get());
     const double e50 = std::max(At(engineMicros, 0.5), 1.0);
     const double r50 = std::max(At(recordMicros, 0.5), 1.0);
     const double rc50 = std::max(At(coldRecordMicros, 0.5), 1.0);
@@ -398,7 +402,8 @@ int main(int argc, char** argv) {
               "parse of the reply; plain: each query's first run (records cached by earlier\n"
               "searches where they overlap), zstd: the same queries again;\n"
               "engine: query translation, Search, the stored-text stages, the limit (no record);\n"
-              "+records: the engine with the kept results' records read (cached: run twice);\n"
+              "+records: the engine with the kept results' records read (the second run of the\n"
+              "query in a row; its records cached by the protocol runs);\n"
               "ratio: protocol p50 / engine p50 (target < 2x); server: its server50 / engine p50\n"
               "cpu/q: the process's CPU time (client and server threads) per plain search\n"
               "cold: each search after the engine's cached records were dropped (as reopening\n"
