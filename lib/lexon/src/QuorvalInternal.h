@@ -17,6 +17,7 @@
 #include "lexon/Quorval.h"
 #include "lexon/Tokenizer.h"
 #include "QuorvalStoredTexts.h"
+#include "WordPostings.h"
 
 #include "bedrock/CMutex.h"
 
@@ -134,6 +135,7 @@ struct Quorval::Impl {
   std::unordered_set<Xapian::docid> removedSet;
 
   Tokenizer tokenizer{Tokenizer::kIndexMask};
+  WordPostings postings;  // one field's words on their way into a document
 
   CMutex archiveMutex;
   CThread* archiveThread = nullptr;  // guarded by archiveMutex
