@@ -56,18 +56,26 @@ bool IsWordTerm(std::string_view term) {
 namespace quorval_internal {
 
 void AppendUTF8(std::string& out, std::u16string_view text) {
-  // Written through a pointer into room for the longest form (3 bytes a unit; a pair is 4
-  // bytes for 2 units): byte-wise push_back costs more than the conversion.
-  const size_t old = out.size();
-  out.resize(old + text.size() * 3);
-  char* p = out.data() + old;
+  // Written through a pointer (byte-wise push_back costs more than the conversion), into
+  // room for an ASCII text, grown when other characters come (at most 3 bytes a unit; a pair
+  // is 4 bytes for 2 units).
   const char16_t* s = text.data();
   const char16_t* const end = s + text.size();
+  size_t at = out.size();
+  out.resize(at + text.size());
+  char* p = out.data() + at;
+  char* limit = out.data() + out.size();
   while (s < end) {
     uint32_t c = *s++;
     if (c < 0x80) {
       *p++ = char(c);
       continue;
+    }
+    if (limit - p < 4 + (end - s)) {
+      at = size_t(p - out.data());
+      out.resize(at + 4 + size_t(end - s) * 3);
+      p = out.data() + at;
+      limit = out.data() + out.size();
     }
     if (c >= 0xD800 && c <= 0xDBFF && s < end && *s >= 0xDC00 && *s <= 0xDFFF) {
       c = 0x10000 + ((c - 0xD800) << 10) + (uint32_t(*s++) - 0xDC00);
