@@ -90,21 +90,29 @@ struct Arena {
       return reused;
     }
     const size_t bytes = kSmallHeader + cls * kClassBytes;
-    if (size_t(limit - cursor) < bytes) {
-      auto* chunk = static_cast<unsigned char*>(std::malloc(kChunkBytes));
-      if (!chunk) return OutOfMemory();
-      chunks.push_back(chunk);
-      if (chunks.size() > kMaxTreeChunks && options) options->stop_on_first_error = true;
-      cursor = chunk;
-      limit = chunk + kChunkBytes;
-    }
+    if (size_t(limit - cursor) < bytes) return AllocateInNewChunk(cls);
     unsigned char* pointer = cursor + kSmallHeader;
     cursor += bytes;
     reinterpret_cast<size_t*>(pointer)[-1] = cls;
     return pointer;
   }
 
-  void* AllocateLarge(size_t size) {
+  // Out of line, as AllocateLarge: Gumbo calls Allocate millions of times per page, and its
+  // common paths then need no registers saved.
+  [[gnu::noinline]] void* AllocateInNewChunk(size_t cls) {
+    auto* chunk = static_cast<unsigned char*>(std::malloc(kChunkBytes));
+    if (!chunk) return OutOfMemory();
+    chunks.push_back(chunk);
+    if (chunks.size() > kMaxTreeChunks && options) options->stop_on_first_error = true;
+    cursor = chunk;
+    limit = chunk + kChunkBytes;
+    unsigned char* pointer = cursor + kSmallHeader;
+    cursor += kSmallHeader + cls * kClassBytes;
+    reinterpret_cast<size_t*>(pointer)[-1] = cls;
+    return pointer;
+  }
+
+  [[gnu::noinline]] void* AllocateLarge(size_t size) {
     auto* block = static_cast<Block*>(std::malloc(kLargeHeader + size));
     if (!block) return OutOfMemory();
     block->next = head.next;
@@ -123,6 +131,10 @@ struct Arena {
       freeBlocks[cls] = pointer;
       return;
     }
+    FreeLarge(pointer);
+  }
+
+  [[gnu::noinline]] void FreeLarge(void* pointer) {
     auto* block = reinterpret_cast<Block*>(static_cast<unsigned char*>(pointer) - kLargeHeader);
     block->prev->next = block->next;
     block->next->prev = block->prev;
