@@ -37,7 +37,6 @@ int32_t Quorval::AddDocument(const char16_t* const texts[kFieldCount],
     Xapian::Document doc;
     StoredTextCodec::Fields fields;
     size_t textBytes = 0;
-    std::string term;
     for (int f = 0; f < kFieldCount; ++f) {
       if (!texts || !lengths || !texts[f] || lengths[f] <= 0) continue;
       std::u16string_view text(texts[f], size_t(lengths[f]));
@@ -49,11 +48,9 @@ int32_t Quorval::AddDocument(const char16_t* const texts[kFieldCount],
       m.tokenizer.ForEachToken(text, [&](const Tokenizer::Token& t) {
         if (pos - base >= kFieldGap - 1) return;  // positions of this field used up
         ++pos;
-        if (t.overLong) return;
-        term = prefix;
-        AppendUTF8(term, t.word);
-        doc.add_posting(term, pos);
+        if (!t.overLong) m.postings.Add(t.word, pos);
       });
+      m.postings.MoveInto(doc, prefix);
     }
 
     if (m.garbageMaxNewWords > 0 && doc.termlist_count() > m.garbageMaxNewWords) {

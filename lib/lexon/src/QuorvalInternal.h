@@ -17,6 +17,7 @@
 #include "lexon/Quorval.h"
 #include "lexon/Tokenizer.h"
 #include "QuorvalStoredTexts.h"
+#include "WordPostings.h"
 
 #include "bedrock/CMutex.h"
 
@@ -162,6 +163,7 @@ struct Quorval::Impl {
   }
 
   Tokenizer tokenizer{Tokenizer::kIndexMask};
+  WordPostings postings;  // one field's words on their way into a document
 
   CMutex archiveMutex;
   CThread* archiveThread = nullptr;  // guarded by archiveMutex

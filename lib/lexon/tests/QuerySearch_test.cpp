@@ -369,6 +369,45 @@ TEST(QueryRanking, DocumentAboutTheWordRanksFirst) {
   engine->Close();
 }
 
+TEST(QueryPositions, PhrasesOverALongDocumentOfRepeatedWords) {
+  // Many distinct words, each three times, in two fields: every occurrence keeps its own
+  // position (the engine gathers a field's postings per word before Xapian gets them).
+  testsupport::TempFolder temp;
+  PathComparator comparator;
+  std::unique_ptr<Quorval> engine(Quorval::New());
+  Open(*engine, temp.Join("Positions.qvindex"), comparator);
+  Texts along, reversed;
+  for (int round = 0; round < 3; ++round)
+    for (int i = 0; i < 1500; ++i) {
+      const std::string word = "q" + std::to_string(i) + " ";
+      along.field[Quorval::kContent] += std::u16string(word.begin(), word.end());
+    }
+  along.field[Quorval::kTitle] = u"q7 x q9";
+  reversed.field[Quorval::kContent] = u"q9 q7";
+  const int32_t a = Add(*engine, along);
+  const int32_t b = Add(*engine, reversed);
+  engine->Commit(false);
+  auto found = [&](const std::u16string& text) {
+    QuorvalQuery q;
+    EXPECT_TRUE(QuorvalQueryText::ParseSearchString(text.c_str(), q.words));
+    Quorval::ResultList results;
+    bool ranked = true, excerpts = true;
+    engine->Search({q}, false, true, false, nullptr, results, ranked, excerpts);
+    std::set<int32_t> ids;
+    for (const Quorval::Result& r : results) ids.insert(r.docID);
+    return ids;
+  };
+  EXPECT_EQ(found(u"\"q1200 q1201 q1202\""), std::set<int32_t>{a});
+  EXPECT_EQ(found(u"\"q1499 q0 q1\""), std::set<int32_t>{a});  // from one round into the next
+  EXPECT_EQ(found(u"\"q1201 q1200\""), std::set<int32_t>{});
+  EXPECT_EQ(found(u"\"q7 q9\""), std::set<int32_t>{});
+  EXPECT_EQ(found(u"\"q9 q7\""), std::set<int32_t>{b});
+  EXPECT_EQ(found(u"{1} \"q7\" \"q9\""), std::set<int32_t>{b});
+  EXPECT_EQ(found(u"{2} \"q7\" \"q9\""), (std::set<int32_t>{a, b}));
+  EXPECT_EQ(found(u"\"x q9\""), std::set<int32_t>{a});  // the title's own positions
+  engine->Close();
+}
+
 // --- The filtering stage ------------------------------------------------------------------
 
 TEST_F(QuerySearchTest, FilterStageCallsTheFilterOncePerCandidateAndHonoursTheLimit) {
