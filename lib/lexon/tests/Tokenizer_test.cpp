@@ -96,8 +96,8 @@ TEST(Tokenizer, OverLongWordIsReturnedAndMarked) {
   EXPECT_FALSE(Tokenizer().Tokenize(accented).at(0).overLong);
 }
 
-// ASCII stretches are split without ICU's iterator; the words must be ICU's to the code unit,
-// with either mask, also where ASCII meets other scripts.
+// ASCII and Latin-1 stretches are split without ICU's iterator; the words must be ICU's to
+// the code unit, with either mask, also where they meet other scripts.
 void ExpectSameAsICU(const std::u16string& text) {
   for (uint32_t mask : {0u, uint32_t(Tokenizer::kIndexMask)}) {
     Tokenizer tokenizer(mask);
@@ -115,7 +115,7 @@ void ExpectSameAsICU(const std::u16string& text) {
   }
 }
 
-TEST(Tokenizer, AsciiWordsAreICUWords) {
+TEST(Tokenizer, AsciiAndLatinWordsAreICUWords) {
   const std::u16string texts[] = {
       // apostrophes, quotes
       u"don't 'quoted' rock'n'roll O'Neil's '' a'' ''a a'1 1'a 1'000",
@@ -143,6 +143,10 @@ TEST(Tokenizer, AsciiWordsAreICUWords) {
       // Latin letters, middle dot, other scripts after ASCII punctuation
       u"na\u00efve caf\u00e9. l\u00b7l \u00e9t\u00e9,\u00e9t\u00e9 \u0391\u03b8\u03ae\u03bd\u03b1 \u043c\u0438\u0440.",
       u"\u05e9\u05dc\u05d5\u05dd\"x \u05d0'\u05d1 a\"b",
+      // Latin-1: letters, the feminine and masculine ordinals, micro, symbols between words,
+      // the line end U+0085 and the soft hyphen that words absorb
+      u"Stra\u00dfe \u00c6sop \u00fcber-\u00e4hnlich 1\u00aa 2\u00ba 5\u00b5m 3\u00d74 \u00bfqu\u00e9? \u00a9x \u00b2y",
+      u"l\u00b7l 1\u00b72 a\u00b7 \u00b7a \u00e9.\u00e9 \u00e9'\u00e9 \u00ff\u0085\u00ff co\u00adop \u00ad\u00e9 \u00e9\u00ad",
       u"", u" ", u"a", u"\u00e9", u".", u"x.", u"\n\n",
   };
   for (const std::u16string& text : texts) ExpectSameAsICU(text);
@@ -151,7 +155,8 @@ TEST(Tokenizer, AsciiWordsAreICUWords) {
 TEST(Tokenizer, RandomTextsGiveICUWords) {
   // Letters, digits and every character that ICU's word rules treat apart, ASCII and not.
   const std::u16string alphabet =
-      u"aZq19._,;:'\"@_-/ \t\r\n\v\f#+()\u00e9\u0301\u00a0\u00ad\u00b7\u2019\u200d\u3000\u4e2d"
+      u"aZq19._,;:'\"@_-/ \t\r\n\v\f#+()\u00e9\u00df\u00b5\u00d7\u0085\u0301\u00a0\u00ad\u00b7\u2019"
+      u"\u200d\u3000\u4e2d"
       u"\u30a2\u0e01\U0001F600";  // the pair's halves come apart too
   uint32_t seed = 12345;
   auto next = [&seed] {
@@ -163,6 +168,29 @@ TEST(Tokenizer, RandomTextsGiveICUWords) {
     for (uint32_t len = 1 + next() % 24; len > 0; --len) text.push_back(alphabet[next() % alphabet.size()]);
     ExpectSameAsICU(text);
     if (HasFailure()) break;
+  }
+}
+
+TEST(Tokenizer, LatinWordsFoldAsFoldTextFoldsThem) {
+  // Words of ASCII and Latin-1 fold through a table per mask; every mask must give what
+  // FoldText gives for the word's own characters.
+  std::u16string letters = u"aZ19_.'@\u00b7\u00aa\u00b5\u00ba";
+  for (char16_t c = 0xC0; c <= 0xFF; ++c)
+    if (c != 0xD7 && c != 0xF7) letters.push_back(c);
+  for (uint32_t mask = 0; mask <= Tokenizer::kAllIgnoreBits; ++mask) {
+    Tokenizer tokenizer(mask);
+    uint32_t seed = 99 + mask;
+    auto next = [&seed] {
+      seed = seed * 1103515245u + 12345u;
+      return seed >> 8;
+    };
+    for (int n = 0; n < 300; ++n) {
+      std::u16string text;
+      for (uint32_t len = 1 + next() % 9; len > 0; --len) text.push_back(letters[next() % letters.size()]);
+      for (const Tokenizer::Token& t : tokenizer.Tokenize(text))
+        ASSERT_EQ(t.word, Tokenizer::FoldText(std::u16string_view(text).substr(t.start, t.length), mask))
+            << "mask " << mask << " word " << n;
+    }
   }
 }
 

@@ -116,19 +116,30 @@ void EmitLetterRun(std::u16string_view text, size_t start, size_t end, Emit& emi
   emit(pieceStart, end);
 }
 
-// ---- ASCII word breaks ------------------------------------------------------------------
-// For ASCII text ICU's word rules come down to a few pairs (Unicode word-break classes:
-// letters and "@", digits, "_" ExtendNumLet, "." MidNumLet, "'" Single_Quote, "," and ";"
-// MidNum; everything else, ":" too, stands alone). AsciiWordEnd follows them and gives the rule
-// status ICU gives, so that ASCII stretches need no break iterator; the tests compare both
-// on tables and on random ASCII texts.
+// ---- ASCII and Latin-1 word breaks -------------------------------------------------------
+// For ASCII and Latin-1 text ICU's word rules come down to a few pairs (Unicode word-break
+// classes: letters and "@", digits, "_" ExtendNumLet, "·" MidLetter, "." MidNumLet, "'"
+// Single_Quote, "," and ";" MidNum; everything else, ":" too, stands alone). AsciiWordEnd
+// follows them and gives the rule status ICU gives, so that such stretches need no break
+// iterator; the tests compare both on tables and on random texts.
 
-enum AsciiClass : uint8_t { kOther, kLetter, kDigit, kUnderscore, kMidNumLet, kMidNum, kQuote,
-                            kBlank };
+enum AsciiClass : uint8_t { kOther, kLetter, kDigit, kUnderscore, kMidLetter, kMidNumLet, kMidNum,
+                            kQuote, kBlank };
 
-constexpr std::array<AsciiClass, 128> MakeWordClasses() {
-  std::array<AsciiClass, 128> of{};
+// Latin-1 (U+0080-00FF) is split the same way, but for the two characters that ICU's rules
+// treat apart from the pairs: U+0085 (a line end) and U+00AD (a format character, which
+// words absorb).
+inline bool IsFastUnit(char16_t c) {
+  return c < 0x80 || (c < 0x100 && c != 0x85 && c != 0xAD);
+}
+
+constexpr std::array<AsciiClass, 256> MakeWordClasses() {
+  std::array<AsciiClass, 256> of{};
   for (int c = 'a'; c <= 'z'; ++c) of[size_t(c)] = of[size_t(c - 32)] = kLetter;
+  for (int c = 0xC0; c <= 0xFF; ++c) of[size_t(c)] = kLetter;
+  of[0xD7] = of[0xF7] = kOther;  // × ÷
+  of[0xAA] = of[0xB5] = of[0xBA] = kLetter;  // ª µ º
+  of[0xB7] = kMidLetter;  // ·
   for (int c = '0'; c <= '9'; ++c) of[size_t(c)] = kDigit;
   of['@'] = kLetter;  // ICU's root rules take it for a letter (e-mail addresses stay whole)
   of['_'] = kUnderscore;
@@ -139,7 +150,7 @@ constexpr std::array<AsciiClass, 128> MakeWordClasses() {
   return of;
 }
 
-constexpr std::array<AsciiClass, 128> kWordClasses = MakeWordClasses();
+constexpr std::array<AsciiClass, 256> kWordClasses = MakeWordClasses();
 
 // The status ICU gives a word that ends with `last` after `prev` (kOther: a word of one
 // character).
@@ -153,25 +164,26 @@ int32_t AsciiStatus(AsciiClass prev, AsciiClass last) {
 }
 
 // From text[i], a letter, digit or '_': the end of ICU's word and its rule status;
-// letterDot tells whether a "." joins two letters in it (where EmitLetterRun may cut).
+// letterDot tells whether a "." or "·" joins two letters in it (where EmitLetterRun may cut).
 size_t AsciiWordEnd(std::u16string_view text, size_t i, int32_t& status, bool& letterDot) {
   letterDot = false;
   const size_t end = text.size();
   AsciiClass prev = kOther, cur = kWordClasses[text[i]];
   size_t j = i + 1;
-  while (j < end && text[j] < 0x80) {
+  while (j < end && IsFastUnit(text[j])) {
     const AsciiClass next = kWordClasses[text[j]];
     if (next == kLetter || next == kDigit || next == kUnderscore) {
       prev = cur, cur = next, ++j;
       continue;
     }
-    // A letter, "." or "'", a letter; a digit, "." "," ";" or "'", a digit.
-    if (j + 1 < end && text[j + 1] < 0x80 && (cur == kLetter || cur == kDigit)) {
+    // A letter, "." "·" or "'", a letter; a digit, "." "," ";" or "'", a digit.
+    if (j + 1 < end && IsFastUnit(text[j + 1]) && (cur == kLetter || cur == kDigit)) {
       const AsciiClass after = kWordClasses[text[j + 1]];
-      const bool joins = cur == kLetter ? (next == kMidNumLet || next == kQuote)
-                                        : (next == kMidNum || next == kMidNumLet || next == kQuote);
+      const bool joins =
+          cur == kLetter ? (next == kMidLetter || next == kMidNumLet || next == kQuote)
+                         : (next == kMidNum || next == kMidNumLet || next == kQuote);
       if (joins && after == cur) {
-        letterDot = letterDot || (cur == kLetter && next == kMidNumLet);
+        letterDot = letterDot || (cur == kLetter && next != kQuote);
         prev = cur, j += 2;
         continue;
       }
@@ -199,22 +211,60 @@ size_t NextSafeBreak(std::u16string_view text, size_t from) {
 
 }  // namespace
 
+// FoldText of each Latin-1 character by one mask. Folding works character by character on
+// Latin-1 text (case folding is context-free, and the marks that decomposition brings out are
+// dropped or composed back onto their own letter), so a word of them folds through the table;
+// the tests compare it with FoldText. One table per mask, made on first use.
+struct LatinFolds {
+  static constexpr char16_t kDropped = 0xFFFF;  // the mask drops the character
+  static constexpr char16_t kOther = 0xFFFE;    // see pairs / not tabled
+  std::array<char16_t, 256> single;             // the fold when it is one unit
+  std::array<std::u16string, 256> pairs;        // two units ("ß" -> "ss"); empty: not tabled
+
+  static const LatinFolds& For(uint32_t mask) {
+    static std::array<std::once_flag, 64> sOnce;
+    static std::array<LatinFolds, 64> sTables;
+    const size_t index = mask & Tokenizer::kAllIgnoreBits;
+    std::call_once(sOnce[index], [&] {
+      LatinFolds& t = sTables[index];
+      t.single.fill(kOther);
+      for (char16_t c = 0; c < 0x100; ++c) {
+        // Past ASCII only letters and "·" come inside words.
+        if (c >= 0x80 && kWordClasses[c] != kLetter && kWordClasses[c] != kMidLetter) continue;
+        std::u16string folded;
+        if (!FoldAscii(std::u16string_view(&c, 1), mask, folded))
+          folded = Tokenizer::FoldText(std::u16string_view(&c, 1), mask);
+        if (folded.empty()) t.single[c] = kDropped;
+        else if (folded.size() == 1 && folded[0] < kOther) t.single[c] = folded[0];
+        else if (folded.size() == 2) t.pairs[c] = folded;
+      }
+    });
+    return sTables[index];
+  }
+};
+
 struct Tokenizer::Impl {
   std::unique_ptr<icu::BreakIterator> breaks;
-  // FoldAscii of one character by the tokenizer's mask; kDropped when the mask drops it.
-  static constexpr char16_t kDropped = 0xFFFF;
-  std::array<char16_t, 128> asciiFold{};
+  const LatinFolds* folds = nullptr;
 
-  // FoldAscii through the table; false (out undefined) when the word is not all ASCII.
-  bool FoldAsciiWord(std::u16string_view word, std::u16string& out) const {
+  // FoldText through the table; false (out undefined) when a character is not in it.
+  bool FoldLatinWord(std::u16string_view word, std::u16string& out) const {
     out.resize(word.size());
-    char16_t* p = out.data();
+    size_t at = 0;
     for (char16_t c : word) {
-      if (c >= 0x80) return false;
-      const char16_t folded = asciiFold[c];
-      if (folded != kDropped) *p++ = folded;
+      if (c >= 0x100) return false;
+      const char16_t f = folds->single[c];
+      if (f < LatinFolds::kOther) {
+        out[at++] = f;
+      } else if (f == LatinFolds::kOther) {
+        const std::u16string& pair = folds->pairs[c];
+        if (pair.empty()) return false;
+        out.resize(out.size() + 1);
+        out[at++] = pair[0];
+        out[at++] = pair[1];
+      }
     }
-    out.resize(size_t(p - out.data()));
+    out.resize(at);
     return true;
   }
 };
@@ -230,11 +280,7 @@ Tokenizer::Tokenizer(uint32_t ignoreMask) : mImpl(std::make_unique<Impl>()), mMa
     if (U_FAILURE(status)) sPrototype.reset();
   });
   if (sPrototype) mImpl->breaks.reset(sPrototype->clone());
-  std::u16string folded;
-  for (char16_t c = 0; c < 128; ++c) {
-    FoldAscii(std::u16string_view(&c, 1), ignoreMask, folded);
-    mImpl->asciiFold[c] = folded.empty() ? Impl::kDropped : folded[0];
-  }
+  mImpl->folds = &LatinFolds::For(ignoreMask);
 }
 
 Tokenizer::~Tokenizer() = default;
@@ -261,7 +307,7 @@ void Tokenizer::ForEachTokenImpl(std::u16string_view text, void* sink, TokenCall
   Token token;
   auto emit = [&](size_t from, size_t to) {
     std::u16string_view piece = text.substr(from, to - from);
-    if (!mImpl->FoldAsciiWord(piece, token.word)) token.word = FoldText(piece, mMask);
+    if (!mImpl->FoldLatinWord(piece, token.word)) token.word = FoldText(piece, mMask);
     if (token.word.empty()) return;
     token.start = uint32_t(from);
     token.length = uint32_t(to - from);
@@ -285,7 +331,7 @@ void Tokenizer::ForEachTokenImpl(std::u16string_view text, void* sink, TokenCall
   const size_t n = text.size();
   for (size_t p = 0; p < n;) {
     size_t k = p;
-    while (k < n && text[k] < 0x80) ++k;
+    while (k < n && IsFastUnit(text[k])) ++k;
     size_t icuFrom = n;
     if (k < n) {
       icuFrom = k;
@@ -310,7 +356,7 @@ void Tokenizer::ForEachTokenImpl(std::u16string_view text, void* sink, TokenCall
     while (icuTo < n) {
       const size_t next = NextSafeBreak(text, icuTo);
       size_t j = icuTo;
-      while (j < next && text[j] < 0x80) ++j;
+      while (j < next && IsFastUnit(text[j])) ++j;
       if (j == next) break;
       icuTo = next;
     }

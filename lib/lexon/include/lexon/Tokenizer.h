@@ -10,9 +10,10 @@
 // one word are split ("file.txt" -> "file", "txt"), except acronyms of single letters
 // ("U.S.A"). A word keeps the apostrophes and dots that remain inside it ("don't", "3.14",
 // "U.S.A"): whether they count is up to the mask bit p.
-// ASCII stretches (cut where ICU always breaks: after an ASCII blank, before an ASCII
-// non-blank) are split by the same rules without the break iterator, which costs most of the
-// tokenizing; the tests hold both to the same words against the ICU in use.
+// ASCII and Latin-1 stretches (cut where ICU always breaks: after an ASCII blank, before an
+// ASCII non-blank) are split by the same rules without the break iterator, which costs most
+// of the tokenizing, and their words folded through a table per mask; the tests hold both to
+// ICU's words and FoldText's folds.
 //
 // Every token carries its start and length in UTF-16 code units of the ORIGINAL text
 // (never of the folded text), so highlighting points at the right characters.
