@@ -219,7 +219,7 @@ struct LatinFolds {
   static constexpr char16_t kDropped = 0xFFFF;  // the mask drops the character
   static constexpr char16_t kOther = 0xFFFE;    // see pairs / not tabled
   std::array<char16_t, 256> single;             // the fold when it is one unit
-  std::array<std::u16string, 256> pairs;        // two units ("ß" -> "ss"); empty: not tabled
+  std::array<std::array<char16_t, 2>, 256> pairs;  // two units ("ß" -> "ss"); 0: not tabled
 
   static const LatinFolds& For(uint32_t mask) {
     static std::array<std::once_flag, 64> sOnce;
@@ -236,7 +236,7 @@ struct LatinFolds {
           folded = Tokenizer::FoldText(std::u16string_view(&c, 1), mask);
         if (folded.empty()) t.single[c] = kDropped;
         else if (folded.size() == 1 && folded[0] < kOther) t.single[c] = folded[0];
-        else if (folded.size() == 2) t.pairs[c] = folded;
+        else if (folded.size() == 2 && folded[0] != 0) t.pairs[c] = {folded[0], folded[1]};
       }
     });
     return sTables[index];
@@ -257,8 +257,8 @@ struct Tokenizer::Impl {
       if (f < LatinFolds::kOther) {
         out[at++] = f;
       } else if (f == LatinFolds::kOther) {
-        const std::u16string& pair = folds->pairs[c];
-        if (pair.empty()) return false;
+        const std::array<char16_t, 2>& pair = folds->pairs[c];
+        if (pair[0] == 0) return false;
         out.resize(out.size() + 1);
         out[at++] = pair[0];
         out[at++] = pair[1];
