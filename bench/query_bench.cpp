@@ -4,8 +4,10 @@
 // the engine's own time (query translation, Search, the stored-text stages, the limit).
 // Prints p50/p95 latency and reply bytes per kind, the round trip less the client's own parse
 // of the reply (the server's share), and the protocol/engine ratio at p50; then the round trip
-// of a command the receiver thread answers itself (the transport's floor); and the process's
-// CPU time per plain search (what waiting threads that watch instead of sleeping cost).
+// of a command the receiver thread answers itself (the transport's floor); the process's
+// CPU time per plain search (what waiting threads that watch instead of sleeping cost); and
+// the same searches cold: each right after the engine's cached records were dropped, as
+// every change of the index drops them.
 //   query_bench [--docs N] [--queries N] [--max-results N] [--kind TEXT] [--no-engine]
 // --kind runs only the kinds whose name contains TEXT (for profiling one kind).
 #include <algorithm>
@@ -200,10 +202,14 @@ struct Figures {
   std::vector<double> hits;
 };
 
-// One round trip per query: send "Search", read its "FoundDocuments".
-Figures ProtocolRun(QuorvalTestClient& client, const Kind& kind, int maxResults, int& tag) {
+// One round trip per query: send "Search", read its "FoundDocuments". With `cold`, the
+// engine's cached records are dropped before each search (as any change of the index does).
+Figures ProtocolRun(QuorvalTestClient& client, const Kind& kind, int maxResults, int& tag,
+                    Quorval* cold = nullptr) {
   Figures f;
   for (const IndexerQuery& q : kind.queries) {
+    // The indexer thread is waiting for its next action: the engine is not in use.
+    if (cold) cold->ForgetCachedRecords();
     const auto start = Clock::now();
     client.Send(SearchCommand(++tag, q, maxResults));
     mxml_node_t* reply = client.Receive(30);
@@ -331,9 +337,11 @@ int main(int argc, char** argv) {
   packed.Send(compression);
 
   const std::vector<Kind> kinds = MakeKinds(corpus, queryCount, rng);
-  std::printf("\n%-22s %5s | %8s %8s %8s %8s | %8s %8s %8s | %8s %8s %8s | %6s %6s %6s | %6s\n",
+  std::printf("\n%-22s %5s | %8s %8s %8s %8s | %8s %8s %8s | %8s %8s %8s | %6s %6s %6s | %6s | "
+              "%8s %8s | %6s %6s\n",
               "kind", "hits", "plain50", "p95", "server50", "bytes", "zstd50", "server50", "bytes",
-              "engine50", "p95", "+records", "ratio", "server", "zstd", "cpu/q");
+              "engine50", "p95", "+records", "ratio", "server", "zstd", "cpu/q", "cold50",
+              "+records", "srv/+r", "cold");
   int tag = 0;
   const auto runStart = Clock::now();
   for (const Kind& kind : kinds) {
@@ -344,25 +352,33 @@ int main(int argc, char** argv) {
     const Figures p = ProtocolRun(plain, kind, maxResults, tag);
     const double cpuPerSearch = (ProcessCPUMicros() - cpuStart) / double(kind.queries.size());
     const Figures z = ProtocolRun(packed, kind, maxResults, tag);
-    std::vector<double> engineMicros, recordMicros;
+    const Figures c = ProtocolRun(plain, kind, maxResults, tag, engine.get());
+    std::vector<double> engineMicros, recordMicros, coldRecordMicros;
     TakeAll takeAll;
     for (const IndexerQuery& q : kind.queries) {
       if (!engineRun) break;
       auto start = Clock::now();
       EngineSearch(*engine, q, maxResults);
       engineMicros.push_back(Micros(Clock::now() - start));
+      engine->ForgetCachedRecords();
+      start = Clock::now();
+      EngineSearch(*engine, q, maxResults, &takeAll);
+      coldRecordMicros.push_back(Micros(Clock::now() - start));
       start = Clock::now();
       EngineSearch(*engine, q, maxResults, &takeAll);
       recordMicros.push_back(Micros(Clock::now() - start));
     }
     const double e50 = std::max(At(engineMicros, 0.5), 1.0);
+    const double r50 = std::max(At(recordMicros, 0.5), 1.0);
+    const double rc50 = std::max(At(coldRecordMicros, 0.5), 1.0);
     std::printf("%-22s %5.0f | %8.0f %8.0f %8.0f %8.0f | %8.0f %8.0f %8.0f | %8.0f %8.0f %8.0f | "
-                "%5.2fx %5.2fx %5.2fx | %6.0f\n",
+                "%5.2fx %5.2fx %5.2fx | %6.0f | %8.0f %8.0f | %5.2fx %5.2fx\n",
                 kind.name, At(p.hits, 0.5), At(p.micros, 0.5), At(p.micros, 0.95),
                 At(p.server, 0.5), At(p.bytes, 0.5), At(z.micros, 0.5), At(z.server, 0.5),
                 At(z.bytes, 0.5), At(engineMicros, 0.5), At(engineMicros, 0.95),
                 At(recordMicros, 0.5), At(p.micros, 0.5) / e50, At(p.server, 0.5) / e50,
-                At(z.micros, 0.5) / e50, cpuPerSearch);
+                At(z.micros, 0.5) / e50, cpuPerSearch, At(c.server, 0.5), At(coldRecordMicros, 0.5),
+                At(p.server, 0.5) / r50, At(c.server, 0.5) / rc50);
     std::fflush(stdout);
   }
   // The transport's floor: a command the receiver thread answers itself (no indexer thread).
@@ -379,9 +395,15 @@ int main(int argc, char** argv) {
   std::printf("%-22s %5s | %8.0f %8.0f   (GetSearchProgress round trip)\n", "ping", "-",
               At(ping, 0.5), At(ping, 0.95));
   std::printf("\nhits: median documents per reply; server: the round trip less the client's\n"
-              "parse of the reply; +records: the engine with the kept results' records read;\n"
+              "parse of the reply; plain: each query's first run (records cached by earlier\n"
+              "searches where they overlap), zstd: the same queries again;\n"
+              "engine: query translation, Search, the stored-text stages, the limit (no record);\n"
+              "+records: the engine with the kept results' records read (cached: run twice);\n"
               "ratio: protocol p50 / engine p50 (target < 2x); server: its server50 / engine p50\n"
               "cpu/q: the process's CPU time (client and server threads) per plain search\n"
+              "cold: each search after the engine's cached records were dropped (as any change\n"
+              "of the index does): plain server50, +records; srv/+r: server50 / +records p50,\n"
+              "plain and cold\n"
               "searches ran in %.1f s\n", Micros(Clock::now() - runStart) / 1e6);
 
   plain.Close();

@@ -26,9 +26,11 @@ bool CSharedMemory::IsValidName(const std::string& name) {
 
 std::string CSharedMemory::MakeUniqueName(const std::string& stem) {
   static std::atomic<unsigned> sCounter{0};
-  std::random_device random;
+  // Seeded once per thread: a std::random_device for every name (one per extracted file in
+  // the helper) showed in its profiles.
+  thread_local std::mt19937 sRandom{std::random_device{}()};
   return "/" + stem + "-" + std::to_string(getpid()) + "-" + std::to_string(++sCounter) + "-" +
-         std::to_string(random());
+         std::to_string(sRandom());
 }
 
 void CSharedMemory::Create(const std::string& name, size_t size) {

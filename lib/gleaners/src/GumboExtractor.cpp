@@ -90,21 +90,29 @@ struct Arena {
       return reused;
     }
     const size_t bytes = kSmallHeader + cls * kClassBytes;
-    if (size_t(limit - cursor) < bytes) {
-      auto* chunk = static_cast<unsigned char*>(std::malloc(kChunkBytes));
-      if (!chunk) return OutOfMemory();
-      chunks.push_back(chunk);
-      if (chunks.size() > kMaxTreeChunks && options) options->stop_on_first_error = true;
-      cursor = chunk;
-      limit = chunk + kChunkBytes;
-    }
+    if (size_t(limit - cursor) < bytes) return AllocateInNewChunk(cls);
     unsigned char* pointer = cursor + kSmallHeader;
     cursor += bytes;
     reinterpret_cast<size_t*>(pointer)[-1] = cls;
     return pointer;
   }
 
-  void* AllocateLarge(size_t size) {
+  // Out of line, as AllocateLarge: Gumbo calls Allocate millions of times per page, and its
+  // common paths then need no registers saved.
+  [[gnu::noinline]] void* AllocateInNewChunk(size_t cls) {
+    auto* chunk = static_cast<unsigned char*>(std::malloc(kChunkBytes));
+    if (!chunk) return OutOfMemory();
+    chunks.push_back(chunk);
+    if (chunks.size() > kMaxTreeChunks && options) options->stop_on_first_error = true;
+    cursor = chunk;
+    limit = chunk + kChunkBytes;
+    unsigned char* pointer = cursor + kSmallHeader;
+    cursor += kSmallHeader + cls * kClassBytes;
+    reinterpret_cast<size_t*>(pointer)[-1] = cls;
+    return pointer;
+  }
+
+  [[gnu::noinline]] void* AllocateLarge(size_t size) {
     auto* block = static_cast<Block*>(std::malloc(kLargeHeader + size));
     if (!block) return OutOfMemory();
     block->next = head.next;
@@ -123,6 +131,10 @@ struct Arena {
       freeBlocks[cls] = pointer;
       return;
     }
+    FreeLarge(pointer);
+  }
+
+  [[gnu::noinline]] void FreeLarge(void* pointer) {
     auto* block = reinterpret_cast<Block*>(static_cast<unsigned char*>(pointer) - kLargeHeader);
     block->prev->next = block->next;
     block->next->prev = block->prev;
@@ -181,63 +193,98 @@ bool IsNameChar(char c) {
          c == ':' || c == '_';
 }
 
-// Elements that never hold content, or whose end tag pages leave out (the parser closes them
-// itself): they do not count towards the nesting.
-bool IsUncounted(const std::string& name) {
-  // Views: most names differ in length, so most comparisons end without reading a byte.
-  static constexpr std::string_view sNames[] = {
-      "area", "base", "br", "col", "embed", "hr", "img", "input", "link", "meta", "param",
-      "source", "track", "wbr", "keygen", "frame", "basefont", "bgsound", "isindex",
-      "p", "li", "dt", "dd", "tr", "td", "th", "option", "optgroup", "thead", "tbody", "tfoot",
-      "colgroup", "caption", "rp", "rt", "rb", "rtc", "html", "head", "body"};
-  const std::string_view n = name;
-  for (std::string_view candidate : sNames)
-    if (n == candidate) return true;
-  return false;
+// How a tag counts towards the nesting.
+enum class TagKind {
+  kCounted,
+  // Elements that never hold content, or whose end tag pages leave out (the parser closes
+  // them itself): they do not count.
+  kUncounted,
+  // Elements whose content is raw text: no tags inside until their end tag.
+  kRawText,
+};
+
+// `name` in lower case. Looked up among the names of its length only: this runs for every tag.
+TagKind KindOf(std::string_view name) {
+  struct Named {
+    std::string_view name;
+    TagKind kind;
+  };
+  constexpr TagKind U = TagKind::kUncounted, R = TagKind::kRawText;
+  static constexpr Named s1[] = {{"p", U}};
+  static constexpr Named s2[] = {{"br", U}, {"hr", U}, {"li", U}, {"dt", U}, {"dd", U}, {"tr", U},
+                                 {"td", U}, {"th", U}, {"rp", U}, {"rt", U}, {"rb", U}};
+  static constexpr Named s3[] = {{"col", U}, {"img", U}, {"wbr", U}, {"rtc", U}, {"xmp", R}};
+  static constexpr Named s4[] = {{"area", U}, {"base", U}, {"link", U}, {"meta", U},
+                                 {"html", U}, {"head", U}, {"body", U}};
+  static constexpr Named s5[] = {{"embed", U}, {"input", U}, {"param", U}, {"track", U},
+                                 {"frame", U}, {"thead", U}, {"tbody", U}, {"tfoot", U},
+                                 {"style", R}, {"title", R}};
+  static constexpr Named s6[] = {{"source", U}, {"keygen", U}, {"option", U},
+                                 {"script", R}, {"iframe", R}};
+  static constexpr Named s7[] = {{"bgsound", U}, {"isindex", U}, {"caption", U}, {"noembed", R}};
+  static constexpr Named s8[] = {{"basefont", U}, {"optgroup", U}, {"colgroup", U},
+                                 {"textarea", R}, {"noframes", R}};
+  static constexpr std::pair<const Named*, size_t> sByLength[] = {
+      {nullptr, 0},  {s1, std::size(s1)}, {s2, std::size(s2)}, {s3, std::size(s3)},
+      {s4, std::size(s4)}, {s5, std::size(s5)}, {s6, std::size(s6)}, {s7, std::size(s7)},
+      {s8, std::size(s8)}};
+  if (name.size() >= std::size(sByLength)) return TagKind::kCounted;
+  const auto [names, count] = sByLength[name.size()];
+  for (size_t i = 0; i < count; ++i)
+    if (names[i].name == name) return names[i].kind;
+  return TagKind::kCounted;
 }
 
-// Elements whose content is raw text: no tags inside until their end tag.
-bool IsRawText(const std::string& name) {
-  static constexpr std::string_view sNames[] = {"script", "style",  "textarea", "title",
-                                                "xmp",    "iframe", "noembed",  "noframes"};
-  const std::string_view n = name;
-  for (std::string_view candidate : sNames)
-    if (n == candidate) return true;
-  return false;
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+
+// True when `text` at `at` starts with the lower-case `name` in any case.
+bool StartsWithName(const std::string& text, size_t at, std::string_view name) {
+  if (text.size() - at < name.size()) return false;
+  for (size_t k = 0; k < name.size(); ++k)
+    if (LowerAscii(text[at + k]) != name[k]) return false;
+  return true;
 }
 
-// Copies `in` without the open tags (and as many later end tags) that would nest elements
-// deeper than kMaxNesting; their content stays, one level up. One linear pass.
-std::string LimitNesting(const std::string& in) {
-  std::string out;
-  out.reserve(in.size());
+// Builds, in `out`, `in` without the open tags (and as many later end tags) that would nest
+// elements deeper than kMaxNesting; their content stays, one level up. One linear pass.
+// Pages that need no change (nearly all) are not copied: false, and `out` stays empty.
+bool LimitNesting(const std::string& in, std::string& out) {
+  // Everything before `flushed` is in `out`; a change first copies what came before it.
+  size_t flushed = 0;
+  bool changed = false;
+  auto replace = [&](size_t from, size_t to, std::string_view with) {
+    if (!changed) out.reserve(in.size());
+    changed = true;
+    out.append(in, flushed, from - flushed);
+    out.append(with);
+    flushed = to;
+  };
+  // Names longer than any name of KindOf are not kept whole: they count, whatever they are.
+  constexpr size_t kNameBuffer = 16;
+  char lowered[kNameBuffer];
   size_t depth = 0, dropped = 0, i = 0;
   const size_t n = in.size();
   while (i < n) {
     const size_t lt = in.find('<', i);
-    if (lt == std::string::npos || lt + 1 >= n) {
-      out.append(in, i, std::string::npos);
-      break;
-    }
-    out.append(in, i, lt - i);
+    if (lt == std::string::npos || lt + 1 >= n) break;
     size_t p = lt + 1;
     if (in.compare(lt, 4, "<!--") == 0) {
       size_t end = in.find("-->", lt + 4);
-      end = end == std::string::npos ? n : end + 3;
-      out.append(in, lt, end - lt);
-      i = end;
+      i = end == std::string::npos ? n : end + 3;
       continue;
     }
     const bool closing = in[p] == '/';
     if (closing) ++p;
-    if (!IsNameChar(in[p])) {  // "<!doctype", "<?…", a lone "<": copied as they are
-      out += '<';
+    if (!IsNameChar(in[p])) {  // "<!doctype", "<?…", a lone "<": kept as they are
       i = lt + 1;
       continue;
     }
     size_t nameEnd = p;
     while (nameEnd < n && IsNameChar(in[nameEnd])) ++nameEnd;
-    const std::string name = Lower(in.substr(p, nameEnd - p));
+    const size_t nameLength = nameEnd - p;
+    for (size_t k = 0; k < nameLength && k < kNameBuffer; ++k) lowered[k] = LowerAscii(in[p + k]);
+    const std::string_view name(lowered, nameLength <= kNameBuffer ? nameLength : 0);
+    const TagKind kind = nameLength <= kNameBuffer ? KindOf(name) : TagKind::kCounted;
     // The end of the tag, past quoted attribute values; where its attribute words pass
     // kMaxAttributeWords, the cut.
     size_t q = nameEnd, cut = 0, words = 0;
@@ -262,7 +309,7 @@ std::string LimitNesting(const std::string& in) {
     const size_t tagEnd = q < n ? q + 1 : n;
     const bool selfClosing = tagEnd >= 2 && in[tagEnd - 1] == '>' && in[tagEnd - 2] == '/';
     bool keep = true;
-    if (!IsUncounted(name) && !selfClosing) {
+    if (kind != TagKind::kUncounted && !selfClosing) {
       if (closing) {
         if (dropped > 0) {
           --dropped;
@@ -273,21 +320,17 @@ std::string LimitNesting(const std::string& in) {
       } else if (depth >= kMaxNesting) {
         ++dropped;
         keep = false;
-      } else if (!IsRawText(name)) {
+      } else if (kind != TagKind::kRawText) {
         ++depth;
       }
     }
-    if (keep && cut) {
-      out.append(in, lt, cut - lt);
-      out += tagEnd >= 2 && in[tagEnd - 2] == '/' ? "/>" : ">";
-    } else if (keep) {
-      out.append(in, lt, tagEnd - lt);
-    } else {
-      out += ' ';
-    }
+    if (keep && cut)
+      replace(cut, tagEnd, tagEnd >= 2 && in[tagEnd - 2] == '/' ? "/>" : ">");
+    else if (!keep)
+      replace(lt, tagEnd, " ");
     i = tagEnd;
-    if (keep && !closing && IsRawText(name)) {
-      // Copy the raw text up to its end tag ("</name", any case) unchanged.
+    if (keep && !closing && kind == TagKind::kRawText) {
+      // The raw text runs up to its end tag ("</name", any case), unchanged.
       size_t end = tagEnd;
       for (;;) {
         end = in.find("</", end);
@@ -295,16 +338,15 @@ std::string LimitNesting(const std::string& in) {
           end = n;
           break;
         }
-        if (Lower(in.substr(end + 2, name.size())) == name &&
-            !IsNameChar(end + 2 + name.size() < n ? in[end + 2 + name.size()] : ' '))
-          break;
+        const size_t after = end + 2 + name.size();
+        if (StartsWithName(in, end + 2, name) && !IsNameChar(after < n ? in[after] : ' ')) break;
         end += 2;
       }
-      out.append(in, tagEnd, end - tagEnd);
       i = end;
     }
   }
-  return out;
+  if (changed) out.append(in, flushed, std::string::npos);
+  return changed;
 }
 
 bool HasByteOrderMark(const std::string& bytes) {
@@ -367,15 +409,19 @@ bool IsBreaking(GumboTag tag) {
   }
 }
 
-// Appends `text` with every run of white space made one blank.
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+
+// Appends `text` with every run of white space made one blank (none at the start of `out`,
+// nor after a blank or a line break). Runs of other characters go in whole.
 void AppendCollapsed(std::string& out, const char* text) {
-  for (const char* p = text; *p; ++p) {
-    const char c = *p;
-    if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f') {
-      if (!out.empty() && out.back() != ' ' && out.back() != '\n') out += ' ';
-    } else {
-      out += c;
-    }
+  const char* p = text;
+  for (;;) {
+    const char* word = p;
+    while (*p && !IsSpace(*p)) ++p;
+    out.append(word, size_t(p - word));
+    if (!*p) return;
+    while (IsSpace(*p)) ++p;
+    if (!out.empty() && out.back() != ' ' && out.back() != '\n') out += ' ';
   }
 }
 
@@ -464,6 +510,14 @@ std::u16string U16(const std::string& utf8) {
   return out;
 }
 
+// Appends the UTF-16 form of `utf8` to `out`; into an empty `out` without a copy.
+void AppendU16(std::u16string& out, const std::string& utf8) {
+  if (out.empty())
+    CUTFConverter::ConvertUTF8toUTF16(utf8, out, 1);
+  else
+    out += U16(utf8);
+}
+
 void AppendValue(std::u16string& out, const std::u16string& value) {
   if (value.empty()) return;
   if (!out.empty()) out += u'\u299A';
@@ -516,9 +570,13 @@ bool GumboExtractor::ExtractDocument(FileSpecCachedInfo& file, const MetaType&, 
     std::string().swap(bytes);
     CUTFConverter::ConvertUTF16toUTF8(decoded, utf8, 1);
   }
-  utf8 = LimitNesting(utf8);
+  {
+    std::string limited;
+    if (LimitNesting(utf8, limited)) utf8.swap(limited);
+  }
 
   Found found;
+  found.text.reserve(utf8.size() / 2);  // the text of most pages is a third of their markup
   {
     Arena arena;
     GumboOptions options = kGumboDefaultOptions;
@@ -535,7 +593,7 @@ bool GumboExtractor::ExtractDocument(FileSpecCachedInfo& file, const MetaType&, 
   while (!found.text.empty() && (found.text.back() == ' ' || found.text.back() == '\n'))
     found.text.pop_back();
 
-  content += U16(found.text);
+  AppendU16(content, found.text);
   const std::u16string docTitle = U16(found.title);
   const std::u16string author = U16(found.author);
   AppendValue(title, docTitle);

@@ -174,6 +174,40 @@ TEST(GumboExtractorTest, ATagOfCountlessAttributesKeepsItsFirstOnes) {
   EXPECT_EQ(r.people, "Ann Lee");
 }
 
+// Past 400 open elements, open tags are dropped (their text joins the enclosing block). Tags
+// are told apart whatever their case: the uncounted ones (end tags left out) do not add a
+// level, and the elements inside a raw-text element's content (up to its end tag in any case)
+// are text, not levels.
+struct NestingCase {
+  const char* name;
+  const char* between;  // after 398 open <div>, before "<div>a<div>b<div>c"
+};
+
+class GumboNestingTest : public ::testing::TestWithParam<NestingCase> {};
+
+TEST_P(GumboNestingTest, TwoMoreLevelsAreKept) {
+  testsupport::TempFolder folder;
+  std::string page;
+  for (int i = 0; i < 398; ++i) page += "<div>";
+  page += GetParam().between;
+  page += "<div>a<div>b<div>c";
+  Extraction r = Extract(folder.WriteFile("nested.html", page));
+  ASSERT_TRUE(r.ok);
+  EXPECT_EQ(r.content, "a\nb c");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tags, GumboNestingTest,
+    ::testing::Values(NestingCase{"Nothing", ""},
+                      NestingCase{"UncountedInCapitals", "<P><LI><TD><IMG src=x><HR/>"},
+                      NestingCase{"SelfClosing", "<span/><div />"},
+                      NestingCase{"RawTextEndsInAnyCase",
+                                  "<div><SCRIPT><div><div></scripts></ScRiPt>"
+                                  "<div><Style><div></STYLE>"},
+                      NestingCase{"Comments", "<!-- <div><div> -->"},
+                      NestingCase{"ClosedLevels", "<section><em></em></section>"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // Misnested formatting elements are cloned for every run of text after them: the tree of
 // 8 MB of such markup outgrew its markup a hundredfold. The parse ends at the tree's bound
 // and keeps the text so far. Measured in a child process, whose peak is its own.

@@ -216,6 +216,7 @@ void Quorval::Close() {
   }
   m.db.reset();
   m.hasPending = false;
+  m.ForgetRecords();
 }
 
 void Quorval::CrawlSessionBegins() {}

@@ -37,7 +37,6 @@ int32_t Quorval::AddDocument(const char16_t* const texts[kFieldCount],
     Xapian::Document doc;
     StoredTextCodec::Fields fields;
     size_t textBytes = 0;
-    std::string term;
     for (int f = 0; f < kFieldCount; ++f) {
       if (!texts || !lengths || !texts[f] || lengths[f] <= 0) continue;
       std::u16string_view text(texts[f], size_t(lengths[f]));
@@ -49,11 +48,9 @@ int32_t Quorval::AddDocument(const char16_t* const texts[kFieldCount],
       m.tokenizer.ForEachToken(text, [&](const Tokenizer::Token& t) {
         if (pos - base >= kFieldGap - 1) return;  // positions of this field used up
         ++pos;
-        if (t.overLong) return;
-        term = prefix;
-        AppendUTF8(term, t.word);
-        doc.add_posting(term, pos);
+        if (!t.overLong) m.postings.Add(t.word, pos);
       });
+      m.postings.MoveInto(doc, prefix);
     }
 
     if (m.garbageMaxNewWords > 0 && doc.termlist_count() > m.garbageMaxNewWords) {
@@ -110,6 +107,7 @@ bool Quorval::SetDocData(int32_t docID, const void* record, int32_t size) {
     if (m.foreignByteOrder && m.swapper && !newRecord.empty())
       m.swapper->SwapDocData(this, newRecord.data(), (long long)newRecord.size());
     doc.add_value(kRecordSlot, newRecord);
+    m.ForgetRecords();
     if (!pending) m.RawDb().replace_document(id, doc);
     return true;
   } catch (...) {
@@ -270,6 +268,7 @@ bool Quorval::StoreDocumentFile(int32_t docID, int32_t, const char* pathUtf8) {
     doc.add_value(kSizesSlot, SizesValue(stored, int64_t(frame.size())));
     m.storedFiles += int64_t(frame.size()) - raw;
     m.bufferedBytes += frame.size();
+    m.ForgetRecords();
     if (!pending) m.RawDb().replace_document(id, doc);
     return true;
   } catch (...) {

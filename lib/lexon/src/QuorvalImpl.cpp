@@ -59,6 +59,7 @@ Xapian::WritableDatabase& Quorval::Impl::Db() {
 
 void Quorval::Impl::ApplyRemovals() {
   Xapian::WritableDatabase& d = RawDb();
+  ForgetRecords();
   std::vector<Xapian::docid> ids;
   ids.swap(removed);
   removedSet.clear();
@@ -76,6 +77,7 @@ void Quorval::Impl::ApplyRemovals() {
 void Quorval::Impl::FlushPending() {
   if (!hasPending) return;
   hasPending = false;
+  ForgetRecords();
   RawDb().replace_document(pendingID, pendingDoc);
   pendingDoc = Xapian::Document();
 }
@@ -104,22 +106,42 @@ bool Quorval::Impl::ReadRecord(Xapian::docid id, std::string& record) {
   return true;
 }
 
-// One ascending pass over the record value stream: the records of neighbouring IDs share
-// the stream's blocks, and one cursor walks them in order instead of one tree descent (and
-// one existence check) per document. A document the stream has no record for (gone since,
-// an empty record, the pending one) is read the ordinary way.
+// The cache first; the rest in one ascending pass over the record value stream: the
+// records of neighbouring IDs share the stream's blocks, and one cursor walks them in order
+// instead of one tree descent (and one existence check) per document. A document the stream
+// has no record for (gone since, an empty record, the pending one) is read the ordinary way.
 void Quorval::Impl::ReadRecords(const Quorval::ResultList& results, size_t from, size_t count,
-                                std::vector<std::string>& records, std::vector<char>& found) {
-  records.assign(count, std::string());
+                                std::vector<std::string_view>& records, std::vector<char>& found) {
+  Xapian::WritableDatabase& db = Db();
+  records.assign(count, std::string_view());
   found.assign(count, 0);
+  recordSpill.clear();
+  if (recordCacheBytes > kRecordCacheBytes) ForgetRecords();
+  // Keeps a record read from the database, in the cache while it has room.
+  auto keep = [&](Xapian::docid id, std::string&& record) -> std::string_view {
+    const size_t cost = record.size() + kRecordCacheEntryCost;
+    if (recordCacheBytes + cost > kRecordCacheBytes) return recordSpill.emplace_back(std::move(record));
+    auto [entry, fresh] = recordCache.try_emplace(id, std::move(record));
+    if (fresh) recordCacheBytes += cost;
+    return entry->second;
+  };
   std::vector<std::pair<Xapian::docid, size_t>> order;
   order.reserve(count);
   for (size_t k = 0; k < count; ++k) {
     const int32_t id = results[from + k].docID;
-    if (id > 0) order.emplace_back(Xapian::docid(id), k);
+    if (id <= 0) continue;
+    if (!recordCache.empty()) {
+      auto hit = recordCache.find(Xapian::docid(id));
+      if (hit != recordCache.end()) {
+        records[k] = hit->second;
+        found[k] = 1;
+        continue;
+      }
+    }
+    order.emplace_back(Xapian::docid(id), k);
   }
+  if (order.empty()) return;
   std::sort(order.begin(), order.end());
-  Xapian::WritableDatabase& db = Db();
   Xapian::ValueIterator it = db.valuestream_begin(kRecordSlot);
   const Xapian::ValueIterator end = db.valuestream_end(kRecordSlot);
   for (const auto& [id, k] : order) {
@@ -127,17 +149,22 @@ void Quorval::Impl::ReadRecords(const Quorval::ResultList& results, size_t from,
     if (it != end && it.get_docid() < id) it.skip_to(id);
     if (it == end) break;
     if (it.get_docid() != id) continue;
-    records[k] = *it;
+    std::string record = *it;
+    if (foreignByteOrder && swapper && !record.empty())
+      swapper->SwapDocData(owner, record.data(), (long long)record.size());
+    records[k] = keep(id, std::move(record));
     found[k] = 1;
-    if (foreignByteOrder && swapper && !records[k].empty())
-      swapper->SwapDocData(owner, records[k].data(), (long long)records[k].size());
   }
-  for (size_t k = 0; k < count; ++k) {
-    if (found[k] || results[from + k].docID <= 0) continue;
-    if (ReadRecord(Xapian::docid(results[from + k].docID), records[k])) found[k] = 1;
+  std::string record;
+  for (const auto& [id, k] : order) {
+    if (found[k]) continue;
+    // The pending document's record may still change: read, never cached.
+    if (!ReadRecord(id, record)) continue;
+    records[k] = hasPending && id == pendingID ? std::string_view(recordSpill.emplace_back(std::move(record)))
+                                               : keep(id, std::move(record));
+    found[k] = 1;
   }
 }
-
 
 std::string_view Quorval::Impl::RecordPath(std::string_view record) const {
   // The record's fixed head: dates and size (8 bytes), then from version 2 on the item type
@@ -231,6 +258,7 @@ void Quorval::Impl::Remove(Xapian::docid id) {
   if (!LoadDocument(id, doc)) return;
   int64_t stored, raw;
   ReadSizes(doc, stored, raw);
+  ForgetRecords();
   removed.push_back(id);
   removedSet.insert(id);
   if (removed.size() >= kMaxDeferredRemovals) ApplyRemovals();
@@ -250,6 +278,7 @@ void Quorval::Impl::WriteCounters() {
 }
 
 void Quorval::Impl::CommitNow() {
+  ForgetRecords();
   FlushPending();
   ApplyRemovals();
   WriteCounters();
@@ -284,6 +313,7 @@ void Quorval::Impl::MeasureIndexSize() {
 }
 
 void Quorval::Impl::OpenDatabase(bool create) {
+  ForgetRecords();
   int flags = (create ? Xapian::DB_CREATE_OR_OPEN : Xapian::DB_OPEN) | Xapian::DB_BACKEND_GLASS;
   db = std::make_unique<Xapian::WritableDatabase>(indexPath, flags);
   Xapian::WritableDatabase& d = *db;
@@ -302,6 +332,7 @@ void Quorval::Impl::OpenDatabase(bool create) {
 }
 
 void Quorval::Impl::Recover() {
+  ForgetRecords();
   hasPending = false;
   pendingDoc = Xapian::Document();
   removed.clear();

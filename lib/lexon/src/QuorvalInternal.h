@@ -17,6 +17,7 @@
 #include "lexon/Quorval.h"
 #include "lexon/Tokenizer.h"
 #include "QuorvalStoredTexts.h"
+#include "WordPostings.h"
 
 #include "bedrock/CMutex.h"
 
@@ -26,7 +27,9 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <deque>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -133,7 +136,25 @@ struct Quorval::Impl {
   std::vector<Xapian::docid> removed;
   std::unordered_set<Xapian::docid> removedSet;
 
+  // The records the searches' filter stages read lately, by ID (byte order fixed), so that
+  // the next searches over the same documents read none from the database. Always current:
+  // every write, commit, reopen and rollback empties it (ForgetRecords). Bounded: once
+  // recordCacheBytes (records and an estimate of the map's own cost) passes
+  // kRecordCacheBytes, the next batch starts it afresh.
+  static constexpr size_t kRecordCacheBytes = size_t(8) << 20;
+  static constexpr size_t kRecordCacheEntryCost = 64;
+  std::unordered_map<Xapian::docid, std::string> recordCache;
+  size_t recordCacheBytes = 0;
+  // Records of the last batch that did not go into the cache (it was full).
+  std::deque<std::string> recordSpill;
+  void ForgetRecords() {
+    if (recordCache.empty()) return;  // clear() would walk every bucket
+    recordCache.clear();
+    recordCacheBytes = 0;
+  }
+
   Tokenizer tokenizer{Tokenizer::kIndexMask};
+  WordPostings postings;  // one field's words on their way into a document
 
   CMutex archiveMutex;
   CThread* archiveThread = nullptr;  // guarded by archiveMutex
@@ -156,9 +177,10 @@ struct Quorval::Impl {
   // The record of a live document, byte order fixed; false when not live.
   bool ReadRecord(Xapian::docid id, std::string& record);
   // The records of results[from, from + count) into records[k] (byte order fixed); found[k]
-  // is 0 for the ones that are not live (and for IDs <= 0).
+  // is 0 for the ones that are not live (and for IDs <= 0). The views point into the record
+  // cache (or its spill): valid until the next ReadRecords or any write.
   void ReadRecords(const Quorval::ResultList& results, size_t from, size_t count,
-                   std::vector<std::string>& records, std::vector<char>& found);
+                   std::vector<std::string_view>& records, std::vector<char>& found);
   // The path inside a record of the open version ("" when the record holds none).
   std::string_view RecordPath(std::string_view record) const;
   // The comparator's verdict (byte equality of paths without one).

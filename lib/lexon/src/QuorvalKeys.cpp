@@ -56,31 +56,45 @@ bool IsWordTerm(std::string_view term) {
 namespace quorval_internal {
 
 void AppendUTF8(std::string& out, std::u16string_view text) {
-  for (size_t i = 0; i < text.size(); ++i) {
-    uint32_t c = text[i];
+  // Written through a pointer (byte-wise push_back costs more than the conversion), into
+  // room for an ASCII text, grown when other characters come (at most 3 bytes a unit; a pair
+  // is 4 bytes for 2 units).
+  const char16_t* s = text.data();
+  const char16_t* const end = s + text.size();
+  size_t at = out.size();
+  out.resize(at + text.size());
+  char* p = out.data() + at;
+  char* limit = out.data() + out.size();
+  while (s < end) {
+    uint32_t c = *s++;
     if (c < 0x80) {
-      out.push_back(char(c));
+      *p++ = char(c);
       continue;
     }
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-        text[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-      ++i;
+    if (limit - p < 4 + (end - s)) {
+      at = size_t(p - out.data());
+      out.resize(at + 4 + size_t(end - s) * 3);
+      p = out.data() + at;
+      limit = out.data() + out.size();
+    }
+    if (c >= 0xD800 && c <= 0xDBFF && s < end && *s >= 0xDC00 && *s <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (uint32_t(*s++) - 0xDC00);
     } else if (c >= 0xD800 && c <= 0xDFFF) {
       c = 0xFFFD;
     }
     if (c < 0x800) {
-      out.push_back(char(0xC0 | (c >> 6)));
+      *p++ = char(0xC0 | (c >> 6));
     } else if (c < 0x10000) {
-      out.push_back(char(0xE0 | (c >> 12)));
-      out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+      *p++ = char(0xE0 | (c >> 12));
+      *p++ = char(0x80 | ((c >> 6) & 0x3F));
     } else {
-      out.push_back(char(0xF0 | (c >> 18)));
-      out.push_back(char(0x80 | ((c >> 12) & 0x3F)));
-      out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+      *p++ = char(0xF0 | (c >> 18));
+      *p++ = char(0x80 | ((c >> 12) & 0x3F));
+      *p++ = char(0x80 | ((c >> 6) & 0x3F));
     }
-    out.push_back(char(0x80 | (c & 0x3F)));
+    *p++ = char(0x80 | (c & 0x3F));
   }
+  out.resize(size_t(p - out.data()));
 }
 
 void Fail(int32_t what, int32_t when, const std::string& text, int32_t err) {

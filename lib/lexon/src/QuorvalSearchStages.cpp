@@ -61,6 +61,8 @@ int32_t Quorval::UnanchoredExactStringStage(const std::vector<QuorvalQuery>& que
   }
 }
 
+void Quorval::ForgetCachedRecords() { mImpl->ForgetRecords(); }
+
 int32_t Quorval::FilterStage(QuorvalDocDataFilter* filter, ResultList& results, int32_t limit) {
   Impl& impl = *mImpl;
   impl.Db();
@@ -88,7 +90,7 @@ int32_t Quorval::FilterStage(QuorvalDocDataFilter* filter, ResultList& results, 
     // Records are read a batch ahead: as many as the limit still needs (the filter may refuse
     // some, then the next batch follows), within bounds that keep the batch's memory small.
     constexpr size_t kMinBatch = 16, kMaxBatch = 1024;
-    std::vector<std::string> records;
+    std::vector<std::string_view> records;
     std::vector<char> found;
     size_t batchStart = 0, batchCount = 0;
     for (size_t i = 0; i < n; ++i) {
@@ -106,7 +108,7 @@ int32_t Quorval::FilterStage(QuorvalDocDataFilter* filter, ResultList& results, 
       }
       const size_t k = i - batchStart;
       if (!found[k]) continue;  // gone since
-      const std::string& record = records[k];
+      const std::string_view record = records[k];
       if (filter->FilterDocData(this, results[i].docID, results[i].rank, record.data(),
                                 int(record.size())))
         kept.push_back(results[i]);

@@ -1,7 +1,7 @@
 // StoredTextCodec: zstd frames of UTF-8 per field (see QuorvalStoredTexts.h).
 #include "QuorvalStoredTexts.h"
 
-#include "bedrock/CUTFConverter.h"
+#include "QuorvalInternal.h"
 
 #include <zstd.h>
 
@@ -73,7 +73,7 @@ std::string StoredTextCodec::Encode(const Fields& fields) {
   std::string utf8;
   for (const std::u16string_view& text : fields) {
     utf8.clear();
-    if (!text.empty()) CUTFConverter::ConvertUTF16toUTF8(text.data(), text.size(), utf8);
+    quorval_internal::AppendUTF8(utf8, text);
     bool compressed = false;
     if (utf8.size() >= kMinCompressedBytes) {
       mScratch.resize(ZSTD_compressBound(utf8.size()));

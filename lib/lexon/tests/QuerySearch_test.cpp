@@ -369,6 +369,45 @@ TEST(QueryRanking, DocumentAboutTheWordRanksFirst) {
   engine->Close();
 }
 
+TEST(QueryPositions, PhrasesOverALongDocumentOfRepeatedWords) {
+  // Many distinct words, each three times, in two fields: every occurrence keeps its own
+  // position (the engine gathers a field's postings per word before Xapian gets them).
+  testsupport::TempFolder temp;
+  PathComparator comparator;
+  std::unique_ptr<Quorval> engine(Quorval::New());
+  Open(*engine, temp.Join("Positions.qvindex"), comparator);
+  Texts along, reversed;
+  for (int round = 0; round < 3; ++round)
+    for (int i = 0; i < 1500; ++i) {
+      const std::string word = "q" + std::to_string(i) + " ";
+      along.field[Quorval::kContent] += std::u16string(word.begin(), word.end());
+    }
+  along.field[Quorval::kTitle] = u"q7 x q9";
+  reversed.field[Quorval::kContent] = u"q9 q7";
+  const int32_t a = Add(*engine, along);
+  const int32_t b = Add(*engine, reversed);
+  engine->Commit(false);
+  auto found = [&](const std::u16string& text) {
+    QuorvalQuery q;
+    EXPECT_TRUE(QuorvalQueryText::ParseSearchString(text.c_str(), q.words));
+    Quorval::ResultList results;
+    bool ranked = true, excerpts = true;
+    engine->Search({q}, false, true, false, nullptr, results, ranked, excerpts);
+    std::set<int32_t> ids;
+    for (const Quorval::Result& r : results) ids.insert(r.docID);
+    return ids;
+  };
+  EXPECT_EQ(found(u"\"q1200 q1201 q1202\""), std::set<int32_t>{a});
+  EXPECT_EQ(found(u"\"q1499 q0 q1\""), std::set<int32_t>{a});  // from one round into the next
+  EXPECT_EQ(found(u"\"q1201 q1200\""), std::set<int32_t>{});
+  EXPECT_EQ(found(u"\"q7 q9\""), std::set<int32_t>{});
+  EXPECT_EQ(found(u"\"q9 q7\""), std::set<int32_t>{b});
+  EXPECT_EQ(found(u"{1} \"q7\" \"q9\""), std::set<int32_t>{b});
+  EXPECT_EQ(found(u"{2} \"q7\" \"q9\""), (std::set<int32_t>{a, b}));
+  EXPECT_EQ(found(u"\"x q9\""), std::set<int32_t>{a});  // the title's own positions
+  engine->Close();
+}
+
 // --- The filtering stage ------------------------------------------------------------------
 
 TEST_F(QuerySearchTest, FilterStageCallsTheFilterOncePerCandidateAndHonoursTheLimit) {
@@ -440,6 +479,62 @@ TEST(QueryFilterStage, RecordsOfManyCandidatesInTheirOwnOrder) {
     EXPECT_EQ(seen, expectSeen) << limit;
     EXPECT_EQ(kept, expectKept) << limit;
   }
+  engine->Close();
+}
+
+// The filter stage keeps the records it read for the next searches: every change of the
+// index shows in the next stage all the same (a record set anew, a removal, the document
+// added last and its record, a commit, a reopen), and records past the cache's bound are
+// handed over as well.
+TEST(QueryFilterStage, RecordsStayCurrentAcrossChanges) {
+  testsupport::TempFolder temp;
+  PathComparator comparator;
+  const std::string package = temp.Join("Current.qvindex");
+  std::unique_ptr<Quorval> engine(Quorval::New());
+  Open(*engine, package, comparator);
+  std::map<int32_t, std::string> pathOf;  // live documents
+  for (int i = 0; i < 40; ++i) {
+    const std::string path = "doc" + std::to_string(i);
+    pathOf[AddWithRecord(*engine, path, u"word")] = path;
+  }
+  engine->Commit(false);
+  const int32_t lastID = pathOf.rbegin()->first;
+  auto setRecord = [&](int32_t id, const std::string& path, size_t titleBytes = 0) {
+    const std::string r = Record(path, std::string(titleBytes, 't'));
+    ASSERT_TRUE(engine->SetDocData(id, r.data(), int32_t(r.size())));
+    pathOf[id] = path;
+  };
+  auto check = [&](const std::string& after) {
+    for (int round = 0; round < 2; ++round) {  // read, then from the cache
+      Quorval::ResultList results;
+      for (int32_t id = lastID + 5; id >= 1; --id) results.push_back({id, 0.5f});
+      RecordingFilter filter;
+      for (const auto& [id, path] : pathOf) filter.accept.insert(path);
+      engine->FilterStage(&filter, results, 0);
+      std::map<int32_t, std::string> seen(filter.seen.begin(), filter.seen.end());
+      EXPECT_EQ(seen, pathOf) << after << ", round " << round;
+    }
+  };
+  check("the first searches");
+  setRecord(3, "renamed3");
+  check("a record set anew");
+  engine->RemoveDocument(5);
+  pathOf.erase(5);
+  check("a removal");
+  const int32_t added = AddWithRecord(*engine, "added", u"word");
+  pathOf[added] = "added";
+  check("an addition");
+  setRecord(added, "added again");
+  check("the record of the document added last");
+  engine->Commit(false);
+  check("a commit");
+  engine->Close();
+  Open(*engine, package, comparator);
+  check("a reopen");
+  // Records of 400 KB: the cache holds a few of them, the rest is handed over unkept.
+  for (int32_t id = 1; id <= 30; ++id)
+    if (pathOf.count(id)) setRecord(id, "large" + std::to_string(id), 400000);
+  check("records past the bound");
   engine->Close();
 }
 

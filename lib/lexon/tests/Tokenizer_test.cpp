@@ -96,6 +96,76 @@ TEST(Tokenizer, OverLongWordIsReturnedAndMarked) {
   EXPECT_FALSE(Tokenizer().Tokenize(accented).at(0).overLong);
 }
 
+// ASCII stretches are split without ICU's iterator; the words must be ICU's to the code unit,
+// with either mask, also where ASCII meets other scripts.
+void ExpectSameAsICU(const std::u16string& text) {
+  for (uint32_t mask : {0u, uint32_t(Tokenizer::kIndexMask)}) {
+    Tokenizer tokenizer(mask);
+    std::vector<Tokenizer::Token> fast = tokenizer.Tokenize(text), icu;
+    tokenizer.TokenizeByICUForTest(text, icu);
+    std::string shown;
+    for (char16_t c : text) shown += c < 0x80 ? std::string(1, char(c)) : "\\u" + std::to_string(c);
+    ASSERT_EQ(fast.size(), icu.size()) << "mask " << mask << " text " << shown;
+    for (size_t i = 0; i < fast.size(); ++i) {
+      EXPECT_EQ(fast[i].word, icu[i].word) << "mask " << mask << " token " << i << " text " << shown;
+      EXPECT_EQ(fast[i].start, icu[i].start) << "mask " << mask << " token " << i << " text " << shown;
+      EXPECT_EQ(fast[i].length, icu[i].length) << "mask " << mask << " token " << i << " text " << shown;
+      EXPECT_EQ(fast[i].overLong, icu[i].overLong) << "mask " << mask << " token " << i << " text " << shown;
+    }
+  }
+}
+
+TEST(Tokenizer, AsciiWordsAreICUWords) {
+  const std::u16string texts[] = {
+      // apostrophes, quotes
+      u"don't 'quoted' rock'n'roll O'Neil's '' a'' ''a a'1 1'a 1'000",
+      u"it\u2019s \u2018x\u2019 l\u2019homme",
+      // digits with separators
+      u"3.14 1,000,000 1;2 1.2.3 1..2 1,,2 .5 5. -7 +8 1e10 0x1F 12:30 2024-01-02 1_000 v1.2b",
+      // underscores
+      u"_ __ ___ a_ _a 1_ _1 a_1 1_a snake_case __init__ a_.b 1_,2",
+      // hyphens, dashes, slashes
+      u"well-known e-mail -- \u2014 a\u2010b a/b c:\\path\\x.txt",
+      // URLs, e-mail addresses, colons, at signs
+      u"https://www.example.com/a/b?c=d&e=f#frag mailto:x.y@example.org user@host @ @@ a@ @1 1@",
+      u"a:b 1:2 a::b std::vector x.y.z U.S.A. e.g. i.e.,",
+      // dotted names: split or not by the kind of the whole word (number when it ends in one)
+      u"a.b1 file.txt2 x.y_1 x.y_ a.b'c1 1a.b a1.b os.path py3.11 u.s.a1 a.b.c_d",
+      // blanks and line ends
+      u"a\r\nb\rc\nd\te\vf\fg  h \u00a0i\u3000j\u2028k",
+      // CJK, kana, Thai, Hangul, next to ASCII
+      u"abc\u6211\u4eec\u4eca\u5929def 123\u5e74 \u30ab\u30bf\u30ab\u30caabc x\u0e20\u0e32\u0e29\u0e32y \ud55c\uad6d\uc5b4ok",
+      // emoji, ZWJ sequences, regional indicators, lone surrogates
+      u"hi\U0001F600there \U0001F468\u200D\U0001F469 \U0001F1EB\U0001F1F7",
+      u"a" + std::u16string(1, char16_t(0xD800)) + u"b c" + std::u16string(1, char16_t(0xDC00)) + u"d",
+      // combining marks, format characters, soft hyphen
+      u"e\u0301t\u00e9 a \u0301b x\u00ady co\u200bop n\u0303o\u0308 \u0301",
+      // Latin letters, middle dot, other scripts after ASCII punctuation
+      u"na\u00efve caf\u00e9. l\u00b7l \u00e9t\u00e9,\u00e9t\u00e9 \u0391\u03b8\u03ae\u03bd\u03b1 \u043c\u0438\u0440.",
+      u"\u05e9\u05dc\u05d5\u05dd\"x \u05d0'\u05d1 a\"b",
+      u"", u" ", u"a", u"\u00e9", u".", u"x.", u"\n\n",
+  };
+  for (const std::u16string& text : texts) ExpectSameAsICU(text);
+}
+
+TEST(Tokenizer, RandomTextsGiveICUWords) {
+  // Letters, digits and every character that ICU's word rules treat apart, ASCII and not.
+  const std::u16string alphabet =
+      u"aZq19._,;:'\"@_-/ \t\r\n\v\f#+()\u00e9\u0301\u00a0\u00ad\u00b7\u2019\u200d\u3000\u4e2d"
+      u"\u30a2\u0e01\U0001F600";  // the pair's halves come apart too
+  uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+  };
+  for (int n = 0; n < 20000; ++n) {
+    std::u16string text;
+    for (uint32_t len = 1 + next() % 24; len > 0; --len) text.push_back(alphabet[next() % alphabet.size()]);
+    ExpectSameAsICU(text);
+    if (HasFailure()) break;
+  }
+}
+
 struct FoldCase {
   const char* name;
   std::u16string text;

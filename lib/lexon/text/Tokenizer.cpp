@@ -53,12 +53,11 @@ UChar32 StrippedLetter(UChar32 c) {
 }
 
 bool FoldAscii(std::u16string_view text, uint32_t mask, std::u16string& out) {
-  for (char16_t c : text)
-    if (c >= 0x80) return false;
   const AsciiClasses& classes = Ascii();
   out.clear();
   out.reserve(text.size());
   for (char16_t c : text) {
+    if (c >= 0x80) return false;
     if ((mask & Tokenizer::kIgnorePunctuation) && classes.punct[c]) continue;
     if ((mask & Tokenizer::kIgnoreBlanks) && classes.blank[c]) continue;
     if ((mask & Tokenizer::kIgnoreCase) && c >= 'A' && c <= 'Z') c = char16_t(c + 32);
@@ -82,9 +81,9 @@ icu::UnicodeString Filtered(const icu::UnicodeString& in, uint32_t mask) {
   return out;
 }
 
-bool IsInnerStop(char16_t c) {
-  return c == u'.' || c == u':' || c == 0x00B7 || c == 0x2024 || c == 0xFE52 || c == 0xFF0E ||
-         c == 0xFE55 || c == 0xFF1A;
+inline bool IsInnerStop(char16_t c) {
+  if (c < 0x80) return c == u'.' || c == u':';
+  return c == 0x00B7 || c == 0x2024 || c == 0xFE52 || c == 0xFF0E || c == 0xFE55 || c == 0xFF1A;
 }
 
 bool IsLetterUnit(char16_t c) { return u_isalpha(UChar32(c)); }
@@ -115,6 +114,84 @@ void EmitLetterRun(std::u16string_view text, size_t start, size_t end, Emit& emi
     }
   }
   emit(pieceStart, end);
+}
+
+// ---- ASCII word breaks ------------------------------------------------------------------
+// For ASCII text ICU's word rules come down to a few pairs (Unicode word-break classes:
+// letters and "@", digits, "_" ExtendNumLet, "." MidNumLet, "'" Single_Quote, "," and ";"
+// MidNum; everything else, ":" too, stands alone). AsciiWordEnd follows them and gives the rule
+// status ICU gives, so that ASCII stretches need no break iterator; the tests compare both
+// on tables and on random ASCII texts.
+
+enum AsciiClass : uint8_t { kOther, kLetter, kDigit, kUnderscore, kMidNumLet, kMidNum, kQuote,
+                            kBlank };
+
+constexpr std::array<AsciiClass, 128> MakeWordClasses() {
+  std::array<AsciiClass, 128> of{};
+  for (int c = 'a'; c <= 'z'; ++c) of[size_t(c)] = of[size_t(c - 32)] = kLetter;
+  for (int c = '0'; c <= '9'; ++c) of[size_t(c)] = kDigit;
+  of['@'] = kLetter;  // ICU's root rules take it for a letter (e-mail addresses stay whole)
+  of['_'] = kUnderscore;
+  of['.'] = kMidNumLet;
+  of[','] = of[';'] = kMidNum;
+  of['\''] = kQuote;
+  for (char c : {' ', '\t', '\n', '\v', '\f', '\r'}) of[size_t(c)] = kBlank;
+  return of;
+}
+
+constexpr std::array<AsciiClass, 128> kWordClasses = MakeWordClasses();
+
+// The status ICU gives a word that ends with `last` after `prev` (kOther: a word of one
+// character).
+int32_t AsciiStatus(AsciiClass prev, AsciiClass last) {
+  if (last == kDigit) return UBRK_WORD_NUMBER;
+  if (last == kLetter) return UBRK_WORD_LETTER;
+  // '_' last: ExtendNumLet after a digit counts as a number, after a letter or '_' as a letter.
+  if (prev == kDigit) return UBRK_WORD_NUMBER;
+  if (prev == kLetter || prev == kUnderscore) return UBRK_WORD_LETTER;
+  return UBRK_WORD_NONE;
+}
+
+// From text[i], a letter, digit or '_': the end of ICU's word and its rule status.
+size_t AsciiWordEnd(std::u16string_view text, size_t i, int32_t& status) {
+  const size_t end = text.size();
+  AsciiClass prev = kOther, cur = kWordClasses[text[i]];
+  size_t j = i + 1;
+  while (j < end && text[j] < 0x80) {
+    const AsciiClass next = kWordClasses[text[j]];
+    if (next == kLetter || next == kDigit || next == kUnderscore) {
+      prev = cur, cur = next, ++j;
+      continue;
+    }
+    // A letter, "." or "'", a letter; a digit, "." "," ";" or "'", a digit.
+    if (j + 1 < end && text[j + 1] < 0x80 && (cur == kLetter || cur == kDigit)) {
+      const AsciiClass after = kWordClasses[text[j + 1]];
+      const bool joins = cur == kLetter ? (next == kMidNumLet || next == kQuote)
+                                        : (next == kMidNum || next == kMidNumLet || next == kQuote);
+      if (joins && after == cur) {
+        prev = cur, j += 2;
+        continue;
+      }
+    }
+    break;
+  }
+  status = AsciiStatus(prev, cur);
+  return j;
+}
+
+bool IsAsciiBlank(char16_t c) { return c < 0x80 && kWordClasses[c] == kBlank; }
+
+// True when ICU breaks before text[j] whatever comes before and after: an ASCII blank, then
+// an ASCII character that is not one (no rule joins those two, and none reaches across).
+bool IsSafeBreak(std::u16string_view text, size_t j) {
+  return j > 0 && j < text.size() && text[j] < 0x80 && !IsAsciiBlank(text[j]) &&
+         IsAsciiBlank(text[j - 1]);
+}
+
+size_t NextSafeBreak(std::u16string_view text, size_t from) {
+  for (size_t j = from + 1; j < text.size(); ++j)
+    if (IsSafeBreak(text, j)) return j;
+  return text.size();
 }
 
 }  // namespace
@@ -148,17 +225,15 @@ void Tokenizer::Tokenize(std::u16string_view text, std::vector<Token>& out) cons
   ForEachToken(text, [&out](const Token& t) { out.push_back(t); });
 }
 
-void Tokenizer::ForEachTokenImpl(std::u16string_view text, void* sink, TokenCallback call) const {
+void Tokenizer::TokenizeByICUForTest(std::u16string_view text, std::vector<Token>& out) const {
+  ForEachTokenImpl(text, &out, [](void* s, const Token& t) {
+    static_cast<std::vector<Token>*>(s)->push_back(t);
+  }, true);
+}
+
+void Tokenizer::ForEachTokenImpl(std::u16string_view text, void* sink, TokenCallback call,
+                                 bool icuOnly) const {
   if (text.empty() || !mImpl->breaks) return;
-  UErrorCode status = U_ZERO_ERROR;
-  UText* ut = utext_openUChars(nullptr, text.data(), int64_t(text.size()), &status);
-  if (U_FAILURE(status)) return;
-  icu::BreakIterator& breaks = *mImpl->breaks;
-  breaks.setText(ut, status);
-  if (U_FAILURE(status)) {
-    utext_close(ut);
-    return;
-  }
   Token token;
   auto emit = [&](size_t from, size_t to) {
     std::u16string_view piece = text.substr(from, to - from);
@@ -170,16 +245,68 @@ void Tokenizer::ForEachTokenImpl(std::u16string_view text, void* sink, TokenCall
                      UTF8Length(token.word) > kMaxIndexedWordBytes;
     call(sink, token);
   };
-  int32_t start = breaks.first();
-  for (int32_t end = breaks.next(); end != icu::BreakIterator::DONE; start = end, end = breaks.next()) {
-    int32_t status = breaks.getRuleStatus();
-    if (status < UBRK_WORD_NONE_LIMIT) continue;
-    if (status >= UBRK_WORD_LETTER && status < UBRK_WORD_LETTER_LIMIT) {
-      EmitLetterRun(text, size_t(start), size_t(end), emit);
-      continue;
-    }
-    emit(size_t(start), size_t(end));
+  auto word = [&](size_t from, size_t to, int32_t status) {
+    if (status < UBRK_WORD_NONE_LIMIT) return;
+    if (status >= UBRK_WORD_LETTER && status < UBRK_WORD_LETTER_LIMIT)
+      EmitLetterRun(text, from, to, emit);
+    else
+      emit(from, to);
+  };
+  if (icuOnly) {
+    IcuWords(text, 0, text.size(), word);
+    return;
   }
+  // ASCII stretches by AsciiWordEnd; the rest by ICU, cut at safe breaks so that ICU sees
+  // whole words with what they touch.
+  const size_t n = text.size();
+  for (size_t p = 0; p < n;) {
+    size_t k = p;
+    while (k < n && text[k] < 0x80) ++k;
+    size_t icuFrom = n;
+    if (k < n) {
+      icuFrom = k;
+      while (icuFrom > p && !IsSafeBreak(text, icuFrom)) --icuFrom;
+    }
+    for (size_t i = p; i < icuFrom;) {
+      const AsciiClass c = kWordClasses[text[i]];
+      if (c != kLetter && c != kDigit && c != kUnderscore) {
+        ++i;
+        continue;
+      }
+      int32_t status = 0;
+      const size_t end = AsciiWordEnd(text.substr(0, icuFrom), i, status);
+      word(i, end, status);
+      i = end;
+    }
+    if (icuFrom == n) break;
+    // The ICU part runs to the first safe break after which the next piece is ASCII.
+    size_t icuTo = NextSafeBreak(text, k);
+    while (icuTo < n) {
+      const size_t next = NextSafeBreak(text, icuTo);
+      size_t j = icuTo;
+      while (j < next && text[j] < 0x80) ++j;
+      if (j == next) break;
+      icuTo = next;
+    }
+    IcuWords(text, icuFrom, icuTo, word);
+    p = icuTo;
+  }
+}
+
+template <class Word>
+void Tokenizer::IcuWords(std::u16string_view text, size_t from, size_t to, Word& word) const {
+  UErrorCode status = U_ZERO_ERROR;
+  UText* ut = utext_openUChars(nullptr, text.data() + from, int64_t(to - from), &status);
+  if (U_FAILURE(status)) return;
+  icu::BreakIterator& breaks = *mImpl->breaks;
+  breaks.setText(ut, status);
+  if (U_FAILURE(status)) {
+    utext_close(ut);
+    return;
+  }
+  int32_t start = breaks.first();
+  for (int32_t end = breaks.next(); end != icu::BreakIterator::DONE; start = end, end = breaks.next())
+    word(from + size_t(start), from + size_t(end), breaks.getRuleStatus());
   // The iterator keeps a shallow clone of ut; detach it before the text goes away.
   icu::UnicodeString empty;
   breaks.setText(empty);

@@ -10,6 +10,9 @@
 // one word are split ("file.txt" -> "file", "txt"), except acronyms of single letters
 // ("U.S.A"). A word keeps the apostrophes and dots that remain inside it ("don't", "3.14",
 // "U.S.A"): whether they count is up to the mask bit p.
+// ASCII stretches (cut where ICU always breaks: after an ASCII blank, before an ASCII
+// non-blank) are split by the same rules without the break iterator, which costs most of the
+// tokenizing; the tests hold both to the same words against the ICU in use.
 //
 // Every token carries its start and length in UTF-16 code units of the ORIGINAL text
 // (never of the folded text), so highlighting points at the right characters.
@@ -98,9 +101,17 @@ public:
   // UTF-8 length of a UTF-16 text (surrogate pairs count 4, lone surrogates 3).
   static size_t UTF8Length(std::u16string_view text);
 
+  // Tokenize with ICU's break iterator over all of the text (no ASCII fast path): what the
+  // fast path must match.
+  void TokenizeByICUForTest(std::u16string_view text, std::vector<Token>& out) const;
+
 private:
   using TokenCallback = void (*)(void*, const Token&);
-  void ForEachTokenImpl(std::u16string_view text, void* sink, TokenCallback call) const;
+  void ForEachTokenImpl(std::u16string_view text, void* sink, TokenCallback call,
+                        bool icuOnly = false) const;
+  // ICU's words of text[from, to): word(start, end, rule status) per segment.
+  template <class Word>
+  void IcuWords(std::u16string_view text, size_t from, size_t to, Word& word) const;
 
   struct Impl;
   std::unique_ptr<Impl> mImpl;
