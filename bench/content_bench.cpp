@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -64,6 +65,12 @@ const char* kLoginKey = "content-bench-key";
 
 double Seconds(Clock::time_point since) {
   return std::chrono::duration<double>(Clock::now() - since).count();
+}
+
+double ThreadCpuSeconds() {
+  timespec t {};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
 double At(std::vector<double> v, double q) {
@@ -221,6 +228,7 @@ private:
 
 struct PartFigures {
   double extractSeconds = 0, addSeconds = 0, commitSeconds = 0;
+  double addCpuSeconds = 0;  // the adding thread's CPU time (less hit by other load)
   int64_t extractedUnits = 0;  // UTF-16 code units of content
   long files = 0, failed = 0;
   long peakKiB = 0;
@@ -259,6 +267,7 @@ void MeasureParts(const Corpus& corpus, const std::string& root) {
       indexer.SetIndexPathForTest(package);
       indexer.OpenIndex(package);
       const auto start = Clock::now();
+      const double cpuStart = ThreadCpuSeconds();
       for (size_t i = 0; i < records.size(); ++i) {
         const FileContentRecord& r = records[i];
         struct stat st {};
@@ -280,6 +289,7 @@ void MeasureParts(const Corpus& corpus, const std::string& root) {
         ++f.files;
       }
       f.addSeconds = Seconds(start);
+      f.addCpuSeconds = ThreadCpuSeconds() - cpuStart;
       const auto commitStart = Clock::now();
       indexer.Commit();
       f.commitSeconds = Seconds(commitStart);
@@ -310,9 +320,10 @@ void MeasureParts(const Corpus& corpus, const std::string& root) {
               double(corpus.files.size()) / f.extractSeconds, mb / f.extractSeconds,
               double(f.extractedUnits) / 1e6);
   std::printf("  adding:     %ld documents in %.2f s = %.0f docs/s, %.1f MB/s of files "
-              "(%.2f ms/doc); commit %.2f s\n",
+              "(%.2f ms/doc, CPU %.2f ms/doc); commit %.2f s\n",
               f.files, f.addSeconds, double(f.files) / f.addSeconds, mb / f.addSeconds,
-              1000.0 * f.addSeconds / double(std::max(1L, f.files)), f.commitSeconds);
+              1000.0 * f.addSeconds / double(std::max(1L, f.files)),
+              1000.0 * f.addCpuSeconds / double(std::max(1L, f.files)), f.commitSeconds);
   std::printf("  index %.1f MB, peak RSS %ld KiB (texts of all files held at once)\n\n",
               double(f.indexBytes) / 1e6, f.peakKiB);
 }

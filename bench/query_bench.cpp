@@ -7,7 +7,7 @@
 // of a command the receiver thread answers itself (the transport's floor); the process's
 // CPU time per plain search (what waiting threads that watch instead of sleeping cost); and
 // the same searches cold: each right after the engine's cached records were dropped, as
-// every change of the index drops them.
+// reopening the index drops them (a change of a document drops its own).
 //   query_bench [--docs N] [--queries N] [--max-results N] [--kind TEXT] [--no-engine]
 // --kind runs only the kinds whose name contains TEXT (for profiling one kind).
 #include <algorithm>
@@ -203,7 +203,7 @@ struct Figures {
 };
 
 // One round trip per query: send "Search", read its "FoundDocuments". With `cold`, the
-// engine's cached records are dropped before each search (as any change of the index does).
+// engine's cached records are dropped before each search (as reopening the index does).
 Figures ProtocolRun(QuorvalTestClient& client, const Kind& kind, int maxResults, int& tag,
                     Quorval* cold = nullptr) {
   Figures f;
@@ -352,7 +352,6 @@ int main(int argc, char** argv) {
     const Figures p = ProtocolRun(plain, kind, maxResults, tag);
     const double cpuPerSearch = (ProcessCPUMicros() - cpuStart) / double(kind.queries.size());
     const Figures z = ProtocolRun(packed, kind, maxResults, tag);
-    const Figures c = ProtocolRun(plain, kind, maxResults, tag, engine.get());
     std::vector<double> engineMicros, recordMicros, coldRecordMicros;
     TakeAll takeAll;
     for (const IndexerQuery& q : kind.queries) {
@@ -360,14 +359,19 @@ int main(int argc, char** argv) {
       auto start = Clock::now();
       EngineSearch(*engine, q, maxResults);
       engineMicros.push_back(Micros(Clock::now() - start));
-      engine->ForgetCachedRecords();
-      start = Clock::now();
-      EngineSearch(*engine, q, maxResults, &takeAll);
-      coldRecordMicros.push_back(Micros(Clock::now() - start));
       start = Clock::now();
       EngineSearch(*engine, q, maxResults, &takeAll);
       recordMicros.push_back(Micros(Clock::now() - start));
     }
+    // Cold last: dropping the records drops those of every query.
+    for (const IndexerQuery& q : kind.queries) {
+      if (!engineRun) break;
+      engine->ForgetCachedRecords();
+      const auto start = Clock::now();
+      EngineSearch(*engine, q, maxResults, &takeAll);
+      coldRecordMicros.push_back(Micros(Clock::now() - start));
+    }
+    const Figures c = ProtocolRun(plain, kind, maxResults, tag, engine.get());
     const double e50 = std::max(At(engineMicros, 0.5), 1.0);
     const double r50 = std::max(At(recordMicros, 0.5), 1.0);
     const double rc50 = std::max(At(coldRecordMicros, 0.5), 1.0);
@@ -398,11 +402,12 @@ int main(int argc, char** argv) {
               "parse of the reply; plain: each query's first run (records cached by earlier\n"
               "searches where they overlap), zstd: the same queries again;\n"
               "engine: query translation, Search, the stored-text stages, the limit (no record);\n"
-              "+records: the engine with the kept results' records read (cached: run twice);\n"
+              "+records: the engine with the kept results' records read (the second run of the\n"
+              "query in a row; its records cached by the protocol runs);\n"
               "ratio: protocol p50 / engine p50 (target < 2x); server: its server50 / engine p50\n"
               "cpu/q: the process's CPU time (client and server threads) per plain search\n"
-              "cold: each search after the engine's cached records were dropped (as any change\n"
-              "of the index does): plain server50, +records; srv/+r: server50 / +records p50,\n"
+              "cold: each search after the engine's cached records were dropped (as reopening\n"
+              "the index does): plain server50, +records; srv/+r: server50 / +records p50,\n"
               "plain and cold\n"
               "searches ran in %.1f s\n", Micros(Clock::now() - runStart) / 1e6);
 

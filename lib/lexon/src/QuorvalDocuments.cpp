@@ -107,7 +107,7 @@ bool Quorval::SetDocData(int32_t docID, const void* record, int32_t size) {
     if (m.foreignByteOrder && m.swapper && !newRecord.empty())
       m.swapper->SwapDocData(this, newRecord.data(), (long long)newRecord.size());
     doc.add_value(kRecordSlot, newRecord);
-    m.ForgetRecords();
+    m.ForgetRecord(id);
     if (!pending) m.RawDb().replace_document(id, doc);
     return true;
   } catch (...) {
@@ -268,7 +268,7 @@ bool Quorval::StoreDocumentFile(int32_t docID, int32_t, const char* pathUtf8) {
     doc.add_value(kSizesSlot, SizesValue(stored, int64_t(frame.size())));
     m.storedFiles += int64_t(frame.size()) - raw;
     m.bufferedBytes += frame.size();
-    m.ForgetRecords();
+    m.ForgetRecord(id);
     if (!pending) m.RawDb().replace_document(id, doc);
     return true;
   } catch (...) {

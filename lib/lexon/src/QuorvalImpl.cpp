@@ -59,14 +59,16 @@ Xapian::WritableDatabase& Quorval::Impl::Db() {
 
 void Quorval::Impl::ApplyRemovals() {
   Xapian::WritableDatabase& d = RawDb();
-  ForgetRecords();
   std::vector<Xapian::docid> ids;
   ids.swap(removed);
   removedSet.clear();
   std::sort(ids.begin(), ids.end());
   size_t done = 0;
   try {
-    for (; done < ids.size(); ++done) d.delete_document(ids[done]);
+    for (; done < ids.size(); ++done) {
+      ForgetRecord(ids[done]);
+      d.delete_document(ids[done]);
+    }
   } catch (...) {
     removed.assign(ids.begin() + long(done), ids.end());
     removedSet.insert(removed.begin(), removed.end());
@@ -77,7 +79,7 @@ void Quorval::Impl::ApplyRemovals() {
 void Quorval::Impl::FlushPending() {
   if (!hasPending) return;
   hasPending = false;
-  ForgetRecords();
+  ForgetRecord(pendingID);
   RawDb().replace_document(pendingID, pendingDoc);
   pendingDoc = Xapian::Document();
 }
@@ -258,7 +260,7 @@ void Quorval::Impl::Remove(Xapian::docid id) {
   if (!LoadDocument(id, doc)) return;
   int64_t stored, raw;
   ReadSizes(doc, stored, raw);
-  ForgetRecords();
+  ForgetRecord(id);
   removed.push_back(id);
   removedSet.insert(id);
   if (removed.size() >= kMaxDeferredRemovals) ApplyRemovals();
@@ -278,7 +280,6 @@ void Quorval::Impl::WriteCounters() {
 }
 
 void Quorval::Impl::CommitNow() {
-  ForgetRecords();
   FlushPending();
   ApplyRemovals();
   WriteCounters();

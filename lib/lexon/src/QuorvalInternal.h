@@ -138,9 +138,11 @@ struct Quorval::Impl {
 
   // The records the searches' filter stages read lately, by ID (byte order fixed), so that
   // the next searches over the same documents read none from the database. Always current:
-  // every write, commit, reopen and rollback empties it (ForgetRecords). Bounded: once
-  // recordCacheBytes (records and an estimate of the map's own cost) passes
-  // kRecordCacheBytes, the next batch starts it afresh.
+  // every write to a document forgets its record (ForgetRecord: a record set, a removal, a
+  // stored file, the pending document's write), every reopen and rollback forgets them all
+  // (ForgetRecords); a commit changes no record. Bounded: once recordCacheBytes (records and
+  // an estimate of the map's own cost) passes kRecordCacheBytes, the next batch starts it
+  // afresh.
   static constexpr size_t kRecordCacheBytes = size_t(8) << 20;
   static constexpr size_t kRecordCacheEntryCost = 64;
   std::unordered_map<Xapian::docid, std::string> recordCache;
@@ -151,6 +153,13 @@ struct Quorval::Impl {
     if (recordCache.empty()) return;  // clear() would walk every bucket
     recordCache.clear();
     recordCacheBytes = 0;
+  }
+  void ForgetRecord(Xapian::docid id) {
+    if (recordCache.empty()) return;
+    auto it = recordCache.find(id);
+    if (it == recordCache.end()) return;
+    recordCacheBytes -= it->second.size() + kRecordCacheEntryCost;
+    recordCache.erase(it);
   }
 
   Tokenizer tokenizer{Tokenizer::kIndexMask};

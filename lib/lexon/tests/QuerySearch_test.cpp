@@ -484,8 +484,8 @@ TEST(QueryFilterStage, RecordsOfManyCandidatesInTheirOwnOrder) {
 
 // The filter stage keeps the records it read for the next searches: every change of the
 // index shows in the next stage all the same (a record set anew, a removal, the document
-// added last and its record, a commit, a reopen), and records past the cache's bound are
-// handed over as well.
+// added last and its record, a commit, a compaction, a reopen), and records past the cache's
+// bound are handed over as well.
 TEST(QueryFilterStage, RecordsStayCurrentAcrossChanges) {
   testsupport::TempFolder temp;
   PathComparator comparator;
@@ -528,6 +528,11 @@ TEST(QueryFilterStage, RecordsStayCurrentAcrossChanges) {
   check("the record of the document added last");
   engine->Commit(false);
   check("a commit");
+  setRecord(4, "renamed4");
+  engine->Commit(false);
+  check("a record set anew and committed");
+  engine->Compact();
+  check("a compaction");
   engine->Close();
   Open(*engine, package, comparator);
   check("a reopen");

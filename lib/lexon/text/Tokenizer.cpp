@@ -152,8 +152,10 @@ int32_t AsciiStatus(AsciiClass prev, AsciiClass last) {
   return UBRK_WORD_NONE;
 }
 
-// From text[i], a letter, digit or '_': the end of ICU's word and its rule status.
-size_t AsciiWordEnd(std::u16string_view text, size_t i, int32_t& status) {
+// From text[i], a letter, digit or '_': the end of ICU's word and its rule status;
+// letterDot tells whether a "." joins two letters in it (where EmitLetterRun may cut).
+size_t AsciiWordEnd(std::u16string_view text, size_t i, int32_t& status, bool& letterDot) {
+  letterDot = false;
   const size_t end = text.size();
   AsciiClass prev = kOther, cur = kWordClasses[text[i]];
   size_t j = i + 1;
@@ -169,6 +171,7 @@ size_t AsciiWordEnd(std::u16string_view text, size_t i, int32_t& status) {
       const bool joins = cur == kLetter ? (next == kMidNumLet || next == kQuote)
                                         : (next == kMidNum || next == kMidNumLet || next == kQuote);
       if (joins && after == cur) {
+        letterDot = letterDot || (cur == kLetter && next == kMidNumLet);
         prev = cur, j += 2;
         continue;
       }
@@ -198,6 +201,22 @@ size_t NextSafeBreak(std::u16string_view text, size_t from) {
 
 struct Tokenizer::Impl {
   std::unique_ptr<icu::BreakIterator> breaks;
+  // FoldAscii of one character by the tokenizer's mask; kDropped when the mask drops it.
+  static constexpr char16_t kDropped = 0xFFFF;
+  std::array<char16_t, 128> asciiFold{};
+
+  // FoldAscii through the table; false (out undefined) when the word is not all ASCII.
+  bool FoldAsciiWord(std::u16string_view word, std::u16string& out) const {
+    out.resize(word.size());
+    char16_t* p = out.data();
+    for (char16_t c : word) {
+      if (c >= 0x80) return false;
+      const char16_t folded = asciiFold[c];
+      if (folded != kDropped) *p++ = folded;
+    }
+    out.resize(size_t(p - out.data()));
+    return true;
+  }
 };
 
 Tokenizer::Tokenizer(uint32_t ignoreMask) : mImpl(std::make_unique<Impl>()), mMask(ignoreMask) {
@@ -211,6 +230,11 @@ Tokenizer::Tokenizer(uint32_t ignoreMask) : mImpl(std::make_unique<Impl>()), mMa
     if (U_FAILURE(status)) sPrototype.reset();
   });
   if (sPrototype) mImpl->breaks.reset(sPrototype->clone());
+  std::u16string folded;
+  for (char16_t c = 0; c < 128; ++c) {
+    FoldAscii(std::u16string_view(&c, 1), ignoreMask, folded);
+    mImpl->asciiFold[c] = folded.empty() ? Impl::kDropped : folded[0];
+  }
 }
 
 Tokenizer::~Tokenizer() = default;
@@ -237,7 +261,7 @@ void Tokenizer::ForEachTokenImpl(std::u16string_view text, void* sink, TokenCall
   Token token;
   auto emit = [&](size_t from, size_t to) {
     std::u16string_view piece = text.substr(from, to - from);
-    if (!FoldAscii(piece, mMask, token.word)) token.word = FoldText(piece, mMask);
+    if (!mImpl->FoldAsciiWord(piece, token.word)) token.word = FoldText(piece, mMask);
     if (token.word.empty()) return;
     token.start = uint32_t(from);
     token.length = uint32_t(to - from);
@@ -274,8 +298,10 @@ void Tokenizer::ForEachTokenImpl(std::u16string_view text, void* sink, TokenCall
         continue;
       }
       int32_t status = 0;
-      const size_t end = AsciiWordEnd(text.substr(0, icuFrom), i, status);
-      word(i, end, status);
+      bool letterDot = false;
+      const size_t end = AsciiWordEnd(text.substr(0, icuFrom), i, status, letterDot);
+      if (letterDot || status < UBRK_WORD_NONE_LIMIT) word(i, end, status);
+      else emit(i, end);
       i = end;
     }
     if (icuFrom == n) break;

@@ -255,9 +255,10 @@ public:
   // Calls filter Start once, Filter once per candidate in order with its record, Stop once;
   // keeps the accepted ones, at most limit (> 0) of them; returns the unexamined count.
   // A null filter only applies the limit. The records handed to the filter are the engine's
-  // (kept for the next searches until the index changes): the filter reads the index only.
+  // (kept for the next searches until their documents change): the filter reads the index
+  // only.
   int32_t FilterStage(QuorvalDocDataFilter* filter, ResultList& results, int32_t limit);
-  // Drops the records kept for the filter stages, as any change of the index does (they are
+  // Drops the records kept for the filter stages, as reopening the index does (they are
   // always current without it): for measuring a search's first run.
   void ForgetCachedRecords();
 
