@@ -171,9 +171,16 @@ TEST_F(ExtractorContentTest, SkipFinderCommentsLeavesOnlyWhatTheExtractorWrote) 
 }
 
 TEST_F(ExtractorContentTest, ControlCharactersAreReplacedButLineEndsStay) {
-  mStage.scripts["FileType"] = Script{true, true, false, u"a\x01" u"b\nc\x7f", u"T\x1bitle\t"};
+  // A run of nine units repeated, so that each falls at every place of the blocks in which
+  // long texts are cleaned.
+  std::u16string content, expected;
+  for (int i = 0; i < 40; ++i) {
+    content += u"ab\x01\t\n\r\x1f\x7f\x80";
+    expected += u"ab \t\n\r  \x80";
+  }
+  mStage.scripts["FileType"] = Script{true, true, false, u"a\x01" u"b\nc\x7f" + content, u"T\x1bitle\t"};
   Extractor::ExtractionRecord record = Extract("a.txt");
-  EXPECT_EQ(u"a b\nc ", record.content);
+  EXPECT_EQ(u"a b\nc " + expected, record.content);
   EXPECT_EQ(u"T itle\t", record.title);
 }
 

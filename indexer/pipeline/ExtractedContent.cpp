@@ -1,24 +1,57 @@
-// Reading an extracted text out of its shared-memory block.
+// Reading an extracted text out of its shared-memory block, and carrying it in the element.
 #include "ExtractedContent.h"
 
-#include <cstring>
+#include <memory>
+#include <new>
+#include <span>
+
+#include <mxml.h>
 
 #include "bedrock/CSharedMemory.h"
 #include "common/ExtractorProtocol.h"
 #include "quorvalopen/XMLHelper.h"
 #include "toolbelt/HierarchicalException.h"
 
-size_t ExtractedContent::ByteLength(bool hasAnnounced, int64_t announced, size_t blockSize) {
-  if (!hasAnnounced || announced < 0 || uint64_t(announced) > uint64_t(blockSize)) return blockSize;
-  return size_t(announced);
+namespace {
+
+// Custom data of the node that carries a copied text; the tag tells it from custom data of
+// any other origin.
+struct Carried {
+  static constexpr uint64_t kTag = 0x5156436F6E74656Eull;
+  uint64_t tag = kTag;
+  std::u16string text;
+};
+
+void DestroyCarried(void* data) { delete static_cast<Carried*>(data); }
+
+std::u16string* CarriedText(mxml_node_t* content) {
+  for (mxml_node_t* c = mxmlGetFirstChild(content); c; c = mxmlGetNextSibling(c)) {
+    if (mxmlGetType(c) != MXML_CUSTOM) continue;
+    auto* carried = static_cast<Carried*>(const_cast<void*>(mxmlGetCustom(c)));
+    if (carried && carried->tag == Carried::kTag) return &carried->text;
+  }
+  return nullptr;
 }
 
-bool ExtractedContent::Read(mxml_node_t* fileContent, std::u16string& text, std::string* error) {
-  text.clear();
-  if (XMLHelper::GetElement(fileContent, kContent)) {
-    XMLHelper::GetString(fileContent, kContent, text);
-    return true;
+// The text of the "Content" child, moved out of it when `take`; false without such a child.
+bool ContentChild(mxml_node_t* fileContent, bool take, std::u16string& text) {
+  mxml_node_t* content = XMLHelper::GetElement(fileContent, ExtractedContent::kContent);
+  if (!content) return false;
+  if (std::u16string* carried = CarriedText(content)) {
+    if (take) {
+      text = std::move(*carried);
+      carried->clear();
+    } else {
+      text = *carried;
+    }
+  } else {
+    XMLHelper::GetString(fileContent, ExtractedContent::kContent, text);
   }
+  return true;
+}
+
+// The block's text, copied once with a read rather than a mapping.
+bool ReadBlock(mxml_node_t* fileContent, std::u16string& text, std::string* error) {
   std::string name;
   if (!XMLHelper::GetString(fileContent, ExtractorProtocol::fileContentContentSharedMem, name)) {
     return true;
@@ -27,12 +60,11 @@ bool ExtractedContent::Read(mxml_node_t* fileContent, std::u16string& text, std:
   const bool hasAnnounced = XMLHelper::GetInt64(
       fileContent, ExtractorProtocol::fileContentContentSharedMemSize, announced);
   try {
-    CSharedMemory block;
-    block.OpenExisting(name, true);
-    const size_t bytes = ByteLength(hasAnnounced, announced, block.GetSize());
-    text.resize(bytes / 2);
-    if (!text.empty()) std::memcpy(text.data(), block.GetAddress(), text.size() * 2);
-    block.Close();
+    const size_t copied = CSharedMemory::CopyExisting(name, [&](size_t blockSize) {
+      text.resize(ExtractedContent::ByteLength(hasAnnounced, announced, blockSize) / 2);
+      return std::as_writable_bytes(std::span(text));
+    });
+    text.resize(copied / 2);
     return true;
   } catch (const HierarchicalException& e) {
     text.clear();
@@ -41,16 +73,39 @@ bool ExtractedContent::Read(mxml_node_t* fileContent, std::u16string& text, std:
   }
 }
 
+bool Get(mxml_node_t* fileContent, bool take, std::u16string& text, std::string* error) {
+  text.clear();
+  if (ContentChild(fileContent, take, text)) return true;
+  return ReadBlock(fileContent, text, error);
+}
+
+}  // namespace
+
+size_t ExtractedContent::ByteLength(bool hasAnnounced, int64_t announced, size_t blockSize) {
+  if (!hasAnnounced || announced < 0 || uint64_t(announced) > uint64_t(blockSize)) return blockSize;
+  return size_t(announced);
+}
+
+bool ExtractedContent::Read(mxml_node_t* fileContent, std::u16string& text, std::string* error) {
+  return Get(fileContent, false, text, error);
+}
+
+bool ExtractedContent::Take(mxml_node_t* fileContent, std::u16string& text, std::string* error) {
+  return Get(fileContent, true, text, error);
+}
+
 bool ExtractedContent::Inline(mxml_node_t* fileContent, std::string* error) {
   if (!XMLHelper::GetElement(fileContent, ExtractorProtocol::fileContentContentSharedMem)) {
     return true;
   }
-  std::u16string text;
-  if (!Read(fileContent, text, error)) return false;
+  auto carried = std::make_unique<Carried>();
+  if (!ReadBlock(fileContent, carried->text, error)) return false;
   while (XMLHelper::Delete(fileContent, ExtractorProtocol::fileContentContentSharedMem)) {
   }
   while (XMLHelper::Delete(fileContent, ExtractorProtocol::fileContentContentSharedMemSize)) {
   }
-  XMLHelper::AddString(fileContent, kContent, text, false);
+  mxml_node_t* content = XMLHelper::AddElement(fileContent, kContent);
+  if (!mxmlNewCustom(content, carried.get(), DestroyCarried)) throw std::bad_alloc();
+  carried.release();
   return true;
 }

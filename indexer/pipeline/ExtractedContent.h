@@ -4,9 +4,12 @@
 //
 // The extractor thread copies each text out as soon as the result arrives (Inline): a helper
 // removes its blocks when it ends (relaunch, time-out, announced exit) and prunes old ones,
-// while the result may wait in the action pipe behind a long commit.
+// while the result may wait in the action pipe behind a long commit. The copy stays UTF-16:
+// the "Content" child carries it in a custom node as the block held it, and the indexer
+// thread takes it over from there (Take) without a conversion or a further copy. A "Content"
+// child with XML text (made by hand, as tests do) is read as that text.
 //
-// Static functions; safe for concurrent access on distinct blocks.
+// Static functions; safe for concurrent access on distinct blocks and elements.
 #pragma once
 
 #include <cstdint>
@@ -27,11 +30,14 @@ public:
   // Fills `text` with the content of `fileContent`: its "Content" child when it has one,
   // else its block ("ContentSharedMem", "ContentSharedMemSize"; an odd last byte is
   // dropped). Without either the text is empty and the result true. False, with an empty
-  // text and the failure in `error` ("ShMm" level text), when the block cannot be opened.
+  // text and the failure in `error` ("ShMm" level text), when the block cannot be read.
   // Throws only std::bad_alloc.
   static bool Read(mxml_node_t* fileContent, std::u16string& text, std::string* error = nullptr);
+  // As Read, but a text that the "Content" child carries is moved into `text`, leaving the
+  // child empty: for the one reader that uses the element last.
+  static bool Take(mxml_node_t* fileContent, std::u16string& text, std::string* error = nullptr);
   // Replaces the block reference of `fileContent` by a "Content" child holding its text.
-  // False, with the element unchanged, when the block cannot be opened (the failure text
+  // False, with the element unchanged, when the block cannot be read (the failure text
   // goes to `error`). Throws only std::bad_alloc.
   static bool Inline(mxml_node_t* fileContent, std::string* error = nullptr);
 };

@@ -8,9 +8,9 @@
 
 #include <mxml.h>
 
+#include "ExtractedContent.h"
 #include "Indexer.h"
 #include "bedrock/CLogFile.h"
-#include "bedrock/CSharedMemory.h"
 #include "bedrock/CUTFConverter.h"
 #include "common/ExtractorProtocol.h"
 #include "common/QuorvalProtocol.h"
@@ -26,34 +26,16 @@ constexpr uint32_t kAddingLines = 0x10;
 constexpr uint32_t kFileLines = 0x20;
 constexpr uint32_t kQueueLines = 0x200;
 constexpr int64_t kSlowExtractionMilliseconds = 10000;
-// The text itself, when the extractor thread copied it out of the helper's shared memory.
-constexpr const char* kContentText = "Content";
 
-// The extracted text: the element's own copy, else the helper's shared-memory block. A
-// block that cannot be read leaves the content empty (logged); the document still goes in.
+// The extracted text: the copy the extractor thread took over, else the helper's
+// shared-memory block. A block that cannot be read leaves the content empty (logged); the
+// document still goes in.
 void ReadContent(mxml_node_t* fileContent, std::u16string& content, CLogFile* log) {
-  content.clear();
-  if (XMLHelper::GetString(fileContent, kContentText, content)) return;
+  std::string error;
+  if (ExtractedContent::Take(fileContent, content, &error) || !log) return;
   std::string name;
-  if (!XMLHelper::GetString(fileContent, EP::fileContentContentSharedMem, name)) return;
-  try {
-    CSharedMemory block;
-    block.OpenExisting(name, true);
-    size_t bytes = block.GetSize();
-    int64_t announced = 0;
-    if (XMLHelper::GetInt64(fileContent, EP::fileContentContentSharedMemSize, announced)) {
-      // Never read past the block, whatever the result says.
-      bytes = announced <= 0 ? 0 : std::min(bytes, size_t(announced));
-    }
-    content.resize(bytes / 2);
-    if (!content.empty() && block.GetAddress()) {
-      std::memcpy(content.data(), block.GetAddress(), content.size() * 2);
-    }
-    block.Close();
-  } catch (const HierarchicalException& e) {
-    content.clear();
-    if (log) log->TimedLog("### Cannot read the extracted text of %s (%s)\n", name.c_str(), e.what());
-  }
+  XMLHelper::GetString(fileContent, EP::fileContentContentSharedMem, name);
+  log->TimedLog("### Cannot read the extracted text of %s (%s)\n", name.c_str(), error.c_str());
 }
 
 struct Metadata {

@@ -98,4 +98,35 @@ TEST(ExtractedContentInline, TheTextMovesIntoTheElementAndOutlivesItsBlock) {
   mxmlDelete(gone);
 }
 
+// The copy keeps the code units as the block held them (controls, a lone surrogate): no
+// round trip through XML text on the way to the engine. Take leaves the element empty; a
+// "Content" child made as XML text is read as that text.
+TEST(ExtractedContentInline, TheCopyIsTheBlocksCodeUnitsAndTakeMovesItOut) {
+  const std::u16string odd = std::u16string(u"form\ffeed \x01 bell\a ") + char16_t(0xD800) + u" end";
+  mxml_node_t* content = nullptr;
+  {
+    Block block(odd);
+    content = FileContent(block.name, nullptr);
+    ASSERT_TRUE(ExtractedContent::Inline(content));
+  }
+  std::u16string text;
+  EXPECT_TRUE(ExtractedContent::Read(content, text));
+  EXPECT_EQ(text, odd);
+  EXPECT_TRUE(ExtractedContent::Take(content, text));
+  EXPECT_EQ(text, odd);
+  EXPECT_TRUE(ExtractedContent::Take(content, text));
+  EXPECT_TRUE(text.empty());  // taken once
+  EXPECT_TRUE(XMLHelper::GetElement(content, "Content"));
+  mxmlDelete(content);
+
+  mxml_node_t* made = FileContent("", nullptr);
+  XMLHelper::AddString(made, "Content", u"caf\u00e9 made by hand");
+  for (auto get : {&ExtractedContent::Read, &ExtractedContent::Take}) {
+    text.clear();
+    EXPECT_TRUE(get(made, text, nullptr));
+    EXPECT_EQ(text, u"caf\u00e9 made by hand");
+  }
+  mxmlDelete(made);
+}
+
 }  // namespace

@@ -33,11 +33,19 @@ void CSecretKeyCache::Wipe(Entry& entry) { OPENSSL_cleanse(entry.key.data(), ent
 CSecretKeyCache::Entry& CSecretKeyCache::Find(const std::string& passPhrase, const unsigned char* salt,
                                               bool enciphering) {
   std::string digest = PhraseDigest(passPhrase);
+  Entry* sameSecret = nullptr;
   for (Entry& entry : mEntries) {
     if (entry.phraseDigest != digest) continue;
     if (enciphering ? entry.enciphering
                     : std::memcmp(entry.salt.data(), salt, kSaltSize) == 0)
       return entry;
+    if (!sameSecret) sameSecret = &entry;
+  }
+  if (enciphering && sameSecret) {
+    // A key of this pass phrase is at hand (a stored text was deciphered): its salt serves
+    // as this process's enciphering salt, which saves a second slow derivation.
+    sameSecret->enciphering = true;
+    return *sameSecret;
   }
   Entry entry;
   entry.phraseDigest = std::move(digest);

@@ -2,8 +2,10 @@
 // that the deliberately slow derivation is paid once per pass phrase and salt rather than
 // at every enciphering and deciphering. Private to bedrock.
 //
-// Enciphering reuses one random salt per pass phrase for the whole process; each stored
-// text still gets a fresh random nonce, so equal texts encipher differently. Keys are wiped
+// Enciphering reuses one salt per pass phrase for the whole process: the salt of the first
+// text deciphered under that phrase when there was one (its key is then derived once for
+// both), else a random one; each stored text still gets a fresh random nonce, so equal
+// texts encipher differently. Keys are wiped
 // from memory when they leave the cache (at most kMaxEntries are kept).
 //
 // Safe for concurrent access. Throws "Cryp" 1 when the derivation fails, 2 when no random

@@ -68,6 +68,31 @@ void CSharedMemory::OpenExisting(const std::string& name, bool readOnly) {
   mName = name;
 }
 
+size_t CSharedMemory::CopyExisting(
+    const std::string& name, const std::function<std::span<std::byte>(size_t blockSize)>& target) {
+  if (!IsValidName(name)) Fail(1, 3, 0, name);
+  const int fd = shm_open(name.c_str(), O_RDONLY | O_CLOEXEC, 0);
+  if (fd < 0) Fail(errno == ENOENT ? 2 : 3, 3, errno, name);
+  struct Closer {
+    int fd;
+    ~Closer() { close(fd); }
+  } closer{fd};
+  struct stat info;
+  if (fstat(fd, &info) != 0) Fail(3, 3, errno, name);
+  const std::span<std::byte> to = target(size_t(info.st_size));
+  size_t copied = 0;
+  while (copied < to.size()) {
+    const ssize_t n = pread(fd, to.data() + copied, to.size() - copied, off_t(copied));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      Fail(7, 3, errno, name);
+    }
+    if (n == 0) break;
+    copied += size_t(n);
+  }
+  return copied;
+}
+
 // Maps `fd` and closes it (the mapping keeps the block).
 void CSharedMemory::Map(int fd, size_t size, bool readOnly, int when, const std::string& name) {
   void* address = nullptr;

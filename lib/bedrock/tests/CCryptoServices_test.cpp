@@ -100,6 +100,45 @@ TEST(CCryptoServices, TextsEncipheredByAnotherProcessDecipher) {
   EXPECT_EQ(theirs, "from the child");
 }
 
+// A process enciphers under the salt of the first text it deciphered with the same pass
+// phrase (one key derivation for both), else under a random salt of its own.
+TEST(CCryptoServices, EncipheringReusesTheSaltOfADecipheredText) {
+  auto saltOf = [](const std::string& stored) { return CBase64::Decode(stored)->substr(1, 16); };
+  std::string stored = "made by another process";
+  ASSERT_TRUE(CCryptoServices::SymetricEncryptAES256AndBase64Encode(true, stored, "salt phrase"));
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  pid_t pid = fork();
+  if (pid == 0) {  // a fresh process: its key cache is empty
+    std::string text = stored;
+    bool ok = CCryptoServices::SymetricEncryptAES256AndBase64Encode(false, text, "salt phrase");
+    std::string same = "same phrase", other = "other phrase";
+    ok = ok && CCryptoServices::SymetricEncryptAES256AndBase64Encode(true, same, "salt phrase");
+    ok = ok && CCryptoServices::SymetricEncryptAES256AndBase64Encode(true, other, "unseen phrase");
+    const std::string both = same + "\n" + other;
+    ok = ok && write(fds[1], both.data(), both.size()) == ssize_t(both.size());
+    _exit(ok ? 0 : 1);
+  }
+  close(fds[1]);
+  std::string both;
+  char buffer[256];
+  for (ssize_t n; (n = read(fds[0], buffer, sizeof(buffer))) > 0;) both.append(buffer, size_t(n));
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_EQ(status, 0);
+  const size_t newline = both.find('\n');
+  ASSERT_NE(newline, std::string::npos);
+  std::string same = both.substr(0, newline), other = both.substr(newline + 1);
+  EXPECT_EQ(saltOf(same), saltOf(stored));
+  EXPECT_NE(saltOf(other), saltOf(stored));
+  EXPECT_NE(same, stored);  // a fresh nonce all the same
+  ASSERT_TRUE(CCryptoServices::SymetricEncryptAES256AndBase64Encode(false, same, "salt phrase"));
+  EXPECT_EQ(same, "same phrase");
+  ASSERT_TRUE(CCryptoServices::SymetricEncryptAES256AndBase64Encode(false, other, "unseen phrase"));
+  EXPECT_EQ(other, "other phrase");
+}
+
 TEST(CCryptoServices, UTF16TextsRoundTripAsUTF8) {
   std::u16string text = u"mot de passe \u00E9 \U0001F600 \u2016\u2182\u2016";
   std::u16string stored = text;

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <span>
 #include <string>
 
 #include "toolbelt/HierarchicalException.h"
@@ -128,6 +129,54 @@ TEST(CSharedMemory, ErrorsAreTheDocumentedLevels) {
   block.Close();
   EXPECT_FALSE(block.IsOpen());
   EXPECT_EQ(block.GetAddress(), nullptr);
+}
+
+TEST(CSharedMemory, CopyExistingTakesAtMostWhatTheTargetHolds) {
+  UnlinkAtEnd guard{CSharedMemory::MakeUniqueName("qvtest")};
+  const size_t bytes = kText.size() * sizeof(char16_t);
+  pid_t pid = fork();
+  if (pid == 0) {
+    CSharedMemory writer;
+    writer.Create(guard.name, bytes);
+    std::memcpy(writer.GetAddress(), kText.data(), bytes);
+    _exit(0);  // the block outlives its creator until unlinked
+  }
+  ASSERT_EQ(ChildStatus(pid), 0);
+
+  // Wanted code units (-1: the whole block, however large) and what is copied.
+  struct { long wanted; size_t expected; } cases[] = {
+      {-1, kText.size()}, {0, 0}, {5, 5}, {long(kText.size()), kText.size()},
+      {long(kText.size()) + 8, kText.size()},  // a target larger than the block
+  };
+  for (const auto& c : cases) {
+    std::u16string text;
+    size_t seenSize = 0;
+    const size_t copied = CSharedMemory::CopyExisting(guard.name, [&](size_t blockSize) {
+      seenSize = blockSize;
+      text.assign(c.wanted < 0 ? blockSize / 2 : size_t(c.wanted), u'#');
+      return std::as_writable_bytes(std::span(text));
+    });
+    EXPECT_EQ(seenSize, bytes);
+    ASSERT_EQ(copied, c.expected * 2) << c.wanted;
+    text.resize(copied / 2);
+    EXPECT_EQ(text, kText.substr(0, c.expected)) << c.wanted;
+  }
+
+  const auto nothing = [](size_t) { return std::span<std::byte>(); };
+  CSharedMemory::Unlink(guard.name);
+  try {
+    CSharedMemory::CopyExisting(guard.name, nothing);
+    ADD_FAILURE() << "copied a block that does not exist";
+  } catch (const HierarchicalException& e) {
+    EXPECT_TRUE(e.FindLevel(FourCC("ShMm"), 2, 3, ENOENT));
+    EXPECT_EQ(e.First().name, guard.name);
+  }
+  try {
+    CSharedMemory::CopyExisting("no-slash", nothing);
+    ADD_FAILURE() << "accepted a bad name";
+  } catch (const HierarchicalException& e) {
+    EXPECT_TRUE(e.FindLevel(FourCC("ShMm"), 1, 3));
+  }
 }
 
 TEST(CSharedMemory, AnEmptyBlockHasNoAddress) {

@@ -119,6 +119,9 @@ bool FileTypeExtractor::ExtractDocument(FileSpecCachedInfo& file, const MetaType
   input.Close();
   std::u16string text;
   if (!PlainTextDecoder::Decode(bytes, truncated, mSettings.preferredEncodings, text)) return false;
-  content += text;
+  if (content.empty())
+    content.swap(text);
+  else
+    content += text;
   return true;
 }

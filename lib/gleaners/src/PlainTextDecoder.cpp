@@ -3,6 +3,7 @@
 #include <iconv.h>
 #include <uchardet/uchardet.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -21,13 +22,26 @@ std::string Trim(const std::string& text) {
 // Binary data: a NUL byte, or more than one control character in twenty (tab, line ends,
 // form feed and escape count as text).
 bool LooksBinary(const std::string& bytes) {
-  size_t controls = 0;
-  for (unsigned char c : bytes) {
-    if (c == 0) return true;
-    if (c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f' && c != '\v' && c != 0x1B)
-      ++controls;
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const size_t n = bytes.size();
+  size_t controls = 0, i = 0;
+  for (;;) {
+    // Eight bytes at a time while none is below 0x20 (most of a text; a borrow can make the
+    // test true for a later byte only when an earlier one is below 0x20 already).
+    for (uint64_t eight; i + 8 <= n; i += 8) {
+      std::memcpy(&eight, p + i, 8);
+      if ((eight - 0x2020202020202020ull) & ~eight & 0x8080808080808080ull) break;
+    }
+    if (i >= n) break;
+    const size_t end = std::min(n, i + 8);
+    for (; i < end; ++i) {
+      const unsigned char c = p[i];
+      if (c == 0) return true;
+      if (c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f' && c != '\v' && c != 0x1B)
+        ++controls;
+    }
   }
-  return controls * 20 > bytes.size();
+  return controls * 20 > n;
 }
 
 // Well-formed UTF-8 throughout; with `truncated`, an incomplete last character is allowed.

@@ -72,6 +72,19 @@ INSTANTIATE_TEST_SUITE_P(
                    u"écrire des récits très détaillés."},
         DecodeCase{"binary", std::string("\x7F" "ELF\x02\x01\x01\0\0\0\0\0", 12), {}, false, u""},
         DecodeCase{"control characters", std::string(40, '\x01') + "text", {}, false, u""},
+        // Binary from one NUL anywhere, or past one control character in twenty (5 and 6 in
+        // 100 bytes).
+        DecodeCase{"late nul", std::string(13, 'a') + std::string(1, '\0') + "\xC3\xA9tail", {}, false, u""},
+        DecodeCase{"one control in twenty",
+                   "ab\x01" "defghijklmnopq\x02stuvwxyz0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmn"
+                   "\x03pqrstuvwxyz0123\x04" "56789\x05z",
+                   {}, true,
+                   u"ab\x01" "defghijklmnopq\x02stuvwxyz0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmn"
+                   u"\x03pqrstuvwxyz0123\x04" "56789\x05z"},
+        DecodeCase{"more than one control in twenty",
+                   "ab\x01" "defghijklmnopq\x02stuvwxyz0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmn"
+                   "\x03pqrstuvwxyz0123\x04" "567\x06" "9\x05z",
+                   {}, false, u""},
         DecodeCase{"empty", "", {}, true, u""}),
     [](const ::testing::TestParamInfo<DecodeCase>& info) {
       std::string name = info.param.name;

@@ -12,10 +12,13 @@
 // Errors: HierarchicalException "ShMm", err = errno where there is one, name = the block's
 // name: what 1 bad name, 2 no block of that name, 3 the block cannot be made or opened
 // (one exists already, no permission, …), 4 it cannot be sized, 5 it cannot be mapped,
-// 6 this object already holds a block. when 1 from Create, 2 from OpenExisting.
+// 6 this object already holds a block, 7 it cannot be read. when 1 from Create, 2 from
+// OpenExisting, 3 from CopyExisting.
 #pragma once
 
 #include <cstddef>
+#include <functional>
+#include <span>
 #include <string>
 
 class CSharedMemory {
@@ -41,6 +44,14 @@ public:
 
   // Unmaps the block; nothing when it holds none.
   void Close();
+
+  // Copies the start of the existing block `name` without mapping it: for a reader that
+  // takes one copy of a block, which then costs no mapping to set up and tear down and no
+  // page faults. `target(blockSize)` gives where the bytes go; at most its size is copied
+  // (a block that shrank meanwhile gives fewer). Returns the number of bytes copied.
+  // Throws "ShMm" 1, 2, 3, 7 (when 3), and what `target` throws.
+  static size_t CopyExisting(const std::string& name,
+                             const std::function<std::span<std::byte>(size_t blockSize)>& target);
 
   // Removes the name (a mapping that is open stays usable). True when a block was removed.
   static bool Unlink(const std::string& name);
