@@ -28,6 +28,8 @@ public:
   void MoveInto(Xapian::Document& doc, std::string_view prefix);
 
 private:
+  static constexpr size_t kKeptOccurrences = size_t(1) << 18;
+
   struct Word {
     uint32_t offset, length;  // in mChars
     uint32_t hash;

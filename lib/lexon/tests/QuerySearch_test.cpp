@@ -405,6 +405,18 @@ TEST(QueryPositions, PhrasesOverALongDocumentOfRepeatedWords) {
   EXPECT_EQ(found(u"{1} \"q7\" \"q9\""), std::set<int32_t>{b});
   EXPECT_EQ(found(u"{2} \"q7\" \"q9\""), (std::set<int32_t>{a, b}));
   EXPECT_EQ(found(u"\"x q9\""), std::set<int32_t>{a});  // the title's own positions
+  // A field of very many words, then the title and the next document.
+  Texts huge, after;
+  for (int i = 0; i < 300000; ++i) huge.field[Quorval::kContent] += u"zz ";
+  huge.field[Quorval::kContent] += u"tail end";
+  huge.field[Quorval::kTitle] = u"end tail";
+  after.field[Quorval::kContent] = u"tail zz end";
+  const int32_t c = Add(*engine, huge);
+  const int32_t d = Add(*engine, after);
+  engine->Commit(false);
+  EXPECT_EQ(found(u"\"zz tail end\""), std::set<int32_t>{c});
+  EXPECT_EQ(found(u"\"end tail\""), std::set<int32_t>{c});
+  EXPECT_EQ(found(u"\"tail zz\""), std::set<int32_t>{d});
   engine->Close();
 }
 
