@@ -209,8 +209,6 @@ size_t NextSafeBreak(std::u16string_view text, size_t from) {
   return text.size();
 }
 
-}  // namespace
-
 // FoldText of each Latin-1 character by one mask. Folding works character by character on
 // Latin-1 text (case folding is context-free, and the marks that decomposition brings out are
 // dropped or composed back onto their own letter), so a word of them folds through the table;
@@ -242,6 +240,8 @@ struct LatinFolds {
     return sTables[index];
   }
 };
+
+}  // namespace
 
 struct Tokenizer::Impl {
   std::unique_ptr<icu::BreakIterator> breaks;
