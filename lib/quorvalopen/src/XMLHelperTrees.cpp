@@ -44,21 +44,16 @@ mxml_node_t* ParseWithMiniXML(const std::string& text) {
   if (start == std::string::npos) return nullptr;
   sLoadFailed = false;
   mxmlSetErrorCallback(NoteLoadError);
-  mxml_node_t* top = mxmlLoadString(nullptr, text.c_str() + start, OpaqueValues);
-  if (sLoadFailed) {
-    if (top) mxmlDelete(top);
-    return nullptr;
-  }
-  if (!top) return nullptr;
-  mxml_node_t* root = XMLHelper::GetRootElement(top);
-  if (!root) {
-    mxmlDelete(top);
-    return nullptr;
-  }
-  if (root != top) {
-    mxmlRemove(root);
-    mxmlDelete(top);
-  }
+  // Everything is loaded under a holder of ours: without one, Mini-XML leaves nodes after
+  // the first top-level element unlinked, and they would leak with every such text.
+  mxml_node_t* holder = mxmlNewElement(MXML_NO_PARENT, "holder");
+  if (!holder) return nullptr;
+  mxml_node_t* loaded = mxmlLoadString(holder, text.c_str() + start, OpaqueValues);
+  mxml_node_t* root = loaded && !sLoadFailed
+                          ? XMLHelper::GetRootElement(mxmlGetFirstChild(holder))
+                          : nullptr;
+  if (root) mxmlRemove(root);
+  mxmlDelete(holder);
   return root;
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -158,6 +159,32 @@ TEST(XMLFastLoad, AgreesWithTheGeneralPath) {
               CanonOf(xmlfast::LoadGeneral(text.data(), text.size())))
         << text;
   }
+}
+
+// Whatever stands around the root (a declaration, comments before and after it), the general
+// path answers the root with its children and keeps nothing else (under the sanitizer build,
+// a node left behind shows as a leak); a second top-level element or a damaged attribute
+// list is refused, and leaves nothing behind either.
+TEST(XMLFastLoad, TheGeneralPathKeepsOnlyTheRoot) {
+  const char* texts[] = {
+      "<Root><A>1</A></Root>",
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Root><A>1</A></Root>\n",
+      "<!-- a note --><Root><A>1</A></Root>",
+      "<Root><A>1</A></Root><!-- after -->\n",
+      "<?xml version=\"1.0\"?><!-- a note --><Root><A>1</A></Root><!-- after -->",
+  };
+  for (const char* text : texts) {
+    mxml_node_t* root = xmlfast::LoadGeneral(text, std::strlen(text));
+    ASSERT_NE(root, nullptr) << text;
+    EXPECT_EQ(mxmlGetParent(root), nullptr) << text;
+    EXPECT_EQ(mxmlGetNextSibling(root), nullptr) << text;
+    EXPECT_EQ(CanonOf(root), "<Root><A>O[1]</></>") << text;
+  }
+  const char* refused[] = {"<Root><A>1</Root>",     "no markup",
+                           "<Root>",                "<Root/><Other/>",
+                           "<a k=\"1\" k=\"2\"/>", "<a k=\"1\"j=\"2\"/>"};
+  for (const char* text : refused)
+    EXPECT_EQ(xmlfast::LoadGeneral(text, std::strlen(text)), nullptr) << text;
 }
 
 TEST(XMLFastLoad, TakesTheRepliesTheSystemWrites) {
