@@ -40,6 +40,7 @@
 
 #include <mxml.h>
 
+#include "DocCorpus.h"
 #include "FileContentExtraction.h"
 #include "Indexer.h"
 #include "IndexerDocData.h"
@@ -96,32 +97,16 @@ int64_t TreeBytes(const std::string& folder) {
   return total;
 }
 
-struct Corpus {
-  std::vector<std::string> files;
-  int64_t bytes = 0;
-};
+using doccorpus::Corpus;
 
-Corpus ListFiles(const std::string& folder) {
-  Corpus corpus;
-  std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::end(it);
-       it.increment(ec)) {
-    if (!it->is_regular_file(ec) || it->is_symlink(ec)) continue;
-    corpus.files.push_back(it->path().string());
-    corpus.bytes += int64_t(it->file_size(ec));
-  }
-  std::sort(corpus.files.begin(), corpus.files.end());
-  return corpus;
-}
+Corpus ListFiles(const std::string& folder) { return doccorpus::ListFiles(folder, false); }
 
 // The HTML and text files of the source tree, copied with their folders.
 void CopyCorpus(const std::string& source, const std::string& target) {
   std::error_code ec;
   for (auto it = fs::recursive_directory_iterator(source, ec); !ec && it != fs::end(it);
        it.increment(ec)) {
-    if (!it->is_regular_file(ec)) continue;
-    const std::string ext = it->path().extension().string();
-    if (ext != ".html" && ext != ".txt") continue;
+    if (!it->is_regular_file(ec) || !doccorpus::IsDocument(it->path())) continue;
     const fs::path to = fs::path(target) / fs::relative(it->path(), source);
     fs::create_directories(to.parent_path(), ec);
     fs::copy_file(it->path(), to, fs::copy_options::overwrite_existing, ec);

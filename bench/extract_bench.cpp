@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "DocCorpus.h"
 #include "FileContentExtraction.h"
 #include "bedrock/CFileSpec.h"
 #include "bedrock/CLogFile.h"
@@ -40,21 +41,6 @@ double WallSeconds() {
   timespec ts {};
   ::clock_gettime(CLOCK_MONOTONIC, &ts);
   return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-}
-
-std::vector<std::string> ListFiles(const std::string& folder, bool htmlAndText, int64_t& bytes) {
-  std::vector<std::string> files;
-  std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::end(it);
-       it.increment(ec)) {
-    if (!it->is_regular_file(ec)) continue;
-    const std::string ext = it->path().extension().string();
-    if (htmlAndText && ext != ".html" && ext != ".txt") continue;
-    files.push_back(it->path().string());
-    bytes += int64_t(it->file_size(ec));
-  }
-  std::sort(files.begin(), files.end());
-  return files;
 }
 
 void DumpText(FILE* out, const char* name, const std::u16string& text) {
@@ -98,8 +84,9 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  int64_t bytes = 0;
-  const std::vector<std::string> files = ListFiles(folder, defaultFolder, bytes);
+  const doccorpus::Corpus corpus = doccorpus::ListFiles(folder, defaultFolder);
+  const std::vector<std::string>& files = corpus.files;
+  const int64_t bytes = corpus.bytes;
   if (files.empty()) {
     std::fprintf(stderr, "extract_bench: no files in %s\n", folder.c_str());
     return 1;

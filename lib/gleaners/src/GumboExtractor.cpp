@@ -89,10 +89,14 @@ struct Arena {
       freeBlocks[cls] = *static_cast<void**>(reused);
       return reused;
     }
-    const size_t bytes = kSmallHeader + cls * kClassBytes;
-    if (size_t(limit - cursor) < bytes) return AllocateInNewChunk(cls);
+    if (size_t(limit - cursor) < kSmallHeader + cls * kClassBytes) return AllocateInNewChunk(cls);
+    return Carve(cls);
+  }
+
+  // A block of class `cls` from the current chunk, which has room for it.
+  void* Carve(size_t cls) {
     unsigned char* pointer = cursor + kSmallHeader;
-    cursor += bytes;
+    cursor += kSmallHeader + cls * kClassBytes;
     reinterpret_cast<size_t*>(pointer)[-1] = cls;
     return pointer;
   }
@@ -106,10 +110,7 @@ struct Arena {
     if (chunks.size() > kMaxTreeChunks && options) options->stop_on_first_error = true;
     cursor = chunk;
     limit = chunk + kChunkBytes;
-    unsigned char* pointer = cursor + kSmallHeader;
-    cursor += kSmallHeader + cls * kClassBytes;
-    reinterpret_cast<size_t*>(pointer)[-1] = cls;
-    return pointer;
+    return Carve(cls);
   }
 
   [[gnu::noinline]] void* AllocateLarge(size_t size) {

@@ -118,11 +118,15 @@ void Quorval::Impl::ReadRecords(const Quorval::ResultList& results, size_t from,
   records.assign(count, std::string_view());
   found.assign(count, 0);
   recordSpill.clear();
-  if (recordCacheBytes > kRecordCacheBytes) ForgetRecords();
+  // The views of a batch point into the cache, so it is started afresh only between batches.
+  if (recordCacheFull) ForgetRecords();
   // Keeps a record read from the database, in the cache while it has room.
   auto keep = [&](Xapian::docid id, std::string&& record) -> std::string_view {
     const size_t cost = record.size() + kRecordCacheEntryCost;
-    if (recordCacheBytes + cost > kRecordCacheBytes) return recordSpill.emplace_back(std::move(record));
+    if (recordCacheBytes + cost > kRecordCacheBytes) {
+      recordCacheFull = true;
+      return recordSpill.emplace_back(std::move(record));
+    }
     auto [entry, fresh] = recordCache.try_emplace(id, std::move(record));
     if (fresh) recordCacheBytes += cost;
     return entry->second;

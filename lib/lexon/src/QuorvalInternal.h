@@ -141,15 +141,17 @@ struct Quorval::Impl {
   // every write to a document forgets its record (ForgetRecord: a record set, a removal, a
   // stored file, the pending document's write), every reopen and rollback forgets them all
   // (ForgetRecords); a commit changes no record. Bounded: once recordCacheBytes (records and
-  // an estimate of the map's own cost) passes kRecordCacheBytes, the next batch starts it
-  // afresh.
+  // an estimate of the map's own cost) would pass kRecordCacheBytes, the records go to the
+  // spill instead, and the next batch starts the cache afresh (recordCacheFull).
   static constexpr size_t kRecordCacheBytes = size_t(8) << 20;
   static constexpr size_t kRecordCacheEntryCost = 64;
   std::unordered_map<Xapian::docid, std::string> recordCache;
   size_t recordCacheBytes = 0;
+  bool recordCacheFull = false;
   // Records of the last batch that did not go into the cache (it was full).
   std::deque<std::string> recordSpill;
   void ForgetRecords() {
+    recordCacheFull = false;
     if (recordCache.empty()) return;  // clear() would walk every bucket
     recordCache.clear();
     recordCacheBytes = 0;

@@ -552,6 +552,10 @@ TEST(QueryFilterStage, RecordsStayCurrentAcrossChanges) {
   for (int32_t id = 1; id <= 30; ++id)
     if (pathOf.count(id)) setRecord(id, "large" + std::to_string(id), 400000);
   check("records past the bound");
+  // The full cache starts afresh with the next searches, and keeps what they read.
+  for (int32_t id = 1; id <= 30; ++id)
+    if (pathOf.count(id)) setRecord(id, "small" + std::to_string(id));
+  check("records after a full cache");
   engine->Close();
 }
 

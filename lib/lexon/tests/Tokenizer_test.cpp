@@ -115,6 +115,15 @@ void ExpectSameAsICU(const std::u16string& text) {
   }
 }
 
+// A small reproducible random source for the generated texts.
+struct Lcg {
+  uint32_t seed;
+  uint32_t operator()() {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+  }
+};
+
 TEST(Tokenizer, AsciiAndLatinWordsAreICUWords) {
   const std::u16string texts[] = {
       // apostrophes, quotes
@@ -158,11 +167,7 @@ TEST(Tokenizer, RandomTextsGiveICUWords) {
       u"aZq19._,;:'\"@_-/ \t\r\n\v\f#+()\u00e9\u00df\u00b5\u00d7\u0085\u0301\u00a0\u00ad\u00b7\u2019"
       u"\u200d\u3000\u4e2d"
       u"\u30a2\u0e01\U0001F600";  // the pair's halves come apart too
-  uint32_t seed = 12345;
-  auto next = [&seed] {
-    seed = seed * 1103515245u + 12345u;
-    return seed >> 8;
-  };
+  Lcg next{12345};
   for (int n = 0; n < 20000; ++n) {
     std::u16string text;
     for (uint32_t len = 1 + next() % 24; len > 0; --len) text.push_back(alphabet[next() % alphabet.size()]);
@@ -179,11 +184,7 @@ TEST(Tokenizer, LatinWordsFoldAsFoldTextFoldsThem) {
     if (c != 0xD7 && c != 0xF7) letters.push_back(c);
   for (uint32_t mask = 0; mask <= Tokenizer::kAllIgnoreBits; ++mask) {
     Tokenizer tokenizer(mask);
-    uint32_t seed = 99 + mask;
-    auto next = [&seed] {
-      seed = seed * 1103515245u + 12345u;
-      return seed >> 8;
-    };
+    Lcg next{99 + mask};
     for (int n = 0; n < 300; ++n) {
       std::u16string text;
       for (uint32_t len = 1 + next() % 9; len > 0; --len) text.push_back(letters[next() % letters.size()]);
