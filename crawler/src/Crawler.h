@@ -16,7 +16,7 @@
 
 #include "CrawlerCommandReceiver.h"
 #include "CrawlerResultSender.h"
-#include "Extractor.h"
+#include "extractionfront/Extractor.h"
 #include "bedrock/CMutex.h"
 #include "bedrock/CSemaphore.h"
 #include "bedrock/StMutexLocker.h"

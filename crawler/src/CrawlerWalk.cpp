@@ -11,7 +11,7 @@
 #include <optional>
 
 #include "Crawler.h"
-#include "ReplaceControlChars.h"
+#include "extractionfront/ReplaceControlChars.h"
 #include "bedrock/CFileSpec.h"
 #include "bedrock/CFileSpecIterator.h"
 #include "bedrock/CLogFile.h"

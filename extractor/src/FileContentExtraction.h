@@ -1,6 +1,6 @@
 // FileContentExtraction: the extraction of one file's text and metadata for the helper, through
-// the crawler's extractor front: the same list, the same order of offers, the same file
-// metadata and the same language identification as the crawler's "Extract" (one
+// the extraction front the crawler uses too: the same list, the same order of offers, the same
+// file metadata and the same language identification as the crawler's "Extract" (one
 // implementation, Extractor::ExtractFile).
 //
 // One object per helper process, used by its session thread only (Abort from any thread). The
@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "Extractor.h"
+#include "extractionfront/Extractor.h"
 
 class CLogFile;
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Extractor.h"
+#include "extractionfront/Extractor.h"
 #include "bedrock/CFileSpec.h"
 #include "bedrock/CLogFile.h"
 #include "testsupport/TempFolder.h"

@@ -1,7 +1,7 @@
 // File metadata from extended attributes and file facts.
 #include <cstring>
 
-#include "Extractor.h"
+#include "extractionfront/Extractor.h"
 #include "ExtendedAttributes.h"
 #include "MDImporterUtil.h"
 #include "bedrock/CUTFConverter.h"

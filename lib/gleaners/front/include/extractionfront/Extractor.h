@@ -1,11 +1,12 @@
-// Extractor: the crawler's one front to the document extractor library: extractor
-// preferences, the ordered extractor list, type aliases, label tags, language settings,
-// file metadata, and the one exception report format of the crawler.
+// Extractor: the one front to the document extractor library that the crawler and the
+// extractor helper share: extractor preferences, the ordered extractor list, type aliases,
+// label tags, language settings, file metadata, and the one exception report format of the
+// crawler.
 //
-// One object per crawler process, owned by the Crawler and used on the crawler thread only;
-// LogException may be called from any thread, and ProcessAbortHandler and UnloadExtractors
-// from the thread that handles SIGTERM (or the end of the connection), under the Crawler's
-// terminate mutex.
+// One object per process, owned by the Crawler or by the helper's FileContentExtraction and
+// used on that program's worker thread only; LogException may be called from any thread, and
+// ProcessAbortHandler and UnloadExtractors from the thread that handles SIGTERM (or the end
+// of the connection), in the crawler under the Crawler's terminate mutex.
 //
 // The extractor list: 13 positions holding 10 objects, the PDF, HTML and mail extractors
 // standing twice, once on each side of the metadata-importer extractor. Which of their two

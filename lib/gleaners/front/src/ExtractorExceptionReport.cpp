@@ -1,7 +1,7 @@
 // Extractor::LogException: the one exception report format of the crawler.
 #include <memory>
 
-#include "Extractor.h"
+#include "extractionfront/Extractor.h"
 #include "bedrock/CFileSpec.h"
 #include "bedrock/CFolder.h"
 #include "bedrock/CLogFile.h"

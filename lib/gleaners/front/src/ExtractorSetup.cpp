@@ -1,8 +1,8 @@
 // The extractor list and the preferences read at start.
 #include <set>
 
-#include "Extractor.h"
-#include "CrawlerPreferences.h"
+#include "extractionfront/Extractor.h"
+#include "ExtractorPreferences.h"
 #include "bedrock/CFileSpec.h"
 #include "bedrock/CLanguageServices.h"
 #include "bedrock/CLogFile.h"

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <string>
 
-#include "Extractor.h"
-#include "ReplaceControlChars.h"
+#include "extractionfront/Extractor.h"
+#include "extractionfront/ReplaceControlChars.h"
 #include "bedrock/CDateTimeServices.h"
 #include "bedrock/CLanguageServices.h"
 #include "bedrock/CLogFile.h"

@@ -1,4 +1,4 @@
-#include "CrawlerPreferences.h"
+#include "ExtractorPreferences.h"
 
 #include "bedrock/CPreferences.h"
 #include "quorvalopen/AddQuorvalSharedPrefsSuite.h"

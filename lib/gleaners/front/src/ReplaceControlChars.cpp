@@ -1,4 +1,4 @@
-#include "ReplaceControlChars.h"
+#include "extractionfront/ReplaceControlChars.h"
 
 namespace {
 char16_t Replaced(char16_t unit) {

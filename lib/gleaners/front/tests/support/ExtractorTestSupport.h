@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "Extractor.h"
+#include "extractionfront/Extractor.h"
 #include "bedrock/CPreferences.h"
 #include "gleaners/AntiwordExtractor.h"
 #include "gleaners/AttributedStringExtractor.h"

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "Extractor.h"
-#include "CrawlerPreferences.h"  // the application domain names
+#include "extractionfront/Extractor.h"
+#include "ExtractorPreferences.h"  // the application domain names
 #include "bedrock/CFile.h"
 #include "bedrock/CFileSpec.h"
 #include "bedrock/CLogFile.h"
