@@ -2,7 +2,8 @@
 // crawler and extractor helpers, an update at launch on a fresh temporary index), against
 // recollindex over the same folder with a private configuration. Prints files/s, MB/s, the
 // peak resident size and CPU time of every process, the index size on disk, the latency of
-// word searches through the query port, and the ratios to recollindex.
+// word searches through the query port, the documents whose text each side extracted, and the
+// ratios to recollindex (throughput counted in those documents).
 //
 // Before the pipeline it measures its two halves in a child process of its own: the
 // extraction of every file with the helper's own extraction code, then the indexer's adding
@@ -39,6 +40,7 @@
 #include <vector>
 
 #include <mxml.h>
+#include <xapian.h>
 
 #include "DocCorpus.h"
 #include "FileContentExtraction.h"
@@ -324,7 +326,52 @@ struct PipelineFigures {
   int helpers = 0;
   int64_t indexBytes = 0;
   long documents = 0;
+  long withText = 0;  // documents whose text was extracted
 };
+
+// Documents of our index that hold at least one term of document text: the body is kept as
+// unprefixed terms and every other field (names, paths, titles) under an upper-case prefix,
+// so a file indexed by its name only does not count.
+long OurDocumentsWithText(const std::string& database) {
+  try {
+    Xapian::Database db(database);
+    std::vector<bool> seen(size_t(db.get_lastdocid()) + 1);
+    long count = 0;
+    auto mark = [&](const std::string& term) {
+      for (auto p = db.postlist_begin(term); p != db.postlist_end(term); ++p) {
+        if (!seen[*p]) {
+          seen[*p] = true;
+          ++count;
+        }
+      }
+    };
+    auto t = db.allterms_begin();
+    for (; t != db.allterms_end() && (*t)[0] < 'A'; ++t) mark(*t);
+    for (t.skip_to("["); t != db.allterms_end(); ++t) mark(*t);
+    return count;
+  } catch (const Xapian::Error& e) {
+    std::printf("  cannot read %s: %s\n", database.c_str(), e.get_description().c_str());
+    return -1;
+  }
+}
+
+// Documents of recoll's index with text: recoll adds the file name to the body terms, so its
+// record's "dbytes" (the size of the extracted text) tells instead.
+long RecollDocumentsWithText(const std::string& database) {
+  try {
+    Xapian::Database db(database);
+    long count = 0;
+    for (auto p = db.postlist_begin(""); p != db.postlist_end(""); ++p) {
+      const std::string data = db.get_document(*p).get_data();
+      const size_t at = data.find("\ndbytes=");
+      if (at != std::string::npos && std::atol(data.c_str() + at + 8) > 0) ++count;
+    }
+    return count;
+  } catch (const Xapian::Error& e) {
+    std::printf("  cannot read %s: %s\n", database.c_str(), e.get_description().c_str());
+    return -1;
+  }
+}
 
 size_t Count(const std::string& text, const std::string& part) {
   size_t n = 0;
@@ -491,6 +538,7 @@ PipelineFigures RunPipeline(const std::string& folder, const std::string& root, 
     watch.Summary("QVFileExtractor", f.helperPeak, cpu, count);
   }
   f.indexBytes = TreeBytes(package + "/Index");
+  f.withText = OurDocumentsWithText(package + "/Index");
   log = ReadAll(logPath);
   std::printf("  indexer log: %zu lines; last lines:\n", size_t(Count(log, "\n")));
   size_t from = log.size();
@@ -507,6 +555,7 @@ struct RecollFigures {
   double seconds = 0, cpuSeconds = 0;
   long peakKiB = 0;
   int64_t indexBytes = 0;
+  long withText = 0;  // documents whose text was extracted
 };
 
 RecollFigures RunRecoll(const std::string& folder, const std::string& root) {
@@ -559,6 +608,7 @@ RecollFigures RunRecoll(const std::string& folder, const std::string& root) {
     std::printf("  recoll helper %s: %d processes, largest peak %ld KiB\n", name.c_str(),
                 figures.first, figures.second);
   f.indexBytes = TreeBytes(conf + "/xapiandb");
+  f.withText = RecollDocumentsWithText(conf + "/xapiandb");
   if (!f.ran) std::printf("recollindex failed; see %s\n", logPath.c_str());
   return f;
 }
@@ -643,7 +693,9 @@ int main(int argc, char** argv) {
     std::printf("  helpers  peak RSS %7ld KiB (largest), CPU %.2f s (%.2f ms/file), %d helper "
                 "processes\n",
                 q.helperPeak, q.helperCpu, 1000.0 * q.helperCpu / files, q.helpers);
-    std::printf("  index on disk %.1f MB\n\n", double(q.indexBytes) / 1e6);
+    std::printf("  index on disk %.1f MB\n", double(q.indexBytes) / 1e6);
+    std::printf("  documents with extracted text: %ld of %zu files (%.0f per s)\n\n",
+                q.withText, corpus.files.size(), double(q.withText) / q.seconds);
     std::fflush(stdout);
   }
 
@@ -656,9 +708,17 @@ int main(int argc, char** argv) {
                   "index on disk %.1f MB\n\n",
                   r.seconds, files / r.seconds, mb / r.seconds, r.cpuSeconds, r.peakKiB,
                   double(r.indexBytes) / 1e6);
+      std::printf("  documents with extracted text: %ld of %zu files (%.0f per s)\n\n",
+                  r.withText, corpus.files.size(), double(r.withText) / r.seconds);
       if (pipeline && q.done) {
+        // Throughput counts only documents whose text was extracted: a file indexed by its
+        // name alone is no work done on its content.
         std::printf("ratios (ours / recollindex):\n");
-        std::printf("  throughput  %.2fx  (target >= 3)\n", r.seconds / q.seconds);
+        std::printf("  throughput  %.2fx  (documents with text per second; target >= 3)\n",
+                    (double(q.withText) / q.seconds) /
+                        std::max(1e-9, double(r.withText) / r.seconds));
+        std::printf("  documents with text %.2fx  (%ld against %ld)\n",
+                    double(q.withText) / double(std::max(1L, r.withText)), q.withText, r.withText);
         const double ours = q.indexerCpu + q.crawlerCpu + q.helperCpu;
         std::printf("  CPU time    %.2fx  (all our processes %.2f s, recollindex %.2f s)\n",
                     ours / std::max(0.01, r.cpuSeconds), ours, r.cpuSeconds);

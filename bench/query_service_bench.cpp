@@ -1,11 +1,13 @@
-// Latency of the indexer's query service over loopback, in process: connect + greeting, and
-// the round trip of a command that the client's receiver answers itself (no indexer thread in
-// the way), alone and with 16 clients at once.
+// Latency of the indexer's query service over loopback, in process: connect + greeting, and,
+// logged in as the local administrator, the round trip of a command that the client's receiver
+// answers itself (no indexer thread in the way), alone and with 16 clients at once.
 //   query_service_bench [roundTrips]
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <latch>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,6 +15,7 @@
 #include <unistd.h>
 
 #include "Indexer.h"
+#include "IndexerAction.h"
 #include "QuorvalCommandReceiver.h"
 #include "QuorvalTestClient.h"
 #include "bedrock/CFileSpec.h"
@@ -26,23 +29,55 @@ namespace {
 double Micros(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
 
 void Print(const char* what, std::vector<double> samples) {
+  if (samples.empty()) {
+    std::printf("%-34s no samples\n", what);
+    return;
+  }
   std::sort(samples.begin(), samples.end());
   auto at = [&](double q) { return samples[size_t(q * double(samples.size() - 1))]; };
   std::printf("%-34s n=%-6zu median %8.1f us  p90 %8.1f us  p99 %8.1f us\n", what,
               samples.size(), at(0.5), at(0.9), at(0.99));
 }
 
-std::vector<double> RoundTrips(uint16_t port, int count) {
+constexpr const char* kLoginKey = "service-bench-key";
+
+// Opens a client and logs it in with the local login key; false when refused.
+bool OpenLoggedIn(QuorvalTestClient& client, uint16_t port) {
+  if (!client.Open(port)) return false;
+  client.Send(QuorvalTestClient::Command("QuorvalQuery", "Login",
+                                         {{"Tag", "1"}, {"LocalLoginKey", kLoginKey}, {"Admin", "true"}}));
+  mxml_node_t* reply = client.Receive();
+  if (!reply) return false;
+  const bool answered = QuorvalTestClient::Find(reply, "LoginResult") != nullptr;
+  const std::string error = QuorvalTestClient::Text(reply, "Error");
+  mxmlDelete(reply);
+  return answered && (error.empty() || error == "0");
+}
+
+// Round trips of "GetSearchProgress"; empty when the client could not log in or a reply was
+// not a progress answer (then the figures would time something else).
+// `ready`, when given, is waited on once logged in, so that clients start together.
+std::vector<double> RoundTrips(uint16_t port, int count, std::latch* ready = nullptr) {
   std::vector<double> samples;
   QuorvalTestClient client;
-  if (!client.Open(port)) return samples;
+  const bool loggedIn = OpenLoggedIn(client, port);
+  if (ready) ready->arrive_and_wait();
+  if (!loggedIn) {
+    std::fprintf(stderr, "login refused: no round trips timed\n");
+    return samples;
+  }
   for (int i = 0; i < count; ++i) {
     const auto start = Clock::now();
     client.Send(QuorvalTestClient::Command("QuorvalQuery", "GetSearchProgress", {{"Tag", "1"}}));
     mxml_node_t* reply = client.Receive();
     samples.push_back(Micros(Clock::now() - start));
-    if (!reply) break;
+    if (!reply) return {};
+    const bool progress = QuorvalTestClient::Find(reply, "SearchProgress") != nullptr;
     mxmlDelete(reply);
+    if (!progress) {
+      std::fprintf(stderr, "unexpected reply: no round trips timed\n");
+      return {};
+    }
   }
   return samples;
 }
@@ -58,8 +93,19 @@ int main(int argc, char** argv) {
   // Left alive to the end: client threads that might still be finishing use it.
   Indexer& indexer = *new Indexer("/opt/quorval/bin/QVFileIndexer", {});
   indexer.SetLogForTest(&log);
+  indexer.SetLocalLoginKeyForTest(kLoginKey);
   indexer.StartQueryListener();
   const uint16_t port = indexer.QueryPort();
+  // The indexer thread, as its loop runs it (it answers the logins); a last action wakes it to
+  // stop.
+  std::atomic<bool> stop{false};
+  std::thread indexerThread([&] {
+    while (!stop.load()) {
+      int64_t duration = 0;
+      std::string label;
+      indexer.HandleNextActionByPriority(duration, label);
+    }
+  });
 
   std::vector<double> connects;
   std::vector<double> greetings;
@@ -78,10 +124,12 @@ int main(int argc, char** argv) {
 
   std::vector<std::vector<double>> perClient(16);
   std::vector<std::thread> threads;
-  const auto start = Clock::now();
+  std::latch ready(std::ptrdiff_t(perClient.size()) + 1);
   for (auto& samples : perClient) {
-    threads.emplace_back([&] { samples = RoundTrips(port, roundTrips / 4); });
+    threads.emplace_back([&] { samples = RoundTrips(port, roundTrips / 4, &ready); });
   }
+  ready.arrive_and_wait();  // every client logged in: the clock starts
+  const auto start = Clock::now();
   for (auto& thread : threads) thread.join();
   const double seconds = Micros(Clock::now() - start) / 1e6;
   std::vector<double> all;
@@ -89,6 +137,13 @@ int main(int argc, char** argv) {
   Print("receiver round trip, 16 clients", all);
   std::printf("%-34s %.0f replies/s\n", "throughput, 16 clients", double(all.size()) / seconds);
 
+  stop = true;
+  IndexerAction::Action wake;
+  wake.kind = IndexerAction::kActionQuery;
+  wake.priority = 2;
+  wake.tree = mxmlNewElement(MXML_NO_PARENT, "BenchStop");
+  indexer.PutAction(wake);
+  indexerThread.join();
   indexer.AbortQueryListener();
   while (QuorvalCommandReceiver::LiveCount() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   indexer.SetLogForTest(nullptr);

@@ -330,8 +330,9 @@ TEST(CrawlQueueExisting, NoLocationsQueueNothingAndSkipTheArchive) {
 
 // Every update end marker must have, between it and the marker before it, one session of
 // each enabled location: the end marker prunes what its frame did not see. `walked` holds
-// what the frame under way (whose start marker is gone) has walked so far.
-void ExpectEveryFrameWalksEveryLocation(const std::deque<Indexer::CrawlerQueueElem>& queue,
+// what the frame under way (whose start marker is gone) has walked so far. Returns the number
+// of end markers.
+int ExpectEveryFrameWalksEveryLocation(const std::deque<Indexer::CrawlerQueueElem>& queue,
                                         std::set<std::string> walked,
                                         const std::set<std::string>& enabled) {
   int frames = 0;
@@ -346,6 +347,7 @@ void ExpectEveryFrameWalksEveryLocation(const std::deque<Indexer::CrawlerQueueEl
       walked.clear();
     }
   }
+  return frames;
 }
 
 // Drives sessions as the crawler and the session end would, keeping what the current frame
@@ -464,7 +466,8 @@ TEST(CrawlQueueFramesEdge, AllEnabledAlreadyWaitingLeavesTheStartMarkerAlone) {
   Indexer::CrawlerQueueElem marker = start;
   queue.push_front(marker);  // something runs in front (a marker is never compared either)
   q.indexer.HandleUpdate(false);
-  ExpectEveryFrameWalksEveryLocation(queue, {}, {"/a"});
+  // The update still ends with its marker, after a session of /a in its own frame.
+  EXPECT_EQ(1, ExpectEveryFrameWalksEveryLocation(queue, {}, {"/a"}));
 }
 
 TEST(CrawlQueueFramesEdge, ShortDiskDuringTheUpdatePrunesNothing) {

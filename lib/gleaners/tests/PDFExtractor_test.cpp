@@ -147,9 +147,12 @@ TEST(PDFExtractorTest, TakesOnlyPDF) {
 }
 
 // Hostile and damaged files end as a clean extraction or a false, never a crash or a hang.
+// Where the text is still reachable it is found: the bounds cut only what is out of bounds.
 struct HostileCase {
   const char* name;
   std::string (*make)();
+  bool extracts;
+  const char* contains;  // text expected in the content when it extracts
 };
 
 std::string Truncated() {
@@ -195,19 +198,21 @@ TEST_P(PDFHostileTest, EndsCleanly) {
   testsupport::TempFolder folder;
   const std::string path = folder.WriteFile("hostile.pdf", GetParam().make());
   Extraction r = Extract(path);
+  ASSERT_EQ(r.ok, GetParam().extracts);
   if (r.ok) {
     EXPECT_LT(r.content.size(), size_t(64) << 20);
+    EXPECT_NE(r.content.find(GetParam().contains), std::string::npos) << r.content;
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, PDFHostileTest,
-                         ::testing::Values(HostileCase{"Truncated", Truncated},
-                                           HostileCase{"DeepArrays", DeepArrays},
-                                           HostileCase{"DeepDictionaries", DeepDictionaries},
-                                           HostileCase{"ReferenceChain", ReferenceChain},
-                                           HostileCase{"NestedPageTree", NestedPageTree},
-                                           HostileCase{"NotAPDF", NotAPDF},
-                                           HostileCase{"Empty", Empty}),
+                         ::testing::Values(HostileCase{"Truncated", Truncated, false, ""},
+                                           HostileCase{"DeepArrays", DeepArrays, true, "nested arrays"},
+                                           HostileCase{"DeepDictionaries", DeepDictionaries, true, "nested dictionaries"},
+                                           HostileCase{"ReferenceChain", ReferenceChain, true, "chained"},
+                                           HostileCase{"NestedPageTree", NestedPageTree, true, ""},
+                                           HostileCase{"NotAPDF", NotAPDF, false, ""},
+                                           HostileCase{"Empty", Empty, false, ""}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Decompression bombs: a stream that inflates far beyond any real document's is found

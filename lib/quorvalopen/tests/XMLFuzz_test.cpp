@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <random>
+#include <regex>
 
 #include "bedrock/CDataCompressionServices.h"
 #include "bedrock/CNetConnection.h"
@@ -71,13 +72,49 @@ TEST(XMLFuzz, RepairNeverCrashesAndOnlyGivesTheAskedRoot) {
   check(deep);
 }
 
+// The header line grammar, written independently of the parser: "QVXML/1 " then method (at
+// most 255), body length and XML length as 1 to 19 digits, then the end or a space; 256
+// characters at most, no NUL.
+bool IsHeaderByGrammar(const std::string& line) {
+  static const std::regex kGrammar("QVXML/1 ([0-9]{1,19}) [0-9]{1,19} [0-9]{1,19}( [\\s\\S]*)?");
+  std::smatch match;
+  if (line.size() > 256 || line.find('\0') != std::string::npos) return false;
+  if (!std::regex_match(line, match, kGrammar)) return false;
+  return std::stoull(match[1].str()) <= 255;
+}
+
+std::string DigitsOrNoise(std::mt19937& random) {
+  static const char kPieces[] = "0123456789 x-+\t";
+  std::string s;
+  for (int n = int(random() % 24); n > 0; --n) s += kPieces[random() % (sizeof kPieces - 1)];
+  return s;
+}
+
+// Lines near the grammar (digits, spaces, a stray character, over-long numbers) and pure
+// noise: the parser accepts exactly the lines the grammar accepts.
 TEST(XMLFuzz, HeaderLinesFromNoise) {
   std::mt19937 random(7);
-  for (int i = 0; i < 5000; ++i) {
-    std::string line = "QVXML/1 " + RandomBytes(random, 40);
-    XMLHelper::IsXMLStreamHeaderLine(line);
-    XMLHelper::IsXMLStreamHeaderLine(RandomBytes(random, 40));
+  int accepted = 0;
+  for (int i = 0; i < 20000; ++i) {
+    std::string line;
+    switch (i % 4) {
+      case 0: line = "QVXML/1 " + DigitsOrNoise(random); break;
+      case 1:
+        line = "QVXML/1 " + std::to_string(random() % 300) + " " + std::to_string(random()) +
+               " " + std::to_string(random()) + (random() % 2 ? " " + DigitsOrNoise(random) : "");
+        break;
+      case 2: line = Mutate(random, "QVXML/1 2 1234 56789 extra"); break;
+      default: line = RandomBytes(random, 40); break;
+    }
+    bool expected = IsHeaderByGrammar(line);
+    ASSERT_EQ(XMLHelper::IsXMLStreamHeaderLine(line), expected) << "line: " << line;
+    accepted += expected;
   }
+  // Both outcomes were exercised.
+  EXPECT_GT(accepted, 1000);
+  EXPECT_LT(accepted, 19000);
+  EXPECT_FALSE(XMLHelper::IsXMLStreamHeaderLine("QVXML/1 2 1 1" + std::string(250, ' ')));
+  EXPECT_FALSE(XMLHelper::IsXMLStreamHeaderLine(std::string("QVXML/1 2 1 1\0 ", 16)));
 }
 
 // Every message announces exactly the bytes that follow it (or announces too many and sends

@@ -100,10 +100,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ExtractorContentTest, TheFirstSuccessEndsTheOffersAndIsTimed) {
   EveryoneTakes({"MDImporter", "FileType"});
   mStage.scripts["MDImporter"].content = u"imported text";
+  // Only the extraction that succeeded is timed, not the attempts before it.
+  mStage.scripts["Corvane"].millis = 400;
+  mStage.scripts["MDImporter"].millis = 20;
   Extractor::ExtractionRecord record = Extract("a.txt");
   EXPECT_EQ((Names{"ICal", "Corvane", "Thunderbird", "MDImporter"}), mStage.extracted);
   EXPECT_EQ(u"imported text", record.content);
-  EXPECT_GE(record.extractDuration, 0);
+  EXPECT_GE(record.extractDuration, 20);
+  EXPECT_LT(record.extractDuration, 400);
   // File size first, the extractors' items, then the length of the content.
   const std::u16string expected = u"kMDItemLogicalSize＝1‖kMDItemKind＝probe‖kMDItemKind＝probe‖"
                                   u"kMDItemKind＝probe‖kMDItemKind＝probe‖kMDItemTextContentLength＝13";

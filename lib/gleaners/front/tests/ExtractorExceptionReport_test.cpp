@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -115,8 +117,17 @@ TEST(ExceptionReport, AFallbackLogThatCannotBeMadeDropsTheReportQuietly) {
   // A file where the folder should be: neither folder nor log can be made.
   std::filesystem::create_directories(std::filesystem::path(quorval).parent_path());
   { FILE* f = fopen(quorval.c_str(), "w"); ASSERT_NE(nullptr, f); fclose(f); }
-  EXPECT_NO_THROW(Extractor::LogException("Where:", nullptr, nullptr));
+  Extractor::LogException("Dropped:", nullptr, nullptr);
+  EXPECT_TRUE(std::filesystem::is_regular_file(quorval));
+  EXPECT_EQ(0u, std::filesystem::file_size(quorval));
+  // Nothing stays broken: once the folder can be made, the next report is written.
   std::filesystem::remove(quorval);
+  Extractor::LogException("Written:", nullptr, nullptr);
+  std::ifstream in(quorval + "/QuorvalCrawler temp.log");
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(std::string::npos, text.find("Dropped:")) << text;
+  EXPECT_NE(std::string::npos, text.find("Written:")) << text;
+  std::filesystem::remove_all(quorval);
 }
 
 }  // namespace

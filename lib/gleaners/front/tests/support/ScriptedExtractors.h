@@ -2,9 +2,11 @@
 // name, taking and extracting files as a per-name script says, and noting every extraction.
 #pragma once
 
+#include <chrono>
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ExtractorTestSupport.h"
@@ -19,6 +21,7 @@ struct Script {
   std::u16string content;
   std::u16string title;
   std::string relaunchReason;  // non-empty: asks for a new process
+  int millis = 0;              // time the extraction takes
 };
 
 struct Stage {
@@ -42,6 +45,7 @@ public:
                        std::string& relaunchReason) override {
     mStage->extracted.push_back(this->GetName());
     const Script& s = mStage->scripts.at(this->GetName());
+    if (s.millis > 0) std::this_thread::sleep_for(std::chrono::milliseconds(s.millis));
     if (s.throws) throw std::runtime_error("scripted failure");
     content += s.content;
     title += s.title;
