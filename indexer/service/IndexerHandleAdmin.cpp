@@ -76,12 +76,12 @@ void Indexer::HandleAdmin(IndexerAction::Action& action, std::string& label, boo
   if (name == QP::quit) {
     mQuit = true;
     replyDue = false;
-  } else if (!AdminFieldsWellTyped(name, command)) {
-    success = false;
-    if (name == QP::setSettings) PrepareGetSettings();  // the receiver's copy must not stay
   } else if (name == QP::getIndexStatus) {
     PrepareGetStatus(0);
     replyDue = false;  // the receiver answered from the cached status
+  } else if (!AdminFieldsWellTyped(name, command)) {
+    success = false;
+    if (name == QP::setSettings) PrepareGetSettings();  // the receiver's copy must not stay
   } else if (name == QP::updateIndex) {
     HandleUpdate(false);
   } else if (name == QP::abortUpdate) {
