@@ -554,3 +554,37 @@ TEST(QueryServiceLifetime, UpdateAtLaunchEndsAfterTheUpdateOnceTheLastClientLeft
   ASSERT_TRUE(status.has_value()) << run.Log();
   EXPECT_EQ(*status, 0);
 }
+
+// A location indexed by names only stores no content: "GetDocContent" extracts the file and
+// answers late (also without the outdated check), answers at once when the content is
+// skipped, and answers with what is stored once the file is gone.
+TEST(QueryServiceDocuments, ContentOfANameOnlyDocumentIsExtractedOnRequest) {
+  ServiceIndex s;
+  s.index.WriteLocations({{s.docs, 0x400}});
+  const std::string file = s.docs + "/quagga.txt";
+  Write(file, "The quagga was a plains zebra of South Africa.\n");
+  IndexUpdateRun run(s.index);
+  ASSERT_TRUE(run.Started());
+  ASSERT_TRUE(WaitForUpdate(run, 1)) << run.Log();
+  const std::map<std::string, int> found = Found(run, "quagga");
+  ASSERT_EQ(found.size(), 1u) << run.Log();
+  const int id = found.at(file);
+  EXPECT_TRUE(Found(run, "plains").empty());  // the content is not indexed
+
+  auto content = [&](int tag, bool extractIfOutdated, bool skipMainContent) {
+    mxml_node_t* command = nullptr;
+    mxml_node_t* root = QueryCommand("GetDocContent", tag, command);
+    XMLHelper::AddInt(command, "ID", id);
+    XMLHelper::AddBool(command, "ExtractIfOutdated", extractIfOutdated);
+    XMLHelper::AddBool(command, "SkipMainContent", skipMainContent);
+    ReplyTree reply(run.Ask(root, "DocumentContent", 30));
+    EXPECT_EQ(QuorvalTestClient::Text(reply.tree, "Tag"), std::to_string(tag));
+    EXPECT_EQ(QuorvalTestClient::Text(reply.tree, "Path"), file);
+    return QuorvalTestClient::Text(reply.tree, "Content");
+  };
+  EXPECT_NE(content(30, false, false).find("plains zebra"), std::string::npos) << run.Log();
+  EXPECT_EQ(content(31, true, true), "");
+  ASSERT_EQ(::unlink(file.c_str()), 0);
+  EXPECT_EQ(content(32, true, false), "");  // nothing stored, nothing to extract: at once
+  EXPECT_EQ(run.Stop(), 0);
+}
