@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # The main job until the application exists: starts QVFileIndexer, through the test
-# launcher, on a demo index of a small demo folder, and prints where the index and its logs
-# are. Runs until Ctrl-C, or for the number of seconds given as the first argument.
+# launcher, on a demo index of a small demo folder (with the crawler and extractor helpers, so
+# that the folder is indexed at launch), prints where the index and its logs are, and the
+# result of a search for a demo word (the second argument, default "quorval") through the
+# indexer's query port. Runs until Ctrl-C, or for the number of seconds given as the first
+# argument.
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 demo="$top/build/demo"
@@ -18,4 +21,4 @@ if [ ! -f "$package/Config" ]; then
 CONFIG
 fi
 echo "Demo folder: $folder"
-exec "$top/build/tests/QVIndexerLaunch" "$package" "${1:-0}"
+exec "$top/build/tests/QVIndexerLaunch" "$package" "${1:-0}" "${2:-quorval}"

@@ -444,6 +444,9 @@ public:
   // Exports a content dictionary when due, closes the index and deletes the engine.
   // Throws ("Indx", 2, 2) when no index is open.
   void CloseIndex();
+  // Hands LastUpdateStopDate to the open engine (4 bytes, most significant first); nothing
+  // without an open index or a date.
+  void StoreLastUpdateDateInEngine();
   // Launches (or reaches) the crawler, greets it and starts both link threads. False when
   // the launch gave no process; the exceptions of the handshake pass on. Indexer thread.
   bool StartCrawlerAndCrawlerThreads();
@@ -550,6 +553,57 @@ public:
   // Appends one "Document" element for a result to parent.
   void PrepareResult(int docID, float rank, const char* record, unsigned int size,
                      mxml_node_t* parent);
+  // ---- document commands (service/IndexerDocQueries.cpp). Indexer thread; each answers
+  // one reply to `client` (dropped when it has gone); the engine's exceptions pass on (no
+  // reply). ----
+  // Reads the request fields of a document command and calls its handler; false when `name`
+  // is none of them.
+  bool HandleDocumentQuery(const std::string& name, int32_t tag, mxml_node_t* command,
+                           QuorvalCommandReceiver* client);
+  void GetDocsData(int32_t tag, const std::vector<int>& ids, QuorvalCommandReceiver* client);
+  void GetDocsExcerpt(int32_t tag, std::vector<Query> queries, bool orOperator,
+                      const std::vector<int>& ids, int32_t lengthInWords,
+                      QuorvalCommandReceiver* client);
+  void GetDocsMultipleExcerpt(int32_t tag, std::vector<Query> queries, bool orOperator,
+                              const std::vector<int>& ids, const std::vector<std::string>& paths,
+                              int32_t lengthInWords, int32_t maxPerDocument, bool sortByRank,
+                              int32_t options, QuorvalCommandReceiver* client);
+  void GetDocsSpotlightAttributes(int32_t tag, const std::vector<int>& ids,
+                                  QuorvalCommandReceiver* client);
+  // Answers at once with the stored texts, or queues a fresh extraction (a changed file, or
+  // stored content missing) and answers when its result comes (AnswerContentQuery).
+  void GetDocContent(int32_t tag, int32_t id, bool skipMainContent, bool extractIfOutdated,
+                     QuorvalCommandReceiver* client);
+  void GetMultipleDocsContent(int32_t tag, const std::vector<int>& ids,
+                              const std::vector<std::string>& paths,
+                              QuorvalCommandReceiver* client);
+  void GetPartialWordSuggestions(int32_t tag, const std::string& partialWord, bool startingWith,
+                                 int32_t maxEditDistance, float rankFactor, int32_t count,
+                                 QuorvalCommandReceiver* client);
+  void GetQuerySuggestion(int32_t tag, const std::vector<Query>& queries,
+                          int32_t maxEditDistance, float rankFactor,
+                          QuorvalCommandReceiver* client);
+  // The extraction a content request waits for failed: its clients get the path and an
+  // empty content rather than no answer.
+  void AnswerContentQueryWithoutText(const std::string& pathUtf8);
+  // ---- end of document commands ----
+  // ---- admin commands (service/IndexerHandleAdmin.cpp). Indexer thread. ----
+  // "UpdatePath": one crawl of the path between an update start and end marker (the end
+  // marker prunes what the crawl no longer finds there). Nothing without a "Path".
+  void HandleUpdatePath(mxml_node_t* command);
+  // Empties the privilege-error list and writes "Config".
+  void HandleResetPathsHavingPrivilegeError();
+  // Applies a "SetSettings" command; false (nothing changed, "Config" not written) when its
+  // "IndexSettings" cannot be imported.
+  bool HandleSetSettings(mxml_node_t* command);
+  // The "GarbageDocuments" element: "Tag", then "Path" and "GarbageFactor" per document the
+  // engine reports. Caller owns it.
+  mxml_node_t* FindGarbageDocuments(int32_t tag, int32_t uniqueWordsCount);
+  // The archive commands of a client (core/IndexerArchiveCommands.cpp): the reply's
+  // "Success".
+  bool StartArchiveForClient();
+  bool AbortArchiveForClient();
+  // ---- end of admin commands ----
   // ---- end of document records and search ----
   // ---- query service (service/IndexerService.cpp) ----
   // Start-up: reads the starter settings and starts their watcher.
@@ -620,12 +674,20 @@ private:
   void RunMainLoop(int64_t loopStart);
   void FinalSteps();
   bool ListenerRunning();
+  // The housekeeping sort: runs the engine's sort when it asks for one, between status
+  // snapshots with task 1 and task 0. Logs and goes on when it fails.
+  void SortIndexIfNeeded();
   void WriteStartBanners();
   void WriteMachineDescription();
   void HandleAdmin(IndexerAction::Action& action, std::string& label, bool& goOn);
   void HandleQuery(IndexerAction::Action& action, std::string& label, bool& goOn);
   void HandleCrawlerResult(IndexerAction::Action& action, std::string& label);
   void HandleArchiveUploaderMessage(IndexerAction::Action& action, std::string& label);
+  // The open engine; throws ("Indx", 2, 2) when no index is open.
+  Quorval& OpenEngine();
+  // The record of a live document, unpacked into fields that point into buffer; false when
+  // the ID names none.
+  bool ReadDocData(int32_t id, std::vector<char>& buffer, IndexerDocData::Fields& fields);
   void LogUnknownException(const char* place);
   std::vector<std::string> QVDefFolders() const;
   bool LocationFolderExists(const IndexedLocation& location) const;

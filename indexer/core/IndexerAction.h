@@ -24,6 +24,7 @@ enum Kind : int32_t {
   kExceptionCaught = 3002,             // priority 0; a worker thread's exception
   kStarterSettingsFileChanged = 3003,  // priority 1; starter settings watcher
   kArchiveUploaderMessage = 3004,      // priority 0; archive uploader, script runner
+  kClientLeft = 3005,                  // priority 1; a command receiver that ended
 };
 
 // The three priorities; 0 is taken first.

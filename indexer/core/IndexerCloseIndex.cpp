@@ -18,14 +18,18 @@ constexpr int64_t kDictionaryMaxAge = 2592000;  // 30 days
 
 }  // namespace
 
+void Indexer::StoreLastUpdateDateInEngine() {
+  if (!mQuorval || mLastUpdateStopDate == 0) return;
+  // Its low 32 bits, most significant byte first.
+  const uint32_t low = uint32_t(uint64_t(mLastUpdateStopDate));
+  const unsigned char bytes[4] = {uint8_t(low >> 24), uint8_t(low >> 16), uint8_t(low >> 8),
+                                  uint8_t(low)};
+  mQuorval->StoreCallerData(bytes, 4);
+}
+
 void Indexer::CloseIndex() {
   if (!mQuorval) throw HierarchicalException(FourCC("Indx"), 2, 2);
-  if (mLastUpdateStopDate != 0) {
-    const uint32_t low = uint32_t(uint64_t(mLastUpdateStopDate));
-    const unsigned char bytes[4] = {uint8_t(low >> 24), uint8_t(low >> 16), uint8_t(low >> 8),
-                                    uint8_t(low)};
-    mQuorval->StoreCallerData(bytes, 4);
-  }
+  StoreLastUpdateDateInEngine();
   bool contentLocation = false;
   for (const IndexedLocation& location : mSettings.IndexedLocations) {
     if (location.Enabled && HasContentFileTypes(location.FileTypes)) contentLocation = true;

@@ -244,5 +244,11 @@ void Indexer::WriteConfigFile(bool withProcessID) {
     LogException(e, "WriteConfigFile");
     return;
   }
-  // TODO(index open): hand LastUpdateStopDate to the engine once the index is opened here.
+  // The engine keeps the date with its next commit, so that the index itself tells when it
+  // was last brought up to date.
+  try {
+    StoreLastUpdateDateInEngine();
+  } catch (...) {
+    LogException(HierarchicalException::FromCurrentException(), "WriteConfigFile");
+  }
 }

@@ -189,25 +189,19 @@ void Indexer::HandleAction(IndexerAction::Action& action, std::string& label, bo
     case IndexerAction::kArchiveUploaderMessage:
       HandleArchiveUploaderMessage(action, label);
       break;
+    case IndexerAction::kClientLeft:
+      // The last client of an indexer started to update at launch may have been all that
+      // kept it running.
+      goOn = true;
+      label = "kClientLeft";
+      QuitAfterUpdateOnLaunch();
+      break;
     default:
       break;
   }
 }
 
-void Indexer::HandleAdmin(IndexerAction::Action& action, std::string& label, bool& goOn) {
-  // The admin commands of the query service extend this; "Quit" is the one the core needs.
-  if (ElementName(action.tree) == "Quit") {
-    mQuit = true;
-  } else if (ElementName(action.tree) == "SetSettings") {
-    // query service: not applied, so the cached copy must not outlive the refusal
-    PrepareGetSettings();
-    AnswerUnhandledCommand(action, false);
-  } else if (ElementName(action.tree) == "GetIndexStatus") {
-    PrepareGetStatus(0);
-  } else {
-    AnswerUnhandledCommand(action, false);  // query service: no handler yet
-  }
-}
+// Indexer::HandleAdmin: service/IndexerHandleAdmin.cpp.
 
 // Indexer::HandleQuery: service/IndexerHandleQuery.cpp.
 

@@ -12,6 +12,7 @@
 #include "bedrock/CLogFile.h"
 #include "bedrock/CProcessServices.h"
 #include "bedrock/CThread.h"
+#include "lexon/Quorval.h"
 
 namespace {
 
@@ -166,6 +167,18 @@ void Indexer::RunMainPart() {
   }
 }
 
+void Indexer::SortIndexIfNeeded() {
+  if (!mQuorval) return;
+  try {
+    if (!mQuorval->SortingNeeded()) return;
+    PrepareGetStatus(1);  // clients see "sorting" while it runs
+    mQuorval->Sort(false, false);
+  } catch (...) {
+    LogException(HierarchicalException::FromCurrentException(), "SortIndexIfNeeded");
+  }
+  PrepareGetStatus(0);
+}
+
 bool Indexer::ListenerRunning() {
   StMutexLocker lock(mListenerMutex);
   return mListener != nullptr;
@@ -184,7 +197,7 @@ void Indexer::RunMainLoop(int64_t loopStart) {
     std::string label;
     HandleNextActionByPriority(duration, label);
     if (Now() >= housekeepingTime) {
-      // TODO(index open): the engine's sort runs here when it reports that it needs one.
+      SortIndexIfNeeded();
       housekeepingTime = Now() + kHousekeepingSeconds;
     }
     PrepareGetStatus(0);

@@ -86,7 +86,11 @@ void Indexer::HandleBlacklist(mxml_node_t* element) {
   int position = 0;
   long long size = 0;
   std::u16string locationPath;
-  if (!SearchInExtractionQueue(pathUtf8, position, size, locationPath)) return;
+  if (!SearchInExtractionQueue(pathUtf8, position, size, locationPath)) {
+    // The extraction a client's content request waits for failed: it hears so now.
+    AnswerContentQueryWithoutText(pathUtf8);
+    return;
+  }
   const DocExtraction dropped = std::move(mExtractionQueue[size_t(position)]);
   mExtractionQueue.erase(mExtractionQueue.begin() + position);
   // The file still exists and its indexed version is all the index can have of it now: the

@@ -91,16 +91,8 @@ void Indexer::HandleQuery(IndexerAction::Action& action, std::string& label, boo
     DoSearch(tag, queries, orOperator, filters, filterByPath, maxResults, client);
     return;
   }
-  // The document, excerpt, content and suggestion commands are answered by their own
-  // handlers; until they exist a failure with the command's tag keeps the client waiting no
-  // longer.
-  static const char* const sLater[] = {"GetDocData", "GetDocExcerpt", "GetDocMultipleExcerpts",
-                                       "GetDocSpotlightAttributes", "GetDocContent",
-                                       "GetMultipleDocsContent", "GetPartialWordSuggestions",
-                                       "GetQuerySuggestion"};
-  for (const char* later : sLater) {
-    if (name == later) AnswerUnhandledCommand(action, true);
-  }
+  // The document, excerpt, content and suggestion commands: service/IndexerDocQueries.cpp.
+  HandleDocumentQuery(name, tag, action.tree, client);
 }
 
 void Indexer::GetIndexInfo(int32_t tag, QuorvalCommandReceiver* client) {

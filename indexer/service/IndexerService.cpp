@@ -107,7 +107,17 @@ void Indexer::RemoveQuorvalCommandReceiver(QuorvalCommandReceiver* receiver) {
   StMutexLocker lock(mQuorvalCommandReceiversMutex);
   auto& list = mQuorvalCommandReceivers;
   list.erase(std::remove(list.begin(), list.end(), receiver), list.end());
-  // The crawl queue's quit-after-update-at-launch check joins here once it exists.
+  // The quit-after-update test reads the crawl queue and the status, which belong to the
+  // indexer thread: it runs there, on an action.
+  if (!list.empty() || !mUpdateAtLaunch) return;
+  IndexerAction::Action action;
+  action.kind = IndexerAction::kClientLeft;
+  action.priority = 1;
+  try {
+    mActionPipe.Put(action);
+  } catch (...) {
+    // The indexer is stopping (its pipe was aborted): nothing left to decide.
+  }
 }
 
 int32_t Indexer::CountQuorvalCommandReceivers() {

@@ -63,16 +63,16 @@ TEST(ActionOrderTest, AdminThenQueryRunBeforeTheNextCrawlerResult) {
   int64_t duration = 0;
   std::string label;
   std::vector<std::string> labels;
-  for (int turn = 0; turn < 4; ++turn) {
+  // An admin command lets the turn go on, so the query behind it runs in the same turn.
+  for (int turn = 0; turn < 3; ++turn) {
     indexer.HandleNextActionByPriority(duration, label);
     labels.push_back(label);
   }
   EXPECT_EQ(handled, (std::vector<std::string>{"FileReference1", "GetSettingsNow", "Search",
                                                "FileReference2"}));
-  EXPECT_EQ(labels, (std::vector<std::string>{
-                        "kActionCrawlerResult FileReference1",
-                        "kActionAdminCommand GetSettingsNow", "kActionQuery Search",
-                        "kActionCrawlerResult FileReference2"}));
+  EXPECT_EQ(labels, (std::vector<std::string>{"kActionCrawlerResult FileReference1",
+                                              "kActionQuery Search",
+                                              "kActionCrawlerResult FileReference2"}));
   EXPECT_FALSE(indexer.QuitRequested());
 }
 

@@ -95,7 +95,8 @@ public:
   explicit IndexUpdateRun(const TestIndexPackage& index, bool updateAtLaunch = true,
                           const std::string& extractorCount = "2",
                           const std::string& extractorPath = std::string(QUORVAL_BIN_DIR) +
-                                                             "/QVFileExtractor")
+                                                             "/QVFileExtractor",
+                          const std::string& indexID = "5")
       : mIndex(index), mLogStart(index.Log().size()) {
     IndexerParams params;
     params.crawlerPath = std::string(QUORVAL_BIN_DIR) + "/QVFileCrawler";
@@ -103,7 +104,7 @@ public:
     params.extractorCount = extractorCount;
     params.indexPath = index.package;
     params.updateAtLaunch = updateAtLaunch ? "1" : "0";
-    params.indexID = "5";
+    params.indexID = indexID;
     params.localLoginKey = kLoginKey;
     mStarted = mLauncher.Start(params);
     if (!mStarted) return;
@@ -219,11 +220,30 @@ public:
     return code.empty() ? -1 : std::stoi(code);
   }
 
+  // Sends `root` (taken) as the logged-in administrator; the next reply that holds
+  // `element` (caller frees), or null when none came within `seconds` per document.
+  mxml_node_t* Ask(mxml_node_t* root, const char* element, int seconds = 15) {
+    if (!Login()) {
+      mxmlDelete(root);
+      return nullptr;
+    }
+    mClient.Send(root);
+    return Expect(element, seconds);
+  }
+  // The next reply holding `element` without sending anything (a late answer).
+  mxml_node_t* Await(const char* element, int seconds = 15) { return Expect(element, seconds); }
+  // The administrator's connection goes; the next Login opens a new one.
+  void CloseClient() {
+    mClient.Close();
+    mLoggedIn = false;
+  }
+  uint16_t QueryPort() const { return mQueryPort; }
+
 private:
   // The next reply that holds `element` (others are skipped); null after a time-out.
-  mxml_node_t* Expect(const char* element) {
+  mxml_node_t* Expect(const char* element, int seconds = 15) {
     for (int i = 0; i < 20; ++i) {
-      mxml_node_t* tree = mClient.Receive(15);
+      mxml_node_t* tree = mClient.Receive(seconds);
       if (!tree) return nullptr;
       if (QuorvalTestClient::Find(tree, element)) return tree;
       mxmlDelete(tree);
