@@ -1,0 +1,67 @@
+// The Indexer's side of archives: its settings handed to the IndexArchiver, the archive
+// command, "archive after update" and "AbortArchive".
+#include "IndexArchiver.h"
+#include "Indexer.h"
+#include "bedrock/CLogFile.h"
+#include "bedrock/CUTFConverter.h"
+#include "lexon/Quorval.h"
+
+namespace {
+
+IndexArchiver::Settings ArchiveSettingsOf(const Indexer::IndexSettings& s) {
+  IndexArchiver::Settings out;
+  out.archiveFolder = CUTFConverter::ToUTF8(s.ArchivePath);
+  out.action = s.ArchiveAction;
+  out.scriptPath = s.ArchiveActionScriptPath;
+  out.server = s.ArchiveActionServer;
+  out.user = s.ArchiveActionUsername;
+  out.password = s.ArchiveActionPassword;
+  out.port = s.ArchiveActionPort;
+  out.uploadPath = s.ArchiveActionUploadPath;
+  return out;
+}
+
+}  // namespace
+
+IndexArchiver& Indexer::Archiver() {
+  if (!mArchiver) mArchiver = std::make_unique<IndexArchiver>(mIndexPath, &mExceptionPipe, &mActionPipe);
+  return *mArchiver;
+}
+
+void Indexer::HandleArchive() {
+  if (!mQuorval) throw HierarchicalException(FourCC("Indx"), 2, 2);
+  Archiver().HandleArchive(*mQuorval, ArchiveSettingsOf(mSettings));
+}
+
+void Indexer::ArchiveCreated(Quorval* engine, const char* archivePathUtf8) {
+  Archiver().ArchiveCreated(engine, archivePathUtf8);
+}
+
+void Indexer::UpdateCatalog(const std::u16string& folder) {
+  IndexArchiver::UpdateCatalog(CUTFConverter::ToUTF8(folder));
+}
+
+void Indexer::AbortArchive() { Archiver().Abort(mQuorval, ArchiveSettingsOf(mSettings)); }
+
+ArchiveUploader* Indexer::GetArchiveUploader() {
+  return mArchiver ? mArchiver->GetArchiveUploader() : nullptr;
+}
+
+void Indexer::ArchiveAfterUpdate() {
+  // The archive holds the update: it is made once the update's sessions are all done.
+  if (mCrawlerQueue.empty() && mStatusCode == 100) {
+    HandleArchive();
+  } else {
+    Archiver().SetArchiveAfterUpdate(true);
+  }
+}
+
+void Indexer::ArchiveIfUpdateDone() {
+  if (!mArchiver || mStatusCode != 100 || !mCrawlerQueue.empty()) return;
+  if (!mArchiver->TakeArchiveAfterUpdate()) return;
+  try {
+    HandleArchive();
+  } catch (...) {
+    LogException(HierarchicalException::FromCurrentException(), "HandleArchive");
+  }
+}
