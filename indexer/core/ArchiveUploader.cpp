@@ -1,5 +1,6 @@
 #include "ArchiveUploader.h"
 
+#include <arpa/inet.h>
 #include <curl/curl.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -47,6 +48,12 @@ bool PlainHost(const std::string& server, std::string& hostPart) {
     if (!ok) return false;
   }
   if (bracketed && !v6) return false;
+  if (v6) {
+    // An IPv6 address, with at most a zone after "%".
+    const std::string address = inner.substr(0, inner.find('%'));
+    in6_addr parsed {};
+    if (inet_pton(AF_INET6, address.c_str(), &parsed) != 1) return false;
+  }
   hostPart = v6 ? "[" + inner + "]" : inner;
   return !inner.empty();
 }

@@ -35,6 +35,7 @@ struct TestLocation {
 struct TestIndexPackage {
   std::string package;
 
+  std::string secret;  // the index secret the launcher gives ("" = none)
   explicit TestIndexPackage(std::string packagePath) : package(std::move(packagePath)) {}
 
   // Replaces the locations, keeping whatever else "Config" holds.
@@ -105,6 +106,7 @@ public:
     params.updateAtLaunch = updateAtLaunch ? "1" : "0";
     params.indexID = "5";
     params.localLoginKey = kLoginKey;
+    params.indexSecret = index.secret;
     mStarted = mLauncher.Start(params);
     if (!mStarted) return;
     auto results = mLauncher.WaitForResults(20);
