@@ -493,6 +493,8 @@ public:
   static void UpdateCatalog(const std::u16string& folder);
   // "AbortArchive": the engine's archive, uploads and scripts stop; the catalogue is rewritten.
   void AbortArchive();
+  // The admin commands "ArchiveIndex" and "AbortArchive", answered with their success.
+  void HandleArchiveCommand(IndexerAction::Action& action);
   // Null while no uploader runs.
   ArchiveUploader* GetArchiveUploader();
   IndexArchiver& Archiver();

@@ -4,7 +4,9 @@
 #include "Indexer.h"
 #include "bedrock/CLogFile.h"
 #include "bedrock/CUTFConverter.h"
+#include "common/QuorvalProtocol.h"
 #include "lexon/Quorval.h"
+#include "quorvalopen/XMLHelper.h"
 
 namespace {
 
@@ -64,4 +66,24 @@ void Indexer::ArchiveIfUpdateDone() {
   } catch (...) {
     LogException(HierarchicalException::FromCurrentException(), "HandleArchive");
   }
+}
+
+void Indexer::HandleArchiveCommand(IndexerAction::Action& action) {
+  const std::string name = action.tree && mxmlGetElement(action.tree) ? mxmlGetElement(action.tree) : "";
+  bool success = true;
+  try {
+    if (name == "ArchiveIndex") HandleArchive();
+    else AbortArchive();
+  } catch (...) {
+    LogException(HierarchicalException::FromCurrentException(), name.c_str());
+    success = false;
+  }
+  if (!action.sender || !action.tree) return;
+  int32_t tag = 0;
+  const bool hasTag = XMLHelper::GetInt(action.tree, QuorvalProtocol::tag, tag);
+  mxml_node_t* reply = mxmlNewElement(MXML_NO_PARENT, QuorvalProtocol::quorvalAdminResult);
+  mxml_node_t* result = XMLHelper::AddElement(reply, QuorvalProtocol::result);
+  if (hasTag) XMLHelper::AddInt(result, QuorvalProtocol::resultTag, tag);
+  XMLHelper::AddBool(result, QuorvalProtocol::resultSuccess, success);
+  PutClientReply(action.sender, reply);
 }
