@@ -204,6 +204,8 @@ void Indexer::HandleAdmin(IndexerAction::Action& action, std::string& label, boo
     AnswerUnhandledCommand(action, false);
   } else if (ElementName(action.tree) == "GetIndexStatus") {
     PrepareGetStatus(0);
+  } else if (ElementName(action.tree) == "ArchiveIndex" || ElementName(action.tree) == "AbortArchive") {
+    HandleArchiveCommand(action);  // core/IndexerArchive.cpp
   } else {
     AnswerUnhandledCommand(action, false);  // query service: no handler yet
   }
