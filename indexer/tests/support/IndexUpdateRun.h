@@ -209,6 +209,13 @@ public:
     if (!reply.tree) return -1;
     return std::stol("0" + QuorvalTestClient::Text(reply.tree, "NumberOfIndexedFiles"));
   }
+  // An admin command with only a Tag; true when its reply says "Success" true.
+  bool Admin(const char* command) {
+    if (!Login()) return false;
+    mClient.Send(QuorvalTestClient::Command("QuorvalAdmin", command, {{"Tag", "9"}}));
+    ReplyTree reply(Expect("Result"));
+    return reply.tree && QuorvalTestClient::Text(reply.tree, "Success") == "true";
+  }
   // The "Status" of "GetIndexStatus" (the tree goes to *tree when given); -1 without answer.
   int Status(std::string* text = nullptr, const char* field = "Status") {
     if (!Login()) return -1;
