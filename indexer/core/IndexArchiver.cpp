@@ -30,11 +30,9 @@ bool IsFolder(const std::string& path) {
 
 }  // namespace
 
-IndexArchiver::IndexArchiver(std::string packagePath, CPipe<std::exception*>* exceptionPipe,
+IndexArchiver::IndexArchiver(CPipe<std::exception*>* exceptionPipe,
                              CPipe<IndexerAction::Action>* actionPipe)
-    : mPackagePath(std::move(packagePath)), mExceptionPipe(exceptionPipe), mActionPipe(actionPipe) {
-  while (mPackagePath.size() > 1 && mPackagePath.back() == '/') mPackagePath.pop_back();
-}
+    : mExceptionPipe(exceptionPipe), mActionPipe(actionPipe) {}
 
 IndexArchiver::~IndexArchiver() { StopUploader(); }
 
@@ -95,8 +93,10 @@ void IndexArchiver::HandleArchive(Quorval& engine, const Settings& settings) {
     std::lock_guard<std::mutex> guard(mSettingsLock);
     mRunSettings = settings;
   }
-  const size_t slash = mPackagePath.rfind('/');
-  const std::string packageName = slash == std::string::npos ? mPackagePath : mPackagePath.substr(slash + 1);
+  std::string package = settings.packagePath;
+  while (package.size() > 1 && package.back() == '/') package.pop_back();
+  const size_t slash = package.rfind('/');
+  const std::string packageName = slash == std::string::npos ? package : package.substr(slash + 1);
   std::string folder = settings.archiveFolder;
   if (folder.back() != '/') folder += '/';
   engine.Archive((folder + ArchiveFileName(packageName)).c_str());
@@ -139,7 +139,7 @@ void IndexArchiver::ArchiveCreated(Quorval*, const char* archivePathUtf8) {
     run.scriptPath = settings.scriptPath;
     run.arguments = ScriptArguments(settings, folder, name);
     run.password = settings.password;
-    run.logPath = mPackagePath + "/" + ScriptRunner::kLogName;
+    run.logPath = settings.packagePath + "/" + ScriptRunner::kLogName;
     run.actionPipe = mActionPipe;
     ScriptRunner::RunScript(run);
   }

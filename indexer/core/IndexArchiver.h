@@ -28,6 +28,7 @@ public:
 
   // The archive settings of a run.
   struct Settings {
+    std::string packagePath;    // the index package (names the archive, holds the script log)
     std::string archiveFolder;  // UTF-8; empty: no archives
     int32_t action = 0;
     std::string scriptPath, server, user, password;
@@ -35,8 +36,7 @@ public:
     std::string uploadPath;
   };
 
-  IndexArchiver(std::string packagePath, CPipe<std::exception*>* exceptionPipe,
-                CPipe<IndexerAction::Action>* actionPipe);
+  IndexArchiver(CPipe<std::exception*>* exceptionPipe, CPipe<IndexerAction::Action>* actionPipe);
   ~IndexArchiver() override;
 
   // "Main Index.qvindex" -> "Main Index.qvarchive"; "Data" -> "Data.qvarchive".
@@ -74,7 +74,6 @@ public:
   ArchiveUploader* GetArchiveUploader();
 
 private:
-  std::string mPackagePath;
   CPipe<std::exception*>* mExceptionPipe;
   CPipe<IndexerAction::Action>* mActionPipe;
   std::mutex mSettingsLock;

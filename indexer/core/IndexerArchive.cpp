@@ -10,8 +10,10 @@
 
 namespace {
 
-IndexArchiver::Settings ArchiveSettingsOf(const Indexer::IndexSettings& s) {
+IndexArchiver::Settings ArchiveSettingsOf(const std::string& packagePath,
+                                          const Indexer::IndexSettings& s) {
   IndexArchiver::Settings out;
+  out.packagePath = packagePath;
   out.archiveFolder = CUTFConverter::ToUTF8(s.ArchivePath);
   out.action = s.ArchiveAction;
   out.scriptPath = s.ArchiveActionScriptPath;
@@ -26,13 +28,13 @@ IndexArchiver::Settings ArchiveSettingsOf(const Indexer::IndexSettings& s) {
 }  // namespace
 
 IndexArchiver& Indexer::Archiver() {
-  if (!mArchiver) mArchiver = std::make_unique<IndexArchiver>(mIndexPath, &mExceptionPipe, &mActionPipe);
+  if (!mArchiver) mArchiver = std::make_unique<IndexArchiver>(&mExceptionPipe, &mActionPipe);
   return *mArchiver;
 }
 
 void Indexer::HandleArchive() {
   if (!mQuorval) throw HierarchicalException(FourCC("Indx"), 2, 2);
-  Archiver().HandleArchive(*mQuorval, ArchiveSettingsOf(mSettings));
+  Archiver().HandleArchive(*mQuorval, ArchiveSettingsOf(mIndexPath, mSettings));
 }
 
 void Indexer::ArchiveCreated(Quorval* engine, const char* archivePathUtf8) {
@@ -43,7 +45,7 @@ void Indexer::UpdateCatalog(const std::u16string& folder) {
   IndexArchiver::UpdateCatalog(CUTFConverter::ToUTF8(folder));
 }
 
-void Indexer::AbortArchive() { Archiver().Abort(mQuorval, ArchiveSettingsOf(mSettings)); }
+void Indexer::AbortArchive() { Archiver().Abort(mQuorval, ArchiveSettingsOf(mIndexPath, mSettings)); }
 
 ArchiveUploader* Indexer::GetArchiveUploader() {
   return mArchiver ? mArchiver->GetArchiveUploader() : nullptr;

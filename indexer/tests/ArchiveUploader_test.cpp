@@ -116,6 +116,16 @@ private:
   CPipe<IndexerAction::Action> mActions{-1};
 };
 
+template <typename Done>
+bool WaitFor(Done done, double seconds) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (std::chrono::steady_clock::now() < end) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return done();
+}
+
 std::string Bytes(size_t n) {
   std::string s(n, '\0');
   for (size_t i = 0; i < n; ++i) s[i] = char((i * 131 + i / 7) & 0xFF);
@@ -288,4 +298,33 @@ TEST(ArchiveUploader, AbortTransfersStopsAnUploadUnderWay) {
   uploader.Put(Request(folder, "small.qvarchive", 1004, fast.Port()));
   ASSERT_TRUE(uploader.NextEnd(end, 30));
   EXPECT_EQ(end.status, 2);
+}
+
+TEST(ArchiveUploader, ATimeOutIsTriedOnceMoreAloneThenReported) {
+  TestServer server("stall");
+  ASSERT_GT(server.Port(), 0);
+  TestServer fast("http");
+  TempFolder folder;
+  folder.WriteFile("a.qvarchive", Bytes(1000));
+  folder.WriteFile("b.qvarchive", Bytes(500));
+  ArchiveUploader::SetTimeoutsForTest(1, 30);
+  Uploader uploader;
+  uploader.Put(Request(folder, "a.qvarchive", 1004, server.Port()));
+  // The first time-out sends nothing: the request waits, then runs again alone.
+  IndexerAction::Action end;
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ASSERT_TRUE(WaitFor([&] { return server.Logins("connect") >= 2; }, 15));
+  // A request that comes while the retry runs waits behind it.
+  uploader.Put(Request(folder, "b.qvarchive", 1004, fast.Port()));
+  ASSERT_TRUE(uploader.NextEnd(end, 15));
+  EXPECT_EQ(end.name, folder.Join("a.qvarchive"));
+  EXPECT_EQ(end.status, 3);
+  EXPECT_EQ(end.errorKind, 4);
+  EXPECT_EQ(end.libcurlError, 28);
+  EXPECT_FALSE(fast.Has("b.qvarchive"));
+  ASSERT_TRUE(uploader.NextEnd(end, 15));
+  EXPECT_EQ(end.name, folder.Join("b.qvarchive"));
+  EXPECT_EQ(end.status, 2) << end.libcurlError << " " << end.errorDescription;
+  EXPECT_EQ(server.Logins("connect"), 2u);  // once, and once more: no storm
+  ArchiveUploader::SetTimeoutsForTest(60, 30);
 }

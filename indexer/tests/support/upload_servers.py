@@ -5,6 +5,7 @@ upload_servers.py MODE ROOT PORTFILE [USER PASSWORD]
   ftp    pyftpdlib, one user writing into ROOT
   http   http.server with PUT (Basic authentication) into ROOT; "slow" reads 4 KB per 0.1 s
   sftp   asyncssh with a fresh host key (written to ROOT/host_key.pub), password login
+  stall  accepts connections and never answers (each one noted as "connect")
 The port it listens on (bound to 127.0.0.1, port 0) is written to PORTFILE once it listens.
 Every login attempt is appended to ROOT/logins.txt, so that a test can count them.
 """
@@ -17,7 +18,7 @@ import time
 
 def note_login(root, ok):
     with open(os.path.join(root, "logins.txt"), "a") as f:
-        f.write("ok\n" if ok else "denied\n")
+        f.write("connect\n" if ok is None else "ok\n" if ok else "denied\n")
 
 
 def publish(port_file, port):
@@ -59,6 +60,8 @@ def run_http(root, port_file, user, password, slow):
     expected = "Basic " + base64.b64encode(f"{user}:{password}".encode()).decode()
 
     class Handler(http.server.BaseHTTPRequestHandler):
+        protocol_version = "HTTP/1.1"  # answers "Expect: 100-continue" at once
+
         def do_PUT(self):
             ok = self.headers.get("Authorization") == expected
             note_login(root, ok)
@@ -125,6 +128,20 @@ def run_sftp(root, port_file, user, password):
     asyncio.run(main())
 
 
+def run_stall(root, port_file):
+    import socketserver
+
+    class Handler(socketserver.BaseRequestHandler):
+        def handle(self):
+            note_login(root, None)
+            time.sleep(120)
+
+    server = socketserver.ThreadingTCPServer(("127.0.0.1", 0), Handler)
+    server.daemon_threads = True
+    publish(port_file, server.server_address[1])
+    server.serve_forever()
+
+
 if __name__ == "__main__":
     mode, root, port_file = sys.argv[1:4]
     user = sys.argv[4] if len(sys.argv) > 4 else "archiver"
@@ -133,6 +150,8 @@ if __name__ == "__main__":
         run_ftp(root, port_file, user, password)
     elif mode in ("http", "slow"):
         run_http(root, port_file, user, password, mode == "slow")
+    elif mode == "stall":
+        run_stall(root, port_file)
     elif mode == "sftp":
         run_sftp(root, port_file, user, password)
     else:
