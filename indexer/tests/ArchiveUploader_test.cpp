@@ -328,3 +328,33 @@ TEST(ArchiveUploader, ATimeOutIsTriedOnceMoreAloneThenReported) {
   EXPECT_EQ(server.Logins("connect"), 2u);  // once, and once more: no storm
   ArchiveUploader::SetTimeoutsForTest(60, 30);
 }
+
+TEST(ArchiveUploader, TlsIsRequiredAndItsCertificateChecked) {
+  TempFolder folder;
+  folder.WriteFile("a.qvarchive", Bytes(1000));
+  // A server without TLS: the login (and its password) never goes out in clear.
+  {
+    TestServer server("ftp");
+    ASSERT_GT(server.Port(), 0);
+    Uploader uploader;
+    uploader.Put(Request(folder, "a.qvarchive", 1002, server.Port()));
+    IndexerAction::Action end;
+    ASSERT_TRUE(uploader.NextEnd(end, 30));
+    EXPECT_EQ(end.status, 3);
+    EXPECT_EQ(end.libcurlError, 64) << end.errorDescription;  // TLS asked for, not offered
+    EXPECT_EQ(server.Logins("ok") + server.Logins("denied"), 0u);
+  }
+  // A server whose certificate nobody vouches for is refused.
+  {
+    TestServer server("ftpes");
+    ASSERT_GT(server.Port(), 0);
+    Uploader uploader;
+    uploader.Put(Request(folder, "a.qvarchive", 1002, server.Port()));
+    IndexerAction::Action end;
+    ASSERT_TRUE(uploader.NextEnd(end, 30));
+    EXPECT_EQ(end.status, 3);
+    EXPECT_EQ(end.libcurlError, 60) << end.errorDescription;  // peer certificate not trusted
+    EXPECT_EQ(server.Logins("ok") + server.Logins("denied"), 0u);
+    EXPECT_FALSE(server.Has("a.qvarchive"));
+  }
+}

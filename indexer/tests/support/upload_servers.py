@@ -5,6 +5,7 @@ upload_servers.py MODE ROOT PORTFILE [USER PASSWORD]
   ftp    pyftpdlib, one user writing into ROOT
   http   http.server with PUT (Basic authentication) into ROOT; "slow" reads 4 KB per 0.1 s
   sftp   asyncssh with a fresh host key (written to ROOT/host_key.pub), password login
+  ftpes  ftp with TLS asked for on the control connection (AUTH TLS), self-signed certificate
   stall  accepts connections and never answers (each one noted as "connect")
 The port it listens on (bound to 127.0.0.1, port 0) is written to PORTFILE once it listens.
 Every login attempt is appended to ROOT/logins.txt, so that a test can count them.
@@ -28,7 +29,28 @@ def publish(port_file, port):
     os.rename(tmp, port_file)
 
 
-def run_ftp(root, port_file, user, password):
+def self_signed(root):
+    import datetime
+    from cryptography import x509
+    from cryptography.hazmat.primitives import hashes, serialization
+    from cryptography.hazmat.primitives.asymmetric import ec
+    from cryptography.x509.oid import NameOID
+
+    key = ec.generate_private_key(ec.SECP256R1())
+    name = x509.Name([x509.NameAttribute(NameOID.COMMON_NAME, "127.0.0.1")])
+    now = datetime.datetime.utcnow()
+    cert = (x509.CertificateBuilder().subject_name(name).issuer_name(name).public_key(key.public_key())
+            .serial_number(1).not_valid_before(now).not_valid_after(now + datetime.timedelta(days=1))
+            .sign(key, hashes.SHA256()))
+    path = os.path.join(root, "server.pem")
+    with open(path, "wb") as f:
+        f.write(key.private_bytes(serialization.Encoding.PEM, serialization.PrivateFormat.PKCS8,
+                                  serialization.NoEncryption()))
+        f.write(cert.public_bytes(serialization.Encoding.PEM))
+    return path
+
+
+def run_ftp(root, port_file, user, password, tls=False):
     from pyftpdlib.authorizers import DummyAuthorizer, AuthenticationFailed
     from pyftpdlib.handlers import FTPHandler
     from pyftpdlib.servers import FTPServer
@@ -47,6 +69,11 @@ def run_ftp(root, port_file, user, password):
     authorizer = Counting()
     authorizer.add_user(user, password, files, perm="elradfmwMT")
     handler = FTPHandler
+    if tls:
+        from pyftpdlib.handlers import TLS_FTPHandler
+        handler = TLS_FTPHandler
+        handler.certfile = self_signed(root)
+        handler.tls_control_required = True
     handler.authorizer = authorizer
     handler.auth_failed_timeout = 0.1
     server = FTPServer(("127.0.0.1", 0), handler)
@@ -146,8 +173,8 @@ if __name__ == "__main__":
     mode, root, port_file = sys.argv[1:4]
     user = sys.argv[4] if len(sys.argv) > 4 else "archiver"
     password = sys.argv[5] if len(sys.argv) > 5 else "s3cret"
-    if mode == "ftp":
-        run_ftp(root, port_file, user, password)
+    if mode in ("ftp", "ftpes"):
+        run_ftp(root, port_file, user, password, mode == "ftpes")
     elif mode in ("http", "slow"):
         run_http(root, port_file, user, password, mode == "slow")
     elif mode == "stall":
