@@ -68,6 +68,12 @@ public:
     return on;
   }
 
+  // The settings ArchiveCreated uses, as HandleArchive would keep them (tests without engine).
+  void SetRunSettingsForTest(const Settings& settings) {
+    std::lock_guard<std::mutex> guard(mSettingsLock);
+    mRunSettings = settings;
+  }
+
   // The uploader thread: started by the index open, stopped (and waited for) at shutdown.
   void StartUploader();
   void StopUploader();
