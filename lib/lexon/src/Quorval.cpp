@@ -173,6 +173,7 @@ void Quorval::OpenOrCreate(uint32_t creator, uint32_t type, int* major, int* min
       m.Rethrow(1, false);
     } catch (...) {
       m.db.reset();
+      m.cipher.Clear();
       throw;
     }
   }
