@@ -117,14 +117,14 @@ double CpuNow() {
 }
 
 Figures RunEngine(const std::vector<Text>& texts, const std::string& package, size_t repeat,
-                  const std::string& dictionary = "") {
+                  const std::string& dictionary = "", const char* secret = "") {
   Figures f;
   PathOnly comparator;
   std::unique_ptr<Quorval> engine(Quorval::New());
   engine->SetContentCompression(5, dictionary.data(), int64_t(dictionary.size()));
   int major = 3, minor = 0;
   engine->OpenOrCreate(0x51725674, 0x496E6478, &major, &minor, package.c_str(), "Index", 1, 9, -1,
-                       &comparator, nullptr, true, false, 1, "", 1);
+                       &comparator, nullptr, true, false, 1, secret, 1);
   Clock::time_point start = Clock::now();
   double cpuStart = CpuNow();
   size_t added = 0;
@@ -281,6 +281,12 @@ int main(int argc, char** argv) {
               "the compressed texts, records and path terms)\n",
               double(ours.indexBytes) / double(bare.indexBytes));
   std::printf("statistics call on %lld documents: %.0f ns\n", (long long)ours.documents, ours.statsNanoseconds);
+
+  // An index made with a secret seals its stored texts and records.
+  Figures sealed = InChild([&] { return RunEngine(texts, work + "/Sealed.qvindex", 1, "", "bench secret"); });
+  Print("Quorval+secret", sealed, megabytes, textBytes);
+  std::printf("with a secret: throughput %.2f of the unsealed engine's (CPU time), index size %.2f of it\n",
+              ours.cpuSeconds / sealed.cpuSeconds, double(sealed.indexBytes) / double(ours.indexBytes));
 
   // The next rebuild compresses with the dictionary exported at close.
   if (ours.dictionaryLength > 0) {

@@ -1,6 +1,7 @@
 // Construction of the Indexer: launch data, system version, defaults. Opens no file and
 // starts no thread; Run does all of that.
 #include "Indexer.h"
+#include "IndexArchiver.h"
 
 #include <cstdio>
 #include <cstdlib>

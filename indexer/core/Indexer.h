@@ -35,8 +35,10 @@
 #include "quorvalopen/XMLNode.h"
 #include "toolbelt/HierarchicalException.h"
 
+class ArchiveUploader;
 class CLogFile;
 class CFileSpec;
+class IndexArchiver;
 class CNetConnection;
 class CThread;
 class Quorval;
@@ -485,6 +487,20 @@ public:
   }
   // ---- end of index package, crawler link ----
 
+  // ---- archives (core/IndexerArchive.cpp, core/IndexArchiver.h) ----
+  // Asks the engine for an archive of the index in the archive folder (nothing when that
+  // folder does not exist). Requires an open index; engine errors pass on. Indexer thread.
+  void HandleArchive();
+  // The engine's listener (its archive thread): catalogue, then upload or script.
+  void ArchiveCreated(Quorval* engine, const char* archivePathUtf8);
+  static void UpdateCatalog(const std::u16string& folder);
+  // "AbortArchive": the engine's archive, uploads and scripts stop; the catalogue is rewritten.
+  void AbortArchive();
+  // Null while no uploader runs.
+  ArchiveUploader* GetArchiveUploader();
+  IndexArchiver& Archiver();
+  // ---- end of archives ----
+
   // ---- access for tests and for the later subsystems ----
   IndexSettings& Settings() { return mSettings; }
   std::vector<ResumeItem>& ResumeList() { return mResumeList; }
@@ -688,6 +704,9 @@ private:
   // The record of a live document, unpacked into fields that point into buffer; false when
   // the ID names none.
   bool ReadDocData(int32_t id, std::vector<char>& buffer, IndexerDocData::Fields& fields);
+  // The archive step of an update, and its turn once the update's sessions are done.
+  void ArchiveAfterUpdate();
+  void ArchiveIfUpdateDone();
   void LogUnknownException(const char* place);
   std::vector<std::string> QVDefFolders() const;
   bool LocationFolderExists(const IndexedLocation& location) const;
@@ -739,6 +758,8 @@ private:
   std::string mArchiveUploaderLibcurlErrorDescription;
   int64_t mArchiveBytesDone = 0;
   int64_t mArchiveBytesTotal = 0;
+  // archives, their catalogue, the uploader thread (made on first use)
+  std::unique_ptr<IndexArchiver> mArchiver;
   // index engine (null while no index is open)
   Quorval* mQuorval = nullptr;
   std::string mContainerPath;

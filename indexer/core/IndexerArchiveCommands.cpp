@@ -1,15 +1,24 @@
-// The archive commands a client sends ("ArchiveIndex", "AbortArchive"). Archives are not
-// built into this indexer yet: both answer a failure, and the log says why, rather than
-// report an archive that was never written.
+// The archive commands a client sends ("ArchiveIndex", "AbortArchive"): the reply's "Success"
+// says whether the archive could be asked for or stopped; the log says why not.
 #include "Indexer.h"
-#include "bedrock/CLogFile.h"
+#include "toolbelt/HierarchicalException.h"
 
 bool Indexer::StartArchiveForClient() {
-  if (mLog) mLog->TimedLog("Archive requested; archives are not available\n");
-  return false;
+  try {
+    HandleArchive();
+    return true;
+  } catch (...) {
+    LogException(HierarchicalException::FromCurrentException(), "ArchiveIndex");
+    return false;
+  }
 }
 
 bool Indexer::AbortArchiveForClient() {
-  if (mLog) mLog->TimedLog("Archive abort requested; archives are not available\n");
-  return false;
+  try {
+    AbortArchive();
+    return true;
+  } catch (...) {
+    LogException(HierarchicalException::FromCurrentException(), "AbortArchive");
+    return false;
+  }
 }

@@ -3,6 +3,7 @@
 #include <iterator>
 #include <memory>
 
+#include "IndexArchiver.h"
 #include "Indexer.h"
 #include "bedrock/CFile.h"
 #include "bedrock/CFileSpec.h"
@@ -75,7 +76,6 @@ void Indexer::OpenIndex(const std::string& indexPath) {
     mQuorval->SetDocumentCompression(int32_t(documentLevel));
     mIndexMajorVersion = 3;
     mIndexMinorVersion = 0;
-    // TODO(archive uploader): start its thread and register the archive listener here.
     // The records' comparator and swapper read the layout of the version the open reports.
     mQuorval->OpenOrCreate(FourCC("QrVt"), FourCC("Indx"), &mIndexMajorVersion,
                            &mIndexMinorVersion, indexPath.c_str(), "Index", 1, 9, -1,
@@ -91,6 +91,8 @@ void Indexer::OpenIndex(const std::string& indexPath) {
     mQuorval->SetCacheTuning1(16777216);
     mQuorval->SetCacheTuning2(4096, 128, 4096, 32768, 32768);
     mQuorval->SetCacheTuning3(262144, 256, 262144, 4, 16384, 64);
+    Archiver().StartUploader();
+    mQuorval->SetArchiveNotificationListener(&Archiver());
   } catch (...) {
     HierarchicalException e = HierarchicalException::FromCurrentException();
     // The engine object goes with the reference: a failed open leaves nothing open.

@@ -5,6 +5,8 @@
 #include <mxml.h>
 
 #include "Indexer.h"
+#include "ArchiveUploader.h"
+#include "IndexArchiver.h"
 #include "QuorvalListener.h"
 #include "IndexerFiles.h"
 #include "bedrock/CDateTimeServices.h"
@@ -60,7 +62,7 @@ void Indexer::Run() {
     std::fprintf(stderr, "usage: %s paramsFile resultsFile\n", mProgramPath.c_str());
     return;
   }
-  // TODO(archive uploader): initialise the upload library here once it exists.
+  ArchiveUploader::Init();
   mLog = new CLogFile();
   mLogForSignal = mLog;
   const std::string support = SupportFolder();
@@ -104,7 +106,7 @@ void Indexer::RunStartup() {
       process.AllowIdentityChange(true);
       process.SetProcessDisplayName(ProcessDisplayName(mIndexPath));
     }
-    // Index open: core/IndexerOpenIndex.cpp. TODO(archive uploader).
+    // Index open (and the archive uploader): core/IndexerOpenIndex.cpp.
     OpenIndex(mIndexPath);
     mIndexReady = true;
     CheckAvailbleDiskSpace(true, false);
@@ -138,7 +140,9 @@ void Indexer::RunMainPart() {
     ProcessResumeList();
     if (!mQuit) RunMainLoop(loopStart);
 
-    // Shutdown. TODO(archive uploader, crawler link): abort their pipes here.
+    // Shutdown: the archive uploader ends (running transfers reported failed), then the
+    // listener, the crawler link and the index.
+    if (mArchiver) mArchiver->StopUploader();
     {
       StMutexLocker lock(mListenerMutex);
       if (mListener) mListener->Abort();  // query service: the listener ends its accept loop

@@ -71,10 +71,7 @@ void Indexer::HandleUpdate(bool scheduled) {
 
   const bool archive = scheduled ? mSettings.ArchiveAfterScheduledUpdate
                                  : mSettings.ArchiveAfterManualUpdate;
-  if (archive && mLog) {
-    // TODO(archives): HandleArchive() runs here once archives exist.
-    mLog->TimedLog("Archive after update requested; archives are not available\n");
-  }
+  if (archive) ArchiveAfterUpdate();
 }
 
 bool Indexer::QueueCrawlerSession(const IndexedLocation& location, int32_t flags, int32_t phase,

@@ -244,6 +244,7 @@ void Indexer::CheckCrawlerQueue(bool restartClock) {
   // While the disk is full the cached check runs on each turn: freeing space brings the
   // status back to idle, and the session starts.
   if (mStatusCode == 1 && !mCrawlerQueue.empty()) CheckAvailbleDiskSpace(false, false);
+  ArchiveIfUpdateDone();
   if (mStatusCode != 100 || mCrawlerQueue.empty()) return;
 
   if (mCrawlerQueue.front().Kind == 0) {

@@ -466,12 +466,9 @@ TEST(QueryServiceAdmin, SettingsUpdatesCompactionGarbageAndPrivilegeErrors) {
       EXPECT_LE(std::stod(factor), 1.0);
     }
   }
-  {  // commands that cannot be carried out say so
-    for (const char* name : {"ArchiveIndex", "AbortArchive", "NoSuchCommand"}) {
-      mxml_node_t* command = nullptr;
-      EXPECT_EQ(AdminSuccess(run, AdminCommand(name, command)), "false") << name;
-    }
+  {  // commands that cannot be carried out say so (archives: ArchiveEndToEnd_test.cpp)
     mxml_node_t* command = nullptr;
+    EXPECT_EQ(AdminSuccess(run, AdminCommand("NoSuchCommand", command)), "false");
     mxml_node_t* root = AdminCommand("FindGarbageDocuments", command);
     XMLHelper::AddString(command, "UniqueWordsCount", "several");
     EXPECT_EQ(AdminSuccess(run, root), "false");

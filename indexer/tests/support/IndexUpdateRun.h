@@ -35,6 +35,7 @@ struct TestLocation {
 struct TestIndexPackage {
   std::string package;
 
+  std::string secret;  // the index secret the launcher gives ("" = none)
   explicit TestIndexPackage(std::string packagePath) : package(std::move(packagePath)) {}
 
   // Replaces the locations, keeping whatever else "Config" holds.
@@ -106,6 +107,7 @@ public:
     params.updateAtLaunch = updateAtLaunch ? "1" : "0";
     params.indexID = indexID;
     params.localLoginKey = kLoginKey;
+    params.indexSecret = index.secret;
     mStarted = mLauncher.Start(params);
     if (!mStarted) return;
     auto results = mLauncher.WaitForResults(20);
@@ -207,6 +209,13 @@ public:
     ReplyTree reply(Expect("IndexInfo"));
     if (!reply.tree) return -1;
     return std::stol("0" + QuorvalTestClient::Text(reply.tree, "NumberOfIndexedFiles"));
+  }
+  // An admin command with only a Tag; true when its reply says "Success" true.
+  bool Admin(const char* command) {
+    if (!Login()) return false;
+    mClient.Send(QuorvalTestClient::Command("QuorvalAdmin", command, {{"Tag", "9"}}));
+    ReplyTree reply(Expect("Result"));
+    return reply.tree && QuorvalTestClient::Text(reply.tree, "Success") == "true";
   }
   // The "Status" of "GetIndexStatus" (the tree goes to *tree when given); -1 without answer.
   int Status(std::string* text = nullptr, const char* field = "Status") {

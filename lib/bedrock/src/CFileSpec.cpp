@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "StandardFolders.h"
+#include "bedrock/CTrash.h"
 #include "bedrock/CUTFConverter.h"
 #include "bedrock/FileErrors.h"
 
@@ -322,8 +323,32 @@ std::u16string CFileSpec::GetVolumeName() const {
   return CUTFConverter::ToUTF16(GetVolumeInfo().mountPoint);
 }
 
+namespace {
+
+bool IsInside(const std::string& path, const std::string& folder) {
+  return !folder.empty() && path.size() > folder.size() && path.rfind(folder, 0) == 0 &&
+         path[folder.size()] == '/';
+}
+
+// Our own scratch files (launch params and results, which may carry keys) are deleted: the
+// trash is for what a user might want back.
+bool IsTemporaryItem(const std::string& given) {
+  std::error_code ec;
+  const std::string path = std::filesystem::absolute(given, ec).lexically_normal().string();
+  try {
+    if (IsInside(path, bedrock_internal::StandardFolderPath(CBasicFileSpec::kTemporaryItems)))
+      return true;
+  } catch (...) {
+  }
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  return runtime && IsInside(path, runtime);
+}
+
+}  // namespace
+
 bool CFileSpec::DeleteOrTrashWithoutError() const {
   if (mPath.empty()) return false;
+  if (!IsTemporaryItem(mPath) && CTrash::MoveToTrash(mPath)) return true;
   std::error_code ec;
   std::filesystem::remove_all(mPath, ec);  // never follows links
   return !ec;

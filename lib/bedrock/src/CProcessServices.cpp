@@ -261,7 +261,8 @@ std::string CProcessServices::GetOSDescription() const {
 }
 
 pid_t CProcessServices::Launch(const CFileSpec& program, const std::vector<std::string>& arguments,
-                               bool ownProcessGroup, const std::vector<std::string>& environment) {
+                               bool ownProcessGroup, const std::vector<std::string>& environment,
+                               LaunchStreams* streams) {
   std::vector<std::string> args;
   args.push_back(program.GetFullPath());
   args.insert(args.end(), arguments.begin(), arguments.end());
@@ -313,6 +314,11 @@ pid_t CProcessServices::Launch(const CFileSpec& program, const std::vector<std::
   // Only the standard streams pass to the child.
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
+  if (streams) {
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (streams->output >= 0) posix_spawn_file_actions_adddup2(&actions, streams->output, 1);
+    if (streams->error >= 0) posix_spawn_file_actions_adddup2(&actions, streams->error, 2);
+  }
   posix_spawn_file_actions_addclosefrom_np(&actions, 3);
 
   std::lock_guard<std::mutex> guard(mImpl->lock);
@@ -321,6 +327,7 @@ pid_t CProcessServices::Launch(const CFileSpec& program, const std::vector<std::
   int rc = posix_spawn(&child, program.c_str(), &actions, &attr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
+  if (streams) streams->spawnError = rc;
   if (rc != 0) return 0;
   mImpl->children[child] = Child{};
   return child;

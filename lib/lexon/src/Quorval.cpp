@@ -136,7 +136,10 @@ void Quorval::OpenOrCreate(uint32_t creator, uint32_t type, int* major, int* min
       d.set_metadata(kMetaVersion, std::to_string(m.major) + "." + std::to_string(m.minor));
       d.set_metadata(kMetaCodes, CodesValue(creator, type));
       d.set_metadata(kMetaByteOrder, "L");
-      if (!secret.empty()) d.set_metadata(kMetaSecret, NewSecretRecord(secret));
+      if (!secret.empty()) {
+        d.set_metadata(kMetaSecret, NewSecretRecord(secret));
+        d.set_metadata(kMetaCipher, StoredCipher::NewSalt());
+      }
     } else {
       if (version.empty()) Fail(kErrVersion, 1, "the index has no version: " + m.indexPath);
       m.major = std::atoi(version.c_str());
@@ -149,10 +152,18 @@ void Quorval::OpenOrCreate(uint32_t creator, uint32_t type, int* major, int* min
     m.callerData = d.get_metadata(kMetaCallerData);
     // Stored texts stay readable only with the dictionary they were compressed with: keep
     // the index's own; adopt the one given only while no text is stored yet.
-    std::string dictionary = d.get_metadata(kMetaDictionary);
+    // An index made with a secret by an earlier build has no salt: it stays unsealed.
+    const std::string salt = d.get_metadata(kMetaCipher);
+    if (!salt.empty()) m.cipher.SetKey(secret, salt);
+    else m.cipher.Clear();
+    m.codec.SetCipher(&m.cipher);
+    std::string dictionary;
+    const std::string storedDictionary = d.get_metadata(kMetaDictionary);
+    if (!storedDictionary.empty() && !m.cipher.Open(storedDictionary, dictionary))
+      Fail(kErrDatabase, 1, "the index's text dictionary cannot be read: " + m.indexPath);
     if (dictionary.empty() && m.storedContents == 0 && !m.givenDictionary.empty()) {
       dictionary = m.givenDictionary;
-      d.set_metadata(kMetaDictionary, dictionary);
+      d.set_metadata(kMetaDictionary, m.cipher.Seal(dictionary));
     }
     m.codec.Configure(m.contentLevel, dictionary);
     m.CommitNow();
@@ -162,6 +173,7 @@ void Quorval::OpenOrCreate(uint32_t creator, uint32_t type, int* major, int* min
       m.Rethrow(1, false);
     } catch (...) {
       m.db.reset();
+      m.cipher.Clear();
       throw;
     }
   }
@@ -215,6 +227,7 @@ void Quorval::Close() {
   } catch (...) {
   }
   m.db.reset();
+  m.cipher.Clear();
   m.hasPending = false;
   m.ForgetRecords();
 }

@@ -98,7 +98,7 @@ bool Quorval::SetDocData(int32_t docID, const void* record, int32_t size) {
     }
     Xapian::Document& doc = pending ? m.pendingDoc : loaded;
     std::string newRecord(static_cast<const char*>(record), size_t(size));
-    std::string oldRecord = doc.get_value(kRecordSlot);
+    std::string oldRecord = m.OpenRecord(doc.get_value(kRecordSlot));
     std::string_view oldPath = m.RecordPath(oldRecord), newPath = m.RecordPath(newRecord);
     if (oldPath != newPath) {
       m.RemoveKeyTerms(doc, oldPath);
@@ -106,7 +106,7 @@ bool Quorval::SetDocData(int32_t docID, const void* record, int32_t size) {
     }
     if (m.foreignByteOrder && m.swapper && !newRecord.empty())
       m.swapper->SwapDocData(this, newRecord.data(), (long long)newRecord.size());
-    doc.add_value(kRecordSlot, newRecord);
+    doc.add_value(kRecordSlot, m.SealRecord(newRecord));
     m.ForgetRecord(id);
     if (!pending) m.RawDb().replace_document(id, doc);
     return true;

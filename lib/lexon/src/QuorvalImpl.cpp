@@ -102,7 +102,7 @@ bool Quorval::Impl::LoadDocument(Xapian::docid id, Xapian::Document& doc) {
 bool Quorval::Impl::ReadRecord(Xapian::docid id, std::string& record) {
   Xapian::Document doc;
   if (!LoadDocument(id, doc)) return false;
-  record = doc.get_value(kRecordSlot);
+  record = OpenRecord(doc.get_value(kRecordSlot));
   if (foreignByteOrder && swapper && !record.empty())
     swapper->SwapDocData(owner, record.data(), (long long)record.size());
   return true;
@@ -155,7 +155,7 @@ void Quorval::Impl::ReadRecords(const Quorval::ResultList& results, size_t from,
     if (it != end && it.get_docid() < id) it.skip_to(id);
     if (it == end) break;
     if (it.get_docid() != id) continue;
-    std::string record = *it;
+    std::string record = OpenRecord(*it);
     if (foreignByteOrder && swapper && !record.empty())
       swapper->SwapDocData(owner, record.data(), (long long)record.size());
     records[k] = keep(id, std::move(record));

@@ -11,12 +11,15 @@
 //             (zstd frame); kSizesSlot two varints: stored text bytes, stored file bytes.
 //   data      the stored texts (StoredTexts.h) when the index stores contents.
 //   metadata  the keys kMeta*.
+// An index made with a secret seals the data, the record and file-copy values and the
+// dictionary (StoredCipher); terms, positions and spelling data stay as Xapian keeps them.
 // Threads: everything here belongs to the engine's thread, except ArchiveState.
 #pragma once
 
 #include "lexon/Quorval.h"
 #include "lexon/Tokenizer.h"
 #include "QuorvalStoredTexts.h"
+#include "StoredCipher.h"
 #include "WordPostings.h"
 
 #include "bedrock/CMutex.h"
@@ -60,6 +63,9 @@ constexpr const char* kMetaCallerData = "qv.callerdata";
 constexpr const char* kMetaDictionary = "qv.dictionary";  // zstd dictionary of stored texts
 constexpr const char* kMetaByteOrder = "qv.byteorder";    // "L" or "B": records' byte order
 constexpr const char* kMetaLastArchive = "qv.lastarchive";
+// Salt of the key of an index made with a secret (StoredCipher); its presence means that
+// stored texts, records, file copies and kMetaDictionary are sealed.
+constexpr const char* kMetaCipher = "qv.cipher";
 
 // Term prefix of a text field ("" for the content).
 const std::string& FieldPrefix(int field);
@@ -101,6 +107,7 @@ struct Quorval::Impl {
   int32_t contentLevel = 5, documentLevel = 5;
   std::string givenDictionary;
   StoredTextCodec codec;
+  StoredCipher cipher;  // on for an index made with a secret; the codec seals with it
 
   uint32_t garbageMaxNewWords = 0;
   float garbageMinFraction = 0;
@@ -187,6 +194,14 @@ struct Quorval::Impl {
   bool LoadDocument(Xapian::docid id, Xapian::Document& doc);
   // The record of a live document, byte order fixed; false when not live.
   bool ReadRecord(Xapian::docid id, std::string& record);
+  // A record value as stored (sealed when the cipher is on) and back. A value that does not
+  // open reads as an empty record.
+  std::string SealRecord(std::string_view record) const { return cipher.Seal(record); }
+  std::string OpenRecord(std::string_view stored) const {
+    std::string record;
+    if (!stored.empty() && !cipher.Open(stored, record)) record.clear();
+    return record;
+  }
   // The records of results[from, from + count) into records[k] (byte order fixed); found[k]
   // is 0 for the ones that are not live (and for IDs <= 0). The views point into the record
   // cache (or its spill): valid until the next ReadRecords or any write.

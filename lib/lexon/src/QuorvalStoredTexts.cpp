@@ -2,6 +2,7 @@
 #include "QuorvalStoredTexts.h"
 
 #include "QuorvalInternal.h"
+#include "StoredCipher.h"
 
 #include <zstd.h>
 
@@ -92,7 +93,14 @@ std::string StoredTextCodec::Encode(const Fields& fields) {
       out += utf8;
     }
   }
-  return out;
+  return mCipher && mCipher->On() ? mCipher->Seal(out) : out;
+}
+
+bool StoredTextCodec::Unseal(std::string_view& data) {
+  if (!mCipher || !mCipher->On()) return true;
+  if (data.empty() || !mCipher->Open(data, mOpened)) return false;
+  data = mOpened;
+  return true;
 }
 
 bool StoredTextCodec::DecodeOne(std::string_view stored, bool compressed, std::string& utf8) {
@@ -115,6 +123,7 @@ bool StoredTextCodec::DecodeOne(std::string_view stored, bool compressed, std::s
 
 bool StoredTextCodec::DecodeField(std::string_view data, int field, std::string& utf8) {
   utf8.clear();
+  if (!Unseal(data)) return false;
   bool ok = true;
   bool walked = ForEachStored(data, [&](int f, std::string_view stored, bool compressed) {
     if (f == field) ok = DecodeOne(stored, compressed, utf8);
@@ -124,6 +133,7 @@ bool StoredTextCodec::DecodeField(std::string_view data, int field, std::string&
 }
 
 bool StoredTextCodec::DecodeAll(std::string_view data, std::array<std::string, kFields>& utf8) {
+  if (!Unseal(data)) return false;
   return ForEachStored(data, [&](int f, std::string_view stored, bool compressed) {
     return DecodeOne(stored, compressed, utf8[size_t(f)]);
   });
@@ -135,10 +145,11 @@ std::string StoredTextCodec::Compress(std::string_view bytes, int level) {
                                (level >= 1 && level <= 19) ? level : 5);
   if (ZSTD_isError(n)) return {};
   out.resize(n);
-  return out;
+  return mCipher && mCipher->On() ? mCipher->Seal(out) : out;
 }
 
 bool StoredTextCodec::Decompress(std::string_view frame, std::string& bytes) {
+  if (!Unseal(frame)) return false;
   unsigned long long size = ZSTD_getFrameContentSize(frame.data(), frame.size());
   if (size == ZSTD_CONTENTSIZE_ERROR || size == ZSTD_CONTENTSIZE_UNKNOWN || size > (1ull << 32))
     return false;

@@ -5,6 +5,9 @@
 // dictionary when it has one). Short texts and texts zstd cannot shrink are stored plain.
 // Empty data means "no stored texts".
 //
+// With a cipher that is on, the whole data (and each stored file copy) is sealed with it
+// (StoredCipher.h) after compression.
+//
 // Owns its zstd contexts; one thread at a time (the engine's).
 #pragma once
 
@@ -13,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+class StoredCipher;
 struct ZSTD_CCtx_s;
 struct ZSTD_DCtx_s;
 struct ZSTD_CDict_s;
@@ -31,6 +35,8 @@ public:
   // Level 1..19 (others become 5); dictionary may be empty.
   void Configure(int level, const std::string& dictionary);
   const std::string& Dictionary() const { return mDictionary; }
+  // The cipher that seals what Encode and Compress give (not owned; null = none).
+  void SetCipher(const StoredCipher* cipher) { mCipher = cipher; }
 
   std::string Encode(const Fields& fields);
   // UTF-8 of one field; false when the data is empty or damaged.
@@ -44,6 +50,8 @@ public:
 
 private:
   bool DecodeOne(std::string_view stored, bool compressed, std::string& utf8);
+  // The data as the codec wrote it before sealing; false when it does not open.
+  bool Unseal(std::string_view& data);
 
   int mLevel = 5;
   std::string mDictionary;
@@ -52,4 +60,6 @@ private:
   ZSTD_CDict_s* mCDict = nullptr;
   ZSTD_DDict_s* mDDict = nullptr;
   std::string mScratch;
+  const StoredCipher* mCipher = nullptr;
+  std::string mOpened;
 };

@@ -151,7 +151,8 @@ void Quorval::WaitForArchive() {
 
 bool Quorval::DictionaryExportPossible() {
   const Impl& m = *mImpl;
-  return m.db && m.storeContents && m.live >= 10 && m.storedContents > 0;
+  // A dictionary is made of pieces of the stored texts: a sealed index exports none.
+  return m.db && m.storeContents && !m.cipher.On() && m.live >= 10 && m.storedContents > 0;
 }
 
 bool Quorval::ExportContentDictionary(int32_t sampleCount, int32_t percent, void* out,

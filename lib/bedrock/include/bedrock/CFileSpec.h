@@ -112,8 +112,10 @@ public:
   VolumeInfo GetVolumeInfo() const;
   std::u16string GetVolumeName() const;
 
-  // Deletes the item (a folder with everything inside; a link, not its target). Returns
-  // false when something could not be deleted; never throws.
+  // Moves the item (a folder with everything inside; a link, not its target) to the
+  // desktop's trash (CTrash); deletes it instead when it lies in the temporary-items folder
+  // or under $XDG_RUNTIME_DIR (scratch files, which may carry keys) or when its volume has
+  // no trash that can take it. Returns false when it is still there; never throws.
   bool DeleteOrTrashWithoutError() const;
   // Deletes a file, link or empty folder. Throws ("file", kFileDelete, ...); a missing item
   // is no error.

@@ -63,8 +63,17 @@ public:
   // (whoever opened one without close-on-exec: a child that held a socket of ours would keep
   // our peers from ever seeing it close). Its environment also names us in
   // kLauncherVariable (see GetLauncherPID). Returns the process ID, 0 on failure.
+  // `streams`, when given, sends the child's standard output and error to those descriptors
+  // (standard input then reads /dev/null) and receives posix_spawn's error (an exec that
+  // failed: ENOENT, EACCES, ENOEXEC) when the launch fails.
+  struct LaunchStreams {
+    int output = -1;
+    int error = -1;
+    int spawnError = 0;
+  };
   pid_t Launch(const CFileSpec& program, const std::vector<std::string>& arguments,
-               bool ownProcessGroup, const std::vector<std::string>& environment = {});
+               bool ownProcessGroup, const std::vector<std::string>& environment = {},
+               LaunchStreams* streams = nullptr);
   // False once the process has ended (a child of ours: as soon as it exited, whether or
   // not it was waited for).
   bool IsRunning(pid_t pid);

@@ -78,6 +78,12 @@ public:
   static void Delete(const char* packagePathUtf8, const char* indexName, bool, bool);
   // Documents in an archive file written by Archive; -1 when it cannot be read as one.
   static int64_t ArchiveDocumentCount(const char* archivePathUtf8);
+  // Makes the index "<package>/<indexName>" from an archive file written by Archive, so that
+  // OpenOrCreate opens it as it was archived (its secret included). Files private to the
+  // user. Throws kErrArchive when the index exists already or the archive cannot be read
+  // (nothing is left behind then), kErrDiskFull when the device fills.
+  static void RestoreArchive(const char* archivePathUtf8, const char* packagePathUtf8,
+                             const char* indexName);
 
   // ---- lifecycle and tuning (before OpenOrCreate unless said) ---------------------------
   ~Quorval();
@@ -96,8 +102,9 @@ public:
   // Opens "<package>/<indexName>" or creates it. creator/type are four-char codes (kept in
   // the index); *major/*minor give the version asked for (3.0) and receive the version of
   // the index opened. comparator and swapper are borrowed (swapper may be null). The index
-  // secret is not a key (Xapian stores in clear): a salted digest of it is kept and an index
-  // made with another secret is refused. Throws kErrLocked, kErrWrongSecret, kErrVersion,
+  // secret keeps a salted digest of it (an index made with another secret is refused) and
+  // seals the stored texts, records and file copies with AES-256-GCM under a key derived from
+  // it at each open; the words of the term index stay as Xapian keeps them. Throws kErrLocked, kErrWrongSecret, kErrVersion,
   // kErrDatabase, kErrDiskFull, kErrIO.
   void OpenOrCreate(uint32_t creator, uint32_t type, int* major, int* minor,
                     const char* packagePathUtf8, const char* indexName, int32_t, int32_t,
