@@ -281,6 +281,11 @@ SearchSource* SearchCenter::LocalIndex() {
   return mLocalIndex;
 }
 
+pid_t SearchCenter::LocalIndexerPID() {
+  StMutexLocker lock(mLink->lock);
+  return mLocal.pid;
+}
+
 SearchSource* SearchCenter::AddSource(const std::string& host, uint16_t port, bool remember,
                                       bool connect, const std::string& displayName) {
   if (port == 0) port = kQVDefaultServerPort;

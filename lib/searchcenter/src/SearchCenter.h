@@ -77,6 +77,8 @@ public:
   void AbortLocal();
   void QuitLocal();
   SearchSource* LocalIndex();
+  // The running local indexer's process (0 when none).
+  pid_t LocalIndexerPID();
 
   SearchSource* AddSource(const std::string& host, uint16_t port, bool remember, bool connect,
                           const std::string& displayName);
