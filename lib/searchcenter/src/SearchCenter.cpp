@@ -163,8 +163,8 @@ void SearchCenter::ReportLaunch(QVErrorCode error, QVDisconnectReason reason) {
 }
 
 void SearchCenter::Register(QVSourceNotificationCallback callback, void* context) {
+  Unregister(context);  // one registration per context (not under the lock: it waits for calls)
   StMutexLocker lock(mLink->lock);
-  Unregister(context);
   Registration registration{callback, context, {}, false};
   // A new registration first hears of every live source, servers before their indexes.
   for (SearchSource* top : mTopSources) {
