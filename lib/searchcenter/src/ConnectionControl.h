@@ -19,6 +19,7 @@ struct ConnectionControl {
   CNetConnection connection;
   std::atomic<bool> stop{false};      // the session is to end without a fault reported
   std::atomic<bool> byUser{false};    // the user asked for the end (no reconnection)
+  std::atomic<bool> quitting{false};  // the peer was asked to quit: its leaving is no fault
 
   // Ends the session: a blocked connect, read or write fails at once.
   void RequestStop(bool user) {

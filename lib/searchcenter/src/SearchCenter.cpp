@@ -487,6 +487,7 @@ void SearchCenter::QuitLocal() {
     if (mLocalServer && mLocalServer->control) {
       mLocalServer->runState = kQVRunStateQuitting;
       if (mLocalIndex) mLocalIndex->runState = kQVRunStateQuitting;
+      mLocalServer->control->quitting = true;
       mLocalServer->control->Post(MakeQuitCommand());
     }
     pid = mLocal.pid;
@@ -504,7 +505,10 @@ void SearchCenter::QuitSource(SearchSource* source) {
     return;
   }
   StMutexLocker lock(mLink->lock);
-  if (server->control) server->control->Post(MakeQuitCommand());
+  if (!server->control) return;
+  server->runState = kQVRunStateQuitting;
+  server->control->quitting = true;
+  server->control->Post(MakeQuitCommand());
 }
 
 // ---- logins

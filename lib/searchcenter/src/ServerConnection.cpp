@@ -104,7 +104,7 @@ void ServerConnection::Run() {
   try {
     Session(established);
   } catch (const HierarchicalException& e) {
-    if (!mControl->stop) {
+    if (!mControl->stop && !mControl->quitting) {
       reason = ReasonCodes::ForConnectionFault(e, established);
       if (mPlan.local && LocalProcessGone()) reason = kQVReasonProcessDisconnected;
       const std::string lines = e.LevelLines();
@@ -114,10 +114,10 @@ void ServerConnection::Run() {
       });
     }
   } catch (...) {
-    if (!mControl->stop) reason = kQVReasonProtocolError;
+    if (!mControl->stop && !mControl->quitting) reason = kQVReasonProtocolError;
   }
   mControl->connection.Close();
-  const bool stopped = mControl->stop;
+  const bool stopped = mControl->stop || mControl->quitting;
   Report(mLink, [&](SearchCenter& c) {
     c.SessionEnded(mPlan.server, mPlan.index, stopped ? 0 : reason, stopped, established);
   });

@@ -123,10 +123,16 @@ TEST(LocalLaunch, LaunchesLogsInAsAdministratorAndQuits) {
   }
   EXPECT_EQ(testsupport::ReadWholeFile(logs.Join("engine.log")).find(localKey), std::string::npos);
 
-  // Quit: the process ends and is reaped.
+  // Quit: the process ends and is reaped, and its leaving is no fault.
+  engine.Drain();
   QVQuitLocalStarterAndIndexers(engine.center);
   EXPECT_FALSE(CProcessServices::GetProcessServices().IsRunning(pid));
   EXPECT_NE(::kill(pid, 0), 0);
+  engine.WaitFor([&] { engine.Drain(); return engine.Infos(index).runState == kQVRunStateNotRunning; }, 5);
+  for (const SourceEvent& e : engine.Drain()) EXPECT_EQ(e.reason, 0);
+  for (size_t i = engine.seen.size(); i-- > 0 && engine.seen[i].runState != kQVRunStateRunning;) {
+    EXPECT_EQ(engine.seen[i].reason, 0) << "an asked-for quit was reported as a fault";
+  }
   EXPECT_EQ(engine.callbacksOnMainThread, 0);
   EXPECT_GT(engine.callbacks, 0);
 }
