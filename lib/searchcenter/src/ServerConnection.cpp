@@ -151,6 +151,9 @@ void ServerConnection::Handshake() {
     XMLHelper::AddString(enable.get(), QP::compressionMethod, QP::compressionZstd);
     Send(std::move(enable));
     mCompression = int(CDataCompressor::kZstd);
+    Report(mLink, [&](SearchCenter& c) {
+      c.Log("%s:%u: zstd compression\n", mPlan.host.c_str(), unsigned(mPlan.port));
+    });
   }
   Send(AdoptXMLTree(XMLHelper::AddElement(nullptr, QP::enableBinaryDates)));
 }

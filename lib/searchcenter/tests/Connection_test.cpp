@@ -2,6 +2,11 @@
 // where the peer must misbehave.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netinet/in.h>
+
 #include <chrono>
 
 #include "EngineTestSupport.h"
@@ -9,6 +14,7 @@
 #include "bedrock/CThread.h"
 #include "common/QuorvalProtocol.h"
 #include "quorvalopen/XMLHelper.h"
+#include "testsupport/TempFolder.h"
 
 using enginetest::Engine;
 using enginetest::SourceEvent;
@@ -231,4 +237,41 @@ TEST(Connection, CompressionOnlyOffLoopback) {
   ASSERT_EQ(roots.size(), 2u);
   EXPECT_EQ(roots[0], QuorvalProtocol::enableBinaryDates);
   EXPECT_EQ(roots[1], QuorvalProtocol::quorvalQuery);
+}
+
+namespace {
+
+// An address of this machine that is not a loopback one, or empty.
+std::string NonLoopbackAddress() {
+  std::string found;
+  ifaddrs* list = nullptr;
+  if (getifaddrs(&list) != 0) return found;
+  for (ifaddrs* a = list; a && found.empty(); a = a->ifa_next) {
+    if (!a->ifa_addr || a->ifa_addr->sa_family != AF_INET || (a->ifa_flags & IFF_LOOPBACK)) continue;
+    char text[INET_ADDRSTRLEN];
+    inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(a->ifa_addr)->sin_addr, text, sizeof text);
+    found = text;
+  }
+  freeifaddrs(list);
+  return found;
+}
+
+}  // namespace
+
+// Off loopback the engine asks for zstd, and the real indexer's compressed replies are read.
+TEST(Connection, CompressedSessionWithTheRealIndexer) {
+  const std::string address = NonLoopbackAddress();
+  if (address.empty()) GTEST_SKIP() << "no address besides loopback";
+  TestIndexer indexer([](StarterSettingsFile& s, const std::string& index) {
+    s.SourceForPath(index).shared = true;  // the indexer listens beyond loopback
+  });
+  ASSERT_EQ(indexer.error, kQVErrorNone);
+  Engine engine;
+  testsupport::TempFolder logs;
+  QVSetLogPath(engine.center, logs.Join("engine.log").c_str());
+  QVSourceRef server = QVAddSource(engine.center, address.c_str(), indexer.port, false, true, nullptr);
+  ASSERT_TRUE(engine.WaitFor([&] { engine.Drain(); return IsAvailable(engine, server); }));
+  const std::string log = testsupport::ReadWholeFile(logs.Join("engine.log"));
+  EXPECT_NE(log.find(address + ":" + std::to_string(indexer.port) + ": zstd compression"),
+            std::string::npos) << log;
 }

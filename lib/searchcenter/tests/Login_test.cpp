@@ -158,3 +158,25 @@ TEST(SecretService, RememberedLoginIsUsedAndCleared) {
   Engine engine;
   EXPECT_EQ(ConnectWith(engine, indexer.port, nullptr, nullptr, false), kQVReasonLoginNeeded);
 }
+
+// An index that takes anonymous logins: the password alone, without a name.
+TEST(Login, AnonymousLogin) {
+  TestIndexer indexer([](StarterSettingsFile& s, const std::string& index) {
+    StarterSettingsFile::Source& source = s.SourceForPath(index);
+    source.anonymousLogin = true;
+    source.anonymousPasswordHash = StarterSettingsFile::StoredLoginHash("", "guest pass");
+  });
+  ASSERT_EQ(indexer.error, kQVErrorNone);
+  {
+    Engine engine;
+    EXPECT_EQ(ConnectWith(engine, indexer.port, "", "wrong", false), kQVReasonLoginFailed);
+  }
+  Engine engine;
+  EXPECT_EQ(ConnectWith(engine, indexer.port, "", "guest pass", false), 0);
+  for (const SourceEvent& e : engine.seen) {
+    if (e.kind == kQVSourceKindIndex) {
+      EXPECT_EQ(engine.Infos(e.source).guestLogin, 1);
+      EXPECT_EQ(engine.Infos(e.source).loginType, 1);
+    }
+  }
+}
