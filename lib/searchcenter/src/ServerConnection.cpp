@@ -130,6 +130,9 @@ bool ServerConnection::LocalProcessGone() const {
 void ServerConnection::Handshake() {
   CNetConnection& connection = mControl->connection;
   connection.Connect(mPlan.host, mPlan.port, mPlan.connectTimeout);
+  // Connect clears an interrupt that came before it: a stop asked for meanwhile is seen here
+  // (one asked for later wakes the reads that follow).
+  if (mControl->stop) ThrowProtocol(kQVReasonNone, "stopped");
   connection.Write(std::string(QP::greating) + "\n", mPlan.replyTimeout);
   std::string answer;
   connection.ReadLine(answer, mPlan.replyTimeout);
