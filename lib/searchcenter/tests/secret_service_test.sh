@@ -3,6 +3,10 @@
 # Secret Service, in private HOME and XDG folders (the keyring never touches the user's own).
 # Skips (exit 77) where the bus or the keyring cannot start.
 tests="$1"
+# In a sanitizer build: the leak libsecret itself keeps is known (see the file).
+# (Full unwinding, so that the stacks reach through GLib, which has no frame pointers.)
+export LSAN_OPTIONS="suppressions=$(dirname "$0")/lsan_libsecret.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+export ASAN_OPTIONS="fast_unwind_on_malloc=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 command -v dbus-run-session >/dev/null && command -v gnome-keyring-daemon >/dev/null || exit 77
 root=$(mktemp -d) || exit 77
 trap 'rm -rf "$root"' EXIT
