@@ -33,7 +33,8 @@ void Write(const std::string& path, const std::string& bytes) {
   const std::filesystem::path target(path);
   MakePrivateFolder(target.parent_path().string());
   char suffix[32];
-  snprintf(suffix, sizeof suffix, ".%08x.tmp", CRandomServices::GetRandomServices().GetRandomUInt32());
+  snprintf(suffix, sizeof suffix, ".%08x.tmp",
+           CRandomServices::GetRandomServices().GetRandomUInt32());
   const std::string temporary = path + suffix;
   const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) Fail(errno, temporary);

@@ -42,7 +42,7 @@ struct ConnectionControl {
     return next;
   }
 
-private:
+ private:
   CMutex mOutboxMutex;
   std::deque<XMLTree> mOutbox;
 };

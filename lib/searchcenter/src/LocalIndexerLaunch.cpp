@@ -83,8 +83,8 @@ int32_t LocalIndexerLaunch::EnterInStarterSettings(const std::string& indexPath)
   return id;
 }
 
-void LocalIndexerLaunch::WriteParamsFile(const std::string& path, const Plan& plan,
-                                         int32_t indexID, const std::string& localLoginKey) {
+void LocalIndexerLaunch::WriteParamsFile(const std::string& path, const Plan& plan, int32_t indexID,
+                                         const std::string& localLoginKey) {
   std::string key = localLoginKey;
   CCryptoServices::SymetricEncryptAES256AndBase64Encode(true, key);
   const std::string lines[10] = {
@@ -93,19 +93,18 @@ void LocalIndexerLaunch::WriteParamsFile(const std::string& path, const Plan& pl
       std::to_string(plan.extractorCount),
       plan.indexPath,
       plan.rebuild ? "1" : "0",
-      "0",                       // no update at launch: the local indexer stays up
+      "0",  // no update at launch: the local indexer stays up
       std::to_string(indexID),
-      "",                        // nothing handed on to the crawler
+      "",  // nothing handed on to the crawler
       key,
-      "",                        // the local index is not enciphered
+      "",  // the local index is not enciphered
   };
   std::string text;
   for (const std::string& line : lines) text += line + "\n";
   AtomicFile::Write(path, text);
 }
 
-LocalIndexerLaunch::Outcome LocalIndexerLaunch::Run(const Plan& plan,
-                                                    const std::atomic<bool>& stop,
+LocalIndexerLaunch::Outcome LocalIndexerLaunch::Run(const Plan& plan, const std::atomic<bool>& stop,
                                                     double resultsTimeout,
                                                     void (*log)(void*, const char*),
                                                     void* logContext) {
@@ -144,8 +143,8 @@ LocalIndexerLaunch::Outcome LocalIndexerLaunch::Run(const Plan& plan,
     outcome.error = kQVErrorCantLaunchProcess;
   } else {
     say("local indexer: started, process " + std::to_string(pid));
-    const auto deadline = std::chrono::steady_clock::now() +
-                          std::chrono::duration<double>(resultsTimeout);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration<double>(resultsTimeout);
     std::optional<std::string> results;
     while (!stop) {
       results = AtomicFile::Read(resultsPath, 65536);

@@ -15,7 +15,7 @@
 #include "searchcenter/QVTypes.h"
 
 class LocalIndexerLaunch {
-public:
+ public:
   struct Plan {
     std::string indexerPath;
     std::string crawlerPath;
@@ -27,7 +27,7 @@ public:
   };
   struct Outcome {
     QVErrorCode error = kQVErrorNone;
-    pid_t pid = 0;            // the running indexer (0 when it is not running)
+    pid_t pid = 0;  // the running indexer (0 when it is not running)
     uint16_t queryPort = 0;
     std::string localLoginKey;  // the secret the local client logs in with
   };
@@ -41,7 +41,7 @@ public:
   Outcome Run(const Plan& plan, const std::atomic<bool>& stop, double resultsTimeout,
               void (*log)(void* context, const char* line), void* logContext);
 
-private:
+ private:
   int32_t EnterInStarterSettings(const std::string& indexPath);
   static void WriteParamsFile(const std::string& path, const Plan& plan, int32_t indexID,
                               const std::string& localLoginKey);

@@ -9,16 +9,22 @@ namespace {
 
 // The schema of our items; attributes "host", "port" and "user".
 const SecretSchema* Schema() {
-  static const SecretSchema schema = {
-      "com.hvnsoft.Quorval.ServerLogin",
-      SECRET_SCHEMA_NONE,
-      {
-          {"host", SECRET_SCHEMA_ATTRIBUTE_STRING},
-          {"port", SECRET_SCHEMA_ATTRIBUTE_INTEGER},
-          {"user", SECRET_SCHEMA_ATTRIBUTE_STRING},
-          {nullptr, SecretSchemaAttributeType(0)},
-      },
-      0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+  static const SecretSchema schema = {"com.hvnsoft.Quorval.ServerLogin",
+                                      SECRET_SCHEMA_NONE,
+                                      {
+                                          {"host", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                          {"port", SECRET_SCHEMA_ATTRIBUTE_INTEGER},
+                                          {"user", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                          {nullptr, SecretSchemaAttributeType(0)},
+                                      },
+                                      0,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr};
   return &schema;
 }
 
@@ -31,10 +37,10 @@ std::string Label(const std::string& host, uint16_t port) {
 bool Store(const std::string& host, uint16_t port, const Login& login, std::string* why) {
   Clear(host, port);  // one item per server, whatever name it held before
   GError* error = nullptr;
-  const gboolean stored = secret_password_store_sync(
-      Schema(), SECRET_COLLECTION_DEFAULT, Label(host, port).c_str(), login.password.c_str(),
-      nullptr, &error, "host", host.c_str(), "port", int(port), "user", login.user.c_str(),
-      nullptr);
+  const gboolean stored =
+      secret_password_store_sync(Schema(), SECRET_COLLECTION_DEFAULT, Label(host, port).c_str(),
+                                 login.password.c_str(), nullptr, &error, "host", host.c_str(),
+                                 "port", int(port), "user", login.user.c_str(), nullptr);
   if (!stored) {
     if (why) *why = error && error->message ? error->message : "no Secret Service";
     if (error) g_error_free(error);

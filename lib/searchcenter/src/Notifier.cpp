@@ -7,15 +7,15 @@
 #include "searchcenter/EngineErrors.h"
 
 class Notifier::Thread : public CThread {
-public:
+ public:
   Thread(CThread** slot, CMutex* lock, Notifier& owner) : CThread(slot, lock), mOwner(owner) {
     SetName("QVNotifier");
   }
 
-protected:
+ protected:
   void Run() override { mOwner.RunLoop(); }
 
-private:
+ private:
   Notifier& mOwner;
 };
 

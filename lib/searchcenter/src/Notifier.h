@@ -18,7 +18,7 @@
 struct EngineLink;
 
 class Notifier {
-public:
+ public:
   explicit Notifier(EngineLink& link);
   ~Notifier();
   Notifier(const Notifier&) = delete;
@@ -32,7 +32,7 @@ public:
   // Ends the thread and waits for it.
   void Stop();
 
-private:
+ private:
   class Thread;
   struct Pending {
     void* context;

@@ -51,8 +51,7 @@ void QVWriteSearchCenterSettings(QVSearchCenterRef center) {
 }
 
 void QVSearchCenterSetHistorySettings(QVSearchCenterRef center, int32_t count, bool queries,
-                                      bool folders, bool sources, bool filters,
-                                      bool categories) {
+                                      bool folders, bool sources, bool filters, bool categories) {
   const bool flags[5] = {queries, folders, sources, filters, categories};
   SearchCenter::From(center)->SetHistory(count, flags);
 }
@@ -77,13 +76,14 @@ void QVGetSyntheticSourceInfo(QVSearchCenterRef center, int32_t* sources, int32_
 
 void QVLaunchLocalFilesystemIndexer(QVSearchCenterRef center, const char* indexerPath,
                                     const char* crawlerPath, const char* extractorPath,
-                                    const char* credentials, const char* indexPath,
-                                    bool rebuild, QVLaunchCallback callback, void* context) {
+                                    const char* credentials, const char* indexPath, bool rebuild,
+                                    QVLaunchCallback callback, void* context) {
   SearchCenter* engine = SearchCenter::From(center);
-  const std::string index = indexPath && *indexPath
-                                ? std::string(indexPath)
-                                : CFileSpec(CBasicFileSpec::kUserAppSupport, "Quorval").GetFullPath() +
-                                      "/Main Index.qvindex";
+  const std::string index =
+      indexPath && *indexPath
+          ? std::string(indexPath)
+          : CFileSpec(CBasicFileSpec::kUserAppSupport, "Quorval").GetFullPath() +
+                "/Main Index.qvindex";
   engine->LaunchLocal(ProgramOrDefault(indexerPath, "QVFileIndexer"),
                       ProgramOrDefault(crawlerPath, "QVFileCrawler"),
                       ProgramOrDefault(extractorPath, "QVFileExtractor"), index, rebuild, 0,

@@ -16,7 +16,9 @@ QVSourceRef QVAddSource(QVSearchCenterRef center, const char* host, uint16_t por
   if (name.empty()) {
     throw HierarchicalException(EngineErrors::kClass, EngineErrors::kBadHandle, 1, 0, "empty host");
   }
-  return SearchCenter::From(center)->AddSource(name, port, remember, connect, Text(displayName))->Ref();
+  return SearchCenter::From(center)
+      ->AddSource(name, port, remember, connect, Text(displayName))
+      ->Ref();
 }
 
 void QVConnectSource(QVSourceRef source, int32_t options, bool forceAdmin) {
@@ -63,8 +65,8 @@ void QVSetSourceAutoLaunch(QVSourceRef source, bool autoLaunch) {
   SearchSource::From(source)->Server()->autoConnect = autoLaunch;
 }
 
-void QVRegisterSourceNotification(QVSearchCenterRef center,
-                                  QVSourceNotificationCallback callback, void* context) {
+void QVRegisterSourceNotification(QVSearchCenterRef center, QVSourceNotificationCallback callback,
+                                  void* context) {
   SearchCenter::From(center)->Register(callback, context);
 }
 
@@ -74,16 +76,15 @@ void QVUnregisterSourceNotification(QVSearchCenterRef center, void* context) {
 
 void QVGetSourceChange(QVSearchCenterRef center, void* context, QVSourceRef* source,
                        uint8_t* removed) {
-  QVGetSourceChangeAndUserInteractions(center, context, source, removed, nullptr, nullptr,
-                                       nullptr, nullptr, nullptr, nullptr, nullptr);
+  QVGetSourceChangeAndUserInteractions(center, context, source, removed, nullptr, nullptr, nullptr,
+                                       nullptr, nullptr, nullptr, nullptr);
 }
 
 void QVGetSourceChangeAndUserInteractions(QVSearchCenterRef center, void* context,
-                                          QVSourceRef* source, uint8_t* removed,
-                                          uint8_t* reserved, QVDisconnectReason* reason,
-                                          QVTrustRef* trust, QVErrorCode* error,
-                                          const char** text1, const char** text2,
-                                          int32_t* value) {
+                                          QVSourceRef* source, uint8_t* removed, uint8_t* reserved,
+                                          QVDisconnectReason* reason, QVTrustRef* trust,
+                                          QVErrorCode* error, const char** text1,
+                                          const char** text2, int32_t* value) {
   SearchSource* next = nullptr;
   bool gone = false;
   QVDisconnectReason why = 0;

@@ -15,11 +15,11 @@ struct LoginErrorRow {
   QVDisconnectReason reason;
 };
 constexpr LoginErrorRow kLoginErrors[] = {
-    {3000, kQVReasonLoginNeeded},        // neither a name nor a password was given
-    {3001, kQVReasonLoginFailed},        // they did not authenticate
-    {3002, kQVReasonNotAdministrator},   // administrator rights asked for, not held
-    {3003, kQVReasonTooManyAttempts},    // logins of this name are held back for a while
-    {3004, kQVReasonNotAuthorized},      // authenticated, not allowed on this index
+    {3000, kQVReasonLoginNeeded},       // neither a name nor a password was given
+    {3001, kQVReasonLoginFailed},       // they did not authenticate
+    {3002, kQVReasonNotAdministrator},  // administrator rights asked for, not held
+    {3003, kQVReasonTooManyAttempts},   // logins of this name are held back for a while
+    {3004, kQVReasonNotAuthorized},     // authenticated, not allowed on this index
 };
 
 // First level of the index engine ("Quor" what) when the open failed.
@@ -69,8 +69,10 @@ QVErrorCode ForStartupLevels(const std::vector<HierarchicalException::Level>& le
   if (levels.empty()) return kQVErrorNone;
   bool openingIndex = false;
   for (const auto& level : levels) {
-    if (level.classCode == kNetC && level.what == 5 && level.when == 5) return kQVErrorUnavailablePort;
-    if (level.classCode == kIndx && level.what == 6 && level.when == 1) return kQVErrorIndexLocationNotFound;
+    if (level.classCode == kNetC && level.what == 5 && level.when == 5)
+      return kQVErrorUnavailablePort;
+    if (level.classCode == kIndx && level.what == 6 && level.when == 1)
+      return kQVErrorIndexLocationNotFound;
     if (level.classCode == kIndx && level.what == 101) return kQVErrorIndexConfig;
     if (level.classCode == kIndx && level.when == 1) openingIndex = true;
   }

@@ -60,8 +60,8 @@ SearchCenter::~SearchCenter() {
   }
   // Sessions end at once (their reads and connects are woken); a host-name lookup cannot be
   // woken and is waited for up to the release time-out.
-  const auto deadline = std::chrono::steady_clock::now() +
-                        std::chrono::duration<double>(mTimeouts.release);
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::duration<double>(mTimeouts.release);
   for (;;) {
     bool sessionsLeft = false;
     {
@@ -89,7 +89,8 @@ SearchCenter::~SearchCenter() {
 
 SearchCenter* SearchCenter::From(QVSearchCenterRef ref) {
   if (!ref) {
-    throw HierarchicalException(EngineErrors::kClass, EngineErrors::kBadHandle, 0, 0, "null search center");
+    throw HierarchicalException(EngineErrors::kClass, EngineErrors::kBadHandle, 0, 0,
+                                "null search center");
   }
   return reinterpret_cast<SearchCenter*>(ref);
 }
@@ -191,9 +192,10 @@ void SearchCenter::Register(QVSourceNotificationCallback callback, void* context
 void SearchCenter::Unregister(void* context) {
   {
     StMutexLocker lock(mLink->lock);
-    mRegistrations.erase(std::remove_if(mRegistrations.begin(), mRegistrations.end(),
-                                        [&](const Registration& r) { return r.context == context; }),
-                         mRegistrations.end());
+    mRegistrations.erase(
+        std::remove_if(mRegistrations.begin(), mRegistrations.end(),
+                       [&](const Registration& r) { return r.context == context; }),
+        mRegistrations.end());
   }
   mNotifier.Forget(context);
 }
@@ -257,9 +259,10 @@ void SearchCenter::SyntheticSourceInfo(int32_t* sources, int32_t* launching, int
 // ---- sources
 
 SearchSource* SearchCenter::NewSource(int32_t kind, const std::string& name,
-                                      const std::string& host, uint16_t port,
-                                      SearchSource* parent, bool local) {
-  mAllSources.push_back(std::make_unique<SearchSource>(this, kind, name, host, port, parent, local));
+                                      const std::string& host, uint16_t port, SearchSource* parent,
+                                      bool local) {
+  mAllSources.push_back(
+      std::make_unique<SearchSource>(this, kind, name, host, port, parent, local));
   SearchSource* source = mAllSources.back().get();
   if (parent) {
     parent->children.push_back(source);
@@ -294,8 +297,8 @@ SearchSource* SearchCenter::AddSource(const std::string& host, uint16_t port, bo
     StMutexLocker lock(mLink->lock);
     server = FindServer(host, port);
     if (!server) {
-      server = NewSource(kQVSourceKindServer, displayName.empty() ? host : displayName, host,
-                         port, nullptr, false);
+      server = NewSource(kQVSourceKindServer, displayName.empty() ? host : displayName, host, port,
+                         nullptr, false);
       QueueEvent(server);
     }
     server->remember = server->remember || remember;
@@ -412,11 +415,13 @@ void SearchCenter::LaunchLocal(const std::string& indexer, const std::string& cr
   mLocal.callback = callback;
   mLocal.context = context;
   if (!mLocalServer) {
-    mLocalServer = NewSource(kQVSourceKindServer, kQVLocalServerName, "localhost", 0, nullptr, true);
+    mLocalServer =
+        NewSource(kQVSourceKindServer, kQVLocalServerName, "localhost", 0, nullptr, true);
     QueueEvent(mLocalServer);
   }
   if (!mLocalIndex) {
-    mLocalIndex = NewSource(kQVSourceKindIndex, kQVLocalIndexName, "127.0.0.1", 0, mLocalServer, true);
+    mLocalIndex =
+        NewSource(kQVSourceKindIndex, kQVLocalIndexName, "127.0.0.1", 0, mLocalServer, true);
     mLocalIndex->indexNumber = 0;
     QueueEvent(mLocalIndex);
   }
@@ -536,7 +541,8 @@ bool SearchCenter::SetLogin(SearchSource* source, const std::string& user,
   std::string why;
   const bool stored = LoginStore::Store(server->host, server->port, {user, password}, &why);
   if (!stored) {
-    Log("the login for %s:%u is not remembered (no Secret Service: %s); it holds for this session\n",
+    Log("the login for %s:%u is not remembered (no Secret Service: %s); it holds for this "
+        "session\n",
         server->host.c_str(), unsigned(server->port), why.c_str());
   }
   StMutexLocker lock(mLink->lock);

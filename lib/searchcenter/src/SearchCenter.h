@@ -37,13 +37,13 @@ struct IndexFacts {
 };
 
 class SearchCenter {
-public:
+ public:
   // Time limits of connections (seconds); a test may shorten them.
   struct Timeouts {
     int connect = 15;
     int reply = 60;
-    double launch = 120;   // for the local indexer's results file
-    double release = 10;   // for the engine's threads to end at release
+    double launch = 120;  // for the local indexer's results file
+    double release = 10;  // for the engine's threads to end at release
   };
 
   SearchCenter(QVIdleCallback idle, void* idleContext, std::string supportFolder,
@@ -68,8 +68,8 @@ public:
   void SetHistory(int32_t count, const bool flags[5]);
   void GetHistory(int32_t* count, bool flags[5]) const;
   void ClearHistory();
-  void SyntheticSourceInfo(int32_t* sources, int32_t* launching, int32_t* running,
-                           int32_t* failed, int32_t* busy);
+  void SyntheticSourceInfo(int32_t* sources, int32_t* launching, int32_t* running, int32_t* failed,
+                           int32_t* busy);
 
   void LaunchLocal(const std::string& indexer, const std::string& crawler,
                    const std::string& extractor, const std::string& indexPath, bool rebuild,
@@ -92,8 +92,8 @@ public:
   void Register(QVSourceNotificationCallback callback, void* context);
   void Unregister(void* context);
   // The next event of the registration of `context`; false when none is pending.
-  bool NextChange(void* context, SearchSource** source, bool* removed,
-                  QVDisconnectReason* reason, QVErrorCode* error);
+  bool NextChange(void* context, SearchSource** source, bool* removed, QVDisconnectReason* reason,
+                  QVErrorCode* error);
 
   bool SetLogin(SearchSource* source, const std::string& user, const std::string& password,
                 const std::string& newPassword, bool remember);
@@ -101,7 +101,8 @@ public:
 
   // ---- engine threads. REQUIRES: the engine lock held.
   void SessionVersion(SearchSource* server, int major, int minor);
-  SearchSource* SessionIndexInfo(SearchSource* server, SearchSource* index, const IndexFacts& facts);
+  SearchSource* SessionIndexInfo(SearchSource* server, SearchSource* index,
+                                 const IndexFacts& facts);
   void SessionLoggedIn(SearchSource* server, SearchSource* index, bool admin);
   void SessionEnded(SearchSource* server, SearchSource* index, QVDisconnectReason reason,
                     bool stopped, bool established);
@@ -109,7 +110,7 @@ public:
   void SessionLaunchFailed(SearchSource* server, SearchSource* index, QVErrorCode error);
   void SessionPersistentLogin(SearchSource* server, bool stored);
 
-private:
+ private:
   struct Event {
     SearchSource* source;
     bool removed;

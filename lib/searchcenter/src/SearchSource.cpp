@@ -8,7 +8,11 @@
 SearchSource::SearchSource(SearchCenter* center_, int32_t kind_, std::string name_,
                            std::string host_, uint16_t port_, SearchSource* parent_, bool local_)
     : center(center_),
-      kind(kind_), name(std::move(name_)), host(std::move(host_)), port(port_), parent(parent_),
+      kind(kind_),
+      name(std::move(name_)),
+      host(std::move(host_)),
+      port(port_),
+      parent(parent_),
       local(local_) {
   collectionHandle.source = this;
   serverSettingsHandle.source = this;
@@ -21,7 +25,9 @@ SearchSource::~SearchSource() {
 }
 
 SearchSource* SearchSource::From(QVSourceRef ref) {
-  if (!ref) throw HierarchicalException(EngineErrors::kClass, EngineErrors::kBadHandle, 0, 0, "null source");
+  if (!ref)
+    throw HierarchicalException(EngineErrors::kClass, EngineErrors::kBadHandle, 0, 0,
+                                "null source");
   return reinterpret_cast<SearchSource*>(ref);
 }
 

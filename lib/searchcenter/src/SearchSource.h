@@ -26,7 +26,7 @@ struct QVServerSettingsOpaque {
 };
 
 class SearchSource {
-public:
+ public:
   SearchSource(SearchCenter* center, int32_t kind, std::string name, std::string host,
                uint16_t port, SearchSource* parent, bool local);
   ~SearchSource();
@@ -53,14 +53,14 @@ public:
   const bool local;
 
   // ---- settings (main thread)
-  bool remember = false;      // kept in the settings file
-  bool autoConnect = false;   // connected when the settings are read
+  bool remember = false;     // kept in the settings file
+  bool autoConnect = false;  // connected when the settings are read
 
   // ---- live state (REQUIRES: lock)
   std::vector<SearchSource*> children;
   bool removed = false;
   int32_t indexNumber = -1;
-  int32_t indexID = 0;        // the indexer's "ID" of its index
+  int32_t indexID = 0;  // the indexer's "ID" of its index
   bool storesContents = false;
   bool storesRawFiles = false;
   int32_t indexedFileCount = 0;
@@ -76,19 +76,19 @@ public:
   std::string sharedVolumeName;
   // A server's connection: the control of the running session, null between sessions.
   std::shared_ptr<ConnectionControl> control;
-  bool userStopped = false;   // disconnected by the user: no automatic reconnection
+  bool userStopped = false;  // disconnected by the user: no automatic reconnection
 
   // ---- login of a server (REQUIRES: lock); in memory for this session only
   std::string loginUser;
   std::string loginPassword;
   std::string loginNewPassword;
-  bool loginSet = false;        // QVSetSourceLogin gave a login for this session
-  int persistentLogin = -1;     // -1 not looked up yet, 0 none, 1 stored in the Secret Service
+  bool loginSet = false;     // QVSetSourceLogin gave a login for this session
+  int persistentLogin = -1;  // -1 not looked up yet, 0 none, 1 stored in the Secret Service
 
   QVCollectionOpaque collectionHandle;
   QVServerSettingsOpaque serverSettingsHandle;
 
-private:
+ private:
   std::string mReturnedName;
   std::string mReturnedHost;
 };

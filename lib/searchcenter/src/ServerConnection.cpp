@@ -87,11 +87,14 @@ void ServerConnection::Run() {
     const LocalIndexerLaunch::Outcome outcome =
         launcher.Run(*mPlan.launch, mControl->stop, mPlan.launchTimeout, &LogLine, &mLink);
     if (mControl->stop) {
-      Report(mLink, [&](SearchCenter& c) { c.SessionEnded(mPlan.server, mPlan.index, 0, true, false); });
+      Report(mLink,
+             [&](SearchCenter& c) { c.SessionEnded(mPlan.server, mPlan.index, 0, true, false); });
       return;
     }
     if (outcome.error != kQVErrorNone) {
-      Report(mLink, [&](SearchCenter& c) { c.SessionLaunchFailed(mPlan.server, mPlan.index, outcome.error); });
+      Report(mLink, [&](SearchCenter& c) {
+        c.SessionLaunchFailed(mPlan.server, mPlan.index, outcome.error);
+      });
       return;
     }
     mPid = outcome.pid;
@@ -109,8 +112,8 @@ void ServerConnection::Run() {
       if (mPlan.local && LocalProcessGone()) reason = kQVReasonProcessDisconnected;
       const std::string lines = e.LevelLines();
       Report(mLink, [&](SearchCenter& c) {
-        c.Log("connection to %s:%u ended, reason %d\n%s", mPlan.host.c_str(),
-              unsigned(mPlan.port), int(reason), lines.c_str());
+        c.Log("connection to %s:%u ended, reason %d\n%s", mPlan.host.c_str(), unsigned(mPlan.port),
+              int(reason), lines.c_str());
       });
     }
   } catch (...) {
@@ -176,7 +179,8 @@ XMLTree ServerConnection::Receive(int timeoutSeconds, bool idle) {
     if (idle && first.classCode == FourCC("NetC") && first.what == 1) return nullptr;
     throw;
   }
-  if (!XMLHelper::IsXMLStreamHeaderLine(header)) ThrowProtocol(kQVReasonProtocolError, "not a document");
+  if (!XMLHelper::IsXMLStreamHeaderLine(header))
+    ThrowProtocol(kQVReasonProtocolError, "not a document");
   XMLTree document = AdoptXMLTree(XMLHelper::ReceiveXMLFromConnection(
       mControl->connection, timeoutSeconds, header, &mReceiveDecompressor));
   if (!document) ThrowProtocol(kQVReasonProtocolError, "empty document");
@@ -187,7 +191,8 @@ XMLTree ServerConnection::AwaitQueryReply(const char* name, int32_t tag, mxml_no
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(mPlan.replyTimeout);
   for (;;) {
     if (mControl->stop) ThrowProtocol(kQVReasonNone, "stopped");
-    if (std::chrono::steady_clock::now() > deadline) ThrowProtocol(kQVReasonProtocolError, "no reply");
+    if (std::chrono::steady_clock::now() > deadline)
+      ThrowProtocol(kQVReasonProtocolError, "no reply");
     XMLTree document = Receive(mPlan.replyTimeout, false);
     if (std::string(ElementName(document.get())) != QP::quorvalQueryResult) continue;
     for (mxml_node_t* child = XMLHelper::GetElement(document.get(), nullptr); child;
@@ -235,7 +240,9 @@ void ServerConnection::Session(bool& established) {
     XMLHelper::GetInt(info, QP::indexInfoLoginType, facts.loginType);
     XMLHelper::GetString(info, QP::indexInfoChallengeKey, facts.challengeKey);
   }
-  Report(mLink, [&](SearchCenter& c) { mPlan.index = c.SessionIndexInfo(mPlan.server, mPlan.index, facts); });
+  Report(mLink, [&](SearchCenter& c) {
+    mPlan.index = c.SessionIndexInfo(mPlan.server, mPlan.index, facts);
+  });
 
   // ---- login
   bool admin = false;
@@ -285,7 +292,8 @@ void ServerConnection::Session(bool& established) {
     XMLHelper::GetInt(result, QP::error, error);
     if (!logged || error != 0) {
       throw HierarchicalException(EngineErrors::kClass, EngineErrors::kLogin, error,
-                                  ReasonCodes::ForLoginError(error == 0 ? 3000 : error), "login refused");
+                                  ReasonCodes::ForLoginError(error == 0 ? 3000 : error),
+                                  "login refused");
     }
   }
   established = true;
@@ -294,7 +302,8 @@ void ServerConnection::Session(bool& established) {
   // ---- the session: documents from the peer, ours from the outbox
   while (!mControl->stop) {
     while (XMLTree next = mControl->TakeNext()) Send(std::move(next));
-    if (mPlan.local && LocalProcessGone()) ThrowProtocol(kQVReasonProcessDisconnected, "indexer exited");
+    if (mPlan.local && LocalProcessGone())
+      ThrowProtocol(kQVReasonProcessDisconnected, "indexer exited");
     XMLTree document = Receive(mPlan.replyTimeout, true);
     if (!document) continue;
     // Replies to commands of later releases are taken here; nothing waits for them yet.

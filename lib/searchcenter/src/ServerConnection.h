@@ -26,17 +26,17 @@ class CDataCompressor;
 
 struct SessionPlan {
   SearchSource* server = nullptr;
-  SearchSource* index = nullptr;   // the local index; a remote one is known from "IndexInfo"
+  SearchSource* index = nullptr;  // the local index; a remote one is known from "IndexInfo"
   std::string host;
   uint16_t port = 0;
   bool local = false;
   bool forceAdmin = false;
-  bool haveLogin = false;          // user and password hold the login of this session
+  bool haveLogin = false;  // user and password hold the login of this session
   std::string user;
   std::string password;
-  int connectTimeout = 15;         // seconds
-  int replyTimeout = 60;           // seconds for each reply
-  double launchTimeout = 120;      // seconds for the local indexer's results file
+  int connectTimeout = 15;                         // seconds
+  int replyTimeout = 60;                           // seconds for each reply
+  double launchTimeout = 120;                      // seconds for the local indexer's results file
   std::optional<LocalIndexerLaunch::Plan> launch;  // the local session launches first
 };
 
@@ -44,15 +44,15 @@ struct SessionPlan {
 XMLTree MakeQuitCommand();
 
 class ServerConnection : public CThread {
-public:
+ public:
   // Starts the session's thread. Throws ("SCen", kThreadStart) when it cannot start.
   // REQUIRES: the engine lock held.
   static void Start(EngineLink& link, std::shared_ptr<ConnectionControl> control, SessionPlan plan);
 
-protected:
+ protected:
   void Run() override;
 
-private:
+ private:
   ServerConnection(CThread** slot, EngineLink& link, std::shared_ptr<ConnectionControl> control,
                    SessionPlan plan);
   ~ServerConnection() override;
@@ -73,6 +73,6 @@ private:
   int mCompression = 0;  // method of what we send
   CDataCompressor* mSendCompressor = nullptr;
   CDataCompressor* mReceiveDecompressor = nullptr;
-  pid_t mPid = 0;        // the local indexer once launched
+  pid_t mPid = 0;  // the local indexer once launched
   std::string mLocalLoginKey;
 };

@@ -91,8 +91,8 @@ bool StarterSettingsFile::Load(const std::string& path) {
     }
     XMLHelper::GetBool(node, kAnonymousLogin, source.anonymousLogin);
     XMLHelper::GetString(node, kAnonymousPasswordHash, source.anonymousPasswordHash, true);
-    XMLHelper::GetString(node, kPreviousAnonymousPasswordHash,
-                         source.previousAnonymousPasswordHash, true);
+    XMLHelper::GetString(node, kPreviousAnonymousPasswordHash, source.previousAnonymousPasswordHash,
+                         true);
     XMLHelper::GetBool(node, kShared, source.shared);
     XMLHelper::GetString(node, kSharedRoot, source.sharedRoot);
     XMLHelper::GetString(node, kSharedVolumeName, source.sharedVolumeName);
@@ -159,9 +159,8 @@ StarterSettingsFile::Source& StarterSettingsFile::SourceForPath(const std::strin
   // A positive ID that no other source has; it goes to the indexer on its params file.
   do {
     source.id = int32_t(CRandomServices::GetRandomServices().GetRandomUInt32() & 0x7FFFFFFFu);
-  } while (source.id == 0 || std::any_of(sources.begin(), sources.end(), [&](const Source& s) {
-             return s.id == source.id;
-           }));
+  } while (source.id == 0 || std::any_of(sources.begin(), sources.end(),
+                                         [&](const Source& s) { return s.id == source.id; }));
   sources.push_back(std::move(source));
   return sources.back();
 }

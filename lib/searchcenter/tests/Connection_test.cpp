@@ -40,7 +40,8 @@ QVDisconnectReason WaitForReason(Engine& engine, QVSourceRef server, double seco
 
 QVSourceRef FirstIndexOf(Engine& engine, QVSourceRef server) {
   for (const SourceEvent& e : engine.seen) {
-    if (e.kind == kQVSourceKindIndex && engine.Infos(e.source).parentSource == server) return e.source;
+    if (e.kind == kQVSourceKindIndex && engine.Infos(e.source).parentSource == server)
+      return e.source;
   }
   return nullptr;
 }
@@ -61,7 +62,10 @@ TEST(Connection, RealIndexerConnectsAndReportsItsIndex) {
   EXPECT_EQ(connecting.runState, kQVRunStateLaunching);
   EXPECT_EQ(connecting.availability, kQVAvailabilityConnecting);
 
-  ASSERT_TRUE(engine.WaitFor([&] { engine.Drain(); return IsAvailable(engine, server); }));
+  ASSERT_TRUE(engine.WaitFor([&] {
+    engine.Drain();
+    return IsAvailable(engine, server);
+  }));
   QVSourceInfos up = engine.Infos(server);
   EXPECT_EQ(up.runState, kQVRunStateRunning);
   EXPECT_EQ(up.protocolMajor, 4);  // "Welcome to Quorval", then "4.2"
@@ -76,8 +80,8 @@ TEST(Connection, RealIndexerConnectsAndReportsItsIndex) {
   EXPECT_EQ(infos.indexedFileCount, 0);  // a fresh index
   EXPECT_EQ(infos.formatMajor, 3);
   EXPECT_EQ(infos.formatMinor, 0);
-  EXPECT_EQ(infos.storesContents, 1);   // the indexer's default settings keep texts
-  EXPECT_EQ(infos.loginType, 3);        // nobody defined: no login
+  EXPECT_EQ(infos.storesContents, 1);  // the indexer's default settings keep texts
+  EXPECT_EQ(infos.loginType, 3);       // nobody defined: no login
   EXPECT_EQ(infos.runState, kQVRunStateRunning);
   EXPECT_EQ(infos.availability, kQVAvailabilityAvailable);
   EXPECT_NE(infos.collection, nullptr);
@@ -180,8 +184,7 @@ TEST(Connection, BadPeersEndWithProtocolError) {
          c.Write(std::string("QVXML/1 0 4294967296 4294967296\n"));
          ScriptedServer::Linger(c, 2);
        }},
-      {"closes before its reply",
-       [](CNetConnection& c) { ScriptedServer::Greet(c); }},
+      {"closes before its reply", [](CNetConnection& c) { ScriptedServer::Greet(c); }},
   };
   for (const Case& c : cases) {
     ScriptedServer peer(c.script);
@@ -209,10 +212,12 @@ TEST(Connection, MainThreadNeverWaitsOnTheNetwork) {
   }
   QVDisconnectSource(server, 1);
   QVConnectSource(server, 0, false);
-  const double calls = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double calls =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   EXPECT_LT(calls, 2.0) << "main-thread calls waited for the peer";
   engine.Release();  // the live session ends with it
-  const double all = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double all =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   EXPECT_LT(all, 10.0);
 }
 
@@ -233,7 +238,10 @@ TEST(Connection, CompressionOnlyOffLoopback) {
   });
   Engine engine;
   QVSourceRef server = QVAddSource(engine.center, "127.0.0.1", peer.Port(), false, true, nullptr);
-  ASSERT_TRUE(engine.WaitFor([&] { engine.Drain(); return IsAvailable(engine, server); }));
+  ASSERT_TRUE(engine.WaitFor([&] {
+    engine.Drain();
+    return IsAvailable(engine, server);
+  }));
   ASSERT_EQ(roots.size(), 2u);
   EXPECT_EQ(roots[0], QuorvalProtocol::enableBinaryDates);
   EXPECT_EQ(roots[1], QuorvalProtocol::quorvalQuery);
@@ -247,7 +255,8 @@ std::string NonLoopbackAddress() {
   ifaddrs* list = nullptr;
   if (getifaddrs(&list) != 0) return found;
   for (ifaddrs* a = list; a && found.empty(); a = a->ifa_next) {
-    if (!a->ifa_addr || a->ifa_addr->sa_family != AF_INET || (a->ifa_flags & IFF_LOOPBACK)) continue;
+    if (!a->ifa_addr || a->ifa_addr->sa_family != AF_INET || (a->ifa_flags & IFF_LOOPBACK))
+      continue;
     char text[INET_ADDRSTRLEN];
     inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(a->ifa_addr)->sin_addr, text, sizeof text);
     found = text;
@@ -269,9 +278,14 @@ TEST(Connection, CompressedSessionWithTheRealIndexer) {
   Engine engine;
   testsupport::TempFolder logs;
   QVSetLogPath(engine.center, logs.Join("engine.log").c_str());
-  QVSourceRef server = QVAddSource(engine.center, address.c_str(), indexer.port, false, true, nullptr);
-  ASSERT_TRUE(engine.WaitFor([&] { engine.Drain(); return IsAvailable(engine, server); }));
+  QVSourceRef server =
+      QVAddSource(engine.center, address.c_str(), indexer.port, false, true, nullptr);
+  ASSERT_TRUE(engine.WaitFor([&] {
+    engine.Drain();
+    return IsAvailable(engine, server);
+  }));
   const std::string log = testsupport::ReadWholeFile(logs.Join("engine.log"));
   EXPECT_NE(log.find(address + ":" + std::to_string(indexer.port) + ": zstd compression"),
-            std::string::npos) << log;
+            std::string::npos)
+      << log;
 }

@@ -41,7 +41,12 @@ void Launch(Engine& engine, const std::string& indexer, const std::string& index
                                  BinPath("QVFileExtractor").c_str(), nullptr,
                                  indexPath.empty() ? nullptr : indexPath.c_str(), false,
                                  &Engine::LaunchCallback, &engine);
-  engine.WaitFor([&] { engine.Drain(); return engine.launchError != -1; }, 60);
+  engine.WaitFor(
+      [&] {
+        engine.Drain();
+        return engine.launchError != -1;
+      },
+      60);
 }
 
 QVSourceRef LocalIndex(Engine& engine) {
@@ -58,9 +63,9 @@ TEST(LocalLaunch, LaunchesLogsInAsAdministratorAndQuits) {
   testsupport::TempFolder folder;
   const std::string record = folder.Join("record");
   const std::string wrapper = folder.WriteFile(
-      "QVFileIndexer",
-      "#!/bin/sh\nstat -c %a \"$1\" > '" + record + ".mode'\necho \"$1\" > '" + record +
-          ".path'\ncp \"$1\" '" + record + ".params'\nexec '" + BinPath("QVFileIndexer") + "' \"$@\"\n");
+      "QVFileIndexer", "#!/bin/sh\nstat -c %a \"$1\" > '" + record + ".mode'\necho \"$1\" > '" +
+                           record + ".path'\ncp \"$1\" '" + record + ".params'\nexec '" +
+                           BinPath("QVFileIndexer") + "' \"$@\"\n");
   ::chmod(wrapper.c_str(), 0700);
 
   Engine engine;
@@ -97,7 +102,8 @@ TEST(LocalLaunch, LaunchesLogsInAsAdministratorAndQuits) {
   EXPECT_NE(::stat(paramsPath.c_str(), &info), 0) << "params file left behind";
   ASSERT_EQ(::stat(paramsPath.substr(0, paramsPath.rfind('/')).c_str(), &info) != 0 ||
                 (info.st_mode & 0077) == 0,
-            true) << "launch folder not private";
+            true)
+      << "launch folder not private";
 
   // The local sources, the local client logged in as administrator.
   QVSourceRef index = LocalIndex(engine);
@@ -128,7 +134,12 @@ TEST(LocalLaunch, LaunchesLogsInAsAdministratorAndQuits) {
   QVQuitLocalStarterAndIndexers(engine.center);
   EXPECT_FALSE(CProcessServices::GetProcessServices().IsRunning(pid));
   EXPECT_NE(::kill(pid, 0), 0);
-  engine.WaitFor([&] { engine.Drain(); return engine.Infos(index).runState == kQVRunStateNotRunning; }, 5);
+  engine.WaitFor(
+      [&] {
+        engine.Drain();
+        return engine.Infos(index).runState == kQVRunStateNotRunning;
+      },
+      5);
   for (const SourceEvent& e : engine.Drain()) EXPECT_EQ(e.reason, 0);
   for (size_t i = engine.seen.size(); i-- > 0 && engine.seen[i].runState != kQVRunStateRunning;) {
     EXPECT_EQ(engine.seen[i].reason, 0) << "an asked-for quit was reported as a fault";
@@ -150,8 +161,12 @@ TEST(LocalLaunch, KilledIndexerIsSeenAtOnce) {
   const auto killed = std::chrono::steady_clock::now();
   ::kill(pid, SIGKILL);
   ASSERT_TRUE(engine.WaitForEvent(
-      [&](const SourceEvent& e) { return e.source == index && e.reason == kQVReasonProcessDisconnected; }, 5));
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - killed).count();
+      [&](const SourceEvent& e) {
+        return e.source == index && e.reason == kQVReasonProcessDisconnected;
+      },
+      5));
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - killed).count();
   std::printf("indexer exit seen after %.3f s\n", seconds);
   EXPECT_LT(seconds, 1.0);
   QVSourceInfos infos = engine.Infos(index);
@@ -160,7 +175,12 @@ TEST(LocalLaunch, KilledIndexerIsSeenAtOnce) {
 
   // A relaunch through the source brings it back.
   QVLaunchSource(index, false, 0, nullptr);
-  EXPECT_TRUE(engine.WaitFor([&] { engine.Drain(); return engine.Infos(index).availability == 2; }, 60));
+  EXPECT_TRUE(engine.WaitFor(
+      [&] {
+        engine.Drain();
+        return engine.Infos(index).availability == 2;
+      },
+      60));
 }
 
 TEST(LocalLaunch, FailuresAreReportedWithTheirCodes) {

@@ -65,13 +65,15 @@ TEST(Login, RealIndexerLoginDecisions) {
   } cases[] = {
       {"no credentials", nullptr, nullptr, false, kQVReasonLoginNeeded},
       {"wrong password", "ann", "wrong", false, kQVReasonLoginFailed},
-      {"administrator rights not held (3002)", "ann", "right horse", true, kQVReasonNotAdministrator},
+      {"administrator rights not held (3002)", "ann", "right horse", true,
+       kQVReasonNotAdministrator},
       {"not allowed on this index (3004)", "bob", "battery", false, kQVReasonNotAuthorized},
       {"right password", "ann", "right horse", false, 0},
   };
   for (const Case& c : cases) {
     Engine engine;
-    EXPECT_EQ(ConnectWith(engine, indexer.port, c.user, c.password, c.forceAdmin), c.reason) << c.name;
+    EXPECT_EQ(ConnectWith(engine, indexer.port, c.user, c.password, c.forceAdmin), c.reason)
+        << c.name;
   }
 }
 
@@ -90,7 +92,8 @@ TEST(Login, ProofIsTheDigestOfTheStoredHashAndTheChallenge) {
     XMLHelper::GetString(command, QuorvalProtocol::loginPasswordHash, proof);
     XMLHelper::GetString(command, QuorvalProtocol::loginLocalLoginKey, localKey);
     XMLHelper::GetInt(command, QuorvalProtocol::tag, tag);
-    XMLTree reply = AdoptXMLTree(XMLHelper::AddElement(nullptr, QuorvalProtocol::quorvalQueryResult));
+    XMLTree reply =
+        AdoptXMLTree(XMLHelper::AddElement(nullptr, QuorvalProtocol::quorvalQueryResult));
     mxml_node_t* result = XMLHelper::AddElement(reply.get(), QuorvalProtocol::loginResult);
     XMLHelper::AddInt(result, QuorvalProtocol::tag, tag);
     XMLHelper::AddBool(result, QuorvalProtocol::loginResultLogged, true);
@@ -122,7 +125,10 @@ TEST(Login, NoSecretServiceRefusesToRemember) {
   EXPECT_FALSE(QVSetSourceLogin(server, "ann", "right horse", "", true));
   EXPECT_FALSE(QVHasSourcePersistentLogin(server));
   QVConnectSource(server, 0, false);
-  EXPECT_TRUE(engine.WaitFor([&] { engine.Drain(); return engine.Infos(server).availability == 2; }));
+  EXPECT_TRUE(engine.WaitFor([&] {
+    engine.Drain();
+    return engine.Infos(server).availability == 2;
+  }));
   const std::string log = testsupport::ReadWholeFile(logs.Join("engine.log"));
   EXPECT_NE(log.find("not remembered"), std::string::npos) << log;
   EXPECT_EQ(log.find("right horse"), std::string::npos);
@@ -138,7 +144,8 @@ TEST(SecretService, RememberedLoginIsUsedAndCleared) {
   const std::string port = std::to_string(indexer.port);
   {
     Engine engine;
-    QVSourceRef server = QVAddSource(engine.center, "127.0.0.1", indexer.port, true, false, nullptr);
+    QVSourceRef server =
+        QVAddSource(engine.center, "127.0.0.1", indexer.port, true, false, nullptr);
     if (!QVSetSourceLogin(server, "ann", "right horse", "", true)) {
       GTEST_SKIP() << "the Secret Service does not answer";
     }
@@ -149,7 +156,8 @@ TEST(SecretService, RememberedLoginIsUsedAndCleared) {
     // A new session logs in with what was remembered.
     Engine engine;
     EXPECT_EQ(ConnectWith(engine, indexer.port, nullptr, nullptr, false), 0);
-    QVSourceRef server = QVAddSource(engine.center, "127.0.0.1", indexer.port, false, false, nullptr);
+    QVSourceRef server =
+        QVAddSource(engine.center, "127.0.0.1", indexer.port, false, false, nullptr);
     EXPECT_TRUE(QVHasSourcePersistentLogin(server));
     QVSetSourceLogin(server, "", "", "", false);  // "reset login"
     EXPECT_FALSE(QVHasSourcePersistentLogin(server));

@@ -68,7 +68,8 @@ TEST(SearchCenter, SettingsRestoreTheServersAndHoldNoPassword) {
   EXPECT_EQ(count, 25);
   EXPECT_TRUE(flags[0] && !flags[1] && flags[2] && !flags[3] && flags[4]);
   // Adding the same server again gives the same source; port 0 is 50000.
-  EXPECT_EQ(QVAddSource(engine.center, "alpha.example", 50000, true, false, nullptr), events[0].source);
+  EXPECT_EQ(QVAddSource(engine.center, "alpha.example", 50000, true, false, nullptr),
+            events[0].source);
 }
 
 TEST(SearchCenter, DamagedSettingsAreIgnored) {
@@ -88,7 +89,11 @@ TEST(SearchCenter, CallsOfLaterReleasesThrowNotBuilt) {
     std::function<void()> call;
   } cases[] = {
       {"QVNewSearch", [&] { QVNewSearch(engine.center, 0, false, 0, nullptr, nullptr); }},
-      {"QVGetIndexingProgress", [&] { QVIndexingProgress p; QVGetIndexingProgress(nullptr, &p); }},
+      {"QVGetIndexingProgress",
+       [&] {
+         QVIndexingProgress p;
+         QVGetIndexingProgress(nullptr, &p);
+       }},
       {"QVGetServerSettings", [&] { QVGetServerSettings(nullptr); }},
       {"QVGetBookmarks", [&] { QVGetBookmarks(engine.center, 1); }},
       {"QVRequestSourceLog", [&] { QVRequestSourceLog(nullptr, "QuorvalIndexer.log", 1000); }},
@@ -159,7 +164,10 @@ TEST(SearchCenter, ReleaseEndsEveryThread) {
     Engine engine(/*replyTimeout=*/30);
     QVSourceRef live = QVAddSource(engine.center, "127.0.0.1", indexer.port, false, true, nullptr);
     QVAddSource(engine.center, "127.0.0.1", silent.Port(), false, true, nullptr);
-    ASSERT_TRUE(engine.WaitFor([&] { engine.Drain(); return engine.Infos(live).availability == 2; }));
+    ASSERT_TRUE(engine.WaitFor([&] {
+      engine.Drain();
+      return engine.Infos(live).availability == 2;
+    }));
     EXPECT_GE(ThreadCount(), threadsBefore + 3);  // notifier and two sessions
     const auto start = std::chrono::steady_clock::now();
     engine.Release();

@@ -52,10 +52,10 @@ bool QVCollectionSettingsGetStoreContents(QVCollectionRef collection);
 void QVCollectionSettingsSetStoreContents(QVCollectionRef collection, bool store);
 bool QVCollectionSettingsGetStoreRawFiles(QVCollectionRef collection);
 void QVCollectionSettingsSetStoreRawFiles(QVCollectionRef collection, bool store);
-void QVCollectionSettingsGetUpdateSettings(QVCollectionRef collection, bool* enabled,
-                                           int32_t* day, int32_t* hour, int32_t* minute);
-void QVCollectionSettingsSetUpdateSettings(QVCollectionRef collection, bool enabled,
-                                           int32_t day, int32_t hour, int32_t minute);
+void QVCollectionSettingsGetUpdateSettings(QVCollectionRef collection, bool* enabled, int32_t* day,
+                                           int32_t* hour, int32_t* minute);
+void QVCollectionSettingsSetUpdateSettings(QVCollectionRef collection, bool enabled, int32_t day,
+                                           int32_t hour, int32_t minute);
 void QVCollectionSettingsGetArchiveSettings(QVCollectionRef collection, const char** folder,
                                             bool* afterManual, bool* afterScheduled,
                                             int32_t* action, const char** script,
@@ -63,13 +63,12 @@ void QVCollectionSettingsGetArchiveSettings(QVCollectionRef collection, const ch
                                             const char** password, int32_t* port,
                                             const char** path);
 void QVCollectionSettingsSetArchiveSettings(QVCollectionRef collection, const char* folder,
-                                            bool afterManual, bool afterScheduled,
-                                            int32_t action, const char* script,
-                                            const char* server, const char* user,
-                                            const char* password, int32_t port,
+                                            bool afterManual, bool afterScheduled, int32_t action,
+                                            const char* script, const char* server,
+                                            const char* user, const char* password, int32_t port,
                                             const char* path);
-void QVCollectionSettingsGetConsecutiveUnexpectedStops(QVCollectionRef collection,
-                                                       int32_t* stops, int32_t* notified);
+void QVCollectionSettingsGetConsecutiveUnexpectedStops(QVCollectionRef collection, int32_t* stops,
+                                                       int32_t* notified);
 void QVCollectionSettingsSetConsecutiveUnexpectedStopsNotified(QVCollectionRef collection,
                                                                int32_t stops);
 void QVCollectionSettingsCountIgnoredFiles(QVCollectionRef collection, int32_t* count,
@@ -79,8 +78,7 @@ bool QVCollectionSettingsGetIgnoredFile(QVCollectionRef collection, int32_t inde
 void QVCollectionSettingsAddIgnoredFile(QVCollectionRef collection, const char* path);
 void QVCollectionSettingsRemoveIgnoredFiles(QVCollectionRef collection, int32_t first,
                                             int32_t count);
-void QVCollectionSettingsSetIgnoredFilesOldChangeCount(QVCollectionRef collection,
-                                                       int32_t count);
+void QVCollectionSettingsSetIgnoredFilesOldChangeCount(QVCollectionRef collection, int32_t count);
 int32_t QVCollectionSettingsCountManualIgnoredFiles(QVCollectionRef collection);
 bool QVCollectionSettingsGetManualIgnoredFile(QVCollectionRef collection, int32_t index,
                                               const char** path);
@@ -88,24 +86,24 @@ void QVCollectionSettingsAddManualIgnoredFile(QVCollectionRef collection, const 
 void QVCollectionSettingsRemoveManualIgnoredFiles(QVCollectionRef collection, int32_t first,
                                                   int32_t count);
 int32_t QVCollectionSettingsCountIndexedLocations(QVCollectionRef collection);
-bool QVCollectionSettingsIndexedLocationGetInfo(
-    QVCollectionRef collection, int32_t position, bool* enabled, const char** definitionID,
-    const char** label, const char** comments, const char** icon, const char** path,
-    int32_t* ignoredFolderCount, int32_t* fileTypes, int32_t* invisibleFlags,
-    bool* onlyFileNames);
+bool QVCollectionSettingsIndexedLocationGetInfo(QVCollectionRef collection, int32_t position,
+                                                bool* enabled, const char** definitionID,
+                                                const char** label, const char** comments,
+                                                const char** icon, const char** path,
+                                                int32_t* ignoredFolderCount, int32_t* fileTypes,
+                                                int32_t* invisibleFlags, bool* onlyFileNames);
 bool QVCollectionSettingsIndexedLocationGetIgnoredFolder(QVCollectionRef collection,
                                                          int32_t position, int32_t index,
                                                          const char** path);
-void QVCollectionSettingsIndexedLocationSetEnabled(QVCollectionRef collection,
-                                                   int32_t position, bool enabled,
-                                                   int32_t fileTypes, int32_t invisibleFlags,
-                                                   bool onlyFileNames);
+void QVCollectionSettingsIndexedLocationSetEnabled(QVCollectionRef collection, int32_t position,
+                                                   bool enabled, int32_t fileTypes,
+                                                   int32_t invisibleFlags, bool onlyFileNames);
 void QVCollectionSettingsIndexedLocationSetInfo(QVCollectionRef collection, int32_t position,
-                                                bool enabled, const char* path,
-                                                int32_t fileTypes, int32_t invisibleFlags,
-                                                bool onlyFileNames);
-void QVCollectionSettingsIndexedLocationSetIgnoredFolders(
-    QVCollectionRef collection, int32_t position, const std::vector<std::string>& folders);
+                                                bool enabled, const char* path, int32_t fileTypes,
+                                                int32_t invisibleFlags, bool onlyFileNames);
+void QVCollectionSettingsIndexedLocationSetIgnoredFolders(QVCollectionRef collection,
+                                                          int32_t position,
+                                                          const std::vector<std::string>& folders);
 int32_t QVCollectionSettingsAddIndexedLocation(QVCollectionRef collection);
 void QVCollectionSettingsRemoveIndexedLocation(QVCollectionRef collection, int32_t position);
 
@@ -115,19 +113,17 @@ uint32_t QVSaveServerSettings(QVServerSettingsRef server);
 const char* QVServerSettingsGetQuorvalFolder(QVServerSettingsRef server);
 int32_t QVServerSettingsCountUsers(QVServerSettingsRef server);
 bool QVServerSettingsGetUser(QVServerSettingsRef server, int32_t index, int32_t* uid,
-                             const char** name, bool* admin, bool* remoteAdmin,
-                             void* reserved5, void* reserved6);
+                             const char** name, bool* admin, bool* remoteAdmin, void* reserved5,
+                             void* reserved6);
 int32_t QVServerSettingsCollectionCountUserUIDs(QVServerSettingsRef server, int32_t indexNumber);
 int32_t QVServerSettingsCollectionGetUserUID(QVServerSettingsRef server, int32_t indexNumber,
                                              int32_t position);
 void QVServerSettingsCollectionRemoveUserUID(QVServerSettingsRef server, int32_t indexNumber,
                                              int32_t position);
-bool QVServerSettingsGetCollectionNameAndLocation(QVServerSettingsRef server,
-                                                  int32_t indexNumber, const char** name,
-                                                  const char** location);
-void QVServerSettingsSetCollectionNameAndLocation(QVServerSettingsRef server,
-                                                  int32_t indexNumber, const char* name,
-                                                  const char* location, bool move,
+bool QVServerSettingsGetCollectionNameAndLocation(QVServerSettingsRef server, int32_t indexNumber,
+                                                  const char** name, const char** location);
+void QVServerSettingsSetCollectionNameAndLocation(QVServerSettingsRef server, int32_t indexNumber,
+                                                  const char* name, const char* location, bool move,
                                                   bool replace);
 void QVServerSettingsSetCollectionPositionIndex(QVServerSettingsRef server, int32_t indexNumber,
                                                 int32_t position);
@@ -154,15 +150,14 @@ void QVServerSettingsSetEncryptionPassword(QVServerSettingsRef server, int32_t i
                                            bool encrypted, const char* password);
 
 // ==== A server's files (paths of the server's machine) ================================
-bool QVServerCheckPath(QVServerSettingsRef server, const char* path, bool* exists,
-                       bool* isFolder, bool* isFile, bool* isAlias, bool* isDiskImage,
-                       bool* isVisible, bool* isWritable, bool* accessRefused,
-                       const char** displayName, int32_t timeout);
-int32_t QVServerGetFolderContents(QVServerSettingsRef server, const char* folder,
-                                  int32_t timeout);
+bool QVServerCheckPath(QVServerSettingsRef server, const char* path, bool* exists, bool* isFolder,
+                       bool* isFile, bool* isAlias, bool* isDiskImage, bool* isVisible,
+                       bool* isWritable, bool* accessRefused, const char** displayName,
+                       int32_t timeout);
+int32_t QVServerGetFolderContents(QVServerSettingsRef server, const char* folder, int32_t timeout);
 bool QVServerGetFolderContentsItem(QVServerSettingsRef server, int32_t index, const char** path,
-                                   bool* isFolder, bool* isFile, bool* isAlias,
-                                   bool* isDiskImage, bool* isVisible, const char** name);
+                                   bool* isFolder, bool* isFile, bool* isAlias, bool* isDiskImage,
+                                   bool* isVisible, const char** name);
 bool QVServerCreateFolders(QVServerSettingsRef server, const char* path, int32_t timeout);
 bool QVServerCreateFile(QVServerSettingsRef server, const char* path, int32_t options,
                         const void* bytes, int32_t length, int32_t timeout);
@@ -171,8 +166,7 @@ bool QVServerSuggestFileSharingIntegration(QVServerSettingsRef server, const cha
                                            const char** folder, const char** volume,
                                            const char** url, int32_t timeout);
 bool QVSuggestVolumeNameAndURLForSharedPath(QVServerSettingsRef server, const char* folder,
-                                            const char** volume, const char** url,
-                                            int32_t timeout);
+                                            const char** volume, const char** url, int32_t timeout);
 
 // ==== Paths (the server's path syntax; "posix" here) ===================================
 // Joined path of folder and name; valid until the next call on the center.

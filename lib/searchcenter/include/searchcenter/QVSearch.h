@@ -13,8 +13,7 @@
 // A new, empty search. sortCriterion and descending order the matches; dateKind chooses the
 // date of QVGetMatchInfos (modification or creation). callback may be null.
 QVSearchRef QVNewSearch(QVSearchCenterRef center, uint32_t sortCriterion, bool descending,
-                        uint32_t dateKind, QVSearchNotificationCallback callback,
-                        void* context);
+                        uint32_t dateKind, QVSearchNotificationCallback callback, void* context);
 void QVReleaseSearch(QVSearchRef search);
 void QVAbortSearch(QVSearchRef search);
 // Empties sources, queries, filters and the search folder.
@@ -35,8 +34,7 @@ void QVSetSearchFilterByPath(QVSearchRef search, const char* path);
 // Starts the search (any: any criterion rather than all of them).
 void QVPerformSearch(QVSearchRef search, bool any, uint32_t maxResults, double timeout);
 // Sorts the matches again and refreshes the categories.
-void QVRefineSearch(QVSearchRef search, uint32_t sortCriterion, bool descending,
-                    uint32_t dateKind);
+void QVRefineSearch(QVSearchRef search, uint32_t sortCriterion, bool descending, uint32_t dateKind);
 // Makes target the combination of the matches of a and b (operator: 0 union, 1
 // intersection, 2 a without b).
 void QVMergeSearches(QVSearchRef a, QVSearchRef b, uint32_t mergeOperator, QVSearchRef target);
@@ -58,31 +56,27 @@ bool QVIsMatchesInfoAvailable(QVSearchRef search, int32_t* firstRow, int32_t* la
 bool QVGetMatchInfos(QVSearchRef search, int32_t row, int32_t flag, int32_t* rank,
                      const char** path, const char** title, const char** displayName,
                      const char** author, int32_t* date, uint64_t* size, int32_t* itemKind,
-                     QVSourceRef* source, uint64_t* documentID, void* reserved11,
-                     void* reserved12, const char** tags, int32_t* label);
-void QVRequestMatchesExcerpts(QVSearchRef search, int32_t firstRow, int32_t lastRow,
-                              int32_t words);
+                     QVSourceRef* source, uint64_t* documentID, void* reserved11, void* reserved12,
+                     const char** tags, int32_t* label);
+void QVRequestMatchesExcerpts(QVSearchRef search, int32_t firstRow, int32_t lastRow, int32_t words);
 bool QVGetMatchExcerpt(QVSearchRef search, int32_t row, const char** excerpt);
 bool QVGetMatchSpotlightAttributes(QVSearchRef search, int32_t row, const char** attributes);
 // Asks for the content of one row; the answer is read with QVGetMatchContent. Returns the
 // request tag.
-uint32_t QVRequestMatchContent(QVSearchRef search, int32_t row, int32_t options,
-                               bool withMetadata);
-bool QVGetMatchContent(QVSearchRef search, uint32_t* tag, int32_t* sourceID,
-                       uint64_t* documentID, const char** path, const char** text,
-                       const char** title, const char** displayName, const char** people,
-                       const char** keywords, const char** otherMetadata,
-                       const char** spotlightMetadata, const char** tags);
+uint32_t QVRequestMatchContent(QVSearchRef search, int32_t row, int32_t options, bool withMetadata);
+bool QVGetMatchContent(QVSearchRef search, uint32_t* tag, int32_t* sourceID, uint64_t* documentID,
+                       const char** path, const char** text, const char** title,
+                       const char** displayName, const char** people, const char** keywords,
+                       const char** otherMetadata, const char** spotlightMetadata,
+                       const char** tags);
 
 // ==== Suggestions ======================================================================
-uint32_t QVRequestPartialWordSuggestions(QVSearchRef search, QVSourceRef source,
-                                         const char* word, bool startingWith,
-                                         uint32_t maxEditDistance, uint32_t count,
-                                         float rankFactor);
+uint32_t QVRequestPartialWordSuggestions(QVSearchRef search, QVSourceRef source, const char* word,
+                                         bool startingWith, uint32_t maxEditDistance,
+                                         uint32_t count, float rankFactor);
 bool QVGetPartialWordSuggestions(QVSearchRef search, uint32_t* tag,
                                  std::vector<std::string>* words);
-uint32_t QVRequestQuerySuggestion(QVSearchRef search, uint32_t maxEditDistance,
-                                  float rankFactor);
+uint32_t QVRequestQuerySuggestion(QVSearchRef search, uint32_t maxEditDistance, float rankFactor);
 bool QVGetQuerySuggestion(QVSearchCenterRef center, uint32_t* tag, std::string* wordToReplace,
                           std::string* proposedWord);
 
@@ -91,8 +85,8 @@ int32_t QVCountRootCategories(QVSearchRef search);
 QVCategoryRef QVGetRootCategory(QVSearchRef search, int32_t index);
 int32_t QVCountSubCategories(QVCategoryRef category, uint8_t* sorted);
 QVCategoryRef QVGetSubcategory(QVCategoryRef category, int32_t index);
-void QVGetCategoryInfos(QVCategoryRef category, const char** key, uint8_t* expanded,
-                        int32_t* count, uint8_t* flexibleOperator, uint8_t* useOr);
+void QVGetCategoryInfos(QVCategoryRef category, const char** key, uint8_t* expanded, int32_t* count,
+                        uint8_t* flexibleOperator, uint8_t* useOr);
 void QVGetSubcategoryInfos(QVCategoryRef category, const char** key, int32_t* count,
                            int32_t* reserved3, float* relevance, int32_t* reserved5,
                            uint8_t* hasSubcategories, uint8_t* descend, uint8_t* filtering,

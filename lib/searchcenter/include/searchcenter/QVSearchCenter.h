@@ -47,8 +47,7 @@ void QVWriteSearchCenterSettings(QVSearchCenterRef center);
 // quit) and five flags of what is remembered: queries, search folders, sources, filters,
 // categories.
 void QVSearchCenterSetHistorySettings(QVSearchCenterRef center, int32_t count, bool queries,
-                                      bool folders, bool sources, bool filters,
-                                      bool categories);
+                                      bool folders, bool sources, bool filters, bool categories);
 void QVSearchCenterGetHistorySettings(QVSearchCenterRef center, int32_t* count, bool* queries,
                                       bool* folders, bool* sources, bool* filters,
                                       bool* categories);
@@ -70,8 +69,8 @@ void QVGetSyntheticSourceInfo(QVSearchCenterRef center, int32_t* sources, int32_
 // as administrator, else a QVErrorCode (with a reason for 101). credentials: unused, null.
 void QVLaunchLocalFilesystemIndexer(QVSearchCenterRef center, const char* indexerPath,
                                     const char* crawlerPath, const char* extractorPath,
-                                    const char* credentials, const char* indexPath,
-                                    bool rebuild, QVLaunchCallback callback, void* context);
+                                    const char* credentials, const char* indexPath, bool rebuild,
+                                    QVLaunchCallback callback, void* context);
 // Stops a launch in progress (the process is terminated and reaped); nothing is reported.
 void QVAbortLocalFilesystemIndexer(QVSearchCenterRef center);
 // Asks the local indexer to quit (admin "Quit") and waits for the process to end (SIGTERM,
@@ -83,8 +82,8 @@ void QVQuitLocalStarterAndIndexers(QVSearchCenterRef center);
 // Adds a remote server: an indexer's query port reached over TCP (port 0: 50000). remember:
 // kept in the settings file; connect: connect at once. displayName: null for the host.
 // Returns the server source (an existing one for the same host and port).
-QVSourceRef QVAddSource(QVSearchCenterRef center, const char* host, uint16_t port,
-                        bool remember, bool connect, const char* displayName);
+QVSourceRef QVAddSource(QVSearchCenterRef center, const char* host, uint16_t port, bool remember,
+                        bool connect, const char* displayName);
 // Connects a server (for an index: its server). options bit 0: a retry the user asked for.
 // forceAdmin: log in even when another administrator is (the engine never asks for
 // administrator rights on a remote server otherwise).
@@ -109,8 +108,8 @@ void QVSetSourceAutoLaunch(QVSourceRef source, bool autoLaunch);
 // Source events. Each registration (callback, context) has its own queue of events; the
 // callback is called off the main thread once per batch. A server is reported before its
 // indexes. Unregistering drops the queue; once it returns the callback is not called again.
-void QVRegisterSourceNotification(QVSearchCenterRef center,
-                                  QVSourceNotificationCallback callback, void* context);
+void QVRegisterSourceNotification(QVSearchCenterRef center, QVSourceNotificationCallback callback,
+                                  void* context);
 void QVUnregisterSourceNotification(QVSearchCenterRef center, void* context);
 // The next pending change for the registration of `context`: *source null when none;
 // *removed 1 when the source went away.
@@ -121,11 +120,10 @@ void QVGetSourceChange(QVSearchCenterRef center, void* context, QVSourceRef* sou
 // it). The two flags, two texts and the value are reserved (0 and empty). Returns nothing
 // pending as *source null.
 void QVGetSourceChangeAndUserInteractions(QVSearchCenterRef center, void* context,
-                                          QVSourceRef* source, uint8_t* removed,
-                                          uint8_t* reserved, QVDisconnectReason* reason,
-                                          QVTrustRef* trust, QVErrorCode* error,
-                                          const char** text1, const char** text2,
-                                          int32_t* value);
+                                          QVSourceRef* source, uint8_t* removed, uint8_t* reserved,
+                                          QVDisconnectReason* reason, QVTrustRef* trust,
+                                          QVErrorCode* error, const char** text1,
+                                          const char** text2, int32_t* value);
 
 // Logins. QVSetSourceLogin sets the login of a server (for an index: its server) for this
 // session; with remember the password is also stored in the Secret Service, and the call

@@ -46,14 +46,14 @@ using QVTrustRef = QVTrustOpaque*;  // certificate trust object; released by its
 using QVErrorCode = int32_t;
 enum : int32_t {
   kQVErrorNone = 0,
-  kQVErrorUnavailablePort = 100,      // the indexer could not bind its query port
-  kQVErrorConnectionFailed = 101,     // the launched indexer could not be reached (see reason)
-  kQVErrorCantLaunchProcess = 102,    // the indexer program is missing or did not start
+  kQVErrorUnavailablePort = 100,    // the indexer could not bind its query port
+  kQVErrorConnectionFailed = 101,   // the launched indexer could not be reached (see reason)
+  kQVErrorCantLaunchProcess = 102,  // the indexer program is missing or did not start
   kQVErrorIndexUnexpectedFormat = 1006,
   kQVErrorIndexNewerVersion = 1007,
-  kQVErrorIndexOpenFailed = 1008,     // any other failure while opening the index
-  kQVErrorIndexDatabase = 1009,       // the index's database refused to open it
-  kQVErrorIndexConfig = 1010,         // the index package's "Config" file is damaged
+  kQVErrorIndexOpenFailed = 1008,  // any other failure while opening the index
+  kQVErrorIndexDatabase = 1009,    // the index's database refused to open it
+  kQVErrorIndexConfig = 1010,      // the index package's "Config" file is damaged
   kQVErrorIndexNotAccessible = 1017,
   kQVErrorIndexEncrypted = 1021,      // the index was made with another index secret
   kQVErrorFileAccessDeadLock = 1024,  // another process holds the index
@@ -121,66 +121,66 @@ using QVSearchNotificationCallback = void (*)(void* engine, void* search, void* 
 // One source: a server (kind 1) or an index (kind 2). Filled by QVGetSourceInfos; the texts
 // stay valid until the next QVGetSourceInfos on the same source.
 struct QVSourceInfos {
-  int32_t indexNumber = -1;        // position of the index in its server's settings
-  const char* name = nullptr;      // source name (a key for the local sources)
-  const char* host = nullptr;      // host name or address
+  int32_t indexNumber = -1;            // position of the index in its server's settings
+  const char* name = nullptr;          // source name (a key for the local sources)
+  const char* host = nullptr;          // host name or address
   QVSourceRef parentSource = nullptr;  // the server of an index; null at top level
-  uint8_t ownsCheckState = 0;      // 1: the source owns its check state in a source list
-  uint8_t local = 0;               // 1: a source of this machine's own indexer
-  uint8_t storesContents = 0;      // 1: the index keeps the documents' texts
-  uint8_t storesRawFiles = 0;      // 1: the index keeps the documents themselves
-  int32_t indexedFileCount = 0;    // files in the index
-  int32_t formatMajor = 0;         // format version of the index
+  uint8_t ownsCheckState = 0;          // 1: the source owns its check state in a source list
+  uint8_t local = 0;                   // 1: a source of this machine's own indexer
+  uint8_t storesContents = 0;          // 1: the index keeps the documents' texts
+  uint8_t storesRawFiles = 0;          // 1: the index keeps the documents themselves
+  int32_t indexedFileCount = 0;        // files in the index
+  int32_t formatMajor = 0;             // format version of the index
   int32_t formatMinor = 0;
   int32_t guestLogin = 0;          // 1: a login without a login name (anonymous)
   uint8_t passwordChangeable = 0;  // the password may be changed at login
   int32_t runState = kQVRunStateNotRunning;
   int32_t availability = kQVAvailabilityNotConnected;
   int32_t connectionAttemptState = 0;  // 0 never tried, 1 connected, 2 failed, 3 user stop
-  uint8_t removable = 0;           // 1: the user may remove the source
-  uint8_t filesReachable = 0;      // 1: the documents are files this machine can open
+  uint8_t removable = 0;               // 1: the user may remove the source
+  uint8_t filesReachable = 0;          // 1: the documents are files this machine can open
   int32_t kind = kQVSourceKindServer;
   QVServerSettingsRef serverSettings = nullptr;  // of a server
   QVCollectionRef collection = nullptr;          // of an index
-  QVSourceRef fileServer = nullptr;  // the server through which the files are handled
-  uint8_t encrypted = 0;           // 1: the connection is encrypted (TLS)
-  uint8_t trusted = 0;             // 1: the certificate is trusted
+  QVSourceRef fileServer = nullptr;              // the server through which the files are handled
+  uint8_t encrypted = 0;                         // 1: the connection is encrypted (TLS)
+  uint8_t trusted = 0;                           // 1: the certificate is trusted
   const char* tlsProtocol = nullptr;
   const char* tlsCipher = nullptr;
   const char* tlsGroup = nullptr;
   QVTrustRef trust = nullptr;
-  uint8_t noIndexShared = 0;       // 1: the server shares no index with this login
-  uint8_t administrator = 0;       // 1: logged in with administrator rights
-  int32_t loginType = 0;           // "LoginType" of the index: 1 anonymous, 2 users, 3 none
-  int32_t protocolMajor = 0;       // the server's protocol version ("4.2")
+  uint8_t noIndexShared = 0;  // 1: the server shares no index with this login
+  uint8_t administrator = 0;  // 1: logged in with administrator rights
+  int32_t loginType = 0;      // "LoginType" of the index: 1 anonymous, 2 users, 3 none
+  int32_t protocolMajor = 0;  // the server's protocol version ("4.2")
   int32_t protocolMinor = 0;
 };
 
 // The indexing state of one collection or of all of them. The caller constructs it (with an
 // empty list of strings), the engine fills it, the caller destroys it.
 struct QVIndexingProgress {
-  int32_t state = 100;        // 1 disk full, 100 idle, 200 names, 201 contents, 202 updating,
-                              // 203 finishing, 204 busy
-  int32_t subState = 0;       // 1 sorting, 2 optimizing
+  int32_t state = 100;   // 1 disk full, 100 idle, 200 names, 201 contents, 202 updating,
+                         // 203 finishing, 204 busy
+  int32_t subState = 0;  // 1 sorting, 2 optimizing
   int32_t total = 0;
   int32_t done = 0;
   int32_t eligible = 0;
-  std::string nextFile;       // next file in extraction
+  std::string nextFile;  // next file in extraction
   int32_t remainingSeconds = 0;
   uint8_t locationsMissing = 0;
-  int32_t lastUpdate = 0;     // seconds since 1970; 0 never
+  int32_t lastUpdate = 0;  // seconds since 1970; 0 never
   int32_t documentCount = 0;
   int32_t indexSizeKiB = 0;
   int32_t compactCopySizeKiB = 0;
   int32_t storedContentsSizeKiB = 0;
   int32_t storedDocumentsSizeKiB = 0;
-  int32_t archiveState = 0;   // 0 to 5
+  int32_t archiveState = 0;  // 0 to 5
   int32_t compactStatus = 0;
   int32_t archiveDate = 0;
   int32_t archivedKiB = 0;
   int32_t missingFreeSpaceKiB = 0;
-  int32_t healthFlags = 0;    // bit 0 maintenance required, bit 1 limits reached
-  int32_t uploadState = 0;    // 0 to 4
+  int32_t healthFlags = 0;  // bit 0 maintenance required, bit 1 limits reached
+  int32_t uploadState = 0;  // 0 to 4
   int32_t uploadFailureReason = 0;
   int32_t uploadErrorCode = 0;
   std::string uploadErrorText;
@@ -198,15 +198,15 @@ struct QVIndexingProgress {
 // One criterion of a search.
 struct QVQuery {
   std::string searchString;
-  uint32_t searchFields = 0;       // field mask
-  uint32_t queryOperator = 0;      // operator code 0 to 12
-  uint32_t proximity = 0;          // words, for operator 6
+  uint32_t searchFields = 0;   // field mask
+  uint32_t queryOperator = 0;  // operator code 0 to 12
+  uint32_t proximity = 0;      // words, for operator 6
   uint32_t exactStringIgnoreMask = 0;
 };
 
 // One filter of a search.
 struct QVFilter {
-  int32_t filterKind = 0;          // 200 file type, 50 Spotlight attribute, <100 text, >=100 date
+  int32_t filterKind = 0;  // 200 file type, 50 Spotlight attribute, <100 text, >=100 date
   int32_t filterOperator = 0;
   int32_t filterIgnoreMask = 0;
   int32_t filterRegexOptions = 0;

@@ -36,7 +36,7 @@
 #include <vector>
 
 class StarterSettingsFile {
-public:
+ public:
   struct User {
     int32_t id = 0;
     std::string name;

@@ -10,7 +10,9 @@
 
 namespace enginetest {
 
-std::string BinPath(const std::string& program) { return std::string(QUORVAL_BIN_DIR) + "/" + program; }
+std::string BinPath(const std::string& program) {
+  return std::string(QUORVAL_BIN_DIR) + "/" + program;
+}
 
 namespace {
 
@@ -29,7 +31,8 @@ void SourceCallback(void* engine, void* context) {
 
 }  // namespace
 
-void Engine::LaunchCallback(void* engine, void* context, QVErrorCode error, QVDisconnectReason reason) {
+void Engine::LaunchCallback(void* engine, void* context, QVErrorCode error,
+                            QVDisconnectReason reason) {
   auto* self = static_cast<Engine*>(context);
   self->callbacks += 1;
   if (CThread::CurrentThreadID() == self->mainThread) self->callbacksOnMainThread += 1;
@@ -129,7 +132,9 @@ TestIndexer::TestIndexer(const Configure& configure) {
 
 TestIndexer::~TestIndexer() { Kill(); }
 
-bool TestIndexer::Running() const { return pid > 0 && CProcessServices::GetProcessServices().IsRunning(pid); }
+bool TestIndexer::Running() const {
+  return pid > 0 && CProcessServices::GetProcessServices().IsRunning(pid);
+}
 
 void TestIndexer::Kill() {
   if (pid <= 0) return;

@@ -33,7 +33,7 @@ struct SourceEvent {
 // A search center with short time-outs, registered for source events (context: this), with
 // callbacks that note whether they ran on the main thread.
 class Engine {
-public:
+ public:
   Engine(int replyTimeout = 5);
   ~Engine();
   QVSearchCenterRef center = nullptr;
@@ -56,13 +56,14 @@ public:
   // The launch callback's outcome (-1 until it is called).
   std::atomic<int> launchError{-1};
   std::atomic<int> launchReason{-1};
-  static void LaunchCallback(void* engine, void* context, QVErrorCode error, QVDisconnectReason reason);
+  static void LaunchCallback(void* engine, void* context, QVErrorCode error,
+                             QVDisconnectReason reason);
 };
 
 // A real QVFileIndexer on a fresh index, served on loopback with the starter settings given
 // (the index's own source entry is added, kept running when its local client leaves).
 class TestIndexer {
-public:
+ public:
   using Configure = std::function<void(StarterSettingsFile&, const std::string& indexPath)>;
   explicit TestIndexer(const Configure& configure = nullptr);
   ~TestIndexer();

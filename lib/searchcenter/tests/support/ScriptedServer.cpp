@@ -54,7 +54,8 @@ XMLTree ScriptedServer::ReadDocument(CNetConnection& c) {
   std::string header;
   c.ReadLine(header, 20);
   CDataCompressor* decompressor = nullptr;
-  XMLTree document = AdoptXMLTree(XMLHelper::ReceiveXMLFromConnection(c, 20, header, &decompressor));
+  XMLTree document =
+      AdoptXMLTree(XMLHelper::ReceiveXMLFromConnection(c, 20, header, &decompressor));
   delete decompressor;
   return document;
 }

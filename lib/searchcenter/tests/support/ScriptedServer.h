@@ -18,7 +18,7 @@
 #include "quorvalopen/XMLTree.h"
 
 class ScriptedServer {
-public:
+ public:
   using Script = std::function<void(CNetConnection&)>;
   explicit ScriptedServer(Script script);
   ~ScriptedServer();
@@ -40,7 +40,7 @@ public:
   static void AnswerIndexInfo(CNetConnection& c, int32_t tag, int32_t loginType,
                               const std::string& challenge);
 
-private:
+ private:
   Script mScript;
   CNetConnection mListener;
   uint16_t mPort = 0;
