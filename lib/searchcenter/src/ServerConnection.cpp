@@ -120,6 +120,18 @@ void ServerConnection::Run() {
     if (!mControl->stop && !mControl->quitting) reason = kQVReasonProtocolError;
   }
   mControl->connection.Close();
+  // The local indexer's session is over: it stops by itself once its local client is gone,
+  // and one that does not is made to, so that no indexer is left holding the index.
+  if (mPlan.local && mPid > 0) {
+    CProcessServices& processes = CProcessServices::GetProcessServices();
+    if (!processes.WaitForExit(mPid, 5000000)) {
+      processes.Terminate(mPid);
+      if (!processes.WaitForExit(mPid, 5000000)) {
+        processes.Kill(mPid);
+        processes.WaitForExit(mPid, -1);
+      }
+    }
+  }
   const bool stopped = mControl->stop || mControl->quitting;
   Report(mLink, [&](SearchCenter& c) {
     c.SessionEnded(mPlan.server, mPlan.index, stopped ? 0 : reason, stopped, established);

@@ -175,12 +175,25 @@ TEST(LocalLaunch, KilledIndexerIsSeenAtOnce) {
 
   // A relaunch through the source brings it back.
   QVLaunchSource(index, false, 0, nullptr);
-  EXPECT_TRUE(engine.WaitFor(
+  ASSERT_TRUE(engine.WaitFor(
       [&] {
         engine.Drain();
         return engine.Infos(index).availability == 2;
       },
       60));
+
+  // Disconnecting the local index ends its indexer too: none is left holding the index.
+  const pid_t relaunched = SearchCenter::From(engine.center)->LocalIndexerPID();
+  ASSERT_GT(relaunched, 0);
+  EXPECT_NE(relaunched, pid);
+  QVDisconnectSource(index, 1);
+  EXPECT_TRUE(engine.WaitFor(
+      [&] {
+        engine.Drain();
+        return !CProcessServices::GetProcessServices().IsRunning(relaunched);
+      },
+      15));
+  EXPECT_EQ(engine.Infos(index).runState, kQVRunStateNotRunning);
 }
 
 TEST(LocalLaunch, FailuresAreReportedWithTheirCodes) {
