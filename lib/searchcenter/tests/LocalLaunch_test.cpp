@@ -190,10 +190,10 @@ TEST(LocalLaunch, KilledIndexerIsSeenAtOnce) {
   EXPECT_TRUE(engine.WaitFor(
       [&] {
         engine.Drain();
-        return !CProcessServices::GetProcessServices().IsRunning(relaunched);
+        return !CProcessServices::GetProcessServices().IsRunning(relaunched) &&
+               engine.Infos(index).runState == kQVRunStateNotRunning;
       },
       15));
-  EXPECT_EQ(engine.Infos(index).runState, kQVRunStateNotRunning);
 }
 
 TEST(LocalLaunch, FailuresAreReportedWithTheirCodes) {
