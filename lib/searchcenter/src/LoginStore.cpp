@@ -77,6 +77,19 @@ std::optional<Login> Lookup(const std::string& host, uint16_t port) {
   return found;
 }
 
+bool Exists(const std::string& host, uint16_t port) {
+  GError* error = nullptr;
+  GList* items = secret_password_search_sync(Schema(), SECRET_SEARCH_NONE, nullptr, &error, "host",
+                                             host.c_str(), "port", int(port), nullptr);
+  if (error) {
+    g_error_free(error);
+    return false;
+  }
+  const bool found = items != nullptr;
+  g_list_free_full(items, g_object_unref);
+  return found;
+}
+
 bool Clear(const std::string& host, uint16_t port) {
   GError* error = nullptr;
   secret_password_clear_sync(Schema(), nullptr, &error, "host", host.c_str(), "port", int(port),

@@ -22,6 +22,8 @@ struct Login {
 bool Store(const std::string& host, uint16_t port, const Login& login, std::string* why);
 // The stored login; empty when none is stored or no Secret Service answers.
 std::optional<Login> Lookup(const std::string& host, uint16_t port);
+// Whether a login of this server is stored, without unlocking anything (no prompt).
+bool Exists(const std::string& host, uint16_t port);
 // Removes a stored login; true when none is left.
 bool Clear(const std::string& host, uint16_t port);
 

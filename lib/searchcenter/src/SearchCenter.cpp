@@ -557,7 +557,7 @@ bool SearchCenter::HasPersistentLogin(SearchSource* source) {
     StMutexLocker lock(mLink->lock);
     if (server->persistentLogin >= 0) return server->persistentLogin == 1;
   }
-  const bool stored = LoginStore::Lookup(server->host, server->port).has_value();
+  const bool stored = LoginStore::Exists(server->host, server->port);
   StMutexLocker lock(mLink->lock);
   server->persistentLogin = stored ? 1 : 0;
   return stored;
