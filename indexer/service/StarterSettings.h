@@ -2,19 +2,27 @@
 // indexes ("sources"), the users, anonymous logins, remote access, the listener ports, and the
 // login decision.
 //
+// The model is filled from the starter settings file "Quorval Starter Settings.qvsstg" in the
+// per-user "Quorval" folder, which the search-center engine writes (its format is described
+// with the engine's StarterSettingsFile); without that file only the default source exists.
+//
 // Owned by the Indexer (one object). The indexer thread refreshes it and answers logins; the
-// command receiver threads call SearchSourceWithID and read the keep-running flag. The lists
-// only grow in ReadStarterSettings, which adds the default source once; lookups return
-// pointers into the lists, valid until they change. Nothing here logs a secret.
+// command receiver threads call SearchSourceWithID and read the keep-running flag. Sources are
+// never removed and live in a deque, so a pointer from a lookup stays valid while a refresh
+// appends sources; a refresh writes a field only when its value changed. Nothing here logs a
+// secret.
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 #include "bedrock/CMutex.h"
 
 class CFileSpec;
+struct _mxml_node_s;
 
 class StarterSettings {
 public:
@@ -44,8 +52,12 @@ public:
   // Draws the source ID high bits. Throws what the random services throw.
   StarterSettings();
 
-  // Adds the default source ("Main Index.qvindex" in the per-user "Quorval" folder) when the
-  // model holds none; nothing else changes. Throws what the file services throw.
+  // Reads the starter settings file when it changed since the last reading (a missing or
+  // damaged file changes nothing), then adds the default source ("Main Index.qvindex" in the
+  // per-user "Quorval" folder) when the model holds none. The file's users replace the
+  // model's; its sources update those with the same path and the others are appended; a
+  // source that left the file keeps its ID and path with every permission cleared. Throws
+  // what the file services throw.
   void ReadStarterSettings();
   // `spec` = the file `name` in the per-user "Quorval" folder (made when missing); true when
   // the file exists.
@@ -77,7 +89,7 @@ public:
                             bool& allowed);
 
   std::vector<User>& Users() { return mUsers; }
-  std::vector<Source>& Sources() { return mSources; }
+  std::deque<Source>& Sources() { return mSources; }
   const std::string& SettingsFolderPath() const { return mSettingsFolderPath; }
   bool KeepProcessIdentity() const { return mKeepProcessIdentity; }
   uint16_t FirstQueryPort() const { return mFirstQueryPort; }
@@ -88,10 +100,21 @@ public:
 private:
   static bool ProofMatches(const std::string& proof, const std::string& storedHash,
                            const std::string& challenge);
+  // Applies the parsed file (its root element); false when it is no starter settings file.
+  bool ApplySettingsFile(_mxml_node_s* root);
+  int32_t NewSourceID();
 
   std::string mSettingsFolderPath;
   std::vector<User> mUsers;
-  std::vector<Source> mSources;
+  std::deque<Source> mSources;
+  // Identity of the file as last read (device, inode, size, modification time).
+  struct FileStamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = -1;
+    long long modifiedNanoseconds = 0;
+    bool operator==(const FileStamp&) const = default;
+  } mFileStamp;
   bool mKeepProcessIdentity = false;
   uint16_t mFirstQueryPort = 0;
   uint16_t mLastQueryPort = 0;

@@ -191,3 +191,62 @@ TEST_P(WatcherTest, ChangeOfTheSettingsFileIsReportedOnlyWhenItExistedAtStart) {
 }
 
 INSTANTIATE_TEST_SUITE_P(File, WatcherTest, ::testing::Values(true, false));
+
+// The starter settings file as the search-center engine writes it: users, sources with their
+// permissions, the query ports; a source that leaves the file keeps its place without rights.
+TEST(StarterSettingsTest, ReadsTheStarterSettingsFile) {
+  ::mkdir(QuorvalFolder().c_str(), 0700);
+  const std::string defaultPath = QuorvalFolder() + "/Main Index.qvindex";
+  WriteAt(SettingsFilePath(),
+          "<QuorvalStarterSettings><Version>1</Version>"
+          "<KeepProcessIdentity>true</KeepProcessIdentity>"
+          "<FirstQueryPort>4100</FirstQueryPort><LastQueryPort>4110</LastQueryPort>"
+          "<User><ID>1</ID><Name>ann</Name><PasswordHash>ann-hash</PasswordHash>"
+          "<Admin>false</Admin></User>"
+          "<User><ID>2</ID><Name>root</Name><PasswordHash>root-hash</PasswordHash>"
+          "<Admin>true</Admin><RemoteAdmin>true</RemoteAdmin></User>"
+          "<Source><ID>77</ID><Path>/idx/Shared.qvindex</Path><UserID>1</UserID>"
+          "<Shared>true</Shared><SharedVolumeName>Docs</SharedVolumeName>"
+          "<KeepRunning>true</KeepRunning></Source>"
+          "<Source><Path>/idx/Anon.qvindex</Path><AnonymousLogin>true</AnonymousLogin>"
+          "<AnonymousPasswordHash>anon-hash</AnonymousPasswordHash></Source>"
+          "</QuorvalStarterSettings>");
+  StarterSettings settings;
+  settings.ReadStarterSettings();
+  EXPECT_TRUE(settings.KeepProcessIdentity());
+  EXPECT_EQ(settings.FirstQueryPort(), 4100);
+  EXPECT_EQ(settings.LastQueryPort(), 4110);
+  ASSERT_EQ(settings.Users().size(), 2u);
+  EXPECT_TRUE(settings.HasAdminUsersDefined());
+  ASSERT_EQ(settings.Sources().size(), 2u);  // the file's sources: no default one is added
+  StarterSettings::Source* shared = settings.SearchSourceWithID(77);
+  ASSERT_NE(shared, nullptr);
+  EXPECT_TRUE(shared->KeepRunning);
+  EXPECT_EQ(shared->SharedVolumeName, "Docs");
+  EXPECT_TRUE(settings.UserAllowedForSource("ann", "/idx/Shared.qvindex"));
+  EXPECT_TRUE(settings.HasAnonymousLoginForSource("/idx/Anon.qvindex"));
+  EXPECT_NE(settings.SearchSourceWithPath("/idx/Anon.qvindex")->ID, 0);
+  bool logged = false, admin = false;
+  settings.AuthenticateUserAndPassword(
+      "root", CCryptoServices::LoginDigestHex("root-hash", "challenge"), "challenge", false, logged, admin);
+  EXPECT_TRUE(logged);
+  EXPECT_TRUE(admin);
+
+  // A damaged file changes nothing; a later good one is read.
+  WriteAt(SettingsFilePath(), "<QuorvalStarterSettings><User><Name>x");
+  settings.ReadStarterSettings();
+  EXPECT_EQ(settings.Users().size(), 2u);
+  WriteAt(SettingsFilePath(),
+          "<QuorvalStarterSettings><Source><ID>78</ID><Path>/idx/Anon.qvindex</Path></Source>"
+          "</QuorvalStarterSettings>");
+  settings.ReadStarterSettings();
+  EXPECT_TRUE(settings.Users().empty());
+  EXPECT_EQ(settings.SearchSourceWithID(77), shared);  // kept in place, without its rights
+  EXPECT_FALSE(shared->Shared);
+  EXPECT_FALSE(shared->KeepRunning);
+  EXPECT_TRUE(shared->UserIDs.empty());
+  EXPECT_FALSE(settings.HasAnonymousLoginForSource("/idx/Anon.qvindex"));
+  EXPECT_NE(settings.SearchSourceWithID(78), nullptr);
+  EXPECT_EQ(settings.FirstQueryPort(), 0);
+  ::unlink(SettingsFilePath().c_str());
+}

@@ -1,0 +1,29 @@
+// EngineErrors: the error class of the search-center engine's own faults. Errors of the
+// services below it (network "NetC", transport "XMLh", files "file", threads "thre") pass
+// through with a level of this class appended where the engine knows what it was doing.
+#pragma once
+
+#include <cstdint>
+
+#include "toolbelt/HierarchicalException.h"
+
+namespace EngineErrors {
+
+inline constexpr uint32_t kClass = FourCC("SCen");
+
+// what codes of class "SCen".
+enum : int32_t {
+  kNotBuilt = 1,      // the call has no body in this release (name: the call)
+  kBadHandle = 2,     // a null or foreign handle
+  kThreadStart = 3,   // an engine thread could not start
+  kProtocol = 4,      // the peer broke the protocol (err: the QVDisconnectReason)
+  kLogin = 5,         // the login was refused (err: the QVDisconnectReason)
+  kNotAllowed = 6,    // the call does not apply to this source (removing a local source)
+  kSettingsFile = 7,  // a settings file could not be written (err: errno)
+  kLaunch = 8,        // the local indexer could not be launched (err: the QVErrorCode)
+};
+
+// Throws ("SCen", kNotBuilt, 0, 0, call).
+[[noreturn]] void ThrowNotBuilt(const char* call);
+
+}  // namespace EngineErrors

@@ -1,0 +1,117 @@
+// SearchCenter: what the sessions report, on their threads, under the engine lock.
+#include "ConnectionControl.h"
+#include "LoginStore.h"
+#include "SearchCenter.h"
+#include "SearchSource.h"
+#include "ServerConnection.h"
+#include "bedrock/CProcessServices.h"
+#include "bedrock/StMutexLocker.h"
+#include "searchcenter/EngineErrors.h"
+
+// ---- reports of the sessions (engine threads, lock held)
+
+void SearchCenter::SessionVersion(SearchSource* server, int major, int minor) {
+  server->protocolMajor = major;
+  server->protocolMinor = minor;
+}
+
+SearchSource* SearchCenter::SessionIndexInfo(SearchSource* server, SearchSource* index,
+                                             const IndexFacts& facts) {
+  if (server->removed) return index;
+  if (!index) {
+    const std::string name = facts.sharedVolumeName.empty()
+                                 ? server->host + ":" + std::to_string(server->port)
+                                 : facts.sharedVolumeName;
+    index = NewSource(kQVSourceKindIndex, name, server->host, server->port, server, false);
+    index->indexNumber = 0;
+  }
+  index->indexID = facts.id;
+  index->storesContents = facts.storesContents;
+  index->storesRawFiles = facts.storesRawFiles;
+  index->indexedFileCount = facts.fileCount;
+  index->formatMajor = facts.formatMajor;
+  index->formatMinor = facts.formatMinor;
+  index->loginType = facts.loginType;
+  index->sharedVolumeName = facts.sharedVolumeName;
+  index->runState = kQVRunStateRunning;
+  index->availability = kQVAvailabilityConnecting;
+  server->loginType = facts.loginType;
+  QueueEvent(index);
+  return index;
+}
+
+void SearchCenter::SessionLoggedIn(SearchSource* server, SearchSource* index, bool admin) {
+  if (server->removed) return;
+  server->runState = kQVRunStateRunning;
+  server->availability = kQVAvailabilityAvailable;
+  server->attemptState = 1;
+  server->administrator = admin;
+  QueueEvent(server);
+  if (index) {
+    index->runState = kQVRunStateRunning;
+    index->availability = kQVAvailabilityAvailable;
+    index->administrator = admin;
+    QueueEvent(index);
+  }
+  Log("%s:%u: logged in%s\n", server->host.c_str(), unsigned(server->port),
+      admin ? " as administrator" : "");
+  if (server == mLocalServer) ReportLaunch(kQVErrorNone, kQVReasonNone);
+}
+
+void SearchCenter::SessionEnded(SearchSource* server, SearchSource* index,
+                                QVDisconnectReason reason, bool stopped, bool established) {
+  server->control = nullptr;
+  if (server->removed) return;
+  server->MarkDisconnected();
+  server->attemptState = stopped ? (server->userStopped ? 3 : 0) : (reason != 0 ? 2 : 0);
+  if (server->local && mLocal.pid > 0 &&
+      !CProcessServices::GetProcessServices().IsRunning(mLocal.pid)) {
+    mLocal.pid = 0;
+  }
+  if (index) {
+    index->availability = kQVAvailabilityNotConnected;
+    index->administrator = false;
+    index->runState = kQVRunStateNotRunning;
+  }
+  // The reason goes with the source the user knows it by: the local index, or the server.
+  if (server->local && index) {
+    QueueEvent(server);
+    QueueEvent(index, false, reason);
+  } else {
+    QueueEvent(server, false, reason);
+    if (index) QueueEvent(index);
+  }
+  if (server == mLocalServer && !established && !stopped) {
+    ReportLaunch(kQVErrorConnectionFailed, reason);
+  }
+}
+
+void SearchCenter::SessionLaunched(SearchSource* server, pid_t pid, uint16_t port) {
+  mLocal.pid = pid;
+  Log("local indexer: process %d serves its index on port %u\n", int(pid), unsigned(port));
+  if (mLocalIndex) {
+    mLocalIndex->runState = kQVRunStateRunning;
+    mLocalIndex->availability = kQVAvailabilityConnecting;
+    QueueEvent(mLocalIndex);
+  }
+}
+
+void SearchCenter::SessionLaunchFailed(SearchSource* server, SearchSource* index,
+                                       QVErrorCode error) {
+  server->control = nullptr;
+  server->MarkDisconnected();
+  Log("local indexer: launch failed, error %d\n", int(error));
+  if (index) {
+    index->runState = kQVRunStateFailed;
+    index->availability = kQVAvailabilityNotConnected;
+  }
+  const bool told = mLocal.reportPending;
+  ReportLaunch(error, kQVReasonNone);
+  QueueEvent(server);
+  // Told once: by the launch callback when one waits, else by the index's event.
+  if (index) QueueEvent(index, false, 0, told ? kQVErrorNone : error);
+}
+
+void SearchCenter::SessionPersistentLogin(SearchSource* server, bool stored) {
+  server->persistentLogin = stored ? 1 : 0;
+}
