@@ -213,11 +213,31 @@ void RevealInFinder(const QString& path) {
   });
 }
 
+namespace {
+// File URLs that never turn into plain text (QMimeData would offer the URLs as text).
+class FileURLsMimeData : public QMimeData {
+public:
+  QStringList formats() const override {
+    QStringList list = QMimeData::formats();
+    list.removeIf([](const QString& f) { return f.startsWith(QStringLiteral("text/plain")); });
+    return list;
+  }
+  bool hasFormat(const QString& mimeType) const override {
+    return !mimeType.startsWith(QStringLiteral("text/plain")) && QMimeData::hasFormat(mimeType);
+  }
+
+protected:
+  QVariant retrieveData(const QString& mimeType, QMetaType type) const override {
+    if (mimeType.startsWith(QStringLiteral("text/plain"))) return QVariant();
+    return QMimeData::retrieveData(mimeType, type);
+  }
+};
+}  // namespace
+
 QMimeData* NewFileURLsMimeData(const QStringList& paths) {
-  auto* data = new QMimeData;
+  auto* data = new FileURLsMimeData;
   QList<QUrl> urls;
   for (const QString& p : paths) urls.append(QUrl::fromLocalFile(p));
   data->setUrls(urls);
-  data->removeFormat(QStringLiteral("text/plain"));
   return data;
 }
