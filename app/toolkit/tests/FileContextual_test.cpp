@@ -130,8 +130,9 @@ private Q_SLOTS:
   void dragDataOffersNoText() {
     std::unique_ptr<QMimeData> data(NewFileURLsMimeData({"/tmp/a b.txt"}));
     QVERIFY(data->hasUrls());
-    QVERIFY(data->text().isEmpty());
+    // What other programs are offered: the URL list only.
     QVERIFY(!data->formats().contains("text/plain"));
+    QVERIFY(!data->hasFormat("text/plain;charset=utf-8"));
   }
 };
 

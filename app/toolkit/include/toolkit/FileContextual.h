@@ -55,6 +55,7 @@ public:
 // ShowItems over D-Bus), else opens its parent folder. A null path does nothing.
 void RevealInFinder(const QString& path);
 
-// The drag data of files: file URLs without a plain-text form, so text fields dropped on do
-// not receive the files' addresses as text. Caller owns the result.
+// The drag data of files: file URLs without a plain-text format, so that other programs'
+// text fields dropped on do not receive the files' addresses as text (Qt's own widgets
+// still read URLs as text). Caller owns the result.
 QMimeData* NewFileURLsMimeData(const QStringList& paths);
