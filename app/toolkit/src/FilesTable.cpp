@@ -69,7 +69,20 @@ FilesTable::FilesTable(QWidget* parent) : MoreTableView(parent), mModel(new File
   mMoveToTrashAction = mMenu->addAction(FilesTableTr::tr("Move to Bin…"), this, &FilesTable::contextualMoveToTrash);
   connect(mMenu, &QMenu::aboutToShow, this, &FilesTable::validateMenuItems);
   setLocalFilesystem(true);
+  setColumnAutoresizingStyle(NoColumnAutoresizing);  // the "file" column takes what is left
+  connect(mModel, &QAbstractItemModel::columnsInserted, this, &FilesTable::updateColumnModes);
+  connect(mModel, &QAbstractItemModel::columnsRemoved, this, &FilesTable::updateColumnModes);
+  updateColumnModes();
   updateButtons();
+}
+
+void FilesTable::updateColumnModes() {
+  QHeaderView* header = horizontalHeader();
+  const int file = mModel->columnWithIdentifier(QStringLiteral("file"));
+  for (int i = 0; i < mModel->columnCount(); ++i)
+    header->setSectionResizeMode(i, i == file ? QHeaderView::Stretch
+                                              : (columnResizingMask(i) & ColumnUserResizing ? QHeaderView::Interactive
+                                                                                           : QHeaderView::Fixed));
 }
 
 FilesTable::~FilesTable() = default;
@@ -101,6 +114,7 @@ void FilesTable::setShowCheckboxes(bool show, std::function<void(int)> action) {
     }
   }
   adjustAutoresizeColumn();
+  updateColumnModes();
 }
 
 void FilesTable::setShowStatusIcons(bool show) {
@@ -116,6 +130,7 @@ void FilesTable::setShowStatusIcons(bool show) {
   } else {
     mModel->removeColumnWithIdentifier(QStringLiteral("status"));
   }
+  updateColumnModes();
 }
 
 void FilesTable::setShowRanks(bool show) {
@@ -132,6 +147,7 @@ void FilesTable::setShowRanks(bool show) {
     if (column >= 0) setItemDelegateForColumn(column, nullptr);
     mModel->removeColumnWithIdentifier(QStringLiteral("rank"));
   }
+  updateColumnModes();
 }
 
 void FilesTable::setShowSizes(bool show, const QString& title) {
@@ -145,6 +161,7 @@ void FilesTable::setShowSizes(bool show, const QString& title) {
   } else {
     mModel->removeColumnWithIdentifier(QStringLiteral("size"));
   }
+  updateColumnModes();
 }
 
 void FilesTable::setAddRemoveButtons(QAbstractButton* add, QAbstractButton* remove) {

@@ -117,6 +117,13 @@ void TagsManager::loadFromUserDefaults() {
       }
       mTagDict.insert(FromStd(name), entry);
     }
+  } else {
+    // First start: the built-in tags and their colours are known before the first scan.
+    for (const auto& [name, color] : builtInFinderTags()) {
+      mTagDict.insert(name, color >= 0 ? Entry{color, 0} : Entry{});
+      if (!defaults.objectForKey(kSidebarKey)) mFinderSidebarTags << name;
+      if (!defaults.objectForKey(kAllKey)) mAllTags << name;
+    }
   }
 }
 

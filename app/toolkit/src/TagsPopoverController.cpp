@@ -57,6 +57,7 @@ TagsPopoverController::TagsPopoverController(TagsTokenField* field, QFrame* popo
   layout->setContentsMargins(1, 1, 1, 1);
   mTableView = new TagsTableView(popover);
   mTableView->setModel(mModel);
+  mTableView->setMinimumSize(0, 0);  // the popover may be one row high
   mTableView->verticalHeader()->setDefaultSectionSize(mTableView->fontMetrics().height() + 4);
   mTableView->setColumnWidth(0, 19);
   mTableView->setColumnResizingMask(0, MoreTableView::ColumnNoResizing);

@@ -133,6 +133,7 @@ private:
   void onFileEdited(int row, const QString& text);
   void selectRows(const QVector<int>& rows);
   void reloadData();
+  void updateColumnModes();
 
   FilesTableModel* mModel;
   QPointer<QAbstractButton> mAddButton, mRemoveButton;
