@@ -57,7 +57,7 @@ TagsPopoverController::TagsPopoverController(TagsTokenField* field, QFrame* popo
   layout->setContentsMargins(1, 1, 1, 1);
   mTableView = new TagsTableView(popover);
   mTableView->setModel(mModel);
-  mTableView->setMinimumSize(0, 0);  // the popover may be one row high
+  mTableView->setMinimumSize(1, 1);  // the popover may be one row high
   mTableView->verticalHeader()->setDefaultSectionSize(mTableView->fontMetrics().height() + 4);
   mTableView->setColumnWidth(0, 19);
   mTableView->setColumnResizingMask(0, MoreTableView::ColumnNoResizing);
@@ -99,7 +99,7 @@ void TagsPopoverController::adjustHeight() {
   const int rowHeight = mTableView->verticalHeader()->defaultSectionSize();
   const int height = rows * rowHeight;
   const int cap = int(rowHeight * 20.6);
-  mPopover->resize(mPopover->width(), std::min(height, cap) + 2);
+  mPopover->resize(mPopover->width(), std::min(height, cap) + 2 + 2 * mPopover->frameWidth());
 }
 
 void TagsPopoverController::selectRow(int row) {
