@@ -161,7 +161,7 @@ void TagsManager::updateTagListInFolders(const QStringList& roots) {
   QPointer<TagsManager> self(this);
   std::vector<std::string> folders;
   for (const QString& root : roots) folders.push_back(QFile::encodeName(root).toStdString());
-  QtConcurrent::run(&ScanQueue(), [=] {
+  (void)QtConcurrent::run(&ScanQueue(), [=] {
     auto stale = [&] { return current->load() != generation; };
     std::vector<QString> files;
     size_t entries = 0;
