@@ -9,6 +9,8 @@
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QSortFilterProxyModel>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMimeData>
@@ -37,6 +39,22 @@ PathKind KindOf(const QString& path) {
   kind.alias = info.isSymLink();
   return kind;
 }
+
+// The open dialog's filter when the table takes links or disk images but no plain files.
+class PanelFilter : public QSortFilterProxyModel {
+public:
+  PanelFilter(const FilesTable* table, QObject* parent) : QSortFilterProxyModel(parent), mTable(table) {}
+
+protected:
+  bool filterAcceptsRow(int row, const QModelIndex& parent) const override {
+    auto* files = qobject_cast<QFileSystemModel*>(sourceModel());
+    if (!files) return true;
+    return mTable->panelShouldEnable(files->filePath(files->index(row, 0, parent))) || files->isDir(files->index(row, 0, parent));
+  }
+
+private:
+  const FilesTable* mTable;
+};
 
 constexpr int kCheckboxWidth = 22;
 constexpr int kSmallColumnWidth = 20;
@@ -260,8 +278,12 @@ bool FilesTable::chooseFiles(bool multiple, std::function<void(const QStringList
   const bool files = mAcceptFiles || mAcceptAliases || mAcceptDiskImages;
   if (files) dialog->setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
   else dialog->setFileMode(QFileDialog::Directory);
-  if (!mAcceptAliases) dialog->setOption(QFileDialog::DontResolveSymlinks, false);
-  else dialog->setOption(QFileDialog::DontResolveSymlinks, true);
+  dialog->setOption(QFileDialog::DontResolveSymlinks, mAcceptAliases);
+  if (!mAcceptFiles && (mAcceptAliases || mAcceptDiskImages)) {
+    // Folders stay visible to be opened; only links (or disk images) may be chosen among files.
+    dialog->setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog->setProxyModel(new PanelFilter(this, dialog));
+  }
   dialog->setWindowModality(Qt::WindowModal);
   connect(dialog, &QFileDialog::finished, this, [dialog, done](int result) {
     done(result == QDialog::Accepted ? dialog->selectedFiles() : QStringList());

@@ -16,6 +16,15 @@ int64_t GetSystemVersionBugFix();
 // Whether the running version is at least major.minor(.bugFix), compared number by number.
 bool SystemVersionAtLeast(int major, int minor);
 bool SystemVersionAtLeast2(int major, int minor, int bugFix);
+// The fixed tests of the systems the windows were written for (10.5 to 11): every system
+// this build runs on has what they guard, so they are all true.
+inline bool SystemVersion10_5() { return true; }
+inline bool SystemVersion10_6() { return true; }
+inline bool SystemVersion10_7() { return true; }
+inline bool SystemVersion10_8() { return true; }
+inline bool SystemVersion10_9() { return true; }
+inline bool SystemVersion10_15() { return true; }
+inline bool SystemVersion11() { return true; }
 // The version numbers of a release text such as "6.1.0-13-amd64" (missing numbers are 0).
 void ParseSystemVersion(const char* release, int64_t* major, int64_t* minor, int64_t* bugFix);
 
