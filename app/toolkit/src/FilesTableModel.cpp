@@ -118,8 +118,6 @@ QVariant FilesTableModel::fileColumnData(const FilesTableItem& item, int row, in
       const bool exists = !mFileExists || mFileExists(item.mPath);
       return exists ? QVariant() : QVariant(QGuiApplication::palette().brush(QPalette::Disabled, QPalette::Text));
     }
-    case Qt::ToolTipRole:
-      return item.mPath;
     default:
       return QVariant();
   }
@@ -129,7 +127,8 @@ QVariant FilesTableModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= mItems.size() || index.column() >= mColumns.size()) return QVariant();
   const FilesTableItem& item = *mItems[index.row()];
   const QString& column = mColumns[index.column()];
-  if (role == Qt::ToolTipRole) return item.mPath;
+  // A path is shown as it is, never read as markup (a file may be named "<b>x</b>").
+  if (role == Qt::ToolTipRole) return QStringLiteral("<span>%1</span>").arg(item.mPath.toHtmlEscaped());
   if (column == u"file") return fileColumnData(item, index.row(), role);
   if (column == u"checkbox") {
     if (role == Qt::CheckStateRole && !item.mIsSeparator) return item.mSelected ? Qt::Checked : Qt::Unchecked;

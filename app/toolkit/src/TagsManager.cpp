@@ -58,10 +58,13 @@ QThreadPool& ReaderPool() {
   return *sReaders;
 }
 
-// The regular files below `root`, hidden folders and links left out.
-void CollectFiles(const std::string& root, std::vector<QString>& files, size_t& entries,
-                  const std::function<bool()>& stale) {
+// Hands the regular files below `root` (hidden folders and links left out) to `batch` in
+// groups of kBatch, so that a scan holds one group of paths at a time.
+void WalkFiles(const std::string& root, size_t& entries, const std::function<bool()>& stale,
+               const std::function<void(std::vector<QString>&)>& batch) {
   std::vector<std::string> folders{root};
+  std::vector<QString> files;
+  files.reserve(kBatch);
   while (!folders.empty() && entries < kMostEntries && !stale()) {
     const std::string folder = folders.back();
     folders.pop_back();
@@ -79,9 +82,14 @@ void CollectFiles(const std::string& root, std::vector<QString>& files, size_t& 
       }
       if (type == DT_DIR) folders.push_back(path);
       else if (type == DT_REG) files.push_back(QString::fromStdString(path));
+      if (files.size() >= size_t(kBatch)) {
+        batch(files);
+        files.clear();
+      }
     }
     closedir(dir);
   }
+  if (!files.empty() && !stale()) batch(files);
 }
 }  // namespace
 
@@ -163,21 +171,18 @@ void TagsManager::updateTagListInFolders(const QStringList& roots) {
   for (const QString& root : roots) folders.push_back(QFile::encodeName(root).toStdString());
   (void)QtConcurrent::run(&ScanQueue(), [=] {
     auto stale = [&] { return current->load() != generation; };
-    std::vector<QString> files;
     size_t entries = 0;
-    for (const std::string& folder : folders) CollectFiles(folder, files, entries, stale);
     QHash<QString, int> counts;
     QMutex lock;
-    for (size_t start = 0; start < files.size() && !stale(); start += kBatch) {
-      const size_t end = std::min(files.size(), start + kBatch);
-      std::vector<QString> batch(files.begin() + long(start), files.begin() + long(end));
+    auto count = [&](std::vector<QString>& batch) {
       QtConcurrent::blockingMap(&ReaderPool(), batch, [&](const QString& path) {
         const auto tags = FileTags::read(path);
         if (!tags || tags->isEmpty()) return;
         QMutexLocker locker(&lock);
         for (const QString& tag : *tags) ++counts[tag];
       });
-    }
+    };
+    for (const std::string& folder : folders) WalkFiles(folder, entries, stale, count);
     if (stale()) return;
     QList<QPair<QString, int>> counted;
     for (auto it = counts.begin(); it != counts.end(); ++it) counted.append({it.key(), it.value()});

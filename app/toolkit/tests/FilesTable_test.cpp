@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QRandomGenerator>
+#include <QTextDocument>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QUrl>
@@ -256,6 +257,14 @@ private Q_SLOTS:
     table.validateMenuItems();
     QVERIFY(!table.contextMenu()->actions()[3]->isEnabled());
     QVERIFY(table.contextMenu()->actions()[2]->isEnabled());  // Copy Path always
+  }
+
+  void tooltipShowsThePathAsText() {
+    FilesTable table;
+    table.setFiles({"/x/<b>bold</b>"});
+    QTextDocument shown;
+    shown.setHtml(table.filesModel()->index(0, 0).data(Qt::ToolTipRole).toString());
+    QCOMPARE(shown.toPlainText(), QString("/x/<b>bold</b>"));
   }
 
   void copyPathPutsPathsOnTheClipboard() {
