@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QTimer>
 
 PseudoKeyWindow::PseudoKeyWindow(QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags) {}
 
@@ -16,9 +17,12 @@ ManagedWindow::ManagedWindow(QWidget* parent) : PseudoKeyWindow(parent) {}
 
 void ManagedWindow::closeEvent(QCloseEvent* event) {
   const bool alt = QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier;
-  if (alt && event->spontaneous() && mWindowLayout && !mWindowLayout->closingAll()) {
+  if (alt && mWindowLayout && !mWindowLayout->closingAll()) {
     event->ignore();
-    mWindowLayout->performCloseAll();
+    // After this close has ended, so that the layout can close this window too.
+    QTimer::singleShot(0, this, [this] {
+      if (mWindowLayout && !mWindowLayout->closingAll()) mWindowLayout->performCloseAll();
+    });
     return;
   }
   PseudoKeyWindow::closeEvent(event);
