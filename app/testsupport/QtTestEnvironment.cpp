@@ -1,0 +1,69 @@
+#include "qtestsupport/QtTestEnvironment.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QPixmap>
+#include <QScreen>
+#include <QWidget>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace qtestsupport {
+namespace {
+std::string sRoot;
+
+QString ScreenshotFolder() {
+#ifdef QUORVAL_SCREENSHOT_DIR
+  return QStringLiteral(QUORVAL_SCREENSHOT_DIR);
+#else
+  const char* dir = std::getenv("QUORVAL_SCREENSHOT_DIR");
+  return dir ? QString::fromLocal8Bit(dir) : QDir::tempPath();
+#endif
+}
+}  // namespace
+
+void PrepareEnvironment() {
+  std::string base = std::filesystem::temp_directory_path().string() + "/quorval-qtest-XXXXXX";
+  if (!mkdtemp(base.data())) std::abort();
+  sRoot = base;
+  const std::pair<const char*, const char*> folders[] = {
+      {"XDG_CONFIG_HOME", "/config"}, {"XDG_DATA_HOME", "/data"},
+      {"XDG_CACHE_HOME", "/cache"},   {"XDG_RUNTIME_DIR", "/runtime"}};
+  setenv("HOME", base.c_str(), 1);
+  for (const auto& [var, sub] : folders) {
+    std::string path = base + sub;
+    std::filesystem::create_directories(path);
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+    setenv(var, path.c_str(), 1);
+  }
+  // Desktop entries and MIME defaults of the test come only from the private folders.
+  setenv("XDG_DATA_DIRS", (base + "/data-dirs").c_str(), 1);
+  setenv("XDG_CONFIG_DIRS", (base + "/config-dirs").c_str(), 1);
+  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+}
+
+void CleanEnvironment() {
+  if (std::getenv("QUORVAL_KEEP_TEST_FILES") || sRoot.empty()) return;
+  std::error_code ec;
+  std::filesystem::remove_all(sRoot, ec);
+}
+
+QString TestRoot() { return QString::fromStdString(sRoot); }
+
+QString SaveScreenshot(QWidget* widget, const QString& name) {
+  QDir().mkpath(ScreenshotFolder());
+  const QString path = ScreenshotFolder() + "/" + name + ".png";
+  widget->grab().save(path);
+  return path;
+}
+
+QString SaveScreenShot(const QString& name) {
+  QDir().mkpath(ScreenshotFolder());
+  const QString path = ScreenshotFolder() + "/" + name + ".png";
+  if (QScreen* screen = QGuiApplication::primaryScreen()) screen->grabWindow(0).save(path);
+  return path;
+}
+
+}  // namespace qtestsupport

@@ -1,0 +1,40 @@
+// The environment of the application's QTest programs: a private HOME and XDG folders
+// (created before the QApplication, removed at the end unless QUORVAL_KEEP_TEST_FILES is
+// set), an English locale, and the folder where screenshots are kept.
+#pragma once
+
+#include <QApplication>
+#include <QString>
+#include <QTest>
+
+class QWidget;
+
+namespace qtestsupport {
+
+// Makes the private folders and points HOME and XDG_* at them. Call before QApplication.
+void PrepareEnvironment();
+// Removes the private folders (unless QUORVAL_KEEP_TEST_FILES is set).
+void CleanEnvironment();
+// The private root folder (HOME).
+QString TestRoot();
+// Renders `widget` (or its window) to "<screenshots>/<name>.png"; returns the file's path.
+QString SaveScreenshot(QWidget* widget, const QString& name);
+// Grabs the whole screen (menus, popups, dialogs) to "<screenshots>/<name>.png".
+QString SaveScreenShot(const QString& name);
+
+}  // namespace qtestsupport
+
+#define QUORVAL_QTEST_MAIN(TestObject)            \
+  int main(int argc, char** argv) {               \
+    qtestsupport::PrepareEnvironment();           \
+    int rc;                                       \
+    {                                             \
+      QApplication app(argc, argv);               \
+      app.setAttribute(Qt::AA_Use96Dpi, true);    \
+      TestObject tc;                              \
+      QTEST_SET_MAIN_SOURCE_PATH                  \
+      rc = QTest::qExec(&tc, argc, argv);         \
+    }                                             \
+    qtestsupport::CleanEnvironment();             \
+    return rc;                                    \
+  }

@@ -1,0 +1,50 @@
+// AlertAccessoryViews: alerts with an accessory widget, and the do-not-show-again alert
+// whose answers live in the user default "ignoreAlertsDict" (signature → button code).
+// Every result is an Alert code (1000, 1001, 1002). Main thread only.
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// Details of an alert: plain text, or rich text (HTML) shown in a read-only text view.
+struct AlertDetails {
+  AlertDetails() = default;
+  AlertDetails(const QString& plain) : text(plain) {}  // NOLINT: plain text converts
+  AlertDetails(const char* plain) : text(QString::fromUtf8(plain)) {}  // NOLINT
+  static AlertDetails rich(const QString& html) {
+    AlertDetails d;
+    d.text = html;
+    d.isRich = true;
+    return d;
+  }
+  // The text without markup (the plain text itself for plain details).
+  QString plainText() const;
+
+  QString text;
+  bool isRich = false;
+};
+
+class AlertAccessoryViews {
+public:
+  static constexpr const char* kIgnoreAlertsKey = "ignoreAlertsDict";
+
+  // A warning alert with the accessory widget (kept by the alert), focus given to
+  // `firstResponder` when not null. Null second or third titles leave those buttons out.
+  static int runAlertPanel(const QString& title, const QString& details, const QString& defaultButton,
+                           const QString& second = QString(), const QString& third = QString(),
+                           QWidget* accessoryView = nullptr, QWidget* firstResponder = nullptr);
+
+  // The do-not-show-again alert. A number stored under the signature in "ignoreAlertsDict"
+  // is answered at once without showing anything. Otherwise the alert runs with the check
+  // box (titled `suppress` when not empty); when the box is ticked and the pressed button
+  // qualifies (`onlyForButton` negative, or equal to the code), the code is stored under
+  // the signature. A null signature stands for "<title> | <details as plain text>".
+  static int runIgnorableAlertPanel(const QString& title, const AlertDetails& details,
+                                    const QString& defaultButton, const QString& second,
+                                    const QString& third, const QString& suppress,
+                                    int onlyForButton = -1, const QString& signature = QString());
+
+  // The signature of a do-not-show-again alert without one of its own.
+  static QString defaultSignature(const QString& title, const AlertDetails& details);
+};

@@ -1,0 +1,31 @@
+// MoreToolbarItem: a toolbar action validated through its toolbar's validator: the answer
+// enables or disables the action and its widget. Main thread only.
+#pragma once
+
+#include <QAction>
+#include <QPointer>
+#include <optional>
+
+class MoreToolbarItem;
+
+class ToolbarItemValidator {
+public:
+  virtual ~ToolbarItemValidator() = default;
+  // nullopt: does not validate this item (its state stays).
+  virtual std::optional<bool> validateToolbarItem(MoreToolbarItem* item) = 0;
+};
+
+class MoreToolbarItem : public QAction {
+  Q_OBJECT
+public:
+  using QAction::QAction;
+  void setValidator(ToolbarItemValidator* validator) { mValidator = validator; }
+  // The widget shown for the item in the toolbar, if any (not owned).
+  void setItemWidget(QWidget* widget) { mWidget = widget; }
+  QWidget* itemWidget() const { return mWidget; }
+  void validate();
+
+private:
+  ToolbarItemValidator* mValidator = nullptr;
+  QPointer<QWidget> mWidget;
+};

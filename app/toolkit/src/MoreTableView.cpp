@@ -1,0 +1,62 @@
+#include "toolkit/MoreTableView.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+
+#include "ColumnRefit.h"
+
+MoreTableView::MoreTableView(QWidget* parent) : QTableView(parent) {
+  mRefitTimer.setSingleShot(true);
+  connect(&mRefitTimer, &QTimer::timeout, this, &MoreTableView::adjustAutoresizeColumn);
+  horizontalHeader()->setHighlightSections(false);
+  verticalHeader()->hide();
+  setSelectionBehavior(QAbstractItemView::SelectRows);
+  setShowGrid(false);
+  setWordWrap(false);
+}
+
+void MoreTableView::setColumnResizingMask(int column, int mask) {
+  if (column < 0) return;
+  if (mResizingMasks.size() <= column) mResizingMasks.resize(column + 1, ColumnAutoresizing | ColumnUserResizing);
+  mResizingMasks[column] = mask;
+  if (!(mask & ColumnUserResizing)) horizontalHeader()->setSectionResizeMode(column, QHeaderView::Fixed);
+  else horizontalHeader()->setSectionResizeMode(column, QHeaderView::Interactive);
+}
+
+int MoreTableView::columnResizingMask(int column) const {
+  return column >= 0 && column < mResizingMasks.size() ? mResizingMasks[column]
+                                                        : ColumnAutoresizing | ColumnUserResizing;
+}
+
+void MoreTableView::sizeLastColumnToFit() { SizeLastSectionToFit(horizontalHeader(), viewport()->width()); }
+
+void MoreTableView::adjustAutoresizeColumn() {
+  if (mAutoresizingStyle != FirstColumnOnlyAutoresizing && mAutoresizingStyle != LastColumnOnlyAutoresizing) return;
+  if (!model()) return;
+  bool counts = false;
+  for (int i = 0; i < model()->columnCount(rootIndex()); ++i)
+    counts = counts || columnCountsForRefit(columnResizingMask(i));
+  if (!counts) return;
+  sizeLastColumnToFit();
+  if (verticalHeader()->sectionResizeMode(0) == QHeaderView::ResizeToContents) scheduleDelayedItemsLayout();
+}
+
+void MoreTableView::showEvent(QShowEvent* event) {
+  mRefitTimer.start(0);
+  QTableView::showEvent(event);
+}
+
+void MoreTableView::hideEvent(QHideEvent* event) {
+  mRefitTimer.stop();
+  QTableView::hideEvent(event);
+}
+
+void MoreTableView::resizeEvent(QResizeEvent* event) {
+  QTableView::resizeEvent(event);
+  mRefitTimer.start(1000);
+}
+
+void MoreTableView::keyPressEvent(QKeyEvent* event) {
+  if (mKeyDelegate && !mKeyDelegate->tableViewWillHandleKeyDown(this, event)) return;
+  QTableView::keyPressEvent(event);
+}
