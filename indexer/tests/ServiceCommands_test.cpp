@@ -128,7 +128,9 @@ TEST_P(AdminGateTest, WithoutAdminRightsEveryAdminCommandIsRefusedAndNothingQueu
   const std::vector<std::string> expected =
       GetParam().tag ? std::vector<std::string>{"Tag", "Success"} : std::vector<std::string>{"Success"};
   EXPECT_EQ(ChildNames(result), expected);
-  if (GetParam().tag) EXPECT_EQ(reply.Text("Tag"), GetParam().tag);
+  if (GetParam().tag) {
+    EXPECT_EQ(reply.Text("Tag"), GetParam().tag);
+  }
   EXPECT_EQ(reply.Text("Success"), "false");
   EXPECT_TRUE(service.DrainActions().empty());
 }
