@@ -47,8 +47,8 @@ int NestingDepth(const std::string& xml, int limit) {
 }
 
 struct Collector {
-  const XMLPartText::Rules* rules;
-  std::u16string* out;
+  const XMLPartText::Rules* rules = nullptr;
+  std::u16string* out = nullptr;
   int inText = 0;  // open text elements around the current data
   int inCell = 0;  // open table cells around it
   bool cellIsIndex = false;
@@ -130,8 +130,8 @@ void Load(const std::string& xml, const std::string& part, mxml_sax_cb_t callbac
 }
 
 struct ValueCollector {
-  const std::string* name;
-  size_t max;
+  const std::string* name = nullptr;
+  size_t max = 0;
   int inside = 0;
   size_t count = 0;
   std::u16string current, values;
@@ -157,12 +157,16 @@ void OnValueEvent(mxml_node_t* node, mxml_sax_event_t event, void* data) {
 namespace XMLPartText {
 
 void Collect(const std::string& xml, const Rules& rules, std::u16string& out, const std::string& part) {
-  Collector collector{&rules, &out};
+  Collector collector;
+  collector.rules = &rules;
+  collector.out = &out;
   Load(xml, part, OnEvent, &collector);
 }
 
 std::u16string ValuesOf(const std::string& xml, const std::string& name, size_t max) {
-  ValueCollector collector{&name, max};
+  ValueCollector collector;
+  collector.name = &name;
+  collector.max = max;
   Load(xml, name, OnValueEvent, &collector);
   return collector.values;
 }
