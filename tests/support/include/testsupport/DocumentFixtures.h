@@ -220,6 +220,126 @@ inline std::string OpenDocumentOf(const std::string& mimeType, const std::string
                                  "</office:meta></office:document-meta>"}});
 }
 
+namespace oledetail {
+inline void Put16At(std::string& b, size_t at, uint32_t v) {
+  b[at] = char(v & 0xFF);
+  b[at + 1] = char((v >> 8) & 0xFF);
+}
+inline void Put32At(std::string& b, size_t at, uint32_t v) {
+  Put16At(b, at, v & 0xFFFF);
+  Put16At(b, at + 2, v >> 16);
+}
+// A compound file of streams, each padded to 4096 bytes so that all live in ordinary
+// sectors (no mini stream): one FAT sector, one directory sector, then the streams.
+inline std::string CompoundFileOf(const std::vector<std::pair<std::u16string, std::string>>& streams) {
+  const size_t kSector = 512;
+  std::string body;
+  std::vector<uint32_t> fat(128, 0xFFFFFFFF), starts, sizes;
+  fat[0] = 0xFFFFFFFD;  // the FAT's own sector
+  fat[1] = 0xFFFFFFFE;  // the directory
+  uint32_t next = 2;
+  for (const auto& [name, data] : streams) {
+    std::string padded = data;
+    if (padded.size() < 4096) padded.resize(4096, '\0');
+    const uint32_t count = uint32_t((padded.size() + kSector - 1) / kSector);
+    starts.push_back(next);
+    sizes.push_back(uint32_t(padded.size()));
+    for (uint32_t i = 0; i < count; ++i) fat[next + i] = i + 1 < count ? next + i + 1 : 0xFFFFFFFE;
+    padded.resize(count * kSector, '\0');
+    body += padded;
+    next += count;
+  }
+  std::string fatSector(kSector, '\0');
+  for (size_t i = 0; i < 128; ++i) Put32At(fatSector, 4 * i, fat[i]);
+  std::string directory(kSector, '\0');
+  auto entry = [&](size_t index, const std::u16string& name, uint8_t type, uint32_t right, uint32_t child,
+                   uint32_t start, uint32_t size) {
+    const size_t at = index * 128;
+    for (size_t i = 0; i < name.size(); ++i) Put16At(directory, at + 2 * i, name[i]);
+    Put16At(directory, at + 64, uint32_t(name.size() * 2 + 2));
+    directory[at + 66] = char(type);
+    directory[at + 67] = 1;  // black
+    Put32At(directory, at + 68, 0xFFFFFFFF);
+    Put32At(directory, at + 72, right);
+    Put32At(directory, at + 76, child);
+    Put32At(directory, at + 116, start);
+    Put32At(directory, at + 120, size);
+  };
+  entry(0, u"Root Entry", 5, 0xFFFFFFFF, streams.empty() ? 0xFFFFFFFF : 1, 0xFFFFFFFE, 0);
+  for (size_t i = 0; i < streams.size(); ++i)
+    entry(i + 1, streams[i].first, 2, i + 1 < streams.size() ? uint32_t(i + 2) : 0xFFFFFFFF, 0xFFFFFFFF,
+          starts[i], sizes[i]);
+  std::string header(512, '\0');
+  header.replace(0, 8, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+  Put16At(header, 24, 0x3E), Put16At(header, 26, 3), Put16At(header, 28, 0xFFFE);
+  Put16At(header, 30, 9), Put16At(header, 32, 6);
+  Put32At(header, 44, 1), Put32At(header, 48, 1), Put32At(header, 56, 4096);
+  Put32At(header, 60, 0xFFFFFFFE), Put32At(header, 68, 0xFFFFFFFE);
+  for (size_t i = 0; i < 109; ++i) Put32At(header, 76 + 4 * i, i == 0 ? 0 : 0xFFFFFFFF);
+  return header + fatSector + directory + body;
+}
+}  // namespace oledetail
+
+// A Word 97 document (".doc") of `text` (Windows-1252, paragraphs ended by "\r") with a
+// title and an author in its summary information: the file information block, one piece
+// of 8-bit text, the piece table in the "1Table" stream.
+inline std::string WordDocOf(const std::string& text, const std::string& title, const std::string& author) {
+  using oledetail::Put16At;
+  using oledetail::Put32At;
+  const uint32_t textAt = 0x800;
+  std::string word(textAt, '\0');
+  Put16At(word, 0, 0xA5EC), Put16At(word, 2, 0x00C1);
+  Put16At(word, 0x0A, 0x0200);  // the table stream is "1Table"
+  Put32At(word, 0x18, textAt), Put32At(word, 0x1C, textAt + uint32_t(text.size()));
+  Put32At(word, 0x4C, uint32_t(text.size()));
+  std::string pieces(12, '\0');
+  Put32At(pieces, 0, 0), Put32At(pieces, 4, uint32_t(text.size()));
+  Put16At(pieces, 8, 0);
+  std::string descriptor(8, '\0');
+  Put32At(descriptor, 2, (textAt * 2) | 0x40000000);  // 8-bit text at textAt
+  pieces = pieces.substr(0, 8) + descriptor;
+  std::string table(5, '\0');
+  table[0] = 2;
+  Put32At(table, 1, uint32_t(pieces.size()));
+  table += pieces;
+  Put32At(word, 0x1A2, 0), Put32At(word, 0x1A6, uint32_t(table.size()));
+  word += text;
+
+  // Summary information: one section with the title (2), the author (4) and the code page.
+  std::string values;
+  std::vector<std::pair<uint32_t, uint32_t>> offsets;
+  const uint32_t base = 8 + 8 * 3;
+  for (const auto& [id, value] : {std::pair<uint32_t, std::string>{2, title}, {4, author}}) {
+    offsets.push_back({id, base + uint32_t(values.size())});
+    std::string v(8, '\0');
+    Put32At(v, 0, 30);
+    Put32At(v, 4, uint32_t(value.size() + 1));
+    v += value;
+    v += '\0';
+    v.resize((v.size() + 3) / 4 * 4, '\0');
+    values += v;
+  }
+  offsets.push_back({1, base + uint32_t(values.size())});
+  std::string codePage(8, '\0');
+  Put32At(codePage, 0, 2), Put16At(codePage, 4, 1252);
+  values += codePage;
+  std::string section(8, '\0');
+  Put32At(section, 0, uint32_t(8 + 8 * offsets.size() + values.size()));
+  Put32At(section, 4, uint32_t(offsets.size()));
+  for (const auto& [id, offset] : offsets) {
+    std::string pair(8, '\0');
+    Put32At(pair, 0, id), Put32At(pair, 4, offset);
+    section += pair;
+  }
+  section += values;
+  std::string summary(48, '\0');
+  Put16At(summary, 0, 0xFFFE), Put32At(summary, 4, 0x00020006), Put32At(summary, 24, 1);
+  summary.replace(28, 16, "\xE0\x85\x9F\xF2\xF9\x4F\x68\x10\xAB\x91\x08\x00\x2B\x27\xB3\xD9", 16);
+  Put32At(summary, 44, 48);
+  summary += section;
+  return oledetail::CompoundFileOf({{u"WordDocument", word}, {u"1Table", table}, {u"\u0005SummaryInformation", summary}});
+}
+
 // A JPEG of 8 x 8 grey pixels without metadata (made for these tests); exiv2 adds EXIF,
 // IPTC and XMP to a copy.
 inline std::string TinyJpeg() {
