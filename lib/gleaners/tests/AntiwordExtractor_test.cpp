@@ -61,7 +61,7 @@ TEST(AntiwordExtractorTest, TextAndSummaryInformation) {
   }
 }
 
-TEST(AntiwordExtractorTest, AProgramThatHangsIsEndedAtItsTimeLimit) {
+TEST(AntiwordExtractorTest, AProgramThatHangsOrCrashesGivesNoText) {
   testsupport::TempFolder folder;
   const std::string program = folder.WriteFile("slowword", "#!/bin/sh\necho partial\nexec sleep 30\n");
   chmod(program.c_str(), 0755);
@@ -73,6 +73,13 @@ TEST(AntiwordExtractorTest, AProgramThatHangsIsEndedAtItsTimeLimit) {
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.title, "Kept Title");  // the properties still count
   EXPECT_LT(seconds, 10.0);  // ended, not waited for (30 s)
+  // A program that crashes after some output: its output does not count.
+  const std::string crashing = folder.WriteFile("crashword", "#!/bin/sh\necho half a text\nkill -SEGV $$\n");
+  chmod(crashing.c_str(), 0755);
+  extractor.SetProgram(crashing, 5);
+  Result crashed = Extract(extractor, folder.WriteFile("crash.doc", testsupport::WordDocOf("x\r", "", "")));
+  EXPECT_FALSE(crashed.ok);
+  EXPECT_EQ(crashed.content, "");
   // A program that is not there: false.
   extractor.SetProgram(folder.Join("no-such-program"), 5);
   EXPECT_FALSE(Extract(extractor, folder.WriteFile("n.doc", testsupport::WordDocOf("x\r", "", ""))).ok);

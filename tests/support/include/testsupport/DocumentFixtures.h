@@ -282,7 +282,7 @@ inline std::string CompoundFileOf(const std::vector<std::pair<std::u16string, st
 
 // A Word 97 document (".doc") of `text` (Windows-1252, paragraphs ended by "\r") with a
 // title and an author in its summary information: the file information block, one piece
-// of 8-bit text, the piece table in the "1Table" stream.
+// of 8-bit text, the piece table and an empty style sheet in the "1Table" stream.
 inline std::string WordDocOf(const std::string& text, const std::string& title, const std::string& author) {
   using oledetail::Put16At;
   using oledetail::Put32At;
@@ -303,6 +303,11 @@ inline std::string WordDocOf(const std::string& text, const std::string& title, 
   Put32At(table, 1, uint32_t(pieces.size()));
   table += pieces;
   Put32At(word, 0x1A2, 0), Put32At(word, 0x1A6, uint32_t(table.size()));
+  // An empty style sheet (its header alone): antiword reads past a missing one.
+  std::string styles(20, '\0');
+  Put16At(styles, 0, 18), Put16At(styles, 4, 10);
+  Put32At(word, 0xA2, uint32_t(table.size())), Put32At(word, 0xA6, uint32_t(styles.size()));
+  table += styles;
   word += text;
 
   // Summary information: one section with the title (2), the author (4) and the code page.
