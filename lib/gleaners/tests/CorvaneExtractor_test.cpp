@@ -99,16 +99,22 @@ TEST(CorvaneExtractorTest, BombsAndDamagedFilesAreRefused) {
   const std::string bomb =
       ZipBombOf("word/document.xml", head, uint64_t(200) << 20, ' ', tail, {{"[Content_Types].xml", "<Types/>"}});
   EXPECT_LT(bomb.size(), 1u << 20);
+  // The same bomb whose directory claims a small part: the inflated bytes are counted.
+  std::string lying = bomb;
+  const size_t central = lying.find("PK\x01\x02");
+  ASSERT_NE(central, std::string::npos);
+  for (size_t at : {size_t(22), central + 24}) lying.replace(at, 4, "\xE8\x03\0\0", 4);  // 1000 bytes
   std::string deep = "<w:document xmlns:w=\"w\"><w:body>";
   for (int i = 0; i < 100000; ++i) deep += "<w:p>";
   const std::string good = DocxOf("T", "A", {"fine words"});
   struct Case {
     const char* name;
     std::string bytes;
-    int what;  // the "Zipx" what of the refusal; 0: no exception, false
+    int what;  // the "Zipx" what of the refusal; 0: no exception, false or a bounded text
   };
   const Case cases[] = {
       {"bomb.docx", bomb, 2},
+      {"lying.docx", lying, 0},
       {"deep.docx", ZipOf({{"word/document.xml", deep}}), 5},
       {"truncated.docx", good.substr(0, good.size() / 2), 1},
       {"notazip.xlsx", "just some text, not an archive", 1},
@@ -119,7 +125,12 @@ TEST(CorvaneExtractorTest, BombsAndDamagedFilesAreRefused) {
     SCOPED_TRACE(c.name);
     const std::string path = folder.WriteFile(c.name, c.bytes);
     if (c.what == 0) {
-      EXPECT_FALSE(Extract(path).ok);
+      try {
+        Result r = Extract(path);
+        EXPECT_LE(r.content.size(), 1000u);
+      } catch (const HierarchicalException& e) {
+        EXPECT_TRUE(e.FindLevel(FourCC("Zipx"))) << e.what();
+      }
       continue;
     }
     try {
