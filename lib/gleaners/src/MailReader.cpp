@@ -4,12 +4,12 @@
 #include <gmime/gmime.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cstring>
 #include <mutex>
 #include <set>
 
 #include "DocumentFields.h"
+#include "gleaners/GumboExtractor.h"
 #include "toolbelt/HierarchicalException.h"
 
 namespace {
@@ -25,48 +25,6 @@ void InitGMime() {
 }
 
 std::u16string U16(const char* utf8) { return utf8 ? DocumentFields::FromUTF8(utf8) : std::u16string(); }
-
-// A crude tag stripper for mail bodies that come as HTML only: text between tags, script
-// and style left out, the common entities decoded.
-std::string TextOfHTML(const std::string& html) {
-  std::string out;
-  size_t i = 0;
-  while (i < html.size()) {
-    if (html[i] == '<') {
-      const size_t close = html.find('>', i);
-      if (close == std::string::npos) break;
-      std::string tag = html.substr(i + 1, std::min<size_t>(close - i - 1, 8));
-      for (char& c : tag) c = char(std::tolower(static_cast<unsigned char>(c)));
-      i = close + 1;
-      for (const char* skipped : {"script", "style"})
-        if (tag.rfind(skipped, 0) == 0) {
-          const size_t end = html.find(std::string("</") + skipped, i);
-          i = end == std::string::npos ? html.size() : end;
-        }
-      if (tag.rfind("br", 0) == 0 || tag.rfind("p", 0) == 0 || tag.rfind("/p", 0) == 0 ||
-          tag.rfind("div", 0) == 0 || tag.rfind("tr", 0) == 0)
-        out += '\n';
-      else
-        out += ' ';
-      continue;
-    }
-    if (html[i] == '&') {
-      static const std::pair<const char*, const char*> sEntities[] = {
-          {"&amp;", "&"}, {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&nbsp;", " "}, {"&#39;", "'"}};
-      bool done = false;
-      for (const auto& [entity, text] : sEntities)
-        if (html.compare(i, std::strlen(entity), entity) == 0) {
-          out += text;
-          i += std::strlen(entity);
-          done = true;
-          break;
-        }
-      if (done) continue;
-    }
-    out += html[i++];
-  }
-  return out;
-}
 
 struct Reader {
   MailText* out = nullptr;
@@ -107,7 +65,7 @@ struct Reader {
     if (!text) return;
     std::string utf8(text);
     g_free(text);
-    if (html) utf8 = TextOfHTML(utf8);
+    if (html) utf8 = GumboExtractor::VisibleText(std::move(utf8));
     DocumentFields::EndLine(out->content);
     Add(DocumentFields::FromUTF8(utf8));
   }

@@ -1,6 +1,7 @@
 // MailReader: mail messages and mailboxes through GMime 3: headers (subject, senders and
-// recipients, date), the text of every text part in its own charset, forwarded messages,
-// and the names of attachments.
+// recipients, date), the text of every text part in its own charset (an HTML part's visible
+// text through Gumbo when there is no plain one), forwarded messages, and the names of
+// attachments.
 //
 // One message file (".eml", ".mime", Apple Mail's ".emlx" with its byte count and property
 // list) is one document; a mailbox (mbox: ".mbox", Thunderbird's folders) is one document

@@ -90,9 +90,10 @@ TEST(MailExtractorsTest, MessageHeadersCharsetsAndParts) {
   // An HTML-only message gives its text without the markup.
   Result html = Extract(extractor, folder.WriteFile("h.eml",
       "Subject: News\r\nContent-Type: text/html; charset=utf-8\r\n\r\n"
-      "<html><head><style>p{color:red}</style></head><body><p>Hello &amp; htmlword</p></body></html>\r\n"));
+      "<html><head><style>p{color:red}</style></head><body><p>Hello &amp; htmlword</p><p>caf&eacute;</p>"
+      "</body></html>\r\n"));
   ASSERT_TRUE(html.ok);
-  EXPECT_NE(html.content.find("Hello & htmlword"), std::string::npos) << html.content;
+  EXPECT_NE(html.content.find("Hello & htmlword\ncafé"), std::string::npos) << html.content;
   EXPECT_EQ(html.content.find("color"), std::string::npos);
 }
 
