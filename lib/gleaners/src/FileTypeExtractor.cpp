@@ -8,6 +8,7 @@
 #include "bedrock/CFile.h"
 #include "gleaners/CopySharedCFPreference.h"
 #include "gleaners/FileSpecCachedInfo.h"
+#include "gleaners/SharedMimeTypes.h"
 #include "gleaners/UniformTypes.h"
 
 namespace {
@@ -79,9 +80,14 @@ bool StartLooksLikeText(FileSpecCachedInfo& file) {
 bool FileTypeExtractor::CanExtract(FileSpecCachedInfo& file, const MetaType& metaType,
                                    QVItemType& itemType, CFile*) {
   QVItemType kind = ItemTypeForExtension(metaType.lowerExtension);
-  bool text = UTIConformsTo(metaType.uti, "public.plain-text") || kind == kQVItemTypeXML ||
+  bool text = UTIConformsTo(metaType.uti, "public.plain-text") ||
+              UTIConformsTo(metaType.uti, "public.xml") || kind == kQVItemTypeXML ||
               kind == kQVItemTypeLog;
-  bool unknown = metaType.lowerExtension.empty() && metaType.uti.rfind("dyn.", 0) == 0;
+  // A name that says nothing (no extension, or one neither the table nor the shared MIME
+  // database knows) is text when its first bytes are.
+  bool unknown = metaType.uti.rfind("dyn.", 0) == 0 &&
+                 (metaType.lowerExtension.empty() ||
+                  SharedMimeTypes::ForExtension(metaType.lowerExtension).contentType.empty());
   if (!text && !unknown) return false;
   try {
     if (file.IsFolder()) return false;

@@ -525,7 +525,38 @@ void AppendValue(std::u16string& out, const std::u16string& value) {
   out += value;
 }
 
+// Parses UTF-8 markup (nesting limited first) and collects what it shows; false when
+// Gumbo gives no tree.
+bool ParseMarkup(std::string& utf8, Found& found) {
+  {
+    std::string limited;
+    if (LimitNesting(utf8, limited)) utf8.swap(limited);
+  }
+  found.text.reserve(utf8.size() / 2);  // the text of most pages is a third of their markup
+  Arena arena;
+  GumboOptions options = kGumboDefaultOptions;
+  options.allocator = ArenaAllocate;
+  options.deallocator = ArenaFree;
+  options.userdata = &arena;
+  arena.options = &options;
+  options.max_errors = 0;  // the error list of a hostile file grows without end
+  GumboOutput* output = gumbo_parse_with_options(&options, utf8.data(), utf8.size());
+  if (!output) return false;
+  Collect(output->document, found);
+  // The arena frees the tree.
+  while (!found.text.empty() && (found.text.back() == ' ' || found.text.back() == '\n'))
+    found.text.pop_back();
+  return true;
+}
+
 }  // namespace
+
+std::string GumboExtractor::VisibleText(std::string utf8) {
+  if (utf8.size() > kMaxMarkupBytes) utf8.resize(kMaxMarkupBytes);
+  Found found;
+  if (!ParseMarkup(utf8, found)) return std::string();
+  return found.text;
+}
 
 GumboExtractor::GumboExtractor() : BasicExtractor("Gumbo") {}
 
@@ -571,28 +602,8 @@ bool GumboExtractor::ExtractDocument(FileSpecCachedInfo& file, const MetaType&, 
     std::string().swap(bytes);
     CUTFConverter::ConvertUTF16toUTF8(decoded, utf8, 1);
   }
-  {
-    std::string limited;
-    if (LimitNesting(utf8, limited)) utf8.swap(limited);
-  }
-
   Found found;
-  found.text.reserve(utf8.size() / 2);  // the text of most pages is a third of their markup
-  {
-    Arena arena;
-    GumboOptions options = kGumboDefaultOptions;
-    options.allocator = ArenaAllocate;
-    options.deallocator = ArenaFree;
-    options.userdata = &arena;
-    arena.options = &options;
-    options.max_errors = 0;  // the error list of a hostile file grows without end
-    GumboOutput* output = gumbo_parse_with_options(&options, utf8.data(), utf8.size());
-    if (!output) return false;
-    Collect(output->document, found);
-    // The arena frees the tree.
-  }
-  while (!found.text.empty() && (found.text.back() == ' ' || found.text.back() == '\n'))
-    found.text.pop_back();
+  if (!ParseMarkup(utf8, found)) return false;
 
   AppendU16(content, found.text);
   const std::u16string docTitle = U16(found.title);

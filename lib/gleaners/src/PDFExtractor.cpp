@@ -9,15 +9,13 @@
 #include <mutex>
 #include <string>
 
+#include "DocumentFields.h"
 #include "PDFStreamGuard.h"
 #include "gleaners/FileSpecCachedInfo.h"
 #include "toolbelt/HierarchicalException.h"
 
 namespace {
 
-// Text kept of one document, in UTF-16 code units: a bound on memory for huge or hostile
-// files (the rest of the document is not indexed).
-constexpr size_t kMaxContentUnits = size_t(16) << 20;
 // Pages read at most: a damaged page tree can claim millions of pages.
 constexpr int kMaxPages = 20000;
 
@@ -33,20 +31,6 @@ void QuietPoppler() {
 std::u16string ToU16(const poppler::ustring& text) {
   // poppler::ustring holds UTF-16 code units in machine order.
   return std::u16string(reinterpret_cast<const char16_t*>(text.data()), text.size());
-}
-
-std::u16string Trimmed(std::u16string text) {
-  size_t begin = 0, end = text.size();
-  while (begin < end && (text[begin] <= u' ' || text[begin] == u'\uFEFF')) ++begin;
-  while (end > begin && text[end - 1] <= u' ') --end;
-  return text.substr(begin, end - begin);
-}
-
-// Appends one value to a metadata text; "⦚" separates values, as in the file metadata.
-void AppendValue(std::u16string& out, const std::u16string& value) {
-  if (value.empty()) return;
-  if (!out.empty()) out += u'\u299A';
-  out += value;
 }
 
 bool IsPDF(const BasicExtractor::MetaType& metaType) {
@@ -85,14 +69,14 @@ bool PDFExtractor::ExtractDocument(FileSpecCachedInfo& file, const MetaType&, st
     return false;
   }
 
-  const std::u16string docTitle = Trimmed(ToU16(document->get_title()));
-  const std::u16string author = Trimmed(ToU16(document->get_author()));
-  const std::u16string subject = Trimmed(ToU16(document->get_subject()));
-  const std::u16string words = Trimmed(ToU16(document->get_keywords()));
-  AppendValue(title, docTitle);
-  AppendValue(people, author);
-  AppendValue(keywords, words);
-  AppendValue(otherMetadata, subject);
+  const std::u16string docTitle = DocumentFields::Trimmed(ToU16(document->get_title()));
+  const std::u16string author = DocumentFields::Trimmed(ToU16(document->get_author()));
+  const std::u16string subject = DocumentFields::Trimmed(ToU16(document->get_subject()));
+  const std::u16string words = DocumentFields::Trimmed(ToU16(document->get_keywords()));
+  DocumentFields::AppendValue(title, docTitle);
+  DocumentFields::AppendValue(people, author);
+  DocumentFields::AppendValue(keywords, words);
+  DocumentFields::AppendValue(otherMetadata, subject);
 
   const time_t created = document->get_creation_date_t();
   const time_t modified = document->get_modification_date_t();
@@ -107,8 +91,8 @@ bool PDFExtractor::ExtractDocument(FileSpecCachedInfo& file, const MetaType&, st
     if (!page) continue;
     std::u16string text = ToU16(page->text(poppler::rectf(), poppler::page::non_raw_non_physical_layout));
     if (!content.empty() && !text.empty() && content.back() != u'\n') content += u'\n';
-    if (content.size() + text.size() > kMaxContentUnits) {
-      content.append(text, 0, kMaxContentUnits - content.size());
+    if (content.size() + text.size() > DocumentFields::kMaxContentUnits) {
+      content.append(text, 0, DocumentFields::kMaxContentUnits - content.size());
       break;
     }
     content += text;

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "gleaners/SharedMimeTypes.h"
+
 namespace {
 
 struct KindEntry {
@@ -199,6 +201,15 @@ const Parent sParents[] = {
     {"com.apple.applescript.text", "public.source-code"},
     {"org.iso.sql", "public.source-code"},
     {"public.source-code", "public.plain-text"},
+    // Text kinds that the shared MIME database names (SharedMimeTypes).
+    {"com.netscape.javascript-source", "public.script"},
+    {"public.yaml", "public.plain-text"},
+    {"public.css", "public.plain-text"},
+    {"public.restructured-text", "public.plain-text"},
+    {"public.patch-file", "public.plain-text"},
+    {"org.tug.tex", "public.plain-text"},
+    {"public.toml", "public.plain-text"},
+    {"public.svg-image", "public.xml"},
     {"net.daringfireball.markdown", "public.plain-text"},
     {"public.comma-separated-values-text", "public.delimited-values-text"},
     {"public.tab-separated-values-text", "public.delimited-values-text"},
@@ -296,6 +307,9 @@ std::string GetUTIForAttributes(const std::u16string& lowerExtension, uint32_t t
     return "public.folder";
   }
   if (const KindEntry* kind = Find(sKinds, lowerExtension)) return kind->uti;
+  // Text formats the table does not list: the shared MIME database knows them.
+  std::string text = SharedMimeTypes::IdentifierForKind(SharedMimeTypes::ForExtension(lowerExtension));
+  if (!text.empty()) return text;
   if (lowerExtension.empty() && type == 0x54455854 /* 'TEXT' */) return "public.plain-text";
   return DynamicIdentifier(lowerExtension, type);
 }

@@ -195,4 +195,43 @@ TEST(FileTypeExtractorTest, TakesTextKindsOnly) {
   EXPECT_FALSE(extractor.CanExtract(folderInfo, textFolder, itemType, nullptr));
 }
 
+// The shared MIME database decides which names are text; a name nobody knows is read when
+// its first bytes are text; a binary file is refused even under a text name.
+TEST(FileTypeExtractorTest, TextByTheSharedMimeDatabaseAndByContent) {
+  testsupport::TempFolder folder;
+  FileTypeExtractor extractor(Settings{});
+  const std::string binary("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01", 20);
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool takes;      // CanExtract
+    bool extracts;   // ExtractDocument
+  };
+  const Case cases[] = {
+      {"guide.rst", "Section\n=======\nrstword here\n", true, true},
+      {"conf.yaml", "key: yamlword\n", true, true},
+      {"logo.svg", "<svg><title>svgword</title></svg>", true, true},
+      {"app.js", "const jsword = 1;\n", true, true},
+      {"notes.qzx", "plain words in a file of an unknown kind\n", true, true},
+      {"blob.qzx", binary, false, false},
+      {"lib.so", std::string("\x7F" "ELF\x02\x01\x01\0\0\0", 10), false, false},
+      {"fake.txt", binary, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = folder.WriteFile(c.name, c.bytes);
+    FileSpecCachedInfo info{CFileSpec(path)};
+    BasicExtractor::MetaType mt;
+    mt.extension = mt.lowerExtension = info.GetExtension();
+    mt.uti = GetUTIForAttributes(mt.lowerExtension, 0, 0, false);
+    QVItemType itemType = kQVItemTypeOther;
+    EXPECT_EQ(extractor.CanExtract(info, mt, itemType, nullptr), c.takes) << mt.uti;
+    if (!c.takes) continue;
+    Extraction result = Extract(extractor, path);
+    EXPECT_EQ(result.ok, c.extracts);
+    if (c.extracts) EXPECT_FALSE(result.content.empty());
+    else EXPECT_TRUE(result.content.empty());
+  }
+}
+
 }  // namespace

@@ -1,5 +1,7 @@
 #include "gleaners/UniformTypes.h"
 
+#include "gleaners/SharedMimeTypes.h"
+
 #include "toolbelt/UTF16Helpers.h"
 
 #include <gtest/gtest.h>
@@ -50,7 +52,7 @@ TEST(UniformTypesTest, LookupIsExactAndLoweringFindsKinds) {
   };
   const Case cases[] = {
       {u"pdf", "pdf"},       {u"PDF", "pdf"},      {u"Pdf", "pdf"},   {u"pd", nullptr},
-      {u"pdff", nullptr},    {u"p", nullptr},      {u"HtMl", "html"}, {u"htm", "htm"},
+      {u"pdff", nullptr},    {u"pf", nullptr},      {u"HtMl", "html"}, {u"htm", "htm"},
       {u"JPEG", "jpeg"},     {u"Tgz", "tgz"},      {u"OLK15Message", "olk15message"},
       {u"\u0170df", nullptr}, {u"p\u0164f", nullptr}, {u"pdf\u0307", nullptr},
       {u"\u00e9ml", nullptr}, {std::u16string(u"pdf\0", 4), nullptr}, {u"\uff50df", nullptr},
@@ -92,6 +94,45 @@ TEST(UniformTypesTest, FoldersTextTypeAndUnknownKinds) {
   EXPECT_NE(unknown, GetUTIForAttributes(u"xyz", 0x54455854, 0, false));
   EXPECT_TRUE(IsPackageExtension(u"app"));
   EXPECT_FALSE(IsPackageExtension(u"txt"));
+}
+
+// Extensions the table does not list get their kind from the shared MIME database: text
+// formats an identifier that conforms to plain text (or XML), other formats stay "dyn.".
+TEST(UniformTypesTest, SharedMimeDatabaseNamesTheTextKinds) {
+  struct Case {
+    const char16_t* extension;
+    const char* uti;  // null: a "dyn." identifier
+    const char* conformsTo;
+  };
+  const Case cases[] = {
+      {u"rst", "public.restructured-text", "public.plain-text"},
+      {u"yaml", "public.yaml", "public.plain-text"},
+      {u"yml", "public.yaml", "public.plain-text"},
+      {u"svg", "public.svg-image", "public.xml"},
+      {u"js", "com.netscape.javascript-source", "public.source-code"},
+      {u"go", "public.plain-text", "public.text"},
+      {u"rdf", "public.xml", "public.text"},
+      {u"so", nullptr, nullptr},
+      {u"qzx", nullptr, nullptr},
+      {u"", nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.uti ? c.uti : "dyn"));
+    const std::string uti = GetUTIForAttributes(c.extension, 0, 0, false);
+    if (!c.uti) {
+      EXPECT_EQ(uti.rfind("dyn.", 0), 0u) << uti;
+      continue;
+    }
+    EXPECT_EQ(uti, c.uti);
+    EXPECT_TRUE(UTIConformsTo(uti, c.conformsTo));
+  }
+  EXPECT_EQ(SharedMimeTypes::ForExtension(u"rst").contentType, "text/x-rst");
+  EXPECT_TRUE(SharedMimeTypes::ForExtension(u"svg").xml);
+  EXPECT_TRUE(SharedMimeTypes::ForExtension(u"qzx").contentType.empty());
+  EXPECT_TRUE(SharedMimeTypes::ForExtension(std::u16string(u"a/b")).contentType.empty());
+  EXPECT_TRUE(SharedMimeTypes::ForExtension(std::u16string(u"txt\0", 4)).contentType.empty());
+  // The table still decides what it lists.
+  EXPECT_EQ(GetUTIForAttributes(u"mbox", 0, 0, false), "public.mbox");
 }
 
 TEST(UniformTypesTest, Conformance) {

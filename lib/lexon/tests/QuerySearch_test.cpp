@@ -2,6 +2,7 @@
 // weights, the stages, excerpts, suggestions and ranking.
 #include "QuorvalTestRecords.h"
 
+#include "bedrock/CUTFConverter.h"
 #include "lexon/Quorval.h"
 #include "testsupport/TempFolder.h"
 #include "toolbelt/HierarchicalException.h"
@@ -597,6 +598,64 @@ TEST(QueryExcerpts, MultipleExcerptsAreCutAndBounded) {
       EXPECT_NE(e.find(u"needle"), std::u16string::npos);
       EXPECT_LE(std::count(e.begin(), e.end(), u' '), 7);
     }
+  }
+  engine->Close();
+}
+
+// Identifiers joined by "_" are found by each part, by the whole and by the phrase of the
+// parts, and the excerpt's hits (SearchOneDoc on the excerpt, as the application highlights
+// it) frame the identifier's own characters.
+TEST(QueryIdentifiers, PartsWholeAndPhraseFindAndHighlightTheIdentifier) {
+  testsupport::TempFolder temp;
+  PathComparator comparator;
+  std::unique_ptr<Quorval> engine(Quorval::New());
+  Open(*engine, temp.Join("Identifiers.qvindex"), comparator);
+  const std::u16string text = u"Take the lock with spin_lock_irqsave(&q->lock, flags) first.";
+  Texts t;
+  t.field[Quorval::kContent] = text;
+  const int32_t id = Add(*engine, t);
+  Texts other;
+  other.field[Quorval::kContent] = u"a lock that may spin, then irq save";
+  const int32_t otherID = Add(*engine, other);
+  engine->Commit(false);
+  struct Row {
+    std::u16string query;
+    std::set<int32_t> found;
+    std::string hits;  // the hit texts in the excerpt, as the application marks them
+  } rows[] = {
+      {u"irqsave", {id}, "irqsave"},
+      {u"spin_lock_irqsave", {id}, "spin lock irqsave"},
+      {u"\"spin lock\"", {id}, "spin lock"},
+      {u"SPIN_LOCK*", {id}, "spin lock"},
+      {u"lock spin", {id, otherID}, "lock spin lock lock"},
+      {u"spinlockirqsave", {}, ""},
+  };
+  for (const Row& row : rows) {
+    QuorvalQuery q;
+    ASSERT_TRUE(QuorvalQueryText::ParseSearchString(row.query.c_str(), q.words));
+    Quorval::ResultList results;
+    bool ranked = true, excerpts = true;
+    engine->Search({q}, false, true, false, nullptr, results, ranked, excerpts);
+    std::set<int32_t> found;
+    for (const Quorval::Result& r : results) found.insert(r.docID);
+    EXPECT_EQ(found, row.found) << CUTFConverter::ToUTF8(row.query);
+    if (!found.count(id)) continue;
+    const std::u16string excerpt = engine->GetExcerpts({q}, false, {id}, 20).at(0);
+    EXPECT_NE(excerpt.find(u"spin_lock_irqsave"), std::u16string::npos);
+    std::vector<QuorvalFoundWord> hits;
+    QuorvalQueryText::SearchOneDoc(excerpt.data(), int32_t(excerpt.size()), q.words, hits);
+    std::string shown;
+    const size_t identifier = excerpt.find(u"spin_lock_irqsave");
+    for (const QuorvalFoundWord& f : hits) {
+      const std::u16string hit = excerpt.substr(size_t(f.position), size_t(f.length));
+      if (!shown.empty()) shown += ' ';
+      shown += CUTFConverter::ToUTF8(hit);
+      if (hit != u"lock") {  // every other hit lies inside the identifier
+        EXPECT_GE(size_t(f.position), identifier);
+        EXPECT_LE(size_t(f.position + f.length), identifier + 17);
+      }
+    }
+    EXPECT_EQ(shown, row.hits) << CUTFConverter::ToUTF8(row.query);
   }
   engine->Close();
 }

@@ -305,7 +305,7 @@ void Tokenizer::ForEachTokenImpl(std::u16string_view text, void* sink, TokenCall
                                  bool icuOnly) const {
   if (text.empty() || !mImpl->breaks) return;
   Token token;
-  auto emit = [&](size_t from, size_t to) {
+  auto emitPiece = [&](size_t from, size_t to) {
     std::u16string_view piece = text.substr(from, to - from);
     if (!mImpl->FoldLatinWord(piece, token.word)) token.word = FoldText(piece, mMask);
     if (token.word.empty()) return;
@@ -314,6 +314,19 @@ void Tokenizer::ForEachTokenImpl(std::u16string_view text, void* sink, TokenCall
     token.overLong = token.word.size() > kMaxIndexedWordBytes / 3 &&
                      UTF8Length(token.word) > kMaxIndexedWordBytes;
     call(sink, token);
+  };
+  // Identifiers: the parts of a word joined by "_" are words of their own, in order, so
+  // that "irqsave" and the phrase "spin lock" find spin_lock_irqsave, and the whole, which
+  // tokenizes into the same parts, finds it as a phrase.
+  auto emit = [&](size_t from, size_t to) {
+    size_t partStart = from;
+    for (size_t i = from; i < to; ++i) {
+      if (text[i] != u'_') continue;
+      if (i > partStart) emitPiece(partStart, i);
+      partStart = i + 1;
+    }
+    if (partStart == from) emitPiece(from, to);
+    else if (to > partStart) emitPiece(partStart, to);
   };
   auto word = [&](size_t from, size_t to, int32_t status) {
     if (status < UBRK_WORD_NONE_LIMIT) return;

@@ -234,13 +234,15 @@ TEST_F(ExtractorFileTypesTest, LibraryExtractorsClassifyByExtension) {
       {"a.txt", true, kQVItemTypePlainText},  {"b.cpp", true, kQVItemTypeSourceCode},
       {"c.json", true, kQVItemTypeXML},       {"d.log", true, kQVItemTypeLog},
       {"e.pdf", true, kQVItemTypePDF},        {"f.html", true, kQVItemTypeHTML},
-      {"g.jpg", false, kQVItemTypeImage},     {"h.bin", false, kQVItemTypeOther},
+      {"g.jpg", true, kQVItemTypeImage},      {"h.bin", false, kQVItemTypeOther},
       {"i.ics", true, kQVItemTypeCalendar},   {"j.VCF", true, kQVItemTypeContact},
       {"k.rtf", true, kQVItemTypeWordProcessing},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::string path = mFolder.WriteFile(c.name, "x");
+    // A name nobody knows is read when its first bytes are text: this one's are not.
+    const bool unknownName = std::string(c.name) == "h.bin";
+    std::string path = mFolder.WriteFile(c.name, unknownName ? std::string("\0\x01\x02\x03", 4) : "x");
     FileSpecCachedInfo info{CFileSpec(path)};
     BasicExtractor::MetaType mt;
     extractor.GetMetaType(info, mt);

@@ -39,8 +39,10 @@ public:
   const Settings& GetSettings() const { return mSettings; }
 
   void AbortHandler() override { mAborted = true; }
-  // Files whose kind is plain text by their identifier or extension, and files without an
-  // extension whose first 4 KiB look like text; sets their item type.
+  // Files whose kind is plain text or XML by their identifier or extension (the shared MIME
+  // database decides for extensions the table does not list), and files without an
+  // extension, or with one nobody knows, whose first 4 KiB look like text; sets their item
+  // type.
   bool CanExtract(FileSpecCachedInfo& file, const MetaType& metaType, QVItemType& itemType,
                   CFile* log) override;
   // Appends the decoded text to `content`; false for binary data. Throws the "file"

@@ -9,6 +9,8 @@
 // false for a file it cannot read or that holds binary data; it throws std::bad_alloc only.
 #pragma once
 
+#include <string>
+
 #include "gleaners/BasicExtractor.h"
 
 class GumboExtractor : public BasicExtractor {
@@ -21,4 +23,8 @@ public:
                        std::u16string& otherMetadata, std::u16string& spotlightAttributes,
                        std::u16string& tags, long& date, std::u16string& displayName,
                        bool& relaunchRequested, std::string& relaunchReason) override;
+
+  // The visible text of UTF-8 markup (its first 8 MiB), as ExtractDocument collects it
+  // (mail bodies that come as HTML). Throws std::bad_alloc only.
+  static std::string VisibleText(std::string utf8);
 };

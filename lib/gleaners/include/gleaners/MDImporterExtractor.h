@@ -1,10 +1,13 @@
-// MDImporterExtractor: the metadata importers of this platform (image, audio and movie
-// metadata through the metadata layer).
+// MDImporterExtractor: the metadata importers of this platform: image metadata (EXIF, IPTC,
+// XMP) through libexiv2 and audio tags through TagLib, into the result fields and the
+// "kMDItem…" Spotlight attributes.
 //
-// Owned by the crawler; every call but AbortHandler on the crawler thread. Its extraction
-// is not part of this build yet: CanExtract classifies media files (item type) but answers
-// false, ExtractDocument extracts nothing and returns false, and GetImporterFileTypes lists
-// no importer.
+// Owned by the crawler; every call but AbortHandler on the crawler thread. CanExtract
+// classifies image, movie and audio files (item type) and takes images and audio.
+// ExtractDocument gives the title, authors (people), keywords, description or comment
+// (content), copyright, camera or album (other metadata), date, dimensions or duration;
+// false when the library cannot read the file. Damaged metadata gives what was read before
+// the damage. GetImporterFileTypes lists the two importers with their extensions.
 #pragma once
 
 #include <string>
@@ -35,7 +38,7 @@ public:
   virtual void SetCrawlerPath(const std::string& path) { mCrawlerPath = path; }
   const std::string& GetCrawlerPath() const { return mCrawlerPath; }
 
-  // Replaces `out` with one entry per importer. Throws nothing.
+  // Replaces `out` with one entry per importer. Throws nothing but std::bad_alloc.
   virtual void GetImporterFileTypes(std::vector<ImporterFileTypes>& out);
 
 private:

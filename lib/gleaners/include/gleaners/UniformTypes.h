@@ -12,9 +12,11 @@
 #include "gleaners/QVItemType.h"
 
 // The uniform type identifier of a file with this lower-case extension (no dot), type and
-// creator codes (0: none) and folder flag. A known extension gives its identifier; a folder
-// "public.folder" (or a package kind); a file of type 'TEXT' without a known extension
-// "public.plain-text"; anything else a "dyn." identifier made from the extension and codes.
+// creator codes (0: none) and folder flag. An extension of the table gives its identifier; a
+// folder "public.folder" (or a package kind); an extension that the shared MIME database
+// knows as text its text identifier (SharedMimeTypes::IdentifierForKind); a file of type
+// 'TEXT' without a known extension "public.plain-text"; anything else a "dyn." identifier
+// made from the extension and codes.
 std::string GetUTIForAttributes(const std::u16string& lowerExtension, uint32_t type,
                                 uint32_t creator, bool isFolder);
 

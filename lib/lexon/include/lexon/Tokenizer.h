@@ -8,7 +8,9 @@
 // are not tokens. CJK runs are split as ICU's dictionary splits them (a Chinese or Japanese
 // run yields several words, Thai likewise). Letters joined by "." or ":" that ICU keeps as
 // one word are split ("file.txt" -> "file", "txt"), except acronyms of single letters
-// ("U.S.A"). A word keeps the apostrophes and dots that remain inside it ("don't", "3.14",
+// ("U.S.A"). Words joined by "_" are split into their parts ("spin_lock_irqsave" ->
+// "spin", "lock", "irqsave"; "__init__" -> "init"), so each part is found and the whole,
+// which gives the same parts, is found as a phrase. A word keeps the apostrophes and dots that remain inside it ("don't", "3.14",
 // "U.S.A"): whether they count is up to the mask bit p.
 // ASCII and Latin-1 stretches (cut where ICU always breaks: after an ASCII blank, before an
 // ASCII non-blank) are split by the same rules without the break iterator, which costs most
