@@ -115,7 +115,11 @@ TEST(FileContent, AResultNobodyQueuedIsTheLateReplyOfTheClientWaitingForIt) {
   service.indexer.SetFreeSpaceForTest([] { return UINT64_MAX; });
   testsupport::QuorvalTestClient client;
   ASSERT_TRUE(client.Open(service.Port()));
-  ASSERT_TRUE(testsupport::WaitUntil([&] { return service.Clients().size() == 1; }));
+  // Listed is not enough: the reply needs the client's result sender, started after it.
+  ASSERT_TRUE(testsupport::WaitUntil([&] {
+    const auto clients = service.Clients();
+    return clients.size() == 1 && clients[0]->GetResultPipe() != nullptr;
+  }));
   const std::string path = "/home/u/docs/asked.txt";
   service.indexer.AddContentQuery({service.Clients()[0], 42, path});
 
