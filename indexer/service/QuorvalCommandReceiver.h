@@ -18,9 +18,11 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "ConnectionAdmission.h"
 #include "bedrock/CMutex.h"
 #include "bedrock/CSemaphore.h"
 #include "bedrock/CThread.h"
@@ -37,8 +39,12 @@ struct Action;
 
 class QuorvalCommandReceiver : public CThread {
 public:
+  // With a ticket, the receiver's first step is its client's greeting (ticket->Greet): a
+  // client that fails it is dropped without ever being registered; the ticket's place in the
+  // listener's connection bounds is given back when the receiver goes.
   QuorvalCommandReceiver(std::vector<CThread*>* list, CMutex* listMutex, Indexer* indexer,
-                         CNetConnection* connection);
+                         CNetConnection* connection,
+                         std::unique_ptr<ConnectionAdmission::Ticket> ticket = nullptr);
   ~QuorvalCommandReceiver() override;
 
   // Handles one document's root (owned by the caller; command elements moved into actions
@@ -98,6 +104,12 @@ private:
   CDataCompressor* mOwnSendCompressor = nullptr;  // for the one document written here
   std::string mChallengeKey;
   std::atomic<bool> mBinaryDates{false};
+  // Reads the document a header announced under the limits of a client command; logs a
+  // refused one. Throws as XMLHelper::ReceiveXMLFromConnection.
+  mxml_node_t* ReceiveCommand(const std::string& headerLine);
+  static bool LargeCommand(const std::string& headerLine);
+
   CMutex mWriteMutex;
+  std::unique_ptr<ConnectionAdmission::Ticket> mTicket;
   static std::atomic<int> sLiveCount;
 };
