@@ -3,6 +3,8 @@
 // in normal context (never in the signal's own), and for the end of the indexer thread,
 // which runs everything else. The exit status is 0 whatever happened: failures reach the
 // launcher through the results file and the logs.
+#include <sys/stat.h>
+
 #include <csignal>
 
 #include "Indexer.h"
@@ -18,6 +20,8 @@ CSemaphore sIndexerThreadDone;
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Everything the indexer creates (the index package above all) is for this user alone.
+  ::umask(077);
   CWorkerMain frame(argc, argv);  // before any thread: SIGTERM is blocked in all of them
   frame.SetTerminationHandler([] {
     if (Indexer* indexer = TheIndexer()) {
