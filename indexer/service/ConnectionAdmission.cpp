@@ -63,36 +63,59 @@ bool ConnectionAdmission::Ticket::Greet(CNetConnection& connection) const {
   return mOwner->Greet(connection, kGreetingMilliseconds);
 }
 
-bool ConnectionAdmission::AllowLogLine(uint64_t* leftOut) {
-  using Clock = std::chrono::steady_clock;
-  static std::mutex sMutex;
-  static double sTokens = kLogBurst;
-  static Clock::time_point sLast = Clock::now();
-  static uint64_t sLeftOut = 0;
-  std::lock_guard<std::mutex> lock(sMutex);
-  const Clock::time_point now = Clock::now();
-  sTokens = std::min(kLogBurst,
-                     sTokens + std::chrono::duration<double>(now - sLast).count() * kLogPerSecond);
-  sLast = now;
-  if (leftOut) *leftOut = 0;
-  if (sTokens < 1) {
-    ++sLeftOut;
-    return false;
+namespace {
+
+// A token bucket: `burst` lines at once, then `perSecond`; counts what it holds back.
+struct LineBucket {
+  double burst, perSecond, tokens;
+  std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
+  uint64_t leftOut = 0;
+  std::mutex mutex;
+  LineBucket(double b, double r) : burst(b), perSecond(r), tokens(b) {}
+  bool Allow(uint64_t* leftOutBefore) {
+    std::lock_guard<std::mutex> lock(mutex);
+    const auto now = std::chrono::steady_clock::now();
+    tokens = std::min(burst, tokens + std::chrono::duration<double>(now - last).count() * perSecond);
+    last = now;
+    if (leftOutBefore) *leftOutBefore = 0;
+    if (tokens < 1) {
+      ++leftOut;
+      return false;
+    }
+    tokens -= 1;
+    if (leftOutBefore) *leftOutBefore = leftOut;
+    leftOut = 0;
+    return true;
   }
-  sTokens -= 1;
-  if (leftOut) *leftOut = sLeftOut;
-  sLeftOut = 0;
-  return true;
+};
+
+LineBucket sConnectionLines(ConnectionAdmission::kLogBurst, ConnectionAdmission::kLogPerSecond);
+// Refusals have their own: the lines of the connections let in do not hide them.
+LineBucket sRefusalLines(20, 1);
+
+void LogUnder(LineBucket& bucket, CLogFile* log, const char* format, va_list args) {
+  if (!log || !log->IsOpen()) return;
+  uint64_t leftOut = 0;
+  if (!bucket.Allow(&leftOut)) return;
+  if (leftOut > 0)
+    log->TimedLog("...%llu similar log lines left out\n", (unsigned long long)leftOut);
+  log->TimedLogV(0, format, args);
+}
+
+}  // namespace
+
+bool ConnectionAdmission::AllowLogLine(uint64_t* leftOut) { return sConnectionLines.Allow(leftOut); }
+
+void ConnectionAdmission::LogRefusal(CLogFile* log, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  LogUnder(sRefusalLines, log, format, args);
+  va_end(args);
 }
 
 void ConnectionAdmission::LogLine(CLogFile* log, const char* format, ...) {
-  if (!log || !log->IsOpen()) return;
-  uint64_t leftOut = 0;
-  if (!AllowLogLine(&leftOut)) return;
-  if (leftOut > 0)
-    log->TimedLog("...%llu connection log lines left out\n", (unsigned long long)leftOut);
   va_list args;
   va_start(args, format);
-  log->TimedLogV(0, format, args);
+  LogUnder(sConnectionLines, log, format, args);
   va_end(args);
 }

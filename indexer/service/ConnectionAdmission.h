@@ -71,6 +71,9 @@ public:
   // A time-stamped per-connection line into `log` (when it is open) under that limit, after
   // a line that says how many were left out when some were.
   static void LogLine(CLogFile* log, const char* format, ...) __attribute__((format(printf, 2, 3)));
+  // The same for refused connections and documents, under a limit of their own (a burst of
+  // 20, then one a second).
+  static void LogRefusal(CLogFile* log, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 private:
   void Release(const std::string& host);

@@ -96,13 +96,13 @@ void ConnectionListener::Run() {
         uint16_t peerPort = 0;
         const std::string host = connection->GetPeerAddress(&peerPort);
         if (!mAcceptRemote && !IsLocalPeer(connection, host)) {
-          ConnectionAdmission::LogLine(Log(), "refusing remote connection from %s\n", host.c_str());
+          ConnectionAdmission::LogRefusal(Log(), "refusing remote connection from %s\n", host.c_str());
           DropConnection(connection);
           continue;
         }
         std::unique_ptr<ConnectionAdmission::Ticket> ticket = mAdmission->Admit(host);
         if (!ticket) {
-          ConnectionAdmission::LogLine(
+          ConnectionAdmission::LogRefusal(
               Log(), "refusing connection from %s: too many connections (%zu from it, %zu in all)\n",
               host.c_str(), mAdmission->CountOf(host), mAdmission->Count());
           DropConnection(connection);

@@ -1,6 +1,7 @@
 #include "QuorvalCommandReceiver.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <mxml.h>
 
@@ -141,6 +142,7 @@ void QuorvalCommandReceiver::Run() {
     if (CPipe<mxml_node_t*>* pipe = GetResultPipe()) pipe->Put(nullptr);
     mSenderDone.Wait();
   }
+  ReleaseMemoryOfEndedClient();
   if (registered) {
     ConnectionAdmission::LogLine(log,
                                  "command receiver thread 0x%016lx stopped (%d threads still running)\n",
@@ -216,7 +218,7 @@ mxml_node_t* QuorvalCommandReceiver::ReceiveCommand(const std::string& headerLin
     // A document over the bounds, or damaged: one line, and the session ends (the caller).
     int at = 0;
     if (e.FindLevel(FourCC("XMLh"), 2, 0, 0, &at)) {
-      ConnectionAdmission::LogLine(mIndexer->GetLog(),
+      ConnectionAdmission::LogRefusal(mIndexer->GetLog(),
                                    "refusing a document from client %s (%d): %s\n",
                                    PeerAddress().c_str(), int(e.GetLevel(at).when),
                                    e.GetLevel(at).name.c_str());
@@ -224,6 +226,18 @@ mxml_node_t* QuorvalCommandReceiver::ReceiveCommand(const std::string& headerLin
     }
     throw;
   }
+}
+
+void QuorvalCommandReceiver::ReleaseMemoryOfEndedClient() {
+  // The allocator keeps what this thread's arena freed; hand it back, at most ten times a
+  // second for the whole process (a flood of short connections must not spend its time here).
+  static std::atomic<int64_t> sLastMicros{0};
+  const int64_t now = std::chrono::duration_cast<std::chrono::microseconds>(
+                          std::chrono::steady_clock::now().time_since_epoch())
+                          .count();
+  int64_t last = sLastMicros.load();
+  if (now - last < 100000 || !sLastMicros.compare_exchange_strong(last, now)) return;
+  CProcessServices::ReleaseFreedMemory();
 }
 
 bool QuorvalCommandReceiver::LargeCommand(const std::string& headerLine) {

@@ -108,6 +108,7 @@ private:
   // refused one. Throws as XMLHelper::ReceiveXMLFromConnection.
   mxml_node_t* ReceiveCommand(const std::string& headerLine);
   static bool LargeCommand(const std::string& headerLine);
+  static void ReleaseMemoryOfEndedClient();
 
   CMutex mWriteMutex;
   std::unique_ptr<ConnectionAdmission::Ticket> mTicket;
