@@ -303,6 +303,8 @@ public:
   // For an engine failure while writing: when it is the full disk, notes that the session's
   // work was not committed and switches the free-space guard on; true then.
   bool NoteDiskFullWhileWriting(const HierarchicalException& e);
+  // True when `client` is still connected and is the receiver of that serial number.
+  bool ClientStillConnected(QuorvalCommandReceiver* client, uint64_t serial);
   // Removes the documents the update did not see: every one not seen (whole index, empty
   // prunePath) or those at and below prunePath. Sorts mSeenDocuments in place. Requires an
   // open index; throws the engine's HierarchicalException.

@@ -136,7 +136,7 @@ void ConnectionListener::Run() {
           throw;
         }
       } catch (...) {
-        if (CLogFile* log = Log()) log->TimedLog("...error on port %u\n", unsigned(mPort));
+        ConnectionAdmission::LogRefusal(Log(), "...error on port %u\n", unsigned(mPort));
         DropConnection(connection);
       }
     }

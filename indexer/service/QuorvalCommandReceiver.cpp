@@ -39,6 +39,7 @@ bool EndsSession(const HierarchicalException& e) {
 }  // namespace
 
 std::atomic<int> QuorvalCommandReceiver::sLiveCount{0};
+std::atomic<uint64_t> QuorvalCommandReceiver::sNextSerial{0};
 
 QuorvalCommandReceiver::QuorvalCommandReceiver(std::vector<CThread*>* list, CMutex* listMutex,
                                                Indexer* indexer, CNetConnection* connection,
@@ -49,9 +50,17 @@ QuorvalCommandReceiver::QuorvalCommandReceiver(std::vector<CThread*>* list, CMut
       mIndexer(indexer),
       mConnection(connection),
       mActionPipe(indexer->GetActionPipe()),
-      mTicket(std::move(ticket)) {
+      mTicket(std::move(ticket)),
+      mSerial(++sNextSerial) {
   SetName("QVCmdReceiver");
   sLiveCount += 1;
+  // A receiver that still has to read its client's greeting joins the list once it has a
+  // result sender: a thread in the list can always take a reply. (A reply for a client that
+  // left, whose receiver's memory a new one got, must not find a receiver without a pipe.)
+  if (!mTicket) JoinConnectionList();
+}
+
+void QuorvalCommandReceiver::JoinConnectionList() {
   StMutexLocker lock(mConnectionListMutex);
   mConnectionList->push_back(this);
 }
@@ -122,6 +131,7 @@ void QuorvalCommandReceiver::Run() {
       throw;
     }
     started = true;
+    if (mTicket) JoinConnectionList();
     mQuitWithClient = false;
     mIndexer->AddQuorvalCommandReceiver(this);
     registered = true;
@@ -141,6 +151,9 @@ void QuorvalCommandReceiver::Run() {
   if (started) {
     if (CPipe<mxml_node_t*>* pipe = GetResultPipe()) pipe->Put(nullptr);
     mSenderDone.Wait();
+    // The sender's end posts the semaphore before it lets go of the sender mutex, a member
+    // of this receiver: once it has let go, the receiver may go.
+    { StMutexLocker released(mSenderMutex); }
   }
   ReleaseMemoryOfEndedClient();
   if (registered) {
@@ -275,6 +288,7 @@ void QuorvalCommandReceiver::Queue(mxml_node_t* command, bool query) {
   IndexerAction::Action action;
   action.kind = query ? IndexerAction::kActionQuery : IndexerAction::kActionAdminCommand;
   action.sender = this;
+  action.senderSerial = mSerial;
   action.tree = command;
   action.priority = query ? 1 : 0;
   try {
