@@ -369,7 +369,7 @@ TEST(HostileFuzz, MutatedCommandsNeitherCrashNorHangNorGrowTheIndexer) {
         const size_t at = pick(xml.size()), length = std::min<size_t>(pick(16) + 1, xml.size() - at);
         const std::string part = xml.substr(at, length);
         std::string repeated;
-        for (size_t k = pick(20000) + 1; k > 0; --k) repeated += part;
+        for (size_t k = pick(200000) + 1; k > 0; --k) repeated += part;
         xml.insert(at, repeated);
         break;
       }
