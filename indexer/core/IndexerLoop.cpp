@@ -169,16 +169,14 @@ void Indexer::HandleAction(IndexerAction::Action& action, std::string& label, bo
 
   if (mActionObserverForTest) mActionObserverForTest(action);
   // A client's command waits in the queue while its client may leave: its receiver is then
-  // deleted (or its memory already belongs to a newer receiver). Such a command is dropped
-  // before anything touches the receiver; it could not be answered anyway.
+  // deleted (or its memory already belongs to a newer receiver). Such a command runs without
+  // a client (a query does nothing, an admin command still does its work: the "Quit" of a
+  // leaving administrator above all), and nothing touches the receiver or answers another.
   if ((action.kind == IndexerAction::kActionAdminCommand ||
        action.kind == IndexerAction::kActionQuery) &&
-      action.senderSerial != 0 &&
+      action.sender && action.senderSerial != 0 &&
       !ClientStillConnected(static_cast<QuorvalCommandReceiver*>(action.sender), action.senderSerial)) {
-    label = std::string(action.kind == IndexerAction::kActionQuery ? "kActionQuery " : "kActionAdminCommand ") +
-            ElementName(action.tree) + " (client gone)";
-    goOn = true;
-    return;
+    action.sender = nullptr;
   }
   switch (action.kind) {
     case IndexerAction::kActionAdminCommand:
