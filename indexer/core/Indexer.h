@@ -298,9 +298,15 @@ public:
   // Requires an open index; throws the engine's HierarchicalException.
   void GetDocsAtAndInsidePath(const std::u16string& path, std::vector<int>& docs);
   // Commits the engine. A full disk ("Quor" 16) is not thrown: it switches the free-space
-  // guard on (status 1, "AbortCrawling") and returns. Other failures are thrown as
-  // HierarchicalException.
-  void Commit();
+  // guard on (status 1, "AbortCrawling") and returns false; the engine is then back at its
+  // last commit, and the session that ran is done again once space is freed. Other failures
+  // are thrown as HierarchicalException.
+  bool Commit();
+  // For an engine failure while writing: when it is the full disk, notes that the session's
+  // work was not committed and switches the free-space guard on; true then.
+  bool NoteDiskFullWhileWriting(const HierarchicalException& e);
+  // True when `client` is still connected and is the receiver of that serial number.
+  bool ClientStillConnected(QuorvalCommandReceiver* client, uint64_t serial);
   // Removes the documents the update did not see: every one not seen (whole index, empty
   // prunePath) or those at and below prunePath. Sorts mSeenDocuments in place. Requires an
   // open index; throws the engine's HierarchicalException.
@@ -780,6 +786,11 @@ private:
   int64_t mNextUpdateTime = 0;
   bool mDiskFull = false;
   int64_t mNextDiskCheckTime = 0;
+  // A write of the running session failed for a full disk: what it did is not in the index.
+  bool mSessionWriteFailed = false;
+  // The last commit failed for a full disk: until one succeeds the guard wants more room
+  // than its rule says (what the failed commit could not write).
+  bool mLastCommitFailed = false;
   // options
   int32_t mCrawlerMinTimeout = 0;
   int32_t mCrawlerMaxTimeout = 0;

@@ -43,6 +43,9 @@ struct Action {
   std::string errorDescription;         // kind 3004
   int64_t bytesDone = 0;                // kind 3004, status 1
   int64_t bytesTotal = 0;               // kind 3004, status 1
+  // Kinds 0 and 1: the serial number of the sender, which tells it from a later receiver
+  // that got the same memory after it left; 0 when not known.
+  uint64_t senderSerial = 0;
 };
 
 }  // namespace IndexerAction

@@ -1,7 +1,11 @@
 #include "IndexerFiles.h"
 
+#include <ftw.h>
+#include <sys/stat.h>
+
 #include <atomic>
 #include <cerrno>
+#include <mutex>
 
 #include "bedrock/CFile.h"
 #include "bedrock/CFileSpec.h"
@@ -90,5 +94,25 @@ std::vector<std::string> List(const std::string& folder) {
 }
 
 void FailNextMoveForTest() { sFailNextMove = true; }
+
+namespace {
+size_t sOpened = 0;
+int TakeOthersRights(const char* path, const struct stat* st, int type, struct FTW*) {
+  if (type == FTW_SL || type == FTW_SLN || type == FTW_NS) return 0;
+  if ((st->st_mode & 077) == 0) return 0;
+  ++sOpened;
+  ::chmod(path, st->st_mode & 07700);
+  return 0;
+}
+std::mutex sWalkMutex;
+}  // namespace
+
+size_t MakePrivate(const std::string& folder) {
+  // nftw's callback has no user pointer: one walk at a time.
+  std::lock_guard<std::mutex> lock(sWalkMutex);
+  sOpened = 0;
+  ::nftw(folder.c_str(), TakeOthersRights, 16, FTW_PHYS | FTW_MOUNT);
+  return sOpened;
+}
 
 }  // namespace IndexerFiles

@@ -6,6 +6,7 @@
 // Failures throw the "file" HierarchicalExceptions of bedrock (bedrock/FileErrors.h).
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,11 @@ void WriteCopy(const std::string& target, const std::string& contents);
 bool Remove(const std::string& path);
 // Names of the entries of a folder, in the order the system gives them.
 std::vector<std::string> List(const std::string& folder);
+
+// Takes every permission of group and others from `folder`, everything inside it and every
+// folder below it (symbolic links are not followed); returns how many entries were open to
+// others. Entries that cannot be changed are passed over.
+size_t MakePrivate(const std::string& folder);
 
 // Test hook: makes the next WriteAndMove fail after writing and before the rename.
 void FailNextMoveForTest();

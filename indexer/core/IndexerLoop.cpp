@@ -2,8 +2,11 @@
 #include <mxml.h>
 
 #include "Indexer.h"
+#include "QuorvalCommandReceiver.h"
+#include "QuorvalListener.h"
 #include "bedrock/CDateTimeServices.h"
 #include "bedrock/CLogFile.h"
+#include "bedrock/StMutexLocker.h"
 
 namespace {
 
@@ -143,6 +146,15 @@ void Indexer::HandleNextActionByPriority(int64_t& duration, std::string& label) 
   }
 }
 
+bool Indexer::ClientStillConnected(QuorvalCommandReceiver* client, uint64_t serial) {
+  StMutexLocker listenerLock(mListenerMutex);
+  if (!mListener || !client) return false;
+  StMutexLocker listLock(static_cast<CMutex*>(nullptr));
+  // In the list, the receiver is alive (it is deleted only after leaving it, under its
+  // mutex), so its serial may be read.
+  return mListener->LockAndCheckConnectionThread(listLock, client) && client->Serial() == serial;
+}
+
 void Indexer::HandleAction(IndexerAction::Action& action, std::string& label, bool& goOn) {
   goOn = false;
   struct Release {
@@ -156,6 +168,16 @@ void Indexer::HandleAction(IndexerAction::Action& action, std::string& label, bo
   } release{action};
 
   if (mActionObserverForTest) mActionObserverForTest(action);
+  // A client's command waits in the queue while its client may leave: its receiver is then
+  // deleted (or its memory already belongs to a newer receiver). Such a command runs without
+  // a client (a query does nothing, an admin command still does its work: the "Quit" of a
+  // leaving administrator above all), and nothing touches the receiver or answers another.
+  if ((action.kind == IndexerAction::kActionAdminCommand ||
+       action.kind == IndexerAction::kActionQuery) &&
+      action.sender && action.senderSerial != 0 &&
+      !ClientStillConnected(static_cast<QuorvalCommandReceiver*>(action.sender), action.senderSerial)) {
+    action.sender = nullptr;
+  }
   switch (action.kind) {
     case IndexerAction::kActionAdminCommand:
       label = "kActionAdminCommand " + ElementName(action.tree);

@@ -5,9 +5,11 @@
 
 #include "IndexArchiver.h"
 #include "Indexer.h"
+#include "IndexerFiles.h"
 #include "bedrock/CFile.h"
 #include "bedrock/CFileSpec.h"
 #include "bedrock/CFolder.h"
+#include "bedrock/CLogFile.h"
 #include "bedrock/CPreferences.h"
 #include "lexon/Quorval.h"
 #include "quorvalopen/AddQuorvalSharedPrefsSuite.h"
@@ -76,11 +78,18 @@ void Indexer::OpenIndex(const std::string& indexPath) {
     mQuorval->SetDocumentCompression(int32_t(documentLevel));
     mIndexMajorVersion = 3;
     mIndexMinorVersion = 0;
+    // The package holds the indexed words and texts: no other user may read any of it.
+    size_t opened = IndexerFiles::MakePrivate(indexPath);
     // The records' comparator and swapper read the layout of the version the open reports.
     mQuorval->OpenOrCreate(FourCC("QrVt"), FourCC("Indx"), &mIndexMajorVersion,
                            &mIndexMinorVersion, indexPath.c_str(), "Index", 1, 9, -1,
                            &mDocDataCallbacks, &mDocDataCallbacks, mSettings.StoreContents,
                            mSettings.StoreRawFiles, 1, mIndexSecret.c_str(), 1);
+    opened += IndexerFiles::MakePrivate(indexPath);  // what the engine made, whatever the umask
+    if (opened > 0 && mLog) {
+      mLog->TimedLog("the index package was open to other users: %zu files and folders made private\n",
+                     opened);
+    }
     mDocDataCallbacks.SetVersion(mIndexMajorVersion, mIndexMinorVersion);
     if (uint32_t(mIndexMajorVersion) >= 4) {
       // Written by a newer engine.

@@ -3,6 +3,9 @@
 // in normal context (never in the signal's own), and for the end of the indexer thread,
 // which runs everything else. The exit status is 0 whatever happened: failures reach the
 // launcher through the results file and the logs.
+#include <malloc.h>
+#include <sys/stat.h>
+
 #include <csignal>
 
 #include "Indexer.h"
@@ -18,6 +21,11 @@ CSemaphore sIndexerThreadDone;
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Everything the indexer creates (the index package above all) is for this user alone.
+  ::umask(077);
+  // Every client has two threads: with one allocator arena per thread, what short-lived
+  // client threads leave behind in theirs adds up. A few shared arenas keep it bounded.
+  ::mallopt(M_ARENA_MAX, 4);
   CWorkerMain frame(argc, argv);  // before any thread: SIGTERM is blocked in all of them
   frame.SetTerminationHandler([] {
     if (Indexer* indexer = TheIndexer()) {

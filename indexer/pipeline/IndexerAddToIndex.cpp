@@ -69,7 +69,14 @@ int32_t Indexer::AddToIndex(const std::string& pathUtf8, bool contentIndexed,
     texts[i] = ordered[i]->c_str();
     lengths[i] = int32_t(ordered[i]->size());
   }
-  const int32_t id = mQuorval->AddDocument(texts, lengths, 1, 4, 10000, -1, 0, 0, 0);
+  int32_t id = 0;
+  try {
+    id = mQuorval->AddDocument(texts, lengths, 1, 4, 10000, -1, 0, 0, 0);
+  } catch (const HierarchicalException& e) {
+    // An early commit of the engine's batch met a full disk: noted, then thrown on.
+    NoteDiskFullWhileWriting(e);
+    throw;
+  }
   if (id == -1) return -1;  // refused by the garbage filter: the index stays as it was
 
   if (mCollectSeenDocuments && !mPruningUnsafe && !mCrawlerQueue.empty() &&

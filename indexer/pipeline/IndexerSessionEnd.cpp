@@ -64,10 +64,11 @@ void Indexer::TerminateCrawlerSession() {
     mAbortRequested = false;
     return;
   }
+  bool committed = !mSessionWriteFailed;
   if (mCrawlerQueue.front().Kind == 1 && !mCrawlerQueue.front().Aborted) {
     if (phaseLines) mLog->TimedLog("Committing...\n");
-    Commit();
-    if (phaseLines) {
+    committed = Commit() && committed;
+    if (phaseLines && committed) {
       mLog->TimedLog("...Done\n");
       logDuration("Indexing + commit done for location %s in %02d:%02d:%02d (%d seconds)\n",
                   mCrawlerQueue.front().Location.QVDefID.c_str());
@@ -75,6 +76,28 @@ void Indexer::TerminateCrawlerSession() {
   }
   const bool aborted = mAbortRequested;
   mAbortRequested = false;
+
+  // A session cut short by a full disk (a write that failed, or the guard's abort) stays at
+  // the front of the queue, to be walked again from its start once space is freed: what it
+  // could not write is then written, and nothing of it counts as indexed meanwhile.
+  if (mCrawlerQueue.front().Kind == 1 && !mCrawlerQueue.front().Aborted &&
+      (!committed || (aborted && mDiskFull))) {
+    CrawlerQueueElem& s = mCrawlerQueue.front();
+    if (mLog) {
+      mLog->TimedLog("### Indexing %s of %s not completed: %s; it is done again when the disk has "
+                     "room ###\n",
+                     LocationPhaseWord(s.Phase), s.Location.QVDefID.c_str(),
+                     committed ? "stopped, the disk is full" : "its changes could not be written, the disk is full");
+    }
+    s.ResumePath.clear();
+    s.ResumeProgress = 0;
+    mCollectSeenDocuments = false;  // an update cut short prunes nothing
+    mSeenDocuments.clear();
+    mSessionWriteFailed = false;
+    mStatusCode = mDiskFull ? 1 : 100;
+    WriteConfigFile(true);
+    return;
+  }
 
   if (mCrawlerQueue.front().Kind == 1) {
     const CrawlerQueueElem s = mCrawlerQueue.front();

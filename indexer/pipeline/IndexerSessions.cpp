@@ -154,7 +154,10 @@ bool Indexer::CheckAvailbleDiskSpace(bool forceCheck, bool assumeFull) {
   }
   int64_t unused = 0, indexSize = 0;
   ReadEngineStatistics(unused, unused, unused, indexSize, unused, unused, unused);
-  const uint64_t needed = DiskSpaceNeeded(uint64_t(std::max<int64_t>(indexSize, 0)), mSameVolume);
+  uint64_t needed = DiskSpaceNeeded(uint64_t(std::max<int64_t>(indexSize, 0)), mSameVolume);
+  // After a commit that did not fit, room for it too (its size is not known: as much as the
+  // index, at least 8 MB), so that the session is not run again only to fail again.
+  if (mLastCommitFailed) needed += std::max<uint64_t>(uint64_t(std::max<int64_t>(indexSize, 0)), 8u << 20);
   const bool wasFull = mDiskFull;
   mDiskFull = assumeFull || freeBytes < needed;
   if (!wasFull && mDiskFull) {
@@ -221,9 +224,10 @@ void Indexer::WritePhaseStatistics(int64_t elapsed) {
 }
 
 int64_t Indexer::CrawlQueueWakeTime() {
-  if (mCrawlerQueue.empty()) return 0;
   const int64_t now = Now();
-  if (mStatusCode == 1) return mNextDiskCheckTime > now ? mNextDiskCheckTime : 0;
+  // While the disk is full the loop wakes for every check, whatever the queue holds.
+  if (mStatusCode == 1) return mNextDiskCheckTime > now ? mNextDiskCheckTime : now;
+  if (mCrawlerQueue.empty()) return 0;
   if (mStatusCode == 100 && mNextCrawlerStartTry > now && !CrawlerLinkExists()) {
     return mNextCrawlerStartTry;
   }
@@ -241,9 +245,9 @@ void Indexer::CheckCrawlerQueue(bool restartClock) {
     }
   }
 
-  // While the disk is full the cached check runs on each turn: freeing space brings the
-  // status back to idle, and the session starts.
-  if (mStatusCode == 1 && !mCrawlerQueue.empty()) CheckAvailbleDiskSpace(false, false);
+  // While the disk is full the cached check (every 10 s) runs on each turn, whatever the
+  // queue holds: freeing space brings the status back to idle, and a waiting session starts.
+  if (mStatusCode == 1) CheckAvailbleDiskSpace(false, false);
   ArchiveIfUpdateDone();
   if (mStatusCode != 100 || mCrawlerQueue.empty()) return;
 
@@ -279,6 +283,7 @@ void Indexer::CheckCrawlerQueue(bool restartClock) {
 
   CrawlerQueueElem& s = mCrawlerQueue.front();
   mItemsSeen = 0;
+  mSessionWriteFailed = false;
   mExtractableItemsSeen = 0;
   mxml_node_t* start = mxmlNewElement(MXML_NO_PARENT, "StartCrawling");
   XMLHelper::AddString(start, "Path", s.Location.Path, true);

@@ -9,7 +9,6 @@
 namespace {
 constexpr int kBacklog = 5;
 constexpr int kHandshakeSeconds = 10;
-constexpr size_t kGreetingMax = 256;
 constexpr double kPollSeconds = 0.1;
 constexpr auto kRelistenRetry = std::chrono::seconds(15);
 const uint32_t kNetC = FourCC("NetC");
@@ -32,7 +31,9 @@ ConnectionListener::ConnectionListener(ConnectionListener** externalRef, CMutex*
       mAcceptRemote(acceptRemote),
       mStopAfterFirst(stopAfterFirst),
       mConnectionListMutex(new CMutex(true)),
-      mConnectionList(new std::vector<CThread*>()) {
+      mConnectionList(new std::vector<CThread*>()),
+      mAdmission(std::make_shared<ConnectionAdmission>(
+          mGreeting, mAnswer + std::to_string(int(major)) + "." + std::to_string(int(minor)) + "\n")) {
   mListening = new CNetConnection();
   try {
     mPort = mListening->Listen(acceptRemote, firstPort, lastPort, kBacklog);
@@ -75,7 +76,7 @@ void ConnectionListener::Run() {
     while (!mStop) {
       CNetConnection* connection = nullptr;
       try {
-        if (CLogFile* log = Log()) log->TimedLog("waiting connection on port %u...\n", unsigned(mPort));
+        ConnectionAdmission::LogLine(Log(), "waiting connection on port %u...\n", unsigned(mPort));
         CNetConnection* listening = nullptr;
         {
           StMutexLocker lock(mListeningMutex);
@@ -95,14 +96,20 @@ void ConnectionListener::Run() {
         uint16_t peerPort = 0;
         const std::string host = connection->GetPeerAddress(&peerPort);
         if (!mAcceptRemote && !IsLocalPeer(connection, host)) {
-          if (CLogFile* log = Log()) log->TimedLog("refusing remote connection from %s\n", host.c_str());
+          ConnectionAdmission::LogRefusal(Log(), "refusing remote connection from %s\n", host.c_str());
           DropConnection(connection);
           continue;
         }
-        if (CLogFile* log = Log()) {
-          log->TimedLog("...client talking from host %s port %u...\n", host.c_str(),
-                        unsigned(peerPort));
+        std::unique_ptr<ConnectionAdmission::Ticket> ticket = mAdmission->Admit(host);
+        if (!ticket) {
+          ConnectionAdmission::LogRefusal(
+              Log(), "refusing connection from %s: too many connections (%zu from it, %zu in all)\n",
+              host.c_str(), mAdmission->CountOf(host), mAdmission->Count());
+          DropConnection(connection);
+          continue;
         }
+        ConnectionAdmission::LogLine(Log(), "...client talking from host %s port %u...\n",
+                                     host.c_str(), unsigned(peerPort));
         if (mStopAfterFirst) {
           mStop = true;
           StMutexLocker lock(mListeningMutex);
@@ -110,25 +117,26 @@ void ConnectionListener::Run() {
           delete mListening;
           mListening = nullptr;
         }
-        if (Handshake(connection)) {
-          if (CLogFile* log = Log()) log->TimedLog("...client connected\n");
-          CThread* thread = ProcessConnection(mConnectionList, mConnectionListMutex, connection);
-          connection = nullptr;  // the thread owns it now
-          try {
-            thread->Start();
-          } catch (...) {
-            // The thread never ran: deleting it closes the connection and takes it out of
-            // the connection-thread list.
-            StMutexLocker lock(mConnectionListMutex);
-            delete thread;
-            throw;
-          }
-        } else {
-          if (CLogFile* log = Log()) log->TimedLog("...bad handshake\n");
+        // The greeting is the new thread's first step: accepting goes on at once.
+        CThread* thread = ProcessAdmittedConnection(mConnectionList, mConnectionListMutex,
+                                                    connection, std::move(ticket));
+        if (!thread) {
+          ConnectionAdmission::LogLine(Log(), "...bad handshake\n");
           DropConnection(connection);
+          continue;
+        }
+        connection = nullptr;  // the thread owns it now
+        try {
+          thread->Start();
+        } catch (...) {
+          // The thread never ran: deleting it closes the connection and takes it out of
+          // the connection-thread list.
+          StMutexLocker lock(mConnectionListMutex);
+          delete thread;
+          throw;
         }
       } catch (...) {
-        if (CLogFile* log = Log()) log->TimedLog("...error on port %u\n", unsigned(mPort));
+        ConnectionAdmission::LogRefusal(Log(), "...error on port %u\n", unsigned(mPort));
         DropConnection(connection);
       }
     }
@@ -222,18 +230,17 @@ void ConnectionListener::SetServiceNameAndType(const char* name, const char* typ
 }
 
 bool ConnectionListener::Handshake(CNetConnection* connection) {
-  try {
-    std::string line;
-    connection->ReadLine(line, kHandshakeSeconds, kGreetingMax);
-    while (!line.empty() && line.back() == ' ') line.pop_back();
-    if (line != mGreeting) return false;
-    const std::string reply =
-        mAnswer + std::to_string(int(mMajor)) + "." + std::to_string(int(mMinor)) + "\n";
-    connection->Write(reply, kHandshakeSeconds);
-    return true;
-  } catch (...) {
-    return false;
-  }
+  return connection && mAdmission->Greet(*connection, kHandshakeSeconds * 1000);
+}
+
+CThread* ConnectionListener::ProcessAdmittedConnection(
+    std::vector<CThread*>* list, CMutex* listMutex, CNetConnection* connection,
+    std::unique_ptr<ConnectionAdmission::Ticket> ticket) {
+  // A subclass whose thread does not greet by itself: greet here, then hand over.
+  (void)ticket;
+  if (!Handshake(connection)) return nullptr;
+  ConnectionAdmission::LogLine(Log(), "...client connected\n");
+  return ProcessConnection(list, listMutex, connection);
 }
 
 void ConnectionListener::Abort() {

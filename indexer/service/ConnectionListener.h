@@ -1,8 +1,10 @@
 // ConnectionListener: a listener thread for a TCP server. It binds a port of a range, accepts
 // one peer after another, refuses peers that are not local (unless remote peers are allowed),
-// checks the one-line greeting, answers it with the answer line and "major.minor\n" in one
-// write, and hands each accepted connection to a per-connection thread made by the subclass
-// (ProcessConnection).
+// hands each accepted connection to a per-connection thread made by the subclass, which
+// checks the one-line greeting on its own thread and answers it with the answer line and
+// "major.minor\n" in one write: accepting never waits for a peer. Connections per peer
+// address and in all are bounded (ConnectionAdmission), and its per-connection log lines
+// rate-limited.
 //
 // Ownership: made with new by its owner, which passes the address of its slot and the mutex
 // guarding it; the constructor binds the port and stores itself in the slot; the owner sets the
@@ -22,9 +24,11 @@
 #include <atomic>
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "ConnectionAdmission.h"
 #include "bedrock/CMutex.h"
 #include "bedrock/CThread.h"
 #include "bedrock/StMutexLocker.h"
@@ -52,11 +56,19 @@ public:
   virtual void SetLog(CLogFile* log) { mLog = log; }
   // Network-service publication is not supported on this platform; the names are kept.
   virtual void SetServiceNameAndType(const char* name, const char* type, const char* domain);
-  // Reads the greeting (10 s, 256 bytes), answers it. Never throws.
+  // Reads the greeting (10 s for the whole line, 256 bytes), answers it. Never throws.
   virtual bool Handshake(CNetConnection* connection);
   // Makes the thread that serves an accepted connection (which it then owns).
   virtual CThread* ProcessConnection(std::vector<CThread*>* list, CMutex* listMutex,
                                      CNetConnection* connection) = 0;
+  // Called by the accept loop for every peer within the connection bounds, before any
+  // greeting. A subclass whose thread greets the peer itself (ticket->Greet, its first step)
+  // gives it the ticket and returns it at once; the default greets here, on the listener
+  // thread, and calls ProcessConnection. Null: the handshake failed (the caller drops the
+  // connection).
+  virtual CThread* ProcessAdmittedConnection(std::vector<CThread*>* list, CMutex* listMutex,
+                                             CNetConnection* connection,
+                                             std::unique_ptr<ConnectionAdmission::Ticket> ticket);
   // Makes a blocked accept fail so that the thread ends; does not wait.
   virtual void Abort();
   // Locks the list mutex into `locker` and returns the list.
@@ -104,4 +116,5 @@ private:
   std::string mServiceDomain;
   CMutex* mConnectionListMutex;
   std::vector<CThread*>* mConnectionList;
+  std::shared_ptr<ConnectionAdmission> mAdmission;
 };

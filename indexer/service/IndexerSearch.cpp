@@ -9,6 +9,7 @@
 #include "Indexer.h"
 #include "QuorvalCommandReceiver.h"
 #include "QuorvalListener.h"
+#include "bedrock/CProcessServices.h"
 #include "bedrock/CLogFile.h"
 #include "bedrock/StMutexLocker.h"
 #include "common/QuorvalProtocol.h"
@@ -220,6 +221,12 @@ void Indexer::DoSearch(int32_t tag, const std::vector<Query>& queries, bool orOp
       if (e.First().what == Quorval::kErrNoStoredFields) error = 4;
     }
     if (error == 5) LogException(e, "DoSearch");
+    // A search over the engine's bounds (too many words or terms): the client learns it from
+    // the code, the log says which bound.
+    if (error == 3 && mLog) {
+      const std::string peer = ClientPeerAddress(client);
+      mLog->TimedLog("search from %s refused: %s\n", peer.c_str(), e.First().name.c_str());
+    }
     mSearchFilters.SetAcceptedHandler(nullptr);
   }
   if (error != 0) {
@@ -230,4 +237,6 @@ void Indexer::DoSearch(int32_t tag, const std::vector<Query>& queries, bool orOp
   mSearchProgressAction = 0;
   mSearchProgressValue = -1.0f;
   PutClientReply(client, reply);
+  // The memory of the search's Xapian query and result lists goes back to the system.
+  CProcessServices::ReleaseFreedMemory();
 }

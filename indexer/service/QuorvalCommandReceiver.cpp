@@ -1,6 +1,8 @@
 #include "QuorvalCommandReceiver.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <mxml.h>
 
 #include "Indexer.h"
@@ -10,6 +12,7 @@
 #include "bedrock/CDataCompressor.h"
 #include "bedrock/CLogFile.h"
 #include "bedrock/CNetConnection.h"
+#include "bedrock/CProcessServices.h"
 #include "bedrock/StMutexLocker.h"
 #include "common/QuorvalProtocol.h"
 #include "quorvalopen/XMLHelper.h"
@@ -21,6 +24,9 @@ namespace {
 constexpr size_t kLineMax = 256;
 constexpr int kDocumentSeconds = 10;
 constexpr int kTLSReplySeconds = 60;
+// A command this long leaves enough freed memory behind to be worth handing back.
+constexpr unsigned long long kLargeCommandBytes = 1 << 20;
+struct GreetingFailed {};
 
 bool IsElement(mxml_node_t* node) { return node && mxmlGetType(node) == MXML_ELEMENT; }
 std::string NameOf(mxml_node_t* node) {
@@ -33,17 +39,28 @@ bool EndsSession(const HierarchicalException& e) {
 }  // namespace
 
 std::atomic<int> QuorvalCommandReceiver::sLiveCount{0};
+std::atomic<uint64_t> QuorvalCommandReceiver::sNextSerial{0};
 
 QuorvalCommandReceiver::QuorvalCommandReceiver(std::vector<CThread*>* list, CMutex* listMutex,
-                                               Indexer* indexer, CNetConnection* connection)
+                                               Indexer* indexer, CNetConnection* connection,
+                                               std::unique_ptr<ConnectionAdmission::Ticket> ticket)
     : CThread(nullptr, listMutex),
       mConnectionList(list),
       mConnectionListMutex(listMutex),
       mIndexer(indexer),
       mConnection(connection),
-      mActionPipe(indexer->GetActionPipe()) {
+      mActionPipe(indexer->GetActionPipe()),
+      mTicket(std::move(ticket)),
+      mSerial(++sNextSerial) {
   SetName("QVCmdReceiver");
   sLiveCount += 1;
+  // A receiver that still has to read its client's greeting joins the list once it has a
+  // result sender: a thread in the list can always take a reply. (A reply for a client that
+  // left, whose receiver's memory a new one got, must not find a receiver without a pipe.)
+  if (!mTicket) JoinConnectionList();
+}
+
+void QuorvalCommandReceiver::JoinConnectionList() {
   StMutexLocker lock(mConnectionListMutex);
   mConnectionList->push_back(this);
 }
@@ -58,6 +75,7 @@ QuorvalCommandReceiver::~QuorvalCommandReceiver() {
   delete mConnection;
   delete mReceiveDecompressor;
   delete mOwnSendCompressor;
+  mTicket.reset();
   sLiveCount -= 1;
 }
 
@@ -93,7 +111,15 @@ void QuorvalCommandReceiver::Run() {
   CLogFile* log = mIndexer->GetLog();
   auto logOpen = [log] { return log && log->IsOpen(); };
   bool started = false;
+  bool registered = false;
   try {
+    if (mTicket) {
+      if (!mTicket->Greet(*mConnection)) {
+        ConnectionAdmission::LogLine(log, "...bad handshake\n");
+        throw GreetingFailed();
+      }
+      ConnectionAdmission::LogLine(log, "...client connected\n");
+    }
     mResultSender = new QuorvalResultSender(reinterpret_cast<CThread**>(&mResultSender),
                                             &mSenderMutex, &mSenderDone, mIndexer, this,
                                             mConnection);
@@ -105,17 +131,18 @@ void QuorvalCommandReceiver::Run() {
       throw;
     }
     started = true;
+    if (mTicket) JoinConnectionList();
     mQuitWithClient = false;
     mIndexer->AddQuorvalCommandReceiver(this);
-    if (logOpen()) {
-      log->TimedLog("command receiver thread 0x%016lx started (%d threads)\n",
-                    (unsigned long)this, int(mIndexer->CountQuorvalCommandReceivers()));
-    }
+    registered = true;
+    ConnectionAdmission::LogLine(log, "command receiver thread 0x%016lx started (%d threads)\n",
+                                 (unsigned long)this, int(mIndexer->CountQuorvalCommandReceivers()));
     ReadLoop();
+  } catch (const GreetingFailed&) {
   } catch (...) {
     ReportException();
   }
-  mIndexer->RemoveQuorvalCommandReceiver(this);
+  if (registered) mIndexer->RemoveQuorvalCommandReceiver(this);
   {
     StMutexLocker lock(mConnectionListMutex);
     auto it = std::find(mConnectionList->begin(), mConnectionList->end(), this);
@@ -124,11 +151,17 @@ void QuorvalCommandReceiver::Run() {
   if (started) {
     if (CPipe<mxml_node_t*>* pipe = GetResultPipe()) pipe->Put(nullptr);
     mSenderDone.Wait();
+    // The sender's end posts the semaphore before it lets go of the sender mutex, a member
+    // of this receiver: once it has let go, the receiver may go.
+    { StMutexLocker released(mSenderMutex); }
   }
-  if (logOpen()) {
-    log->TimedLog("command receiver thread 0x%016lx stopped (%d threads still running)\n",
-                  (unsigned long)this, int(mIndexer->CountQuorvalCommandReceivers()));
+  ReleaseMemoryOfEndedClient();
+  if (registered) {
+    ConnectionAdmission::LogLine(log,
+                                 "command receiver thread 0x%016lx stopped (%d threads still running)\n",
+                                 (unsigned long)this, int(mIndexer->CountQuorvalCommandReceivers()));
   }
+  (void)logOpen;
 }
 
 void QuorvalCommandReceiver::ReadLoop() {
@@ -147,14 +180,17 @@ void QuorvalCommandReceiver::ReadLoop() {
       if (readOK) {
         try {
           if (XMLHelper::IsXMLStreamHeaderLine(line)) {
-            mxml_node_t* tree = XMLHelper::ReceiveXMLFromConnection(*mConnection,
-                                                                    kDocumentSeconds, line,
-                                                                    &mReceiveDecompressor);
+            mxml_node_t* tree = ReceiveCommand(line);
             if (tree) {
               struct Free {
                 mxml_node_t* t;
-                ~Free() { mxmlDelete(t); }
-              } freeTree{tree};
+                bool large;
+                ~Free() {
+                  mxmlDelete(t);
+                  // What a large command used goes back to the system, not to this arena.
+                  if (large) CProcessServices::ReleaseFreedMemory();
+                }
+              } freeTree{tree, LargeCommand(line)};
               ProcessXMLCommand(tree);
             }
           } else {
@@ -186,6 +222,44 @@ void QuorvalCommandReceiver::ReadLoop() {
   }
 }
 
+mxml_node_t* QuorvalCommandReceiver::ReceiveCommand(const std::string& headerLine) {
+  try {
+    return XMLHelper::ReceiveXMLFromConnection(*mConnection, kDocumentSeconds, headerLine,
+                                               &mReceiveDecompressor,
+                                               XMLHelper::kClientCommandLimits);
+  } catch (const HierarchicalException& e) {
+    // A document over the bounds, or damaged: one line, and the session ends (the caller).
+    int at = 0;
+    if (e.FindLevel(FourCC("XMLh"), 2, 0, 0, &at)) {
+      ConnectionAdmission::LogRefusal(mIndexer->GetLog(),
+                                   "refusing a document from client %s (%d): %s\n",
+                                   PeerAddress().c_str(), int(e.GetLevel(at).when),
+                                   e.GetLevel(at).name.c_str());
+      CProcessServices::ReleaseFreedMemory();
+    }
+    throw;
+  }
+}
+
+void QuorvalCommandReceiver::ReleaseMemoryOfEndedClient() {
+  // The allocator keeps what this thread's arena freed; hand it back, at most ten times a
+  // second for the whole process (a flood of short connections must not spend its time here).
+  static std::atomic<int64_t> sLastMicros{0};
+  const int64_t now = std::chrono::duration_cast<std::chrono::microseconds>(
+                          std::chrono::steady_clock::now().time_since_epoch())
+                          .count();
+  int64_t last = sLastMicros.load();
+  if (now - last < 100000 || !sLastMicros.compare_exchange_strong(last, now)) return;
+  CProcessServices::ReleaseFreedMemory();
+}
+
+bool QuorvalCommandReceiver::LargeCommand(const std::string& headerLine) {
+  // The header's third field is the XML length.
+  unsigned long long method = 0, body = 0, xml = 0;
+  return std::sscanf(headerLine.c_str(), "QVXML/1 %llu %llu %llu", &method, &body, &xml) == 3 &&
+         xml >= kLargeCommandBytes;
+}
+
 void QuorvalCommandReceiver::TerminateConnection() {
   if (PeerIsLocal()) {
     const StarterSettings::Source* source =
@@ -214,6 +288,7 @@ void QuorvalCommandReceiver::Queue(mxml_node_t* command, bool query) {
   IndexerAction::Action action;
   action.kind = query ? IndexerAction::kActionQuery : IndexerAction::kActionAdminCommand;
   action.sender = this;
+  action.senderSerial = mSerial;
   action.tree = command;
   action.priority = query ? 1 : 0;
   try {

@@ -18,9 +18,11 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "ConnectionAdmission.h"
 #include "bedrock/CMutex.h"
 #include "bedrock/CSemaphore.h"
 #include "bedrock/CThread.h"
@@ -37,8 +39,13 @@ struct Action;
 
 class QuorvalCommandReceiver : public CThread {
 public:
+  // With a ticket, the receiver's first step is its client's greeting (ticket->Greet): a
+  // client that fails it is dropped without ever being registered, and the receiver joins
+  // the connection-thread list only once greeted, with its sender running; the ticket's
+  // place in the listener's connection bounds is given back when the receiver goes.
   QuorvalCommandReceiver(std::vector<CThread*>* list, CMutex* listMutex, Indexer* indexer,
-                         CNetConnection* connection);
+                         CNetConnection* connection,
+                         std::unique_ptr<ConnectionAdmission::Ticket> ticket = nullptr);
   ~QuorvalCommandReceiver() override;
 
   // Handles one document's root (owned by the caller; command elements moved into actions
@@ -52,6 +59,8 @@ public:
   // the indexer when it leaves).
   void TerminateConnection();
 
+  // Unique for the life of the process (never reused, unlike the object's address).
+  uint64_t Serial() const { return mSerial; }
   int32_t CompressionMethod() const { return mCompressionMethod.load(); }
   bool BinaryDates() const { return mBinaryDates.load(); }
   bool LoggedIn() const { return mLoggedIn.load(); }
@@ -98,6 +107,16 @@ private:
   CDataCompressor* mOwnSendCompressor = nullptr;  // for the one document written here
   std::string mChallengeKey;
   std::atomic<bool> mBinaryDates{false};
+  // Reads the document a header announced under the limits of a client command; logs a
+  // refused one. Throws as XMLHelper::ReceiveXMLFromConnection.
+  mxml_node_t* ReceiveCommand(const std::string& headerLine);
+  static bool LargeCommand(const std::string& headerLine);
+  static void ReleaseMemoryOfEndedClient();
+  void JoinConnectionList();
+
   CMutex mWriteMutex;
+  std::unique_ptr<ConnectionAdmission::Ticket> mTicket;
+  const uint64_t mSerial;
+  static std::atomic<uint64_t> sNextSerial;
   static std::atomic<int> sLiveCount;
 };

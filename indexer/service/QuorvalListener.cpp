@@ -28,3 +28,9 @@ CThread* QuorvalListener::ProcessConnection(std::vector<CThread*>* list, CMutex*
                                             CNetConnection* connection) {
   return new QuorvalCommandReceiver(list, listMutex, mIndexer, connection);
 }
+
+CThread* QuorvalListener::ProcessAdmittedConnection(
+    std::vector<CThread*>* list, CMutex* listMutex, CNetConnection* connection,
+    std::unique_ptr<ConnectionAdmission::Ticket> ticket) {
+  return new QuorvalCommandReceiver(list, listMutex, mIndexer, connection, std::move(ticket));
+}

@@ -1,6 +1,6 @@
 // QuorvalListener: the indexer's query server, a ConnectionListener on the starter settings'
 // port range with the greeting "Hello Quorval" / "Welcome to Quorval" and version 4.2. Every
-// client that passes the handshake gets a QuorvalCommandReceiver thread.
+// accepted client gets a QuorvalCommandReceiver thread, which reads its greeting first.
 //
 // Made by the indexer thread into the indexer's listener slot (guarded by its listener mutex);
 // deleted by CThread when its thread ends, which empties that slot. Threads: as
@@ -20,6 +20,10 @@ public:
   bool Handshake(CNetConnection* connection) override { return ConnectionListener::Handshake(connection); }
   CThread* ProcessConnection(std::vector<CThread*>* list, CMutex* listMutex,
                              CNetConnection* connection) override;
+  // The receiver greets its client itself, on its own thread.
+  CThread* ProcessAdmittedConnection(std::vector<CThread*>* list, CMutex* listMutex,
+                                     CNetConnection* connection,
+                                     std::unique_ptr<ConnectionAdmission::Ticket> ticket) override;
 
 private:
   QuorvalListener** mSlot;

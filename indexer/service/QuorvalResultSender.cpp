@@ -2,6 +2,7 @@
 
 #include <mxml.h>
 
+#include "ConnectionAdmission.h"
 #include "Indexer.h"
 #include "QuorvalCommandReceiver.h"
 #include "bedrock/CDataCompressor.h"
@@ -38,9 +39,7 @@ QuorvalResultSender::~QuorvalResultSender() {
 
 void QuorvalResultSender::Run() {
   CLogFile* log = mIndexer->GetLog();
-  if (log && log->IsOpen()) {
-    log->TimedLog("result sender thread 0x%016lx started\n", (unsigned long)this);
-  }
+  ConnectionAdmission::LogLine(log, "result sender thread 0x%016lx started\n", (unsigned long)this);
   mStop = false;
   while (!mStop) {
     mxml_node_t* tree = nullptr;
@@ -66,7 +65,5 @@ void QuorvalResultSender::Run() {
       if (e.FindLevel(FourCC("thre"), 5, 16)) mStop = true;
     }
   }
-  if (log && log->IsOpen()) {
-    log->TimedLog("result sender thread 0x%016lx stopped\n", (unsigned long)this);
-  }
+  ConnectionAdmission::LogLine(log, "result sender thread 0x%016lx stopped\n", (unsigned long)this);
 }

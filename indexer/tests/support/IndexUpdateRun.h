@@ -120,6 +120,8 @@ public:
   ~IndexUpdateRun() { Stop(); }
 
   bool Started() const { return mStarted; }
+  uint16_t QueryPort() const { return mQueryPort; }
+  pid_t Pid() { return mLauncher.Pid(); }
   // Exception levels of the results file: 0 when the start-up (the index open) succeeded.
   size_t StartupLevels() const { return mStartupLevels; }
   // Kills the indexer as a crash would (no shutdown at all). Its children (the crawler, the

@@ -3,6 +3,7 @@
 #include "bedrock/CNetConnection.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <poll.h>
@@ -105,7 +106,7 @@ bool CNetConnection::WaitFor(int fd, short events, int timeoutMs, int when) {
   }
 }
 
-size_t CNetConnection::ReceiveSome(void* buffer, size_t length, int timeoutSeconds, int when) {
+size_t CNetConnection::ReceiveSome(void* buffer, size_t length, int timeoutMs, int when) {
   // Bytes already waiting are taken at once; the wait (one more system call) comes only when
   // the socket is empty. An interrupt still wins over waiting data, as in the wait.
   bool waited = false;
@@ -113,7 +114,7 @@ size_t CNetConnection::ReceiveSome(void* buffer, size_t length, int timeoutSecon
     int fd = mFd.load();
     if (fd < 0) throw HierarchicalException(kNetC, 8, when, 0, "not connected");
     if (waited) {
-      if (!WaitFor(fd, POLLIN, timeoutSeconds * 1000, when))
+      if (!WaitFor(fd, POLLIN, timeoutMs, when))
         throw HierarchicalException(kNetC, 1, when, 0, "time-out");
     } else {
       CheckUsable(when);
@@ -136,7 +137,18 @@ size_t CNetConnection::ReceiveSome(void* buffer, size_t length, int timeoutSecon
 }
 
 void CNetConnection::ReadLine(std::string& line, int timeoutSeconds, size_t maxLength) {
+  ReadLineWaiting(line, timeoutSeconds * 1000, false, maxLength);
+}
+
+void CNetConnection::ReadLineWithin(std::string& line, int totalMilliseconds, size_t maxLength) {
+  ReadLineWaiting(line, std::max(1, totalMilliseconds), true, maxLength);
+}
+
+void CNetConnection::ReadLineWaiting(std::string& line, int timeoutMs, bool total,
+                                     size_t maxLength) {
   constexpr int kWhen = 2;
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
   CheckUsable(kWhen);
   for (;;) {
     size_t end = mReadBuffer.find('\n', mReadStart);
@@ -160,10 +172,18 @@ void CNetConnection::ReadLine(std::string& line, int timeoutSeconds, size_t maxL
       mReadBuffer.erase(0, mReadStart);
       mReadStart = 0;
     }
+    int waitMs = timeoutMs;
+    if (total) {
+      // One deadline for the whole line: a peer sending a byte now and then gains nothing.
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      if (left <= 0) throw HierarchicalException(kNetC, 1, kWhen, 0, "time-out");
+      waitMs = int(left);
+    }
     // Read no further than the line could reach, so that a following binary body stays in
     // the socket for Read unless it arrived in the same packet.
     char chunk[512];
-    size_t got = ReceiveSome(chunk, sizeof chunk, timeoutSeconds, kWhen);
+    size_t got = ReceiveSome(chunk, sizeof chunk, waitMs, kWhen);
     mReadBuffer.append(chunk, got);
   }
 }
@@ -183,8 +203,8 @@ void CNetConnection::Read(void* buffer, size_t length, int timeoutSeconds) {
   }
   size_t done = buffered;
   while (done < length) {
-    done += ReceiveSome(out + done, std::min(length - done, kReceiveChunk * 16), timeoutSeconds,
-                        kWhen);
+    done += ReceiveSome(out + done, std::min(length - done, kReceiveChunk * 16),
+                        timeoutSeconds * 1000, kWhen);
   }
 }
 

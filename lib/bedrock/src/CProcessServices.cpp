@@ -1,6 +1,7 @@
 #include "bedrock/CProcessServices.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/utsname.h>
@@ -181,6 +182,8 @@ std::string CProcessServices::GetCommandLine(pid_t pid) {
   }
   return text;
 }
+
+void CProcessServices::ReleaseFreedMemory() { ::malloc_trim(0); }
 
 pid_t CProcessServices::GetPID() const { return getpid(); }
 

@@ -88,6 +88,44 @@ TEST(CNetConnection, ReadTimesOut) {
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
 }
 
+// A peer that sends its line a byte at a time gains nothing with ReadLineWithin: one
+// time-out for the whole line. ReadLine's time-out bounds each wait, and the line comes.
+TEST(CNetConnection, ReadLineWithinHasOneTimeOutForTheWholeLine) {
+  for (bool total : {true, false}) {
+    SCOPED_TRACE(total ? "ReadLineWithin" : "ReadLine");
+    Pair pair;
+    std::thread trickle([&pair] {
+      try {
+        for (char c : std::string("Hello Q\n")) {
+          pair.client->Write(&c, 1, 5);
+          std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        }
+      } catch (...) {
+      }
+    });
+    std::string line;
+    const auto start = std::chrono::steady_clock::now();
+    if (total) {
+      auto level = FailureOf([&] { pair.server->ReadLineWithin(line, 500); });
+      const auto waited = std::chrono::steady_clock::now() - start;
+      EXPECT_EQ(level.classCode, kNetC);
+      EXPECT_EQ(level.what, 1);
+      EXPECT_GE(waited, std::chrono::milliseconds(450));
+      EXPECT_LT(waited, std::chrono::milliseconds(1000));
+    } else {
+      pair.server->ReadLine(line, 1);
+      EXPECT_EQ(line, "Hello Q");
+    }
+    trickle.join();
+  }
+  // In time, the line is read as ReadLine reads it.
+  Pair pair;
+  pair.client->Write(std::string("Hello Quorval\r\nrest"), 5);
+  std::string line;
+  pair.server->ReadLineWithin(line, 2000);
+  EXPECT_EQ(line, "Hello Quorval");
+}
+
 TEST(CNetConnection, ConnectToClosedPortIsRefused) {
   uint16_t port;
   {

@@ -57,6 +57,12 @@ void Quorval::Search(const std::vector<QuorvalQuery>& queries, bool orOperator, 
   try {
     impl.FlushPending();
     state.Report(QuorvalProgress::kActionSearchWords, 0.0f, true);
+    size_t wordCount = 0;
+    for (const QuorvalQuery& q : queries) wordCount += q.words.size();
+    if (wordCount > QuorvalSearchQuery::kMaxSearchWords)
+      Fail(kErrSearch, 3705,
+           "the search has " + std::to_string(wordCount) + " words, more than " +
+               std::to_string(QuorvalSearchQuery::kMaxSearchWords));
     QuorvalSearchQuery builder(db, impl.tokenizer);
     std::vector<Xapian::Query> parts;
     bool scored = false, anyEmpty = false, stageWords = false;

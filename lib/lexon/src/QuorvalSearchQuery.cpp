@@ -184,9 +184,13 @@ Xapian::Query QuorvalSearchQuery::Prefilter(const QuorvalQuery& query, const Quo
           return Xapian::Query::MatchAll;  // too many words: no narrowing
         }
       } else if (t.wildcardAfter) {
-        perField.emplace_back(Xapian::Query::OP_WILDCARD, FieldPrefix(f) + t.term, 0,
-                              Xapian::Query::WILDCARD_LIMIT_ERROR);
+        try {
+          perField.push_back(Expand(f, t, false));
+        } catch (const HierarchicalException&) {
+          return Xapian::Query::MatchAll;
+        }
       } else {
+        CountTerms(1);
         perField.emplace_back(FieldPrefix(f) + t.term);
       }
     }
@@ -204,6 +208,10 @@ Xapian::Query QuorvalSearchQuery::Expand(int field, const TokenSpec& token, bool
   const std::string from = token.wildcardBefore ? prefix : prefix + token.term;
   std::vector<Xapian::Query> terms;
   for (auto it = mDb.allterms_begin(from); it != mDb.allterms_end(from); ++it) {
+    if (++mWalked > kMaxVocabularyWalk)
+      Fail(Quorval::kErrSearch, 3706,
+           "the wildcards of this search look at more than " +
+               std::to_string(kMaxVocabularyWalk) + " words of the index");
     const std::string term = *it;
     if (!IsFieldTerm(field, term)) {
       if (prefix.empty() && !token.wildcardBefore) break;  // past the content words
@@ -219,6 +227,7 @@ Xapian::Query QuorvalSearchQuery::Expand(int field, const TokenSpec& token, bool
     else
       match = word.compare(0, token.term.size(), token.term) == 0;
     if (!match) continue;
+    CountTerms(1);
     if (terms.size() >= kMaxWildcardExpansion)
       Fail(Quorval::kErrSearch, 3701,
            "wildcard on \"" + token.term + "\" expands to more than " +
@@ -230,14 +239,19 @@ Xapian::Query QuorvalSearchQuery::Expand(int field, const TokenSpec& token, bool
                        terms.end());
 }
 
+void QuorvalSearchQuery::CountTerms(size_t n) {
+  mTerms += n;
+  if (mTerms > kMaxSearchTerms)
+    Fail(Quorval::kErrSearch, 3704,
+         "the search holds more than " + std::to_string(kMaxSearchTerms) +
+             " terms (words in their fields and the words its wildcards expand to)");
+}
+
 Xapian::Query QuorvalSearchQuery::TokenQuery(int field, const TokenSpec& token, bool leavesOnly) {
-  const std::string& prefix = FieldPrefix(field);
-  if (token.wildcardBefore || (token.wildcardAfter && leavesOnly))
-    return Expand(field, token, leavesOnly);
-  if (token.wildcardAfter)
-    return Xapian::Query(Xapian::Query::OP_WILDCARD, prefix + token.term, kMaxWildcardExpansion,
-                         Xapian::Query::WILDCARD_LIMIT_ERROR);
-  return Xapian::Query(prefix + token.term);
+  // Every wildcard is expanded here (not by Xapian), so that each expanded word counts.
+  if (token.wildcardBefore || token.wildcardAfter) return Expand(field, token, leavesOnly);
+  CountTerms(1);
+  return Xapian::Query(FieldPrefix(field) + token.term);
 }
 
 Xapian::Query QuorvalSearchQuery::UnitInField(int field, const Unit& unit, bool inNear) {

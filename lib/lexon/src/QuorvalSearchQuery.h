@@ -12,7 +12,11 @@
 // which the index words cannot see), checked later against the stored texts.
 //
 // Wildcards expand over the vocabulary, at most kMaxWildcardExpansion words per wildcard;
-// more is reported (kErrSearch), never silently cut.
+// more is reported (kErrSearch), never silently cut. One builder serves one whole search and
+// bounds it as a whole: at most kMaxSearchTerms terms (words in every field they are looked
+// for in, and every word a wildcard expands to) and kMaxVocabularyWalk vocabulary entries
+// looked at for leading wildcards, so that neither a long query nor many wildcards can make
+// a search that takes the memory or the time of the machine (kErrSearch too).
 //
 // Used on the engine's thread; one object per search.
 #pragma once
@@ -25,6 +29,9 @@
 class QuorvalSearchQuery {
 public:
   static constexpr Xapian::termcount kMaxWildcardExpansion = 5000;
+  static constexpr size_t kMaxSearchWords = 256;  // checked by the caller over all queries
+  static constexpr size_t kMaxSearchTerms = 10000;
+  static constexpr size_t kMaxVocabularyWalk = 4000000;
 
   QuorvalSearchQuery(Xapian::Database& db, const Tokenizer& tokenizer)
       : mDb(db), mTokenizer(tokenizer) {}
@@ -51,6 +58,11 @@ private:
   Xapian::Query Expand(int field, const struct TokenSpec& token, bool leavesOnly);
   Xapian::Query Prefilter(const QuorvalQuery& query, const QuorvalSearchWord& word);
 
+  // Counts terms into the search's budget; throws kErrSearch over it.
+  void CountTerms(size_t n);
+
   Xapian::Database& mDb;
   const Tokenizer& mTokenizer;
+  size_t mTerms = 0;
+  size_t mWalked = 0;
 };

@@ -327,6 +327,63 @@ TEST(QueryWildcards, ExpansionOverTheBoundIsReported) {
   engine->Close();
 }
 
+// A whole search is bounded: its words, the terms they and their wildcards make (each
+// wildcard within its own bound too), whatever way they are written; within the bounds the
+// same kinds of query find their documents.
+TEST(QueryBounds, WordsAndTermsOfOneSearchAreBounded) {
+  testsupport::TempFolder temp;
+  PathComparator comparator;
+  std::unique_ptr<Quorval> engine(Quorval::New());
+  Open(*engine, temp.Join("Bounds.qvindex"), comparator);
+  Texts t;
+  for (int i = 0; i < 3000; ++i) {
+    const std::string w = "a" + std::to_string(100000 + i) + " ";
+    t.field[Quorval::kContent] += std::u16string(w.begin(), w.end());
+  }
+  t.field[Quorval::kContent] += u"word";
+  Add(*engine, t);
+  engine->Commit(false);
+  auto repeated = [](const std::u16string& part, int times) {
+    std::u16string s;
+    for (int i = 0; i < times; ++i) s += part;
+    return s;
+  };
+  struct Row {
+    const char* label;
+    std::vector<std::u16string> queries;
+    bool error;
+  } rows[] = {
+      {"many words", {repeated(u"word ", 20000)}, true},
+      {"words over several queries", {repeated(u"word ", 200), repeated(u"word ", 200)}, true},
+      {"words at the bound", {repeated(u"word ", 256)}, false},
+      {"many wildcards", {repeated(u"a* ", 2000)}, true},
+      {"wildcards within each bound but not together", {repeated(u"a1* ", 5)}, true},
+      {"wildcards in a phrase", {u"\"" + repeated(u"a1* ", 4) + u"\""}, true},
+      {"one wide wildcard", {u"a1*"}, false},
+      {"leading wildcards", {u"*1 *2"}, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    std::vector<QuorvalQuery> queries;
+    for (const std::u16string& text : row.queries) {
+      QuorvalQuery q;
+      ASSERT_TRUE(QuorvalQueryText::ParseSearchString(text.c_str(), q.words));
+      queries.push_back(std::move(q));
+    }
+    Quorval::ResultList results;
+    bool ranked = true, excerpts = true;
+    try {
+      engine->Search(queries, false, true, false, nullptr, results, ranked, excerpts);
+      EXPECT_FALSE(row.error);
+      EXPECT_EQ(results.size(), 1u);
+    } catch (const HierarchicalException& e) {
+      EXPECT_TRUE(row.error) << e.LevelLines();
+      EXPECT_TRUE(e.FindLevel(Quorval::kErrorClass, Quorval::kErrSearch));
+    }
+  }
+  engine->Close();
+}
+
 // --- Field weights and ranking --------------------------------------------------------------
 
 TEST_F(QuerySearchTest, TitleOutranksContentAndZeroWeightStopsAField) {

@@ -1,4 +1,6 @@
 // XMLHelper: the XML stream transport (header line format in XMLHelper.h).
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -55,6 +57,16 @@ CDataCompressor& CompressorOf(CDataCompressor** slot, std::unique_ptr<CDataCompr
   }
   if (!*slot) *slot = new CDataCompressor();
   return **slot;
+}
+
+// True when the text holds more than `limit` '<' (every element needs one; text cannot).
+bool TagsOver(const std::string& xml, size_t limit) {
+  size_t tags = 0;
+  for (const char* p = xml.data(), *end = p + xml.size();
+       (p = static_cast<const char*>(std::memchr(p, '<', size_t(end - p)))) != nullptr; ++p) {
+    if (++tags > limit) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -138,10 +150,21 @@ void XMLHelper::SendXMLToConnection(CNetConnection& connection, int timeoutSecon
 mxml_node_t* XMLHelper::ReceiveXMLFromConnection(CNetConnection& connection, int timeoutSeconds,
                                                  const std::string& headerLine,
                                                  CDataCompressor** decompressorSlot) {
+  return ReceiveXMLFromConnection(connection, timeoutSeconds, headerLine, decompressorSlot,
+                                  kPeerResultLimits);
+}
+
+mxml_node_t* XMLHelper::ReceiveXMLFromConnection(CNetConnection& connection, int timeoutSeconds,
+                                                 const std::string& headerLine,
+                                                 CDataCompressor** decompressorSlot,
+                                                 const ReceiveLimits& limits) {
   Header header;
   if (headerLine.find('\0') != std::string::npos || !ParseHeader(headerLine.c_str(), header))
     throw HierarchicalException(kXMLh, 2, 1, 0, "not an XML stream header");
-  if (header.bodyLength > kMaxXMLStreamBody || header.xmlLength > kMaxXMLStreamBody)
+  const size_t maxXML = std::min(limits.maxXMLLength, kMaxXMLStreamBody);
+  // A compressed body of incompressible text is a little longer than the text.
+  const size_t maxBody = std::min(kMaxXMLStreamBody, maxXML + maxXML / 64 + 4096);
+  if (header.bodyLength > maxBody || header.xmlLength > maxXML)
     throw HierarchicalException(kXMLh, 2, 2, 0, "announced document too large");
 
   // The buffer grows with what actually arrives, not with what was announced.
@@ -169,6 +192,8 @@ mxml_node_t* XMLHelper::ReceiveXMLFromConnection(CNetConnection& connection, int
   }
   if (xml->size() != header.xmlLength)
     throw HierarchicalException(kXMLh, 2, 4, header.method, "document length differs");
+  if (limits.maxTags != SIZE_MAX && TagsOver(*xml, limits.maxTags))
+    throw HierarchicalException(kXMLh, 2, 7, 0, "document has too many elements");
 
   mxml_node_t* root = LoadXMLText(*xml);
   if (!root) throw HierarchicalException(kXMLh, 2, 5, 0, "document is not well-formed XML");

@@ -175,6 +175,74 @@ TEST(XMLStream, RefusedBodies) {
   }
 }
 
+// The limits of a kind of peer: what goes over them is refused before any tree is built, a
+// body that would inflate past them while it is inflated; what stays within them arrives.
+TEST(XMLStream, ReceiveLimitsRefuseWhatGoesOverThem) {
+  const XMLHelper::ReceiveLimits limits{1 << 20, 1000};
+  std::string elements = "<R>";
+  for (int i = 0; i < 600; ++i) elements += "<b/>";  // 602 tags
+  elements += "</R>";
+  std::string many = "<R>";
+  for (int i = 0; i < 1000; ++i) many += "<b/>";  // 1002 tags
+  many += "</R>";
+  std::string large = "<R>" + std::string((1 << 20) + 10, 'x') + "</R>";
+  const std::string largeBZ2 = CDataCompressionServices::Compress(CDataCompressor::kBZip2, large);
+  const std::string largeXZ = CDataCompressionServices::Compress(CDataCompressor::kLZMA2, large);
+  const std::string manyZstd = CDataCompressionServices::Compress(CDataCompressor::kZstd, many);
+  auto header = [](int method, size_t body, size_t xml) {
+    return "QVXML/1 " + std::to_string(method) + " " + std::to_string(body) + " " +
+           std::to_string(xml) + "\n";
+  };
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int when;  // 0: arrives
+  } cases[] = {
+      {"withinBounds", header(0, elements.size(), elements.size()) + elements, 0},
+      {"tooManyTags", header(0, many.size(), many.size()) + many, 7},
+      {"tooManyTagsCompressed", header(2, manyZstd.size(), many.size()) + manyZstd, 7},
+      {"announcedTooLong", header(1, largeBZ2.size(), large.size()) + largeBZ2, 2},
+      // Announced within the bound, inflating past it: cut off there.
+      {"inflatesPastAnnouncement", header(3, largeXZ.size(), 1000) + largeXZ, 4},
+      {"bodyTooLong", header(0, (1 << 20) + 100000, 10) + "<R/>", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Pair pair;
+    std::thread writer([&] {
+      try {
+        pair.client.Write(c.bytes, 5);
+      } catch (...) {
+      }
+    });
+    std::string line;
+    pair.server->ReadLine(line, 5);
+    if (c.when == 0) {
+      mxml_node_t* root =
+          XMLHelper::ReceiveXMLFromConnection(*pair.server, 5, line, &pair.receiveSlot, limits);
+      ASSERT_NE(root, nullptr);
+      EXPECT_STREQ(mxmlGetElement(root), "R");
+      mxmlDelete(root);
+    } else {
+      auto level = FailureOf([&] {
+        XMLHelper::ReceiveXMLFromConnection(*pair.server, 5, line, &pair.receiveSlot, limits);
+      });
+      EXPECT_EQ(level.classCode, kXMLh);
+      EXPECT_EQ(level.what, 2);
+      EXPECT_EQ(level.when, c.when);
+    }
+    pair.server->Close();
+    writer.join();
+  }
+  // The default limits (our own peers' results) still take a large document.
+  Pair pair;
+  mxml_node_t* tree = SampleTree(20000);
+  XMLHelper::SendXMLToConnection(pair.client, 60, 2, &pair.sendSlot, true, tree);
+  mxml_node_t* root = pair.Receive();
+  ASSERT_NE(root, nullptr);
+  mxmlDelete(root);
+}
+
 TEST(XMLStream, SendAfterPeerLeftThrowsNetCAndStillFreesTheTree) {
   Pair pair;
   pair.server.reset();

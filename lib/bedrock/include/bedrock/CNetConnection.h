@@ -85,6 +85,8 @@ public:
   // no line end comes within maxLength bytes, ("NetC", 3, 2) when the peer closes first, and
   // the time-out, interrupt and system failures of class "NetC" with when 2.
   void ReadLine(std::string& line, int timeoutSeconds, size_t maxLength = 256);
+  // The same with one time-out for the whole line, however the peer spreads its bytes.
+  void ReadLineWithin(std::string& line, int totalMilliseconds, size_t maxLength = 256);
   // Reads exactly `length` bytes (bytes already buffered by ReadLine come first).
   // timeoutSeconds bounds each wait for more data. Throws as ReadLine.
   void Read(void* buffer, size_t length, int timeoutSeconds);
@@ -113,7 +115,9 @@ private:
   // Waits until fd is ready for `events` or the wake-up fd fires; false on time-out.
   bool WaitFor(int fd, short events, int timeoutMs, int when);
   void CheckUsable(int when) const;
-  size_t ReceiveSome(void* buffer, size_t length, int timeoutSeconds, int when);
+  size_t ReceiveSome(void* buffer, size_t length, int timeoutMs, int when);
+  // timeoutMs bounds each wait (0 = no limit), or with `total` the whole line.
+  void ReadLineWaiting(std::string& line, int timeoutMs, bool total, size_t maxLength);
 
   std::vector<int> mListenFds;
   std::atomic<int> mFd{-1};

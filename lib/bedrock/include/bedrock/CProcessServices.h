@@ -39,6 +39,11 @@ public:
   // The name as /proc/<pid>/cmdline shows it (arguments joined by blanks); "" when gone.
   static std::string GetCommandLine(pid_t pid);
 
+  // Hands the memory the allocator keeps free (in every thread's arena) back to the system,
+  // so that what a large document or search used does not stay in the resident size. Costs
+  // about a millisecond per hundred megabytes of heap; any thread.
+  static void ReleaseFreedMemory();
+
   pid_t GetPID() const;
   // The time the system started, UTC seconds (from /proc/stat).
   int64_t GetBootTime() const;

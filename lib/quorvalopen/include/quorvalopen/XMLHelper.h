@@ -24,7 +24,7 @@
 // levels, and ("XMLh", 2, when) for a document that cannot be taken: when 1 header line not
 // understood, 2 announced length over the maximum, 3 unknown method, 4 body fails to
 // decompress or does not have its announced length, 5 body is not well-formed XML, 6 the tree
-// cannot be written.
+// cannot be written, 7 more tags than the receiver's limit.
 #pragma once
 
 #include <cstddef>
@@ -35,10 +35,24 @@
 class CNetConnection;
 class CDataCompressor;
 
+// What one received document may hold, by the kind of peer: the XML text once decompressed
+// (checked while it is inflated, so a small body that would expand past it is cut off there)
+// and the markup tags ('<'), which bound the elements of its tree.
+struct XMLReceiveLimits {
+  size_t maxXMLLength = size_t(256) << 20;
+  size_t maxTags = SIZE_MAX;
+};
+
 class XMLHelper {
 public:
   // Largest body or XML text a peer may announce; anything above is refused unread.
   static constexpr size_t kMaxXMLStreamBody = size_t(256) << 20;
+
+  // What one received document may hold (XMLReceiveLimits).
+  using ReceiveLimits = XMLReceiveLimits;
+  static constexpr ReceiveLimits kPeerResultLimits{kMaxXMLStreamBody, SIZE_MAX};
+  // A command of a query or admin client: small, and its tree of a few thousand elements.
+  static constexpr ReceiveLimits kClientCommandLimits{size_t(16) << 20, 100000};
 
   // ---- Typed getters
   // Each reads the text of the first child element `name` of `node` (a null name reads the
@@ -187,4 +201,11 @@ public:
   static mxml_node_t* ReceiveXMLFromConnection(CNetConnection& connection, int timeoutSeconds,
                                                const std::string& headerLine,
                                                CDataCompressor** decompressorSlot);
+  // The same under the given limits: a document over them is refused with ("XMLh", 2, 2)
+  // (announced or decompressed length; nothing is read after an announcement over the limit)
+  // or ("XMLh", 2, 7) (too many tags), before any tree is built.
+  static mxml_node_t* ReceiveXMLFromConnection(CNetConnection& connection, int timeoutSeconds,
+                                               const std::string& headerLine,
+                                               CDataCompressor** decompressorSlot,
+                                               const ReceiveLimits& limits);
 };

@@ -1,0 +1,420 @@
+// A hostile local client against a real QVFileIndexer: decompression bombs, documents of too
+// many elements, searches too long or with too many wildcards, silent and slow greetings, a
+// flood of connections, and a bounded fuzz run of mutated commands. The indexer must refuse
+// what goes over its bounds, keep its resident memory bounded while it does (measured in
+// /proc, not with a leak checker) and give it back after, and keep answering a fresh client
+// at once. Figures are printed; the bounds asserted are far from the normal values.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <vector>
+
+#include "ConnectionAdmission.h"
+#include "IndexUpdateRun.h"
+#include "ProcessMemory.h"
+#include "QuorvalTestClient.h"
+#include "bedrock/CDataCompressor.h"
+#include "bedrock/CNetConnection.h"
+
+using testsupport::IndexUpdateRun;
+using testsupport::MemoryOf;
+using testsupport::QuorvalTestClient;
+using testsupport::ReceivedReply;
+using testsupport::ResetPeakMemory;
+using testsupport::TempFolder;
+using testsupport::TestIndexPackage;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+double SecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+std::string RandomWord(std::mt19937& random) {
+  std::uniform_int_distribution<int> length(3, 9), letter(0, 25);
+  std::string word;
+  for (int n = length(random); n > 0; --n) word += char('a' + letter(random));
+  return word;
+}
+
+// A real indexer over `files` text files of random words (a vocabulary of some thousands of
+// words, many of them beginning with each letter), updated once, idle.
+struct HostileTarget {
+  TempFolder folder;
+  TestIndexPackage index{folder.Join("Hostile.qvindex")};
+  std::string docs = folder.Join("docs");
+  std::unique_ptr<IndexUpdateRun> run;
+  double idleMB = 0;
+
+  explicit HostileTarget(int files) {
+    ::mkdir(docs.c_str(), 0755);
+    std::mt19937 random(22);
+    std::vector<std::string> vocabulary;
+    for (int i = 0; i < 6000; ++i) vocabulary.push_back(RandomWord(random));
+    std::uniform_int_distribution<size_t> pick(0, vocabulary.size() - 1);
+    for (int f = 0; f < files; ++f) {
+      std::string text = "common words ";
+      for (int w = 0; w < 200; ++w) text += vocabulary[pick(random)] + " ";
+      folder.WriteFile("docs/file" + std::to_string(f) + ".txt", text + "\n");
+    }
+    index.WriteLocations({{docs, 0xFFFFFFFF}});
+    run = std::make_unique<IndexUpdateRun>(index);
+  }
+  // True once the update at launch ended (names and contents).
+  bool Ready() {
+    if (!run->Started() || !run->WaitForLog("...Done\n", 2, 120)) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    idleMB = MemoryOf(run->Pid()).RssMB();
+    ResetPeakMemory(run->Pid());
+    return true;
+  }
+  testsupport::ResidentMemory Memory() { return MemoryOf(run->Pid()); }
+  bool Alive() { return ::kill(run->Pid(), 0) == 0 && Memory().rssKB > 0; }
+  // Seconds a fresh client needs to be greeted and answered "GetIndexInfo"; -1 without answer.
+  double FreshClientSeconds() {
+    const auto start = Clock::now();
+    QuorvalTestClient client;
+    if (!client.Open(run->QueryPort())) return -1;
+    const double greeted = SecondsSince(start);
+    client.Send(QuorvalTestClient::Command("QuorvalQuery", "GetIndexInfo", {{"Tag", "4"}}));
+    ReceivedReply reply(client.Receive(10));
+    if (reply.Text("Tag") != "4") return -1;
+    std::printf("fresh client greeted in %.1f ms, answered in %.1f ms\n", greeted * 1000,
+                SecondsSince(start) * 1000);
+    return SecondsSince(start);
+  }
+};
+
+std::string Header(int method, size_t body, size_t xml) {
+  return "QVXML/1 " + std::to_string(method) + " " + std::to_string(body) + " " +
+         std::to_string(xml) + "\n";
+}
+
+std::string Compressed(int method, const std::string& xml) {
+  std::string out;
+  CDataCompressor compressor;
+  compressor.Compress(method, xml.data(), xml.size(), out);
+  return out;
+}
+
+// "<QuorvalQuery><Search>" then `bytes` of "<b/>" then the close tags.
+std::string ElementBomb(size_t bytes) {
+  std::string xml = "<QuorvalQuery><Search><Tag>9</Tag>";
+  xml.reserve(bytes + 64);
+  while (xml.size() < bytes) xml += "<b/>";
+  return xml + "</Search></QuorvalQuery>";
+}
+
+std::string SearchCommand(const std::string& text, int tag) {
+  return "<QuorvalQuery><Search><Tag>" + std::to_string(tag) + "</Tag><Query><String>" + text +
+         "</String></Query></Search></QuorvalQuery>";
+}
+
+// The client sends `bytes` raw; true when the indexer then ended the session (closed) or
+// answered something, within `seconds`.
+bool SendAndSeeTheEnd(uint16_t port, const std::string& bytes, int seconds = 20) {
+  QuorvalTestClient client;
+  if (!client.Open(port)) return false;
+  try {
+    client.SendRaw(bytes);
+  } catch (...) {
+    return true;  // refused while still sending: the indexer closed the connection
+  }
+  // Replies may come first (a refusal of the "Quit" a leaving local client stands for).
+  const auto start = Clock::now();
+  while (SecondsSince(start) < seconds) {
+    ReceivedReply reply(client.Receive(seconds));
+    if (!reply.tree) return SecondsSince(start) < seconds;
+  }
+  return false;
+}
+
+}  // namespace
+
+// ---- decompression bombs and documents of too many elements ------------------------------
+
+struct BombCase {
+  const char* label;
+  int method;
+  size_t xmlBytes;
+  long announcedXML;  // -1: the true length
+};
+
+class DecompressionBomb : public ::testing::TestWithParam<BombCase> {};
+
+TEST_P(DecompressionBomb, IsRefusedWithinBoundedMemoryAndTheNextClientIsServed) {
+  HostileTarget target(0);
+  ASSERT_TRUE(target.Ready()) << target.run->Log();
+  const BombCase& c = GetParam();
+  const std::string xml = ElementBomb(c.xmlBytes);
+  const std::string body = Compressed(c.method, xml);
+  const size_t announced = c.announcedXML < 0 ? xml.size() : size_t(c.announcedXML);
+  std::printf("%s: %zu bytes expand to %zu, %zu announced\n", c.label, body.size(), xml.size(),
+              announced);
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_TRUE(SendAndSeeTheEnd(target.run->QueryPort(), Header(c.method, body.size(), announced) + body))
+        << "round " << round;
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  const auto memory = target.Memory();
+  std::printf("indexer idle %.1f MB, peak during %.1f MB, after %.1f MB\n", target.idleMB,
+              memory.PeakMB(), memory.RssMB());
+  EXPECT_LT(memory.PeakMB(), target.idleMB + 100);
+  EXPECT_LT(memory.RssMB(), target.idleMB + 50);
+  const double fresh = target.FreshClientSeconds();
+  EXPECT_GE(fresh, 0);
+  EXPECT_LT(fresh, 2.0);
+  EXPECT_NE(target.run->Log().find("refusing a document from client"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bombs, DecompressionBomb,
+    ::testing::Values(BombCase{"bzip2_16MB", CDataCompressor::kBZip2, size_t(16) << 20, -1},
+                      BombCase{"xz_64MB", CDataCompressor::kLZMA2, size_t(64) << 20, -1},
+                      BombCase{"xz_250MB", CDataCompressor::kLZMA2, size_t(250) << 20, -1},
+                      // within the length bound, but millions of elements
+                      BombCase{"zstd_15MB_of_elements", CDataCompressor::kZstd, size_t(15) << 20, -1},
+                      // a small announcement hiding a large body: cut off while inflating
+                      BombCase{"xz_64MB_announced_1MB", CDataCompressor::kLZMA2, size_t(64) << 20,
+                               1 << 20}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// ---- searches over the bounds ----------------------------------------------------------
+
+TEST(HostileSearch, LongAndWildcardSearchesAnswerAtOnceWithinBoundedMemory) {
+  HostileTarget target(200);
+  ASSERT_TRUE(target.Ready()) << target.run->Log();
+  std::string words, wildcards;
+  for (int i = 0; i < 20000; ++i) words += "word ";
+  for (int i = 0; i < 2000; ++i) wildcards += "a* ";
+
+  // One at a time: an error code or a bounded result, at once.
+  for (const std::string* text : {&words, &wildcards}) {
+    QuorvalTestClient client;
+    ASSERT_TRUE(client.Open(target.run->QueryPort()));
+    const auto start = Clock::now();
+    client.SendRaw(Header(0, SearchCommand(*text, 5).size(), SearchCommand(*text, 5).size()) +
+                   SearchCommand(*text, 5));
+    ReceivedReply reply(client.Receive(10));
+    const double seconds = SecondsSince(start);
+    std::printf("search of %zu characters answered in %.3f s: Error %s\n", text->size(), seconds,
+                reply.Text("Error").c_str());
+    EXPECT_EQ(reply.Root(), "QuorvalQueryResult");
+    EXPECT_EQ(reply.Text("Error"), "3");
+    EXPECT_LT(seconds, 2.0);
+  }
+  EXPECT_NE(target.run->Log().find("refused: the search has 20000 words"), std::string::npos);
+
+  // A search within the bounds still works, wildcards included.
+  {
+    QuorvalTestClient client;
+    ASSERT_TRUE(client.Open(target.run->QueryPort()));
+    const std::string command = SearchCommand("common a*", 6);
+    client.SendRaw(Header(0, command.size(), command.size()) + command);
+    ReceivedReply reply(client.Receive(10));
+    EXPECT_EQ(reply.Text("Error"), "");
+    EXPECT_EQ(reply.CountChildren("FoundDocuments", "Document"), 200);
+  }
+
+  // Six at once, and each of the worst searches the bounds still let through.
+  std::string widest;  // wildcards up to the term bound
+  for (char letter = 'a'; letter <= 'z'; ++letter) widest += std::string(1, letter) + "* ";
+  std::vector<std::thread> clients;
+  std::vector<int> answered(12, 0);
+  for (int k = 0; k < 12; ++k) {
+    clients.emplace_back([&, k] {
+      QuorvalTestClient client;
+      if (!client.Open(target.run->QueryPort())) return;
+      const std::string& text = k % 3 == 0 ? words : k % 3 == 1 ? wildcards : widest;
+      const std::string command = SearchCommand(text, 10 + k);
+      client.SendRaw(Header(0, command.size(), command.size()) + command);
+      ReceivedReply reply(client.Receive(30));
+      answered[size_t(k)] = reply.Root() == "QuorvalQueryResult";
+    });
+  }
+  for (auto& t : clients) t.join();
+  for (int k = 0; k < 12; ++k) EXPECT_TRUE(answered[size_t(k)]) << "client " << k;
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const auto memory = target.Memory();
+  std::printf("indexer idle %.1f MB, peak during the searches %.1f MB, after %.1f MB\n",
+              target.idleMB, memory.PeakMB(), memory.RssMB());
+  EXPECT_LT(memory.PeakMB(), 500);
+  EXPECT_LT(memory.RssMB(), target.idleMB + 50);
+  EXPECT_GE(target.FreshClientSeconds(), 0);
+}
+
+// ---- the listener ----------------------------------------------------------------------
+
+TEST(HostileListener, SilentAndSlowGreetingsHoldUpNoFreshClient) {
+  HostileTarget target(0);
+  ASSERT_TRUE(target.Ready()) << target.run->Log();
+  const uint16_t port = target.run->QueryPort();
+  std::vector<std::unique_ptr<CNetConnection>> silent;
+  for (int i = 0; i < 5; ++i) {
+    silent.push_back(std::make_unique<CNetConnection>());
+    silent.back()->Connect("127.0.0.1", port, 5);
+  }
+  // A greeting a byte at a time: the time-out is for the whole line.
+  CNetConnection slow;
+  slow.Connect("127.0.0.1", port, 5);
+  std::thread trickle([&slow] {
+    const std::string greeting = "Hello Q";
+    try {
+      for (char c : greeting) {
+        slow.Write(&c, 1, 5);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+      }
+    } catch (...) {
+    }
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const double fresh = target.FreshClientSeconds();
+  EXPECT_GE(fresh, 0);
+  EXPECT_LT(fresh, 1.0) << "a fresh client waited behind the silent ones";
+
+  // The slow client is dropped after 10 s in all, though it kept sending.
+  const auto start = Clock::now();
+  std::string line;
+  bool closed = false;
+  try {
+    slow.ReadLine(line, 20);
+  } catch (const HierarchicalException& e) {
+    closed = e.FindLevel(FourCC("NetC"), 3);
+  }
+  trickle.join();
+  std::printf("slow greeting dropped after %.1f more seconds\n", SecondsSince(start));
+  EXPECT_TRUE(closed);
+  EXPECT_LT(SecondsSince(start), 11.0);
+}
+
+TEST(HostileListener, TooManyConnectionsAreRefusedWithOneLineEachAndServedAgainAfter) {
+  HostileTarget target(0);
+  ASSERT_TRUE(target.Ready()) << target.run->Log();
+  const uint16_t port = target.run->QueryPort();
+  // Greeted clients that stay, up to the bound of one peer.
+  std::vector<std::unique_ptr<QuorvalTestClient>> held;
+  for (size_t i = 0; i < ConnectionAdmission::kMaxConnectionsPerPeer; ++i) {
+    held.push_back(std::make_unique<QuorvalTestClient>());
+    ASSERT_TRUE(held.back()->Open(port)) << "client " << i;
+  }
+  QuorvalTestClient refused;
+  refused.Connect(port);
+  EXPECT_TRUE(refused.WaitForClose(5)) << "the connection over the bound must be closed";
+  EXPECT_NE(target.run->Log().find("refusing connection from 127.0.0.1: too many connections"),
+            std::string::npos);
+  held.pop_back();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_GE(target.FreshClientSeconds(), 0);
+}
+
+// ---- fuzz ------------------------------------------------------------------------------
+
+// Mutations of valid commands (bytes flipped, cut, repeated; header fields changed; the body
+// compressed with another method than announced) and the hostile classes above, each on a
+// connection of its own, for a bounded number of rounds with a fixed seed.
+TEST(HostileFuzz, MutatedCommandsNeitherCrashNorHangNorGrowTheIndexer) {
+  HostileTarget target(40);
+  ASSERT_TRUE(target.Ready()) << target.run->Log();
+  const uint16_t port = target.run->QueryPort();
+  const std::vector<std::string> valid = {
+      "<QuorvalQuery><GetIndexInfo><Tag>1</Tag></GetIndexInfo></QuorvalQuery>",
+      SearchCommand("common", 2),
+      SearchCommand("\"common words\" -zzz", 3),
+      SearchCommand("c*", 4),
+      "<QuorvalQuery><Search><Tag>5</Tag><Query><String>com</String><SearchOperator>8"
+      "</SearchOperator></Query><Filter><FilterKind>3</FilterKind><FilterString>x</FilterString>"
+      "</Filter><MaxResults>3</MaxResults></Search></QuorvalQuery>",
+      "<QuorvalQuery><GetSearchProgress><Tag>6</Tag></GetSearchProgress><AbortSearch>"
+      "<AbortSearchTag>2</AbortSearchTag></AbortSearch></QuorvalQuery>",
+      "<QuorvalQuery><EnableCompression><Method>zstd</Method></EnableCompression>"
+      "<GetIndexInfo><Tag>7</Tag></GetIndexInfo></QuorvalQuery>",
+      "<QuorvalAdmin><GetIndexStatus><Tag>8</Tag></GetIndexStatus></QuorvalAdmin>",
+      "<QuorvalQuery><GetDocData><Tag>9</Tag><ID>1</ID><ID>2</ID><ID>-5</ID></GetDocData>"
+      "</QuorvalQuery>"};
+  // Idle is measured once every valid command ran (the engine's caches warmed).
+  for (const std::string& xml : valid) {
+    QuorvalTestClient client;
+    ASSERT_TRUE(client.Open(port));
+    client.SendRaw(Header(0, xml.size(), xml.size()) + xml + "\n");
+    ReceivedReply reply(client.Receive(10));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  target.idleMB = target.Memory().RssMB();
+  ResetPeakMemory(target.run->Pid());
+  std::mt19937 random(20261227);
+  std::printf("fuzz seed 20261227\n");
+  auto pick = [&random](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random); };
+  int rounds = 0, answered = 0;
+  const auto start = Clock::now();
+  for (; rounds < 400 && SecondsSince(start) < 60; ++rounds) {
+    std::string xml = valid[pick(valid.size())];
+    int method = int(pick(4));
+    long announced = -1;
+    switch (pick(10)) {
+      case 0:  // bytes flipped
+        for (int k = int(pick(8)) + 1; k > 0 && !xml.empty(); --k) xml[pick(xml.size())] ^= char(1 << pick(8));
+        break;
+      case 1:  // cut
+        xml.resize(pick(xml.size()));
+        break;
+      case 2: {  // a part repeated many times
+        const size_t at = pick(xml.size()), length = std::min<size_t>(pick(16) + 1, xml.size() - at);
+        const std::string part = xml.substr(at, length);
+        std::string repeated;
+        for (size_t k = pick(200000) + 1; k > 0; --k) repeated += part;
+        xml.insert(at, repeated);
+        break;
+      }
+      case 3:  // a lying length
+        announced = long(pick(xml.size() * 4 + 1));
+        break;
+      case 4:  // deep nesting
+        xml = std::string(pick(100000) + 1, '<') + xml;
+        break;
+      case 5:
+        xml = ElementBomb(pick(size_t(4) << 20));
+        break;
+      case 6: {
+        std::string text;
+        for (size_t k = pick(5000) + 1; k > 0; --k) text += k % 2 ? "x* " : "\"a b\" ";
+        xml = SearchCommand(text, 11);
+        break;
+      }
+      default:
+        break;  // valid, in a random compression method
+    }
+    std::string body = method == 0 ? xml : Compressed(method, xml);
+    if (pick(20) == 0) method = int(pick(6));  // announced with another (or an unknown) method
+    const size_t xmlLength = announced < 0 ? xml.size() : size_t(announced);
+    std::string header = Header(method, body.size(), xmlLength);
+    if (pick(30) == 0) header = "QVXML/1 " + std::to_string(pick(4)) + " 99999999999999999999 1\n";
+    QuorvalTestClient client;
+    if (!client.Open(port)) {
+      ADD_FAILURE() << "round " << rounds << ": no greeting";
+      break;
+    }
+    try {
+      client.SendRaw(header + body + "\n");  // then the line that ends the session
+      ReceivedReply reply(client.Receive(15));
+      if (reply.tree) ++answered;
+    } catch (...) {
+    }
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const auto memory = target.Memory();
+  std::printf("%d rounds (%d answered) in %.1f s; indexer idle %.1f MB, peak %.1f MB, after %.1f MB\n",
+              rounds, answered, SecondsSince(start), target.idleMB, memory.PeakMB(), memory.RssMB());
+  EXPECT_TRUE(target.Alive()) << target.run->Launcher().StandardError() << target.run->Log().substr(target.run->Log().size() > 3000 ? target.run->Log().size() - 3000 : 0);
+  EXPECT_LT(memory.PeakMB(), target.idleMB + 200);
+  EXPECT_LT(memory.RssMB(), target.idleMB + 50);
+  EXPECT_GE(target.FreshClientSeconds(), 0);
+  EXPECT_EQ(target.run->Search("common").size(), 40u);
+}
