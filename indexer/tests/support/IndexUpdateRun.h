@@ -248,7 +248,6 @@ public:
     mClient.Close();
     mLoggedIn = false;
   }
-  uint16_t QueryPort() const { return mQueryPort; }
 
 private:
   // The next reply that holds `element` (others are skipped); null after a time-out.
