@@ -16,6 +16,7 @@
 #include "bedrock/CDataCompressor.h"
 #include "bedrock/CNetConnection.h"
 #include "quorvalopen/XMLHelper.h"
+#include "testsupport/RawXMLMessage.h"
 #include "toolbelt/HierarchicalException.h"
 
 extern char** environ;
@@ -183,6 +184,16 @@ Tree CrawlerTestClient::ReadDocument(int timeoutSeconds) {
         XMLHelper::ReceiveXMLFromConnection(*mConnection, 10, *line, &mDecompressor);
     if (root) return Tree(root);
   }
+}
+
+bool CrawlerTestClient::ReadRawDocument(std::string& header, std::string& body, int timeoutSeconds) {
+  try {
+    testsupport::ReadRawXMLMessage(*mConnection, timeoutSeconds, header, body);
+  } catch (const HierarchicalException& e) {
+    if (e.FindLevel(FourCC("NetC"), 3)) return false;
+    throw;
+  }
+  return true;
 }
 
 Tree CrawlerTestClient::ReadResult(int timeoutSeconds) {

@@ -85,6 +85,9 @@ public:
   // The next whole document as it came; null when the connection ended. Fails the test when
   // results of an earlier document are still unread (they would be skipped).
   Tree ReadDocument(int timeoutSeconds = 30);
+  // The next document exactly as it came: header line and body bytes (no parse). False
+  // when the connection ended.
+  bool ReadRawDocument(std::string& header, std::string& body, int timeoutSeconds = 30);
   // The next result: one element child of a "CrawlerResult" document, detached into a tree
   // of its own; null when the connection ended. Fails the test on another root name.
   Tree ReadResult(int timeoutSeconds = 30);

@@ -16,6 +16,7 @@
 #include "bedrock/CProcessServices.h"
 #include "bedrock/CSharedMemory.h"
 #include "quorvalopen/XMLHelper.h"
+#include "testsupport/RawXMLMessage.h"
 #include "toolbelt/HierarchicalException.h"
 
 namespace extractortest {
@@ -128,6 +129,16 @@ Tree ExtractorTestClient::ReadDocument(int timeoutSeconds) {
   if (!header) return nullptr;
   EXPECT_TRUE(XMLHelper::IsXMLStreamHeaderLine(*header)) << *header;
   return Tree(XMLHelper::ReceiveXMLFromConnection(*mConnection, timeoutSeconds, *header, &mCompressor));
+}
+
+bool ExtractorTestClient::ReadRawDocument(std::string& header, std::string& body, int timeoutSeconds) {
+  try {
+    testsupport::ReadRawXMLMessage(*mConnection, timeoutSeconds, header, body);
+  } catch (const HierarchicalException& e) {
+    if (e.FindLevel(FourCC("NetC"), 3)) return false;
+    throw;
+  }
+  return true;
 }
 
 std::vector<std::string> ExtractorTestClient::ChildNames(mxml_node_t* root) {

@@ -68,6 +68,9 @@ public:
   void Send(mxml_node_t* root);
   // The next document (root element); null when the connection ended.
   Tree ReadDocument(int timeoutSeconds = 60);
+  // The next document exactly as it came: header line and body bytes (no parse). False
+  // when the connection ended.
+  bool ReadRawDocument(std::string& header, std::string& body, int timeoutSeconds = 60);
   // Names of the element children of `root`.
   static std::vector<std::string> ChildNames(mxml_node_t* root);
   // Reads a "FileContent" element and its shared-memory content.

@@ -6,6 +6,7 @@
 #include "bedrock/CDataCompressor.h"
 #include "bedrock/CNetConnection.h"
 #include "quorvalopen/XMLHelper.h"
+#include "testsupport/RawXMLMessage.h"
 #include "toolbelt/HierarchicalException.h"
 
 namespace testsupport {
@@ -69,6 +70,16 @@ mxml_node_t* QuorvalTestClient::Receive(int timeoutSeconds, int* method) {
   } catch (const HierarchicalException&) {
     return nullptr;
   }
+}
+
+bool QuorvalTestClient::ReadRawDocument(std::string& header, std::string& body, int timeoutSeconds) {
+  try {
+    testsupport::ReadRawXMLMessage(*mConnection, timeoutSeconds, header, body);
+  } catch (const HierarchicalException& e) {
+    if (e.FindLevel(FourCC("NetC"), 3)) return false;
+    throw;
+  }
+  return true;
 }
 
 bool QuorvalTestClient::WaitForClose(int timeoutSeconds) {
