@@ -31,7 +31,7 @@ CrawlerCommandReceiver::CrawlerCommandReceiver(CrawlerCommandReceiver** external
   *externalRef = this;
 }
 
-CrawlerCommandReceiver::~CrawlerCommandReceiver() { delete mDecompressor; }
+CrawlerCommandReceiver::~CrawlerCommandReceiver() = default;
 
 bool CrawlerCommandReceiver::IsLocalPeerAddress(std::string_view address) {
   return address == "localhost" || address == "127.0.0.1" || address == "::1" ||
@@ -144,22 +144,16 @@ void CrawlerCommandReceiver::Exchange() {
       continue;
     }
     if (!XMLHelper::IsXMLStreamHeaderLine(line)) return;
-    mxml_node_t* root = nullptr;
+    XMLTree root;
     try {
       root = XMLHelper::ReceiveXMLFromConnection(*mConnection, kDocumentTimeoutSeconds, line,
-                                                 &mDecompressor);
+                                                 mDecompressor);
     } catch (const HierarchicalException& e) {
       if (IsQuietDocumentFailure(e)) return;
       throw;
     }
     if (!root) continue;
-    try {
-      ProcessXMLCommand(root, mCrawler->GetCommandPipe());
-    } catch (...) {
-      mxmlDelete(root);
-      throw;
-    }
-    mxmlDelete(root);
+    ProcessXMLCommand(root.get(), mCrawler->GetCommandPipe());
   }
 }
 

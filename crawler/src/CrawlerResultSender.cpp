@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "Crawler.h"
 #include "bedrock/CDataCompressor.h"
@@ -48,7 +49,6 @@ CrawlerResultSender::CrawlerResultSender(CrawlerResultSender** externalRef, CMut
 
 CrawlerResultSender::~CrawlerResultSender() {
   for (mxml_node_t* root : mBacklog) mxmlDelete(root);
-  delete mCompressor;
 }
 
 void CrawlerResultSender::Run() {
@@ -163,5 +163,5 @@ void CrawlerResultSender::SendDocument(mxml_node_t*& root) {
   // With the take flag the transport frees the tree and clears `root`, on success and
   // failure alike, so nobody frees it twice.
   XMLHelper::SendXMLToConnection(*mConnection, kSendTimeoutSeconds, CDataCompressor::kNone,
-                                 &mCompressor, true, root, nullptr);
+                                 mCompressor, AdoptXMLTree(std::exchange(root, nullptr)));
 }

@@ -15,10 +15,10 @@
 #include <optional>
 #include <vector>
 
+#include "bedrock/CDataCompressor.h"
 #include "bedrock/CThread.h"
 
 typedef struct _mxml_node_s mxml_node_t;
-class CDataCompressor;
 class CMutex;
 class CNetConnection;
 class Crawler;
@@ -56,5 +56,5 @@ private:
   CNetConnection* mConnection = nullptr;
   std::vector<mxml_node_t*> mBacklog;
   std::optional<Result> mHeld;  // taken from the pipe while gathering, not yet handled
-  CDataCompressor* mCompressor = nullptr;
+  CDataCompressor mCompressor;
 };

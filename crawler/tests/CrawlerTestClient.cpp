@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+#include <utility>
 
 #include "bedrock/CDataCompressor.h"
 #include "bedrock/CNetConnection.h"
@@ -27,10 +28,6 @@ constexpr const char* kGreeting = "Hello Quorval FileCrawler";
 
 void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 }  // namespace
-
-void TreeDeleter::operator()(mxml_node_t* node) const {
-  if (node) mxmlDelete(node);
-}
 
 CommandDocument::CommandDocument(const char* rootName)
     : mRoot(mxmlNewElement(MXML_NO_PARENT, rootName)) {}
@@ -52,8 +49,6 @@ CrawlerTestClient::CrawlerTestClient(const std::string& indexFolderName)
 
 CrawlerTestClient::~CrawlerTestClient() {
   mConnection.reset();
-  delete mCompressor;
-  delete mDecompressor;
   if (mPid > 0 && !mReaped) {
     kill(mPid, SIGKILL);
     int status = 0;
@@ -166,9 +161,7 @@ void CrawlerTestClient::Greet() {
 }
 
 void CrawlerTestClient::Send(CommandDocument& document) {
-  mxml_node_t* root = document.Take().release();
-  XMLHelper::SendXMLToConnection(*mConnection, 60, 0, &mCompressor, true, root);
-  if (root) mxmlDelete(root);
+  XMLHelper::SendXMLToConnection(*mConnection, 60, 0, mCompressor, document.Take());
 }
 
 Tree CrawlerTestClient::ReadDocument(int timeoutSeconds) {
@@ -180,9 +173,8 @@ Tree CrawlerTestClient::ReadDocument(int timeoutSeconds) {
       ADD_FAILURE() << "not a stream header line: \"" << *line << "\"";
       return nullptr;
     }
-    mxml_node_t* root =
-        XMLHelper::ReceiveXMLFromConnection(*mConnection, 10, *line, &mDecompressor);
-    if (root) return Tree(root);
+    Tree root = XMLHelper::ReceiveXMLFromConnection(*mConnection, 10, *line, mDecompressor);
+    if (root) return root;
   }
 }
 

@@ -15,19 +15,15 @@
 #include <string>
 #include <vector>
 
+#include "bedrock/CDataCompressor.h"
+#include "quorvalopen/XMLTree.h"
 #include "testsupport/TempFolder.h"
 
-typedef struct _mxml_node_s mxml_node_t;
 class CNetConnection;
-class CDataCompressor;
 
 namespace crawlertest {
 
-// A Mini-XML tree freed on destruction.
-struct TreeDeleter {
-  void operator()(mxml_node_t* node) const;
-};
-using Tree = std::unique_ptr<mxml_node_t, TreeDeleter>;
+using Tree = XMLTree;
 
 // A "CrawlerCommand" (or other) root with command elements, built with the typed adders.
 class CommandDocument {
@@ -127,8 +123,8 @@ private:
   bool mReaped = false;
   int mStatus = 0;
   std::unique_ptr<CNetConnection> mConnection;
-  CDataCompressor* mCompressor = nullptr;
-  CDataCompressor* mDecompressor = nullptr;
+  CDataCompressor mCompressor;
+  CDataCompressor mDecompressor;
   std::deque<Tree> mUnread;  // results of documents read, in the order sent
 };
 

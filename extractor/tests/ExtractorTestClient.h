@@ -13,18 +13,15 @@
 #include <string>
 #include <vector>
 
+#include "bedrock/CDataCompressor.h"
+#include "quorvalopen/XMLTree.h"
 #include "testsupport/TempFolder.h"
 
-typedef struct _mxml_node_s mxml_node_t;
 class CNetConnection;
-class CDataCompressor;
 
 namespace extractortest {
 
-struct TreeDeleter {
-  void operator()(mxml_node_t* node) const;
-};
-using Tree = std::unique_ptr<mxml_node_t, TreeDeleter>;
+using Tree = XMLTree;
 
 // One "FileContent" as read back: its field names in order, their texts, and the content
 // read from the shared-memory block it names.
@@ -90,7 +87,7 @@ private:
   pid_t mPid = 0;
   bool mReaped = false;
   std::unique_ptr<CNetConnection> mConnection;
-  CDataCompressor* mCompressor = nullptr;
+  CDataCompressor mCompressor;
 };
 
 }  // namespace extractortest

@@ -15,8 +15,6 @@ QuorvalTestClient::QuorvalTestClient() = default;
 
 QuorvalTestClient::~QuorvalTestClient() {
   Close();
-  delete mCompressor;
-  delete mDecompressor;
 }
 
 void QuorvalTestClient::Connect(uint16_t port, const std::string& host, int timeoutSeconds) {
@@ -43,7 +41,7 @@ bool QuorvalTestClient::Open(uint16_t port, const std::string& host) {
 }
 
 void QuorvalTestClient::Send(mxml_node_t* root, int method) {
-  XMLHelper::SendXMLToConnection(*mConnection, 10, method, &mCompressor, true, root);
+  XMLHelper::SendXMLToConnection(*mConnection, 10, method, mCompressor, XMLTree(root));
 }
 
 void QuorvalTestClient::SendRaw(const std::string& bytes) { mConnection->Write(bytes, 10); }
@@ -61,8 +59,7 @@ mxml_node_t* QuorvalTestClient::Receive(int timeoutSeconds, int* method) {
     if (method) *method = announced;
     mLastReceivedBytes = line.size() + 1 + bodyLength;
     const auto start = std::chrono::steady_clock::now();
-    mxml_node_t* tree = XMLHelper::ReceiveXMLFromConnection(*mConnection, timeoutSeconds, line,
-                                                            &mDecompressor);
+    mxml_node_t* tree = XMLHelper::ReceiveXMLFromConnection(*mConnection, timeoutSeconds, line, mDecompressor).release();
     mLastParseMicros = std::chrono::duration<double, std::micro>(
                            std::chrono::steady_clock::now() - start)
                            .count();

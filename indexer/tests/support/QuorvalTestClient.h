@@ -13,9 +13,9 @@
 #include <utility>
 
 #include <mxml.h>
+#include "bedrock/CDataCompressor.h"
 
 class CNetConnection;
-class CDataCompressor;
 
 namespace testsupport {
 
@@ -64,8 +64,8 @@ public:
 
 private:
   std::unique_ptr<CNetConnection> mConnection;
-  CDataCompressor* mCompressor = nullptr;
-  CDataCompressor* mDecompressor = nullptr;
+  CDataCompressor mCompressor;
+  CDataCompressor mDecompressor;
   size_t mLastReceivedBytes = 0;
   double mLastParseMicros = 0;
 };
