@@ -27,7 +27,7 @@ bool IsQuietDocumentFailure(const HierarchicalException& e) {
 
 CrawlerCommandReceiver::CrawlerCommandReceiver(CrawlerCommandReceiver** externalRef,
                                                CMutex* refMutex, Crawler* crawler)
-    : CThread(reinterpret_cast<CThread**>(externalRef), refMutex), mCrawler(crawler) {
+    : CThread(externalRef, refMutex), mCrawler(crawler) {
   *externalRef = this;
 }
 

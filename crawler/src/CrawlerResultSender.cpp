@@ -43,7 +43,7 @@ size_t TextSize(mxml_node_t* node) {
 
 CrawlerResultSender::CrawlerResultSender(CrawlerResultSender** externalRef, CMutex* refMutex,
                                          Crawler* crawler)
-    : CThread(reinterpret_cast<CThread**>(externalRef), refMutex), mCrawler(crawler) {
+    : CThread(externalRef, refMutex), mCrawler(crawler) {
   *externalRef = this;
 }
 

@@ -119,9 +119,8 @@ void QuorvalCommandReceiver::Run() {
       }
       ConnectionAdmission::LogLine(log, "...client connected\n");
     }
-    mResultSender = new QuorvalResultSender(reinterpret_cast<CThread**>(&mResultSender),
-                                            &mSenderMutex, &mSenderDone, mIndexer, this,
-                                            mConnection);
+    mResultSender = new QuorvalResultSender(&mResultSender, &mSenderMutex, &mSenderDone,
+                                            mIndexer, this, mConnection);
     try {
       mResultSender->Start();
     } catch (...) {

@@ -17,7 +17,7 @@ constexpr int kSendSeconds = 60;
 constexpr long kReplySpinMicroseconds = 100;
 }
 
-QuorvalResultSender::QuorvalResultSender(CThread** externalRef, CMutex* mutex, CSemaphore* done,
+QuorvalResultSender::QuorvalResultSender(CThreadSlot externalRef, CMutex* mutex, CSemaphore* done,
                                          Indexer* indexer, QuorvalCommandReceiver* receiver,
                                          CNetConnection* connection)
     : CThread(externalRef, mutex, done),

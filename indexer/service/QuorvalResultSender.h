@@ -23,7 +23,7 @@ class QuorvalCommandReceiver;
 
 class QuorvalResultSender : public CThread {
 public:
-  QuorvalResultSender(CThread** externalRef, CMutex* mutex, CSemaphore* done, Indexer* indexer,
+  QuorvalResultSender(CThreadSlot externalRef, CMutex* mutex, CSemaphore* done, Indexer* indexer,
                       QuorvalCommandReceiver* receiver, CNetConnection* connection);
   ~QuorvalResultSender() override;
 
