@@ -711,6 +711,8 @@ private:
   // the ID names none.
   bool ReadDocData(int32_t id, std::vector<char>& buffer, IndexerDocData::Fields& fields);
   // The archive step of an update, and its turn once the update's sessions are done.
+  // The engine's automatic compaction once an update is done (pipeline/IndexerSessionEnd.cpp).
+  void CompactAfterUpdate();
   void ArchiveAfterUpdate();
   void ArchiveIfUpdateDone();
   void LogUnknownException(const char* place);
