@@ -8,6 +8,7 @@
 #include "shell/ScriptingInterface.h"
 #include "shell/SearchCenterController.h"
 #include "shell/SingleInstance.h"
+#include "shell/TerminationSignals.h"
 #include "toolkit/ApplicationSetup.h"
 
 int main(int argc, char** argv) {
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  TerminationSignals::install();
   SearchCenterController controller;
   ScriptingInterface scripting;
   scripting.registerObject();
