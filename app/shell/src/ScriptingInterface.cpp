@@ -44,7 +44,10 @@ QString ScriptingInterface::Search(const QString& text, const QVariantMap& optio
 QString ScriptingInterface::UpdateAll() { return QuorvalApp::updateAll(); }
 
 int ScriptingInterface::UpdateFolder(const QDBusVariant& pathOrURL) {
-  return QuorvalApp::updateFolder(Plain(pathOrURL));
+  QString error;
+  const int answer = QuorvalApp::updateFolder(Plain(pathOrURL), &error);
+  if (!error.isEmpty() && calledFromDBus()) sendErrorReply("com.hvnsoft.Quorval.Error.Engine", error);
+  return answer;
 }
 
 void ScriptingInterface::OpenArguments(const QStringList& arguments) {

@@ -6,12 +6,13 @@
 //     --method com.hvnsoft.Quorval.Scripting.SearchText "<'wombat'>"
 #pragma once
 
+#include <QDBusContext>
 #include <QDBusVariant>
 #include <QObject>
 #include <QStringList>
 #include <QVariantMap>
 
-class ScriptingInterface : public QObject {
+class ScriptingInterface : public QObject, protected QDBusContext {
   Q_OBJECT
   Q_CLASSINFO("D-Bus Interface", "com.hvnsoft.Quorval.Scripting")
 public:
@@ -32,7 +33,8 @@ public slots:
   // Scripting: a search with options "usingTemplate", "searchFolder", "searchAnywhere".
   QString Search(const QString& text, const QVariantMap& options);
   QString UpdateAll();
-  // A path or file URL; answers 0, or -10001 for any other kind of argument.
+  // A path or file URL; answers 0, or -10001 for any other kind of argument. An engine
+  // failure is a D-Bus error "com.hvnsoft.Quorval.Error.Engine" with the engine's text.
   int UpdateFolder(const QDBusVariant& pathOrURL);
   // A second copy hands its command line over here; the first copy comes to the front.
   void OpenArguments(const QStringList& arguments);
