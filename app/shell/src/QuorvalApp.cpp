@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QIcon>
+#include <QLayout>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QSysInfo>
@@ -128,12 +129,16 @@ void QuorvalApp::showExceptionAlert(const QString& description) {
   fixed.setPointSize(9);
   text->setFont(fixed);
   text->setPlainText(description);
-  text->setMinimumSize(600, 200);
+  text->setMinimumWidth(600);
+  text->setFixedHeight(200);
   text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  alert.setTextWidth(600);  // the texts wrap as wide as the description below them
   alert.setAccessoryView(text);
   alert.addButtonWithTitle(Tr("Crash"));
   alert.addButtonWithTitle(Tr("Continue"));
+  // Resizable, never smaller than its opening size.
   alert.setSizeGripEnabled(true);
+  if (alert.layout()) alert.layout()->setSizeConstraint(QLayout::SetMinimumSize);
   const int answer = alert.runModal();
   if (answer == Alert::FirstButton) std::_Exit(1);
   sExceptionReportDialogVisible = false;

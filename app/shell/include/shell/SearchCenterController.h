@@ -66,6 +66,8 @@ public:
   // ---- Local indexer
   bool shouldHaveLocalIndexer() const { return mShouldHaveLocalIndexer; }
   void launchIndexer(bool rebuild);
+  // The launch's outcome on the main thread: alerts for a failure, a relaunch or the quit.
+  void launchNotification(int error, int reason);
   void quitAgents();
   void quitAppAndAgents();
 
@@ -122,7 +124,6 @@ private:
   static void mainSourceNotificationCallback(void* engine, void* context);
   static void launchNotificationCallback(void* engine, void* context, QVErrorCode error,
                                          QVDisconnectReason reason);
-  void launchNotification(int error, int reason);
   void handleSourceEvent(QVSourceRef source, QVErrorCode error, QVDisconnectReason reason,
                          QVTrustRef trust);
   bool handleEncryptedIndex(QVSourceRef source, const QVSourceInfos& infos);
