@@ -16,7 +16,6 @@ int main(int argc, char** argv) {
   ApplicationSetup::configure(app);
   app.setDesktopFileName("quorval-search");
   app.setWindowIcon(QIcon::fromTheme("quorval-search", QIcon(":/quorval-search.svg")));
-  app.setQuitOnLastWindowClosed(false);
 
   if (!SingleInstance::claim()) {
     SingleInstance::handOver(app.arguments().mid(1));
@@ -30,8 +29,6 @@ int main(int argc, char** argv) {
   scripting.registerObject();
   QObject::connect(&app, &QCoreApplication::aboutToQuit, &controller,
                    &SearchCenterController::applicationWillTerminate);
-  QObject::connect(&app, &QGuiApplication::lastWindowClosed, &controller,
-                   &SearchCenterController::terminate);
   controller.applicationWillFinishLaunching();
   QTimer::singleShot(0, &controller, &SearchCenterController::applicationDidFinishLaunching);
   return app.exec();

@@ -124,7 +124,7 @@ void SearchCenterController::applicationWillTerminate() {
         log(QString("quit: history cleared (count %1)").arg(count));
       }
     } catch (const HierarchicalException& e) {
-      log(QString::fromStdString(ShellException::hierarchicalReason(e, "quit").toStdString()));
+      log(ShellException::hierarchicalReason(e, "[SearchCenterController applicationWillTerminate:]"));
     }
   }
   mWindows->closeAll();
