@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QIcon>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLayout>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -73,7 +75,27 @@ bool IsFileUrl(const QVariant& value, QString* path) {
 
 QuorvalApp::QuorvalApp(int& argc, char** argv) : QApplication(argc, argv) {}
 
+bool QuorvalApp::rewriteEvent(QEvent* event) {
+  if (event->type() == QEvent::MouseButtonPress) {
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() == Qt::LeftButton && (mouse->modifiers() & Qt::MetaModifier) &&
+        UserDefaults::standardUserDefaults().boolForKey("OpenDocumentsInTabsReverseOnControlKey")) {
+      mouse->setModifiers(mouse->modifiers() & ~Qt::MetaModifier);
+      return true;
+    }
+  } else if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    const Qt::KeyboardModifiers both = Qt::ControlModifier | Qt::MetaModifier;
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && (key->modifiers() & both)) {
+      key->setModifiers(key->modifiers() & ~both);
+      return true;
+    }
+  }
+  return false;
+}
+
 bool QuorvalApp::notify(QObject* receiver, QEvent* event) {
+  rewriteEvent(event);
   try {
     return QApplication::notify(receiver, event);
   } catch (const ShellException& e) {

@@ -22,6 +22,13 @@ public:
   QuorvalApp(int& argc, char** argv);
   bool notify(QObject* receiver, QEvent* event) override;
 
+  // The event rewrite: a left press with Control (Meta) while
+  // "OpenDocumentsInTabsReverseOnControlKey" is YES loses Control, and Return or Enter with
+  // Command (Ctrl) or Control (Meta) loses both, so that they act as plain clicks and keys.
+  // The keyboard state the rest of the application reads stays as it is (the preview-window
+  // choice still sees Control). True when the event was changed.
+  static bool rewriteEvent(QEvent* event);
+
   // ---- Uncaught exceptions
   // Logs the exception and schedules the alert unless one is pending, or the reason is the
   // known harmless one.
