@@ -1,3 +1,4 @@
+#include "toolkit/ToolkitStrings.h"
 #include "shell/ConnectWindow.h"
 
 #include <QCoreApplication>
@@ -20,7 +21,7 @@ ConnectWindow::ConnectWindow(QWidget* parent) : QDialog(parent) {
   mAddress->setPlaceholderText("server.example.com:50000");
   layout->addWidget(mAddress);
   auto* buttons = new QDialogButtonBox;
-  buttons->addButton(QCoreApplication::translate("Default", "Cancel"), QDialogButtonBox::RejectRole);
+  buttons->addButton(LocalizableTr::tr("Cancel"), QDialogButtonBox::RejectRole);
   buttons->addButton(Tr("Connect"), QDialogButtonBox::AcceptRole)->setDefault(true);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

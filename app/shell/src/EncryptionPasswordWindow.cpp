@@ -1,3 +1,4 @@
+#include "toolkit/ToolkitStrings.h"
 #include "shell/EncryptionPasswordWindow.h"
 
 #include <QCoreApplication>
@@ -27,8 +28,8 @@ EncryptionPasswordWindow::EncryptionPasswordWindow(QWidget* parent) : QDialog(pa
   mPassword->setEchoMode(QLineEdit::Password);
   layout->addWidget(mPassword);
   auto* buttons = new QDialogButtonBox;
-  buttons->addButton(QCoreApplication::translate("Default", "Cancel"), QDialogButtonBox::RejectRole);
-  buttons->addButton(QCoreApplication::translate("Default", "OK"), QDialogButtonBox::AcceptRole)
+  buttons->addButton(LocalizableTr::tr("Cancel"), QDialogButtonBox::RejectRole);
+  buttons->addButton(LocalizableTr::tr("OK"), QDialogButtonBox::AcceptRole)
       ->setDefault(true);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

@@ -1,3 +1,4 @@
+#include "toolkit/ToolkitStrings.h"
 #include "shell/LoginWindow.h"
 
 #include <QApplication>
@@ -92,7 +93,7 @@ LoginWindow::LoginWindow(QWidget* parent) : QDialog(parent) {
   layout->addLayout(trust);
 
   auto* buttons = new QDialogButtonBox;
-  buttons->addButton(QCoreApplication::translate("Default", "Cancel"), QDialogButtonBox::RejectRole);
+  buttons->addButton(LocalizableTr::tr("Cancel"), QDialogButtonBox::RejectRole);
   buttons->addButton(Tr("Connect"), QDialogButtonBox::AcceptRole)->setDefault(true);
   connect(buttons, &QDialogButtonBox::accepted, this, &LoginWindow::loginOK);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -180,7 +181,7 @@ void LoginWindow::loginOK() {
     return;
   }
   ModernRunAlertPanel(Tr("New password verification does not match"), QString(),
-                      QCoreApplication::translate("Default", "OK"));
+                      LocalizableTr::tr("OK"));
 }
 
 void LoginWindow::toggleNewPassword() {

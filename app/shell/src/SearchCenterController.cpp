@@ -211,7 +211,21 @@ bool SearchCenterController::keyIsDown(int32_t keyCode) {
 }
 
 QString SearchCenterController::localizedSourceName(const char* name) {
-  return QCoreApplication::translate("SearchSources", name ? name : "");
+  // The English entries of the table "SearchSources" (the keys are not meant to be shown).
+  static const struct {
+    const char* key;
+    const char* english;
+  } sEnglish[] = {
+      {kQVLocalIndexName, QT_TRANSLATE_NOOP("SearchSources", "Indexed Files")},
+      {kQVLocalServerName, QT_TRANSLATE_NOOP("SearchSources", "This Computer")},
+  };
+  const QString key = QString::fromUtf8(name ? name : "");
+  const QString translated = QCoreApplication::translate("SearchSources", name ? name : "");
+  if (translated != key) return translated;
+  for (const auto& entry : sEnglish) {
+    if (key == entry.key) return QCoreApplication::translate("SearchSources", entry.english);
+  }
+  return key;
 }
 
 void SearchCenterController::setHelperProgramFolder(const QString& folder) { sHelperFolder = folder; }

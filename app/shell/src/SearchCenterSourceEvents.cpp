@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QTimer>
 
+#include "toolkit/ToolkitStrings.h"
 #include "searchcenter/QVCollections.h"
 #include "searchcenter/QVSearchCenter.h"
 #include "shell/ConnectAddress.h"
@@ -26,7 +27,7 @@ QString Controller(const char* key) {
   return QCoreApplication::translate("SearchCenterController", key);
 }
 QString Connecting(const char* key) { return QCoreApplication::translate("Connecting", key); }
-QString OK() { return QCoreApplication::translate("Default", "OK"); }
+QString OK() { return LocalizableTr::tr("OK"); }
 
 bool IsLoopback(const char* host) {
   const QString h = host ? QString::fromUtf8(host) : QString();
@@ -141,14 +142,14 @@ void SearchCenterController::handleSourceEvent(QVSourceRef source, QVErrorCode e
                             "is disabled for 15 seconds, then each new attempt doubles the delay.";
     const int answer = AlertFixWidth::runModalAlertWithMessage(
         TextFormat::fill(Controller("Login failed on “%@”"), {name}), Controller(key),
-        Controller("Retry…"), QCoreApplication::translate("Default", "Cancel"), QString());
+        Controller("Retry…"), LocalizableTr::tr("Cancel"), QString());
     if (answer == Alert::FirstButton) runLoginWindow(source, infos, subject);
   } else if (reason == kQVReasonAdministratorLoggedIn) {
     const int answer = RunCriticalAlertPanel(
         TextFormat::fill(Controller("Login failed on “%@”"), {name}),
         Controller("An administrator is already logged in. You can force the connection, but this "
                    "will disconnect the currently logged administrator."),
-        Controller("Force"), QCoreApplication::translate("Default", "Cancel"), QString(), 1);
+        Controller("Force"), LocalizableTr::tr("Cancel"), QString(), 1);
     if (answer == 1) QVConnectSource(source, 0, true);
   }
 
@@ -259,6 +260,6 @@ void SearchCenterController::delayedSuggestRebootAlert() {
       Controller("An unexpected situation occurred"),
       Controller("It is recommended that you reboot your Mac. If the problem persists, please report "
                  "it to Quorval Support via the Help menu or our website."),
-      QCoreApplication::translate("Default", "Continue"), QString(), QString());
+      LocalizableTr::tr("Continue"), QString(), QString());
   mSuggestRebootAlertPending = false;
 }

@@ -1,3 +1,4 @@
+#include "toolkit/ToolkitStrings.h"
 #include "shell/ShellAlerts.h"
 
 #include <QCoreApplication>
@@ -20,7 +21,7 @@ int RunAlertPanelWithStyleAndDefaultButton(Alert::Style style, const QString& ti
   if (defaultButton == -1 && count > 2) defaultCode = Alert::ThirdButton;
   int cancelCode = -1;
   for (int i = 0; i < count; ++i) {
-    if (alert->buttons()[i]->text() == QCoreApplication::translate("Default", "Cancel")) {
+    if (alert->buttons()[i]->text() == LocalizableTr::tr("Cancel")) {
       cancelCode = Alert::codeForButton(i);
     }
   }

@@ -1,3 +1,4 @@
+#include "toolkit/ToolkitStrings.h"
 #include "shell/SingleInstance.h"
 
 #include <QGuiApplication>
@@ -31,5 +32,5 @@ void SingleInstance::showAlreadyRunning() {
   AlertFixWidth::runModalAlertWithMessage(
       TextFormat::fill(QCoreApplication::translate("SearchCenterController", "%@ is already running"),
                        {QGuiApplication::applicationDisplayName()}),
-      QString(), QCoreApplication::translate("Default", "Cancel"), QString(), QString());
+      QString(), LocalizableTr::tr("Cancel"), QString(), QString());
 }

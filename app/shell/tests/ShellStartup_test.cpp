@@ -197,6 +197,8 @@ void ShellStartupTest::errorTexts() {
   QVERIFY(!EngineErrorTexts::disconnectReason(9));
   QCOMPARE(*EngineErrorTexts::disconnectReason(2), QString("The address can’t be resolved"));
   QCOMPARE(EngineErrorTexts::sourceStartError(1021), QString("The index is encrypted."));
+  QCOMPARE(SearchCenterController::localizedSourceName(kQVLocalIndexName), QString("Indexed Files"));
+  QCOMPARE(SearchCenterController::localizedSourceName("Office Server"), QString("Office Server"));
   QCOMPARE(EngineErrorTexts::sourceStartError(7),
            QString("Quorval error 7\nYou may consider rebooting your Mac if the problem persists."));
 }
