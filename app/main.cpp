@@ -14,6 +14,7 @@
 int main(int argc, char** argv) {
   QuorvalApp app(argc, argv);
   ApplicationSetup::configure(app);
+  app.setApplicationVersion(QUORVAL_VERSION);
   app.setDesktopFileName("quorval-search");
   app.setWindowIcon(QIcon::fromTheme("quorval-search", QIcon(":/quorval-search.svg")));
 
