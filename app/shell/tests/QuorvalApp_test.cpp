@@ -9,6 +9,7 @@
 
 #include "qtestsupport/QtTestEnvironment.h"
 #include "shell/QuorvalApp.h"
+#include "shell/RegexExtraction.h"
 #include "shell/ShellAlerts.h"
 #include "shell/ShellException.h"
 #include "toolbelt/HierarchicalException.h"
@@ -29,6 +30,7 @@ private slots:
   void eventRewrite();
   void engineErrorsBecomeExceptions();
   void alertRunnersAnswerByButton();
+  void regexExtraction();
 
 private:
   int mClicks = 0;
@@ -149,6 +151,24 @@ void QuorvalAppTest::alertRunnersAnswerByButton() {
   QCOMPARE(defaults, (QStringList{"B", "C", "Force"}));
   QCOMPARE(destructive, (QList<bool>{false, false, false, false, false, false, true, false}));
   Alert::setRunHookForTesting(nullptr);
+}
+
+void QuorvalAppTest::regexExtraction() {
+  using std::nullopt;
+  QCOMPARE(extractFirstCapturingGroupOfFirstOccurenceOfRegexInString("v(\\d+)", "a v12 v3", false),
+           std::optional<QString>("12"));
+  QCOMPARE(extractFirstCapturingGroupOfFirstOccurenceOfRegexInString("x(\\d+)", "a v12", true),
+           std::optional<QString>("a v12"));
+  QCOMPARE(extractFirstCapturingGroupOfFirstOccurenceOfRegexInString("x(\\d+)", "a v12", false),
+           std::optional<QString>());
+  QCOMPARE(extractFirstCapturingGroupOfFirstOccurenceOfRegexInString("a(b)?c", "ac", true),
+           std::optional<QString>());  // the group did not take part
+  QCOMPARE(extractFirstCapturingGroupOfFirstOccurenceOfRegexInString("(", "(", true),
+           std::optional<QString>("("));  // an invalid pattern matches nothing
+  QCOMPARE(extractCapturingGroupsOfFirstOccurenceOfRegexInString("(\\w+)=(\\d+)?;", "k=;x=1;"),
+           std::optional<QStringList>(QStringList{"k", ""}));
+  QCOMPARE(extractCapturingGroupsOfFirstOccurenceOfRegexInString("z(\\d)", "abc"),
+           std::optional<QStringList>());
 }
 
 QUORVAL_QTEST_MAIN(QuorvalAppTest)
