@@ -20,6 +20,7 @@ QVariant Plain(const QDBusVariant& value) {
 ScriptingInterface::ScriptingInterface(QObject* parent) : QObject(parent) {}
 
 bool ScriptingInterface::registerObject() {
+  qRegisterMetaType<QDBusVariant>();  // before the slots taking it are exported
   QDBusConnection bus = QDBusConnection::sessionBus();
   if (!bus.isConnected()) return false;
   return bus.registerObject(kPath, this, QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals);
