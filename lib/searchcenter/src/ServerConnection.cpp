@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "AdminChannel.h"
 #include "ConnectionControl.h"
 #include "EngineLink.h"
 #include "ReasonCodes.h"
@@ -318,7 +319,9 @@ void ServerConnection::Session(bool& established) {
       ThrowProtocol(kQVReasonProcessDisconnected, "indexer exited");
     XMLTree document = Receive(mPlan.replyTimeout, true);
     if (!document) continue;
-    // Replies to commands of later releases are taken here; nothing waits for them yet.
+    Report(mLink, [&](SearchCenter& c) {
+      c.Admin().SessionDocument(mPlan.server, mPlan.index, document.get());
+    });
   }
 }
 

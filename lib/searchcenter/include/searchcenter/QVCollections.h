@@ -38,10 +38,12 @@ void QVAbortArchive(QVCollectionRef collection);
 void QVResetPathsHavingPrivilegeError(QVCollectionRef collection);
 uint32_t QVRequestGarbageDocuments(QVCollectionRef collection, int32_t maxCount);
 bool QVGetGarbageDocuments(QVCollectionRef collection, std::vector<QVGarbageDocument>* list);
-// Tell the indexes concerned that files changed (moved, renamed, arrived, gone).
-void QVUpdatePathForRelevantCollections(QVSearchCenterRef center, QVServerSettingsRef server,
+// Tell the indexes concerned that files changed (moved, renamed, arrived, gone): each index
+// whose enabled locations cover a path gets "UpdatePath" for it (server null: this machine's
+// indexes). False, and nothing sent, when no index covers any of the paths.
+bool QVUpdatePathForRelevantCollections(QVSearchCenterRef center, QVServerSettingsRef server,
                                         const char* path);
-void QVUpdatePathsForRelevantCollections(QVSearchCenterRef center, QVServerSettingsRef server,
+bool QVUpdatePathsForRelevantCollections(QVSearchCenterRef center, QVServerSettingsRef server,
                                          const std::vector<std::string>& paths);
 void QVUpdatePathForRelevantLocations(QVCollectionRef collection, const char* path);
 void QVUpdatePathsForRelevantLocations(QVCollectionRef collection,
