@@ -28,6 +28,7 @@ constexpr int32_t kIndexInfoTag = 1;
 constexpr int32_t kLoginTag = 2;
 constexpr int32_t kQuitTag = 3;
 constexpr int kIdleWaitSeconds = 1;
+constexpr int kIdleWaitMilliseconds = 20;
 
 [[noreturn]] void ThrowProtocol(QVDisconnectReason reason, const char* what) {
   throw HierarchicalException(EngineErrors::kClass, EngineErrors::kProtocol, 0, reason, what);
@@ -185,6 +186,9 @@ void ServerConnection::Send(XMLTree document) {
 
 XMLTree ServerConnection::Receive(int timeoutSeconds, bool idle) {
   std::string header;
+  // Between documents the thread looks at its outbox often, so that a posted command goes
+  // out at once rather than after the next reply.
+  if (idle && !mControl->connection.WaitReadable(kIdleWaitMilliseconds)) return nullptr;
   try {
     mControl->connection.ReadLine(header, idle ? kIdleWaitSeconds : timeoutSeconds);
   } catch (const HierarchicalException& e) {

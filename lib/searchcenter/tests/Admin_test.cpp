@@ -133,6 +133,29 @@ int32_t DocumentCount(QVCollectionRef collection) {
 
 }  // namespace
 
+TEST(AdminCommands, NullHandlesAreRefused) {
+  Engine engine;
+  const std::function<void()> calls[] = {
+      [] {
+        QVIndexingProgress p;
+        QVGetIndexingProgress(nullptr, &p);
+      },
+      [] { QVGetServerSettings(nullptr); },
+      [] { QVRequestSourceLog(nullptr, "QuorvalIndexer.log", 1000); },
+      [] { QVServerGetFolderContents(nullptr, "/", 60); },
+      [] { QVCollectionSettingsCountIndexedLocations(nullptr); },
+      [] { QVUpdateIndex(nullptr); },
+  };
+  for (const auto& call : calls) {
+    try {
+      call();
+      ADD_FAILURE() << "answered";
+    } catch (const HierarchicalException& e) {
+      EXPECT_TRUE(e.FindLevel(EngineErrors::kClass, EngineErrors::kBadHandle));
+    }
+  }
+}
+
 TEST(AdminProgress, StatusTreesGiveTheRecordsFigures) {
   struct Case {
     const char* status;
@@ -259,7 +282,7 @@ TEST(AdminCommands, RealIndexerTakesNewLocationsAndChangedPaths) {
   testsupport::TempFolder folder;
   const std::string docs = folder.Join("docs");
   ASSERT_EQ(::mkdir(docs.c_str(), 0755), 0);
-  constexpr int kFiles = 400;
+  constexpr int kFiles = 3000;
   for (int i = 0; i < kFiles; ++i) {
     std::ofstream(docs + "/note" + std::to_string(i) + ".txt")
         << "note number " << i << " about harbour lights and quiet engines\n";
@@ -342,11 +365,14 @@ TEST(AdminCommands, RealIndexerTakesNewLocationsAndChangedPaths) {
   EXPECT_TRUE(engine.WaitFor([&] { return DocumentCount(collection) == before + 1; }, 60))
       << DocumentCount(collection);
 
-  // All local collections together: here the one index.
-  QVIndexingProgress all;
-  QVGetSyntheticIndexingProgress(engine.center, &all, true);
-  EXPECT_EQ(all.documentCount, before + 1);
-  EXPECT_EQ(all.state, 100);
+  // All local collections together: here the one index, idle again once the update is over.
+  EXPECT_TRUE(engine.WaitFor(
+      [&] {
+        QVIndexingProgress all;
+        QVGetSyntheticIndexingProgress(engine.center, &all, true);
+        return all.state == 100 && all.documentCount == before + 1;
+      },
+      30));
 
   // The package's logs are listed and read.
   std::vector<std::string> logs;

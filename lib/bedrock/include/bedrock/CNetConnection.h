@@ -85,6 +85,10 @@ public:
   // no line end comes within maxLength bytes, ("NetC", 3, 2) when the peer closes first, and
   // the time-out, interrupt and system failures of class "NetC" with when 2.
   void ReadLine(std::string& line, int timeoutSeconds, size_t maxLength = 256);
+  // Whether data can be read now or within timeoutMs milliseconds (bytes buffered by
+  // ReadLine count); false on time-out. For a reader that also has other work: a short wait,
+  // then its other work, then the next wait. Throws as ReadLine (an interrupt, a close).
+  bool WaitReadable(int timeoutMs);
   // Reads exactly `length` bytes (bytes already buffered by ReadLine come first).
   // timeoutSeconds bounds each wait for more data. Throws as ReadLine.
   void Read(void* buffer, size_t length, int timeoutSeconds);
