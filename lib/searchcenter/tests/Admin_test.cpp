@@ -567,3 +567,53 @@ TEST(ServerFiles, LocalFilesInsideTheChosenFolderOnly) {
   EXPECT_EQ(std::string(volume), outside.Path().substr(outside.Path().rfind('/') + 1));
   EXPECT_EQ(std::string(url).rfind("smb://", 0), 0u);
 }
+
+TEST(AdminCommands, RebuildSealsTheLocalIndexWithItsEncryptionPassword) {
+  testsupport::TempFolder folder;
+  const std::string indexPath = folder.Join("Sealed.qvindex");
+  {
+    Engine engine(30);
+    QVSourceRef index = engine.LaunchLocal(BinPath("QVFileIndexer"), indexPath);
+    ASSERT_EQ(engine.launchError, kQVErrorNone);
+    QVSourceRef server = FindSource(engine, kQVSourceKindServer, kQVLocalServerName);
+    QVServerSettingsRef settings = engine.Infos(server).serverSettings;
+    QVGetServerSettings(settings);
+    int32_t number = -1;
+    for (int32_t i = 0; number < 0; ++i) {
+      const char* name = nullptr;
+      ASSERT_TRUE(QVServerSettingsGetCollectionNameAndLocation(settings, i, &name, nullptr));
+      if (std::string(name) == "Sealed") number = i;
+    }
+    QVServerSettingsSetEncryptionPassword(settings, number, true, "sealing wax 19");
+    QVSaveServerSettings(settings);
+
+    // The rebuild quits the indexer, then launches it again on the enciphered index.
+    QVRebuildIndex(index, 0);
+    bool wentDown = false;
+    ASSERT_TRUE(engine.WaitFor(
+        [&] {
+          engine.Drain();
+          const QVSourceInfos infos = engine.Infos(index);
+          wentDown = wentDown || infos.availability != kQVAvailabilityAvailable;
+          return wentDown && infos.availability == kQVAvailabilityAvailable;
+        },
+        60));
+    QVCollectionRef collection = QVGetUniqueCollection(engine.center);
+    QVIndexingProgress progress;
+    const uint32_t tag = QVGetIndexingProgress(collection, &progress);
+    ASSERT_EQ(engine.WaitForResult(tag), 1);
+    EXPECT_TRUE(engine.results.back().success);
+    QVQuitLocalStarterAndIndexers(engine.center);
+  }
+  // Without the password the index does not open: it was sealed with it.
+  StarterSettingsFile file;
+  ASSERT_TRUE(file.Load(StarterSettingsFile::DefaultPath()));
+  StarterSettingsFile::Source* source = file.FindSourceWithPath(indexPath);
+  ASSERT_NE(source, nullptr);
+  EXPECT_FALSE(source->encryptionPassword.empty());
+  source->encryptionPassword.clear();
+  file.Save(StarterSettingsFile::DefaultPath());
+  Engine engine(30);
+  engine.LaunchLocal(BinPath("QVFileIndexer"), indexPath);
+  EXPECT_EQ(engine.launchError, kQVErrorIndexEncrypted);
+}
