@@ -374,6 +374,15 @@ TEST(AdminCommands, RealIndexerTakesNewLocationsAndChangedPaths) {
       },
       30));
 
+  // Garbage documents: answered (these notes are far from garbage), the list then readable.
+  std::vector<QVGarbageDocument> garbage{{"stale", 1.0f}};
+  EXPECT_FALSE(QVGetGarbageDocuments(collection, &garbage));
+  const uint32_t garbageTag = QVRequestGarbageDocuments(collection, 100);
+  ASSERT_EQ(engine.WaitForResult(garbageTag), 1);
+  EXPECT_TRUE(engine.results.back().success);
+  EXPECT_TRUE(QVGetGarbageDocuments(collection, &garbage));
+  EXPECT_TRUE(garbage.empty());
+
   // The package's logs are listed and read.
   std::vector<std::string> logs;
   ASSERT_TRUE(QVGetSourceLogList(index, &logs));
