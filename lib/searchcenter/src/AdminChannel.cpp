@@ -184,7 +184,11 @@ void AdminChannel::Idle() {
     rebuild = mRelaunchRebuild;
     extractors = mRelaunchExtractors;
   }
-  mCenter.LaunchSource(index, rebuild, extractors);
+  try {
+    mCenter.LaunchSource(index, rebuild, extractors);
+  } catch (const HierarchicalException& e) {
+    mCenter.Log("local indexer: not launched again\n%s", e.LevelLines().c_str());
+  }
 }
 
 // ---- connection threads
@@ -255,8 +259,8 @@ void AdminChannel::TakeResult(mxml_node_t* result) {
   }
   if (!success) {
     SearchSource* server = pending.index->Server();
-    mCenter.Log("%s:%u: %s failed on the indexer\n", server->host.c_str(),
-                unsigned(server->port), pending.name.c_str());
+    mCenter.Log("%s:%u: %s failed on the indexer\n", server->host.c_str(), unsigned(server->port),
+                pending.name.c_str());
   }
   if (pending.report) QueueCollectionResult(pending.index, uint32_t(tag), success);
 }

@@ -53,9 +53,9 @@ struct CollectionState {
   ProgressFacts progress;
   bool statusKnown = false;
   uint32_t statusGeneration = 0;  // counts the statuses read so far
-  int64_t statusAskedAt = 0;  // steady seconds of the last status request of the engine's own
+  int64_t statusAskedAt = 0;      // steady seconds of the last status request of the engine's own
 
-  XMLTree settings;              // the "IndexSettings" element; null until read
+  XMLTree settings;                 // the "IndexSettings" element; null until read
   uint32_t settingsGeneration = 0;  // counts the settings read so far
   std::vector<QVGarbageDocument> garbage;
   bool garbageKnown = false;

@@ -43,8 +43,7 @@ ProgressFacts ProgressFacts::FromStatus(mxml_node_t* status) {
   XMLHelper::GetInt(status, QP::statusArchiveUploadStatus, f.uploadState);
   XMLHelper::GetInt(status, QP::statusArchiveUploaderErrorKind, f.uploadFailureReason);
   XMLHelper::GetInt(status, QP::statusArchiveUploaderLibcurlError, f.uploadErrorCode);
-  XMLHelper::GetString(status, QP::statusArchiveUploaderLibcurlErrorDescription,
-                       f.uploadErrorText);
+  XMLHelper::GetString(status, QP::statusArchiveUploaderLibcurlErrorDescription, f.uploadErrorText);
   XMLHelper::GetInt64(status, QP::statusArchiveUploaderBytesDone, f.uploadedBytes);
   XMLHelper::GetInt64(status, QP::statusArchiveUploaderBytesTotal, f.uploadTotalBytes);
   if (mxml_node_t* paths = XMLHelper::GetElement(status, QP::statusPathsHavingPrivilegeError)) {

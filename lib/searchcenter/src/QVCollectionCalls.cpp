@@ -77,10 +77,9 @@ int UpdatePaths(SearchSource* index, const std::vector<std::string>& paths) {
     }
   }
   for (const Command& c : commands) {
-    AdminOf(index).Send(index, QP::updatePath, Kind::kCommand, false,
-                        [&](mxml_node_t* command) {
-                          FillUpdatePath(command, c.path, c.location.get());
-                        });
+    AdminOf(index).Send(index, QP::updatePath, Kind::kCommand, false, [&](mxml_node_t* command) {
+      FillUpdatePath(command, c.path, c.location.get());
+    });
   }
   return int(commands.size());
 }
@@ -294,9 +293,8 @@ void QVRelaunchIndex(QVSourceRef source) {
   SearchSource* s = SearchSource::From(source);
   SearchSource* server = s->Server();
   if (!server->local) {
-    s->center->Disconnect(server, false);
-    s->center->Connect(server, 0, false);
-    return;
+    throw HierarchicalException(EngineErrors::kClass, EngineErrors::kNotAvailable, 0, 0,
+                                "QVRelaunchIndex: not available for a remote index");
   }
   s->center->Log("local indexer: relaunch asked\n");
   s->center->Admin().RelaunchWhenEnded(false, 0);

@@ -360,8 +360,7 @@ bool QVCollectionSettingsIndexedLocationGetIgnoredFolder(QVCollectionRef collect
                                                          int32_t position, int32_t index,
                                                          const char** path) {
   return WithState(collection, [&](CollectionState& state, mxml_node_t* s) {
-    const std::vector<std::string> folders =
-        Items(Location(s, position), "IgnoredFolders", "Path");
+    const std::vector<std::string> folders = Items(Location(s, position), "IgnoredFolders", "Path");
     if (index < 0 || size_t(index) >= folders.size()) return false;
     Put(path, state.Return(kIgnoredFolder, folders[size_t(index)]));
     return true;
@@ -398,9 +397,8 @@ void QVCollectionSettingsIndexedLocationSetEnabled(QVCollectionRef collection, i
                                                    bool enabled, int32_t fileTypes,
                                                    int32_t invisibleFlags, bool onlyFileNames) {
   WithState(collection, [&](CollectionState& state, mxml_node_t*) {
-    SetSelection(
-        LocationToChange(state, position, "QVCollectionSettingsIndexedLocationSetEnabled"),
-        enabled, fileTypes, invisibleFlags, onlyFileNames);
+    SetSelection(LocationToChange(state, position, "QVCollectionSettingsIndexedLocationSetEnabled"),
+                 enabled, fileTypes, invisibleFlags, onlyFileNames);
   });
 }
 

@@ -52,7 +52,8 @@ bool Suggest(const std::string& folder, std::string& volume, std::string& url) {
   if (!ServerFiles::Check(folder, facts) || !facts.exists || !facts.isFolder) return false;
   volume = facts.displayName;
   char host[256] = "";
-  if (::gethostname(host, sizeof host - 1) != 0 || !host[0]) std::snprintf(host, sizeof host, "localhost");
+  if (::gethostname(host, sizeof host - 1) != 0 || !host[0])
+    std::snprintf(host, sizeof host, "localhost");
   url = "smb://" + std::string(host) + "/" + volume;
   return true;
 }
@@ -79,8 +80,7 @@ bool QVServerCheckPath(QVServerSettingsRef server, const char* path, bool* exist
   return true;
 }
 
-int32_t QVServerGetFolderContents(QVServerSettingsRef server, const char* folder,
-                                  int32_t timeout) {
+int32_t QVServerGetFolderContents(QVServerSettingsRef server, const char* folder, int32_t timeout) {
   SearchSource* s = LocalServer(server, "QVServerGetFolderContents");
   if (!s) return 0;
   ServerState& state = s->center->Admin().Server(s);

@@ -23,8 +23,16 @@ namespace {
 
 constexpr const char* kPackageExtension = ".qvindex";
 
-enum Slot { kFolder = 1, kUserName, kName, kLocation, kUnique, kSharingPath, kSharingName,
-            kSharingURL };
+enum Slot {
+  kFolder = 1,
+  kUserName,
+  kName,
+  kLocation,
+  kUnique,
+  kSharingPath,
+  kSharingName,
+  kSharingURL
+};
 
 std::string Text(const char* text) { return text ? text : ""; }
 
@@ -159,8 +167,7 @@ uint32_t QVSaveServerSettings(QVServerSettingsRef server) {
 
 const char* QVServerSettingsGetQuorvalFolder(QVServerSettingsRef server) {
   ServerState& state = LocalState(server, "QVServerSettingsGetQuorvalFolder");
-  return state.Return(kFolder,
-                      CFileSpec(CBasicFileSpec::kUserAppSupport, "Quorval").GetFullPath());
+  return state.Return(kFolder, CFileSpec(CBasicFileSpec::kUserAppSupport, "Quorval").GetFullPath());
 }
 
 int32_t QVServerSettingsCountUsers(QVServerSettingsRef server) {
@@ -283,7 +290,8 @@ bool QVServerSettingsDeleteCollection(QVServerSettingsRef server, int32_t indexN
   if (!source) return false;
   const std::string path = source->path;
   // The index the running local indexer holds is not taken away from under it.
-  if (s->control && s->center->LocalIndex() && indexNumber == s->center->LocalIndex()->indexNumber) {
+  if (s->control && s->center->LocalIndex() &&
+      indexNumber == s->center->LocalIndex()->indexNumber) {
     s->center->Log("server settings: %s is in use and is not deleted\n", path.c_str());
     return false;
   }

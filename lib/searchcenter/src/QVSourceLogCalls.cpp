@@ -75,8 +75,8 @@ uint32_t QVRequestSourceLog(QVSourceRef source, const char* name, int32_t maxByt
     // Only a log the package lists can be read: a name is never taken as a path.
     if (std::find(names.begin(), names.end(), wanted) != names.end()) {
       const int32_t bytes = maxBytes > 0 ? std::min(maxBytes, kMostLogBytes) : kDefaultLogBytes;
-      state.logKnown = ReadTail(admin.LocalIndexPath() + "/" + wanted, bytes, state.logTotalSize,
-                                state.logText);
+      state.logKnown =
+          ReadTail(admin.LocalIndexPath() + "/" + wanted, bytes, state.logTotalSize, state.logText);
     } else {
       s->center->Log("local index: no log named %s\n", wanted.c_str());
     }

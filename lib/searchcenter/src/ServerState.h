@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <map>
-#include <cstdint>
 #include <string>
 #include <vector>
 

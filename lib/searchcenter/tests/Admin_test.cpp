@@ -2,7 +2,6 @@
 // collection's settings sent back to a real indexer, changed paths, failed and refused
 // commands, the local server's settings with its encryption password, and its files.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -341,10 +340,9 @@ TEST(AdminCommands, RealIndexerTakesNewLocationsAndChangedPaths) {
     const char* path = nullptr;
     int32_t kinds = 0, invisible = 0;
     bool onlyNames = true;
-    ASSERT_TRUE(QVCollectionSettingsIndexedLocationGetInfo(collection, i, &enabled, nullptr,
-                                                           nullptr, nullptr, nullptr, &path,
-                                                           nullptr, &kinds, &invisible,
-                                                           &onlyNames));
+    ASSERT_TRUE(QVCollectionSettingsIndexedLocationGetInfo(
+        collection, i, &enabled, nullptr, nullptr, nullptr, nullptr, &path, nullptr, &kinds,
+        &invisible, &onlyNames));
     if (path && docs == path) {
       found = true;
       EXPECT_TRUE(enabled);
@@ -432,7 +430,8 @@ TEST(ServerSettings, EncryptionPasswordIsStoredEncipheredAndNeverLogged) {
 
   const uint32_t readTag = QVGetServerSettings(local.settings);
   EXPECT_EQ(local.DrainServerResult(), readTag);
-  const int32_t n = QVServerSettingsNewCollection(local.settings, "Secret", local.folder.Path().c_str());
+  const int32_t n =
+      QVServerSettingsNewCollection(local.settings, "Secret", local.folder.Path().c_str());
   ASSERT_GE(n, 0);
   EXPECT_EQ(QVServerSettingsNewCollection(local.settings, "../escape", local.folder.Path().c_str()),
             -1);
@@ -534,16 +533,16 @@ TEST(ServerFiles, LocalFilesInsideTheChosenFolderOnly) {
 
   const std::string made = chosen + "/made.txt";
   const std::string bytes = "written by the server";
-  ASSERT_TRUE(QVServerCreateFile(local.settings, made.c_str(), 0, bytes.data(),
-                                 int32_t(bytes.size()), 5));
+  ASSERT_TRUE(
+      QVServerCreateFile(local.settings, made.c_str(), 0, bytes.data(), int32_t(bytes.size()), 5));
   EXPECT_EQ(ReadFile(made), bytes);
   EXPECT_FALSE(QVServerCreateFile(local.settings, made.c_str(), 0, "x", 1, 5));  // no replace
   ASSERT_TRUE(QVServerCreateFile(local.settings, made.c_str(), 1, "y", 1, 5));
   EXPECT_EQ(ReadFile(made), "y");
   bool exists = false, isFile = false, isFolder = true;
   const char* display = nullptr;
-  ASSERT_TRUE(QVServerCheckPath(local.settings, made.c_str(), &exists, &isFolder, &isFile,
-                                nullptr, nullptr, nullptr, nullptr, nullptr, &display, 5));
+  ASSERT_TRUE(QVServerCheckPath(local.settings, made.c_str(), &exists, &isFolder, &isFile, nullptr,
+                                nullptr, nullptr, nullptr, nullptr, &display, 5));
   EXPECT_TRUE(exists);
   EXPECT_TRUE(isFile);
   EXPECT_FALSE(isFolder);
@@ -558,10 +557,10 @@ TEST(ServerFiles, LocalFilesInsideTheChosenFolderOnly) {
   EXPECT_FALSE(QVServerDeletePath(local.settings, (chosen + "/..").c_str(), 5));
   EXPECT_FALSE(QVServerCreateFolders(local.settings, (chosen + "/../up").c_str(), 5));
   EXPECT_EQ(QVServerGetFolderContents(local.settings, (chosen + "/sub/..").c_str(), 5), 0);
-  EXPECT_FALSE(QVServerCheckPath(local.settings, climb.c_str(), &exists, nullptr, nullptr,
-                                 nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 5));
-  EXPECT_FALSE(QVServerCreateFile(local.settings, (chosen + "/out/evil.txt").c_str(), 1, "x", 1,
-                                  5));
+  EXPECT_FALSE(QVServerCheckPath(local.settings, climb.c_str(), &exists, nullptr, nullptr, nullptr,
+                                 nullptr, nullptr, nullptr, nullptr, nullptr, 5));
+  EXPECT_FALSE(
+      QVServerCreateFile(local.settings, (chosen + "/out/evil.txt").c_str(), 1, "x", 1, 5));
   EXPECT_NE(::access(outside.Join("evil.txt").c_str(), F_OK), 0);
   EXPECT_EQ(QVServerGetFolderContents(local.settings, (chosen + "/out").c_str(), 5), 0);
   outside.WriteFile("keep.txt", "k");

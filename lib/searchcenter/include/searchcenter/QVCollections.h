@@ -30,6 +30,8 @@ uint32_t QVSetCollectionSettings(QVCollectionRef collection);
 void QVUpdateIndex(QVCollectionRef collection);
 void QVAbortUpdateIndex(QVCollectionRef collection);
 void QVUpdateAllRunningIndices(QVSearchCenterRef center, bool onlyIdle);
+// The local indexer quits and is launched again (rebuilding its index); for a remote index
+// these throw ("SCen", kNotAvailable): the protocol cannot launch a remote indexer.
 void QVRebuildIndex(QVSourceRef source, int32_t extractorCount);
 void QVRelaunchIndex(QVSourceRef source);
 void QVCompactIndex(QVCollectionRef collection);
@@ -110,6 +112,9 @@ int32_t QVCollectionSettingsAddIndexedLocation(QVCollectionRef collection);
 void QVCollectionSettingsRemoveIndexedLocation(QVCollectionRef collection, int32_t position);
 
 // ==== Server settings ==================================================================
+// This machine's server: its starter settings file (users, served indexes, sharing, the
+// encryption password stored enciphered). Nothing in the protocol carries a remote server's
+// settings: for one, every call here throws ("SCen", kNotAvailable).
 uint32_t QVGetServerSettings(QVServerSettingsRef server);
 uint32_t QVSaveServerSettings(QVServerSettingsRef server);
 const char* QVServerSettingsGetQuorvalFolder(QVServerSettingsRef server);
@@ -152,6 +157,9 @@ void QVServerSettingsSetEncryptionPassword(QVServerSettingsRef server, int32_t i
                                            bool encrypted, const char* password);
 
 // ==== A server's files (paths of the server's machine) ================================
+// This machine's server: plain absolute paths only (a "." or ".." component is refused) and
+// no link followed on the way; a remote server's files are not reachable through the
+// protocol: the calls fail (false, 0) and the engine's log says so.
 bool QVServerCheckPath(QVServerSettingsRef server, const char* path, bool* exists, bool* isFolder,
                        bool* isFile, bool* isAlias, bool* isDiskImage, bool* isVisible,
                        bool* isWritable, bool* accessRefused, const char** displayName,
