@@ -12,6 +12,7 @@
 #include "bedrock/StMutexLocker.h"
 #include "common/QuorvalProtocol.h"
 #include "quorvalopen/XMLHelper.h"
+#include "toolbelt/HierarchicalException.h"
 
 namespace QP = QuorvalProtocol;
 
