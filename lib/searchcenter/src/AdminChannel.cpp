@@ -119,14 +119,14 @@ bool AdminChannel::NextServerResult(QVServerSettingsRef* server, uint32_t* tag) 
   return true;
 }
 
-void AdminChannel::RefreshStatus(SearchSource* index) {
+void AdminChannel::RefreshStatus(SearchSource* index, bool now) {
   StMutexLocker lock(mCenter.Link().lock);
   SearchSource* server = index->Server();
   if (!server->control || !server->administrator) return;
   CollectionState& state = State(index);
-  const int64_t now = SteadySeconds();
-  if (state.statusAskedAt != 0 && now - state.statusAskedAt < 1) return;
-  state.statusAskedAt = now;
+  const int64_t seconds = SteadySeconds();
+  if (!now && state.statusAskedAt != 0 && seconds - state.statusAskedAt < 1) return;
+  state.statusAskedAt = seconds;
   Send(index, QP::getIndexStatus, Kind::kStatus, false);
 }
 

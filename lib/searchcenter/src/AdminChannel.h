@@ -41,8 +41,9 @@ class AdminChannel {
   void QueueCollectionResult(SearchSource* index, uint32_t tag, bool success);
   bool NextCollectionResult(QVCollectionRef* collection, uint32_t* tag, uint8_t* success);
   bool NextServerResult(QVServerSettingsRef* server, uint32_t* tag);
-  // Asks for a fresh status without a result to drain, at most once a second per index.
-  void RefreshStatus(SearchSource* index);
+  // Asks for a fresh status without a result to drain, at most once a second per index
+  // unless `now`.
+  void RefreshStatus(SearchSource* index, bool now = false);
   // The live indexes of `server`; of this machine's servers when null.
   std::vector<SearchSource*> Indexes(SearchSource* server);
   // Every live index of every server.

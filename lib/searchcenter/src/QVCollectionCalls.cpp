@@ -157,17 +157,25 @@ void QVGetSyntheticIndexingProgress(QVSearchCenterRef center, QVIndexingProgress
                                     bool wait) {
   SearchCenter* c = SearchCenter::From(center);
   AdminChannel& admin = c->Admin();
-  const std::vector<SearchSource*> indexes = admin.Indexes(nullptr);
-  std::vector<uint32_t> generations;
+  // Every index whose figures the engine can know: this machine's, and the remote ones it
+  // administers (the others add nothing).
+  const std::vector<SearchSource*> indexes = admin.AllIndexes();
+  // The indexes that answer a status request, with the count of statuses read so far.
+  std::vector<std::pair<SearchSource*, uint32_t>> asked;
   {
     StMutexLocker lock(c->Link().lock);
-    for (SearchSource* index : indexes) generations.push_back(admin.State(index).statusGeneration);
+    for (SearchSource* index : indexes) {
+      SearchSource* server = index->Server();
+      if (server->control && server->administrator) {
+        asked.emplace_back(index, admin.State(index).statusGeneration);
+      }
+    }
   }
-  for (SearchSource* index : indexes) admin.RefreshStatus(index);
-  if (wait && !indexes.empty()) {
-    WaitUnderLock(indexes.front(), 2.0, [&] {
-      for (size_t i = 0; i < indexes.size(); ++i) {
-        if (admin.State(indexes[i]).statusGeneration == generations[i]) return false;
+  for (SearchSource* index : indexes) admin.RefreshStatus(index, wait);
+  if (wait && !asked.empty()) {
+    WaitUnderLock(asked.front().first, 2.0, [&] {
+      for (const auto& [index, generation] : asked) {
+        if (admin.State(index).statusGeneration == generation) return false;
       }
       return true;
     });

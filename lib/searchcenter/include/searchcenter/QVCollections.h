@@ -21,7 +21,8 @@ bool QVGetNextServerCommandResult(QVSearchCenterRef center, QVServerSettingsRef*
 // The local index's collection, null before the local index is known.
 QVCollectionRef QVGetUniqueCollection(QVSearchCenterRef center);
 uint32_t QVGetIndexingProgress(QVCollectionRef collection, QVIndexingProgress* progress);
-// All local collections together; wait: may wait for fresh figures.
+// All collections together (the busiest names the state, counts and sizes add up); wait:
+// waits up to 2 s for fresh figures.
 void QVGetSyntheticIndexingProgress(QVSearchCenterRef center, QVIndexingProgress* progress,
                                     bool wait);
 uint32_t QVGetCollectionSettings(QVCollectionRef collection);
