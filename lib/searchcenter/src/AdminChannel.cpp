@@ -69,8 +69,14 @@ uint32_t AdminChannel::Send(SearchSource* index, const char* name, Kind kind, bo
     refusal = "not logged in as administrator";
   }
   if (refusal) {
-    mCenter.Log("%s:%u: %s refused: %s\n", server->host.c_str(), unsigned(server->port), name,
-                refusal);
+    // Said once for a run of the same refusal (a status shown every second asks every second).
+    std::string& last = mLastRefusal[server];
+    const std::string line = std::string(name) + ": " + refusal;
+    if (last != line) {
+      mCenter.Log("%s:%u: %s refused: %s\n", server->host.c_str(), unsigned(server->port), name,
+                  refusal);
+      last = line;
+    }
     if (report) QueueCollectionResult(index, tag, false);
     return tag;
   }
@@ -79,6 +85,7 @@ uint32_t AdminChannel::Send(SearchSource* index, const char* name, Kind kind, bo
   XMLHelper::AddInt(command, QP::commandTag, int32_t(tag));
   if (fill) fill(command);
   mPending[tag] = Pending{index, kind, report, name};
+  mLastRefusal.erase(server);
   server->control->Post(std::move(document));
   return tag;
 }

@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "CollectionState.h"
@@ -94,6 +95,7 @@ class AdminChannel {
   std::deque<ServerResult> mServerResults;
   std::map<SearchSource*, std::unique_ptr<CollectionState>> mStates;
   std::map<SearchSource*, std::unique_ptr<ServerState>> mServers;
+  std::map<SearchSource*, std::string> mLastRefusal;  // the last refusal logged, by server
   bool mRelaunchPending = false;
   bool mRelaunchRebuild = false;
   int32_t mRelaunchExtractors = 0;
