@@ -132,8 +132,7 @@ LocalIndexerLaunch::Outcome LocalIndexerLaunch::Run(const Plan& plan, const std:
     folder = plan.temporaryFolder + name;
     AtomicFile::MakePrivateFolder(folder);
     outcome.localLoginKey = CCryptoServices::GenerateRandomKeyBase64(24);
-    WriteParamsFile(folder + "/QVIndexerParams", plan, indexID, outcome.localLoginKey,
-                    indexSecret);
+    WriteParamsFile(folder + "/QVIndexerParams", plan, indexID, outcome.localLoginKey, indexSecret);
   } catch (const HierarchicalException& e) {
     say("local indexer: launch files not written: " + e.LevelLines());
     outcome.error = kQVErrorCantLaunchProcess;

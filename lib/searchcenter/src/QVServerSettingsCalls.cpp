@@ -16,6 +16,7 @@
 #include "SearchSource.h"
 #include "bedrock/CCryptoServices.h"
 #include "bedrock/CFileSpec.h"
+#include "bedrock/StMutexLocker.h"
 #include "searchcenter/EngineErrors.h"
 #include "searchcenter/QVCollections.h"
 
@@ -290,8 +291,12 @@ bool QVServerSettingsDeleteCollection(QVServerSettingsRef server, int32_t indexN
   if (!source) return false;
   const std::string path = source->path;
   // The index the running local indexer holds is not taken away from under it.
-  if (s->control && s->center->LocalIndex() &&
-      indexNumber == s->center->LocalIndex()->indexNumber) {
+  bool running = false;
+  {
+    StMutexLocker lock(s->center->Link().lock);
+    running = s->control != nullptr;
+  }
+  if (running && path == s->center->Admin().LocalIndexPath()) {
     s->center->Log("server settings: %s is in use and is not deleted\n", path.c_str());
     return false;
   }

@@ -468,6 +468,18 @@ TEST(ServerSettings, EncryptionPasswordIsStoredEncipheredAndNeverLogged) {
   QVSaveServerSettings(local.settings);
   EXPECT_EQ(ReadFile(path).find("EncryptionPasswordAES256"), std::string::npos);
 
+  // Deleting the collection with its files takes the package away, and nothing beside it.
+  local.folder.WriteFile("Secret.qvindex/Config", "c");
+  local.folder.WriteFile("Secret.qvindex.keep", "k");
+  QVGetServerSettings(local.settings);
+  EXPECT_FALSE(QVServerSettingsDeleteCollection(local.settings, 99, true, 5));
+  ASSERT_TRUE(QVServerSettingsDeleteCollection(local.settings, n, true, 5));
+  QVSaveServerSettings(local.settings);
+  EXPECT_NE(::access(local.folder.Join("Secret.qvindex").c_str(), F_OK), 0);
+  EXPECT_EQ(ReadFile(local.folder.Join("Secret.qvindex.keep")), "k");
+  ASSERT_TRUE(file.Load(path));
+  EXPECT_EQ(file.FindSourceWithPath(local.folder.Join("Secret.qvindex")), nullptr);
+
   local.engine.Release();
   EXPECT_EQ(ReadFile(logs.Join("engine.log")).find(password), std::string::npos);
 }
