@@ -136,6 +136,15 @@ size_t CNetConnection::ReceiveSome(void* buffer, size_t length, int timeoutMs, i
   }
 }
 
+bool CNetConnection::WaitReadable(int timeoutMs) {
+  constexpr int kWhen = 2;
+  CheckUsable(kWhen);
+  if (mReadStart < mReadBuffer.size()) return true;
+  const int fd = mFd.load();
+  if (fd < 0) throw HierarchicalException(kNetC, 8, kWhen, 0, "not connected");
+  return WaitFor(fd, POLLIN, std::max(1, timeoutMs), kWhen);
+}
+
 void CNetConnection::ReadLine(std::string& line, int timeoutSeconds, size_t maxLength) {
   ReadLineWaiting(line, timeoutSeconds * 1000, false, maxLength);
 }

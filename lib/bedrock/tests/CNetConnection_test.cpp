@@ -126,6 +126,23 @@ TEST(CNetConnection, ReadLineWithinHasOneTimeOutForTheWholeLine) {
   EXPECT_EQ(line, "Hello Quorval");
 }
 
+TEST(CNetConnection, WaitReadableSeesDataBufferedDataAndTheEnd) {
+  Pair pair;
+  EXPECT_FALSE(pair.server->WaitReadable(20));  // nothing sent yet
+  pair.client->Write("one\ntwo\n");
+  EXPECT_TRUE(pair.server->WaitReadable(2000));
+  std::string line;
+  pair.server->ReadLine(line, 1);
+  EXPECT_EQ(line, "one");
+  // The second line already sits in the read buffer: readable without the socket.
+  EXPECT_TRUE(pair.server->WaitReadable(1));
+  pair.server->ReadLine(line, 1);
+  EXPECT_EQ(line, "two");
+  EXPECT_FALSE(pair.server->WaitReadable(1));
+  pair.server->Interrupt();
+  EXPECT_EQ(FailureOf([&] { pair.server->WaitReadable(1000); }).what, 4);
+}
+
 TEST(CNetConnection, ConnectToClosedPortIsRefused) {
   uint16_t port;
   {

@@ -3,6 +3,8 @@
 // in SearchCenterSources.cpp, SearchCenterLocal.cpp and SearchCenterSessions.cpp.
 #include "SearchCenter.h"
 
+#include "AdminChannel.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -44,7 +46,8 @@ SearchCenter::SearchCenter(QVIdleCallback idle, void* idleContext, std::string s
       mTemporaryFolder(temporaryFolder.empty()
                            ? CFileSpec::GetContainerPath(CBasicFileSpec::kTemporaryItems)
                            : std::move(temporaryFolder)),
-      mMaxConcurrentIndexUpdates(maxConcurrentIndexUpdates) {
+      mMaxConcurrentIndexUpdates(maxConcurrentIndexUpdates),
+      mAdmin(std::make_unique<AdminChannel>(*this)) {
   mLink->center = this;
   mNotifier.Start();
 }
@@ -220,8 +223,11 @@ bool SearchCenter::NextChange(void* context, SearchSource** source, bool* remove
 // ---- main-thread work
 
 void SearchCenter::Idle() {
-  StMutexLocker lock(mLink->lock);
-  mLink->DropEndedSlots();
+  {
+    StMutexLocker lock(mLink->lock);
+    mLink->DropEndedSlots();
+  }
+  mAdmin->Idle();
 }
 
 void SearchCenter::SetHistory(int32_t count, const bool flags[5]) {

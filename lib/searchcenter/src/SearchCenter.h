@@ -21,6 +21,7 @@
 #include "bedrock/CLogFile.h"
 #include "searchcenter/QVTypes.h"
 
+class AdminChannel;
 class SearchSource;
 
 // What "IndexInfo" says of an index.
@@ -57,6 +58,8 @@ class SearchCenter {
   QVSearchCenterRef Ref() { return reinterpret_cast<QVSearchCenterRef>(this); }
   Timeouts& GetTimeouts() { return mTimeouts; }
   EngineLink& Link() { return *mLink; }
+  // The administration side of the sessions (commands, results, collection state).
+  AdminChannel& Admin() { return *mAdmin; }
 
   // ---- main thread
   void Idle();
@@ -111,6 +114,7 @@ class SearchCenter {
   void SessionPersistentLogin(SearchSource* server, bool stored);
 
  private:
+  friend class AdminChannel;
   struct Event {
     SearchSource* source;
     bool removed;
@@ -153,6 +157,7 @@ class SearchCenter {
   int32_t mMaxConcurrentIndexUpdates;
   Timeouts mTimeouts;
   CLogFile mLog;
+  std::unique_ptr<AdminChannel> mAdmin;
 
   // REQUIRES: lock for everything below that engine threads touch.
   std::vector<std::unique_ptr<SearchSource>> mAllSources;  // creation order, removed ones too

@@ -87,6 +87,10 @@ public:
   void ReadLine(std::string& line, int timeoutSeconds, size_t maxLength = 256);
   // The same with one time-out for the whole line, however the peer spreads its bytes.
   void ReadLineWithin(std::string& line, int totalMilliseconds, size_t maxLength = 256);
+  // Whether data can be read now or within timeoutMs milliseconds (bytes buffered by
+  // ReadLine count); false on time-out. For a reader that also has other work: a short wait,
+  // then its other work, then the next wait. Throws as ReadLine (an interrupt, a close).
+  bool WaitReadable(int timeoutMs);
   // Reads exactly `length` bytes (bytes already buffered by ReadLine come first).
   // timeoutSeconds bounds each wait for more data. Throws as ReadLine.
   void Read(void* buffer, size_t length, int timeoutSeconds);

@@ -21,6 +21,7 @@ enum : int32_t {
   kNotAllowed = 6,    // the call does not apply to this source (removing a local source)
   kSettingsFile = 7,  // a settings file could not be written (err: errno)
   kLaunch = 8,        // the local indexer could not be launched (err: the QVErrorCode)
+  kNotAvailable = 9,  // what the call asks is not available for this source (a remote server)
 };
 
 // Throws ("SCen", kNotBuilt, 0, 0, call).
