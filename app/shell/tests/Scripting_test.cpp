@@ -159,12 +159,10 @@ void ScriptingTest::searchUsesTheNamedOrTheDefaultTemplate() {
 void ScriptingTest::updateFolderRefusesOtherKinds() {
   QCOMPARE(Gdbus("UpdateFolder", {"<3.5>"}), QString("(-10001,)"));
   QCOMPARE(Gdbus("UpdateFolder", {"<['x']>"}), QString("(-10001,)"));
-  // Until index updates are built into the engine, the commands answer with the engine's error.
-  const QString folder = Gdbus("UpdateFolder", {QString("<'%1'>").arg(qtestsupport::TestRoot())});
-  QVERIFY2(folder.contains("com.hvnsoft.Quorval.Error.Engine") && folder.contains("not built"),
-           qPrintable(folder));
-  const QString all = Gdbus("UpdateAll", {});
-  QVERIFY2(all.startsWith("('Error: ") && all.contains("not built"), qPrintable(all));
+  // No index covers the folder here (no local indexer runs): nothing is sent, no error.
+  QCOMPARE(Gdbus("UpdateFolder", {QString("<'%1'>").arg(qtestsupport::TestRoot())}),
+           QString("(0,)"));
+  QCOMPARE(Gdbus("UpdateAll", {}), QString("('',)"));
 }
 
 void ScriptingTest::aSecondCopyHandsItsArgumentsOver() {
