@@ -21,6 +21,7 @@
 #include "bedrock/CLogFile.h"
 #include "searchcenter/QVTypes.h"
 
+class SearchBook;
 class SearchSource;
 
 // What "IndexInfo" says of an index.
@@ -57,6 +58,9 @@ class SearchCenter {
   QVSearchCenterRef Ref() { return reinterpret_cast<QVSearchCenterRef>(this); }
   Timeouts& GetTimeouts() { return mTimeouts; }
   EngineLink& Link() { return *mLink; }
+  Notifier& GetNotifier() { return mNotifier; }
+  // The searches, their pending requests and the bookmarks. REQUIRES: lock.
+  SearchBook& Book() { return *mBook; }
 
   // ---- main thread
   void Idle();
@@ -109,6 +113,8 @@ class SearchCenter {
   void SessionLaunched(SearchSource* server, pid_t pid, uint16_t port);
   void SessionLaunchFailed(SearchSource* server, SearchSource* index, QVErrorCode error);
   void SessionPersistentLogin(SearchSource* server, bool stored);
+  // A document from the peer that no step of the session waited for (replies to commands).
+  void SessionDocument(SearchSource* server, struct _mxml_node_s* document);
 
  private:
   struct Event {
@@ -144,6 +150,7 @@ class SearchCenter {
   void EndLocalProcess(pid_t pid, double graceSeconds);
 
   std::unique_ptr<EngineLink> mLink;
+  std::unique_ptr<SearchBook> mBook;
   Notifier mNotifier;
   QVIdleCallback mIdleCallback;
   void* mIdleContext;

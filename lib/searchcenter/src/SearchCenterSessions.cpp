@@ -2,6 +2,7 @@
 #include "ConnectionControl.h"
 #include "LoginStore.h"
 #include "SearchCenter.h"
+#include "SearchBook.h"
 #include "SearchSource.h"
 #include "ServerConnection.h"
 #include "bedrock/CProcessServices.h"
@@ -61,6 +62,7 @@ void SearchCenter::SessionLoggedIn(SearchSource* server, SearchSource* index, bo
 void SearchCenter::SessionEnded(SearchSource* server, SearchSource* index,
                                 QVDisconnectReason reason, bool stopped, bool established) {
   server->control = nullptr;
+  mBook->ServerGone(server);
   if (server->removed) return;
   server->MarkDisconnected();
   server->attemptState = stopped ? (server->userStopped ? 3 : 0) : (reason != 0 ? 2 : 0);

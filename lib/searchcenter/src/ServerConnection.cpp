@@ -184,6 +184,8 @@ void ServerConnection::Send(XMLTree document) {
 
 XMLTree ServerConnection::Receive(int timeoutSeconds, bool idle) {
   std::string header;
+  // Between documents the thread waits for the peer or for a document posted to its outbox.
+  if (idle && !mControl->connection.WaitReadable(kIdleWaitSeconds * 1000)) return nullptr;
   try {
     mControl->connection.ReadLine(header, idle ? kIdleWaitSeconds : timeoutSeconds);
   } catch (const HierarchicalException& e) {
@@ -318,7 +320,7 @@ void ServerConnection::Session(bool& established) {
       ThrowProtocol(kQVReasonProcessDisconnected, "indexer exited");
     XMLTree document = Receive(mPlan.replyTimeout, true);
     if (!document) continue;
-    // Replies to commands of later releases are taken here; nothing waits for them yet.
+    Report(mLink, [&](SearchCenter& c) { c.SessionDocument(mPlan.server, document.get()); });
   }
 }
 

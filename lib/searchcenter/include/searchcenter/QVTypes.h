@@ -242,6 +242,7 @@ struct QVBookmark {
   std::string searchFolder;
   std::vector<Source> sources;
   std::vector<QVBookmark*> children;
+  std::vector<std::string> categories;  // the search's filtering categories (engine's form)
   bool defaultTemplate = false;
   int64_t dateRun = 0;  // seconds since 1970 of the last use
 
