@@ -166,7 +166,9 @@ void Search::Perform(bool any, uint32_t maxResults, double timeout) {
     if (run.answered) book.DropTag(run.tag);
     mRuns.push_back(run);
   }
-  RunEnded();  // ends at once when no index was asked
+  bool waiting = false;
+  for (const Run& run : mRuns) waiting = waiting || !run.answered;
+  if (!waiting) RunEnded();  // no index was asked: the search ends at once
 }
 
 void Search::Abort() {
