@@ -88,14 +88,12 @@ TEST(SearchCenter, CallsOfLaterReleasesThrowNotBuilt) {
     const char* name;
     std::function<void()> call;
   } cases[] = {
-      {"QVNewSearch", [&] { QVNewSearch(engine.center, 0, false, 0, nullptr, nullptr); }},
       {"QVGetIndexingProgress",
        [&] {
          QVIndexingProgress p;
          QVGetIndexingProgress(nullptr, &p);
        }},
       {"QVGetServerSettings", [&] { QVGetServerSettings(nullptr); }},
-      {"QVGetBookmarks", [&] { QVGetBookmarks(engine.center, 1); }},
       {"QVRequestSourceLog", [&] { QVRequestSourceLog(nullptr, "QuorvalIndexer.log", 1000); }},
       {"QVServerGetFolderContents", [&] { QVServerGetFolderContents(nullptr, "/", 60); }},
   };
