@@ -2,8 +2,9 @@
 // over one in-process indexer serving a generated index on loopback. For each one-word query,
 // in turn: the bare round trip of "Search" with the indexer's test client (what query_bench
 // measures), and through the engine QVPerformSearch to the search's first results callback
-// and QVCountMatches. Then, on a search of 5,000 results, the categories computed afresh and
-// walked, and QVGetMatchInfos with flag 0 per row.
+// (as the engine's thread makes it) and to the main thread's QVCountMatches once woken. Then,
+// on a search of 5,000 results, the categories computed afresh and walked, and
+// QVGetMatchInfos with flag 0 per row.
 //   searchcenter_bench [--docs N] [--queries N] [--max-results N]
 #include <algorithm>
 #include <atomic>
@@ -51,10 +52,13 @@ struct Signal {
   std::mutex mutex;
   std::condition_variable changed;
   int count = 0;
+  Clock::time_point last;  // when the latest callback ran
   static void Callback(void*, void*, void* context) {
+    const Clock::time_point now = Clock::now();
     auto* s = static_cast<Signal*>(context);
     std::lock_guard<std::mutex> lock(s->mutex);
     ++s->count;
+    s->last = now;
     s->changed.notify_all();
   }
   bool WaitBeyond(int seen, double seconds) {
@@ -65,6 +69,10 @@ struct Signal {
   int Count() {
     std::lock_guard<std::mutex> lock(mutex);
     return count;
+  }
+  Clock::time_point Last() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return last;
   }
 };
 
@@ -107,7 +115,7 @@ bool EngineSearch(QVSearchRef search, QVSourceRef source, Signal& signal, const 
   const auto start = Clock::now();
   QVPerformSearch(search, false, uint32_t(maxResults), 0.0);
   if (!signal.WaitBeyond(seen, 30)) return false;
-  const auto signalled = Clock::now();
+  const auto signalled = signal.Last();  // the callback itself, on the engine's thread
   uint8_t finished = 0;
   QVCountMatches(search, listed, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &finished,
                  nullptr, nullptr);
@@ -248,9 +256,9 @@ int main(int argc, char** argv) {
   std::printf("\n%-34s %9s %9s %8s\n", heading.c_str(), "p50 us", "p95 us", "ratio");
   std::printf("%-34s %9.0f %9.0f %8s\n", "bare Search round trip", At(bareMicros, 0.5),
               At(bareMicros, 0.95), "1.00x");
-  std::printf("%-34s %9.0f %9.0f %7.2fx\n", "QVPerformSearch to first signal", At(signalMicros, 0.5),
+  std::printf("%-34s %9.0f %9.0f %7.2fx\n", "QVPerformSearch to the callback", At(signalMicros, 0.5),
               At(signalMicros, 0.95), At(signalMicros, 0.5) / bare50);
-  std::printf("%-34s %9.0f %9.0f %7.2fx   (target <= 1.2x)\n", "  ... and QVCountMatches",
+  std::printf("%-34s %9.0f %9.0f %7.2fx   (target <= 1.2x)\n", "  ... main thread's QVCountMatches",
               At(countMicros, 0.5), At(countMicros, 0.95), At(countMicros, 0.5) / bare50);
 
   // ---- 5,000 results: categories and match infos

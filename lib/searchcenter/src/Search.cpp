@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <set>
@@ -33,6 +34,69 @@ void ForEachElement(mxml_node_t* parent, const char* name, F&& f) {
   for (mxml_node_t* child = parent ? mxmlGetFirstChild(parent) : nullptr; child;
        child = mxmlGetNextSibling(child)) {
     if (mxmlGetType(child) == MXML_ELEMENT && std::strcmp(Name(child), name) == 0) f(child);
+  }
+}
+
+// One "Document" of a reply in one pass over its children (a reply holds hundreds): the
+// values read in place, the names told apart by their first letter.
+void ReadDocument(mxml_node_t* node, SearchMatch& m) {
+  std::string scratch;
+  for (mxml_node_t* c = mxmlGetFirstChild(node); c; c = mxmlGetNextSibling(c)) {
+    if (mxmlGetType(c) != MXML_ELEMENT) continue;
+    const char* name = Name(c);
+    mxml_node_t* only = mxmlGetFirstChild(c);
+    const char* value = "";
+    if (only && !mxmlGetNextSibling(only) && mxmlGetType(only) == MXML_OPAQUE) {
+      value = mxmlGetOpaque(only);
+      if (!value) value = "";
+    } else if (only) {
+      scratch = XMLHelper::GetOwnText(c);
+      value = scratch.c_str();
+    }
+    auto integer = [&]() -> int64_t { return std::strtoll(value, nullptr, 10); };
+    auto date = [&](int64_t& out) {
+      char* end = nullptr;
+      const long long v = std::strtoll(value, &end, 10);
+      if (end != value && *end == '\0') out = v;
+      else XMLHelper::GetDateTime(node, name, out);  // a date text (no binary dates)
+    };
+    auto is = [&](const char* known) { return std::strcmp(name, known) == 0; };
+    switch (name[0]) {
+      case 'I':
+        if (is(QP::documentID)) m.id = uint64_t(integer());
+        else if (is(QP::documentItemType)) m.itemType = int32_t(integer());
+        break;
+      case 'R':
+        if (is(QP::documentRank)) m.rank = std::strtof(value, nullptr);
+        break;
+      case 'P':
+        if (is(QP::documentPath)) m.path = value;
+        break;
+      case 'T':
+        if (is(QP::documentTitle)) m.title = value;
+        else if (is(QP::documentTags)) m.tags = value;
+        break;
+      case 'A':
+        if (is(QP::documentAuthor)) m.author = value;
+        break;
+      case 'D':
+        if (is(QP::documentDateModified)) date(m.modified);
+        else if (is(QP::documentDateCreated)) date(m.created);
+        else if (is(QP::documentDisplayName)) m.displayName = value;
+        break;
+      case 'V':
+        if (is(QP::documentVisible)) XMLHelper::GetBool(node, name, m.visible);
+        break;
+      case 'L':
+        if (is(QP::documentLanguage)) m.language = value;
+        else if (is(QP::documentLabel)) m.label = int32_t(integer());
+        break;
+      case 'S':
+        if (is(QP::documentSize)) m.size = uint64_t(std::max<int64_t>(0, integer()));
+        break;
+      default:
+        break;
+    }
   }
 }
 
@@ -236,32 +300,14 @@ void Search::TakeFoundDocuments(SearchSource* index, mxml_node_t* reply) {
   else if (error != 0) SetStatus(kStatusEngineFault, "");
   if (error == 0) {
     const int32_t order = SourceOrder(index);
-    ForEachElement(reply, QP::document, [&](mxml_node_t* node) {
+    for (mxml_node_t* node = mxmlGetFirstChild(reply); node; node = mxmlGetNextSibling(node)) {
+      if (mxmlGetType(node) != MXML_ELEMENT || std::strcmp(Name(node), QP::document) != 0) continue;
       SearchMatch m;
       m.source = index;
       m.sourceOrder = order;
-      int64_t id = 0;
-      XMLHelper::GetInt64(node, QP::documentID, id);
-      m.id = uint64_t(id);
-      XMLHelper::GetFloat(node, QP::documentRank, m.rank);
-      XMLHelper::GetString(node, QP::documentPath, m.path);
-      XMLHelper::GetString(node, QP::documentTitle, m.title);
-      XMLHelper::GetString(node, QP::documentAuthor, m.author);
-      if (!XMLHelper::GetInt64(node, QP::documentDateModified, m.modified))
-        XMLHelper::GetDateTime(node, QP::documentDateModified, m.modified);
-      if (!XMLHelper::GetInt64(node, QP::documentDateCreated, m.created))
-        XMLHelper::GetDateTime(node, QP::documentDateCreated, m.created);
-      XMLHelper::GetBool(node, QP::documentVisible, m.visible);
-      XMLHelper::GetString(node, QP::documentLanguage, m.language);
-      XMLHelper::GetString(node, QP::documentTags, m.tags);
-      int64_t size = 0;
-      XMLHelper::GetInt64(node, QP::documentSize, size);
-      m.size = uint64_t(std::max<int64_t>(0, size));
-      XMLHelper::GetInt(node, QP::documentItemType, m.itemType);
-      XMLHelper::GetInt(node, QP::documentLabel, m.label);
-      XMLHelper::GetString(node, QP::documentDisplayName, m.displayName);
+      ReadDocument(node, m);
       mMatches.push_back(std::move(m));
-    });
+    }
     bool flag = true;
     if (XMLHelper::GetBool(reply, QP::resultsAreRanked, flag) && !flag) mCounts.ranked = false;
     if (XMLHelper::GetBool(reply, QP::excerptsCanBeRequested, flag) && !flag) mCounts.excerpts = false;

@@ -371,6 +371,14 @@ TEST_F(TwoIndexes, ContentAndSuggestionsComeBackWithTheirTags) {
   EXPECT_EQ(std::string(texts[0]), sA->Docs("alpha.txt"));
   EXPECT_NE(std::string(texts[1]).find("orchard"), std::string::npos);
 
+  // Excerpts of the first two rows, their pieces joined.
+  QVRequestMatchesExcerpts(search, 0, 1, 12);
+  int32_t first = -1, last = -1;
+  ASSERT_TRUE(engine.WaitFor([&] { return QVIsMatchesInfoAvailable(search, &first, &last); }));
+  const char* excerpt = nullptr;
+  ASSERT_TRUE(QVGetMatchExcerpt(search, 0, &excerpt));
+  EXPECT_NE(std::string(excerpt).find("apple"), std::string::npos) << excerpt;
+
   const uint32_t wordsTag = QVRequestPartialWordSuggestions(search, a, "app", true, 0, 10, 1.0f);
   EXPECT_NE(wordsTag, 0u);
   uint32_t gotWordsTag = 0;
