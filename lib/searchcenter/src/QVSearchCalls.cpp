@@ -1,6 +1,9 @@
 // The search calls of the interface: argument checks, the engine lock, then the Search.
 #include <mxml.h>
 
+#include <algorithm>
+#include <climits>
+
 #include "Search.h"
 #include "SearchBook.h"
 #include "SearchCenter.h"
@@ -226,7 +229,8 @@ bool QVGetMatchInfos(QVSearchRef ref, int32_t row, int32_t flag, int32_t* rank, 
   Locked l(s);
   const SearchMatch* m = s.Row(row);
   if (!m) return false;
-  Set(rank, int32_t(m->rank + 0.5f));
+  // The indexer ranks from 0 to 1 (the best document); the interface from 0 to INT32_MAX.
+  Set(rank, int32_t(std::clamp(double(m->rank), 0.0, 1.0) * double(INT32_MAX)));
   Set(path, m->path.c_str());
   Set(title, m->title.c_str());
   Set(displayName, m->displayName.c_str());

@@ -207,8 +207,8 @@ TEST(SearchWire, CountsAddUpAndTheSearchEndsWhenEveryIndexAnswered) {
   std::atomic<bool> release{false};
   Peer fast([&](CNetConnection& c, mxml_node_t*, int32_t tag) {
     Reply(c, tag, [](mxml_node_t* found) {
-      AddDocument(found, 1, 80, "/a/one.txt", 3000, 100);
-      AddDocument(found, 2, 40, "/a/two.txt", 2000, 900);
+      AddDocument(found, 1, 0.8f, "/a/one.txt", 3000, 100);
+      AddDocument(found, 2, 0.4f, "/a/two.txt", 2000, 900);
       XMLHelper::AddInt(found, QP::lowRelevanceDocumentsCount, 5);
       XMLHelper::AddInt(found, QP::filteredOutByPathDocsCount, 2);
       XMLHelper::AddBool(found, QP::resultsAreRanked, false);
@@ -217,7 +217,7 @@ TEST(SearchWire, CountsAddUpAndTheSearchEndsWhenEveryIndexAnswered) {
   Peer slow([&](CNetConnection& c, mxml_node_t*, int32_t tag) {
     while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     Reply(c, tag, [](mxml_node_t* found) {
-      AddDocument(found, 1, 60, "/b/three.txt", 1000, 50);
+      AddDocument(found, 1, 0.6f, "/b/three.txt", 1000, 50);
       XMLHelper::AddInt(found, QP::lowRelevanceDocumentsCount, 1);
       XMLHelper::AddBool(found, QP::excerptsCanBeRequested, false);
     });
@@ -253,7 +253,10 @@ TEST(SearchWire, CountsAddUpAndTheSearchEndsWhenEveryIndexAnswered) {
 
   // Rank order across the indexes, then the creation date when sorting by it.
   const char* path = nullptr;
-  int32_t date = 0;
+  int32_t date = 0, rank = 0;
+  QVGetMatchInfos(search, 0, 0, &rank, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                  nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_NEAR(double(rank) / INT32_MAX, 0.8, 1e-6);  // the indexer's 0 to 1, as 0 to INT32_MAX
   QVGetMatchInfos(search, 1, 0, nullptr, &path, nullptr, nullptr, nullptr, &date, nullptr,
                   nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
   EXPECT_STREQ(path, "/b/three.txt");
