@@ -177,7 +177,7 @@ void ShellDialogsScreenshotTest::internalErrorAndAlreadyRunning() {
   alerts.next = "shell_alert_internal_error";
   QuorvalApp::reportException("HierarchicalException",
                               "### HIERARCHICAL EXCEPTION CAUGHT in [SearchCenterController launchIndexer:] ###\n"
-                              "    class=SCen, what=1, when=0, err=0, name=QVNewSearch not built\n",
+                              "    class=SCen, what=2, when=0, err=0, name=QVNewSearch: a null or foreign handle\n",
                               "0 quorval-search\n1 libc.so.6");
   QVERIFY(QuorvalApp::exceptionAlertPending());
   // One alert at a time: a second exception meanwhile is only logged.

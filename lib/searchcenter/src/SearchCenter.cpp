@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "ConnectionControl.h"
+#include "SearchBook.h"
 #include "SearchSource.h"
 #include "bedrock/CFileSpec.h"
 #include "bedrock/CProcessServices.h"
@@ -37,6 +38,7 @@ void OrphanLink(std::unique_ptr<EngineLink> link) {
 SearchCenter::SearchCenter(QVIdleCallback idle, void* idleContext, std::string supportFolder,
                            std::string temporaryFolder, int32_t maxConcurrentIndexUpdates)
     : mLink(std::make_unique<EngineLink>()),
+      mBook(std::make_unique<SearchBook>()),
       mNotifier(*mLink),
       mIdleCallback(idle),
       mIdleContext(idleContext),

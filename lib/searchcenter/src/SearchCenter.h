@@ -22,6 +22,7 @@
 #include "searchcenter/QVTypes.h"
 
 class AdminChannel;
+class SearchBook;
 class SearchSource;
 
 // What "IndexInfo" says of an index.
@@ -60,6 +61,9 @@ class SearchCenter {
   EngineLink& Link() { return *mLink; }
   // The administration side of the sessions (commands, results, collection state).
   AdminChannel& Admin() { return *mAdmin; }
+  Notifier& GetNotifier() { return mNotifier; }
+  // The searches, their pending requests and the bookmarks. REQUIRES: lock.
+  SearchBook& Book() { return *mBook; }
 
   // ---- main thread
   void Idle();
@@ -112,6 +116,9 @@ class SearchCenter {
   void SessionLaunched(SearchSource* server, pid_t pid, uint16_t port);
   void SessionLaunchFailed(SearchSource* server, SearchSource* index, QVErrorCode error);
   void SessionPersistentLogin(SearchSource* server, bool stored);
+  // A document from the peer that no step of the session waited for (replies to commands):
+  // admin results go to the administration side, query results to the searches.
+  void SessionDocument(SearchSource* server, SearchSource* index, struct _mxml_node_s* document);
 
  private:
   friend class AdminChannel;
@@ -148,6 +155,7 @@ class SearchCenter {
   void EndLocalProcess(pid_t pid, double graceSeconds);
 
   std::unique_ptr<EngineLink> mLink;
+  std::unique_ptr<SearchBook> mBook;
   Notifier mNotifier;
   QVIdleCallback mIdleCallback;
   void* mIdleContext;

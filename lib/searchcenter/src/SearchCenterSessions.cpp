@@ -3,6 +3,7 @@
 #include "ConnectionControl.h"
 #include "LoginStore.h"
 #include "SearchCenter.h"
+#include "SearchBook.h"
 #include "SearchSource.h"
 #include "ServerConnection.h"
 #include "bedrock/CProcessServices.h"
@@ -64,6 +65,7 @@ void SearchCenter::SessionEnded(SearchSource* server, SearchSource* index,
                                 QVDisconnectReason reason, bool stopped, bool established) {
   server->control = nullptr;
   mAdmin->SessionEnded(server);
+  mBook->ServerGone(server);
   if (server->removed) return;
   server->MarkDisconnected();
   server->attemptState = stopped ? (server->userStopped ? 3 : 0) : (reason != 0 ? 2 : 0);

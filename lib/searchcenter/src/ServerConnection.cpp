@@ -324,7 +324,7 @@ void ServerConnection::Session(bool& established) {
     XMLTree document = Receive(mPlan.replyTimeout, true);
     if (!document) continue;
     Report(mLink, [&](SearchCenter& c) {
-      c.Admin().SessionDocument(mPlan.server, mPlan.index, document.get());
+      c.SessionDocument(mPlan.server, mPlan.index, document.get());
     });
   }
 }

@@ -87,10 +87,6 @@ public:
   void ReadLine(std::string& line, int timeoutSeconds, size_t maxLength = 256);
   // The same with one time-out for the whole line, however the peer spreads its bytes.
   void ReadLineWithin(std::string& line, int totalMilliseconds, size_t maxLength = 256);
-  // Whether data can be read now or within timeoutMs milliseconds (bytes buffered by
-  // ReadLine count); false on time-out. For a reader that also has other work: a short wait,
-  // then its other work, then the next wait. Throws as ReadLine (an interrupt, a close).
-  bool WaitReadable(int timeoutMs);
   // Reads exactly `length` bytes (bytes already buffered by ReadLine come first).
   // timeoutSeconds bounds each wait for more data. Throws as ReadLine.
   void Read(void* buffer, size_t length, int timeoutSeconds);
@@ -107,6 +103,14 @@ public:
   // Stays in effect until the next Listen or Connect. The thread argument is informative:
   // every waiter is woken. Safe from any thread.
   void Interrupt(CThread* thread = nullptr);
+  // Wakes the reader's WaitReadable once (nothing fails; other waits are not disturbed), so
+  // that a thread idling on its connection can look at work handed to it. Safe from any thread.
+  void Nudge();
+  // The reader's idle wait: true when bytes are waiting (buffered by ReadLine or in the
+  // socket), false on time-out (milliseconds) or after a Nudge. For a reader that also has
+  // other work: a short wait, its other work, the next wait. Throws as ReadLine on interrupt
+  // or failure.
+  bool WaitReadable(int timeoutMs);
   // Closes the socket(s); a blocked Accept or read on another thread fails. Never throws;
   // closing twice is harmless.
   void Close();
@@ -128,6 +132,7 @@ private:
   int mWakeFd = -1;  // eventfd: readable while an interrupt or close is pending
   std::atomic<bool> mOpen{false};
   std::atomic<bool> mInterrupted{false};
+  std::atomic<bool> mNudged{false};
   std::atomic<bool> mClosing{false};
   uint16_t mLocalPort = 0;
   std::string mPeerHost;
