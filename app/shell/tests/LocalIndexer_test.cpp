@@ -10,6 +10,7 @@
 
 #include "bedrock/CProcessServices.h"
 #include "qtestsupport/QtTestEnvironment.h"
+#include "searchcenter/QVSearch.h"
 #include "searchcenter/QVSearchCenter.h"
 #include "searchcenter/StarterSettingsFile.h"
 #include "shell/SearchCenterController.h"
@@ -184,6 +185,24 @@ void LocalIndexerTest::anExitedIndexerIsOfferedForRelaunching() {
   QVERIFY(second != first);
   QTRY_VERIFY_WITH_TIMEOUT(watch.Infos().runState == kQVRunStateRunning, 20000);
   QCOMPARE(watch.Infos().availability, int32_t(kQVAvailabilityAvailable));
+  // Searches work again: one through the relaunched indexer ends with its answer.
+  QVSearchRef search = QVNewSearch(sSearchCenterRef, 0, true, 0, nullptr, nullptr);
+  QVSearchAddSource(search, watch.localIndex);
+  QVSetSimpleSearchString(search, "anything", 0xFFFF);
+  QVPerformSearch(search, false, 100, 10);
+  int32_t listed = -1, further = 0, outside = 0, status = -1;
+  uint8_t upTo = 0, ranked = 0, excerpts = 0, attributes = 0, finished = 0;
+  const char* statusIndex = nullptr;
+  QTRY_VERIFY_WITH_TIMEOUT(
+      (QVCountMatches(search, &listed, &further, &upTo, &outside, &ranked, &excerpts, &attributes,
+                      &finished, &status, &statusIndex),
+       finished == 1),
+      20000);
+  // The relaunched indexer answered: its new index holds no folder yet (201, with its name).
+  QCOMPARE(listed, 0);
+  QCOMPARE(status, 201);
+  QVERIFY(statusIndex && *statusIndex);
+  QVReleaseSearch(search);
   QVUnregisterSourceNotification(sSearchCenterRef, &watch);
   controller.applicationWillTerminate();
   QTRY_VERIFY_WITH_TIMEOUT(!IsRunning(second), 15000);
