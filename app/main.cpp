@@ -1,16 +1,36 @@
-// quorval-search: starts the application "Quorval Search". The windows come from the
-// application's libraries; this file only sets up the QApplication and runs it.
-#include <QApplication>
-#include <QMainWindow>
+// quorval-search: starts the application "Quorval Search". One copy runs per session: a
+// second one hands its arguments to the first over D-Bus and ends. The shell controller then
+// creates the engine, launches the local indexer and opens the first search window.
+#include <QIcon>
+#include <QTimer>
 
+#include "shell/QuorvalApp.h"
+#include "shell/ScriptingInterface.h"
+#include "shell/SearchCenterController.h"
+#include "shell/SingleInstance.h"
+#include "shell/TerminationSignals.h"
 #include "toolkit/ApplicationSetup.h"
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
+  QuorvalApp app(argc, argv);
   ApplicationSetup::configure(app);
-  QMainWindow window;
-  window.setWindowTitle(QApplication::applicationDisplayName());
-  window.resize(900, 600);
-  window.show();
+  app.setApplicationVersion(QUORVAL_VERSION);
+  app.setDesktopFileName("quorval-search");
+  app.setWindowIcon(QIcon::fromTheme("quorval-search", QIcon(":/quorval-search.svg")));
+
+  if (!SingleInstance::claim()) {
+    SingleInstance::handOver(app.arguments().mid(1));
+    SingleInstance::showAlreadyRunning();
+    return 0;
+  }
+
+  TerminationSignals::install();
+  SearchCenterController controller;
+  ScriptingInterface scripting;
+  scripting.registerObject();
+  QObject::connect(&app, &QCoreApplication::aboutToQuit, &controller,
+                   &SearchCenterController::applicationWillTerminate);
+  controller.applicationWillFinishLaunching();
+  QTimer::singleShot(0, &controller, &SearchCenterController::applicationDidFinishLaunching);
   return app.exec();
 }

@@ -25,6 +25,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "BenchWordCorpus.h"
 #include "Indexer.h"
 #include "IndexerDocData.h"
 #include "IndexerQueryTerms.h"
@@ -39,6 +40,8 @@
 #include "quorvalopen/XMLHelper.h"
 
 using Clock = std::chrono::steady_clock;
+using benchcorpus::AddDocument;
+using benchcorpus::Corpus;
 using testsupport::QuorvalTestClient;
 
 namespace {
@@ -58,49 +61,6 @@ double At(std::vector<double> v, double q) {
   std::sort(v.begin(), v.end());
   return v[size_t(q * double(v.size() - 1))];
 }
-
-// A vocabulary of pronounceable words; documents draw from it with a skewed law, so that a
-// few words are in most documents and most words in few.
-struct Corpus {
-  std::vector<std::string> words;
-  std::vector<std::vector<int>> docs;  // word indexes per document
-
-  Corpus(int docCount, std::mt19937& rng) {
-    static const char* sSyllables[] = {"ka", "lo", "mi", "ne", "ru", "sa", "to", "vi",
-                                       "ze", "po", "da", "fe", "gu", "hi", "jo", "be"};
-    for (int i = 0; i < 4000; ++i) {
-      std::string w;
-      int n = i;
-      do {
-        w += sSyllables[n % 16];
-        n /= 16;
-      } while (n > 0);
-      w += sSyllables[(i * 7) % 16];
-      words.push_back(w);
-    }
-    std::discrete_distribution<int> pick = Skewed();
-    std::uniform_int_distribution<int> length(40, 160);
-    docs.resize(size_t(docCount));
-    for (auto& doc : docs) {
-      const int n = length(rng);
-      doc.reserve(size_t(n));
-      for (int k = 0; k < n; ++k) doc.push_back(pick(rng));
-    }
-  }
-  std::discrete_distribution<int> Skewed() const {
-    std::vector<double> weights;
-    for (size_t i = 0; i < words.size(); ++i) weights.push_back(1.0 / double(i + 10));
-    return std::discrete_distribution<int>(weights.begin(), weights.end());
-  }
-  std::string Text(size_t doc) const {
-    std::string text;
-    for (int w : docs[doc]) {
-      if (!text.empty()) text += ' ';
-      text += words[size_t(w)];
-    }
-    return text;
-  }
-};
 
 struct Kind {
   const char* name;
@@ -241,24 +201,6 @@ std::vector<QuorvalCommandReceiver*> Receivers(Indexer& indexer) {
     out.push_back(dynamic_cast<QuorvalCommandReceiver*>(thread));
   }
   return out;
-}
-
-void AddDocument(Quorval& engine, const std::string& path, const std::string& text) {
-  const std::u16string content = CUTFConverter::ToUTF16(text);
-  const char16_t* texts[Quorval::kFieldCount] = {content.c_str()};
-  int32_t lengths[Quorval::kFieldCount] = {int32_t(content.size())};
-  const int32_t id = engine.AddDocument(texts, lengths);
-  IndexerDocData::Fields f;
-  f.Path = path.c_str();
-  f.ModifDate = 1700000000;
-  f.CreationDate = 1690000000;
-  f.Size = int64_t(text.size());
-  f.ItemType = 3;
-  f.Language = "en";
-  IndexerDocData::Record r;
-  IndexerDocData::Alloc(3, 0, f, r);
-  engine.SetDocData(id, r.Bytes, r.Size);
-  IndexerDocData::Dealloc(r);
 }
 
 }  // namespace

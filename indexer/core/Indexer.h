@@ -657,6 +657,9 @@ public:
   mxml_node_t* DoGetStatus(int32_t task);
   // DoGetStatus, then the result replaces the cached status tree.
   void PrepareGetStatus(int32_t task);
+  // Inside a burst of actions handled in one turn: PrepareGetStatus(0) when the state changed
+  // since the last tree or a quarter second has passed, so that clients follow every phase.
+  void PrepareGetStatusIfDue();
   // Seconds left in the current phase by the progress so far; -1 when it cannot be told.
   int64_t RemainingSeconds() const;
   void SetProgressForTest(int64_t done, int64_t total, int64_t base, int64_t phaseStart) {
@@ -711,6 +714,8 @@ private:
   // the ID names none.
   bool ReadDocData(int32_t id, std::vector<char>& buffer, IndexerDocData::Fields& fields);
   // The archive step of an update, and its turn once the update's sessions are done.
+  // The engine's automatic compaction once an update is done (pipeline/IndexerSessionEnd.cpp).
+  void CompactAfterUpdate();
   void ArchiveAfterUpdate();
   void ArchiveIfUpdateDone();
   void LogUnknownException(const char* place);
@@ -749,6 +754,8 @@ private:
   mxml_node_t* mSettingsTree = nullptr;
   // status code: 0 disconnected, 1 disk full, 100 idle, 200.. crawling and indexing
   int32_t mStatusCode = 100;
+  int32_t mPublishedStatusCode = -1;  // the state of the last status tree
+  int64_t mPublishedStatusAt = 0;     // steady milliseconds of the last status tree
   // update dates
   bool mOrphanFilesNotPruned = false;
   bool mRebuildSkipsFirstUpdateStopDate = false;

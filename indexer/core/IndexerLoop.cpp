@@ -143,6 +143,7 @@ void Indexer::HandleNextActionByPriority(int64_t& duration, std::string& label) 
     duration = Now() - start;
     queue->pop_front();
     if (!goOn) return;
+    PrepareGetStatusIfDue();
   }
 }
 

@@ -4,6 +4,7 @@
 // writes the periodic progress line of the indexer log.
 #include <mxml.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -156,4 +157,28 @@ void Indexer::WriteProgressLine(int32_t task, int64_t remaining, const std::stri
   mNextProgressLogTime = now + kProgressLineSeconds;
 }
 
-void Indexer::PrepareGetStatus(int32_t task) { SetStatusNode(DoGetStatus(task)); }
+namespace {
+
+int64_t SteadyMilliseconds() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+constexpr int64_t kBurstStatusMilliseconds = 250;
+
+}  // namespace
+
+void Indexer::PrepareGetStatus(int32_t task) {
+  SetStatusNode(DoGetStatus(task));
+  mPublishedStatusCode = mStatusCode;
+  mPublishedStatusAt = SteadyMilliseconds();
+}
+
+void Indexer::PrepareGetStatusIfDue() {
+  if (mStatusCode == mPublishedStatusCode &&
+      SteadyMilliseconds() - mPublishedStatusAt < kBurstStatusMilliseconds) {
+    return;
+  }
+  PrepareGetStatus(0);
+}

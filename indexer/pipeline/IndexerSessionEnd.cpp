@@ -185,4 +185,24 @@ void Indexer::TerminateCrawlerSession() {
   }
   WriteConfigFile(true);
   mQuorval->Sort(true, true);
+  if (mCrawlerQueue.empty()) CompactAfterUpdate();
+}
+
+void Indexer::CompactAfterUpdate() {
+  // A freshly built index shrinks by about half when compacted; the engine decides whether the
+  // update added enough for that, and whether the disk has room.
+  auto indexSize = [this] {
+    int64_t unused = 0, size = 0;
+    ReadEngineStatistics(unused, unused, unused, size, unused, unused, unused);
+    return size;
+  };
+  try {
+    const int64_t before = indexSize();
+    if (mQuorval->CompactIfDue() && mLog) {
+      mLog->TimedLog("Index compacted after the update: %lld KB, was %lld KB\n",
+                     (long long)(indexSize() / 1024), (long long)(before / 1024));
+    }
+  } catch (...) {
+    LogException(HierarchicalException::FromCurrentException(), "CompactAfterUpdate");
+  }
 }

@@ -138,7 +138,15 @@ void Indexer::SetStatusNode(mxml_node_t* tree) {
 }
 
 void Indexer::ReplaceSettingsNodeByCopy(mxml_node_t* node) {
-  mxml_node_t* copy = XMLHelper::DuplicateTree(node, nullptr);
+  // A "SetSettings" command holds the tree; the cache keeps the tree alone, as "GetSettings"
+  // answers it.
+  mxml_node_t* settings = node ? XMLHelper::GetElement(node, QP::indexSettings) : nullptr;
+  if (node && !settings && mxmlGetElement(node) &&
+      std::string(mxmlGetElement(node)) == QP::indexSettings) {
+    settings = node;
+  }
+  if (!settings) return;
+  mxml_node_t* copy = XMLHelper::DuplicateTree(settings, nullptr);
   StMutexLocker lock(mSettingsMutex);
   if (mSettingsTree) mxmlDelete(mSettingsTree);
   mSettingsTree = copy;

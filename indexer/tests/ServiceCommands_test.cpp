@@ -204,12 +204,15 @@ TEST(ServiceSessionTest, GetSettingsAfterSetSettingsInOneDocumentAnswersTheCopy)
   mxml_node_t* document = mxmlNewElement(MXML_NO_PARENT, "QuorvalAdmin");
   mxml_node_t* set = XMLHelper::AddElement(document, "SetSettings");
   XMLHelper::AddString(set, "Tag", "1");
-  XMLHelper::AddString(set, "Marker", "from the client");
+  XMLHelper::AddString(XMLHelper::AddElement(set, "IndexSettings"), "Marker", "from the client");
   XMLHelper::AddString(XMLHelper::AddElement(document, "GetSettings"), "Tag", "2");
   session.client.Send(document);
   Reply reply(session.client.Receive());
   EXPECT_EQ(reply.Text("Tag"), "2");
-  mxml_node_t* copy = QuorvalTestClient::Find(reply.tree, "SetSettings");
+  // The answer holds the client's tree as "GetSettings" always gives it: the "IndexSettings"
+  // element itself, never the command that carried it.
+  EXPECT_EQ(QuorvalTestClient::Find(reply.tree, "SetSettings"), nullptr);
+  mxml_node_t* copy = QuorvalTestClient::Find(reply.tree, "IndexSettings");
   ASSERT_NE(copy, nullptr);
   EXPECT_EQ(QuorvalTestClient::Text(copy, "Marker"), "from the client");
 

@@ -75,6 +75,39 @@ void CNetConnection::Interrupt(CThread*) {
   (void)!::write(mWakeFd, &one, sizeof one);
 }
 
+void CNetConnection::Nudge() {
+  mNudged = true;
+  uint64_t one = 1;
+  (void)!::write(mWakeFd, &one, sizeof one);
+}
+
+bool CNetConnection::WaitReadable(int timeoutMs) {
+  constexpr int kWhen = 2;
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    CheckUsable(kWhen);
+    if (mReadStart < mReadBuffer.size()) return true;
+    if (mNudged.exchange(false)) return false;
+    const int fd = mFd.load();
+    if (fd < 0) throw HierarchicalException(kNetC, 8, kWhen, 0, "not connected");
+    pollfd fds[2] = {{fd, POLLIN, 0}, {mWakeFd, POLLIN, 0}};
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    const int n = ::poll(fds, 2, int(std::max<long long>(0, left.count())));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw HierarchicalException(kNetC, 7, kWhen, errno, "poll");
+    }
+    if (fds[1].revents) {
+      CheckUsable(kWhen);
+      DrainWake();
+      continue;  // a nudge is seen at the top of the loop
+    }
+    if (fds[0].revents) return true;
+    if (n == 0) return false;
+  }
+}
+
 void CNetConnection::CheckUsable(int when) const {
   if (mInterrupted) throw HierarchicalException(kNetC, 4, when, 0, "interrupted");
   if (!mOpen) throw HierarchicalException(kNetC, when == 3 ? 7 : 8, when, 0, "not open");

@@ -126,6 +126,44 @@ TEST(CNetConnection, ReadLineWithinHasOneTimeOutForTheWholeLine) {
   EXPECT_EQ(line, "Hello Quorval");
 }
 
+TEST(CNetConnection, WaitReadableSeesDataBufferedDataAndTheEnd) {
+  Pair pair;
+  EXPECT_FALSE(pair.server->WaitReadable(20));  // nothing sent yet
+  pair.client->Write("one\ntwo\n");
+  EXPECT_TRUE(pair.server->WaitReadable(2000));
+  std::string line;
+  pair.server->ReadLine(line, 1);
+  EXPECT_EQ(line, "one");
+  // The second line already sits in the read buffer: readable without the socket.
+  EXPECT_TRUE(pair.server->WaitReadable(1));
+  pair.server->ReadLine(line, 1);
+  EXPECT_EQ(line, "two");
+  EXPECT_FALSE(pair.server->WaitReadable(1));
+  pair.server->Interrupt();
+  EXPECT_EQ(FailureOf([&] { pair.server->WaitReadable(1000); }).what, 4);
+}
+
+// A nudge ends the idle wait of the reader at once, only once, and leaves reading intact.
+TEST(CNetConnection, NudgeWakesTheIdleWaitOnly) {
+  Pair pair;
+  std::thread nudger([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    pair.server->Nudge();
+  });
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(pair.server->WaitReadable(10000));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  nudger.join();
+  EXPECT_FALSE(pair.server->WaitReadable(50));  // nothing left of it: a plain time-out
+  pair.client->Write("line\n");
+  EXPECT_TRUE(pair.server->WaitReadable(5000));
+  std::string line;
+  pair.server->ReadLine(line, 5);
+  EXPECT_EQ(line, "line");
+  pair.server->Interrupt();
+  EXPECT_EQ(FailureOf([&] { pair.server->WaitReadable(1000); }).what, 4);
+}
+
 TEST(CNetConnection, ConnectToClosedPortIsRefused) {
   uint16_t port;
   {

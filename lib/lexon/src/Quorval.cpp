@@ -204,7 +204,7 @@ void Quorval::SetGarbageFilter(uint32_t maxNewWords, float minFraction) {
 }
 
 void Quorval::SetPDFCompression(bool) {}
-void Quorval::SetAutomaticCompaction(bool) {}
+void Quorval::SetAutomaticCompaction(bool enabled) { mImpl->automaticCompaction = enabled; }
 
 void Quorval::StoreCallerData(const void* data, int32_t length) {
   if (length < 0 || length > 64 || (!data && length > 0))

@@ -62,6 +62,7 @@ constexpr const char* kMetaSecret = "qv.secret";          // salt (16) + SHA-256
 constexpr const char* kMetaCallerData = "qv.callerdata";
 constexpr const char* kMetaDictionary = "qv.dictionary";  // zstd dictionary of stored texts
 constexpr const char* kMetaByteOrder = "qv.byteorder";    // "L" or "B": records' byte order
+constexpr const char* kMetaCompactedAt = "qv.compactedat";  // decimal: last ID at the last compaction
 constexpr const char* kMetaLastArchive = "qv.lastarchive";
 // Salt of the key of an index made with a secret (StoredCipher); its presence means that
 // stored texts, records, file copies and kMetaDictionary are sealed.
@@ -101,6 +102,7 @@ struct Quorval::Impl {
   QuorvalDocDataSwapper* swapper = nullptr;
   QuorvalArchiveNotificationListener* listener = nullptr;
   bool storeContents = false, storeRawFiles = false, foreignByteOrder = false;
+  bool automaticCompaction = true;
   int32_t major = Quorval::kCurrentMajorVersion, minor = Quorval::kCurrentMinorVersion;
 
   // Compression asked for before opening; the codec in use once open.

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 using namespace quorval_internal;
@@ -94,6 +95,9 @@ void Quorval::Compact() {
     m.db.reset();
     SwapFolders(m.indexPath, target);
     m.OpenDatabase(false);
+    // What CompactIfDue measures the growth from.
+    m.db->set_metadata(kMetaCompactedAt, std::to_string(m.lastID));
+    m.CommitNow();
     m.MeasureIndexSize();
     m.CountDistinctWords();
     m.compactStatus = QuorvalStatistics::kDone;
@@ -109,6 +113,26 @@ void Quorval::Compact() {
     }
     m.Rethrow(kWhenCompact, false);
   }
+}
+
+bool Quorval::CompactIfDue() {
+  Impl& m = *mImpl;
+  if (!m.automaticCompaction) return false;
+  uint64_t compactedAt = 0, live = 0;
+  try {
+    Xapian::WritableDatabase& db = m.Db();
+    compactedAt = std::strtoull(db.get_metadata(kMetaCompactedAt).c_str(), nullptr, 10);
+    live = db.get_doccount();
+  } catch (...) {
+    m.Rethrow(kWhenCompact, false);
+  }
+  const uint64_t added = m.lastID > compactedAt ? m.lastID - compactedAt : 0;
+  if (live == 0 || added * 2 < live) return false;
+  m.MeasureIndexSize();
+  const int64_t free = FreeBytes(m.packagePath);
+  if (free >= 0 && free < m.indexSize) return false;  // no room now: a later update tries again
+  Compact();
+  return true;
 }
 
 void Quorval::Archive(const char* archivePathUtf8) {

@@ -366,6 +366,35 @@ TEST_F(QuorvalTest, CompactionKeepsDocumentsAndShrinks) {
   EXPECT_EQ(Find("/c/after"), 401);
 }
 
+// The automatic compaction runs after a build (every document new since the index was made),
+// then only once the index has grown by half again, and never while it is off.
+TEST_F(QuorvalTest, AutomaticCompactionAfterABuildAndAfterGrowth) {
+  auto add = [&](int from, int to) {
+    for (int i = from; i < to; ++i)
+      AddWithRecord(*mEngine, "/g/" + std::to_string(i), u"growing words " + std::u16string(1, char16_t(u'a' + i % 26)));
+    mEngine->Commit();
+  };
+  EXPECT_FALSE(mEngine->CompactIfDue());  // an empty index
+  add(0, 200);
+  mEngine->SetAutomaticCompaction(false);
+  EXPECT_FALSE(mEngine->CompactIfDue());
+  mEngine->SetAutomaticCompaction(true);
+  const int64_t built = Stats().indexSize;
+  EXPECT_TRUE(mEngine->CompactIfDue());
+  EXPECT_EQ(Stats().compactStatus, QuorvalStatistics::kDone);
+  EXPECT_LT(Stats().indexSize, built);
+  EXPECT_FALSE(mEngine->CompactIfDue());  // nothing new
+  add(200, 280);                          // 80 new of 280: not yet half
+  EXPECT_FALSE(mEngine->CompactIfDue());
+  // The last compaction is kept in the index: a reopened engine measures from it too.
+  mEngine->Close();
+  Reopen();
+  add(280, 400);                          // 200 new of 400
+  EXPECT_TRUE(mEngine->CompactIfDue());
+  EXPECT_EQ(Stats().documents, 400);
+  EXPECT_EQ(Find("/g/399"), 400);
+}
+
 TEST_F(QuorvalTest, DictionaryExportFitsTheCapacity) {
   std::vector<char> out(112640);
   int64_t length = int64_t(out.size());

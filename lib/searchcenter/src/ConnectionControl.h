@@ -29,10 +29,11 @@ struct ConnectionControl {
     connection.Close();
   }
 
-  // A document for the thread to send at its next turn (at most a second later).
+  // A document for the thread to send at once.
   void Post(XMLTree document) {
     StMutexLocker lock(mOutboxMutex);
     mOutbox.push_back(std::move(document));
+    connection.Nudge();  // the thread sends it now rather than after its idle wait
   }
   XMLTree TakeNext() {
     StMutexLocker lock(mOutboxMutex);

@@ -65,7 +65,8 @@ std::string LocalIndexerLaunch::ProgramBesideExecutable(const std::string& name)
   return (self.parent_path() / name).string();
 }
 
-int32_t LocalIndexerLaunch::EnterInStarterSettings(const std::string& indexPath) {
+int32_t LocalIndexerLaunch::EnterInStarterSettings(const std::string& indexPath,
+                                                   std::string& indexSecret) {
   const std::string path = StarterSettingsFile::DefaultPath();
   StarterSettingsFile settings;
   try {
@@ -77,14 +78,18 @@ int32_t LocalIndexerLaunch::EnterInStarterSettings(const std::string& indexPath)
     settings = StarterSettingsFile();
   }
   StarterSettingsFile::Source* existing = settings.FindSourceWithPath(indexPath);
-  if (existing) return existing->id;
+  if (existing) {
+    indexSecret = existing->encryptionPassword;
+    return existing->id;
+  }
   const int32_t id = settings.SourceForPath(indexPath).id;
   settings.Save(path);
   return id;
 }
 
 void LocalIndexerLaunch::WriteParamsFile(const std::string& path, const Plan& plan, int32_t indexID,
-                                         const std::string& localLoginKey) {
+                                         const std::string& localLoginKey,
+                                         const std::string& indexSecret) {
   std::string key = localLoginKey;
   CCryptoServices::SymetricEncryptAES256AndBase64Encode(true, key);
   const std::string lines[10] = {
@@ -97,7 +102,7 @@ void LocalIndexerLaunch::WriteParamsFile(const std::string& path, const Plan& pl
       std::to_string(indexID),
       "",  // nothing handed on to the crawler
       key,
-      "",  // the local index is not enciphered
+      indexSecret,  // the index's encryption password as stored: enciphered, or none
   };
   std::string text;
   for (const std::string& line : lines) text += line + "\n";
@@ -119,14 +124,15 @@ LocalIndexerLaunch::Outcome LocalIndexerLaunch::Run(const Plan& plan, const std:
   }
   std::string folder;
   try {
-    const int32_t indexID = EnterInStarterSettings(plan.indexPath);
+    std::string indexSecret;
+    const int32_t indexID = EnterInStarterSettings(plan.indexPath, indexSecret);
     char name[48];
     snprintf(name, sizeof name, "/QVLaunch-%016llx",
              (unsigned long long)CRandomServices::GetRandomServices().GetRandomUInt64());
     folder = plan.temporaryFolder + name;
     AtomicFile::MakePrivateFolder(folder);
     outcome.localLoginKey = CCryptoServices::GenerateRandomKeyBase64(24);
-    WriteParamsFile(folder + "/QVIndexerParams", plan, indexID, outcome.localLoginKey);
+    WriteParamsFile(folder + "/QVIndexerParams", plan, indexID, outcome.localLoginKey, indexSecret);
   } catch (const HierarchicalException& e) {
     say("local indexer: launch files not written: " + e.LevelLines());
     outcome.error = kQVErrorCantLaunchProcess;

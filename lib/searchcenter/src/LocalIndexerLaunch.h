@@ -1,6 +1,7 @@
 // LocalIndexerLaunch: starts this machine's indexer the way the indexer expects its launcher
 // to: its index entered in the starter settings file, the ten-line params file in a private
-// folder (mode 0700, the file 0600, the two secrets enciphered), the program started with
+// folder (mode 0700, the file 0600, the two secrets enciphered: the local login key and the
+// index's encryption password from the starter settings), the program started with
 // the params and results paths as its only arguments, and its results file read back.
 //
 // Owned by the thread that launches (the local connection's thread); one launch per object.
@@ -42,7 +43,9 @@ class LocalIndexerLaunch {
               void (*log)(void* context, const char* line), void* logContext);
 
  private:
-  int32_t EnterInStarterSettings(const std::string& indexPath);
+  // The index's ID in the starter settings (entered when missing) and its stored encryption
+  // password (enciphered; empty for none).
+  int32_t EnterInStarterSettings(const std::string& indexPath, std::string& indexSecret);
   static void WriteParamsFile(const std::string& path, const Plan& plan, int32_t indexID,
-                              const std::string& localLoginKey);
+                              const std::string& localLoginKey, const std::string& indexSecret);
 };

@@ -21,6 +21,7 @@ QVBookmark& QVBookmark::operator=(const QVBookmark& other) {
   any = other.any;
   searchFolder = other.searchFolder;
   sources = other.sources;
+  categories = other.categories;
   defaultTemplate = other.defaultTemplate;
   dateRun = other.dateRun;
   // A folder owns its children: they are copied, not shared.

@@ -98,25 +98,6 @@ void QVQuitLocalStarterAndIndexers(QVSearchCenterRef center) {
   SearchCenter::From(center)->QuitLocal();
 }
 
-// ---- results of asynchronous commands: none is sent by this release, so none is pending.
-
-bool QVGetNextCollectionCommandResult(QVSearchCenterRef center, QVCollectionRef* collection,
-                                      uint32_t* tag, uint8_t* success) {
-  SearchCenter::From(center);
-  return false;
-}
-
-bool QVGetNextServerCommandResult(QVSearchCenterRef center, QVServerSettingsRef* server,
-                                  uint32_t* tag) {
-  SearchCenter::From(center);
-  return false;
-}
-
-QVCollectionRef QVGetUniqueCollection(QVSearchCenterRef center) {
-  SearchSource* local = SearchCenter::From(center)->LocalIndex();
-  return local ? reinterpret_cast<QVCollectionRef>(&local->collectionHandle) : nullptr;
-}
-
 // ---- paths of the server's syntax ("posix")
 
 namespace {

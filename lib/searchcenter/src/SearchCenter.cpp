@@ -3,11 +3,14 @@
 // in SearchCenterSources.cpp, SearchCenterLocal.cpp and SearchCenterSessions.cpp.
 #include "SearchCenter.h"
 
+#include "AdminChannel.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 
 #include "ConnectionControl.h"
+#include "SearchBook.h"
 #include "SearchSource.h"
 #include "bedrock/CFileSpec.h"
 #include "bedrock/CProcessServices.h"
@@ -35,6 +38,7 @@ void OrphanLink(std::unique_ptr<EngineLink> link) {
 SearchCenter::SearchCenter(QVIdleCallback idle, void* idleContext, std::string supportFolder,
                            std::string temporaryFolder, int32_t maxConcurrentIndexUpdates)
     : mLink(std::make_unique<EngineLink>()),
+      mBook(std::make_unique<SearchBook>()),
       mNotifier(*mLink),
       mIdleCallback(idle),
       mIdleContext(idleContext),
@@ -44,7 +48,8 @@ SearchCenter::SearchCenter(QVIdleCallback idle, void* idleContext, std::string s
       mTemporaryFolder(temporaryFolder.empty()
                            ? CFileSpec::GetContainerPath(CBasicFileSpec::kTemporaryItems)
                            : std::move(temporaryFolder)),
-      mMaxConcurrentIndexUpdates(maxConcurrentIndexUpdates) {
+      mMaxConcurrentIndexUpdates(maxConcurrentIndexUpdates),
+      mAdmin(std::make_unique<AdminChannel>(*this)) {
   mLink->center = this;
   mNotifier.Start();
 }
@@ -220,8 +225,11 @@ bool SearchCenter::NextChange(void* context, SearchSource** source, bool* remove
 // ---- main-thread work
 
 void SearchCenter::Idle() {
-  StMutexLocker lock(mLink->lock);
-  mLink->DropEndedSlots();
+  {
+    StMutexLocker lock(mLink->lock);
+    mLink->DropEndedSlots();
+  }
+  mAdmin->Idle();
 }
 
 void SearchCenter::SetHistory(int32_t count, const bool flags[5]) {

@@ -21,6 +21,8 @@
 #include "bedrock/CLogFile.h"
 #include "searchcenter/QVTypes.h"
 
+class AdminChannel;
+class SearchBook;
 class SearchSource;
 
 // What "IndexInfo" says of an index.
@@ -57,6 +59,11 @@ class SearchCenter {
   QVSearchCenterRef Ref() { return reinterpret_cast<QVSearchCenterRef>(this); }
   Timeouts& GetTimeouts() { return mTimeouts; }
   EngineLink& Link() { return *mLink; }
+  // The administration side of the sessions (commands, results, collection state).
+  AdminChannel& Admin() { return *mAdmin; }
+  Notifier& GetNotifier() { return mNotifier; }
+  // The searches, their pending requests and the bookmarks. REQUIRES: lock.
+  SearchBook& Book() { return *mBook; }
 
   // ---- main thread
   void Idle();
@@ -109,8 +116,12 @@ class SearchCenter {
   void SessionLaunched(SearchSource* server, pid_t pid, uint16_t port);
   void SessionLaunchFailed(SearchSource* server, SearchSource* index, QVErrorCode error);
   void SessionPersistentLogin(SearchSource* server, bool stored);
+  // A document from the peer that no step of the session waited for (replies to commands):
+  // admin results go to the administration side, query results to the searches.
+  void SessionDocument(SearchSource* server, SearchSource* index, struct _mxml_node_s* document);
 
  private:
+  friend class AdminChannel;
   struct Event {
     SearchSource* source;
     bool removed;
@@ -144,6 +155,7 @@ class SearchCenter {
   void EndLocalProcess(pid_t pid, double graceSeconds);
 
   std::unique_ptr<EngineLink> mLink;
+  std::unique_ptr<SearchBook> mBook;
   Notifier mNotifier;
   QVIdleCallback mIdleCallback;
   void* mIdleContext;
@@ -153,6 +165,7 @@ class SearchCenter {
   int32_t mMaxConcurrentIndexUpdates;
   Timeouts mTimeouts;
   CLogFile mLog;
+  std::unique_ptr<AdminChannel> mAdmin;
 
   // REQUIRES: lock for everything below that engine threads touch.
   std::vector<std::unique_ptr<SearchSource>> mAllSources;  // creation order, removed ones too

@@ -1,7 +1,9 @@
 // SearchCenter: what the sessions report, on their threads, under the engine lock.
+#include "AdminChannel.h"
 #include "ConnectionControl.h"
 #include "LoginStore.h"
 #include "SearchCenter.h"
+#include "SearchBook.h"
 #include "SearchSource.h"
 #include "ServerConnection.h"
 #include "bedrock/CProcessServices.h"
@@ -56,11 +58,14 @@ void SearchCenter::SessionLoggedIn(SearchSource* server, SearchSource* index, bo
   Log("%s:%u: logged in%s\n", server->host.c_str(), unsigned(server->port),
       admin ? " as administrator" : "");
   if (server == mLocalServer) ReportLaunch(kQVErrorNone, kQVReasonNone);
+  mAdmin->SessionLoggedIn(server, index, admin);
 }
 
 void SearchCenter::SessionEnded(SearchSource* server, SearchSource* index,
                                 QVDisconnectReason reason, bool stopped, bool established) {
   server->control = nullptr;
+  mAdmin->SessionEnded(server);
+  mBook->ServerGone(server);
   if (server->removed) return;
   server->MarkDisconnected();
   server->attemptState = stopped ? (server->userStopped ? 3 : 0) : (reason != 0 ? 2 : 0);

@@ -12,6 +12,7 @@
 
 #include "AtomicFile.h"
 #include "SearchCenter.h"
+#include "SearchBook.h"
 #include "SearchSource.h"
 #include "bedrock/CProcessServices.h"
 #include "bedrock/StMutexLocker.h"
@@ -73,6 +74,7 @@ void SearchCenter::ReadSettings(const std::string& path, uint8_t* staleProcesses
     AddSource(host, uint16_t(port), true, autoConnect, displayName == host ? "" : displayName);
   }
   int32_t pid = 0;
+  mBook->ReadBookmarks(top);
   if (XMLHelper::GetInt(top, kLocalIndexerPID, pid) && pid > 0 && staleProcesses) {
     const std::string command = CProcessServices::GetCommandLine(pid_t(pid));
     if (command.find("QVFileIndexer") != std::string::npos) *staleProcesses = 1;
@@ -97,6 +99,7 @@ void SearchCenter::WriteSettings() {
       XMLHelper::AddBool(node, kAutoConnect, source->autoConnect);
     }
     if (mLocal.pid > 0) XMLHelper::AddInt(top, kLocalIndexerPID, int32_t(mLocal.pid));
+    mBook->WriteBookmarks(top);
   }
   AtomicFile::Write(mSettingsPath, "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n" +
                                        XMLHelper::SaveXMLText(top, true) + "\n");

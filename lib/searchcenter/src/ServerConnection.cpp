@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "AdminChannel.h"
 #include "ConnectionControl.h"
 #include "EngineLink.h"
 #include "LoginStore.h"
@@ -28,6 +29,7 @@ constexpr int32_t kIndexInfoTag = 1;
 constexpr int32_t kLoginTag = 2;
 constexpr int32_t kQuitTag = 3;
 constexpr int kIdleWaitSeconds = 1;
+constexpr int kIdleWaitMilliseconds = 20;
 
 [[noreturn]] void ThrowProtocol(QVDisconnectReason reason, const char* what) {
   throw HierarchicalException(EngineErrors::kClass, EngineErrors::kProtocol, 0, reason, what);
@@ -182,6 +184,9 @@ void ServerConnection::Send(XMLTree document) {
 
 XMLTree ServerConnection::Receive(int timeoutSeconds, bool idle) {
   std::string header;
+  // Between documents the thread looks at its outbox often, so that a posted command goes
+  // out at once rather than after the next reply.
+  if (idle && !mControl->connection.WaitReadable(kIdleWaitMilliseconds)) return nullptr;
   try {
     mControl->connection.ReadLine(header, idle ? kIdleWaitSeconds : timeoutSeconds);
   } catch (const HierarchicalException& e) {
@@ -316,7 +321,9 @@ void ServerConnection::Session(bool& established) {
       ThrowProtocol(kQVReasonProcessDisconnected, "indexer exited");
     XMLTree document = Receive(mPlan.replyTimeout, true);
     if (!document) continue;
-    // Replies to commands of later releases are taken here; nothing waits for them yet.
+    Report(mLink, [&](SearchCenter& c) {
+      c.SessionDocument(mPlan.server, mPlan.index, document.get());
+    });
   }
 }
 

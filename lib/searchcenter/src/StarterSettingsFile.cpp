@@ -36,6 +36,7 @@ constexpr const char* kSharedRoot = "SharedRoot";
 constexpr const char* kSharedVolumeName = "SharedVolumeName";
 constexpr const char* kSharedVolumeURL = "SharedVolumeURL";
 constexpr const char* kKeepRunning = "KeepRunning";
+constexpr const char* kEncryptionPassword = "EncryptionPasswordAES256";
 constexpr int32_t kFormatVersion = 1;
 
 uint16_t Port(mxml_node_t* node, const char* name) {
@@ -98,6 +99,7 @@ bool StarterSettingsFile::Load(const std::string& path) {
     XMLHelper::GetString(node, kSharedVolumeName, source.sharedVolumeName);
     XMLHelper::GetString(node, kSharedVolumeURL, source.sharedVolumeURL);
     XMLHelper::GetBool(node, kKeepRunning, source.keepRunning);
+    XMLHelper::GetString(node, kEncryptionPassword, source.encryptionPassword, true);
     sources.push_back(std::move(source));
   }
   return true;
@@ -133,6 +135,9 @@ void StarterSettingsFile::Save(const std::string& path) const {
     XMLHelper::AddString(node, kSharedVolumeName, source.sharedVolumeName);
     XMLHelper::AddString(node, kSharedVolumeURL, source.sharedVolumeURL);
     XMLHelper::AddBool(node, kKeepRunning, source.keepRunning);
+    if (!source.encryptionPassword.empty()) {
+      XMLHelper::AddString(node, kEncryptionPassword, source.encryptionPassword);
+    }
   }
   AtomicFile::Write(path, "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n" +
                               XMLHelper::SaveXMLText(top, true) + "\n");

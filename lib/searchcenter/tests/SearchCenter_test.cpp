@@ -82,32 +82,8 @@ TEST(SearchCenter, DamagedSettingsAreIgnored) {
   }
 }
 
-TEST(SearchCenter, CallsOfLaterReleasesThrowNotBuilt) {
+TEST(SearchCenter, NoCommandNoResultAndThePathHelpersAnswer) {
   Engine engine;
-  struct Case {
-    const char* name;
-    std::function<void()> call;
-  } cases[] = {
-      {"QVNewSearch", [&] { QVNewSearch(engine.center, 0, false, 0, nullptr, nullptr); }},
-      {"QVGetIndexingProgress",
-       [&] {
-         QVIndexingProgress p;
-         QVGetIndexingProgress(nullptr, &p);
-       }},
-      {"QVGetServerSettings", [&] { QVGetServerSettings(nullptr); }},
-      {"QVGetBookmarks", [&] { QVGetBookmarks(engine.center, 1); }},
-      {"QVRequestSourceLog", [&] { QVRequestSourceLog(nullptr, "QuorvalIndexer.log", 1000); }},
-      {"QVServerGetFolderContents", [&] { QVServerGetFolderContents(nullptr, "/", 60); }},
-  };
-  for (const Case& c : cases) {
-    try {
-      c.call();
-      ADD_FAILURE() << c.name << " answered";
-    } catch (const HierarchicalException& e) {
-      EXPECT_TRUE(e.FindLevel(EngineErrors::kClass, EngineErrors::kNotBuilt)) << c.name;
-      EXPECT_NE(e.First().name.find(c.name), std::string::npos) << e.First().name;
-    }
-  }
   // No command was sent, so no result is pending; the path helpers answer.
   QVCollectionRef collection = nullptr;
   uint32_t tag = 0;

@@ -103,6 +103,14 @@ public:
   // Stays in effect until the next Listen or Connect. The thread argument is informative:
   // every waiter is woken. Safe from any thread.
   void Interrupt(CThread* thread = nullptr);
+  // Wakes the reader's WaitReadable once (nothing fails; other waits are not disturbed), so
+  // that a thread idling on its connection can look at work handed to it. Safe from any thread.
+  void Nudge();
+  // The reader's idle wait: true when bytes are waiting (buffered by ReadLine or in the
+  // socket), false on time-out (milliseconds) or after a Nudge. For a reader that also has
+  // other work: a short wait, its other work, the next wait. Throws as ReadLine on interrupt
+  // or failure.
+  bool WaitReadable(int timeoutMs);
   // Closes the socket(s); a blocked Accept or read on another thread fails. Never throws;
   // closing twice is harmless.
   void Close();
@@ -124,6 +132,7 @@ private:
   int mWakeFd = -1;  // eventfd: readable while an interrupt or close is pending
   std::atomic<bool> mOpen{false};
   std::atomic<bool> mInterrupted{false};
+  std::atomic<bool> mNudged{false};
   std::atomic<bool> mClosing{false};
   uint16_t mLocalPort = 0;
   std::string mPeerHost;

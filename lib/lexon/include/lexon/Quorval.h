@@ -125,6 +125,7 @@ public:
   // maxNewWords 0 = off.
   void SetGarbageFilter(uint32_t maxNewWords, float minFraction);
   void SetPDFCompression(bool compress);
+  // On by default: CompactIfDue compacts only while it is on.
   void SetAutomaticCompaction(bool enabled);
   // Up to 64 bytes of the caller's own, kept in the index with the next commit.
   void StoreCallerData(const void* data, int32_t length);
@@ -194,6 +195,11 @@ public:
   // folder swapped in atomically.
   // Throws kErrDiskFull (the old index is kept), kErrDatabase.
   void Compact();
+  // The automatic compaction, for the end of an update: compacts when it is on, when the
+  // documents added since the last compaction (or since the index was made) are at least half
+  // of the live ones, as after a full build, and when the disk has room for a second copy.
+  // True when it compacted. Throws as Compact.
+  bool CompactIfDue();
   // Starts writing the last committed state into one file archivePathUtf8 on the engine's
   // archive thread; the listener hears ArchiveCreated(path) when it is complete. Throws
   // kErrArchive when one is running.

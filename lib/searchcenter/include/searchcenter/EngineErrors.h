@@ -13,7 +13,7 @@ inline constexpr uint32_t kClass = FourCC("SCen");
 
 // what codes of class "SCen".
 enum : int32_t {
-  kNotBuilt = 1,      // the call has no body in this release (name: the call)
+  // 1 is no longer used (calls of earlier releases that had no body yet).
   kBadHandle = 2,     // a null or foreign handle
   kThreadStart = 3,   // an engine thread could not start
   kProtocol = 4,      // the peer broke the protocol (err: the QVDisconnectReason)
@@ -21,9 +21,7 @@ enum : int32_t {
   kNotAllowed = 6,    // the call does not apply to this source (removing a local source)
   kSettingsFile = 7,  // a settings file could not be written (err: errno)
   kLaunch = 8,        // the local indexer could not be launched (err: the QVErrorCode)
+  kNotAvailable = 9,  // what the call asks is not available for this source (a remote server)
 };
-
-// Throws ("SCen", kNotBuilt, 0, 0, call).
-[[noreturn]] void ThrowNotBuilt(const char* call);
 
 }  // namespace EngineErrors

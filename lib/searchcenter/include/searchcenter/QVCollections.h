@@ -21,7 +21,8 @@ bool QVGetNextServerCommandResult(QVSearchCenterRef center, QVServerSettingsRef*
 // The local index's collection, null before the local index is known.
 QVCollectionRef QVGetUniqueCollection(QVSearchCenterRef center);
 uint32_t QVGetIndexingProgress(QVCollectionRef collection, QVIndexingProgress* progress);
-// All local collections together; wait: may wait for fresh figures.
+// All collections together (the busiest names the state, counts and sizes add up); wait:
+// waits up to 2 s for fresh figures.
 void QVGetSyntheticIndexingProgress(QVSearchCenterRef center, QVIndexingProgress* progress,
                                     bool wait);
 uint32_t QVGetCollectionSettings(QVCollectionRef collection);
@@ -30,6 +31,8 @@ uint32_t QVSetCollectionSettings(QVCollectionRef collection);
 void QVUpdateIndex(QVCollectionRef collection);
 void QVAbortUpdateIndex(QVCollectionRef collection);
 void QVUpdateAllRunningIndices(QVSearchCenterRef center, bool onlyIdle);
+// The local indexer quits and is launched again (rebuilding its index); for a remote index
+// these throw ("SCen", kNotAvailable): the protocol cannot launch a remote indexer.
 void QVRebuildIndex(QVSourceRef source, int32_t extractorCount);
 void QVRelaunchIndex(QVSourceRef source);
 void QVCompactIndex(QVCollectionRef collection);
@@ -38,10 +41,12 @@ void QVAbortArchive(QVCollectionRef collection);
 void QVResetPathsHavingPrivilegeError(QVCollectionRef collection);
 uint32_t QVRequestGarbageDocuments(QVCollectionRef collection, int32_t maxCount);
 bool QVGetGarbageDocuments(QVCollectionRef collection, std::vector<QVGarbageDocument>* list);
-// Tell the indexes concerned that files changed (moved, renamed, arrived, gone).
-void QVUpdatePathForRelevantCollections(QVSearchCenterRef center, QVServerSettingsRef server,
+// Tell the indexes concerned that files changed (moved, renamed, arrived, gone): each index
+// whose enabled locations cover a path gets "UpdatePath" for it (server null: this machine's
+// indexes). False, and nothing sent, when no index covers any of the paths.
+bool QVUpdatePathForRelevantCollections(QVSearchCenterRef center, QVServerSettingsRef server,
                                         const char* path);
-void QVUpdatePathsForRelevantCollections(QVSearchCenterRef center, QVServerSettingsRef server,
+bool QVUpdatePathsForRelevantCollections(QVSearchCenterRef center, QVServerSettingsRef server,
                                          const std::vector<std::string>& paths);
 void QVUpdatePathForRelevantLocations(QVCollectionRef collection, const char* path);
 void QVUpdatePathsForRelevantLocations(QVCollectionRef collection,
@@ -108,6 +113,9 @@ int32_t QVCollectionSettingsAddIndexedLocation(QVCollectionRef collection);
 void QVCollectionSettingsRemoveIndexedLocation(QVCollectionRef collection, int32_t position);
 
 // ==== Server settings ==================================================================
+// This machine's server: its starter settings file (users, served indexes, sharing, the
+// encryption password stored enciphered). Nothing in the protocol carries a remote server's
+// settings: for one, every call here throws ("SCen", kNotAvailable).
 uint32_t QVGetServerSettings(QVServerSettingsRef server);
 uint32_t QVSaveServerSettings(QVServerSettingsRef server);
 const char* QVServerSettingsGetQuorvalFolder(QVServerSettingsRef server);
@@ -150,6 +158,9 @@ void QVServerSettingsSetEncryptionPassword(QVServerSettingsRef server, int32_t i
                                            bool encrypted, const char* password);
 
 // ==== A server's files (paths of the server's machine) ================================
+// This machine's server: plain absolute paths only (a "." or ".." component is refused) and
+// no link followed on the way; a remote server's files are not reachable through the
+// protocol: the calls fail (false, 0) and the engine's log says so.
 bool QVServerCheckPath(QVServerSettingsRef server, const char* path, bool* exists, bool* isFolder,
                        bool* isFile, bool* isAlias, bool* isDiskImage, bool* isVisible,
                        bool* isWritable, bool* accessRefused, const char** displayName,

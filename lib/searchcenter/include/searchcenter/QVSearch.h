@@ -35,8 +35,8 @@ void QVSetSearchFilterByPath(QVSearchRef search, const char* path);
 void QVPerformSearch(QVSearchRef search, bool any, uint32_t maxResults, double timeout);
 // Sorts the matches again and refreshes the categories.
 void QVRefineSearch(QVSearchRef search, uint32_t sortCriterion, bool descending, uint32_t dateKind);
-// Makes target the combination of the matches of a and b (operator: 0 union, 1
-// intersection, 2 a without b).
+// Makes target the combination of the matches of a and b, a document being the same when
+// found by the same source (operator: 0 and, 1 or, 2 and not, 3 exclusive or).
 void QVMergeSearches(QVSearchRef a, QVSearchRef b, uint32_t mergeOperator, QVSearchRef target);
 // The search that has new results, or null.
 QVSearchRef QVGetSearchWithResults(QVSearchCenterRef center);

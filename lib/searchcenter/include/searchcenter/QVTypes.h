@@ -14,8 +14,8 @@
 // - Every QV call is made on the application's main thread. Callbacks arrive on engine
 //   threads, never on the main thread; a callback must only hand its context over to the main
 //   thread and return without waiting for it.
-// - Errors are thrown as HierarchicalException (toolbelt). A call whose body a later release
-//   of the engine fills throws ("SCen", kSCenNotBuilt) naming the call: never a fake answer.
+// - Errors are thrown as HierarchicalException (toolbelt); what a call cannot do for a source
+//   (a remote server's settings, say) throws ("SCen", 9) or fails: never a fake answer.
 // - Time-outs are in seconds.
 #pragma once
 
@@ -242,6 +242,7 @@ struct QVBookmark {
   std::string searchFolder;
   std::vector<Source> sources;
   std::vector<QVBookmark*> children;
+  std::vector<std::string> categories;  // the search's filtering categories (engine's form)
   bool defaultTemplate = false;
   int64_t dateRun = 0;  // seconds since 1970 of the last use
 

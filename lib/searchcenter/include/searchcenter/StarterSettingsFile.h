@@ -22,6 +22,8 @@
 //       <Shared>false</Shared>                           reachable from other machines
 //       <SharedRoot/> <SharedVolumeName/> <SharedVolumeURL/>
 //       <KeepRunning>false</KeepRunning>                 survives its local client
+//       <EncryptionPasswordAES256>…</EncryptionPasswordAES256>  the index's encryption
+//                      password, AES-256 + Base64 under StoredSecretPassPhrase; absent: none
 //     </Source>
 //   </QuorvalStarterSettings>
 // A missing element reads as its default (0, false, empty). No password is stored: a hash is
@@ -57,6 +59,7 @@ class StarterSettingsFile {
     std::string sharedVolumeName;
     std::string sharedVolumeURL;
     bool keepRunning = false;
+    std::string encryptionPassword;  // enciphered (never the password itself); empty: none
   };
 
   bool keepProcessIdentity = false;

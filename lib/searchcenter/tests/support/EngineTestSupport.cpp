@@ -58,6 +58,43 @@ void Engine::Release() {
   center = nullptr;
 }
 
+QVSourceRef Engine::LaunchLocal(const std::string& indexer, const std::string& indexPath) {
+  QVLaunchLocalFilesystemIndexer(center, indexer.c_str(), BinPath("QVFileCrawler").c_str(),
+                                 BinPath("QVFileExtractor").c_str(), nullptr,
+                                 indexPath.empty() ? nullptr : indexPath.c_str(), false,
+                                 &Engine::LaunchCallback, this);
+  WaitFor(
+      [&] {
+        Drain();
+        return launchError != -1;
+      },
+      60);
+  for (const SourceEvent& e : seen) {
+    if (e.name == kQVLocalIndexName) return e.source;
+  }
+  return nullptr;
+}
+
+int Engine::WaitForResult(uint32_t tag, double seconds) {
+  auto count = [&] {
+    int n = 0;
+    for (const CollectionResult& r : results) n += r.tag == tag ? 1 : 0;
+    return n;
+  };
+  WaitFor(
+      [&] {
+        QVCollectionRef collection = nullptr;
+        uint32_t t = 0;
+        uint8_t success = 0;
+        while (QVGetNextCollectionCommandResult(center, &collection, &t, &success)) {
+          results.push_back({collection, t, success != 0});
+        }
+        return count() > 0;
+      },
+      seconds);
+  return count();
+}
+
 bool Engine::WaitFor(const std::function<bool()>& done, double seconds) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   for (;;) {

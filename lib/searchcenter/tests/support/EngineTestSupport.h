@@ -45,6 +45,19 @@ class Engine {
   // Reads events until one matches; they all go to `seen` too.
   bool WaitForEvent(const std::function<bool(const SourceEvent&)>& match, double seconds = 20);
   QVSourceInfos Infos(QVSourceRef source);
+  // Launches the local indexer of `indexPath` (the real programs) and waits for the launch
+  // callback; the local index source, or null.
+  QVSourceRef LaunchLocal(const std::string& indexer, const std::string& indexPath);
+  // Collection results drained so far, in order.
+  struct CollectionResult {
+    QVCollectionRef collection;
+    uint32_t tag;
+    bool success;
+  };
+  std::vector<CollectionResult> results;
+  // Drains collection results until one with `tag` came (or `seconds` pass); the count of
+  // results with that tag.
+  int WaitForResult(uint32_t tag, double seconds = 20);
   void Release();
 
   std::vector<SourceEvent> seen;

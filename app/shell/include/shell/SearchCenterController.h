@@ -1,0 +1,154 @@
+// SearchCenterController: the one shell object (the application delegate). It creates the
+// search-center engine handle at start-up, launches the local indexer through the engine,
+// pumps the engine's idle passes (EngineIdlePump), answers the engine's source events with
+// their alerts and dialogs, owns the windows (WindowRegistry) and ends the application in a
+// fixed order that saves the engine's settings and releases the handle.
+//
+// Main thread only; the engine's callbacks only post to the main thread.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+#include "searchcenter/QVTypes.h"
+#include "shell/EngineIdlePump.h"
+#include "shell/WindowRegistry.h"
+
+class ConnectWindow;
+class EncryptionPasswordWindow;
+class HierarchicalException;
+class LoginWindow;
+
+// The search-center handle: null before start-up and after termination.
+extern QVSearchCenterRef sSearchCenterRef;
+
+class SearchCenterController : public QObject {
+  Q_OBJECT
+public:
+  explicit SearchCenterController(QObject* parent = nullptr);
+  ~SearchCenterController() override;
+  // Null until the controller is made.
+  static SearchCenterController* sharedInstance();
+
+  // ---- Start-up and termination
+  void applicationWillFinishLaunching();
+  void applicationDidFinishLaunching();
+  // Writes the engine's settings, clears the history when none is kept, closes every window
+  // and releases the handle.
+  void applicationWillTerminate();
+  void applicationWillResignActive();
+  // Answers whether the reopen request is handled (a new search window opens otherwise).
+  bool applicationShouldHandleReopen();
+  // Asks the application to quit (the termination steps run as it does).
+  void terminate();
+
+  // ---- Paths and values
+  // "$XDG_DATA_HOME/Quorval/Main Index.qvindex" ("Index.qvindex" for version 1).
+  static QString getMainIndexPathForQVVersion(int version);
+  // The engine's settings file: "com.hvnsoft.Quorval.prefs" in the preferences folder.
+  static QString searchCenterSettingsPath();
+  // The engine log: "$XDG_DATA_HOME/Quorval/Quorval Personal.log".
+  static QString logPath();
+  // "MaxConcurrentIndexUpdates" when a number, else the physical core count.
+  static int32_t maxConcurrentIndexUpdates();
+  // Whether a modifier is held now: 55 Command (Ctrl), 56 Shift, 57 Caps Lock, 58 Option
+  // (Alt), 59 Control (Meta); NO for every other code.
+  static bool keyIsDown(int32_t keyCode);
+  // A source name looked up in the strings table "SearchSources".
+  static QString localizedSourceName(const char* name);
+  // Where the helper programs lie (default: beside this executable).
+  static void setHelperProgramFolder(const QString& folder);
+  static QString helperProgramPath(const char* program);
+
+  // ---- Local indexer
+  bool shouldHaveLocalIndexer() const { return mShouldHaveLocalIndexer; }
+  void launchIndexer(bool rebuild);
+  // The launch's outcome on the main thread: alerts for a failure, a relaunch or the quit.
+  void launchNotification(int error, int reason);
+  void quitAgents();
+  void quitAppAndAgents();
+
+  // ---- Idle pump and listeners
+  EngineIdlePump& idlePump() { return mIdlePump; }
+  void delayedIdle() { mIdlePump.delayedIdle(); }
+  void setCollectionListener(CommandResultListener* l, QVCollectionRef c, uint32_t tag) {
+    mIdlePump.setCollectionListener(l, c, tag);
+  }
+  void removeCollectionListener(CommandResultListener* l) { mIdlePump.removeCollectionListener(l); }
+  void setServerListener(CommandResultListener* l, QVServerSettingsRef s, uint32_t tag) {
+    mIdlePump.setServerListener(l, s, tag);
+  }
+  void removeServerListener(CommandResultListener* l) { mIdlePump.removeServerListener(l); }
+
+  // ---- Source events and their dialogs
+  void sourceNotificationCallback();
+  void connectServer();
+  // Adds the server typed into the connect window.
+  void connectOK(const QString& address);
+  void showTrustForTrusted(bool trusted, const QString& host, QVTrustRef trust);
+  void indexerDiskFull(bool full);
+  ConnectWindow* connectWindow();
+  LoginWindow* loginWindow();
+  EncryptionPasswordWindow* encryptionPasswordWindow();
+
+  // ---- Windows
+  WindowRegistry& windows() { return *mWindows; }
+  void newSearch() { mWindows->newSearch(); }
+  bool showThumbnailPopover() const { return mShowThumbnailPopover; }
+  void setShowThumbnailPopover(bool show);
+  QStringList recentSearchFolders() const { return mRecentSearchFolders; }
+  QStringList recentMoveToFolders() const { return mRecentMoveToFolders; }
+  void clearRecentFolderMenu();
+
+  // Shows an engine error the way the application shows uncaught exceptions.
+  void reportEngineError(const HierarchicalException& e, const QString& place);
+  // "Send a Report" of the alerts: hands title and details over (the report helper).
+  using ReportHandler = std::function<void(const QString& title, const QString& details)>;
+  void setReportHandler(ReportHandler handler) { mReportHandler = std::move(handler); }
+
+  bool initialized() const { return mInitialized; }
+
+signals:
+  // The local indexer's launch ended (error 0: running and logged in).
+  void localIndexerLaunched(int error, int reason);
+  // The first source became available.
+  void firstTimeSourcesReady();
+  // terminate() was asked for.
+  void terminateRequested();
+
+private:
+  static void needIdleNotification(void* engine, void* context);
+  static void mainSourceNotificationCallback(void* engine, void* context);
+  static void launchNotificationCallback(void* engine, void* context, QVErrorCode error,
+                                         QVDisconnectReason reason);
+  void handleSourceEvent(QVSourceRef source, QVErrorCode error, QVDisconnectReason reason,
+                         QVTrustRef trust);
+  bool handleEncryptedIndex(QVSourceRef source, const QVSourceInfos& infos);
+  void runLoginWindow(QVSourceRef source, const QVSourceInfos& infos, const QString& subject);
+  void delayedSuggestRebootAlert();
+  void sendReport(const QString& title, const QString& details);
+  void log(const QString& line);
+
+  EngineIdlePump mIdlePump;
+  std::unique_ptr<WindowRegistry> mWindows;
+  std::unique_ptr<ConnectWindow> mConnectWindow;
+  std::unique_ptr<LoginWindow> mLoginWindow;
+  std::unique_ptr<EncryptionPasswordWindow> mEncryptionPasswordWindow;
+  ReportHandler mReportHandler;
+  QStringList mRecentSearchFolders;
+  QStringList mRecentMoveToFolders;
+  bool mHasAlreadyRunAnyVersion = false;
+  bool mShouldHaveLocalIndexer = false;
+  bool mShowThumbnailPopover = true;
+  bool mInitialized = false;
+  bool mApplicationDidFinishLaunchingAndInitializing = false;
+  bool mFirstSourceNotified = false;
+  bool mFirstTimeSourcesReady = false;
+  bool mIndexDiskFull = false;
+  bool mSuggestRebootAlertPending = false;
+  bool mReadingSourceEvents = false;
+  bool mTerminated = false;
+};

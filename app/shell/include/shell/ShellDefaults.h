@@ -1,0 +1,17 @@
+// ShellDefaults: the user defaults the shell registers at start-up (one table), and the
+// upgrade of values stored by older versions.
+#pragma once
+
+#include "bedrock/CPropertyList.h"
+
+class UserDefaults;
+
+class ShellDefaults {
+public:
+  // Every default the shell registers, with its value.
+  static const CPropertyList::Dictionary& registeredDefaults();
+  static void registerAll(UserDefaults& defaults);
+  // "OpenDocumentsInTabs" 1 (an older version's "reverse on Control") becomes 0 with
+  // "OpenDocumentsInTabsReverseOnControlKey" YES; other values stay.
+  static void upgradeOpenDocumentsInTabs(UserDefaults& defaults);
+};

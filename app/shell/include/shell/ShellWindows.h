@@ -1,0 +1,41 @@
+// ShellWindows: what the shell's window registry needs of the search and preview windows,
+// which the search window and document preview libraries implement and install with
+// WindowRegistry::setSearchWindowFactory / setPreviewWindowFactory.
+#pragma once
+
+#include <QString>
+
+class QWidget;
+struct QVBookmark;
+
+class SearchTabController {
+public:
+  virtual ~SearchTabController() = default;
+  // Not used for a search yet.
+  virtual bool isVirgin() const = 0;
+  // Shows the bookmark's criteria (and, with performSearch, runs it).
+  virtual void setupWithBookmark(const QVBookmark& bookmark, bool sources, bool criteria,
+                                 bool onlyBasic, bool categories, bool performSearch) = 0;
+};
+
+class SearchWindowController {
+public:
+  virtual ~SearchWindowController() = default;
+  virtual QWidget* window() = 0;
+  // The selected tab, or null when the window has none.
+  virtual SearchTabController* selectedTab() = 0;
+  virtual void newTab() = 0;
+  virtual void showWindow() = 0;
+  // The coming close is the registry's own and is not reported back.
+  virtual void disableWindowWillCloseNotification() = 0;
+  virtual void close() = 0;
+};
+
+class PreviewWindowController {
+public:
+  virtual ~PreviewWindowController() = default;
+  virtual QWidget* window() = 0;
+  virtual void showWindow() = 0;
+  virtual void disableWindowWillCloseNotification() = 0;
+  virtual void close() = 0;
+};

@@ -1,0 +1,36 @@
+#include "toolkit/ToolkitStrings.h"
+#include "shell/SingleInstance.h"
+
+#include <QGuiApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+
+#include "shell/ScriptingInterface.h"
+#include "toolkit/Alert.h"
+#include "toolkit/AlertFixWidth.h"
+#include "toolkit/TextFormat.h"
+
+bool SingleInstance::claim() {
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  if (!bus.isConnected()) return true;
+  const auto reply = bus.interface()->registerService(ScriptingInterface::kService,
+                                                      QDBusConnectionInterface::DontQueueService,
+                                                      QDBusConnectionInterface::DontAllowReplacement);
+  return reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered;
+}
+
+bool SingleInstance::handOver(const QStringList& arguments) {
+  QDBusMessage call = QDBusMessage::createMethodCall(ScriptingInterface::kService, ScriptingInterface::kPath,
+                                                     ScriptingInterface::kInterface, "OpenArguments");
+  call << arguments;
+  const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 5000);
+  return reply.type() == QDBusMessage::ReplyMessage;
+}
+
+void SingleInstance::showAlreadyRunning() {
+  AlertFixWidth::runModalAlertWithMessage(
+      TextFormat::fill(QCoreApplication::translate("SearchCenterController", "%@ is already running"),
+                       {QGuiApplication::applicationDisplayName()}),
+      QString(), LocalizableTr::tr("Cancel"), QString(), QString());
+}
