@@ -1,4 +1,4 @@
-// CTrash: the freedesktop trash (the desktop's "Trash can" specification).
+// CTrash: the freedesktop trash (the desktop's shared "Trash can" convention).
 //
 // An item on the volume of the user's data folder goes to the home trash,
 // $XDG_DATA_HOME/Trash; an item on another volume to that volume's trash: "$top/.Trash/$uid"
