@@ -41,23 +41,21 @@ double Run(int method, int documents, int resultsPerDocument, size_t* wireBytes,
 
   auto start = std::chrono::steady_clock::now();
   std::thread receiver([&] {
-    CDataCompressor* slot = nullptr;
+    CDataCompressor slot;
     std::string line;
     for (int i = 0; i < documents; ++i) {
       server->ReadLine(line, 10);
-      mxml_node_t* root = XMLHelper::ReceiveXMLFromConnection(*server, 10, line, &slot);
+      mxml_node_t* root = XMLHelper::ReceiveXMLFromConnection(*server, 10, line, slot).release();
       mxmlDelete(root);
     }
-    delete slot;
   });
-  CDataCompressor* slot = nullptr;
+  CDataCompressor slot;
   for (int i = 0; i < documents; ++i) {
     mxml_node_t* tree = sample;
-    XMLHelper::SendXMLToConnection(client, 60, method, &slot, false, tree);
+    XMLHelper::SendXMLToConnection(client, 60, method, slot, tree);
   }
   receiver.join();
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  delete slot;
   mxmlDelete(sample);
   return seconds;
 }

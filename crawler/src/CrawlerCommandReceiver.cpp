@@ -27,11 +27,11 @@ bool IsQuietDocumentFailure(const HierarchicalException& e) {
 
 CrawlerCommandReceiver::CrawlerCommandReceiver(CrawlerCommandReceiver** externalRef,
                                                CMutex* refMutex, Crawler* crawler)
-    : CThread(reinterpret_cast<CThread**>(externalRef), refMutex), mCrawler(crawler) {
+    : CThread(externalRef, refMutex), mCrawler(crawler) {
   *externalRef = this;
 }
 
-CrawlerCommandReceiver::~CrawlerCommandReceiver() { delete mDecompressor; }
+CrawlerCommandReceiver::~CrawlerCommandReceiver() = default;
 
 bool CrawlerCommandReceiver::IsLocalPeerAddress(std::string_view address) {
   return address == "localhost" || address == "127.0.0.1" || address == "::1" ||
@@ -144,22 +144,16 @@ void CrawlerCommandReceiver::Exchange() {
       continue;
     }
     if (!XMLHelper::IsXMLStreamHeaderLine(line)) return;
-    mxml_node_t* root = nullptr;
+    XMLTree root;
     try {
       root = XMLHelper::ReceiveXMLFromConnection(*mConnection, kDocumentTimeoutSeconds, line,
-                                                 &mDecompressor);
+                                                 mDecompressor);
     } catch (const HierarchicalException& e) {
       if (IsQuietDocumentFailure(e)) return;
       throw;
     }
     if (!root) continue;
-    try {
-      ProcessXMLCommand(root, mCrawler->GetCommandPipe());
-    } catch (...) {
-      mxmlDelete(root);
-      throw;
-    }
-    mxmlDelete(root);
+    ProcessXMLCommand(root.get(), mCrawler->GetCommandPipe());
   }
 }
 

@@ -12,12 +12,12 @@
 #include <cstdint>
 #include <string_view>
 
+#include "bedrock/CDataCompressor.h"
 #include "bedrock/CSemaphore.h"
 #include "bedrock/CThread.h"
 #include "common/CPipe.h"
 
 typedef struct _mxml_node_s mxml_node_t;
-class CDataCompressor;
 class CMutex;
 class CNetConnection;
 class Crawler;
@@ -65,5 +65,5 @@ private:
   bool mGreeted = false;
   bool mEnded = false;
   CSemaphore mSenderStopped;
-  CDataCompressor* mDecompressor = nullptr;
+  CDataCompressor mDecompressor;
 };

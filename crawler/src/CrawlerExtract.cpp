@@ -20,21 +20,14 @@ constexpr double kDrainLimitSeconds = 120.0;
 // after the quit command, so that the indexer reads the reply before the end.
 constexpr double kSendGraceSeconds = 1.0;
 constexpr double kQuitGraceSeconds = 5.0;
-
-struct TreeFree {
-  void operator()(mxml_node_t* node) const {
-    if (node) mxmlDelete(node);
-  }
-};
 }  // namespace
 
 void Crawler::Extract(FileSpecCachedInfo& file) {
   Extractor::ExtractionRecord record;
   mExtractor.ExtractFile(file, record, "Crawler::Extract exception:");
   try {
-    std::unique_ptr<mxml_node_t, TreeFree> reply(BuildExtractorResult(file, record));
-    mResultPipe.Put(CrawlerResultSender::Result{CrawlerResultSender::Result::kDocument, reply.get()});
-    reply.release();  // the pipe item owns it now
+    mResultPipe.Put(CrawlerResultSender::Result{CrawlerResultSender::Result::kDocument,
+                                                XMLTree(BuildExtractorResult(file, record))});
     if (record.relaunchRequested) Relaunch(record.relaunchReason);
   } catch (...) {
     HierarchicalException e = HierarchicalException::FromCurrentException();
@@ -46,7 +39,7 @@ void Crawler::Extract(FileSpecCachedInfo& file) {
 mxml_node_t* Crawler::BuildExtractorResult(const FileSpecCachedInfo& file,
                                            const Extractor::ExtractionRecord& record) {
   using namespace CrawlerProtocol;
-  std::unique_ptr<mxml_node_t, TreeFree> root(mxmlNewElement(MXML_NO_PARENT, extractorResult));
+  XMLTree root(mxmlNewElement(MXML_NO_PARENT, extractorResult));
   mxml_node_t* content = root ? mxmlNewElement(root.get(), fileContent) : nullptr;
   if (!content) throw HierarchicalException(FourCC("Crwl"), 100, 3, 0, "out of memory");
   XMLHelper::AddString(content, fileContentPath, file.GetFullPath(), true);

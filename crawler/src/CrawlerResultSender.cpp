@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "Crawler.h"
 #include "bedrock/CDataCompressor.h"
@@ -17,7 +18,7 @@ constexpr int kSendTimeoutSeconds = 60;
 
 bool IsCrawlerResult(const CrawlerResultSender::Result& result) {
   if (result.kind != CrawlerResultSender::Result::kDocument || !result.root) return false;
-  const char* name = mxmlGetElement(result.root);
+  const char* name = mxmlGetElement(result.root.get());
   return name && strcmp(name, CrawlerProtocol::crawlerResult) == 0;
 }
 
@@ -42,14 +43,11 @@ size_t TextSize(mxml_node_t* node) {
 
 CrawlerResultSender::CrawlerResultSender(CrawlerResultSender** externalRef, CMutex* refMutex,
                                          Crawler* crawler)
-    : CThread(reinterpret_cast<CThread**>(externalRef), refMutex), mCrawler(crawler) {
+    : CThread(externalRef, refMutex), mCrawler(crawler) {
   *externalRef = this;
 }
 
-CrawlerResultSender::~CrawlerResultSender() {
-  for (mxml_node_t* root : mBacklog) mxmlDelete(root);
-  delete mCompressor;
-}
+CrawlerResultSender::~CrawlerResultSender() = default;
 
 void CrawlerResultSender::Run() {
   auto& results = mCrawler->GetResultPipe();
@@ -57,7 +55,7 @@ void CrawlerResultSender::Run() {
     Result result;
     try {
       if (mHeld) {
-        result = *mHeld;
+        result = std::move(*mHeld);
         mHeld.reset();
       } else {
         results.Get(&result);
@@ -76,9 +74,7 @@ void CrawlerResultSender::Run() {
       HierarchicalException e = HierarchicalException::FromCurrentException();
       Extractor::LogException("CrawlerResultSender::Run loop exception:", mCrawler->GetLog(), e);
     }
-    if (result.root) mxmlDelete(result.root);
   }
-  if (mHeld && mHeld->root) mxmlDelete(mHeld->root);
   mHeld.reset();
   StMutexLocker lock(mCrawler->mCommandReceiverMutex);
   if (mCrawler->mCommandReceiver) mCrawler->mCommandReceiver->SenderStopped().Post();
@@ -87,7 +83,7 @@ void CrawlerResultSender::Run() {
 void CrawlerResultSender::GatherQueued(Result& result) {
   auto& results = mCrawler->GetResultPipe();
   size_t children = 0, bytes = 0;
-  for (mxml_node_t* c = mxmlGetFirstChild(result.root); c; c = mxmlGetNextSibling(c)) {
+  for (mxml_node_t* c = mxmlGetFirstChild(result.root.get()); c; c = mxmlGetNextSibling(c)) {
     ++children;
     bytes += TextSize(c);
   }
@@ -99,21 +95,20 @@ void CrawlerResultSender::GatherQueued(Result& result) {
       return;  // a closed pipe: send what is gathered; the next Get sees the closing
     }
     if (!IsCrawlerResult(next)) {
-      mHeld = next;
+      mHeld = std::move(next);
       return;
     }
-    while (mxml_node_t* child = mxmlGetFirstChild(next.root)) {
+    while (mxml_node_t* child = mxmlGetFirstChild(next.root.get())) {
       // The walk writes its results as raw XML text; such a node moves like an element.
       if (mxmlGetType(child) == MXML_ELEMENT || XMLHelper::RawXMLText(child)) {
         ++children;
         bytes += TextSize(child);
         mxmlRemove(child);
-        mxmlAdd(result.root, MXML_ADD_AFTER, MXML_ADD_TO_PARENT, child);
+        mxmlAdd(result.root.get(), MXML_ADD_AFTER, MXML_ADD_TO_PARENT, child);
       } else {
         mxmlDelete(child);
       }
     }
-    mxmlDelete(next.root);
   }
 }
 
@@ -131,26 +126,18 @@ bool CrawlerResultSender::Handle(Result& result) {
                int(CrawlerProtocol::currentMinorVersion));
       std::string answer = std::string(CrawlerProtocol::greatingAnswer) + "\n" + version;
       mConnection->Write(answer, kSendTimeoutSeconds);  // one write: answer and version
-      std::vector<mxml_node_t*> backlog;
+      std::vector<XMLTree> backlog;
       backlog.swap(mBacklog);
-      for (size_t i = 0; i < backlog.size(); ++i) {
-        try {
-          SendDocument(backlog[i]);
-        } catch (...) {
-          for (size_t j = i; j < backlog.size(); ++j)
-            if (backlog[j]) mxmlDelete(backlog[j]);
-          throw;
-        }
-      }
+      for (XMLTree& document : backlog) SendDocument(std::move(document));
       return true;
     }
     case Result::kDocument:
       if (!result.root) return true;
       if (!mConnection) {
-        mBacklog.push_back(XMLHelper::DuplicateTree(result.root, nullptr));
+        mBacklog.emplace_back(XMLHelper::DuplicateTree(result.root.get(), nullptr));
         return true;
       }
-      SendDocument(result.root);
+      SendDocument(std::move(result.root));
       return true;
     case Result::kStop:
       return false;
@@ -159,9 +146,7 @@ bool CrawlerResultSender::Handle(Result& result) {
   }
 }
 
-void CrawlerResultSender::SendDocument(mxml_node_t*& root) {
-  // With the take flag the transport frees the tree and clears `root`, on success and
-  // failure alike, so nobody frees it twice.
+void CrawlerResultSender::SendDocument(XMLTree root) {
   XMLHelper::SendXMLToConnection(*mConnection, kSendTimeoutSeconds, CDataCompressor::kNone,
-                                 &mCompressor, true, root, nullptr);
+                                 mCompressor, std::move(root));
 }

@@ -15,21 +15,22 @@
 #include <optional>
 #include <vector>
 
+#include "bedrock/CDataCompressor.h"
 #include "bedrock/CThread.h"
+#include "quorvalopen/XMLTree.h"
 
 typedef struct _mxml_node_s mxml_node_t;
-class CDataCompressor;
 class CMutex;
 class CNetConnection;
 class Crawler;
 
 class CrawlerResultSender : public CThread {
 public:
-  // An item of the crawler's result pipe; the item owns the document `root` once put.
+  // An item of the crawler's result pipe; the item owns the document `root`.
   struct Result {
     enum : int32_t { kConnectionKnown = 0, kGreeted = 1, kDocument = 2, kStop = 3 };
     int32_t kind = kDocument;
-    mxml_node_t* root = nullptr;
+    XMLTree root;
   };
 
   // Stores the new object in *externalRef, which `refMutex` guards.
@@ -42,7 +43,7 @@ protected:
 private:
   // Handles one result; the caller frees its root afterwards. Returns false on kStop.
   bool Handle(Result& result);
-  void SendDocument(mxml_node_t*& root);
+  void SendDocument(XMLTree root);
   // Moves the children of the "CrawlerResult" documents already queued behind `result` into
   // its root, up to kMaxGatheredChildren children or about kMaxGatheredBytes of text. The
   // first queued result that cannot join (another kind, another root name) is kept in mHeld
@@ -54,7 +55,7 @@ private:
 
   Crawler* mCrawler;
   CNetConnection* mConnection = nullptr;
-  std::vector<mxml_node_t*> mBacklog;
+  std::vector<XMLTree> mBacklog;
   std::optional<Result> mHeld;  // taken from the pipe while gathering, not yet handled
-  CDataCompressor* mCompressor = nullptr;
+  CDataCompressor mCompressor;
 };

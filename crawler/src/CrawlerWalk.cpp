@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 #include "Crawler.h"
 #include "extractionfront/ReplaceControlChars.h"
@@ -184,17 +185,12 @@ void Crawler::ResultWritten() {
 }
 
 void Crawler::FlushResults() {
-  mxml_node_t* root = mPendingResults;
+  XMLTree root(std::exchange(mPendingResults, nullptr));
   if (!root) return;
-  mPendingResults = nullptr;
   mPendingText = nullptr;
   mPendingCount = 0;
-  try {
-    mResultPipe.Put(CrawlerResultSender::Result{CrawlerResultSender::Result::kDocument, root});
-  } catch (...) {
-    mxmlDelete(root);
-    throw;
-  }
+  mResultPipe.Put(
+      CrawlerResultSender::Result{CrawlerResultSender::Result::kDocument, std::move(root)});
 }
 
 bool Crawler::HandOverCommands() {

@@ -41,9 +41,9 @@ TEST(CrawlerRelaunch, TheReplyLeavesThenTheCrawlerStopsAsOnSigterm) {
     CrawlerResultSender::Result result;
     crawler.GetResultPipe().Get(&result);
     taken = Clock::now();
-    rootName = mxmlGetElement(result.root);
-    XMLHelper::GetString(XMLHelper::GetElement(result.root, "FileContent"), "Content", content);
-    mxmlDelete(result.root);
+    rootName = mxmlGetElement(result.root.get());
+    XMLHelper::GetString(XMLHelper::GetElement(result.root.get(), "FileContent"), "Content",
+                         content);
   });
   crawler.ProcessCommand();
   const Clock::time_point returned = Clock::now();

@@ -12,10 +12,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+#include <utility>
 
 #include "bedrock/CDataCompressor.h"
 #include "bedrock/CNetConnection.h"
 #include "quorvalopen/XMLHelper.h"
+#include "testsupport/RawXMLMessage.h"
 #include "toolbelt/HierarchicalException.h"
 
 extern char** environ;
@@ -26,10 +28,6 @@ constexpr const char* kGreeting = "Hello Quorval FileCrawler";
 
 void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 }  // namespace
-
-void TreeDeleter::operator()(mxml_node_t* node) const {
-  if (node) mxmlDelete(node);
-}
 
 CommandDocument::CommandDocument(const char* rootName)
     : mRoot(mxmlNewElement(MXML_NO_PARENT, rootName)) {}
@@ -51,8 +49,6 @@ CrawlerTestClient::CrawlerTestClient(const std::string& indexFolderName)
 
 CrawlerTestClient::~CrawlerTestClient() {
   mConnection.reset();
-  delete mCompressor;
-  delete mDecompressor;
   if (mPid > 0 && !mReaped) {
     kill(mPid, SIGKILL);
     int status = 0;
@@ -165,9 +161,7 @@ void CrawlerTestClient::Greet() {
 }
 
 void CrawlerTestClient::Send(CommandDocument& document) {
-  mxml_node_t* root = document.Take().release();
-  XMLHelper::SendXMLToConnection(*mConnection, 60, 0, &mCompressor, true, root);
-  if (root) mxmlDelete(root);
+  XMLHelper::SendXMLToConnection(*mConnection, 60, 0, mCompressor, document.Take());
 }
 
 Tree CrawlerTestClient::ReadDocument(int timeoutSeconds) {
@@ -179,10 +173,19 @@ Tree CrawlerTestClient::ReadDocument(int timeoutSeconds) {
       ADD_FAILURE() << "not a stream header line: \"" << *line << "\"";
       return nullptr;
     }
-    mxml_node_t* root =
-        XMLHelper::ReceiveXMLFromConnection(*mConnection, 10, *line, &mDecompressor);
-    if (root) return Tree(root);
+    Tree root = XMLHelper::ReceiveXMLFromConnection(*mConnection, 10, *line, mDecompressor);
+    if (root) return root;
   }
+}
+
+bool CrawlerTestClient::ReadRawDocument(std::string& header, std::string& body, int timeoutSeconds) {
+  try {
+    testsupport::ReadRawXMLMessage(*mConnection, timeoutSeconds, header, body);
+  } catch (const HierarchicalException& e) {
+    if (e.FindLevel(FourCC("NetC"), 3)) return false;
+    throw;
+  }
+  return true;
 }
 
 Tree CrawlerTestClient::ReadResult(int timeoutSeconds) {

@@ -15,19 +15,15 @@
 #include <string>
 #include <vector>
 
+#include "bedrock/CDataCompressor.h"
+#include "quorvalopen/XMLTree.h"
 #include "testsupport/TempFolder.h"
 
-typedef struct _mxml_node_s mxml_node_t;
 class CNetConnection;
-class CDataCompressor;
 
 namespace crawlertest {
 
-// A Mini-XML tree freed on destruction.
-struct TreeDeleter {
-  void operator()(mxml_node_t* node) const;
-};
-using Tree = std::unique_ptr<mxml_node_t, TreeDeleter>;
+using Tree = XMLTree;
 
 // A "CrawlerCommand" (or other) root with command elements, built with the typed adders.
 class CommandDocument {
@@ -85,6 +81,9 @@ public:
   // The next whole document as it came; null when the connection ended. Fails the test when
   // results of an earlier document are still unread (they would be skipped).
   Tree ReadDocument(int timeoutSeconds = 30);
+  // The next document exactly as it came: header line and body bytes (no parse). False
+  // when the connection ended.
+  bool ReadRawDocument(std::string& header, std::string& body, int timeoutSeconds = 30);
   // The next result: one element child of a "CrawlerResult" document, detached into a tree
   // of its own; null when the connection ended. Fails the test on another root name.
   Tree ReadResult(int timeoutSeconds = 30);
@@ -124,8 +123,8 @@ private:
   bool mReaped = false;
   int mStatus = 0;
   std::unique_ptr<CNetConnection> mConnection;
-  CDataCompressor* mCompressor = nullptr;
-  CDataCompressor* mDecompressor = nullptr;
+  CDataCompressor mCompressor;
+  CDataCompressor mDecompressor;
   std::deque<Tree> mUnread;  // results of documents read, in the order sent
 };
 

@@ -187,7 +187,7 @@ TEST_F(CrawlerCommands, ConnectionEndStopsTheSenderAndQuitEndsTheLoop) {
   CrawlerResultSender::Result result;
   ASSERT_TRUE(mCrawler.GetResultPipe().TimedGet(&result, 0));
   EXPECT_EQ(3, result.kind);
-  EXPECT_EQ(nullptr, result.root);
+  EXPECT_EQ(nullptr, result.root.get());
   EXPECT_FALSE(mCrawler.IsDoneForTest());
   mCrawler.GetCommandPipe().Put(CrawlerCommandReceiver::Command{2, nullptr});
   mCrawler.ProcessCommand();

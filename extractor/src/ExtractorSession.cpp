@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "FileContentExtraction.h"
 #include "SharedContentStore.h"
@@ -25,13 +26,6 @@ constexpr int kSendSeconds = 60;
 constexpr int kHangUpSeconds = 20;
 constexpr int kBodySeconds = 60;
 constexpr size_t kMaxLine = 256;
-
-struct TreeFree {
-  void operator()(mxml_node_t* node) const {
-    if (node) mxmlDelete(node);
-  }
-};
-using Tree = std::unique_ptr<mxml_node_t, TreeFree>;
 
 void LogException(CLogFile* log, const char* where) {
   if (!log) return;
@@ -59,7 +53,7 @@ ExtractorSession::ExtractorSession(const ExtractorParams& params, CLogFile* log,
   }
 }
 
-ExtractorSession::~ExtractorSession() { delete mCompressor; }
+ExtractorSession::~ExtractorSession() = default;
 
 void ExtractorSession::Terminate() {
   mTerminated.store(true);
@@ -171,14 +165,14 @@ bool ExtractorSession::Greet(CNetConnection& connection) {
 int ExtractorSession::CommandLoop(CNetConnection& connection) {
   for (;;) {
     std::string line;
-    Tree command;
+    XMLTree command;
     try {
       connection.ReadLine(line, 0, kMaxLine);
       if (!XMLHelper::IsXMLStreamHeaderLine(line)) {
         mLog->TimedLog("### ignored a line that announces no document (%zu bytes)\n", line.size());
         continue;
       }
-      command.reset(XMLHelper::ReceiveXMLFromConnection(connection, kBodySeconds, line, &mCompressor));
+      command = XMLHelper::ReceiveXMLFromConnection(connection, kBodySeconds, line, mCompressor);
     } catch (const HierarchicalException& e) {
       if (IsNet(e, 3) || IsNet(e, 4)) {
         mLog->TimedLog(IsNet(e, 3) ? "indexer connection closed\n" : "terminated\n");
@@ -197,13 +191,12 @@ int ExtractorSession::CommandLoop(CNetConnection& connection) {
     std::string reason;
     // A damaged command still gets its (empty) result, so that the indexer does not wait
     // for it until its time-out.
-    Tree result(command ? HandleCommand(command.get(), willExit, reason)
+    XMLTree result(command ? HandleCommand(command.get(), willExit, reason)
                         : XMLHelper::AddElement(nullptr, ExtractorProtocol::extractorResult));
     command.reset();
     try {
-      mxml_node_t* root = result.release();
-      XMLHelper::SendXMLToConnection(connection, kSendSeconds, CDataCompressor::kNone, &mCompressor,
-                                     true, root);
+      XMLHelper::SendXMLToConnection(connection, kSendSeconds, CDataCompressor::kNone, mCompressor,
+                                     std::move(result));
     } catch (const HierarchicalException& e) {
       if (IsNet(e, 3) || IsNet(e, 4)) {
         mLog->TimedLog(IsNet(e, 3) ? "indexer connection closed\n" : "terminated\n");

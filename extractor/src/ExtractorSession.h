@@ -19,9 +19,9 @@
 #include <string>
 
 #include "ExtractorLaunchFiles.h"
+#include "bedrock/CDataCompressor.h"
 #include "bedrock/CMutex.h"
 
-class CDataCompressor;
 class CLogFile;
 class CNetConnection;
 class FileContentExtraction;
@@ -66,7 +66,7 @@ private:
   CLogFile* mFilesLog;
   std::unique_ptr<FileContentExtraction> mExtraction;
   std::unique_ptr<SharedContentStore> mContents;
-  CDataCompressor* mCompressor = nullptr;  // owned; XMLHelper's state for the connection
+  CDataCompressor mCompressor;  // owned; XMLHelper's state for the connection
   long mFileLimit = kDefaultFileLimit;
   long mFilesDone = 0;
 

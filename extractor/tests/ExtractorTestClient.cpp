@@ -16,13 +16,10 @@
 #include "bedrock/CProcessServices.h"
 #include "bedrock/CSharedMemory.h"
 #include "quorvalopen/XMLHelper.h"
+#include "testsupport/RawXMLMessage.h"
 #include "toolbelt/HierarchicalException.h"
 
 namespace extractortest {
-
-void TreeDeleter::operator()(mxml_node_t* node) const {
-  if (node) mxmlDelete(node);
-}
 
 std::string FileContent::Field(const std::string& name) const {
   for (const auto& [key, value] : fields)
@@ -42,7 +39,6 @@ ExtractorTestClient::ExtractorTestClient() : mIndexPath(mFolder.Join("Test.qvind
 
 ExtractorTestClient::~ExtractorTestClient() {
   mConnection.reset();
-  delete mCompressor;
   if (mPid > 0 && !mReaped) {
     CProcessServices::GetProcessServices().Kill(mPid);
     CProcessServices::GetProcessServices().WaitForExit(mPid, 10000000);
@@ -111,7 +107,7 @@ void ExtractorTestClient::Greet() {
 }
 
 void ExtractorTestClient::Send(mxml_node_t* root) {
-  XMLHelper::SendXMLToConnection(*mConnection, 30, 0, &mCompressor, false, root);
+  XMLHelper::SendXMLToConnection(*mConnection, 30, 0, mCompressor, root);
 }
 
 void ExtractorTestClient::SendExtract(const std::vector<std::string>& paths) {
@@ -127,7 +123,17 @@ Tree ExtractorTestClient::ReadDocument(int timeoutSeconds) {
   std::optional<std::string> header = ReadLine(timeoutSeconds);
   if (!header) return nullptr;
   EXPECT_TRUE(XMLHelper::IsXMLStreamHeaderLine(*header)) << *header;
-  return Tree(XMLHelper::ReceiveXMLFromConnection(*mConnection, timeoutSeconds, *header, &mCompressor));
+  return XMLHelper::ReceiveXMLFromConnection(*mConnection, timeoutSeconds, *header, mCompressor);
+}
+
+bool ExtractorTestClient::ReadRawDocument(std::string& header, std::string& body, int timeoutSeconds) {
+  try {
+    testsupport::ReadRawXMLMessage(*mConnection, timeoutSeconds, header, body);
+  } catch (const HierarchicalException& e) {
+    if (e.FindLevel(FourCC("NetC"), 3)) return false;
+    throw;
+  }
+  return true;
 }
 
 std::vector<std::string> ExtractorTestClient::ChildNames(mxml_node_t* root) {

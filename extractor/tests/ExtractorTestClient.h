@@ -13,18 +13,15 @@
 #include <string>
 #include <vector>
 
+#include "bedrock/CDataCompressor.h"
+#include "quorvalopen/XMLTree.h"
 #include "testsupport/TempFolder.h"
 
-typedef struct _mxml_node_s mxml_node_t;
 class CNetConnection;
-class CDataCompressor;
 
 namespace extractortest {
 
-struct TreeDeleter {
-  void operator()(mxml_node_t* node) const;
-};
-using Tree = std::unique_ptr<mxml_node_t, TreeDeleter>;
+using Tree = XMLTree;
 
 // One "FileContent" as read back: its field names in order, their texts, and the content
 // read from the shared-memory block it names.
@@ -68,6 +65,9 @@ public:
   void Send(mxml_node_t* root);
   // The next document (root element); null when the connection ended.
   Tree ReadDocument(int timeoutSeconds = 60);
+  // The next document exactly as it came: header line and body bytes (no parse). False
+  // when the connection ended.
+  bool ReadRawDocument(std::string& header, std::string& body, int timeoutSeconds = 60);
   // Names of the element children of `root`.
   static std::vector<std::string> ChildNames(mxml_node_t* root);
   // Reads a "FileContent" element and its shared-memory content.
@@ -87,7 +87,7 @@ private:
   pid_t mPid = 0;
   bool mReaped = false;
   std::unique_ptr<CNetConnection> mConnection;
-  CDataCompressor* mCompressor = nullptr;
+  CDataCompressor mCompressor;
 };
 
 }  // namespace extractortest

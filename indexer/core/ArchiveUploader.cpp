@@ -102,7 +102,7 @@ void ArchiveUploader::SetTimeoutsForTest(long stallSeconds, long connectSeconds)
 ArchiveUploader::ArchiveUploader(ArchiveUploader** externalRef, CMutex* refMutex,
                                  CPipe<std::exception*>* exceptionPipe,
                                  CPipe<IndexerAction::Action>* actionPipe)
-    : CThread(reinterpret_cast<CThread**>(externalRef), refMutex),
+    : CThread(externalRef, refMutex),
       mExceptionPipe(exceptionPipe),
       mActionPipe(actionPipe) {
   SetName("QVArchiveUpload");

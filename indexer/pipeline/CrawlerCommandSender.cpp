@@ -2,6 +2,7 @@
 #include "CrawlerCommandSender.h"
 
 #include <mxml.h>
+#include <utility>
 
 #include "Indexer.h"
 #include "bedrock/CDataCompressor.h"
@@ -28,7 +29,6 @@ CrawlerCommandSender::CrawlerCommandSender(CThread** slot, CMutex* slotMutex, In
 
 CrawlerCommandSender::~CrawlerCommandSender() {
   delete mConnection;
-  delete mCompressor;
 }
 
 // The current exception with the sender's level, into the indexer's exception pipe.
@@ -55,16 +55,13 @@ void CrawlerCommandSender::Run() {
       }
       if (command.element) {
         if ((command.code >> 24) == 0x01) {
-          mxml_node_t* document = nullptr;
+          XMLTree element(std::exchange(command.element, nullptr));
           try {
-            document = mxmlNewElement(MXML_NO_PARENT, CrawlerProtocol::crawlerCommand);
-            mxmlAdd(document, MXML_ADD_AFTER, MXML_ADD_TO_PARENT, command.element);
-            command.element = nullptr;
+            XMLTree document(mxmlNewElement(MXML_NO_PARENT, CrawlerProtocol::crawlerCommand));
+            mxmlAdd(document.get(), MXML_ADD_AFTER, MXML_ADD_TO_PARENT, element.release());
             XMLHelper::SendXMLToConnection(*mConnection, kSendTimeoutSeconds, kMethodNone,
-                                           &mCompressor, true, document);
+                                           mCompressor, std::move(document));
           } catch (...) {
-            if (document) mxmlDelete(document);
-            if (command.element) mxmlDelete(command.element);
             Report("send");
           }
         } else {

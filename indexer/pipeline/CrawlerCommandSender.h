@@ -10,10 +10,10 @@
 
 #include <cstdint>
 
+#include "bedrock/CDataCompressor.h"
 #include "bedrock/CThread.h"
 
 typedef struct _mxml_node_s mxml_node_t;
-class CDataCompressor;
 class CMutex;
 class CNetConnection;
 class Indexer;
@@ -43,5 +43,5 @@ private:
 
   Indexer* mIndexer;
   CNetConnection* mConnection;
-  CDataCompressor* mCompressor = nullptr;
+  CDataCompressor mCompressor;
 };

@@ -33,7 +33,7 @@ CrawlerResultReceiver::CrawlerResultReceiver(CThread** slot, CMutex* slotMutex,
   }
 }
 
-CrawlerResultReceiver::~CrawlerResultReceiver() { delete mDecompressor; }
+CrawlerResultReceiver::~CrawlerResultReceiver() = default;
 
 void CrawlerResultReceiver::ProcessXMLResult(mxml_node_t* root) {
   if (!root || mxmlGetType(root) != MXML_ELEMENT) return;
@@ -84,10 +84,10 @@ void CrawlerResultReceiver::Run() {
         continue;
       }
       if (!XMLHelper::IsXMLStreamHeaderLine(line)) break;
-      mxml_node_t* root = nullptr;
+      XMLTree root;
       try {
         root = XMLHelper::ReceiveXMLFromConnection(*mConnection, kReceiveTimeoutSeconds, line,
-                                                   &mDecompressor);
+                                                   mDecompressor);
       } catch (const HierarchicalException& e) {
         if (IsBrokenStream(e)) break;
         if (ReportFailure()) break;
@@ -98,10 +98,8 @@ void CrawlerResultReceiver::Run() {
       }
       if (root) {
         try {
-          ProcessXMLResult(root);
-          mxmlDelete(root);
+          ProcessXMLResult(root.get());
         } catch (...) {
-          mxmlDelete(root);
           if (ReportFailure()) break;
           continue;
         }

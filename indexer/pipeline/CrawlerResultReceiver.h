@@ -7,10 +7,10 @@
 // Nothing is thrown: failures go to the indexer's exception pipe with ("CRRe", 100, 1).
 #pragma once
 
+#include "bedrock/CDataCompressor.h"
 #include "bedrock/CThread.h"
 
 typedef struct _mxml_node_s mxml_node_t;
-class CDataCompressor;
 class CMutex;
 class CNetConnection;
 class Indexer;
@@ -38,6 +38,6 @@ private:
 
   Indexer* mIndexer;
   CNetConnection* mConnection;
-  CDataCompressor* mDecompressor = nullptr;
+  CDataCompressor mDecompressor;
   int mConsecutiveFailures = 0;
 };

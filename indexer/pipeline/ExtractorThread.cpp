@@ -32,13 +32,6 @@ constexpr size_t kMaxLine = 256;
 constexpr int64_t kHelperExitMicroseconds = 2000000;
 constexpr int64_t kHelperKillMicroseconds = 1000000;
 
-struct TreeDeleter {
-  void operator()(mxml_node_t* node) const {
-    if (node) mxmlDelete(node);
-  }
-};
-using Tree = std::unique_ptr<mxml_node_t, TreeDeleter>;
-
 std::string NameOf(mxml_node_t* node) {
   const char* name = node && mxmlGetType(node) == MXML_ELEMENT ? mxmlGetElement(node) : nullptr;
   return name ? name : "";
@@ -69,7 +62,6 @@ ExtractorThread::ExtractorThread(CThread** slot, CMutex* slotMutex, Indexer* ind
 
 ExtractorThread::~ExtractorThread() {
   SetConnection(nullptr);
-  delete mCompressor;
 }
 
 bool ExtractorThread::Detailed() const {
@@ -158,10 +150,9 @@ void ExtractorThread::PostEmptyFileContent(const std::string& path) {
   PostResult(content, true);
 }
 
-mxml_node_t* ExtractorThread::SendCommandAndGetResult(mxml_node_t* element,
-                                                      uint32_t timeoutSeconds) {
+XMLTree ExtractorThread::SendCommandAndGetResult(mxml_node_t* element, uint32_t timeoutSeconds) {
   mCommandBlacklisted = false;
-  Tree root(mxmlNewElement(MXML_NO_PARENT, ExtractorProtocol::extractorCommand));
+  XMLTree root(mxmlNewElement(MXML_NO_PARENT, ExtractorProtocol::extractorCommand));
   mxmlAdd(root.get(), MXML_ADD_AFTER, MXML_ADD_TO_PARENT, element);
   std::string path;
   XMLHelper::GetString(element, ExtractorProtocol::extractPath, path);
@@ -181,7 +172,7 @@ mxml_node_t* ExtractorThread::SendCommandAndGetResult(mxml_node_t* element,
     return true;
   };
 
-  mxml_node_t* result = nullptr;
+  XMLTree result;
   while (!Stopping()) {
     if (!mConnection) {
       // No helper since an earlier launch failed: one fresh launch per command.
@@ -190,15 +181,15 @@ mxml_node_t* ExtractorThread::SendCommandAndGetResult(mxml_node_t* element,
     }
     bool receiving = false;
     try {
-      mxml_node_t* document = root.get();
-      XMLHelper::SendXMLToConnection(*mConnection, kSendTimeoutSeconds, 0, &mCompressor, false,
-                                     document);
+      // The command stays ours: it is sent again to a relaunched helper.
+      XMLHelper::SendXMLToConnection(*mConnection, kSendTimeoutSeconds, 0, mCompressor,
+                                     root.get());
       receiving = true;
       std::string line;
       mConnection->ReadLine(line, timeout, kMaxLine);
       if (XMLHelper::IsXMLStreamHeaderLine(line)) {
         result = XMLHelper::ReceiveXMLFromConnection(*mConnection, kReceiveTimeoutSeconds, line,
-                                                     &mCompressor);
+                                                     mCompressor);
       }
     } catch (const HierarchicalException& e) {
       if (!IsClass(e, FourCC("NetC"))) {
@@ -251,9 +242,9 @@ void ExtractorThread::HandleCommand(const Command& command) {
   if (!command.element) return;
   std::string path;
   XMLHelper::GetString(command.element, ExtractorProtocol::extractPath, path);
-  Tree result;
+  XMLTree result;
   try {
-    result.reset(SendCommandAndGetResult(command.element, command.timeoutSeconds));
+    result = SendCommandAndGetResult(command.element, command.timeoutSeconds);
   } catch (...) {
     // The indexer still waits for this file: release its queued extraction.
     if (!Stopping() && !mCommandBlacklisted) PostEmptyFileContent(path);

@@ -32,12 +32,13 @@
 #include <cstdint>
 #include <string>
 
+#include "bedrock/CDataCompressor.h"
 #include "bedrock/CMutex.h"
 #include "bedrock/CThread.h"
 #include "common/CPipe.h"
+#include "quorvalopen/XMLTree.h"
 
 typedef struct _mxml_node_s mxml_node_t;
-class CDataCompressor;
 class CNetConnection;
 class HierarchicalException;
 class Indexer;
@@ -84,8 +85,8 @@ public:
   void LaunchExtractor();
   // Sends the "Extract" element `element` (taken over: freed here) and waits up to
   // `timeoutSeconds` for the answer, relaunching the helper as needed; the result document's
-  // root (caller frees), or null. Exceptions other than those of the connection pass on.
-  mxml_node_t* SendCommandAndGetResult(mxml_node_t* element, uint32_t timeoutSeconds);
+  // root, or an empty tree. Exceptions other than those of the connection pass on.
+  XMLTree SendCommandAndGetResult(mxml_node_t* element, uint32_t timeoutSeconds);
 
   // Asks the thread to end soon: wakes its waits on the connection; it launches no helper
   // any more and takes no further command. Any thread.
@@ -144,7 +145,7 @@ private:
   uint16_t mPort = 0;
   int32_t mMajorVersion = 0;
   int32_t mMinorVersion = 0;
-  CDataCompressor* mCompressor = nullptr;  // owned; XMLHelper's state for the connection
+  CDataCompressor mCompressor;  // owned; XMLHelper's state for the connection
   bool mWillExit = false;
   std::string mWillExitReason;
   // Set when the running command's file was handed back as failed twice.

@@ -54,7 +54,7 @@ void Indexer::HandleFileRef(mxml_node_t* fileRef, std::string& label) {
   int32_t labelValue = 0;
   std::u16string keywords, tags, otherMetadata, attributes;
   XMLHelper::GetBool(fileRef, "Visible", visible);
-  XMLHelper::GetConditionalInt(fileRef, "Label", labelValue);
+  XMLHelper::GetInt(fileRef, "Label", labelValue);
   XMLHelper::GetBool(fileRef, "Extractable", extractable);
   XMLHelper::GetString(fileRef, "Keywords", keywords);
   XMLHelper::GetString(fileRef, "Tags", tags);

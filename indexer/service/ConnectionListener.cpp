@@ -20,7 +20,7 @@ ConnectionListener::ConnectionListener(ConnectionListener** externalRef, CMutex*
                                        bool stopAfterFirst, const char* greeting,
                                        const char* answer, int16_t major, int16_t minor)
     // The slot holds the most derived type's pointer at the same address (single inheritance).
-    : CThread(reinterpret_cast<CThread**>(externalRef), mutex),
+    : CThread(externalRef, mutex),
       mFirstPort(firstPort),
       mLastPort(lastPort),
       mGreeting(greeting ? greeting : ""),

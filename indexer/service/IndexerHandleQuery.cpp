@@ -2,6 +2,8 @@
 // the hand-over of "Search" to DoSearch.
 #include <mxml.h>
 
+#include <utility>
+
 #include "Indexer.h"
 #include "QuorvalCommandReceiver.h"
 #include "QuorvalListener.h"
@@ -97,8 +99,8 @@ void Indexer::HandleQuery(IndexerAction::Action& action, std::string& label, boo
 
 void Indexer::GetIndexInfo(int32_t tag, QuorvalCommandReceiver* client) {
   mxml_node_t* element = nullptr;
-  mxml_node_t* root = NewReply(QP::indexInfo, tag, element);
-  try {
+  XMLTree root(NewReply(QP::indexInfo, tag, element));
+  {
     int32_t count = 0;
     if (mQuorval) {
       QuorvalStatistics statistics;
@@ -119,28 +121,17 @@ void Indexer::GetIndexInfo(int32_t tag, QuorvalCommandReceiver* client) {
       XMLHelper::AddString(element, QP::indexInfoSharedVolumeURL, source->SharedVolumeURL);
     }
     XMLHelper::AddInt(element, QP::indexInfoLoginType, LoginType());
-  } catch (...) {
-    mxmlDelete(root);
-    throw;
   }
   // The key is made under the client lock, so a client that is leaving is never touched.
   StMutexLocker listenerLock(mListenerMutex);
   StMutexLocker listLock(static_cast<CMutex*>(nullptr));
-  if (!mListener || !mListener->LockAndCheckConnectionThread(listLock, client)) {
-    mxmlDelete(root);
-    return;
-  }
+  if (!mListener || !mListener->LockAndCheckConnectionThread(listLock, client)) return;
   listenerLock.Unlock();
-  try {
-    if (client->ChallengeKey().empty()) {
-      client->ChallengeKey() = CCryptoServices::GenerateRandomKeyBase64(8);
-    }
-    XMLHelper::AddString(element, QP::indexInfoChallengeKey, client->ChallengeKey());
-    client->GetResultPipe()->Put(root);
-  } catch (...) {
-    mxmlDelete(root);
-    throw;
+  if (client->ChallengeKey().empty()) {
+    client->ChallengeKey() = CCryptoServices::GenerateRandomKeyBase64(8);
   }
+  XMLHelper::AddString(element, QP::indexInfoChallengeKey, client->ChallengeKey());
+  client->GetResultPipe()->Put(std::move(root));
 }
 
 void Indexer::Login(int32_t tag, IndexerAction::Action& action) {
@@ -177,11 +168,5 @@ void Indexer::Login(int32_t tag, IndexerAction::Action& action) {
   }
   client->SetLoggedIn(logged);
   client->SetAdmin(admin);
-  mxml_node_t* reply = LoginReply(tag, logged, admin, error);
-  try {
-    client->GetResultPipe()->Put(reply);
-  } catch (...) {
-    mxmlDelete(reply);
-    throw;
-  }
+  client->GetResultPipe()->Put(AdoptXMLTree(LoginReply(tag, logged, admin, error)));
 }

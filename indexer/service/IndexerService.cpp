@@ -2,6 +2,7 @@
 // listener's start and stop, the client registry, the cached status tree and the reply path
 // to a client.
 #include <algorithm>
+#include <utility>
 #include <mxml.h>
 
 #include "Indexer.h"
@@ -80,22 +81,21 @@ void Indexer::AnswerUnhandledCommand(IndexerAction::Action& action, bool query) 
   PutClientReply(action.sender, reply);
 }
 
-void Indexer::PutClientReply(void* receiver, mxml_node_t* reply) {
-  if (!reply) return;
+void Indexer::PutClientReply(void* receiver, mxml_node_t* tree) {
+  if (!tree) return;
+  XMLTree reply(tree);
   StMutexLocker listenerLock(mListenerMutex);
   StMutexLocker listLock(static_cast<CMutex*>(nullptr));
   auto* client = static_cast<QuorvalCommandReceiver*>(receiver);
   if (mListener && client && mListener->LockAndCheckConnectionThread(listLock, client)) {
     listenerLock.Unlock();
-    if (CPipe<mxml_node_t*>* pipe = client->GetResultPipe()) {
+    if (CPipe<XMLTree>* pipe = client->GetResultPipe()) {
       try {
-        pipe->Put(reply);
-        return;
+        pipe->Put(std::move(reply));
       } catch (...) {
       }
     }
   }
-  mxmlDelete(reply);
 }
 
 void Indexer::AddQuorvalCommandReceiver(QuorvalCommandReceiver* receiver) {

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <mxml.h>
+#include <utility>
 
 #include "Indexer.h"
 #include "IndexerAction.h"
@@ -73,13 +74,11 @@ QuorvalCommandReceiver::~QuorvalCommandReceiver() {
   if (it != mConnectionList->end()) mConnectionList->erase(it);
   lock.Unlock();
   delete mConnection;
-  delete mReceiveDecompressor;
-  delete mOwnSendCompressor;
   mTicket.reset();
   sLiveCount -= 1;
 }
 
-CPipe<mxml_node_t*>* QuorvalCommandReceiver::GetResultPipe() {
+CPipe<XMLTree>* QuorvalCommandReceiver::GetResultPipe() {
   StMutexLocker lock(mSenderMutex);
   return mResultSender ? mResultSender->GetResultPipe() : nullptr;
 }
@@ -120,9 +119,8 @@ void QuorvalCommandReceiver::Run() {
       }
       ConnectionAdmission::LogLine(log, "...client connected\n");
     }
-    mResultSender = new QuorvalResultSender(reinterpret_cast<CThread**>(&mResultSender),
-                                            &mSenderMutex, &mSenderDone, mIndexer, this,
-                                            mConnection);
+    mResultSender = new QuorvalResultSender(&mResultSender, &mSenderMutex, &mSenderDone,
+                                            mIndexer, this, mConnection);
     try {
       mResultSender->Start();
     } catch (...) {
@@ -149,7 +147,7 @@ void QuorvalCommandReceiver::Run() {
     if (it != mConnectionList->end()) mConnectionList->erase(it);
   }
   if (started) {
-    if (CPipe<mxml_node_t*>* pipe = GetResultPipe()) pipe->Put(nullptr);
+    if (CPipe<XMLTree>* pipe = GetResultPipe()) pipe->Put(XMLTree());
     mSenderDone.Wait();
     // The sender's end posts the semaphore before it lets go of the sender mutex, a member
     // of this receiver: once it has let go, the receiver may go.
@@ -180,18 +178,18 @@ void QuorvalCommandReceiver::ReadLoop() {
       if (readOK) {
         try {
           if (XMLHelper::IsXMLStreamHeaderLine(line)) {
-            mxml_node_t* tree = ReceiveCommand(line);
+            XMLTree tree = ReceiveCommand(line);
             if (tree) {
-              struct Free {
-                mxml_node_t* t;
+              // What a large command used goes back to the system, not to this arena, once
+              // its tree is gone (members go in reverse order: the tree first).
+              struct Release {
                 bool large;
-                ~Free() {
-                  mxmlDelete(t);
-                  // What a large command used goes back to the system, not to this arena.
+                ~Release() {
                   if (large) CProcessServices::ReleaseFreedMemory();
                 }
-              } freeTree{tree, LargeCommand(line)};
-              ProcessXMLCommand(tree);
+              } release{LargeCommand(line)};
+              XMLTree command = std::move(tree);
+              ProcessXMLCommand(command.get());
             }
           } else {
             TerminateConnection();
@@ -208,13 +206,9 @@ void QuorvalCommandReceiver::ReadLoop() {
     // The local administrator left: the indexer stops, through the same gate as a "Quit" the
     // client would have sent itself.
     if (mQuitWithClient) {
-      mxml_node_t* document = XMLHelper::NewXML("1.0");
-      mxml_node_t* root = mxmlNewElement(document, QP::quorvalAdmin);
+      XMLTree document(XMLHelper::NewXML("1.0"));
+      mxml_node_t* root = mxmlNewElement(document.get(), QP::quorvalAdmin);
       mxmlNewElement(root, QP::quit);
-      struct Free {
-        mxml_node_t* t;
-        ~Free() { mxmlDelete(t); }
-      } freeDocument{document};
       mQuitWithClient = false;
       mEndOfSession = true;
       ProcessXMLCommand(root);
@@ -222,10 +216,10 @@ void QuorvalCommandReceiver::ReadLoop() {
   }
 }
 
-mxml_node_t* QuorvalCommandReceiver::ReceiveCommand(const std::string& headerLine) {
+XMLTree QuorvalCommandReceiver::ReceiveCommand(const std::string& headerLine) {
   try {
     return XMLHelper::ReceiveXMLFromConnection(*mConnection, kDocumentSeconds, headerLine,
-                                               &mReceiveDecompressor,
+                                               mReceiveDecompressor,
                                                XMLHelper::kClientCommandLimits);
   } catch (const HierarchicalException& e) {
     // A document over the bounds, or damaged: one line, and the session ends (the caller).
@@ -270,17 +264,8 @@ void QuorvalCommandReceiver::TerminateConnection() {
 }
 
 void QuorvalCommandReceiver::PutReply(mxml_node_t* reply) {
-  CPipe<mxml_node_t*>* pipe = GetResultPipe();
-  if (!pipe) {
-    mxmlDelete(reply);
-    return;
-  }
-  try {
-    pipe->Put(reply);
-  } catch (...) {
-    mxmlDelete(reply);
-    throw;
-  }
+  XMLTree owned(reply);
+  if (CPipe<XMLTree>* pipe = GetResultPipe()) pipe->Put(std::move(owned));
 }
 
 void QuorvalCommandReceiver::Queue(mxml_node_t* command, bool query) {
@@ -310,11 +295,11 @@ void QuorvalCommandReceiver::ProcessXMLCommand(mxml_node_t* root) {
       else if (method == QP::compressionLZMA2) mCompressionMethod = 3;
     }
   } else if (name == QP::startTLS) {
-    mxml_node_t* reply =
-        XMLHelper::AddBool(nullptr, QP::startingTLS, mIndexer->GetStarterSettings().TLS());
+    XMLTree reply(
+        XMLHelper::AddBool(nullptr, QP::startingTLS, mIndexer->GetStarterSettings().TLS()));
     StMutexLocker writing(mWriteMutex);
     XMLHelper::SendXMLToConnection(*mConnection, kTLSReplySeconds, mCompressionMethod.load(),
-                                   &mOwnSendCompressor, true, reply);
+                                   mOwnSendCompressor, std::move(reply));
   } else if (name == QP::enableBinaryDates) {
     mBinaryDates = true;
   } else if (name == QP::quorvalQuery) {

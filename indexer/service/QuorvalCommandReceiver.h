@@ -23,13 +23,14 @@
 #include <vector>
 
 #include "ConnectionAdmission.h"
+#include "bedrock/CDataCompressor.h"
 #include "bedrock/CMutex.h"
 #include "bedrock/CSemaphore.h"
 #include "bedrock/CThread.h"
 #include "common/CPipe.h"
+#include "quorvalopen/XMLTree.h"
 
 typedef struct _mxml_node_s mxml_node_t;
-class CDataCompressor;
 class CNetConnection;
 class Indexer;
 class QuorvalResultSender;
@@ -54,7 +55,7 @@ public:
   void ProcessXMLCommand(mxml_node_t* root);
   // The sender's result pipe; null once the sender has ended. Callers other than this thread
   // hold the connection-thread list mutex (LockAndCheckConnectionThread).
-  CPipe<mxml_node_t*>* GetResultPipe();
+  CPipe<XMLTree>* GetResultPipe();
   // Applies the end-of-session rule (a local client whose index does not keep running quits
   // the indexer when it leaves).
   void TerminateConnection();
@@ -103,13 +104,13 @@ private:
   std::atomic<bool> mLoggedIn{false};
   std::atomic<bool> mAdmin{false};
   bool mQuitWithClient = false;
-  CDataCompressor* mReceiveDecompressor = nullptr;
-  CDataCompressor* mOwnSendCompressor = nullptr;  // for the one document written here
+  CDataCompressor mReceiveDecompressor;
+  CDataCompressor mOwnSendCompressor;  // for the one document written here
   std::string mChallengeKey;
   std::atomic<bool> mBinaryDates{false};
   // Reads the document a header announced under the limits of a client command; logs a
   // refused one. Throws as XMLHelper::ReceiveXMLFromConnection.
-  mxml_node_t* ReceiveCommand(const std::string& headerLine);
+  XMLTree ReceiveCommand(const std::string& headerLine);
   static bool LargeCommand(const std::string& headerLine);
   static void ReleaseMemoryOfEndedClient();
   void JoinConnectionList();

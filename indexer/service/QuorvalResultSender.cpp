@@ -1,6 +1,7 @@
 #include "QuorvalResultSender.h"
 
 #include <mxml.h>
+#include <utility>
 
 #include "ConnectionAdmission.h"
 #include "Indexer.h"
@@ -16,7 +17,7 @@ constexpr int kSendSeconds = 60;
 constexpr long kReplySpinMicroseconds = 100;
 }
 
-QuorvalResultSender::QuorvalResultSender(CThread** externalRef, CMutex* mutex, CSemaphore* done,
+QuorvalResultSender::QuorvalResultSender(CThreadSlot externalRef, CMutex* mutex, CSemaphore* done,
                                          Indexer* indexer, QuorvalCommandReceiver* receiver,
                                          CNetConnection* connection)
     : CThread(externalRef, mutex, done),
@@ -29,20 +30,15 @@ QuorvalResultSender::QuorvalResultSender(CThread** externalRef, CMutex* mutex, C
   mResultPipe.SetSpinMicroseconds(kReplySpinMicroseconds);
 }
 
-QuorvalResultSender::~QuorvalResultSender() {
-  mxml_node_t* left = nullptr;
-  while (mResultPipe.TimedGet(&left, 0)) {
-    if (left) mxmlDelete(left);
-  }
-  delete mCompressor;
-}
+// Replies still queued go with the pipe.
+QuorvalResultSender::~QuorvalResultSender() = default;
 
 void QuorvalResultSender::Run() {
   CLogFile* log = mIndexer->GetLog();
   ConnectionAdmission::LogLine(log, "result sender thread 0x%016lx started\n", (unsigned long)this);
   mStop = false;
   while (!mStop) {
-    mxml_node_t* tree = nullptr;
+    XMLTree tree;
     try {
       mResultPipe.Get(&tree);
       if (!tree) {
@@ -51,9 +47,8 @@ void QuorvalResultSender::Run() {
       }
       StMutexLocker writing(mReceiver->WriteMutex());
       XMLHelper::SendXMLToConnection(*mConnection, kSendSeconds, mReceiver->CompressionMethod(),
-                                     &mCompressor, true, tree);
+                                     mCompressor, std::move(tree));
     } catch (...) {
-      if (tree) mxmlDelete(tree);
       HierarchicalException e = HierarchicalException::FromCurrentException();
       e.AddLevel(FourCC("QRSn"), 100, 1, 0);
       // A broken connection is reported once: a client that leaves with many replies queued

@@ -9,11 +9,12 @@
 // sender thread's.
 #pragma once
 
+#include "bedrock/CDataCompressor.h"
 #include "bedrock/CThread.h"
 #include "common/CPipe.h"
+#include "quorvalopen/XMLTree.h"
 
 typedef struct _mxml_node_s mxml_node_t;
-class CDataCompressor;
 class CMutex;
 class CNetConnection;
 class CSemaphore;
@@ -22,11 +23,11 @@ class QuorvalCommandReceiver;
 
 class QuorvalResultSender : public CThread {
 public:
-  QuorvalResultSender(CThread** externalRef, CMutex* mutex, CSemaphore* done, Indexer* indexer,
+  QuorvalResultSender(CThreadSlot externalRef, CMutex* mutex, CSemaphore* done, Indexer* indexer,
                       QuorvalCommandReceiver* receiver, CNetConnection* connection);
   ~QuorvalResultSender() override;
 
-  CPipe<mxml_node_t*>* GetResultPipe() { return &mResultPipe; }
+  CPipe<XMLTree>* GetResultPipe() { return &mResultPipe; }
 
 protected:
   void Run() override;
@@ -35,8 +36,8 @@ private:
   Indexer* mIndexer;
   QuorvalCommandReceiver* mReceiver;
   CNetConnection* mConnection;
-  CPipe<mxml_node_t*> mResultPipe{-1};
+  CPipe<XMLTree> mResultPipe{-1};
   bool mStop = false;
   bool mNetworkFailureReported = false;
-  CDataCompressor* mCompressor = nullptr;
+  CDataCompressor mCompressor;
 };

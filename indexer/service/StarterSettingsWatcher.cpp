@@ -26,7 +26,7 @@ struct FdCloser {
 
 StarterSettingsWatcher::StarterSettingsWatcher(StarterSettingsWatcher** externalRef,
                                                CMutex* refMutex, Indexer* indexer)
-    : CThread(reinterpret_cast<CThread**>(externalRef), refMutex), mIndexer(indexer) {
+    : CThread(externalRef, refMutex), mIndexer(indexer) {
   SetName("QVSettingsWatch");
   if (externalRef) *externalRef = this;
 }

@@ -22,8 +22,8 @@
 #include "CrawlerCommandSender.h"
 #include "CrawlerResultReceiver.h"
 #include "Indexer.h"
-#include "bedrock/CLogFile.h"
 #include "bedrock/CFileSpec.h"
+#include "bedrock/CLogFile.h"
 #include "bedrock/CNetConnection.h"
 #include "bedrock/CProcessServices.h"
 #include "bedrock/CThread.h"
@@ -356,8 +356,8 @@ void SendText(CNetConnection& connection, const std::string& xml) {
     mxmlRemove(root);
     mxmlDelete(tree);
   }
-  CDataCompressor* compressor = nullptr;
-  XMLHelper::SendXMLToConnection(connection, 10, 0, &compressor, true, root);
+  CDataCompressor compressor;
+  XMLHelper::SendXMLToConnection(connection, 10, 0, compressor, XMLTree(root));
 }
 
 TEST(CrawlerLinkTest, ReceiverSplitsCrawlerResultsAndIgnoresOtherRoots) {
@@ -445,12 +445,12 @@ TEST(CrawlerLinkTest, SenderWrapsEachCommandAndEndsWhenThePipeIsAborted) {
   pipe.Put({CrawlerCommandSender::kSend, mxmlNewElement(MXML_NO_PARENT, "AbortCrawling")});
 
   std::vector<std::string> received;
-  CDataCompressor* decompressor = nullptr;
+  CDataCompressor decompressor;
   for (int i = 0; i < 2; ++i) {
     std::string line;
     pair.far->ReadLine(line, 10);
     ASSERT_TRUE(XMLHelper::IsXMLStreamHeaderLine(line)) << line;
-    mxml_node_t* root = XMLHelper::ReceiveXMLFromConnection(*pair.far, 10, line, &decompressor);
+    mxml_node_t* root = XMLHelper::ReceiveXMLFromConnection(*pair.far, 10, line, decompressor).release();
     ASSERT_NE(root, nullptr);
     std::string text = ElementName(root) + ":";
     for (mxml_node_t* c = mxmlGetFirstChild(root); c; c = mxmlGetNextSibling(c)) {

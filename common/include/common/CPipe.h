@@ -3,13 +3,15 @@
 // Safe for any number of producers and takers. Takers block until an element arrives; a bound
 // of 0 or more makes a producer wait while the queue holds more elements than the bound (-1:
 // unbounded, what every pipe of the system uses). Elements are values: a pointer element's
-// target is never freed by the pipe, and whoever takes the pointer owns it.
+// target is never freed by the pipe, and whoever takes the pointer owns it; an owning
+// element (a tree) is moved in and out, and what Abort or the pipe's end drops is freed.
 //
 // Abort empties the queue and wakes every waiter: Put then throws HierarchicalException
 // ("thre", 5, 15) and Get/TimedGet ("thre", 5, 16) until Reopen. Clear only empties.
 #pragma once
 
 #include <deque>
+#include <utility>
 
 #include "bedrock/CMutex.h"
 #include "bedrock/CSemaphore.h"
@@ -30,22 +32,12 @@ public:
 
   // Appends a copy of `element`; blocks while the queue is over the bound.
   // Throws ("thre", 5, 15) when the pipe is or gets aborted.
-  void Put(const T& element) {
-    StMutexLocker lock(mMutex);
-    if (mAborted) ThrowAborted(kPutAborted);
-    mQueue.push_back(element);
-    mItems.Post();
-    if (mBound >= 0 && long(mQueue.size()) > mBound) {
-      // The element stays queued while its producer waits: a taker may take it.
-      try {
-        mSpace.Wait(mMutex);
-      } catch (const HierarchicalException& e) {
-        Translate(e, kPutAborted);
-      }
-    }
-  }
+  void Put(const T& element) { PutElement(element); }
+  // Appends `element` moved in (an element that owns what it holds, such as a tree). When
+  // the pipe is already aborted it is left as it was: still the caller's.
+  void Put(T&& element) { PutElement(std::move(element)); }
 
-  // Copies the front element into *out and removes it; waits until there is one.
+  // Moves the front element into *out and removes it; waits until there is one.
   // Throws ("thre", 5, 16) when the pipe is or gets aborted.
   void Get(T* out) {
     StMutexLocker lock(mMutex);
@@ -57,7 +49,6 @@ public:
     }
     TakeFront(out);
   }
-
   // As Get, waiting at most `microseconds` (0: poll only; negative: take nothing). Returns
   // false, with *out untouched, when no element was taken.
   bool TimedGet(T* out, long long microseconds) {
@@ -142,9 +133,25 @@ private:
     throw e;
   }
 
+  template <typename U>
+  void PutElement(U&& element) {
+    StMutexLocker lock(mMutex);
+    if (mAborted) ThrowAborted(kPutAborted);
+    mQueue.push_back(std::forward<U>(element));
+    mItems.Post();
+    if (mBound >= 0 && long(mQueue.size()) > mBound) {
+      // The element stays queued while its producer waits: a taker may take it.
+      try {
+        mSpace.Wait(mMutex);
+      } catch (const HierarchicalException& e) {
+        Translate(e, kPutAborted);
+      }
+    }
+  }
+
   // REQUIRES: the mutex is held and one count of the items semaphore was claimed.
   void TakeFront(T* out) {
-    *out = mQueue.front();
+    *out = std::move(mQueue.front());
     mQueue.pop_front();
     if (mBound >= 0 && long(mQueue.size()) == mBound) mSpace.Post();
   }

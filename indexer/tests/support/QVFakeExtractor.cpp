@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
   if (start == "noport") {
     for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
   }
-  CDataCompressor* compressor = nullptr;
+  CDataCompressor compressor;
   try {
     CNetConnection listener;
     uint16_t port = listener.Listen(false, 0, 0, 1);
@@ -116,7 +116,7 @@ int main(int argc, char** argv) {
       std::string header;
       connection->ReadLine(header, 0, 256);
       mxml_node_t* command =
-          XMLHelper::ReceiveXMLFromConnection(*connection, 10, header, &compressor);
+          XMLHelper::ReceiveXMLFromConnection(*connection, 10, header, compressor).release();
       std::string path;
       XMLHelper::GetString(XMLHelper::GetElement(command, "Extract"), "Path", path);
       if (command) mxmlDelete(command);
@@ -133,12 +133,11 @@ int main(int argc, char** argv) {
       XMLHelper::AddString(content, "Path", path);
       XMLHelper::AddInt64(content, "ExtractDuration", 1);
       if (!willExit.empty()) XMLHelper::AddString(result, "ExtractorWillExit", willExit);
-      XMLHelper::SendXMLToConnection(*connection, 30, 0, &compressor, true, result);
+      XMLHelper::SendXMLToConnection(*connection, 30, 0, compressor, XMLTree(result));
       if (!willExit.empty()) break;
     }
   } catch (...) {
     // The indexer went away or sent nonsense: the helper's life is over.
   }
-  delete compressor;
   return 0;
 }

@@ -6,6 +6,7 @@
 #include "bedrock/CDataCompressor.h"
 #include "bedrock/CNetConnection.h"
 #include "quorvalopen/XMLHelper.h"
+#include "testsupport/RawXMLMessage.h"
 #include "toolbelt/HierarchicalException.h"
 
 namespace testsupport {
@@ -14,8 +15,6 @@ QuorvalTestClient::QuorvalTestClient() = default;
 
 QuorvalTestClient::~QuorvalTestClient() {
   Close();
-  delete mCompressor;
-  delete mDecompressor;
 }
 
 void QuorvalTestClient::Connect(uint16_t port, const std::string& host, int timeoutSeconds) {
@@ -42,7 +41,7 @@ bool QuorvalTestClient::Open(uint16_t port, const std::string& host) {
 }
 
 void QuorvalTestClient::Send(mxml_node_t* root, int method) {
-  XMLHelper::SendXMLToConnection(*mConnection, 10, method, &mCompressor, true, root);
+  XMLHelper::SendXMLToConnection(*mConnection, 10, method, mCompressor, XMLTree(root));
 }
 
 void QuorvalTestClient::SendRaw(const std::string& bytes) { mConnection->Write(bytes, 10); }
@@ -60,8 +59,7 @@ mxml_node_t* QuorvalTestClient::Receive(int timeoutSeconds, int* method) {
     if (method) *method = announced;
     mLastReceivedBytes = line.size() + 1 + bodyLength;
     const auto start = std::chrono::steady_clock::now();
-    mxml_node_t* tree = XMLHelper::ReceiveXMLFromConnection(*mConnection, timeoutSeconds, line,
-                                                            &mDecompressor);
+    mxml_node_t* tree = XMLHelper::ReceiveXMLFromConnection(*mConnection, timeoutSeconds, line, mDecompressor).release();
     mLastParseMicros = std::chrono::duration<double, std::micro>(
                            std::chrono::steady_clock::now() - start)
                            .count();
@@ -69,6 +67,16 @@ mxml_node_t* QuorvalTestClient::Receive(int timeoutSeconds, int* method) {
   } catch (const HierarchicalException&) {
     return nullptr;
   }
+}
+
+bool QuorvalTestClient::ReadRawDocument(std::string& header, std::string& body, int timeoutSeconds) {
+  try {
+    testsupport::ReadRawXMLMessage(*mConnection, timeoutSeconds, header, body);
+  } catch (const HierarchicalException& e) {
+    if (e.FindLevel(FourCC("NetC"), 3)) return false;
+    throw;
+  }
+  return true;
 }
 
 bool QuorvalTestClient::WaitForClose(int timeoutSeconds) {

@@ -13,9 +13,9 @@
 #include <utility>
 
 #include <mxml.h>
+#include "bedrock/CDataCompressor.h"
 
 class CNetConnection;
-class CDataCompressor;
 
 namespace testsupport {
 
@@ -41,6 +41,9 @@ public:
   // Reads the next document; null when none came within the time-out (the connection is then
   // of no further use). The header's compression method goes to *method.
   mxml_node_t* Receive(int timeoutSeconds = 10, int* method = nullptr);
+  // The next document exactly as it came: header line and body bytes (no parse). False
+  // when the connection ended.
+  bool ReadRawDocument(std::string& header, std::string& body, int timeoutSeconds = 10);
   // Bytes on the wire of the last document Receive read (header line and body).
   size_t LastReceivedBytes() const { return mLastReceivedBytes; }
   // Microseconds the last Receive spent after the header line came: reading the rest of the
@@ -61,8 +64,8 @@ public:
 
 private:
   std::unique_ptr<CNetConnection> mConnection;
-  CDataCompressor* mCompressor = nullptr;
-  CDataCompressor* mDecompressor = nullptr;
+  CDataCompressor mCompressor;
+  CDataCompressor mDecompressor;
   size_t mLastReceivedBytes = 0;
   double mLastParseMicros = 0;
 };

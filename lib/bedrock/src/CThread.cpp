@@ -12,7 +12,7 @@
 #include "bedrock/CSemaphore.h"
 #include "toolbelt/HierarchicalException.h"
 
-CThread::CThread(CThread** externalRef, CMutex* refMutex, CSemaphore* done)
+CThread::CThread(CThreadSlot externalRef, CMutex* refMutex, CSemaphore* done)
     : mExternalRef(externalRef), mRefMutex(refMutex), mDone(done) {}
 
 CThread::~CThread() = default;
@@ -49,7 +49,7 @@ void CThread::Finish() {
   CSemaphore* done = mDone;
   CMutex* refMutex = mRefMutex;
   if (refMutex) refMutex->Lock();
-  if (mExternalRef && *mExternalRef == this) *mExternalRef = nullptr;
+  mExternalRef.ClearIf(this);
   // Delete under the mutex, so an owner that saw the reference cleared never races with the
   // destructor of a subclass that still touches the owner's data.
   // The done semaphore is posted while the mutex is still held: once it is released the

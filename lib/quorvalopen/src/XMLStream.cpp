@@ -50,15 +50,6 @@ bool ParseHeader(const char* line, Header& header) {
   return true;
 }
 
-CDataCompressor& CompressorOf(CDataCompressor** slot, std::unique_ptr<CDataCompressor>& local) {
-  if (!slot) {
-    local = std::make_unique<CDataCompressor>();
-    return *local;
-  }
-  if (!*slot) *slot = new CDataCompressor();
-  return **slot;
-}
-
 // True when the text holds more than `limit` '<' (every element needs one; text cannot).
 bool TagsOver(const std::string& xml, size_t limit) {
   size_t tags = 0;
@@ -82,27 +73,23 @@ bool XMLHelper::IsXMLStreamHeaderLine(const std::string& line) {
 }
 
 void XMLHelper::SendXMLToConnection(CNetConnection& connection, int timeoutSeconds, int method,
-                                    CDataCompressor** compressorSlot, bool take,
-                                    mxml_node_t*& root, const char* extraText) {
+                                    CDataCompressor& compressor, XMLTree&& root,
+                                    const char* extraText) {
+  // The tree goes once it is written out, whatever happens afterwards.
+  XMLTree sent = std::move(root);
+  SendXMLToConnection(connection, timeoutSeconds, method, compressor,
+                      static_cast<const mxml_node_t*>(sent.get()), extraText);
+}
+
+void XMLHelper::SendXMLToConnection(CNetConnection& connection, int timeoutSeconds, int method,
+                                    CDataCompressor& compressor, const mxml_node_t* root,
+                                    const char* extraText) {
+  if (!CDataCompressor::IsKnownMethod(method))
+    throw HierarchicalException(kXMLh, 2, 3, method, "unknown compression method");
   std::string xml;
-  {
-    // The tree goes as soon as it is written out, whatever happens afterwards.
-    struct Taker {
-      bool take;
-      mxml_node_t*& root;
-      ~Taker() {
-        if (take && root) {
-          mxmlDelete(root);
-          root = nullptr;
-        }
-      }
-    } taker{take, root};
-    if (!CDataCompressor::IsKnownMethod(method))
-      throw HierarchicalException(kXMLh, 2, 3, method, "unknown compression method");
-    if (root) {
-      xml = SaveXMLText(root, false);
-      if (xml.empty()) throw HierarchicalException(kXMLh, 2, 6, 0, "document cannot be written");
-    }
+  if (root) {
+    xml = SaveXMLText(const_cast<mxml_node_t*>(root), false);
+    if (xml.empty()) throw HierarchicalException(kXMLh, 2, 6, 0, "document cannot be written");
   }
   if (xml.size() > kMaxXMLStreamBody)
     throw HierarchicalException(kXMLh, 2, 6, 0, "document too large to send");
@@ -110,9 +97,8 @@ void XMLHelper::SendXMLToConnection(CNetConnection& connection, int timeoutSecon
   std::string compressed;
   const std::string* body = &xml;
   if (method != CDataCompressor::kNone) {
-    std::unique_ptr<CDataCompressor> local;
     try {
-      CompressorOf(compressorSlot, local).Compress(method, xml.data(), xml.size(), compressed);
+      compressor.Compress(method, xml.data(), xml.size(), compressed);
     } catch (HierarchicalException& e) {
       e.AddLevel(kXMLh, 2, 6, method, "compression failed");
       throw;
@@ -147,17 +133,10 @@ void XMLHelper::SendXMLToConnection(CNetConnection& connection, int timeoutSecon
   }
 }
 
-mxml_node_t* XMLHelper::ReceiveXMLFromConnection(CNetConnection& connection, int timeoutSeconds,
-                                                 const std::string& headerLine,
-                                                 CDataCompressor** decompressorSlot) {
-  return ReceiveXMLFromConnection(connection, timeoutSeconds, headerLine, decompressorSlot,
-                                  kPeerResultLimits);
-}
-
-mxml_node_t* XMLHelper::ReceiveXMLFromConnection(CNetConnection& connection, int timeoutSeconds,
-                                                 const std::string& headerLine,
-                                                 CDataCompressor** decompressorSlot,
-                                                 const ReceiveLimits& limits) {
+XMLTree XMLHelper::ReceiveXMLFromConnection(CNetConnection& connection, int timeoutSeconds,
+                                            const std::string& headerLine,
+                                            CDataCompressor& decompressor,
+                                            const ReceiveLimits& limits) {
   Header header;
   if (headerLine.find('\0') != std::string::npos || !ParseHeader(headerLine.c_str(), header))
     throw HierarchicalException(kXMLh, 2, 1, 0, "not an XML stream header");
@@ -178,14 +157,12 @@ mxml_node_t* XMLHelper::ReceiveXMLFromConnection(CNetConnection& connection, int
 
   if (!CDataCompressor::IsKnownMethod(header.method))
     throw HierarchicalException(kXMLh, 2, 3, header.method, "unknown compression method");
-  if (header.xmlLength == 0 && header.bodyLength == 0) return nullptr;
+  if (header.xmlLength == 0 && header.bodyLength == 0) return XMLTree();
 
   std::string decompressed;
   const std::string* xml = &body;
   if (header.method != CDataCompressor::kNone) {
-    std::unique_ptr<CDataCompressor> local;
-    if (!CompressorOf(decompressorSlot, local)
-             .Decompress(header.method, body.data(), body.size(), decompressed,
+    if (!decompressor.Decompress(header.method, body.data(), body.size(), decompressed,
                          size_t(header.xmlLength)))
       throw HierarchicalException(kXMLh, 2, 4, header.method, "damaged compressed document");
     xml = &decompressed;
@@ -195,7 +172,7 @@ mxml_node_t* XMLHelper::ReceiveXMLFromConnection(CNetConnection& connection, int
   if (limits.maxTags != SIZE_MAX && TagsOver(*xml, limits.maxTags))
     throw HierarchicalException(kXMLh, 2, 7, 0, "document has too many elements");
 
-  mxml_node_t* root = LoadXMLText(*xml);
+  XMLTree root(LoadXMLText(*xml));
   if (!root) throw HierarchicalException(kXMLh, 2, 5, 0, "document is not well-formed XML");
   return root;
 }

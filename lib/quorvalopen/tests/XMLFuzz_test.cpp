@@ -125,7 +125,7 @@ TEST(XMLFuzz, ReceiverRefusesDamagedDocuments) {
   uint16_t port = listener.Listen(false, 0, 0, 1);
   client.Connect("127.0.0.1", port, 5);
   std::unique_ptr<CNetConnection> server(listener.Accept(5));
-  CDataCompressor* slot = nullptr;
+  CDataCompressor slot;
   std::mt19937 random(42);
 
   std::string xml = kConfig;
@@ -157,7 +157,7 @@ TEST(XMLFuzz, ReceiverRefusesDamagedDocuments) {
     server->ReadLine(line, 5);
     ASSERT_TRUE(XMLHelper::IsXMLStreamHeaderLine(line));
     try {
-      mxml_node_t* root = XMLHelper::ReceiveXMLFromConnection(*server, 5, line, &slot);
+      mxml_node_t* root = XMLHelper::ReceiveXMLFromConnection(*server, 5, line, slot).release();
       ++accepted;
       if (root) mxmlDelete(root);
     } catch (const HierarchicalException& e) {
@@ -165,7 +165,6 @@ TEST(XMLFuzz, ReceiverRefusesDamagedDocuments) {
       ++refused;
     }
   }
-  delete slot;
   EXPECT_GT(accepted, 100);
   EXPECT_GT(refused, 100);
 }

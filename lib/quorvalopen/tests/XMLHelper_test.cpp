@@ -172,10 +172,10 @@ TEST(XMLHelper, ConditionalAddersLeaveOutNothingValues) {
   XMLHelper::AddConditionalString(root, "S", std::u16string(u"x"));
   EXPECT_EQ(ChildNames(root), (std::vector<std::string>{"I", "S"}));
   int32_t value = 0;
-  EXPECT_TRUE(XMLHelper::GetConditionalInt(root, "I", value));
+  EXPECT_TRUE(XMLHelper::GetInt(root, "I", value));
   EXPECT_EQ(value, 3);
   value = 0;
-  EXPECT_FALSE(XMLHelper::GetConditionalInt(root, "I0", value));
+  EXPECT_FALSE(XMLHelper::GetInt(root, "I0", value));
   EXPECT_EQ(value, 0);
 }
 

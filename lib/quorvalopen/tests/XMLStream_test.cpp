@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <thread>
+#include <utility>
 
 #include "bedrock/CDataCompressionServices.h"
 #include "bedrock/CDataCompressor.h"
@@ -19,8 +20,8 @@ struct Pair {
   CNetConnection listener;
   CNetConnection client;
   std::unique_ptr<CNetConnection> server;
-  CDataCompressor* sendSlot = nullptr;
-  CDataCompressor* receiveSlot = nullptr;
+  CDataCompressor sendSlot;
+  CDataCompressor receiveSlot;
 
   Pair() {
     uint16_t port = listener.Listen(false, 0, 0, 5);
@@ -28,8 +29,6 @@ struct Pair {
     server.reset(listener.Accept(5));
   }
   ~Pair() {
-    delete sendSlot;
-    delete receiveSlot;
   }
 
   // Reads the next header line and its document on the server side.
@@ -37,7 +36,7 @@ struct Pair {
     std::string line;
     server->ReadLine(line, timeoutSeconds);
     EXPECT_TRUE(XMLHelper::IsXMLStreamHeaderLine(line)) << line;
-    return XMLHelper::ReceiveXMLFromConnection(*server, timeoutSeconds, line, &receiveSlot);
+    return XMLHelper::ReceiveXMLFromConnection(*server, timeoutSeconds, line, receiveSlot).release();
   }
 };
 
@@ -71,7 +70,7 @@ TEST_P(StreamMethod, TreeArrivesEqual) {
   for (int size : {0, 3, 2000}) {
     mxml_node_t* tree = SampleTree(size);
     std::string expected = XMLHelper::SaveXMLText(tree, false);
-    XMLHelper::SendXMLToConnection(pair.client, 60, GetParam(), &pair.sendSlot, true, tree,
+    XMLHelper::SendXMLToConnection(pair.client, 60, GetParam(), pair.sendSlot, AdoptXMLTree(std::exchange(tree, nullptr)),
                                    "test extra");
     EXPECT_EQ(tree, nullptr) << "take must clear the caller's reference";
     mxml_node_t* got = pair.Receive();
@@ -95,7 +94,7 @@ TEST(XMLStream, MethodsSwitchOnOneConnectionAndTextsSurvive) {
   for (int method : {3, 0, 2, 1, 2, 0}) {
     mxml_node_t* tree = XMLHelper::AddElement(nullptr, "QuorvalQuery");
     XMLHelper::AddString(tree, "Text", text);
-    XMLHelper::SendXMLToConnection(pair.client, 60, method, &pair.sendSlot, false, tree);
+    XMLHelper::SendXMLToConnection(pair.client, 60, method, pair.sendSlot, tree);
     ASSERT_NE(tree, nullptr) << "without take the tree stays the caller's";
     mxmlDelete(tree);
     mxml_node_t* got = pair.Receive();
@@ -130,7 +129,7 @@ TEST(XMLStream, MissingBodyTimesOut) {
   std::string line;
   pair.server->ReadLine(line, 5);
   auto level = FailureOf([&] {
-    XMLHelper::ReceiveXMLFromConnection(*pair.server, 1, line, &pair.receiveSlot);
+    XMLHelper::ReceiveXMLFromConnection(*pair.server, 1, line, pair.receiveSlot).release();
   });
   EXPECT_EQ(level.classCode, kNetC);
   EXPECT_EQ(level.what, 1);
@@ -165,7 +164,7 @@ TEST(XMLStream, RefusedBodies) {
     pair.server->ReadLine(line, 5);
     EXPECT_TRUE(XMLHelper::IsXMLStreamHeaderLine(line));
     auto level = FailureOf([&] {
-      XMLHelper::ReceiveXMLFromConnection(*pair.server, 5, line, &pair.receiveSlot);
+      XMLHelper::ReceiveXMLFromConnection(*pair.server, 5, line, pair.receiveSlot).release();
     });
     EXPECT_EQ(level.classCode, kXMLh);
     EXPECT_EQ(level.what, 2);
@@ -219,13 +218,13 @@ TEST(XMLStream, ReceiveLimitsRefuseWhatGoesOverThem) {
     pair.server->ReadLine(line, 5);
     if (c.when == 0) {
       mxml_node_t* root =
-          XMLHelper::ReceiveXMLFromConnection(*pair.server, 5, line, &pair.receiveSlot, limits);
+          XMLHelper::ReceiveXMLFromConnection(*pair.server, 5, line, pair.receiveSlot, limits).release();
       ASSERT_NE(root, nullptr);
       EXPECT_STREQ(mxmlGetElement(root), "R");
       mxmlDelete(root);
     } else {
       auto level = FailureOf([&] {
-        XMLHelper::ReceiveXMLFromConnection(*pair.server, 5, line, &pair.receiveSlot, limits);
+        XMLHelper::ReceiveXMLFromConnection(*pair.server, 5, line, pair.receiveSlot, limits).release();
       });
       EXPECT_EQ(level.classCode, kXMLh);
       EXPECT_EQ(level.what, 2);
@@ -237,7 +236,7 @@ TEST(XMLStream, ReceiveLimitsRefuseWhatGoesOverThem) {
   // The default limits (our own peers' results) still take a large document.
   Pair pair;
   mxml_node_t* tree = SampleTree(20000);
-  XMLHelper::SendXMLToConnection(pair.client, 60, 2, &pair.sendSlot, true, tree);
+  XMLHelper::SendXMLToConnection(pair.client, 60, 2, pair.sendSlot, AdoptXMLTree(std::exchange(tree, nullptr)));
   mxml_node_t* root = pair.Receive();
   ASSERT_NE(root, nullptr);
   mxmlDelete(root);
@@ -249,7 +248,7 @@ TEST(XMLStream, SendAfterPeerLeftThrowsNetCAndStillFreesTheTree) {
   auto level = FailureOf([&] {
     for (int i = 0; i < 200; ++i) {
       mxml_node_t* tree = SampleTree(500);
-      XMLHelper::SendXMLToConnection(pair.client, 5, 0, &pair.sendSlot, true, tree);
+      XMLHelper::SendXMLToConnection(pair.client, 5, 0, pair.sendSlot, AdoptXMLTree(std::exchange(tree, nullptr)));
       ASSERT_EQ(tree, nullptr);
     }
   });
@@ -259,7 +258,7 @@ TEST(XMLStream, SendAfterPeerLeftThrowsNetCAndStillFreesTheTree) {
 TEST(XMLStream, EmptyDocumentIsNull) {
   Pair pair;
   mxml_node_t* none = nullptr;
-  XMLHelper::SendXMLToConnection(pair.client, 60, 0, &pair.sendSlot, true, none);
+  XMLHelper::SendXMLToConnection(pair.client, 60, 0, pair.sendSlot, AdoptXMLTree(std::exchange(none, nullptr)));
   EXPECT_EQ(pair.Receive(), nullptr);
 }
 

@@ -3,10 +3,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "AdminChannel.h"
 #include "ConnectionControl.h"
 #include "EngineLink.h"
+#include "LoginStore.h"
 #include "ReasonCodes.h"
 #include "SearchCenter.h"
 #include "SearchSource.h"
@@ -15,7 +17,6 @@
 #include "bedrock/CProcessServices.h"
 #include "bedrock/StMutexLocker.h"
 #include "common/QuorvalProtocol.h"
-#include "LoginStore.h"
 #include "quorvalopen/XMLHelper.h"
 #include "searchcenter/EngineErrors.h"
 #include "searchcenter/StarterSettingsFile.h"
@@ -78,8 +79,6 @@ ServerConnection::ServerConnection(CThread** slot, EngineLink& link,
 }
 
 ServerConnection::~ServerConnection() {
-  delete mSendCompressor;
-  delete mReceiveDecompressor;
   std::fill(mPlan.password.begin(), mPlan.password.end(), '\0');
 }
 
@@ -179,9 +178,8 @@ void ServerConnection::Handshake() {
 }
 
 void ServerConnection::Send(XMLTree document) {
-  mxml_node_t* raw = document.release();
   XMLHelper::SendXMLToConnection(mControl->connection, mPlan.replyTimeout, mCompression,
-                                 &mSendCompressor, true, raw);
+                                 mSendCompressor, std::move(document));
 }
 
 XMLTree ServerConnection::Receive(int timeoutSeconds, bool idle) {
@@ -198,8 +196,8 @@ XMLTree ServerConnection::Receive(int timeoutSeconds, bool idle) {
   }
   if (!XMLHelper::IsXMLStreamHeaderLine(header))
     ThrowProtocol(kQVReasonProtocolError, "not a document");
-  XMLTree document = AdoptXMLTree(XMLHelper::ReceiveXMLFromConnection(
-      mControl->connection, timeoutSeconds, header, &mReceiveDecompressor));
+  XMLTree document = XMLHelper::ReceiveXMLFromConnection(mControl->connection, timeoutSeconds,
+                                                         header, mReceiveDecompressor);
   if (!document) ThrowProtocol(kQVReasonProtocolError, "empty document");
   return document;
 }

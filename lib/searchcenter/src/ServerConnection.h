@@ -15,6 +15,7 @@
 #include <string>
 
 #include "LocalIndexerLaunch.h"
+#include "bedrock/CDataCompressor.h"
 #include "bedrock/CThread.h"
 #include "quorvalopen/XMLTree.h"
 #include "searchcenter/QVTypes.h"
@@ -22,7 +23,6 @@
 struct ConnectionControl;
 struct EngineLink;
 class SearchSource;
-class CDataCompressor;
 
 struct SessionPlan {
   SearchSource* server = nullptr;
@@ -71,8 +71,8 @@ class ServerConnection : public CThread {
   std::shared_ptr<ConnectionControl> mControl;
   SessionPlan mPlan;
   int mCompression = 0;  // method of what we send
-  CDataCompressor* mSendCompressor = nullptr;
-  CDataCompressor* mReceiveDecompressor = nullptr;
+  CDataCompressor mSendCompressor;
+  CDataCompressor mReceiveDecompressor;
   pid_t mPid = 0;  // the local indexer once launched
   std::string mLocalLoginKey;
 };

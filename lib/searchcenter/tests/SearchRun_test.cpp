@@ -57,8 +57,6 @@ class FolderIndexer {
   // (QV_TEST_SHOW_LOGS prints the indexer's log and settings when it stops.)
   ~FolderIndexer() {
     Stop();
-    delete mCompressor;
-    delete mDecompressor;
     if (std::getenv("QV_TEST_SHOW_LOGS"))
       std::fprintf(stderr, "%s\n%s\n", testsupport::ReadWholeFile(indexPath + "/QuorvalIndexer.log").c_str(), testsupport::ReadWholeFile(indexPath + "/Config").c_str());
   }
@@ -102,7 +100,7 @@ class FolderIndexer {
   }
 
   void SendDocument(mxml_node_t* document) {
-    XMLHelper::SendXMLToConnection(mAdmin, 10, 0, &mCompressor, true, document);
+    XMLHelper::SendXMLToConnection(mAdmin, 10, 0, mCompressor, XMLTree(document));
   }
 
   // Logs in as the local administrator and asks for the index's update; the connection stays
@@ -121,7 +119,7 @@ class FolderIndexer {
     XMLHelper::AddBool(login, "Admin", true);
     SendDocument(query);
     mAdmin.ReadLine(line, 10);
-    XMLTree reply = AdoptXMLTree(XMLHelper::ReceiveXMLFromConnection(mAdmin, 10, line, &mDecompressor));
+    XMLTree reply = XMLHelper::ReceiveXMLFromConnection(mAdmin, 10, line, mDecompressor);
     mxml_node_t* admin = XMLHelper::AddElement(nullptr, "QuorvalAdmin");
     XMLHelper::AddInt(XMLHelper::AddElement(admin, "UpdateIndex"), "Tag", 2);
     SendDocument(admin);
@@ -129,8 +127,8 @@ class FolderIndexer {
 
   std::string mLoginKey;
   CNetConnection mAdmin;
-  CDataCompressor* mCompressor = nullptr;
-  CDataCompressor* mDecompressor = nullptr;
+  CDataCompressor mCompressor;
+  CDataCompressor mDecompressor;
 };
 
 // Search callbacks counted per search.

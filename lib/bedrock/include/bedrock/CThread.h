@@ -11,15 +11,42 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <pthread.h>
 #include <string>
 
 class CMutex;
 class CSemaphore;
+class CThread;
+
+// The owner's pointer to its thread, of the owner's own type (a pointer to the subclass),
+// which the thread clears at its end. Null: the owner keeps no pointer.
+class CThreadSlot {
+public:
+  CThreadSlot() = default;
+  CThreadSlot(std::nullptr_t) {}
+  template <class T>
+  CThreadSlot(T** slot) : mSlot(slot), mClear(slot ? &ClearOf<T> : nullptr) {}
+
+  // Clears the owner's pointer when it still points at `thread`.
+  void ClearIf(CThread* thread) const {
+    if (mClear) mClear(mSlot, thread);
+  }
+
+private:
+  template <class T>
+  static void ClearOf(void* slot, CThread* thread) {
+    T*& pointer = *static_cast<T**>(slot);
+    if (pointer && static_cast<CThread*>(pointer) == thread) pointer = nullptr;
+  }
+
+  void* mSlot = nullptr;
+  void (*mClear)(void*, CThread*) = nullptr;
+};
 
 class CThread {
 public:
-  CThread(CThread** externalRef, CMutex* refMutex, CSemaphore* done = nullptr);
+  CThread(CThreadSlot externalRef, CMutex* refMutex, CSemaphore* done = nullptr);
   virtual ~CThread();
   CThread(const CThread&) = delete;
   CThread& operator=(const CThread&) = delete;
@@ -44,7 +71,7 @@ private:
   static void* Trampoline(void* self);
   void Finish();
 
-  CThread** mExternalRef;
+  CThreadSlot mExternalRef;
   CMutex* mRefMutex;
   CSemaphore* mDone;
   std::string mName;

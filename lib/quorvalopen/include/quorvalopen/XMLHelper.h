@@ -2,8 +2,9 @@
 // carries an XML document over a CNetConnection.
 //
 // Static functions only; they keep no state of their own and are safe for concurrent access
-// on distinct trees (a tree itself is owned by one thread at a time). Trees are plain
-// mxml_node_t*; a function that returns a new tree says so ("caller frees": mxmlDelete).
+// on distinct trees (a tree itself is owned by one thread at a time). The transport takes and
+// returns owned trees (XMLTree); the tree functions work on plain mxml_node_t*, and one that
+// returns a new tree says so ("caller frees": hold it in an XMLTree).
 //
 // Text form of the values: booleans "true"/"false" (readers also take "1"/"0", "yes"/"no"),
 // integers in decimal, reals with 17 significant digits, dates as "YYYY-MM-DDTHH:MM:SSZ" in
@@ -31,6 +32,8 @@
 #include <cstdint>
 #include <mxml.h>
 #include <string>
+
+#include "quorvalopen/XMLTree.h"
 
 class CNetConnection;
 class CDataCompressor;
@@ -74,18 +77,6 @@ public:
   static bool GetDateTime(mxml_node_t* node, const char* name, int64_t& seconds,
                           bool localTime = false);
 
-  // Conditional getters: for values written by the conditional adders, which leave out the
-  // "nothing" value (0, false, empty). They too leave `value` untouched when the child is
-  // missing, so the caller initialises it with that "nothing" value.
-  static bool GetConditionalBool(mxml_node_t* n, const char* name, bool& v) { return GetBool(n, name, v); }
-  static bool GetConditionalInt(mxml_node_t* n, const char* name, int32_t& v) { return GetInt(n, name, v); }
-  static bool GetConditionalUInt(mxml_node_t* n, const char* name, uint32_t& v) { return GetUInt(n, name, v); }
-  static bool GetConditionalInt64(mxml_node_t* n, const char* name, int64_t& v) { return GetInt64(n, name, v); }
-  static bool GetConditionalFloat(mxml_node_t* n, const char* name, double& v) { return GetFloat(n, name, v); }
-  static bool GetConditionalString(mxml_node_t* n, const char* name, std::string& v) { return GetString(n, name, v); }
-  static bool GetConditionalString(mxml_node_t* n, const char* name, std::u16string& v) { return GetString(n, name, v); }
-  static bool GetConditionalDateTime(mxml_node_t* n, const char* name, int64_t& v, bool local = false) { return GetDateTime(n, name, v, local); }
-
   // ---- Adders
   // Each appends a new child element `name` holding the value to `parent` and returns it; a
   // null parent makes a parentless element (caller frees). Texts are UTF-8 or UTF-16; a
@@ -109,6 +100,8 @@ public:
                                   bool localTime = false);
 
   // Conditional adders: write nothing (and return null) for 0, false, 0.0 or an empty text.
+  // The plain getters read what they write: a missing child leaves the value untouched, so
+  // the reader initialises it with that "nothing" value.
   static mxml_node_t* AddConditionalBool(mxml_node_t* parent, const char* name, bool value);
   static mxml_node_t* AddConditionalInt(mxml_node_t* parent, const char* name, int32_t value);
   static mxml_node_t* AddConditionalUInt(mxml_node_t* parent, const char* name, uint32_t value);
@@ -185,27 +178,25 @@ public:
   // ---- Stream transport (format in the file comment)
   static bool IsXMLStreamHeaderLine(const std::string& line);
   static bool IsXMLStreamHeaderLine(const char* line);
-  // Writes the header line and the document `root`. compressorSlot is the calling thread's
-  // slot (starts null, deleted by its owner; made here when needed). With take true the tree
-  // is freed, also when the send fails, and `root` is set to null. Throws "NetC" levels
-  // (each wait bounded by timeoutSeconds) and ("XMLh", 2, 3 or 6).
+  // Writes the header line and the document `root`, which goes once written (also when the
+  // send fails). `compressor` is the calling thread's own, kept from message to message.
+  // Throws "NetC" levels (each wait bounded by timeoutSeconds) and ("XMLh", 2, 3 or 6).
   static void SendXMLToConnection(CNetConnection& connection, int timeoutSeconds, int method,
-                                  CDataCompressor** compressorSlot, bool take,
-                                  mxml_node_t*& root, const char* extraText = nullptr);
+                                  CDataCompressor& compressor, XMLTree&& root,
+                                  const char* extraText = nullptr);
+  // The same for a tree the caller keeps (to send it again).
+  static void SendXMLToConnection(CNetConnection& connection, int timeoutSeconds, int method,
+                                  CDataCompressor& compressor, const mxml_node_t* root,
+                                  const char* extraText = nullptr);
   // Reads the body that headerLine announced (read by the caller with ReadLine) and returns
-  // the document's root element, caller frees; null for an empty document (both lengths 0,
-  // what a send of a null tree gives). Each wait for data is bounded by
-  // timeoutSeconds. Throws ("XMLh", 2, …) for a refused or damaged document (after an
-  // oversized announcement nothing is read: the caller should end the connection) and the
-  // connection's "NetC" levels.
-  static mxml_node_t* ReceiveXMLFromConnection(CNetConnection& connection, int timeoutSeconds,
-                                               const std::string& headerLine,
-                                               CDataCompressor** decompressorSlot);
-  // The same under the given limits: a document over them is refused with ("XMLh", 2, 2)
-  // (announced or decompressed length; nothing is read after an announcement over the limit)
-  // or ("XMLh", 2, 7) (too many tags), before any tree is built.
-  static mxml_node_t* ReceiveXMLFromConnection(CNetConnection& connection, int timeoutSeconds,
-                                               const std::string& headerLine,
-                                               CDataCompressor** decompressorSlot,
-                                               const ReceiveLimits& limits);
+  // the document's root element; an empty tree for an empty document (both lengths 0, what a
+  // send of an empty tree gives). Each wait for data is bounded by timeoutSeconds. A
+  // document over `limits` is refused with ("XMLh", 2, 2) (announced or decompressed length;
+  // nothing is read after an announcement over the limit: the caller should end the
+  // connection) or ("XMLh", 2, 7) (too many tags), before any tree is built. Throws
+  // ("XMLh", 2, …) for a refused or damaged document and the connection's "NetC" levels.
+  static XMLTree ReceiveXMLFromConnection(CNetConnection& connection, int timeoutSeconds,
+                                          const std::string& headerLine,
+                                          CDataCompressor& decompressor,
+                                          const ReceiveLimits& limits = kPeerResultLimits);
 };

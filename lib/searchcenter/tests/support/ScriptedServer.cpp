@@ -1,7 +1,9 @@
 #include "ScriptedServer.h"
 
 #include <chrono>
+#include <utility>
 
+#include "bedrock/CDataCompressor.h"
 #include "toolbelt/HierarchicalException.h"
 
 #include "common/QuorvalProtocol.h"
@@ -53,18 +55,13 @@ void ScriptedServer::Greet(CNetConnection& c, const std::string& version) {
 XMLTree ScriptedServer::ReadDocument(CNetConnection& c) {
   std::string header;
   c.ReadLine(header, 20);
-  CDataCompressor* decompressor = nullptr;
-  XMLTree document =
-      AdoptXMLTree(XMLHelper::ReceiveXMLFromConnection(c, 20, header, &decompressor));
-  delete decompressor;
-  return document;
+  CDataCompressor decompressor;
+  return XMLHelper::ReceiveXMLFromConnection(c, 20, header, decompressor);
 }
 
 void ScriptedServer::SendDocument(CNetConnection& c, XMLTree document) {
-  mxml_node_t* raw = document.release();
-  CDataCompressor* compressor = nullptr;
-  XMLHelper::SendXMLToConnection(c, 20, 0, &compressor, true, raw);
-  delete compressor;
+  CDataCompressor compressor;
+  XMLHelper::SendXMLToConnection(c, 20, 0, compressor, std::move(document));
 }
 
 XMLTree ScriptedServer::ReadQuery(CNetConnection& c, const char* name, mxml_node_t** command) {
