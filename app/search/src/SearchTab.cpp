@@ -1,0 +1,275 @@
+#include "search/SearchTab.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QSplitter>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "search/MatchesModel.h"
+#include "search/SearchEngineCalls.h"
+#include "search/SearchSourceList.h"
+#include "search/SearchTabControllerNotifier.h"
+#include "searchcenter/QVSearchCenterEngine.h"
+#include "shell/SearchCenterController.h"
+#include "toolkit/ModernRunAlertPanel.h"
+#include "toolkit/UserDefaults.h"
+
+namespace {
+QString Tr(const char* english) { return QCoreApplication::translate("SearchPanelController", english); }
+constexpr int kProgressPollMs = 500;
+constexpr int kWriteSettingsDelayMs = 10000;
+}  // namespace
+
+SearchTab::SearchTab(QWidget* parent) : QWidget(parent) {
+  mQueryField = new QLineEdit(this);
+  mQueryField->setObjectName("queryField");
+  mQueryField->setClearButtonEnabled(true);
+  mQueryField->setPlaceholderText(Tr("Search"));
+  connect(mQueryField, &QLineEdit::returnPressed, this, &SearchTab::performSearch);
+
+  mProgress = new QProgressBar(this);
+  mProgress->setObjectName("searchProgress");
+  mProgress->setMaximumWidth(120);
+  mProgress->setTextVisible(false);
+  mProgress->setRange(0, 100);
+  mProgress->setValue(0);
+  mProgress->setVisible(false);
+
+  mResultCountField = new QLabel(this);
+  mResultCountField->setObjectName("resultCount");
+
+  mSourceList = new SearchSourceList(this);
+  mMatches = new MatchesModel(this);
+  mResultTable = new QTableView(this);
+  mResultTable->setObjectName("resultTable");
+  mResultTable->setModel(mMatches);
+  mResultTable->setSelectionBehavior(QAbstractItemView::SelectRows);
+  mResultTable->verticalHeader()->hide();
+  mResultTable->verticalHeader()->setDefaultSectionSize(20);
+  mResultTable->setShowGrid(false);
+  mResultTable->setAlternatingRowColors(true);
+  mResultTable->horizontalHeader()->setSectionResizeMode(MatchesModel::PathColumn, QHeaderView::Stretch);
+  mResultTable->setColumnWidth(MatchesModel::TitleColumn, 180);
+  mResultTable->setColumnWidth(MatchesModel::DateColumn, 130);
+  mResultTable->setColumnWidth(MatchesModel::SizeColumn, 80);
+
+  auto* top = new QHBoxLayout;
+  top->addWidget(mQueryField, 1);
+  top->addWidget(mProgress);
+  auto* splitter = new QSplitter(Qt::Horizontal, this);
+  splitter->addWidget(mSourceList);
+  splitter->addWidget(mResultTable);
+  splitter->setStretchFactor(1, 1);
+  splitter->setSizes({180, 620});
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(top);
+  layout->addWidget(splitter, 1);
+  layout->addWidget(mResultCountField);
+
+  mProgressTimer.setSingleShot(true);
+  mProgressTimer.setInterval(kProgressPollMs);
+  connect(&mProgressTimer, &QTimer::timeout, this, &SearchTab::searchProgress);
+  mWriteSettingsTimer.setSingleShot(true);
+  mWriteSettingsTimer.setInterval(kWriteSettingsDelayMs);
+  connect(&mWriteSettingsTimer, &QTimer::timeout, this, [] {
+    if (sSearchCenterRef) QVWriteSearchCenterSettings(sSearchCenterRef);
+  });
+
+  const int64_t fields = UserDefaults::standardUserDefaults().integerForKey("searchOnFields");
+  if (fields > 0) mSearchOnFields = uint32_t(fields);
+
+  // Wake: the tab's one engine search and its own source registration.
+  SearchTabControllerNotifier::shared().registerTab(this);
+  if (sSearchCenterRef) {
+    SearchEngineCalls& calls = SearchEngineCalls::shared();
+    mSearch = calls.newSearch(sSearchCenterRef, 0, true, 0, &SearchTabControllerNotifier::searchCallback, this);
+    mMatches->setSearch(mSearch);
+    calls.registerSourceNotification(sSearchCenterRef, &SearchTabControllerNotifier::sourceCallback, this);
+  }
+}
+
+SearchTab::~SearchTab() {
+  // Teardown: no signal reaches this tab from here on.
+  SearchTabControllerNotifier::shared().unregisterTab(this);
+  mProgressTimer.stop();
+  SearchEngineCalls& calls = SearchEngineCalls::shared();
+  if (sSearchCenterRef) calls.unregisterSourceNotification(sSearchCenterRef, this);
+  if (mSearch) {
+    calls.abortSearch(mSearch);
+    mMatches->setSearch(nullptr);
+    calls.releaseSearch(mSearch);
+    mSearch = nullptr;
+  }
+}
+
+void SearchTab::setupWithBookmark(const QVBookmark&, bool, bool, bool, bool, bool) {
+  // Bookmarks and templates come with the criteria stack.
+}
+
+uint32_t SearchTab::adjustSearchFieldMask(uint32_t mask) const {
+  if ((mask == 0xFE || mask == 0xFF) && UserDefaults::standardUserDefaults().boolForKey("IgnoreOtherMetadata"))
+    return mask & 0xDF;
+  return mask;
+}
+
+void SearchTab::setMaxResults(uint32_t maxResults) {
+  if (maxResults == mMaxResults) return;
+  mMaxResults = maxResults;
+  performSearch();
+}
+
+void SearchTab::performSearch() {
+  if (!mSearch) return;
+  if (mQueryField->text().isEmpty()) return;  // nothing at all: not even an abort
+  mSearchTabStillVirgin = false;
+  SearchEngineCalls& calls = SearchEngineCalls::shared();
+  calls.abortSearch(mSearch);
+  mSearchString = mQueryField->text();
+  mResultCountField->clear();
+
+  bool ready = setupSearch(mSearch, true);
+  if (!ready) {
+    const int answer = ModernRunAlertPanel(Tr("No index selected"),
+                                           Tr("You must select at least one index in which to search."),
+                                           QCoreApplication::translate("QPlatformTheme", "OK"),
+                                           QCoreApplication::translate("QPlatformTheme", "Cancel"));
+    if (answer == 1 && mSourceList->checkEveryAvailableIndex()) ready = setupSearch(mSearch, true);
+  }
+  if (ready) {
+    mMatches->reset(0);
+    calls.performSearch(mSearch, false, mMaxResults, 0.0);
+    mProgress->setRange(0, 0);  // indeterminate until the first poll
+    mProgress->setVisible(true);
+    mProgressTimer.start();
+    mSearchInProgress = true;
+    mSearchDone = false;
+  } else {
+    mMatches->reset(0);
+  }
+  mWriteSettingsTimer.start();  // written 10 s after the last run
+}
+
+bool SearchTab::setupSearch(QVSearchRef search, bool usingSearchString) {
+  if (!search) return false;
+  SearchEngineCalls& calls = SearchEngineCalls::shared();
+  calls.resetSearch(search);
+  bool added = false;
+  for (QVSourceRef source : mSourceList->checkedSources()) added = calls.addSource(search, source) || added;
+  if (!usingSearchString || !added) return added;
+  const QByteArray text = mQueryField->text().toUtf8();
+  calls.setSimpleSearchString(search, text.constData(), adjustSearchFieldMask(mSearchOnFields));
+  mCurrentTabName = mQueryField->text();
+  calls.setSearchFilterByPath(search, mSearchFolder.toUtf8().constData());
+  emit tabNameChanged(mCurrentTabName);
+  return true;
+}
+
+void SearchTab::searchProgress() {
+  if (!mSearch || !mSearchInProgress) return;
+  uint32_t phase = 0;
+  float fraction = -1;
+  QVGetSearchProgress(mSearch, &phase, &fraction);
+  if (phase == 0 || fraction < 0) {
+    mProgress->setToolTip(QString());
+    mProgress->setRange(0, 0);
+  } else {
+    mProgress->setRange(0, 100);
+    mProgress->setValue(int(fraction * 100.0));
+    const char* tip = phase == 2   ? "Abort regular expression searching"
+                      : phase == 3 ? "Abort searching exact strings"
+                      : phase == 4 ? "Abort filtering"
+                      : phase == 5 ? "Abort searching exact strings"
+                                   : "Abort search";
+    mProgress->setToolTip(Tr(tip));
+  }
+  mProgressTimer.start();
+}
+
+void SearchTab::abortSearchProgress() {
+  if (mSearch) SearchEngineCalls::shared().abortSearch(mSearch);
+}
+
+void SearchTab::searchFinished() {
+  mProgressTimer.stop();
+  mProgress->setRange(0, 100);
+  mProgress->setValue(0);
+  mProgress->setVisible(false);
+  mSearchInProgress = false;
+  mSearchDone = true;
+}
+
+void SearchTab::searchNotificationCallback() {
+  if (!mSearch || !sSearchCenterRef) return;
+  if (QVGetSearchWithResults(sSearchCenterRef) == mSearch) {
+    displayNumberOfResults();
+    if (mLastCounts.finished) searchFinished();
+    mResultTable->clearSelection();
+    mResultTable->scrollToTop();
+    mMatches->reset(mLastCounts.listed);
+  }
+  int32_t first = 0, last = -1;
+  if (QVIsMatchesInfoAvailable(mSearch, &first, &last)) mMatches->rowsArrived(first, last);
+}
+
+void SearchTab::displayNumberOfResults() {
+  SearchCounts c;
+  uint8_t upTo = 0, ranked = 0, excerpts = 0, spotlight = 0, finished = 0;
+  const char* indexName = "";
+  QVCountMatches(mSearch, &c.listed, &c.further, &upTo, &c.outsideFolder, &ranked, &excerpts,
+                 &spotlight, &finished, &c.status, &indexName);
+  c.upTo = upTo;
+  c.ranked = ranked;
+  c.excerpts = excerpts;
+  c.spotlightAttributes = spotlight;
+  c.finished = finished;
+  c.statusIndexName = QString::fromUtf8(indexName ? indexName : "");
+  const bool newStatus = c.status != mLastCounts.status || !mLastCounts.finished;
+  mLastCounts = c;
+
+  switch (c.status) {
+    case SearchCountText::kIncorrectSearchString:
+      if (newStatus) QApplication::beep();
+      break;
+    case SearchCountText::kNothingIndexed:
+      if (c.finished)
+        ModernRunAlertPanel(Tr("No file or folder has been indexed in index “%1”")
+                                .arg(SearchCenterController::localizedSourceName(indexName)),
+                            Tr("Quorval will only find information within indexed folders."),
+                            QCoreApplication::translate("QPlatformTheme", "OK"));
+      break;
+    case SearchCountText::kNoStoredContents:
+      if (c.finished)
+        ModernRunAlertPanel(Tr("The index does not store document textual contents"),
+                            Tr("Some features (especially “exact string” and “regular expression” searches) are "
+                               "only available if your index is configured to “store document textual contents”."),
+                            QCoreApplication::translate("QPlatformTheme", "OK"));
+      break;
+    case SearchCountText::kCoreException:
+      if (c.finished)
+        ModernRunAlertPanel(Tr("An unexpected Quorval Core exception occurred"),
+                            Tr("A more detailed exception description can be found in the indexer log."),
+                            QCoreApplication::translate("QPlatformTheme", "OK"));
+      break;
+  }
+  const QString folderName = mSearchFolder.isEmpty() ? QString() : mSearchFolder.section('/', -1, -1, QString::SectionSkipEmpty);
+  const QString line = SearchCountText::text(c, folderName);
+  mResultCountField->setText(line);
+  emit countLineChanged(line);
+}
+
+void SearchTab::sourceNotificationCallback() {
+  if (!sSearchCenterRef) return;
+  for (;;) {
+    QVSourceRef source = nullptr;
+    uint8_t removed = 0;
+    QVGetSourceChange(sSearchCenterRef, this, &source, &removed);
+    if (!source) break;
+    mSourceList->sourceChanged(source, removed);
+  }
+}

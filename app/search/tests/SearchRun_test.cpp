@@ -1,0 +1,292 @@
+// A search window over the real local indexer: typing a word and Return shows the count line
+// and the rows, the engine calls of a run come in their order, no checked index asks first,
+// and a tab's teardown ends its engine search. The count line texts are checked as a table.
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+
+#include "qtestsupport/QtTestEnvironment.h"
+#include "search/MatchesModel.h"
+#include "search/SearchCountText.h"
+#include "search/SearchEngineCalls.h"
+#include "search/SearchSourceList.h"
+#include "search/SearchTab.h"
+#include "search/SearchWindow.h"
+#include "searchcenter/QVSearchCenterEngine.h"
+#include "searchcenter/StarterSettingsFile.h"
+#include "shell/SearchCenterController.h"
+#include "toolkit/Alert.h"
+#include "toolkit/UserDefaults.h"
+
+namespace {
+
+// The engine calls of the tabs, recorded on their way to the real engine.
+struct RecordingCalls : SearchEngineCalls {
+  QStringList calls;
+  RecordingCalls() { SearchEngineCalls::setShared(this); }
+  ~RecordingCalls() override { SearchEngineCalls::setShared(nullptr); }
+  void releaseSearch(QVSearchRef s) override { calls << "QVReleaseSearch"; SearchEngineCalls::releaseSearch(s); }
+  void abortSearch(QVSearchRef s) override { calls << "QVAbortSearch"; SearchEngineCalls::abortSearch(s); }
+  void resetSearch(QVSearchRef s) override { calls << "QVResetSearch"; SearchEngineCalls::resetSearch(s); }
+  bool addSource(QVSearchRef s, QVSourceRef source) override {
+    QVSourceInfos infos;
+    QVGetSourceInfos(source, &infos);
+    calls << QString("QVSearchAddSource %1").arg(infos.name);
+    return SearchEngineCalls::addSource(s, source);
+  }
+  void setSimpleSearchString(QVSearchRef s, const char* text, uint32_t fields) override {
+    calls << QString("QVSetSimpleSearchString %1 %2").arg(text).arg(fields);
+    SearchEngineCalls::setSimpleSearchString(s, text, fields);
+  }
+  void setSearchFilterByPath(QVSearchRef s, const char* path) override {
+    calls << QString("QVSetSearchFilterByPath %1").arg(path);
+    SearchEngineCalls::setSearchFilterByPath(s, path);
+  }
+  void performSearch(QVSearchRef s, bool any, uint32_t max, double timeout) override {
+    calls << "QVPerformSearch";
+    SearchEngineCalls::performSearch(s, any, max, timeout);
+  }
+  void unregisterSourceNotification(QVSearchCenterRef c, void* context) override {
+    calls << "QVUnregisterSourceNotification";
+    SearchEngineCalls::unregisterSourceNotification(c, context);
+  }
+};
+
+struct AlertRecorder {
+  QStringList messages;
+  int answer = Alert::FirstButton;
+  AlertRecorder() {
+    Alert::setRunHookForTesting([this](Alert& alert) {
+      messages << alert.messageText() + " / " + alert.informativeText();
+      return answer;
+    });
+  }
+  ~AlertRecorder() { Alert::setRunHookForTesting(nullptr); }
+};
+
+QStringList Paths(SearchTab* tab) {
+  QStringList paths;
+  for (int row = 0; row < tab->matches()->rowCount(); ++row) paths << tab->matches()->pathAt(row);
+  paths.sort();
+  return paths;
+}
+
+void Search(SearchTab* tab, const QString& text) {
+  tab->queryField()->setText(text);
+  QTest::keyClick(tab->queryField(), Qt::Key_Return);
+}
+
+}  // namespace
+
+class SearchRunTest : public QObject {
+  Q_OBJECT
+private slots:
+  void initTestCase();
+  void cleanupTestCase();
+  void countLineTexts_data();
+  void countLineTexts();
+  void aWordInThreeFilesListsThemAndTheCountLine();
+  void aRunCallsTheEngineInOrderAndAnEmptyQueryChangesNothing();
+  void noCheckedIndexOffersToCheckEveryAvailableOne();
+  void tabsOpenCloseAndTearDownTheirSearch();
+
+private:
+  SearchTab* readyTab(SearchWindow& window);
+
+  std::unique_ptr<SearchCenterController> mShell;
+  QString mDocs;
+};
+
+void SearchRunTest::initTestCase() {
+  SearchCenterController::setHelperProgramFolder(QUORVAL_BIN_DIR);
+  StarterSettingsFile starter;
+  starter.Load(StarterSettingsFile::DefaultPath());
+  starter.firstQueryPort = starter.lastQueryPort = 0;  // any free port: tests run side by side
+  starter.Save(StarterSettingsFile::DefaultPath());
+  UserDefaults::standardUserDefaults().removeObjectForKey("LaunchLocalIndexer");
+
+  mDocs = qtestsupport::TestRoot() + "/docs";
+  QVERIFY(QDir().mkpath(mDocs));
+  const std::pair<const char*, const char*> files[] = {
+      {"alpha.txt", "the harbour lights at night"},
+      {"beta.txt", "a walk along the harbour wall"},
+      {"gamma.txt", "harbour master report"},
+      {"delta.txt", "nothing about the sea here"},
+  };
+  for (const auto& [name, text] : files) {
+    QFile f(mDocs + "/" + name);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(text);
+  }
+
+  mShell = std::make_unique<SearchCenterController>();
+  int outcome = -1;
+  connect(mShell.get(), &SearchCenterController::localIndexerLaunched, this, [&](int error, int) { outcome = error; });
+  mShell->applicationWillFinishLaunching();
+  QTRY_COMPARE_WITH_TIMEOUT(outcome, 0, 60000);
+  QVCollectionRef collection = nullptr;
+  QTRY_VERIFY_WITH_TIMEOUT((collection = QVGetUniqueCollection(sSearchCenterRef)) != nullptr, 20000);
+  QVERIFY(QVGetCollectionSettingsWithTimeout(collection, 20));
+  const int32_t count = QVCollectionSettingsAddIndexedLocation(collection);
+  QVCollectionSettingsIndexedLocationSetInfo(collection, count - 1, true, mDocs.toUtf8().constData(), -1, 2, false);
+  QVSetCollectionSettings(collection);
+  QTRY_VERIFY_WITH_TIMEOUT(
+      [&] {
+        QVIndexingProgress progress;
+        QVGetIndexingProgress(collection, &progress);
+        return progress.state == 100 && progress.documentCount >= 4;
+      }(),
+      120000);
+  SearchWindow::installFactory();
+}
+
+void SearchRunTest::cleanupTestCase() {
+  mShell->applicationWillTerminate();
+  mShell.reset();
+}
+
+SearchTab* SearchRunTest::readyTab(SearchWindow& window) {
+  SearchTab* tab = window.tabAt(0);
+  if (!tab) return nullptr;
+  for (int i = 0; i < 200 && tab->sourceList()->checkedSources().empty(); ++i) QTest::qWait(50);
+  return tab;
+}
+
+void SearchRunTest::countLineTexts_data() {
+  QTest::addColumn<int>("listed");
+  QTest::addColumn<int>("further");
+  QTest::addColumn<bool>("upTo");
+  QTest::addColumn<int>("outside");
+  QTest::addColumn<int>("status");
+  QTest::addColumn<QString>("folder");
+  QTest::addColumn<QString>("line");
+  QTest::newRow("none") << 0 << 0 << false << 0 << 0 << "" << "No item found";
+  QTest::newRow("one") << 1 << 0 << false << 0 << 0 << "" << "1 item found";
+  QTest::newRow("grouped") << 1234 << 0 << false << 0 << 0 << "" << "1,234 items found";
+  QTest::newRow("of") << 100 << 2245 << false << 0 << 0 << "" << "100 of 2,345 items found";
+  QTest::newRow("of up to") << 100 << 2245 << true << 0 << 0 << "" << "100 of up to 2,345 items found";
+  QTest::newRow("folder") << 12 << 0 << false << 3 << 0 << "Projects" << "12 items found in “Projects” (3 outside)";
+  QTest::newRow("folder none outside") << 12 << 0 << true << 0 << 0 << "Projects"
+                                       << "12 items found in “Projects” (0 outside)";
+  QTest::newRow("folder up to") << 12 << 0 << true << 3 << 0 << "Projects"
+                                << "12 items found in “Projects” (up to 3 outside)";
+  QTest::newRow("200") << 0 << 0 << false << 0 << 200 << "" << "Incorrect search string";
+  QTest::newRow("202") << 0 << 0 << false << 0 << 202 << "" << "Search aborted";
+  QTest::newRow("201 is an alert") << 0 << 0 << false << 0 << 201 << "" << "";
+  QTest::newRow("203 is an alert") << 0 << 0 << false << 0 << 203 << "" << "";
+  QTest::newRow("204 is an alert") << 0 << 0 << false << 0 << 204 << "" << "";
+}
+
+void SearchRunTest::countLineTexts() {
+  QFETCH(int, listed);
+  QFETCH(int, further);
+  QFETCH(bool, upTo);
+  QFETCH(int, outside);
+  QFETCH(int, status);
+  QFETCH(QString, folder);
+  QFETCH(QString, line);
+  SearchCounts counts;
+  counts.listed = listed;
+  counts.further = further;
+  counts.upTo = upTo;
+  counts.outsideFolder = outside;
+  counts.status = status;
+  QCOMPARE(SearchCountText::text(counts, folder), line);
+}
+
+void SearchRunTest::aWordInThreeFilesListsThemAndTheCountLine() {
+  SearchWindow window;
+  window.showWindow();
+  SearchTab* tab = readyTab(window);
+  QVERIFY(tab);
+  QVERIFY(!tab->sourceList()->checkedSources().empty());
+  Search(tab, "harbour");
+  QTRY_COMPARE_WITH_TIMEOUT(tab->resultCountField()->text(), QString("3 items found"), 20000);
+  QTRY_COMPARE_WITH_TIMEOUT(Paths(tab), (QStringList{mDocs + "/alpha.txt", mDocs + "/beta.txt", mDocs + "/gamma.txt"}), 10000);
+  QTRY_VERIFY_WITH_TIMEOUT(!tab->searchInProgress(), 10000);
+  QCOMPARE(window.tabs()->tabText(0), QString("harbour"));
+  QCOMPARE(window.windowTitle(), QString("harbour"));
+  qInfo("screenshot: %s", qPrintable(qtestsupport::SaveScreenshot(&window, "search-window-results")));
+
+  Search(tab, "zzqqxxnothing");
+  QTRY_COMPARE_WITH_TIMEOUT(tab->resultCountField()->text(), QString("No item found"), 20000);
+  QCOMPARE(tab->matches()->rowCount(), 0);
+}
+
+void SearchRunTest::aRunCallsTheEngineInOrderAndAnEmptyQueryChangesNothing() {
+  SearchWindow window;
+  SearchTab* tab = readyTab(window);
+  QVERIFY(tab);
+  RecordingCalls recorder;
+  Search(tab, "harbour");
+  QCOMPARE(recorder.calls, (QStringList{"QVAbortSearch", "QVResetSearch",
+                                        QString("QVSearchAddSource ") + kQVLocalIndexName,
+                                        "QVSetSimpleSearchString harbour 255", "QVSetSearchFilterByPath ",
+                                        "QVPerformSearch"}));
+  QTRY_COMPARE_WITH_TIMEOUT(tab->resultCountField()->text(), QString("3 items found"), 20000);
+
+  recorder.calls.clear();
+  Search(tab, "");
+  QCOMPARE(recorder.calls, QStringList());
+  QCOMPARE(tab->resultCountField()->text(), QString("3 items found"));
+}
+
+void SearchRunTest::noCheckedIndexOffersToCheckEveryAvailableOne() {
+  SearchWindow window;
+  SearchTab* tab = readyTab(window);
+  QVERIFY(tab);
+  QTreeWidgetItem* item = tab->sourceList()->itemForSource(tab->sourceList()->checkedSources().front());
+  item->setCheckState(0, Qt::Unchecked);
+  AlertRecorder alerts;
+  alerts.answer = Alert::SecondButton;  // Cancel: nothing runs
+  Search(tab, "harbour");
+  QCOMPARE(alerts.messages, QStringList{"No index selected / You must select at least one index in which to search."});
+  QVERIFY(tab->sourceList()->checkedSources().empty());
+  QVERIFY(!tab->searchInProgress());
+
+  alerts.answer = Alert::FirstButton;  // OK: every available index is checked and searched
+  Search(tab, "harbour");
+  QCOMPARE(alerts.messages.size(), 2);
+  QCOMPARE(tab->sourceList()->checkedSources().size(), size_t(1));
+  QTRY_COMPARE_WITH_TIMEOUT(tab->resultCountField()->text(), QString("3 items found"), 20000);
+}
+
+void SearchRunTest::tabsOpenCloseAndTearDownTheirSearch() {
+  const size_t windowsBefore = mShell->windows().searchWindows().size();
+  mShell->windows().newSearch();
+  QCOMPARE(mShell->windows().searchWindows().size(), windowsBefore + 1);
+  auto* window = static_cast<SearchWindow*>(mShell->windows().searchWindows().back().get());
+  QCOMPARE(window->tabs()->tabText(0), QString("Tab 1"));
+  window->newTab();
+  QCOMPARE(window->tabs()->tabText(1), QString("Tab 2"));
+  QCOMPARE(window->tabCount(), 2);
+
+  // A signal for a tab that closed is dropped; the next one, for a live tab, is delivered.
+  SearchTab* first = window->tabAt(0);
+  SearchTab* second = readyTab(*window) ? window->tabAt(1) : nullptr;
+  QVERIFY(second);
+  for (int i = 0; i < 200 && second->sourceList()->checkedSources().empty(); ++i) QTest::qWait(50);
+  {
+    RecordingCalls recorder;
+    Search(first, "harbour");
+    window->closeTab(0);
+    QCOMPARE(recorder.calls.count("QVAbortSearch"), 2);  // the run's own, then the teardown's
+    QCOMPARE(recorder.calls.count("QVReleaseSearch"), 1);
+    QCOMPARE(recorder.calls.count("QVUnregisterSourceNotification"), 1);
+  }
+  QCOMPARE(window->tabCount(), 1);
+  Search(second, "harbour");
+  QTRY_COMPARE_WITH_TIMEOUT(second->resultCountField()->text(), QString("3 items found"), 20000);
+
+  // Closing the only tab closes the window.
+  window->closeTab(0);
+  QTRY_COMPARE(mShell->windows().searchWindows().size(), windowsBefore);
+}
+
+QUORVAL_QTEST_MAIN(SearchRunTest)
+#include "SearchRun_test.moc"
