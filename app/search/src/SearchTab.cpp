@@ -11,10 +11,12 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "search/IndexStatus.h"
 #include "search/MatchesModel.h"
 #include "search/SearchEngineCalls.h"
 #include "search/SearchSourceList.h"
 #include "search/SearchTabControllerNotifier.h"
+#include "search/SearchTermWriter.h"
 #include "searchcenter/QVSearchCenterEngine.h"
 #include "shell/SearchCenterController.h"
 #include "toolkit/ModernRunAlertPanel.h"
@@ -71,6 +73,8 @@ SearchTab::SearchTab(QWidget* parent) : QWidget(parent) {
   layout->addLayout(top);
   layout->addWidget(splitter, 1);
   layout->addWidget(mResultCountField);
+  mIndexStatus = new IndexStatus(this);
+  layout->addWidget(mIndexStatus);
 
   mProgressTimer.setSingleShot(true);
   mProgressTimer.setInterval(kProgressPollMs);
@@ -98,6 +102,7 @@ SearchTab::~SearchTab() {
   // Teardown: no signal reaches this tab from here on.
   SearchTabControllerNotifier::shared().unregisterTab(this);
   mProgressTimer.stop();
+  mIndexStatus->stop();
   SearchEngineCalls& calls = SearchEngineCalls::shared();
   if (sSearchCenterRef) calls.unregisterSourceNotification(sSearchCenterRef, this);
   if (mSearch) {
@@ -126,11 +131,11 @@ void SearchTab::setMaxResults(uint32_t maxResults) {
 
 void SearchTab::performSearch() {
   if (!mSearch) return;
-  if (mQueryField->text().isEmpty()) return;  // nothing at all: not even an abort
+  if (mCriteria.empty() && mQueryField->text().isEmpty()) return;  // nothing at all: not even an abort
   mSearchTabStillVirgin = false;
   SearchEngineCalls& calls = SearchEngineCalls::shared();
   calls.abortSearch(mSearch);
-  mSearchString = mQueryField->text();
+  buildSearchString();
   mResultCountField->clear();
 
   bool ready = setupSearch(mSearch, true);
@@ -143,7 +148,7 @@ void SearchTab::performSearch() {
   }
   if (ready) {
     mMatches->reset(0);
-    calls.performSearch(mSearch, false, mMaxResults, 0.0);
+    calls.performSearch(mSearch, !mCriteria.empty() && mAnyCriterion, mMaxResults, 0.0);
     mProgress->setRange(0, 0);  // indeterminate until the first poll
     mProgress->setVisible(true);
     mProgressTimer.start();
@@ -162,12 +167,107 @@ bool SearchTab::setupSearch(QVSearchRef search, bool usingSearchString) {
   bool added = false;
   for (QVSourceRef source : mSourceList->checkedSources()) added = calls.addSource(search, source) || added;
   if (!usingSearchString || !added) return added;
-  const QByteArray text = mQueryField->text().toUtf8();
-  calls.setSimpleSearchString(search, text.constData(), adjustSearchFieldMask(mSearchOnFields));
-  mCurrentTabName = mQueryField->text();
+  if (mCriteria.empty()) {
+    const QByteArray text = mQueryField->text().toUtf8();
+    calls.setSimpleSearchString(search, text.constData(), adjustSearchFieldMask(mSearchOnFields));
+    mCurrentTabName = mQueryField->text();
+  } else {
+    addCriteria(search);
+  }
   calls.setSearchFilterByPath(search, mSearchFolder.toUtf8().constData());
   emit tabNameChanged(mCurrentTabName);
   return true;
+}
+
+void SearchTab::setCriteria(std::vector<CriterionRecord> criteria, bool any) {
+  mCriteria = std::move(criteria);
+  mAnyCriterion = any;
+}
+
+void SearchTab::addCriteria(QVSearchRef search) {
+  SearchEngineCalls& calls = SearchEngineCalls::shared();
+  bool matchAllAdded = false;
+  mCurrentTabName.clear();
+  for (size_t i = 0; i < mCriteria.size(); ++i) {
+    const CriterionRecord& row = mCriteria[i];
+    QVQuery query;
+    if (row.getQuery(&query)) {
+      query.searchFields = adjustSearchFieldMask(query.searchFields);
+      QString name;
+      if (query.queryOperator == SearchTermWriter::kFindAllDocuments && matchAllAdded) {
+        name = Tr("All Documents");
+      } else if (query.queryOperator == SearchTermWriter::kIncludesAnchoredExactString && query.searchString.empty()) {
+        // an empty exact string adds nothing
+      } else {
+        calls.addComplexSearchString(search, query);
+        if (query.queryOperator == SearchTermWriter::kFindAllDocuments) {
+          matchAllAdded = true;
+          name = Tr("All Documents");
+        } else {
+          name = QString::fromStdString(query.searchString);
+        }
+      }
+      if (i == 0) mCurrentTabName = name;
+      else if (!name.isEmpty()) mCurrentTabName += (mCurrentTabName.isEmpty() ? "" : " ") + name;
+    }
+    QVFilter filter;
+    QString error;
+    int64_t position = CriterionRecord::kNotFound;
+    if (!row.getFilter(&filter, &error, &position)) continue;
+    if (position != CriterionRecord::kNotFound) {
+      const QString title = Tr("Regular expression error at character %1: %2").arg(position + 1).arg(error);
+      QTimer::singleShot(0, this, [this, title] { delayedError(title, QString(), "OK"); });
+      continue;
+    }
+    if (filter.filterKind == 200) calls.addFileTypeFilter(search, uint32_t(filter.fileType));
+    else if (filter.filterKind < 100) calls.addTextFilter(search, filter);
+    else calls.addDateFilter(search, filter);
+  }
+}
+
+void SearchTab::delayedError(const QString& title, const QString& details, const QString& button) {
+  ModernRunAlertPanel(title, details, button);
+}
+
+void SearchTab::buildSearchString() {
+  if (mCriteria.empty()) {
+    mSearchString = mQueryField->text();
+  } else {
+    mSearchString.clear();
+    auto append = [this](const QString& term) {
+      if (term.isEmpty()) return;
+      if (!mSearchString.isEmpty()) mSearchString += ' ';
+      mSearchString += term;
+    };
+    for (const CriterionRecord& row : mCriteria) {
+      QVQuery query;
+      QVFilter filter;
+      if (row.getQuery(&query)) {
+        const QString text = query.queryOperator == SearchTermWriter::kFindAllDocuments
+                                 ? QString()
+                                 : QString::fromStdString(query.searchString);
+        if (query.searchFields & 0x01)
+          append(SearchTermWriter::formatSearchString(text, query.queryOperator, query.proximity,
+                                                      query.exactStringIgnoreMask, 0));
+      } else if (row.getFilter(&filter) && (filter.filterKind == 5 || filter.filterKind == 7) &&
+                 (filter.filterOperator == 0 || filter.filterOperator == 4)) {
+        const QString all = QString::fromStdString(filter.filterString);
+        const QString separator = QString::fromStdString(filter.filterTokenSeparator);
+        const QStringList values = separator.isEmpty() ? QStringList{all} : all.split(separator);
+        QStringList terms;
+        for (const QString& value : values) {
+          const bool regex = filter.filterOperator == 4;
+          terms << SearchTermWriter::formatSearchString(
+              value, regex ? SearchTermWriter::kIncludesRegExp : SearchTermWriter::kIncludesUnanchoredExactString, 0,
+              regex ? 0 : uint32_t(filter.filterIgnoreMask), uint32_t(filter.filterRegexOptions));
+        }
+        append(terms.join(' '));
+      }
+    }
+  }
+  mSearchWordList.clear();
+  const std::u16string utf16 = mSearchString.toStdU16String();
+  QuorvalQueryText::ParseSearchString(utf16.c_str(), mSearchWordList);
 }
 
 void SearchTab::searchProgress() {

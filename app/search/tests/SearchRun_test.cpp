@@ -43,6 +43,22 @@ struct RecordingCalls : SearchEngineCalls {
     calls << QString("QVSetSimpleSearchString %1 %2").arg(text).arg(fields);
     SearchEngineCalls::setSimpleSearchString(s, text, fields);
   }
+  void addComplexSearchString(QVSearchRef s, const QVQuery& q) override {
+    calls << QString("QVAddComplexSearchString %1 %2").arg(q.queryOperator).arg(QString::fromStdString(q.searchString));
+    SearchEngineCalls::addComplexSearchString(s, q);
+  }
+  void addTextFilter(QVSearchRef s, const QVFilter& f) override {
+    calls << QString("QVAddTextFilter %1 %2").arg(f.filterKind).arg(QString::fromStdString(f.filterString));
+    SearchEngineCalls::addTextFilter(s, f);
+  }
+  void addDateFilter(QVSearchRef s, const QVFilter& f) override {
+    calls << QString("QVAddDateFilter %1 %2").arg(f.filterKind).arg(f.filterOperator);
+    SearchEngineCalls::addDateFilter(s, f);
+  }
+  void addFileTypeFilter(QVSearchRef s, uint32_t type) override {
+    calls << QString("QVAddFileTypeFilter %1").arg(type);
+    SearchEngineCalls::addFileTypeFilter(s, type);
+  }
   void setSearchFilterByPath(QVSearchRef s, const char* path) override {
     calls << QString("QVSetSearchFilterByPath %1").arg(path);
     SearchEngineCalls::setSearchFilterByPath(s, path);
@@ -92,6 +108,7 @@ private slots:
   void countLineTexts();
   void aWordInThreeFilesListsThemAndTheCountLine();
   void aRunCallsTheEngineInOrderAndAnEmptyQueryChangesNothing();
+  void criteriaGoToTheEngineAsStringsThenFilters();
   void noCheckedIndexOffersToCheckEveryAvailableOne();
   void tabsOpenCloseAndTearDownTheirSearch();
 
@@ -234,6 +251,49 @@ void SearchRunTest::aRunCallsTheEngineInOrderAndAnEmptyQueryChangesNothing() {
   Search(tab, "");
   QCOMPARE(recorder.calls, QStringList());
   QCOMPARE(tab->resultCountField()->text(), QString("3 items found"));
+}
+
+void SearchRunTest::criteriaGoToTheEngineAsStringsThenFilters() {
+  SearchWindow window;
+  SearchTab* tab = readyTab(window);
+  QVERIFY(tab);
+  CriterionRecord words;
+  words.fieldTag = 255;
+  words.text = "harbour";
+  CriterionRecord emptyExact;
+  emptyExact.fieldTag = 255;
+  emptyExact.queryOperator = 7;
+  CriterionRecord name;
+  name.fieldTag = CriterionRecord::kTextualRow;
+  name.textualField = 1;
+  name.textualOperator = 0;  // the name contains
+  name.text = "a";
+  CriterionRecord badRegex = name;
+  badRegex.textualOperator = 4;
+  badRegex.text = "(";
+  CriterionRecord age;
+  age.fieldTag = CriterionRecord::kDateRow;
+  age.dateOperator = 100;
+  age.ageText = "1";
+  age.ageUnit = 3;
+  tab->setCriteria({words, emptyExact, name, badRegex, age}, false);
+  AlertRecorder alerts;
+  RecordingCalls recorder;
+  tab->performSearch();
+  QCOMPARE(recorder.calls, (QStringList{"QVAbortSearch", "QVResetSearch",
+                                        QString("QVSearchAddSource ") + kQVLocalIndexName,
+                                        "QVAddComplexSearchString 0 harbour", "QVAddTextFilter 1 a",
+                                        "QVAddDateFilter 100 100", "QVSetSearchFilterByPath ",
+                                        "QVPerformSearch"}));
+  QCOMPARE(tab->tabName(), QString("harbour"));
+  QCOMPARE(tab->searchString(), QString("harbour"));
+  QCOMPARE(tab->searchWordList().size(), size_t(1));
+  // The regular expression that does not compile is reported after the run started.
+  QTRY_COMPARE(alerts.messages.size(), 1);
+  QVERIFY2(alerts.messages.front().startsWith("Regular expression error at character 2: "),
+           qPrintable(alerts.messages.front()));
+  // The files that hold the word, all named with an "a" and changed within the year.
+  QTRY_COMPARE_WITH_TIMEOUT(tab->resultCountField()->text(), QString("3 items found"), 20000);
 }
 
 void SearchRunTest::noCheckedIndexOffersToCheckEveryAvailableOne() {

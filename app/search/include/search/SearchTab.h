@@ -7,6 +7,10 @@
 #include <QString>
 #include <QTimer>
 #include <QWidget>
+#include <vector>
+
+#include "lexon/QuorvalQuery.h"
+#include "search/CriterionRecord.h"
 
 #include "search/SearchCountText.h"
 #include "searchcenter/QVTypes.h"
@@ -16,6 +20,7 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QTableView;
+class IndexStatus;
 class MatchesModel;
 class SearchSourceList;
 
@@ -30,8 +35,17 @@ public:
   void setupWithBookmark(const QVBookmark& bookmark, bool sources, bool criteria, bool onlyBasic,
                          bool categories, bool performSearch) override;
 
-  // Runs the query of the simple query field over the checked sources.
+  // Runs the tab's query (the simple query field, or the criteria when there are some) over
+  // the checked sources.
   void performSearch();
+  // The criteria of the tab (empty: the simple query field) and "any" rather than "all".
+  void setCriteria(std::vector<CriterionRecord> criteria, bool any);
+  // The highlight string of the current query and its parsed words.
+  void buildSearchString();
+  QString searchString() const { return mSearchString; }
+  const std::vector<QuorvalSearchWord>& searchWordList() const { return mSearchWordList; }
+  // The alert of a filter's regular expression that failed to compile.
+  void delayedError(const QString& title, const QString& details, const QString& button);
   // Rebuilds `search` from the tab; answers whether at least one source was added.
   bool setupSearch(QVSearchRef search, bool usingSearchString);
   // One engine signal for this tab's search / its source registration (main thread).
@@ -45,6 +59,7 @@ public:
   QLabel* resultCountField() const { return mResultCountField; }
   QTableView* resultTable() const { return mResultTable; }
   MatchesModel* matches() const { return mMatches; }
+  IndexStatus* indexStatus() const { return mIndexStatus; }
   QString tabName() const { return mCurrentTabName; }
   bool searchInProgress() const { return mSearchInProgress; }
   const SearchCounts& lastCounts() const { return mLastCounts; }
@@ -62,6 +77,7 @@ private:
   void searchProgress();
   void searchFinished();
   uint32_t adjustSearchFieldMask(uint32_t mask) const;
+  void addCriteria(QVSearchRef search);
 
   QVSearchRef mSearch = nullptr;
   QLineEdit* mQueryField = nullptr;
@@ -70,12 +86,16 @@ private:
   QProgressBar* mProgress = nullptr;
   QTableView* mResultTable = nullptr;
   MatchesModel* mMatches = nullptr;
+  IndexStatus* mIndexStatus = nullptr;
   QTimer mProgressTimer;
   QTimer mWriteSettingsTimer;
   QString mCurrentTabName;
   QString mSearchString;
   QString mSearchFolder;
   SearchCounts mLastCounts;
+  std::vector<CriterionRecord> mCriteria;
+  std::vector<QuorvalSearchWord> mSearchWordList;
+  bool mAnyCriterion = false;
   uint32_t mSearchOnFields = 255;
   uint32_t mMaxResults = 1000;
   bool mSearchTabStillVirgin = true;
