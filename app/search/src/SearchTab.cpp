@@ -359,6 +359,8 @@ void SearchTab::displayNumberOfResults() {
   }
   const QString folderName = mSearchFolder.isEmpty() ? QString() : mSearchFolder.section('/', -1, -1, QString::SectionSkipEmpty);
   const QString line = SearchCountText::text(c, folderName);
+  mShowsLaunching = false;
+  mResultCountField->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   mResultCountField->setText(line);
   emit countLineChanged(line);
 }
@@ -372,4 +374,26 @@ void SearchTab::sourceNotificationCallback() {
     if (!source) break;
     mSourceList->sourceChanged(source, removed);
   }
+  int32_t launching = 0, running = 0, failed = 0;
+  QVGetSyntheticSourceInfo(sSearchCenterRef, nullptr, &launching, &running, &failed, nullptr);
+  setLaunchingSources(launching, failed);
+}
+
+void SearchTab::setLaunchingSources(int32_t launching, int32_t failed) {
+  const QString text = SearchSourceList::launchingText(launching, failed);
+  if (text.isNull()) {
+    if (mShowsLaunching) {
+      mResultCountField->clear();
+      mResultCountField->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+      mProgress->setVisible(mSearchInProgress);
+    }
+    mShowsLaunching = false;
+    return;
+  }
+  mShowsLaunching = true;
+  mResultCountField->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  mResultCountField->setText(text);
+  const bool animate = failed < 1;
+  mProgress->setRange(0, 0);
+  mProgress->setVisible(animate || mSearchInProgress);
 }

@@ -111,6 +111,8 @@ private slots:
   void criteriaGoToTheEngineAsStringsThenFilters();
   void noCheckedIndexOffersToCheckEveryAvailableOne();
   void tabsOpenCloseAndTearDownTheirSearch();
+  void launchingIndexesShowInTheStatusLine();
+  void aStoppedIndexIsOfferedToStartAndComesBackChecked();
 
 private:
   SearchTab* readyTab(SearchWindow& window);
@@ -346,6 +348,48 @@ void SearchRunTest::tabsOpenCloseAndTearDownTheirSearch() {
   // Closing the only tab closes the window.
   window->closeTab(0);
   QTRY_COMPARE(mShell->windows().searchWindows().size(), windowsBefore);
+}
+
+void SearchRunTest::launchingIndexesShowInTheStatusLine() {
+  QCOMPARE(SearchSourceList::launchingText(3, 0), QString("Launching 3 indexers"));
+  QCOMPARE(SearchSourceList::launchingText(1, 0), QString("Launching indexer"));
+  QCOMPARE(SearchSourceList::launchingText(3, 1), QString("Launching failed"));
+  QVERIFY(SearchSourceList::launchingText(0, 0).isNull());
+  SearchWindow window;
+  SearchTab* tab = readyTab(window);
+  QVERIFY(tab);
+  tab->setLaunchingSources(3, 0);
+  QCOMPARE(tab->resultCountField()->text(), QString("Launching 3 indexers"));
+  QVERIFY(tab->resultCountField()->alignment() & Qt::AlignRight);
+  tab->setLaunchingSources(0, 0);
+  QCOMPARE(tab->resultCountField()->text(), QString());
+}
+
+void SearchRunTest::aStoppedIndexIsOfferedToStartAndComesBackChecked() {
+  SearchWindow window;
+  SearchTab* tab = readyTab(window);
+  QVERIFY(tab);
+  QVSourceRef index = tab->sourceList()->checkedSources().front();
+  QTreeWidgetItem* item = tab->sourceList()->itemForSource(index);
+  AlertRecorder alerts;
+  alerts.answer = Alert::SecondButton;  // the shell's own questions: no relaunch
+
+  // A checked index that stops is unchecked…
+  QVQuitSource(index, 0, nullptr);
+  QTRY_COMPARE_WITH_TIMEOUT(item->checkState(0), Qt::Unchecked, 30000);
+  QVSourceInfos infos;
+  QTRY_VERIFY_WITH_TIMEOUT((QVGetSourceInfos(index, &infos), infos.runState != kQVRunStateRunning &&
+                                                                  infos.runState != kQVRunStateQuitting),
+                           30000);
+  // … and checking it asks first; Start launches it, and it is checked once it is back.
+  alerts.messages.clear();
+  alerts.answer = Alert::FirstButton;
+  item->setCheckState(0, Qt::Checked);
+  QVERIFY2(alerts.messages.contains("The index “Indexed Files” is stopped / "), qPrintable(alerts.messages.join("|")));
+  QCOMPARE(item->checkState(0), Qt::Unchecked);  // not checked directly
+  QTRY_COMPARE_WITH_TIMEOUT(item->checkState(0), Qt::Checked, 60000);
+  Search(tab, "harbour");
+  QTRY_COMPARE_WITH_TIMEOUT(tab->resultCountField()->text(), QString("3 items found"), 20000);
 }
 
 QUORVAL_QTEST_MAIN(SearchRunTest)

@@ -24,6 +24,13 @@ public:
   // How many indexes are launching now.
   int launchingCount() const;
 
+  // The status line text of launching indexes: null when none launches and none failed.
+  static QString launchingText(int32_t launching, int32_t failed);
+
 private:
   void refreshItem(QTreeWidgetItem* item, QVSourceRef source);
+  // A check box the user clicked: a stopped or failed index is offered to start instead.
+  void userChangedCheck(QTreeWidgetItem* item);
+
+  bool mUpdating = false;
 };

@@ -52,6 +52,8 @@ public:
   void searchNotificationCallback();
   void sourceNotificationCallback();
   void abortSearchProgress();
+  // The status line while indexes launch ("Launching failed" wins over the count).
+  void setLaunchingSources(int32_t launching, int32_t failed);
 
   QVSearchRef search() const { return mSearch; }
   QLineEdit* queryField() const { return mQueryField; }
@@ -101,4 +103,5 @@ private:
   bool mSearchTabStillVirgin = true;
   bool mSearchInProgress = false;
   bool mSearchDone = false;
+  bool mShowsLaunching = false;
 };
