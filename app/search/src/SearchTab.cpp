@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLoggingCategory>
 #include <QProgressBar>
 #include <QSplitter>
 #include <QTableView>
@@ -21,6 +22,9 @@
 #include "shell/SearchCenterController.h"
 #include "toolkit/ModernRunAlertPanel.h"
 #include "toolkit/UserDefaults.h"
+
+// The count line of each finished search ("quorval.search" in QT_LOGGING_RULES).
+Q_LOGGING_CATEGORY(lcSearch, "quorval.search")
 
 namespace {
 QString Tr(const char* english) { return QCoreApplication::translate("SearchPanelController", english); }
@@ -113,8 +117,34 @@ SearchTab::~SearchTab() {
   }
 }
 
-void SearchTab::setupWithBookmark(const QVBookmark&, bool, bool, bool, bool, bool) {
-  // Bookmarks and templates come with the criteria stack.
+void SearchTab::setupWithBookmark(const QVBookmark& bookmark, bool, bool criteria, bool, bool,
+                                  bool performSearchNow) {
+  if (criteria) {
+    mSearchFolder = QString::fromStdString(bookmark.searchFolder);
+    const bool simple = bookmark.queries.size() == 1 && bookmark.queries.front().queryOperator == 0 &&
+                        bookmark.queries.front().searchFields == mSearchOnFields;
+    if (simple || bookmark.queries.empty()) {
+      mCriteria.clear();
+      mQueryField->setText(simple ? QString::fromStdString(bookmark.queries.front().searchString) : QString());
+    } else {
+      std::vector<CriterionRecord> rows;
+      for (const QVQuery& q : bookmark.queries) {
+        CriterionRecord row;
+        row.fieldTag = int32_t(q.searchFields);
+        row.queryOperator = q.queryOperator;
+        row.proximity = q.proximity;
+        row.ignoreMask = q.exactStringIgnoreMask;
+        row.text = QString::fromStdString(q.searchString);
+        rows.push_back(row);
+      }
+      setCriteria(std::move(rows), bookmark.any != 0);
+      mQueryField->setText(mCriteria.empty() ? QString() : mCriteria.front().text);
+    }
+  }
+  if (!performSearchNow) return;
+  // A search asked for before the sources are ready runs once they are.
+  if (mSourceList->checkedSources().empty() || mSourceList->launchingCount() > 0) mPendingSearch = true;
+  else performSearch();
 }
 
 uint32_t SearchTab::adjustSearchFieldMask(uint32_t mask) const {
@@ -362,6 +392,7 @@ void SearchTab::displayNumberOfResults() {
   mShowsLaunching = false;
   mResultCountField->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   mResultCountField->setText(line);
+  if (c.finished) qCInfo(lcSearch, "count line: %s", qPrintable(line));
   emit countLineChanged(line);
 }
 
@@ -377,6 +408,10 @@ void SearchTab::sourceNotificationCallback() {
   int32_t launching = 0, running = 0, failed = 0;
   QVGetSyntheticSourceInfo(sSearchCenterRef, nullptr, &launching, &running, &failed, nullptr);
   setLaunchingSources(launching, failed);
+  if (mPendingSearch && running > 0 && launching == 0 && !mSourceList->checkedSources().empty()) {
+    mPendingSearch = false;
+    performSearch();
+  }
 }
 
 void SearchTab::setLaunchingSources(int32_t launching, int32_t failed) {

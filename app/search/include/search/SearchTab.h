@@ -104,4 +104,5 @@ private:
   bool mSearchInProgress = false;
   bool mSearchDone = false;
   bool mShowsLaunching = false;
+  bool mPendingSearch = false;
 };
