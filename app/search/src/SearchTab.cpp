@@ -107,11 +107,13 @@ SearchTab::~SearchTab() {
   SearchTabControllerNotifier::shared().unregisterTab(this);
   mProgressTimer.stop();
   mIndexStatus->stop();
+  // After the engine's handle is released its searches are gone with it.
+  mMatches->setSearch(nullptr);
+  if (!sSearchCenterRef) return;
   SearchEngineCalls& calls = SearchEngineCalls::shared();
-  if (sSearchCenterRef) calls.unregisterSourceNotification(sSearchCenterRef, this);
+  calls.unregisterSourceNotification(sSearchCenterRef, this);
   if (mSearch) {
     calls.abortSearch(mSearch);
-    mMatches->setSearch(nullptr);
     calls.releaseSearch(mSearch);
     mSearch = nullptr;
   }

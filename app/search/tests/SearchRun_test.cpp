@@ -10,6 +10,7 @@
 #include <QTableView>
 #include <QTest>
 
+#include "LocalIndexFixture.h"
 #include "qtestsupport/QtTestEnvironment.h"
 #include "search/MatchesModel.h"
 #include "search/SearchCountText.h"
@@ -122,13 +123,6 @@ private:
 };
 
 void SearchRunTest::initTestCase() {
-  SearchCenterController::setHelperProgramFolder(QUORVAL_BIN_DIR);
-  StarterSettingsFile starter;
-  starter.Load(StarterSettingsFile::DefaultPath());
-  starter.firstQueryPort = starter.lastQueryPort = 0;  // any free port: tests run side by side
-  starter.Save(StarterSettingsFile::DefaultPath());
-  UserDefaults::standardUserDefaults().removeObjectForKey("LaunchLocalIndexer");
-
   mDocs = qtestsupport::TestRoot() + "/docs";
   QVERIFY(QDir().mkpath(mDocs));
   const std::pair<const char*, const char*> files[] = {
@@ -144,23 +138,9 @@ void SearchRunTest::initTestCase() {
   }
 
   mShell = std::make_unique<SearchCenterController>();
-  int outcome = -1;
-  connect(mShell.get(), &SearchCenterController::localIndexerLaunched, this, [&](int error, int) { outcome = error; });
-  mShell->applicationWillFinishLaunching();
-  QTRY_COMPARE_WITH_TIMEOUT(outcome, 0, 60000);
-  QVCollectionRef collection = nullptr;
-  QTRY_VERIFY_WITH_TIMEOUT((collection = QVGetUniqueCollection(sSearchCenterRef)) != nullptr, 20000);
-  QVERIFY(QVGetCollectionSettingsWithTimeout(collection, 20));
-  const int32_t count = QVCollectionSettingsAddIndexedLocation(collection);
-  QVCollectionSettingsIndexedLocationSetInfo(collection, count - 1, true, mDocs.toUtf8().constData(), -1, 2, false);
-  QVSetCollectionSettings(collection);
-  QTRY_VERIFY_WITH_TIMEOUT(
-      [&] {
-        QVIndexingProgress progress;
-        QVGetIndexingProgress(collection, &progress);
-        return progress.state == 100 && progress.documentCount >= 4;
-      }(),
-      120000);
+  QVCollectionRef collection = searchtest::LaunchIndexingFolder(*mShell, mDocs);
+  QVERIFY(collection);
+  QTRY_VERIFY_WITH_TIMEOUT(searchtest::IndexedAtLeast(collection, 4), 120000);
   SearchWindow::installFactory();
 }
 
