@@ -108,6 +108,7 @@ private slots:
   void countLineTexts_data();
   void countLineTexts();
   void aWordInThreeFilesListsThemAndTheCountLine();
+  void anIncorrectStringAndAnAbortShowTheirStatus();
   void aRunCallsTheEngineInOrderAndAnEmptyQueryChangesNothing();
   void criteriaGoToTheEngineAsStringsThenFilters();
   void noCheckedIndexOffersToCheckEveryAvailableOne();
@@ -215,6 +216,25 @@ void SearchRunTest::aWordInThreeFilesListsThemAndTheCountLine() {
   Search(tab, "zzqqxxnothing");
   QTRY_COMPARE_WITH_TIMEOUT(tab->resultCountField()->text(), QString("No item found"), 20000);
   QCOMPARE(tab->matches()->rowCount(), 0);
+}
+
+void SearchRunTest::anIncorrectStringAndAnAbortShowTheirStatus() {
+  SearchWindow window;
+  SearchTab* tab = readyTab(window);
+  QVERIFY(tab);
+  Search(tab, "\"harbour");  // an unclosed quote
+  QTRY_COMPARE_WITH_TIMEOUT(tab->resultCountField()->text(), QString("Incorrect search string"), 20000);
+  QCOMPARE(tab->lastCounts().status, 200);
+  QCOMPARE(tab->matches()->rowCount(), 0);
+
+  // Aborted at once: the engine reports status 202 unless the indexer answered first.
+  Search(tab, "harbour");
+  tab->abortSearchProgress();
+  QTRY_VERIFY_WITH_TIMEOUT(!tab->searchInProgress(), 20000);
+  qInfo("after an abort: %s", qPrintable(tab->resultCountField()->text()));
+  QVERIFY2(tab->resultCountField()->text() == "Search aborted" || tab->resultCountField()->text() == "3 items found",
+           qPrintable(tab->resultCountField()->text()));
+  if (tab->lastCounts().status == 202) QCOMPARE(tab->resultCountField()->text(), QString("Search aborted"));
 }
 
 void SearchRunTest::aRunCallsTheEngineInOrderAndAnEmptyQueryChangesNothing() {
