@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QTimer>
 
+#include "search/SearchWindow.h"
 #include "shell/QuorvalApp.h"
 #include "shell/ScriptingInterface.h"
 #include "shell/SearchCenterController.h"
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
   }
 
   TerminationSignals::install();
+  SearchWindow::installFactory();
   SearchCenterController controller;
   ScriptingInterface scripting;
   scripting.registerObject();

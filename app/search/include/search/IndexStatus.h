@@ -1,0 +1,58 @@
+// IndexStatus: the panel under a search tab that tells what the indexers do: an idle pane
+// (state, documents, index size, last update) while nothing is indexed, an indexing pane
+// (activity, progress bar, file counts, remaining time) while an index is built or updated.
+// It refreshes from the engine's overall indexing progress on its TimerView's schedule.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include "searchcenter/QVTypes.h"
+
+class QLabel;
+class QProgressBar;
+class QStackedLayout;
+class TimerView;
+
+class IndexStatus : public QWidget {
+  Q_OBJECT
+public:
+  explicit IndexStatus(QWidget* parent = nullptr);
+
+  // One refresh from the engine.
+  void refresh();
+  // Shows one progress record.
+  void showProgress(const QVIndexingProgress& progress);
+  // Ends the refreshes (the tab goes away).
+  void stop();
+  double height() const { return mHeight; }
+  TimerView* timerView() const { return mTimerView; }
+  bool showsIndexingPane() const;
+
+  // The text of a compact status, or a null string: 3, 4, 5 and 7.
+  static QString compactStatusDescription(int32_t code);
+
+  QLabel* idleStatus() const { return mIdleStatus; }
+  QLabel* idleItems() const { return mIdleItems; }
+  QLabel* idleIndexSize() const { return mIdleIndexSize; }
+  QLabel* idleDate() const { return mIdleDate; }
+  QLabel* indexingStatus() const { return mIndexingStatus; }
+  QProgressBar* indexingProgressIndic() const { return mIndexingProgressIndic; }
+  QLabel* indexingProgress() const { return mIndexingProgress; }
+  QLabel* indexingDuration() const { return mIndexingDuration; }
+
+private:
+  TimerView* mTimerView = nullptr;
+  QStackedLayout* mPanes = nullptr;
+  QWidget* mIdlePane = nullptr;
+  QWidget* mIndexingPane = nullptr;
+  QLabel* mIdleStatus = nullptr;
+  QLabel* mIdleItems = nullptr;
+  QLabel* mIdleIndexSize = nullptr;
+  QLabel* mIdleDate = nullptr;
+  QLabel* mIndexingStatus = nullptr;
+  QProgressBar* mIndexingProgressIndic = nullptr;
+  QLabel* mIndexingProgress = nullptr;
+  QLabel* mIndexingDuration = nullptr;
+  double mHeight = 0;
+};

@@ -1,0 +1,32 @@
+// MatchesModel: the rows of a tab's engine search as a table (path, title, date, size). Rows
+// are read from the engine only when a view asks for them, with flag 0 (never waiting): a row
+// whose infos have not arrived stays blank until rowsArrived() for its range.
+#pragma once
+
+#include <QAbstractTableModel>
+
+#include "searchcenter/QVTypes.h"
+
+class MatchesModel : public QAbstractTableModel {
+  Q_OBJECT
+public:
+  enum Column { PathColumn, TitleColumn, DateColumn, SizeColumn, ColumnCount };
+  explicit MatchesModel(QObject* parent = nullptr);
+
+  void setSearch(QVSearchRef search) { mSearch = search; }
+  // A new result list of `rows` listed matches (everything is read again).
+  void reset(int rows);
+  // The infos of rows first to last (inclusive) came.
+  void rowsArrived(int first, int last);
+  // The path of a row, empty while unknown.
+  QString pathAt(int row) const;
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+  QVSearchRef mSearch = nullptr;
+  int mRows = 0;
+};

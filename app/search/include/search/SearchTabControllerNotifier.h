@@ -1,0 +1,32 @@
+// SearchTabControllerNotifier: hands the engine's search and source callbacks of the tabs
+// over to the main thread. Each callback appends its tab to a FIFO and schedules one
+// delivery without waiting; each delivery pops one entry and calls the tab only while it is
+// still registered, holding the lock meanwhile, so a tab that closed never hears of it.
+#pragma once
+
+#include <deque>
+#include <mutex>
+#include <set>
+
+class SearchTab;
+
+class SearchTabControllerNotifier {
+public:
+  static SearchTabControllerNotifier& shared();
+
+  void registerTab(SearchTab* tab);
+  void unregisterTab(SearchTab* tab);
+
+  // The engine's callbacks (any thread); the context is the tab.
+  static void searchCallback(void* engine, void* search, void* context);
+  static void sourceCallback(void* engine, void* context);
+
+private:
+  void post(std::deque<SearchTab*>& fifo, SearchTab* tab, bool search);
+  void deliver(bool search);
+
+  std::recursive_mutex mMutex;
+  std::set<SearchTab*> mTabs;
+  std::deque<SearchTab*> mSearchEvents;
+  std::deque<SearchTab*> mSourceEvents;
+};

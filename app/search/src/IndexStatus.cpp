@@ -1,0 +1,139 @@
+#include "search/IndexStatus.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QProgressBar>
+#include <QStackedLayout>
+
+#include "search/TimerView.h"
+#include "searchcenter/QVCollections.h"
+#include "shell/SearchCenterController.h"
+#include "toolkit/DurationEstimator.h"
+#include "toolkit/FileSizeFormatter.h"
+#include "toolkit/NumberFormatters.h"
+
+namespace {
+QString Tr(const char* english) { return QCoreApplication::translate("IndexingProgress", english); }
+
+QLabel* Field(QWidget* parent, const char* name) {
+  auto* label = new QLabel(parent);
+  label->setObjectName(name);
+  return label;
+}
+}  // namespace
+
+IndexStatus::IndexStatus(QWidget* parent) : QWidget(parent) {
+  setObjectName("indexStatus");
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  // Its first refresh comes before the panes exist and is skipped; the one below shows them.
+  mTimerView = new TimerView([this] { refresh(); }, this);
+  outer->addWidget(mTimerView);
+
+  mIdlePane = new QWidget(mTimerView);
+  auto* idle = new QHBoxLayout(mIdlePane);
+  idle->setContentsMargins(8, 2, 8, 2);
+  mIdleStatus = Field(mIdlePane, "idleStatus");
+  mIdleItems = Field(mIdlePane, "idleItems");
+  mIdleIndexSize = Field(mIdlePane, "idleIndexSize");
+  mIdleDate = Field(mIdlePane, "idleDate");
+  for (QLabel* l : {mIdleStatus, mIdleItems, mIdleIndexSize}) idle->addWidget(l);
+  idle->addStretch(1);
+  idle->addWidget(mIdleDate);
+
+  mIndexingPane = new QWidget(mTimerView);
+  auto* indexing = new QHBoxLayout(mIndexingPane);
+  indexing->setContentsMargins(8, 2, 8, 2);
+  mIndexingStatus = Field(mIndexingPane, "indexingStatus");
+  mIndexingProgressIndic = new QProgressBar(mIndexingPane);
+  mIndexingProgressIndic->setObjectName("indexingProgressIndic");
+  mIndexingProgressIndic->setTextVisible(false);
+  mIndexingProgressIndic->setMaximumHeight(12);
+  mIndexingProgress = Field(mIndexingPane, "indexingProgress");
+  mIndexingDuration = Field(mIndexingPane, "indexingDuration");
+  indexing->addWidget(mIndexingStatus);
+  indexing->addWidget(mIndexingProgressIndic, 1);
+  indexing->addWidget(mIndexingProgress);
+  indexing->addWidget(mIndexingDuration);
+
+  mPanes = new QStackedLayout(mTimerView);
+  mPanes->setContentsMargins(0, 0, 0, 0);
+  mPanes->addWidget(mIdlePane);
+  mPanes->addWidget(mIndexingPane);
+  mHeight = std::max(mIdlePane->sizeHint().height(), mIndexingPane->sizeHint().height());
+  setFixedHeight(int(mHeight));
+  refresh();
+}
+
+void IndexStatus::stop() { mTimerView->stop(); }
+
+bool IndexStatus::showsIndexingPane() const { return mPanes && mPanes->currentWidget() == mIndexingPane; }
+
+QString IndexStatus::compactStatusDescription(int32_t code) {
+  switch (code) {
+    case 3: return QCoreApplication::translate("ArchiveStatus", "Machine is busy");
+    case 4: return QCoreApplication::translate("Setting", "Your disk is almost full.");
+    case 5: return QCoreApplication::translate("ArchiveStatus", "Mac running on battery");
+    case 7: return QCoreApplication::translate("ArchiveStatus", "Another index is busy");
+    default: return QString();
+  }
+}
+
+void IndexStatus::refresh() {
+  if (!mPanes || !sSearchCenterRef) return;
+  QVIndexingProgress progress;
+  QVGetSyntheticIndexingProgress(sSearchCenterRef, &progress, false);
+  showProgress(progress);
+}
+
+void IndexStatus::showProgress(const QVIndexingProgress& p) {
+  if (!mPanes) return;
+  const QString date = p.lastUpdate ? QLocale().toString(QDateTime::fromSecsSinceEpoch(p.lastUpdate), QLocale::ShortFormat)
+                                    : QString();
+  if (p.state <= 100) {
+    mPanes->setCurrentWidget(mIdlePane);
+    if (p.state == 100) mIdleStatus->setText(Tr("Idle"));
+    else if (p.state == 1) mIdleStatus->setText(Tr("Disk full"));
+    mIdleItems->setText(IntegerFormatter::stringForIntegerValue(p.documentCount));
+    QString size = FileSizeFormatter::stringForFileSize(uint64_t(std::max(p.indexSizeKiB, 0)) * 1024);
+    if (p.compactCopySizeKiB > 0)
+      size = Tr("%1 (+ %2 temporary)").arg(size, FileSizeFormatter::stringForFileSize(uint64_t(p.compactCopySizeKiB) * 1024));
+    const QString compact = compactStatusDescription(p.compactStatus);
+    if (!compact.isNull()) size = Tr("%1 (compact paused: %2)").arg(size, compact);
+    mIdleIndexSize->setText(size);
+    mIdleDate->setText(date);
+    return;
+  }
+  if (mPanes->currentWidget() != mIndexingPane) mPanes->setCurrentWidget(mIndexingPane);
+  QString activity;
+  switch (p.state) {
+    case 200: activity = Tr("Indexing file names…"); break;
+    case 201: activity = Tr("Indexing content…"); break;
+    case 202: activity = Tr("Updating…"); break;
+    case 203: activity = Tr("Finishing…"); break;
+    case 204: activity = Tr("Processing…"); break;
+  }
+  if (p.subState == 1) activity += Tr(" (%1)").arg(Tr("sorting index"));
+  else if (p.subState == 2) activity += Tr(" (%1)").arg(Tr("optimizing index"));
+  mIndexingStatus->setText(activity);
+  if (p.total <= 0 || p.done > p.total) {
+    mIndexingProgressIndic->setRange(0, 0);  // indeterminate, animated
+  } else {
+    mIndexingProgressIndic->setRange(0, p.total);
+    mIndexingProgressIndic->setValue(p.done);
+  }
+  if (p.total == 0 && p.done == 0) mIndexingProgress->clear();
+  else if (p.done > p.total) mIndexingProgress->setText(Tr("%1 files").arg(IntegerFormatter::stringForIntegerValue(p.done)));
+  else
+    mIndexingProgress->setText(Tr("%1 files of %2")
+                                   .arg(IntegerFormatter::stringForIntegerValue(p.done),
+                                        IntegerFormatter::stringForIntegerValue(p.total)));
+  mIndexingDuration->setText(p.remainingSeconds == 0 || p.total == 0
+                                 ? QString()
+                                 : DurationEstimator::stringForDuration(p.remainingSeconds));
+  mIdleDate->setText(date);
+}

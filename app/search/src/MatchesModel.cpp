@@ -1,0 +1,80 @@
+#include "search/MatchesModel.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QLocale>
+
+#include "searchcenter/QVSearch.h"
+#include "toolkit/FileSizeFormatter.h"
+
+namespace {
+struct RowInfos {
+  const char* path = nullptr;
+  const char* title = nullptr;
+  int32_t date = 0;
+  uint64_t size = 0;
+};
+
+bool ReadRow(QVSearchRef search, int row, RowInfos* infos) {
+  if (!search) return false;
+  int32_t rank = 0, itemKind = 0, label = 0;
+  const char *displayName = nullptr, *author = nullptr, *tags = nullptr;
+  QVSourceRef source = nullptr;
+  uint64_t documentID = 0;
+  return QVGetMatchInfos(search, row, 0, &rank, &infos->path, &infos->title, &displayName, &author,
+                         &infos->date, &infos->size, &itemKind, &source, &documentID, nullptr,
+                         nullptr, &tags, &label);
+}
+}  // namespace
+
+MatchesModel::MatchesModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void MatchesModel::reset(int rows) {
+  beginResetModel();
+  mRows = rows < 0 ? 0 : rows;
+  endResetModel();
+}
+
+void MatchesModel::rowsArrived(int first, int last) {
+  if (mRows == 0 || last < first) return;
+  first = std::max(first, 0);
+  last = std::min(last, mRows - 1);
+  if (first > last) return;
+  emit dataChanged(index(first, 0), index(last, ColumnCount - 1));
+}
+
+QString MatchesModel::pathAt(int row) const {
+  RowInfos infos;
+  return ReadRow(mSearch, row, &infos) && infos.path ? QString::fromUtf8(infos.path) : QString();
+}
+
+int MatchesModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : mRows; }
+int MatchesModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
+
+QVariant MatchesModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::TextAlignmentRole)) return {};
+  if (role == Qt::TextAlignmentRole)
+    return index.column() == SizeColumn ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
+  RowInfos infos;
+  if (!ReadRow(mSearch, index.row(), &infos)) return {};
+  switch (index.column()) {
+    case PathColumn: return QString::fromUtf8(infos.path ? infos.path : "");
+    case TitleColumn: return QString::fromUtf8(infos.title ? infos.title : "");
+    case DateColumn:
+      return infos.date ? QLocale().toString(QDateTime::fromSecsSinceEpoch(infos.date), QLocale::ShortFormat)
+                        : QString();
+    case SizeColumn: return FileSizeFormatter::stringForFileSize(infos.size);
+  }
+  return {};
+}
+
+QVariant MatchesModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+  static const char* sTitles[ColumnCount] = {QT_TRANSLATE_NOOP("SearchPanelController", "Path"),
+                                             QT_TRANSLATE_NOOP("SearchPanelController", "Title"),
+                                             QT_TRANSLATE_NOOP("SearchPanelController", "Date"),
+                                             QT_TRANSLATE_NOOP("SearchPanelController", "Size")};
+  return section >= 0 && section < ColumnCount
+             ? QCoreApplication::translate("SearchPanelController", sTitles[section])
+             : QVariant();
+}

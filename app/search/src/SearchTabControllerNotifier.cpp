@@ -1,0 +1,51 @@
+#include "search/SearchTabControllerNotifier.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+#include "search/SearchTab.h"
+
+SearchTabControllerNotifier& SearchTabControllerNotifier::shared() {
+  static SearchTabControllerNotifier sNotifier;
+  return sNotifier;
+}
+
+void SearchTabControllerNotifier::registerTab(SearchTab* tab) {
+  std::lock_guard lock(mMutex);
+  mTabs.insert(tab);
+}
+
+void SearchTabControllerNotifier::unregisterTab(SearchTab* tab) {
+  std::lock_guard lock(mMutex);
+  mTabs.erase(tab);
+}
+
+void SearchTabControllerNotifier::searchCallback(void*, void*, void* context) {
+  SearchTabControllerNotifier& n = shared();
+  n.post(n.mSearchEvents, static_cast<SearchTab*>(context), true);
+}
+
+void SearchTabControllerNotifier::sourceCallback(void*, void* context) {
+  SearchTabControllerNotifier& n = shared();
+  n.post(n.mSourceEvents, static_cast<SearchTab*>(context), false);
+}
+
+void SearchTabControllerNotifier::post(std::deque<SearchTab*>& fifo, SearchTab* tab, bool search) {
+  {
+    std::lock_guard lock(mMutex);
+    fifo.push_back(tab);
+  }
+  if (QCoreApplication* app = QCoreApplication::instance())
+    QMetaObject::invokeMethod(app, [this, search] { deliver(search); }, Qt::QueuedConnection);
+}
+
+void SearchTabControllerNotifier::deliver(bool search) {
+  std::lock_guard lock(mMutex);
+  std::deque<SearchTab*>& fifo = search ? mSearchEvents : mSourceEvents;
+  if (fifo.empty()) return;
+  SearchTab* tab = fifo.front();
+  fifo.pop_front();
+  if (!mTabs.count(tab)) return;  // the tab closed meanwhile
+  if (search) tab->searchNotificationCallback();
+  else tab->sourceNotificationCallback();
+}

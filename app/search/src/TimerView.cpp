@@ -1,0 +1,45 @@
+#include "search/TimerView.h"
+
+#include <QEvent>
+
+#include "toolkit/WindowTimer.h"
+
+namespace {
+constexpr double kForegroundDelay = 1.0;
+constexpr double kBackgroundDelay = 15.0;
+constexpr double kHiddenDelay = -1.0;  // no refresh
+}  // namespace
+
+TimerView::TimerView(std::function<void()> delegate, QWidget* parent)
+    : QWidget(parent), mDelegate(std::move(delegate)) {
+  if (mDelegate) mDelegate();  // the first refresh
+  viewDidMoveToWindow();
+}
+
+TimerView::~TimerView() { stop(); }
+
+void TimerView::stop() {
+  mStopped = true;
+  mWindowTimer.reset();
+}
+
+double TimerView::currentInterval() const { return mWindowTimer ? mWindowTimer->currentInterval() : -1; }
+
+bool TimerView::event(QEvent* e) {
+  const bool handled = QWidget::event(e);
+  if (e->type() == QEvent::ParentChange && window() != mWindow) {
+    if (mDelegate && !mStopped) mDelegate();
+    viewDidMoveToWindow();
+  }
+  return handled;
+}
+
+void TimerView::viewDidMoveToWindow() {
+  mWindowTimer.reset();
+  mWindow = window();
+  if (mStopped) return;
+  mWindowTimer = std::make_unique<WindowTimer>(mWindow.data(), kForegroundDelay, kBackgroundDelay, kHiddenDelay,
+                                               [this](WindowTimer*) {
+                                                 if (mDelegate) mDelegate();
+                                               });
+}

@@ -1,0 +1,51 @@
+// The shell with the real local indexer over a folder of the test's own: launched on any free
+// port, the folder added as the index's one location (indexing starts at once).
+#pragma once
+
+#include <QTest>
+
+#include "searchcenter/QVSearchCenterEngine.h"
+#include "searchcenter/StarterSettingsFile.h"
+#include "shell/SearchCenterController.h"
+#include "toolkit/UserDefaults.h"
+
+namespace searchtest {
+
+// Spins the event loop until `done` holds or `ms` pass; answers `done`.
+template <typename F>
+bool WaitFor(F done, int ms) {
+  for (int waited = 0; !done() && waited < ms; waited += 50) QTest::qWait(50);
+  return done();
+}
+
+// Returns the local index's collection, or null when the launch failed.
+inline QVCollectionRef LaunchIndexingFolder(SearchCenterController& shell, const QString& folder) {
+  SearchCenterController::setHelperProgramFolder(QUORVAL_BIN_DIR);
+  StarterSettingsFile starter;
+  starter.Load(StarterSettingsFile::DefaultPath());
+  starter.firstQueryPort = starter.lastQueryPort = 0;  // any free port: tests run side by side
+  starter.Save(StarterSettingsFile::DefaultPath());
+  UserDefaults::standardUserDefaults().removeObjectForKey("LaunchLocalIndexer");
+  int outcome = -1;
+  QObject::connect(&shell, &SearchCenterController::localIndexerLaunched, &shell,
+                   [&outcome](int error, int) { outcome = error; });
+  shell.applicationWillFinishLaunching();
+  if (!WaitFor([&] { return outcome == 0; }, 60000)) return nullptr;
+  QVCollectionRef collection = nullptr;
+  if (!WaitFor([&] { return (collection = QVGetUniqueCollection(sSearchCenterRef)) != nullptr; }, 20000))
+    return nullptr;
+  if (!QVGetCollectionSettingsWithTimeout(collection, 20)) return nullptr;
+  const int32_t count = QVCollectionSettingsAddIndexedLocation(collection);
+  QVCollectionSettingsIndexedLocationSetInfo(collection, count - 1, true, folder.toUtf8().constData(), -1, 2, false);
+  QVSetCollectionSettings(collection);
+  return collection;
+}
+
+// Whether the index is idle with at least `documents` documents.
+inline bool IndexedAtLeast(QVCollectionRef collection, int documents) {
+  QVIndexingProgress progress;
+  QVGetIndexingProgress(collection, &progress);
+  return progress.state == 100 && progress.documentCount >= documents;
+}
+
+}  // namespace searchtest
