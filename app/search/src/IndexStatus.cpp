@@ -136,4 +136,7 @@ void IndexStatus::showProgress(const QVIndexingProgress& p) {
                                  ? QString()
                                  : DurationEstimator::stringForDuration(p.remainingSeconds));
   mIdleDate->setText(date);
+  // The texts' widths changed: the pane lays its labels out again before the bar takes the rest
+  // (a pane shown from the stack keeps the geometry of its empty labels otherwise).
+  mIndexingPane->layout()->activate();
 }
