@@ -12,6 +12,7 @@
 
 #include "bedrock/CBasicFileSpec.h"
 #include "bedrock/CFileSpec.h"
+#include "bedrock/PercentEncoding.h"
 #include "toolbelt/HierarchicalException.h"
 
 namespace {
@@ -56,23 +57,6 @@ bool PlainHost(const std::string& server, std::string& hostPart) {
   }
   hostPart = v6 ? "[" + inner + "]" : inner;
   return !inner.empty();
-}
-
-std::string Escape(const std::string& path) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : path) {
-    const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                       c == '/' || c == '-' || c == '_' || c == '.' || c == '~';
-    if (plain) {
-      out += char(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
 }
 
 // SFTP: only a key that the known-hosts file lists for this host is accepted.
@@ -125,7 +109,7 @@ std::string ArchiveUploader::UploadURL(const ArchiveUploaderParam& request) {
   const char* scheme = SchemeOf(request.kind);
   std::string host;
   if (!scheme || !PlainHost(request.server, host)) return {};
-  return std::string(scheme) + "://" + host + Escape(request.uploadPath + request.fileName);
+  return std::string(scheme) + "://" + host + PercentEncodePath(request.uploadPath + request.fileName);
 }
 
 int32_t ArchiveUploader::ErrorKind(int code) {

@@ -13,6 +13,7 @@
 #include "bedrock/CFileSpec.h"
 #include "bedrock/CRandomServices.h"
 #include "bedrock/StMutexLocker.h"
+#include "common/StarterSettingsVocabulary.h"
 #include "quorvalopen/XMLHelper.h"
 #include "quorvalopen/XMLTree.h"
 #include "toolbelt/HierarchicalException.h"
@@ -22,30 +23,7 @@ constexpr const char kDefaultSourceName[] = "Main Index.qvindex";
 constexpr const char kSettingsFileName[] = "Quorval Starter Settings.qvsstg";
 constexpr size_t kMaxSettingsFileBytes = size_t(4) << 20;
 
-// Element names of the starter settings file (written by the search-center engine's
-// StarterSettingsFile, which documents the format).
-constexpr const char* kRoot = "QuorvalStarterSettings";
-constexpr const char* kKeepProcessIdentity = "KeepProcessIdentity";
-constexpr const char* kFirstQueryPort = "FirstQueryPort";
-constexpr const char* kLastQueryPort = "LastQueryPort";
-constexpr const char* kUser = "User";
-constexpr const char* kSource = "Source";
-constexpr const char* kID = "ID";
-constexpr const char* kName = "Name";
-constexpr const char* kPasswordHash = "PasswordHash";
-constexpr const char* kPreviousPasswordHash = "PreviousPasswordHash";
-constexpr const char* kAdmin = "Admin";
-constexpr const char* kRemoteAdmin = "RemoteAdmin";
-constexpr const char* kPath = "Path";
-constexpr const char* kUserID = "UserID";
-constexpr const char* kAnonymousLogin = "AnonymousLogin";
-constexpr const char* kAnonymousPasswordHash = "AnonymousPasswordHash";
-constexpr const char* kPreviousAnonymousPasswordHash = "PreviousAnonymousPasswordHash";
-constexpr const char* kShared = "Shared";
-constexpr const char* kSharedRoot = "SharedRoot";
-constexpr const char* kSharedVolumeName = "SharedVolumeName";
-constexpr const char* kSharedVolumeURL = "SharedVolumeURL";
-constexpr const char* kKeepRunning = "KeepRunning";
+using namespace StarterSettingsVocabulary;
 
 uint16_t ReadPort(mxml_node_t* node, const char* name) {
   int32_t value = 0;

@@ -1,4 +1,5 @@
 #include "bedrock/CTrash.h"
+#include "bedrock/PercentEncoding.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -86,22 +87,7 @@ bool WriteAll(int fd, const std::string& bytes) {
 
 }  // namespace
 
-std::string CTrash::EncodePath(const std::string& path) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : path) {
-    const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                       c == '/' || c == '-' || c == '_' || c == '.' || c == '~';
-    if (plain) {
-      out += char(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
-}
+std::string CTrash::EncodePath(const std::string& path) { return PercentEncodePath(path); }
 
 std::string CTrash::TrashFolderFor(const std::string& path) {
   bool okItem = false, okHome = false;

@@ -6,37 +6,14 @@
 #include "bedrock/CCryptoServices.h"
 #include "bedrock/CFileSpec.h"
 #include "bedrock/CRandomServices.h"
+#include "common/StarterSettingsVocabulary.h"
 #include "quorvalopen/XMLHelper.h"
 #include "quorvalopen/XMLTree.h"
 #include "searchcenter/EngineErrors.h"
 
 namespace {
 
-// Element names of the file (the indexer's StarterSettings reads the same names).
-constexpr const char* kRoot = "QuorvalStarterSettings";
-constexpr const char* kVersion = "Version";
-constexpr const char* kKeepProcessIdentity = "KeepProcessIdentity";
-constexpr const char* kFirstQueryPort = "FirstQueryPort";
-constexpr const char* kLastQueryPort = "LastQueryPort";
-constexpr const char* kUser = "User";
-constexpr const char* kSource = "Source";
-constexpr const char* kID = "ID";
-constexpr const char* kName = "Name";
-constexpr const char* kPasswordHash = "PasswordHash";
-constexpr const char* kPreviousPasswordHash = "PreviousPasswordHash";
-constexpr const char* kAdmin = "Admin";
-constexpr const char* kRemoteAdmin = "RemoteAdmin";
-constexpr const char* kPath = "Path";
-constexpr const char* kUserID = "UserID";
-constexpr const char* kAnonymousLogin = "AnonymousLogin";
-constexpr const char* kAnonymousPasswordHash = "AnonymousPasswordHash";
-constexpr const char* kPreviousAnonymousPasswordHash = "PreviousAnonymousPasswordHash";
-constexpr const char* kShared = "Shared";
-constexpr const char* kSharedRoot = "SharedRoot";
-constexpr const char* kSharedVolumeName = "SharedVolumeName";
-constexpr const char* kSharedVolumeURL = "SharedVolumeURL";
-constexpr const char* kKeepRunning = "KeepRunning";
-constexpr const char* kEncryptionPassword = "EncryptionPasswordAES256";
+using namespace StarterSettingsVocabulary;
 constexpr int32_t kFormatVersion = 1;
 
 uint16_t Port(mxml_node_t* node, const char* name) {
