@@ -27,6 +27,7 @@
 
 #include "BenchWordCorpus.h"
 #include "Indexer.h"
+#include "IndexerActionLoop.h"
 #include "IndexerDocData.h"
 #include "IndexerQueryTerms.h"
 #include "QuorvalCommandReceiver.h"
@@ -255,15 +256,8 @@ int main(int argc, char** argv) {
   indexer.Settings().IndexedLocations.push_back(location);
   indexer.StartQueryListener();
 
-  // The indexer thread, as its loop runs it; a last action wakes it to stop.
-  std::atomic<bool> stop{false};
-  std::thread indexerThread([&] {
-    while (!stop.load()) {
-      int64_t duration = 0;
-      std::string label;
-      indexer.HandleNextActionByPriority(duration, label);
-    }
-  });
+  // The indexer thread, as its loop runs it (it answers logins and searches).
+  testsupport::IndexerActionLoop indexerLoop(indexer);
 
   QuorvalTestClient plain, packed;
   if (!plain.Open(indexer.QueryPort()) || !packed.Open(indexer.QueryPort())) {
@@ -355,13 +349,7 @@ int main(int argc, char** argv) {
 
   plain.Close();
   packed.Close();
-  stop = true;
-  IndexerAction::Action wake;
-  wake.kind = IndexerAction::kActionQuery;
-  wake.priority = 2;
-  wake.tree = mxmlNewElement(MXML_NO_PARENT, "BenchStop");
-  indexer.PutAction(wake);
-  indexerThread.join();
+  indexerLoop.Stop();
   indexer.AbortQueryListener();
   while (QuorvalCommandReceiver::LiveCount() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   indexer.SetEngineForTest(nullptr);

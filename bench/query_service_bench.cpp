@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "Indexer.h"
+#include "IndexerActionLoop.h"
 #include "IndexerAction.h"
 #include "QuorvalCommandReceiver.h"
 #include "QuorvalTestClient.h"
@@ -96,16 +97,8 @@ int main(int argc, char** argv) {
   indexer.SetLocalLoginKeyForTest(kLoginKey);
   indexer.StartQueryListener();
   const uint16_t port = indexer.QueryPort();
-  // The indexer thread, as its loop runs it (it answers the logins); a last action wakes it to
-  // stop.
-  std::atomic<bool> stop{false};
-  std::thread indexerThread([&] {
-    while (!stop.load()) {
-      int64_t duration = 0;
-      std::string label;
-      indexer.HandleNextActionByPriority(duration, label);
-    }
-  });
+  // The indexer thread, as its loop runs it (it answers logins and searches).
+  testsupport::IndexerActionLoop indexerLoop(indexer);
 
   std::vector<double> connects;
   std::vector<double> greetings;
@@ -137,13 +130,7 @@ int main(int argc, char** argv) {
   Print("receiver round trip, 16 clients", all);
   std::printf("%-34s %.0f replies/s\n", "throughput, 16 clients", double(all.size()) / seconds);
 
-  stop = true;
-  IndexerAction::Action wake;
-  wake.kind = IndexerAction::kActionQuery;
-  wake.priority = 2;
-  wake.tree = mxmlNewElement(MXML_NO_PARENT, "BenchStop");
-  indexer.PutAction(wake);
-  indexerThread.join();
+  indexerLoop.Stop();
   indexer.AbortQueryListener();
   while (QuorvalCommandReceiver::LiveCount() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   indexer.SetLogForTest(nullptr);

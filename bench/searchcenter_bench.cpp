@@ -25,6 +25,7 @@
 
 #include "BenchWordCorpus.h"
 #include "Indexer.h"
+#include "IndexerActionLoop.h"
 #include "QuorvalCommandReceiver.h"
 #include "QuorvalListener.h"
 #include "QuorvalTestClient.h"
@@ -174,14 +175,8 @@ int main(int argc, char** argv) {
   location.Path = u"/docs";
   indexer.Settings().IndexedLocations.push_back(location);
   indexer.StartQueryListener();
-  std::atomic<bool> stop{false};
-  std::thread indexerThread([&] {
-    while (!stop.load()) {
-      int64_t duration = 0;
-      std::string label;
-      indexer.HandleNextActionByPriority(duration, label);
-    }
-  });
+  // The indexer thread, as its loop runs it (it answers logins and searches).
+  testsupport::IndexerActionLoop indexerLoop(indexer);
 
   QuorvalTestClient bare;
   if (!bare.Open(indexer.QueryPort())) {
@@ -316,13 +311,7 @@ int main(int argc, char** argv) {
   QVReleaseSearch(search);
   QVReleaseSearchCenter(center);
   bare.Close();
-  stop = true;
-  IndexerAction::Action wake;
-  wake.kind = IndexerAction::kActionQuery;
-  wake.priority = 2;
-  wake.tree = mxmlNewElement(MXML_NO_PARENT, "BenchStop");
-  indexer.PutAction(wake);
-  indexerThread.join();
+  indexerLoop.Stop();
   indexer.AbortQueryListener();
   while (QuorvalCommandReceiver::LiveCount() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   indexer.SetEngineForTest(nullptr);
