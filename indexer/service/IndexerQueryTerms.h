@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "common/QuorvalProtocol.h"
+
 #include "lexon/QuorvalQuery.h"
 
 typedef struct _mxml_node_s mxml_node_t;
@@ -41,21 +43,9 @@ struct IndexerFilter {
 
 class IndexerQueryTerms {
 public:
-  enum Operator : int32_t {
-    kIncludesAllWords = 0,
-    kIncludesAnyWord = 1,
-    kIncludesExactPhrase = 2,
-    kDoesNotIncludeWords = 3,
-    kSearchPattern = 4,
-    kDoesNotIncludeExactPhrase = 5,
-    kProximitySearch = 6,
-    kIncludesAnchoredExactString = 7,
-    kIncludesRegExp = 8,
-    kDoesNotIncludeRegExp = 9,
-    kIncludesUnanchoredExactString = 10,
-    kDoesNotIncludeUnanchoredExactString = 11,
-    kFindAllDocuments = 12,
-  };
+  // The "SearchOperator" codes of the protocol.
+  using Operator = QuorvalProtocol::SearchOperator;
+  using enum QuorvalProtocol::SearchOperator;
   // The name written in the query log; "unknown" outside 0..12.
   static const char* OperatorName(int32_t code);
 

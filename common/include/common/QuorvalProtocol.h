@@ -96,6 +96,22 @@ inline constexpr const char* query = "Query";
 inline constexpr const char* queryString = "String";
 inline constexpr const char* queryFields = "Fields";
 inline constexpr const char* querySearchOperator = "SearchOperator";
+// The values of "SearchOperator".
+enum SearchOperator : uint32_t {
+  kIncludesAllWords = 0,
+  kIncludesAnyWord = 1,
+  kIncludesExactPhrase = 2,
+  kDoesNotIncludeWords = 3,
+  kSearchPattern = 4,
+  kDoesNotIncludeExactPhrase = 5,
+  kProximitySearch = 6,
+  kIncludesAnchoredExactString = 7,
+  kIncludesRegExp = 8,
+  kDoesNotIncludeRegExp = 9,
+  kIncludesUnanchoredExactString = 10,
+  kDoesNotIncludeUnanchoredExactString = 11,
+  kFindAllDocuments = 12,
+};
 inline constexpr const char* queryProximity = "Proximity";
 inline constexpr const char* queryExactStringIgnoreMask = "ExactStringIgnoreMask";
 

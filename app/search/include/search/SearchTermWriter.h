@@ -7,23 +7,12 @@
 #include <QString>
 #include <cstdint>
 
+#include "common/QuorvalProtocol.h"
+
 namespace SearchTermWriter {
-// The search operator codes.
-enum Operator : uint32_t {
-  kIncludesAllWords = 0,
-  kIncludesAnyWord = 1,
-  kIncludesExactPhrase = 2,
-  kDoesNotIncludeWords = 3,
-  kSearchPattern = 4,
-  kDoesNotIncludeExactPhrase = 5,
-  kProximitySearch = 6,
-  kIncludesAnchoredExactString = 7,
-  kIncludesRegExp = 8,
-  kDoesNotIncludeRegExp = 9,
-  kIncludesUnanchoredExactString = 10,
-  kDoesNotIncludeUnanchoredExactString = 11,
-  kFindAllDocuments = 12,
-};
+// The search operator codes (those of the protocol).
+using Operator = QuorvalProtocol::SearchOperator;
+using enum QuorvalProtocol::SearchOperator;
 // Codes that may neither start the criteria nor go with "Any Criterion" (3, 5, 8, 9).
 inline constexpr uint32_t kForbiddenOperatorMask = 808;
 
