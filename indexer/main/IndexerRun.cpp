@@ -157,7 +157,7 @@ void Indexer::RunMainPart() {
       }
       mLog->Log("query listener thread terminated\n");
     }
-    // Crawler link and index close: pipeline/IndexerCrawlerExit.cpp, core/IndexerCloseIndex.cpp.
+    // Crawler link and index close: pipeline/IndexerCrawlerExit.cpp, main/IndexerCloseIndex.cpp.
     StopCrawlerLink();
     StopExtractors();
     CloseIndex();
