@@ -29,8 +29,9 @@ void ReadSystemVersion(int version[3]) {
 
 }  // namespace
 
-Indexer::Indexer(const char* programPath, const std::vector<std::string>& arguments)
-    : mProgramPath(programPath ? programPath : ""), mArguments(arguments) {
+Indexer::Indexer(const char* programPath, const std::vector<std::string>& arguments,
+                 IndexerEnv& env)
+    : mEnv(env), mProgramPath(programPath ? programPath : ""), mArguments(arguments) {
   if (!mProgramPath.empty() && mProgramPath[0] != '/') {
     char folder[4096];
     if (::getcwd(folder, sizeof folder)) mProgramPath = std::string(folder) + "/" + mProgramPath;

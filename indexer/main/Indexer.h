@@ -28,6 +28,7 @@
 #include "IndexerAction.h"
 #include "IndexerDocData.h"
 #include "IndexerDocDataCallbacks.h"
+#include "IndexerEnv.h"
 #include "IndexerFilters.h"
 #include "IndexerTypes.h"
 #include "StarterSettings.h"
@@ -57,7 +58,9 @@ public:
   using enum IndexingPhase;
 
   // programPath: argv[0]; arguments: everything after it (paramsFile, resultsFile).
-  Indexer(const char* programPath, const std::vector<std::string>& arguments);
+  // `env` answers the time, free space and processor count; it must outlive the Indexer.
+  Indexer(const char* programPath, const std::vector<std::string>& arguments,
+          IndexerEnv& env = IndexerEnv::Real());
   ~Indexer();
   Indexer(const Indexer&) = delete;
   Indexer& operator=(const Indexer&) = delete;
@@ -650,6 +653,7 @@ private:
   CLogFile* mBenchLog = nullptr;
   std::atomic<CLogFile*> mLogForSignal{nullptr};  // mLog, for the SIGTERM path
   // launch data
+  IndexerEnv& mEnv;
   std::string mProgramPath;
   std::vector<std::string> mArguments;
   // run state

@@ -3,14 +3,15 @@
 // when Run returns, after clearing main's reference under its mutex.
 #pragma once
 
+#include "IndexerEnv.h"
 #include "bedrock/CThread.h"
 
 class IndexerThread : public CThread {
 public:
-  // argc/argv as main received them; they must outlive the thread.
+  // argc/argv as main received them; they and `env` must outlive the thread.
   IndexerThread(CThread** externalRef, CMutex* refMutex, CSemaphore* done, int argc,
-                char* const* argv)
-      : CThread(externalRef, refMutex, done), mArgc(argc), mArgv(argv) {}
+                char* const* argv, IndexerEnv& env = IndexerEnv::Real())
+      : CThread(externalRef, refMutex, done), mArgc(argc), mArgv(argv), mEnv(env) {}
 
 protected:
   void Run() override;
@@ -18,12 +19,13 @@ protected:
 private:
   int mArgc;
   char* const* mArgv;
+  IndexerEnv& mEnv;
 };
 
 // Creates the process's only Indexer, publishes it for the SIGTERM path and runs it.
 // Returns 0 whatever happened: failures reach the launcher through the results file and the
 // logs. Indexer thread.
-int indexerMain(int argc, char* const* argv);
+int indexerMain(int argc, char* const* argv, IndexerEnv& env = IndexerEnv::Real());
 
 // The process's Indexer once indexerMain made it, else null. Any thread.
 class Indexer;

@@ -14,10 +14,10 @@ std::atomic<Indexer*> sIndexer{nullptr};
 
 Indexer* TheIndexer() { return sIndexer.load(); }
 
-int indexerMain(int argc, char* const* argv) {
+int indexerMain(int argc, char* const* argv, IndexerEnv& env) {
   std::vector<std::string> arguments;
   for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
-  auto* indexer = new Indexer(argc > 0 ? argv[0] : "", arguments);
+  auto* indexer = new Indexer(argc > 0 ? argv[0] : "", arguments, env);
   sIndexer = indexer;
   indexer->Run();
   return 0;
@@ -25,7 +25,7 @@ int indexerMain(int argc, char* const* argv) {
 
 void IndexerThread::Run() {
   try {
-    indexerMain(mArgc, mArgv);
+    indexerMain(mArgc, mArgv, mEnv);
   } catch (...) {
     // A failure before the logs exist (the support folder) still ends the process in order.
   }
