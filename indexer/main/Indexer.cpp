@@ -49,7 +49,6 @@ Indexer::Indexer(const char* programPath, const std::vector<std::string>& argume
   mUseRelativePathForParentFolder =
       preferences.GetBool("UseRelativePathForParentFolder").value_or(false);
   mUseFullPathForParentFolder = preferences.GetBool("UseFullPathForParentFolder").value_or(false);
-  mContainerPath = CFileSpec::GetContainerPath(CBasicFileSpec::kHomeFolder);
   for (int priority = 0; priority < IndexerAction::kPriorityCount; ++priority) {
     mPriorityQueues.push_back(new std::deque<IndexerAction::Action>());
   }

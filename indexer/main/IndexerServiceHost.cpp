@@ -1,128 +1,51 @@
-// The Indexer's side of the query service: starter settings and their watcher, the query
-// listener's start and stop, the client registry, the cached status tree and the reply path
-// to a client.
-#include <algorithm>
+// The Indexer's side of the query service: what the service reads of the index, the
+// extraction a client's content request waits for, the cached status and settings trees, and
+// the two action handlers, which hand queries and admin commands to the service.
 #include <utility>
+
 #include <mxml.h>
 
 #include "Indexer.h"
-#include "QuorvalCommandReceiver.h"
-#include "QuorvalListener.h"
-#include "StarterSettingsWatcher.h"
-#include "bedrock/CLogFile.h"
 #include "bedrock/StMutexLocker.h"
 #include "common/QuorvalProtocol.h"
 #include "quorvalopen/XMLHelper.h"
 
 namespace QP = QuorvalProtocol;
 
-void Indexer::StartStarterSettings() {
-  mStarterSettings.ReadStarterSettings();
-  mKeepProcessIdentity = mStarterSettings.KeepProcessIdentity();
-  auto* watcher = new StarterSettingsWatcher(&mStarterSettingsWatcher, nullptr, this);
-  try {
-    watcher->Start();
-  } catch (...) {
-    mStarterSettingsWatcher = nullptr;
-    delete watcher;
-    throw;
-  }
+void Indexer::HandleQuery(IndexerAction::Action& action, std::string& label, bool& goOn) {
+  mService.HandleQuery(action, label, goOn);
 }
 
-void Indexer::StartQueryListener() {
-  StMutexLocker lock(mListenerMutex);
-  auto* listener = new QuorvalListener(&mListener, &mListenerMutex, this,
-                                       mStarterSettings.AllowsRemoteConnectionForSource(mIndexID));
-  mQueryPort = listener->GetPort();
-  listener->SetLog(mLog);
-  try {
-    listener->Start();
-  } catch (...) {
-    mListener = nullptr;
-    delete listener;
-    mQueryPort = 0;
-    throw;
-  }
+void Indexer::HandleAdmin(IndexerAction::Action& action, std::string& label, bool& goOn) {
+  mService.Admin().HandleAdmin(action, label, goOn);
 }
 
-void Indexer::AbortQueryListener() {
-  StMutexLocker lock(mListenerMutex);
-  if (mListener) mListener->Abort();
+Quorval* Indexer::ServedEngine() { return mQuorval; }
+int32_t Indexer::ServedIndexMajorVersion() { return mIndexMajorVersion; }
+int32_t Indexer::ServedIndexMinorVersion() { return mIndexMinorVersion; }
+const IndexSettings& Indexer::ServedSettings() { return mSettings; }
+const std::string& Indexer::ServedIndexPath() { return mIndexPath; }
+
+void Indexer::ExtractForClient(const std::string& path, long long size,
+                               QuorvalCommandReceiver* client, int32_t tag) {
+  SendExtractCommand(path.c_str(), GetExtractionTimeout(size));
+  ContentQuery waiting;
+  waiting.Receiver = client;
+  waiting.Tag = tag;
+  waiting.Path = path;
+  AddContentQuery(waiting);
 }
 
-void Indexer::HandleStarterSettingsChanged(std::string& label) {
-  label = "kStarterSettingsFileChanged";
-  if (mLog && mLog->IsOpen()) mLog->TimedLog("%s\n", label.c_str());
-  mStarterSettings.ReadStarterSettings();
-  StMutexLocker lock(mListenerMutex);
-  if (mListener) {
-    mListener->SetAcceptRemoteConnections(
-        mStarterSettings.AllowsRemoteConnectionForSource(mIndexID));
-  }
-}
-
-void Indexer::AnswerUnhandledCommand(IndexerAction::Action& action, bool query) {
-  if (!action.sender || !action.tree) return;
-  const char* name = mxmlGetElement(action.tree);
-  int32_t tag = 0;
-  const bool hasTag = XMLHelper::GetInt(action.tree, QP::tag, tag);
-  mxml_node_t* reply = nullptr;
-  if (query) {
-    reply = mxmlNewElement(MXML_NO_PARENT, QP::quorvalQueryResult);
-    mxml_node_t* answer = XMLHelper::AddElement(reply, name ? name : "Unknown");
-    XMLHelper::AddInt(answer, QP::tag, tag);
-    XMLHelper::AddInt(answer, QP::error, QP::kSearchErrorOther);
-  } else {
-    reply = mxmlNewElement(MXML_NO_PARENT, QP::quorvalAdminResult);
-    mxml_node_t* result = XMLHelper::AddElement(reply, QP::result);
-    if (hasTag) XMLHelper::AddInt(result, QP::resultTag, tag);
-    XMLHelper::AddBool(result, QP::resultSuccess, false);
-  }
-  PutClientReply(action.sender, reply);
-}
-
-void Indexer::PutClientReply(void* receiver, mxml_node_t* tree) {
-  if (!tree) return;
-  XMLTree reply(tree);
-  StMutexLocker listenerLock(mListenerMutex);
-  StMutexLocker listLock(static_cast<CMutex*>(nullptr));
-  auto* client = static_cast<QuorvalCommandReceiver*>(receiver);
-  if (mListener && client && mListener->LockAndCheckConnectionThread(listLock, client)) {
-    listenerLock.Unlock();
-    if (CPipe<XMLTree>* pipe = client->GetResultPipe()) {
-      try {
-        pipe->Put(std::move(reply));
-      } catch (...) {
-      }
+void Indexer::AnswerContentQueryWithoutText(const std::string& pathUtf8) {
+  for (auto it = mContentQueries.begin(); it != mContentQueries.end();) {
+    if (it->Path != pathUtf8) {
+      ++it;
+      continue;
     }
+    const ContentQuery waiting = *it;
+    it = mContentQueries.erase(it);
+    mService.Documents().AnswerContentWithoutText(waiting.Tag, pathUtf8, waiting.Receiver);
   }
-}
-
-void Indexer::AddQuorvalCommandReceiver(QuorvalCommandReceiver* receiver) {
-  StMutexLocker lock(mQuorvalCommandReceiversMutex);
-  mQuorvalCommandReceivers.push_back(receiver);
-}
-
-void Indexer::RemoveQuorvalCommandReceiver(QuorvalCommandReceiver* receiver) {
-  StMutexLocker lock(mQuorvalCommandReceiversMutex);
-  auto& list = mQuorvalCommandReceivers;
-  list.erase(std::remove(list.begin(), list.end(), receiver), list.end());
-  // The quit-after-update test reads the crawl queue and the status, which belong to the
-  // indexer thread: it runs there, on an action.
-  if (!list.empty() || !mUpdateAtLaunch) return;
-  IndexerAction::Action action;
-  action.kind = IndexerAction::kClientLeft;
-  action.priority = 1;
-  try {
-    mActionPipe.Put(action);
-  } catch (...) {
-    // The indexer is stopping (its pipe was aborted): nothing left to decide.
-  }
-}
-
-int32_t Indexer::CountQuorvalCommandReceivers() {
-  StMutexLocker lock(mQuorvalCommandReceiversMutex);
-  return int32_t(mQuorvalCommandReceivers.size());
 }
 
 mxml_node_t* Indexer::CopyStatusNode() {
