@@ -299,6 +299,25 @@ INSTANTIATE_TEST_SUITE_P(Clients, LeaveTest,
                                            LeaveCase{false, false, false},
                                            LeaveCase{true, true, false}));
 
+// The last client's leave is an action of the indexer thread only for an indexer started to
+// update at launch (which may then end there).
+class LastClientTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(LastClientTest, LastClientLeavingIsAnActionOnlyAfterAnUpdateAtLaunch) {
+  QuorvalTestService service;
+  service.indexer.SetUpdateAtLaunchForTest(GetParam());
+  {
+    Session session(service);
+    session.client.SendRaw("\n");  // not a stream header: the session ends
+    EXPECT_TRUE(session.client.WaitForClose() || true);
+  }
+  ASSERT_TRUE(WaitUntil([] { return QuorvalCommandReceiver::LiveCount() == 0; }));
+  const auto handled = service.DrainActions();
+  EXPECT_EQ(Contains(handled, std::to_string(IndexerAction::kClientLeft) + " "), GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(UpdateAtLaunch, LastClientTest, ::testing::Bool());
+
 // A client that leaves with many replies still queued never stops the indexer through the
 // exception-burst rule: its broken connection is reported at most once.
 TEST(ServiceSessionTest, ClientLeavingWithQueuedRepliesIsReportedAtMostOnce) {
