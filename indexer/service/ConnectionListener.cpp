@@ -16,7 +16,7 @@ const uint32_t kNetC = FourCC("NetC");
 }  // namespace
 
 ConnectionListener::ConnectionListener(ConnectionListener** externalRef, CMutex* mutex,
-                                       IndexerPort* port, uint16_t firstPort,
+                                       IndexerPort& port, uint16_t firstPort,
                                        uint16_t lastPort, bool acceptRemote,
                                        bool stopAfterFirst, const char* greeting,
                                        const char* answer, int16_t major, int16_t minor)
@@ -151,7 +151,7 @@ void ConnectionListener::Run() {
     try {
       HierarchicalException e = HierarchicalException::FromCurrentException();
       e.AddLevel(FourCC("CLis"), 100, 1, 0);
-      if (mIndexerPort) mIndexerPort->PutException(new HierarchicalException(e));
+      mIndexerPort.PutException(new HierarchicalException(e));
     } catch (...) {
     }
   }

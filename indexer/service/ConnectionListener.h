@@ -40,8 +40,8 @@ class IndexerPort;
 
 class ConnectionListener : public CThread {
 public:
-  // `port` (may be null) takes the exceptions of the accept loop.
-  ConnectionListener(ConnectionListener** externalRef, CMutex* mutex, IndexerPort* port,
+  // `port` takes the exceptions of the accept loop; it must outlive the listener.
+  ConnectionListener(ConnectionListener** externalRef, CMutex* mutex, IndexerPort& port,
                      uint16_t firstPort,
                      uint16_t lastPort, bool acceptRemote, bool stopAfterFirst,
                      const char* greeting, const char* answer, int16_t major, int16_t minor);
@@ -100,7 +100,7 @@ private:
   std::string mAnswer;
   int16_t mMajor;
   int16_t mMinor;
-  IndexerPort* mIndexerPort;
+  IndexerPort& mIndexerPort;
   std::atomic<bool> mStop{false};
   CLogFile* mLog = nullptr;
   std::atomic<bool> mAcceptRemote;

@@ -7,7 +7,7 @@
 
 QuorvalListener::QuorvalListener(QueryService& service, IndexerPort& port, bool acceptRemote)
     : ConnectionListener(reinterpret_cast<ConnectionListener**>(service.Clients().ListenerSlot()),
-                         &service.Clients().ListenerMutex(), &port,
+                         &service.Clients().ListenerMutex(), port,
                          service.Starter().FirstQueryPort(), service.Starter().LastQueryPort(),
                          acceptRemote, false, QuorvalProtocol::greating,
                          QuorvalProtocol::greatingAnswer, QuorvalProtocol::currentMajorVersion,
