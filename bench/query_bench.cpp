@@ -194,8 +194,8 @@ Figures ProtocolRun(QuorvalTestClient& client, const Kind& kind, int maxResults,
 
 std::vector<QuorvalCommandReceiver*> Receivers(Indexer& indexer) {
   std::vector<QuorvalCommandReceiver*> out;
-  StMutexLocker lock(indexer.ListenerMutex());
-  QuorvalListener* listener = *indexer.ListenerSlot();
+  StMutexLocker lock(indexer.Service().Clients().ListenerMutex());
+  QuorvalListener* listener = *indexer.Service().Clients().ListenerSlot();
   if (!listener) return out;
   StMutexLocker listLock(static_cast<CMutex*>(nullptr));
   for (CThread* thread : *listener->GetConnectionThreadList(listLock)) {
@@ -254,13 +254,13 @@ int main(int argc, char** argv) {
   location.Enabled = true;
   location.Path = u"/docs";
   indexer.Settings().IndexedLocations.push_back(location);
-  indexer.StartQueryListener();
+  indexer.Service().StartQueryListener();
 
   // The indexer thread, as its loop runs it (it answers logins and searches).
   testsupport::IndexerActionLoop indexerLoop(indexer);
 
   QuorvalTestClient plain, packed;
-  if (!plain.Open(indexer.QueryPort()) || !packed.Open(indexer.QueryPort())) {
+  if (!plain.Open(indexer.Service().QueryPort()) || !packed.Open(indexer.Service().QueryPort())) {
     std::fprintf(stderr, "the query port did not answer\n");
     return 1;
   }
@@ -350,7 +350,7 @@ int main(int argc, char** argv) {
   plain.Close();
   packed.Close();
   indexerLoop.Stop();
-  indexer.AbortQueryListener();
+  indexer.Service().AbortQueryListener();
   while (QuorvalCommandReceiver::LiveCount() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   indexer.SetEngineForTest(nullptr);
   engine->Close();

@@ -94,9 +94,9 @@ int main(int argc, char** argv) {
   // Left alive to the end: client threads that might still be finishing use it.
   Indexer& indexer = *new Indexer("/opt/quorval/bin/QVFileIndexer", {});
   indexer.SetLogForTest(&log);
-  indexer.SetLocalLoginKeyForTest(kLoginKey);
-  indexer.StartQueryListener();
-  const uint16_t port = indexer.QueryPort();
+  indexer.Service().SetLocalLoginKey(kLoginKey);
+  indexer.Service().StartQueryListener();
+  const uint16_t port = indexer.Service().QueryPort();
   // The indexer thread, as its loop runs it (it answers logins and searches).
   testsupport::IndexerActionLoop indexerLoop(indexer);
 
@@ -131,7 +131,7 @@ int main(int argc, char** argv) {
   std::printf("%-34s %.0f replies/s\n", "throughput, 16 clients", double(all.size()) / seconds);
 
   indexerLoop.Stop();
-  indexer.AbortQueryListener();
+  indexer.Service().AbortQueryListener();
   while (QuorvalCommandReceiver::LiveCount() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   indexer.SetLogForTest(nullptr);
   std::string command = std::string("rm -rf '") + folder + "'";

@@ -95,8 +95,8 @@ mxml_node_t* SearchCommand(int tag, const std::string& word, int maxResults) {
 
 std::vector<QuorvalCommandReceiver*> Receivers(Indexer& indexer) {
   std::vector<QuorvalCommandReceiver*> out;
-  StMutexLocker lock(indexer.ListenerMutex());
-  QuorvalListener* listener = *indexer.ListenerSlot();
+  StMutexLocker lock(indexer.Service().Clients().ListenerMutex());
+  QuorvalListener* listener = *indexer.Service().Clients().ListenerSlot();
   if (!listener) return out;
   StMutexLocker listLock(static_cast<CMutex*>(nullptr));
   for (CThread* thread : *listener->GetConnectionThreadList(listLock)) {
@@ -174,12 +174,12 @@ int main(int argc, char** argv) {
   location.Enabled = true;
   location.Path = u"/docs";
   indexer.Settings().IndexedLocations.push_back(location);
-  indexer.StartQueryListener();
+  indexer.Service().StartQueryListener();
   // The indexer thread, as its loop runs it (it answers logins and searches).
   testsupport::IndexerActionLoop indexerLoop(indexer);
 
   QuorvalTestClient bare;
-  if (!bare.Open(indexer.QueryPort())) {
+  if (!bare.Open(indexer.Service().QueryPort())) {
     std::fprintf(stderr, "the query port did not answer\n");
     return 1;
   }
@@ -190,7 +190,7 @@ int main(int argc, char** argv) {
 
   QVSearchCenterRef center = QVInitSearchCenter(&Idle, nullptr, folder, folder, 1);
   QVRegisterSourceNotification(center, &Events, &center);
-  QVAddSource(center, "127.0.0.1", indexer.QueryPort(), false, true, nullptr);
+  QVAddSource(center, "127.0.0.1", indexer.Service().QueryPort(), false, true, nullptr);
   QVSourceRef index = nullptr;
   for (int i = 0; i < 1000 && !index; ++i) {
     QVIdle(center);
@@ -312,7 +312,7 @@ int main(int argc, char** argv) {
   QVReleaseSearchCenter(center);
   bare.Close();
   indexerLoop.Stop();
-  indexer.AbortQueryListener();
+  indexer.Service().AbortQueryListener();
   while (QuorvalCommandReceiver::LiveCount() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   indexer.SetEngineForTest(nullptr);
   engine->Close();

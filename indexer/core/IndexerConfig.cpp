@@ -88,8 +88,9 @@ void Indexer::ReadConfigTree(mxml_node_t* root) {
   mRebuildSkipsCrawlerQueue = false;
 
   if (mxml_node_t* options = FirstChildElement(root, "IndexerOptions")) {
-    mLogQuery = false;
-    XMLHelper::GetBool(options, "LogQuery", mLogQuery);
+    bool logQuery = false;
+    XMLHelper::GetBool(options, "LogQuery", logQuery);
+    mService.Search().SetLogQuery(logQuery);
     int32_t port = 0;
     if (XMLHelper::GetInt(options, "CrawlerPort", port)) mCrawlerPort = uint16_t(port & 0xFFFF);
     mCrawlerPortIsFixed = mCrawlerPort != 0;
@@ -227,7 +228,7 @@ void Indexer::WriteConfigFile(bool withProcessID) {
                          mArchiveUploaderLibcurlErrorDescription, true);
 
     mxml_node_t* options = XMLHelper::AddElement(root, "IndexerOptions");
-    XMLHelper::AddBool(options, "LogQuery", mLogQuery);
+    XMLHelper::AddBool(options, "LogQuery", mService.Search().LogQuery());
     XMLHelper::AddInt(options, "CrawlerPort", mCrawlerPortIsFixed ? mCrawlerPort : 0);
     XMLHelper::AddInt(options, "CrawlerMinTimeout.v7", mCrawlerMinTimeout);
     XMLHelper::AddInt(options, "CrawlerMaxTimeout.v7", mCrawlerMaxTimeout);

@@ -58,14 +58,15 @@ void Indexer::ReadParams() {
       mIndexPath = lines[3];
       const bool rebuild = LeadingNumber(lines[4]) == 1;
       mUpdateAtLaunch = LeadingNumber(lines[5]) == 1;
-      mIndexID = LeadingNumber(lines[6]);
+      mService.SetIndexID(LeadingNumber(lines[6]));
       mCrawlerKeyText = CUTFConverter::ToUTF16(lines[7]);
       try {
-        mLocalLoginKey = lines[8].empty() ? std::string() : StoredSecret::Decipher(lines[8]);
+        mService.SetLocalLoginKey(lines[8].empty() ? std::string()
+                                                   : StoredSecret::Decipher(lines[8]));
         mIndexSecret = lines[9].empty() ? std::string() : StoredSecret::Decipher(lines[9]);
       } catch (...) {
         // A key that does not decipher is no key: the login it guards is refused.
-        mLocalLoginKey.clear();
+        mService.SetLocalLoginKey(std::string());
         mIndexSecret.clear();
       }
       // The enciphered texts are not kept.
@@ -97,7 +98,7 @@ void Indexer::WriteResultFile(const HierarchicalException* exception) {
   if (mArguments.size() < 2) return;
   ResultFileFormat::Result result;
   result.crawlerPort = mCrawlerPort;
-  result.queryPort = mQueryPort;
+  result.queryPort = mService.QueryPort();
   if (exception) result.levels = exception->Levels();
   ResultFileFormat::Write(mArguments[1], result);
 }

@@ -49,10 +49,12 @@ Indexer::Indexer(const char* programPath, const std::vector<std::string>& argume
   mUseRelativePathForParentFolder =
       preferences.GetBool("UseRelativePathForParentFolder").value_or(false);
   mUseFullPathForParentFolder = preferences.GetBool("UseFullPathForParentFolder").value_or(false);
-  mContainerPath = CFileSpec::GetContainerPath(CBasicFileSpec::kHomeFolder);
   for (int priority = 0; priority < IndexerAction::kPriorityCount; ++priority) {
     mPriorityQueues.push_back(new std::deque<IndexerAction::Action>());
   }
+  // The last client's leave may end an indexer started to update at launch (read on the
+  // leaving client's thread; the flag is set once, from the params file, before any client).
+  mService.Clients().SetLastClientMatters([this] { return mUpdateAtLaunch; });
 }
 
 // The process never destroys its Indexer; tests do, so the destructor frees what it owns

@@ -29,9 +29,11 @@
 #include "IndexerDocData.h"
 #include "IndexerDocDataCallbacks.h"
 #include "IndexerEnv.h"
-#include "IndexerFilters.h"
+#include "AdminActions.h"
+#include "IndexerPort.h"
 #include "IndexerTypes.h"
-#include "StarterSettings.h"
+#include "QueryService.h"
+#include "ServiceHost.h"
 #include "bedrock/CMutex.h"
 #include "common/CPipe.h"
 #include "quorvalopen/XMLNode.h"
@@ -44,11 +46,9 @@ class IndexArchiver;
 class CNetConnection;
 class CThread;
 class Quorval;
-class QuorvalListener;
 class QuorvalCommandReceiver;
-class StarterSettingsWatcher;
 
-class Indexer {
+class Indexer : public IndexerPort, private ServiceHost, private AdminActions {
 public:
   using IndexedLocation = ::IndexedLocation;
   using ResumeItem = ::ResumeItem;
@@ -443,7 +443,6 @@ public:
 
   void SetIndexPathForTest(const std::string& path) { mIndexPath = path; }
   void SetLogForTest(CLogFile* log) { mLog = log; }
-  void SetLogQueryForTest(bool on) { mLogQuery = on; }
   void SetUpdateDatesForTest(int64_t start, int64_t stop) {
     mLastUpdateStartDate = start;
     mLastUpdateStopDate = stop;
@@ -475,104 +474,28 @@ public:
     return mPathsHavingPrivilegeError;
   }
 
-  // ---- document records and search (IndexerDocData*.cpp, service/IndexerSearch*.cpp) ----
+  // ---- query service (service/QueryService.h; main/IndexerServiceHost.cpp: what it reads of
+  // the index and the cached trees; main/IndexerAdminActions.cpp: what admin commands change).
+  // Its handlers run on the indexer thread; its threads hold the port and the service. ----
+  QueryService& Service() { return mService; }
+  const QueryService& Service() const { return mService; }
   // One packed record (IndexerDocData.h has its layout and operations).
   using DocData = IndexerDocData::Record;
   // The record comparator and swapper to hand to the engine at open; set its version from
   // the version the open reports.
   IndexerDocDataCallbacks& DocDataCallbacks() { return mDocDataCallbacks; }
-  using Query = IndexerQuery;
-  using Filter = IndexerFilter;
-  // Query dispatch (service/IndexerHandleQuery.cpp) and the search run
-  // (service/IndexerSearch.cpp). Indexer thread; replies go to the client's result pipe.
-  // Exceptions of the starter settings and the random service pass on (no reply).
-  void GetIndexInfo(int32_t tag, QuorvalCommandReceiver* client);
-  void Login(int32_t tag, IndexerAction::Action& action);
-  int32_t LoginType();
-  // Never throws: a failure is answered with its "Error" code.
-  void DoSearch(int32_t tag, const std::vector<Query>& queries, bool orOperator,
-                const std::vector<Filter>& filters, const std::string& filterByPath,
-                int32_t maxResults, QuorvalCommandReceiver* client);
-  // The engine's progress callback: false on time-out or abort of the running search.
-  bool SearchProgress(int32_t action, float value);
-  // Appends one "Document" element for a result to parent.
-  void PrepareResult(int docID, float rank, const char* record, unsigned int size,
-                     mxml_node_t* parent);
-  // ---- document commands (service/IndexerDocQueries.cpp). Indexer thread; each answers
-  // one reply to `client` (dropped when it has gone); the engine's exceptions pass on (no
-  // reply). ----
-  // Reads the request fields of a document command and calls its handler; false when `name`
-  // is none of them.
-  bool HandleDocumentQuery(const std::string& name, int32_t tag, mxml_node_t* command,
-                           QuorvalCommandReceiver* client);
-  void GetDocsData(int32_t tag, const std::vector<int>& ids, QuorvalCommandReceiver* client);
-  void GetDocsExcerpt(int32_t tag, std::vector<Query> queries, bool orOperator,
-                      const std::vector<int>& ids, int32_t lengthInWords,
-                      QuorvalCommandReceiver* client);
-  void GetDocsMultipleExcerpt(int32_t tag, std::vector<Query> queries, bool orOperator,
-                              const std::vector<int>& ids, const std::vector<std::string>& paths,
-                              int32_t lengthInWords, int32_t maxPerDocument, bool sortByRank,
-                              int32_t options, QuorvalCommandReceiver* client);
-  void GetDocsSpotlightAttributes(int32_t tag, const std::vector<int>& ids,
-                                  QuorvalCommandReceiver* client);
-  // Answers at once with the stored texts, or queues a fresh extraction (a changed file, or
-  // stored content missing) and answers when its result comes (AnswerContentQuery).
-  void GetDocContent(int32_t tag, int32_t id, bool skipMainContent, bool extractIfOutdated,
-                     QuorvalCommandReceiver* client);
-  void GetMultipleDocsContent(int32_t tag, const std::vector<int>& ids,
-                              const std::vector<std::string>& paths,
-                              QuorvalCommandReceiver* client);
-  void GetPartialWordSuggestions(int32_t tag, const std::string& partialWord, bool startingWith,
-                                 int32_t maxEditDistance, float rankFactor, int32_t count,
-                                 QuorvalCommandReceiver* client);
-  void GetQuerySuggestion(int32_t tag, const std::vector<Query>& queries,
-                          int32_t maxEditDistance, float rankFactor,
-                          QuorvalCommandReceiver* client);
   // The extraction a content request waits for failed: its clients get the path and an
   // empty content rather than no answer.
   void AnswerContentQueryWithoutText(const std::string& pathUtf8);
-  // ---- end of document commands ----
-  // ---- admin commands (service/IndexerHandleAdmin.cpp). Indexer thread. ----
-  // "UpdatePath": one crawl of the path between an update start and end marker (the end
-  // marker prunes what the crawl no longer finds there). Nothing without a "Path".
-  void HandleUpdatePath(mxml_node_t* command);
-  // Empties the privilege-error list and writes "Config".
-  void HandleResetPathsHavingPrivilegeError();
-  // Applies a "SetSettings" command; false (nothing changed, "Config" not written) when its
-  // "IndexSettings" cannot be imported.
-  bool HandleSetSettings(mxml_node_t* command);
-  // The "GarbageDocuments" element: "Tag", then "Path" and "GarbageFactor" per document the
-  // engine reports. Caller owns it.
-  mxml_node_t* FindGarbageDocuments(int32_t tag, int32_t uniqueWordsCount);
-  // The archive commands of a client (core/IndexerArchiveCommands.cpp): the reply's
-  // "Success".
-  bool StartArchiveForClient();
-  bool AbortArchiveForClient();
-  // ---- end of admin commands ----
-  // ---- end of document records and search ----
-  // ---- query service (service/IndexerService.cpp) ----
-  // Start-up: reads the starter settings and starts their watcher.
-  void StartStarterSettings();
-  // Start-up: makes and starts the query listener; its port goes into mQueryPort.
-  void StartQueryListener();
-  // Shutdown: asks the listener to stop (the caller then waits for its slot to empty).
-  void AbortQueryListener();
-  // Action kStarterSettingsFileChanged: re-reads them and applies the remote permission.
-  void HandleStarterSettingsChanged(std::string& label);
-  // A queued query or admin command that no handler answers yet: a failure reply with its Tag.
-  void AnswerUnhandledCommand(IndexerAction::Action& action, bool query);
-  // Hands a reply tree to the client that sent `receiver`'s command; frees it when the client
-  // has gone. Any thread but the listener's; never while holding a client's list mutex.
-  void PutClientReply(void* receiver, mxml_node_t* reply);
-  // The client's peer address under the listener's list lock; "" when it has gone.
-  std::string ClientPeerAddress(QuorvalCommandReceiver* client);
-  // Client registry (re-entrant mutex); any thread.
-  void AddQuorvalCommandReceiver(QuorvalCommandReceiver* receiver);
-  void RemoveQuorvalCommandReceiver(QuorvalCommandReceiver* receiver);
-  int32_t CountQuorvalCommandReceivers();
+  bool HandleSetSettings(mxml_node_t* command) override;
+  void HandleUpdatePath(mxml_node_t* command) override;
+  void HandleResetPathsHavingPrivilegeError() override;
+  // The archive commands of a client (core/IndexerArchiveCommands.cpp): the reply's "Success".
+  bool StartArchiveForClient() override;
+  bool AbortArchiveForClient() override;
   // Cached status tree: any thread; a copy the caller owns (an empty "IndexStatus" until the
   // first build). SetStatusNode takes the tree.
-  mxml_node_t* CopyStatusNode();
+  mxml_node_t* CopyStatusNode() override;
   void SetStatusNode(mxml_node_t* tree);
   // ---- status tree (core/IndexerStatus.cpp). Indexer thread. ----
   // A new "IndexStatus" tree for `task` (QuorvalProtocol::Task); may write the progress line.
@@ -593,25 +516,8 @@ public:
   }
   // ---- end of status tree ----
   // The cached settings tree becomes a copy of `node`. Any thread.
-  void ReplaceSettingsNodeByCopy(mxml_node_t* node);
-  // Search abort and progress, shared with the command receivers.
-  void AbortSearch(int32_t tag) {
-    mAbortSearchTag = tag;
-    mAbortSearchFlag = true;
-  }
-  int32_t AbortSearchTag() const { return mAbortSearchTag.load(); }
-  int32_t SearchProgressAction() const { return mSearchProgressAction.load(); }
-  float SearchProgressValue() const { return mSearchProgressValue.load(); }
-  StarterSettings& GetStarterSettings() { return mStarterSettings; }
-  int32_t GetIndexID() const { return mIndexID; }
-  CLogFile* GetLog() const { return mLog; }
-  CPipe<IndexerAction::Action>* GetActionPipe() { return &mActionPipe; }
-  CPipe<std::exception*>* GetExceptionPipe() { return &mExceptionPipe; }
-  QuorvalListener** ListenerSlot() { return &mListener; }
-  CMutex& ListenerMutex() { return mListenerMutex; }
-  uint16_t QueryPort() const { return mQueryPort; }
-  void SetIndexIDForTest(int32_t id) { mIndexID = id; }
-  void SetLocalLoginKeyForTest(const std::string& key) { mLocalLoginKey = key; }
+  void ReplaceSettingsNodeByCopy(mxml_node_t* node) override;
+  CLogFile* GetLog() const override { return mLog; }
   // ---- end of query service ----
 
 private:
@@ -621,7 +527,6 @@ private:
   void RunMainPart();
   void RunMainLoop(int64_t loopStart);
   void FinalSteps();
-  bool ListenerRunning();
   // The housekeeping sort: runs the engine's sort when it asks for one, between status
   // snapshots with task 1 and task 0. Logs and goes on when it fails.
   void SortIndexIfNeeded();
@@ -631,11 +536,6 @@ private:
   void HandleQuery(IndexerAction::Action& action, std::string& label, bool& goOn);
   void HandleCrawlerResult(IndexerAction::Action& action, std::string& label);
   void HandleArchiveUploaderMessage(IndexerAction::Action& action, std::string& label);
-  // The open engine; throws ("Indx", 2, 2) when no index is open.
-  Quorval& OpenEngine();
-  // The record of a live document, unpacked into fields that point into buffer; false when
-  // the ID names none.
-  bool ReadDocData(int32_t id, std::vector<char>& buffer, IndexerDocData::Fields& fields);
   // The archive step of an update, and its turn once the update's sessions are done.
   // The engine's automatic compaction once an update is done (pipeline/IndexerSessionEnd.cpp).
   void CompactAfterUpdate();
@@ -666,9 +566,6 @@ private:
   std::vector<std::deque<IndexerAction::Action>*> mPriorityQueues;
   // The last action handled was a client's command: its next one often follows at once.
   bool mLastActionWasQuery = false;
-  // listener slot
-  QuorvalListener* mListener = nullptr;
-  CMutex mListenerMutex;
   // exception pipe and the burst counter
   CPipe<std::exception*> mExceptionPipe{-1};
   int64_t mLastExceptionSecond = 0;
@@ -699,7 +596,6 @@ private:
   std::unique_ptr<IndexArchiver> mArchiver;
   // index engine (null while no index is open)
   Quorval* mQuorval = nullptr;
-  std::string mContainerPath;
   // params
   std::u16string mCrawlerPath;
   std::u16string mExtractorPath;
@@ -731,16 +627,12 @@ private:
   // ports
   uint16_t mCrawlerPort = 0;
   bool mCrawlerPortIsFixed = false;
-  uint16_t mQueryPort = 0;
   // launcher texts (the two secrets are never logged)
   std::u16string mCrawlerKeyText;
-  std::string mLocalLoginKey;
   std::string mIndexSecret;
-  int32_t mIndexID = 0;
   // access: until the starter settings are read from their file, the identity flag stays off
   bool mKeepProcessIdentity = false;
   // flags
-  bool mLogQuery = false;
   bool mUpdateAtLaunch = false;
   bool mRebuildSkipsCrawlerQueue = false;
   // One copy of a damaged "Config" per start: a second damaged read in the same run (after
@@ -805,15 +697,9 @@ private:
   // The late reply to the first content request waiting for pathUtf8; false when none waits.
   bool AnswerContentQuery(const std::string& pathUtf8, mxml_node_t* fileContent);
   // ---- end of extraction queue and extracted contents ----
-  // ---- document records and search ----
+  // ---- document records ----
   IndexerDocDataCallbacks mDocDataCallbacks;
-  IndexerFilters mSearchFilters;
-  std::atomic<bool> mAbortSearchFlag{false};
-  int32_t mSearchTag = 0;
-  int64_t mSearchStartTime = 0;
-  float mSearchTimeout = 0;
-  bool mSearchBinaryDates = false;
-  // ---- end of document records and search ----
+  // ---- end of document records ----
   // ---- index package, crawler link ----
   int32_t mIndexMajorVersion = 3;
   int32_t mIndexMinorVersion = 0;
@@ -832,11 +718,23 @@ private:
   double mCrawlerPortWaitSeconds = 60;
   double mCrawlerConnectRetrySeconds = 60;
   // ---- end of index package, crawler link ----
-  // query service: starter settings, watcher, client registry, cached status, search state
-  StarterSettings mStarterSettings;
-  StarterSettingsWatcher* mStarterSettingsWatcher = nullptr;
-  std::vector<QuorvalCommandReceiver*> mQuorvalCommandReceivers;
-  CMutex mQuorvalCommandReceiversMutex{true};
+  // ---- query service (what it asks of the indexer: main/IndexerServiceHost.cpp,
+  // main/IndexerAdminActions.cpp) ----
+  Quorval* ServedEngine() override;
+  int32_t ServedIndexMajorVersion() override;
+  int32_t ServedIndexMinorVersion() override;
+  const IndexSettings& ServedSettings() override;
+  const std::string& ServedIndexPath() override;
+  void ExtractForClient(const std::string& path, long long size, QuorvalCommandReceiver* client,
+                        int32_t tag) override;
+  void RequestQuit() override;
+  void RefreshStatus() override;
+  void RefreshSettings() override;
+  void UpdateIndex() override;
+  void AbortUpdate() override;
+  QueryService mService{*this, *this, *this, mDocDataCallbacks};
+  // ---- end of query service ----
+  // cached status tree
   CMutex mStatusMutex;
   mxml_node_t* mStatusTree = nullptr;
   // progress line of the status tree
@@ -846,9 +744,6 @@ private:
   int32_t mLastLoggedTask = 0;
   std::string mLastProgressPath;
   int64_t mLastProgressPathTime = 0;
-  std::atomic<int32_t> mAbortSearchTag{0};
-  std::atomic<int32_t> mSearchProgressAction{0};
-  std::atomic<float> mSearchProgressValue{0.0f};
   // test seams
   std::function<int64_t()> mNowForTest;
   std::function<void(const IndexerAction::Action&)> mActionObserverForTest;

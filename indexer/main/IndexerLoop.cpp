@@ -148,12 +148,7 @@ void Indexer::HandleNextActionByPriority(int64_t& duration, std::string& label) 
 }
 
 bool Indexer::ClientStillConnected(QuorvalCommandReceiver* client, uint64_t serial) {
-  StMutexLocker listenerLock(mListenerMutex);
-  if (!mListener || !client) return false;
-  StMutexLocker listLock(static_cast<CMutex*>(nullptr));
-  // In the list, the receiver is alive (it is deleted only after leaving it, under its
-  // mutex), so its serial may be read.
-  return mListener->LockAndCheckConnectionThread(listLock, client) && client->Serial() == serial;
+  return mService.Clients().ClientStillConnected(client, serial);
 }
 
 void Indexer::HandleAction(IndexerAction::Action& action, std::string& label, bool& goOn) {
@@ -207,7 +202,7 @@ void Indexer::HandleAction(IndexerAction::Action& action, std::string& label, bo
       }
       break;
     case IndexerAction::kStarterSettingsFileChanged:
-      HandleStarterSettingsChanged(label);  // query service
+      mService.HandleStarterSettingsChanged(label);  // query service
       break;
     case IndexerAction::kArchiveUploaderMessage:
       HandleArchiveUploaderMessage(action, label);
@@ -224,9 +219,7 @@ void Indexer::HandleAction(IndexerAction::Action& action, std::string& label, bo
   }
 }
 
-// Indexer::HandleAdmin: service/IndexerHandleAdmin.cpp.
-
-// Indexer::HandleQuery: service/IndexerHandleQuery.cpp.
+// Indexer::HandleAdmin, Indexer::HandleQuery: main/IndexerServiceHost.cpp.
 
 // Indexer::HandleCrawlerResult: pipeline/IndexerCrawlerResults.cpp.
 

@@ -79,7 +79,8 @@ void Indexer::Run() {
 void Indexer::RunStartup() {
   try {
     ReadParams();
-    StartStarterSettings();  // query service: starter settings and their watcher
+    mService.StartStarterSettings();  // query service: starter settings and their watcher
+    mKeepProcessIdentity = mService.Starter().KeepProcessIdentity();
     const size_t slash = mIndexPath.rfind('/');
     const std::string parent = slash == std::string::npos ? "." : mIndexPath.substr(0, slash);
     if (!parent.empty() && !IndexerFiles::IsFolder(parent)) {
@@ -115,9 +116,9 @@ void Indexer::RunStartup() {
     mCrawlerMaxTimeout = 300;
     mCrawlerTimeoutByMegabyte = 60;
     PrepareExtractors();  // pipeline/IndexerExtractors.cpp
-    StartQueryListener();  // query service: the listener's port goes into mQueryPort
+    mService.StartQueryListener();  // query service: the listener's port
     mLog->Log("crawler port = %d\n", int(mCrawlerPortIsFixed ? mCrawlerPort : 0));
-    mLog->Log("query server port = %d\n", int(mQueryPort));
+    mLog->Log("query server port = %d\n", int(mService.QueryPort()));
     WriteResultFile(nullptr);
   } catch (...) {
     const HierarchicalException e = HierarchicalException::FromCurrentException();
@@ -143,15 +144,12 @@ void Indexer::RunMainPart() {
     // Shutdown: the archive uploader ends (running transfers reported failed), then the
     // listener, the crawler link and the index.
     if (mArchiver) mArchiver->StopUploader();
-    {
-      StMutexLocker lock(mListenerMutex);
-      if (mListener) mListener->Abort();  // query service: the listener ends its accept loop
-    }
-    if (!ListenerRunning()) {
+    mService.AbortQueryListener();  // query service: the listener ends its accept loop
+    if (!mService.Clients().ListenerRunning()) {
       mLog->Log("query listener thread terminated immediately\n");
     } else {
       mLog->Log("waiting for query listener thread to terminate\n");
-      while (ListenerRunning()) {
+      while (mService.Clients().ListenerRunning()) {
         CThread::Sleep(0.1);
         std::this_thread::yield();
       }
@@ -181,11 +179,6 @@ void Indexer::SortIndexIfNeeded() {
     LogException(HierarchicalException::FromCurrentException(), "SortIndexIfNeeded");
   }
   PrepareGetStatus(0);
-}
-
-bool Indexer::ListenerRunning() {
-  StMutexLocker lock(mListenerMutex);
-  return mListener != nullptr;
 }
 
 void Indexer::RunMainLoop(int64_t loopStart) {
@@ -231,5 +224,5 @@ void Indexer::WriteStartBanners() {
   mBenchLog->OpenLogFile(CFileSpec(mIndexPath + "/QuorvalBenchmark.log"), kLogLimit);
   mBenchLog->Log("%s\n", kStartLine.c_str());
   mBenchLog->TimedLog("Quorval %s %s\n", kVersion, kBuild);
-  mBenchLog->TimedLog("Starting Indexer (pid=%d) for index ID %d\n", pid, int(mIndexID));
+  mBenchLog->TimedLog("Starting Indexer (pid=%d) for index ID %d\n", pid, int(mService.IndexID()));
 }

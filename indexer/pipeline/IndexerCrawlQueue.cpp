@@ -78,7 +78,7 @@ bool Indexer::QueueCrawlerSession(const IndexedLocation& location, int32_t flags
                                   const std::u16string& resumePath, int32_t resumeProgress,
                                   bool firstOfUpdate) {
   try {
-    mStarterSettings.ReadStarterSettings();
+    mService.Starter().ReadStarterSettings();
   } catch (...) {
     LogException(HierarchicalException::FromCurrentException(), "QueueCrawlerSession");
   }
@@ -164,8 +164,10 @@ void Indexer::CheckCrawlerBackPressure(size_t extractionQueueLength) {
 
 void Indexer::QuitAfterUpdateOnLaunch() {
   if (!mUpdateAtLaunch || mStatusCode != 100 || !mCrawlerQueue.empty()) return;
-  if (CountQuorvalCommandReceivers() != 0) return;  // a client still works with the index
-  const StarterSettings::Source* source = mStarterSettings.SearchSourceWithID(mIndexID);
+  // A client still works with the index.
+  if (mService.Clients().CountQuorvalCommandReceivers() != 0) return;
+  const StarterSettings::Source* source =
+      mService.Starter().SearchSourceWithID(mService.IndexID());
   if (source && !source->KeepRunning) mQuit = true;
 }
 

@@ -185,6 +185,6 @@ bool Indexer::AnswerContentQuery(const std::string& pathUtf8, mxml_node_t* fileC
   XMLHelper::AddString(reply, QP::contentTags, m.tags, false);
   XMLHelper::AddString(reply, QP::contentDisplayName, m.displayName, false);
   // Delivered only while the client is still connected; dropped otherwise.
-  PutClientReply(waiting.Receiver, root);
+  mService.Clients().PutClientReply(waiting.Receiver, root);
   return true;
 }

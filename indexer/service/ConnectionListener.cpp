@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "IndexerPort.h"
 #include "bedrock/CLogFile.h"
 #include "bedrock/CNetConnection.h"
 #include "toolbelt/HierarchicalException.h"
@@ -15,8 +16,8 @@ const uint32_t kNetC = FourCC("NetC");
 }  // namespace
 
 ConnectionListener::ConnectionListener(ConnectionListener** externalRef, CMutex* mutex,
-                                       CPipe<std::exception*>* exceptionPipe,
-                                       uint16_t firstPort, uint16_t lastPort, bool acceptRemote,
+                                       IndexerPort& port, uint16_t firstPort,
+                                       uint16_t lastPort, bool acceptRemote,
                                        bool stopAfterFirst, const char* greeting,
                                        const char* answer, int16_t major, int16_t minor)
     // The slot holds the most derived type's pointer at the same address (single inheritance).
@@ -27,7 +28,7 @@ ConnectionListener::ConnectionListener(ConnectionListener** externalRef, CMutex*
       mAnswer(std::string(answer ? answer : "") + "\n"),
       mMajor(major),
       mMinor(minor),
-      mExceptionPipe(exceptionPipe),
+      mIndexerPort(port),
       mAcceptRemote(acceptRemote),
       mStopAfterFirst(stopAfterFirst),
       mConnectionListMutex(new CMutex(true)),
@@ -150,7 +151,7 @@ void ConnectionListener::Run() {
     try {
       HierarchicalException e = HierarchicalException::FromCurrentException();
       e.AddLevel(FourCC("CLis"), 100, 1, 0);
-      if (mExceptionPipe) mExceptionPipe->Put(new HierarchicalException(e));
+      mIndexerPort.PutException(new HierarchicalException(e));
     } catch (...) {
     }
   }

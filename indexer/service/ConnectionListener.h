@@ -32,16 +32,17 @@
 #include "bedrock/CMutex.h"
 #include "bedrock/CThread.h"
 #include "bedrock/StMutexLocker.h"
-#include "common/CPipe.h"
 
 class CLogFile;
 class CNetConnection;
 class HierarchicalException;
+class IndexerPort;
 
 class ConnectionListener : public CThread {
 public:
-  ConnectionListener(ConnectionListener** externalRef, CMutex* mutex,
-                     CPipe<std::exception*>* exceptionPipe, uint16_t firstPort,
+  // `port` takes the exceptions of the accept loop; it must outlive the listener.
+  ConnectionListener(ConnectionListener** externalRef, CMutex* mutex, IndexerPort& port,
+                     uint16_t firstPort,
                      uint16_t lastPort, bool acceptRemote, bool stopAfterFirst,
                      const char* greeting, const char* answer, int16_t major, int16_t minor);
   ~ConnectionListener() override;
@@ -83,7 +84,6 @@ public:
 protected:
   void Run() override;
   CLogFile* Log() const;
-  CPipe<std::exception*>* ExceptionPipe() const { return mExceptionPipe; }
 
 private:
   bool IsLocalPeer(CNetConnection* connection, const std::string& host) const;
@@ -100,7 +100,7 @@ private:
   std::string mAnswer;
   int16_t mMajor;
   int16_t mMinor;
-  CPipe<std::exception*>* mExceptionPipe;
+  IndexerPort& mIndexerPort;
   std::atomic<bool> mStop{false};
   CLogFile* mLog = nullptr;
   std::atomic<bool> mAcceptRemote;

@@ -3,7 +3,7 @@
 // record version, and hands this object to the engine's filtering stage, which calls Start,
 // then Filter once per candidate, then Stop.
 //
-// Owned by the Indexer; indexer thread only (the engine calls back on the thread that runs
+// Owned by the SearchService; indexer thread only (the engine calls back on the thread that runs
 // the search). Nothing throws but std::bad_alloc; a stored text the engine cannot give reads
 // as empty.
 #pragma once

@@ -6,9 +6,11 @@
 #include <mxml.h>
 #include <utility>
 
-#include "Indexer.h"
 #include "IndexerAction.h"
+#include "IndexerPort.h"
+#include "QueryService.h"
 #include "QuorvalResultSender.h"
+#include "ServiceHost.h"
 #include "StarterSettings.h"
 #include "bedrock/CDataCompressor.h"
 #include "bedrock/CLogFile.h"
@@ -43,14 +45,15 @@ std::atomic<int> QuorvalCommandReceiver::sLiveCount{0};
 std::atomic<uint64_t> QuorvalCommandReceiver::sNextSerial{0};
 
 QuorvalCommandReceiver::QuorvalCommandReceiver(std::vector<CThread*>* list, CMutex* listMutex,
-                                               Indexer* indexer, CNetConnection* connection,
+                                               IndexerPort& port, QueryService& service,
+                                               CNetConnection* connection,
                                                std::unique_ptr<ConnectionAdmission::Ticket> ticket)
     : CThread(nullptr, listMutex),
       mConnectionList(list),
       mConnectionListMutex(listMutex),
-      mIndexer(indexer),
+      mPort(port),
+      mService(service),
       mConnection(connection),
-      mActionPipe(indexer->GetActionPipe()),
       mTicket(std::move(ticket)),
       mSerial(++sNextSerial) {
   SetName("QVCmdReceiver");
@@ -103,11 +106,11 @@ std::string QuorvalCommandReceiver::PeerAddress() const {
 void QuorvalCommandReceiver::ReportException() {
   HierarchicalException e = HierarchicalException::FromCurrentException();
   e.AddLevel(FourCC("QCRc"), 100, 1, 0);
-  mIndexer->PutException(new HierarchicalException(e));
+  mPort.PutException(new HierarchicalException(e));
 }
 
 void QuorvalCommandReceiver::Run() {
-  CLogFile* log = mIndexer->GetLog();
+  CLogFile* log = mPort.GetLog();
   auto logOpen = [log] { return log && log->IsOpen(); };
   bool started = false;
   bool registered = false;
@@ -120,7 +123,7 @@ void QuorvalCommandReceiver::Run() {
       ConnectionAdmission::LogLine(log, "...client connected\n");
     }
     mResultSender = new QuorvalResultSender(&mResultSender, &mSenderMutex, &mSenderDone,
-                                            mIndexer, this, mConnection);
+                                            mPort, this, mConnection);
     try {
       mResultSender->Start();
     } catch (...) {
@@ -131,16 +134,17 @@ void QuorvalCommandReceiver::Run() {
     started = true;
     if (mTicket) JoinConnectionList();
     mQuitWithClient = false;
-    mIndexer->AddQuorvalCommandReceiver(this);
+    mService.Clients().AddQuorvalCommandReceiver(this);
     registered = true;
     ConnectionAdmission::LogLine(log, "command receiver thread 0x%016lx started (%d threads)\n",
-                                 (unsigned long)this, int(mIndexer->CountQuorvalCommandReceivers()));
+                                 (unsigned long)this,
+                                 int(mService.Clients().CountQuorvalCommandReceivers()));
     ReadLoop();
   } catch (const GreetingFailed&) {
   } catch (...) {
     ReportException();
   }
-  if (registered) mIndexer->RemoveQuorvalCommandReceiver(this);
+  if (registered) mService.Clients().RemoveQuorvalCommandReceiver(this);
   {
     StMutexLocker lock(mConnectionListMutex);
     auto it = std::find(mConnectionList->begin(), mConnectionList->end(), this);
@@ -157,7 +161,8 @@ void QuorvalCommandReceiver::Run() {
   if (registered) {
     ConnectionAdmission::LogLine(log,
                                  "command receiver thread 0x%016lx stopped (%d threads still running)\n",
-                                 (unsigned long)this, int(mIndexer->CountQuorvalCommandReceivers()));
+                                 (unsigned long)this,
+                                 int(mService.Clients().CountQuorvalCommandReceivers()));
   }
   (void)logOpen;
 }
@@ -225,7 +230,7 @@ XMLTree QuorvalCommandReceiver::ReceiveCommand(const std::string& headerLine) {
     // A document over the bounds, or damaged: one line, and the session ends (the caller).
     int at = 0;
     if (e.FindLevel(FourCC("XMLh"), 2, 0, 0, &at)) {
-      ConnectionAdmission::LogRefusal(mIndexer->GetLog(),
+      ConnectionAdmission::LogRefusal(mPort.GetLog(),
                                    "refusing a document from client %s (%d): %s\n",
                                    PeerAddress().c_str(), int(e.GetLevel(at).when),
                                    e.GetLevel(at).name.c_str());
@@ -257,7 +262,7 @@ bool QuorvalCommandReceiver::LargeCommand(const std::string& headerLine) {
 void QuorvalCommandReceiver::TerminateConnection() {
   if (PeerIsLocal()) {
     const StarterSettings::Source* source =
-        mIndexer->GetStarterSettings().SearchSourceWithID(mIndexer->GetIndexID());
+        mService.Starter().SearchSourceWithID(mService.IndexID());
     if (!source || !source->KeepRunning) mQuitWithClient = true;
   }
   if (!mQuitWithClient) mEndOfSession = true;
@@ -277,7 +282,7 @@ void QuorvalCommandReceiver::Queue(mxml_node_t* command, bool query) {
   action.tree = command;
   action.priority = query ? 1 : 0;
   try {
-    mActionPipe->Put(action);
+    mPort.PutAction(action);
   } catch (...) {
     mxmlDelete(command);
     throw;
@@ -296,7 +301,7 @@ void QuorvalCommandReceiver::ProcessXMLCommand(mxml_node_t* root) {
     }
   } else if (name == QP::startTLS) {
     XMLTree reply(
-        XMLHelper::AddBool(nullptr, QP::startingTLS, mIndexer->GetStarterSettings().TLS()));
+        XMLHelper::AddBool(nullptr, QP::startingTLS, mService.Starter().TLS()));
     StMutexLocker writing(mWriteMutex);
     XMLHelper::SendXMLToConnection(*mConnection, kTLSReplySeconds, mCompressionMethod.load(),
                                    mOwnSendCompressor, std::move(reply));
@@ -331,15 +336,16 @@ void QuorvalCommandReceiver::ProcessQuery(mxml_node_t* root) {
     } else if (name == QP::abortSearch) {
       int32_t tag = 0;
       XMLHelper::GetInt(child, QP::abortSearchTag, tag);
-      mIndexer->AbortSearch(tag);
+      mService.Search().AbortSearch(tag);
     } else if (name == QP::getSearchProgress) {
       int32_t tag = 0;
       XMLHelper::GetInt(child, QP::tag, tag);
       mxml_node_t* reply = mxmlNewElement(MXML_NO_PARENT, QP::quorvalQueryResult);
       mxml_node_t* progress = XMLHelper::AddElement(reply, QP::searchProgress);
       XMLHelper::AddInt(progress, QP::tag, tag);
-      XMLHelper::AddInt(progress, QP::searchProgressAction, mIndexer->SearchProgressAction());
-      XMLHelper::AddFloat(progress, QP::searchProgressValue, mIndexer->SearchProgressValue());
+      const SearchService& search = mService.Search();
+      XMLHelper::AddInt(progress, QP::searchProgressAction, search.SearchProgressAction());
+      XMLHelper::AddFloat(progress, QP::searchProgressValue, search.SearchProgressValue());
       PutReply(reply);
     } else {
       Queue(child, true);
@@ -369,16 +375,16 @@ void QuorvalCommandReceiver::ProcessAdmin(mxml_node_t* root) {
       PutReply(resultReply(child, false, result));
     } else if (name == QP::getIndexStatus) {
       mxml_node_t* reply = resultReply(child, true, result);
-      mxmlAdd(result, MXML_ADD_AFTER, MXML_ADD_TO_PARENT, mIndexer->CopyStatusNode());
+      mxmlAdd(result, MXML_ADD_AFTER, MXML_ADD_TO_PARENT, mService.Host().CopyStatusNode());
       PutReply(reply);
       Queue(child, false);
     } else if (name == QP::getSettings) {
       mxml_node_t* reply = resultReply(child, true, result);
       mxmlDelete(child);
-      mxmlAdd(result, MXML_ADD_AFTER, MXML_ADD_TO_PARENT, mIndexer->CopySettingsNode());
+      mxmlAdd(result, MXML_ADD_AFTER, MXML_ADD_TO_PARENT, mService.Host().CopySettingsNode());
       PutReply(reply);
     } else if (name == QP::setSettings) {
-      mIndexer->ReplaceSettingsNodeByCopy(child);
+      mService.Host().ReplaceSettingsNodeByCopy(child);
       Queue(child, false);
     } else {
       Queue(child, false);

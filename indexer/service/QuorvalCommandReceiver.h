@@ -32,7 +32,8 @@
 
 typedef struct _mxml_node_s mxml_node_t;
 class CNetConnection;
-class Indexer;
+class IndexerPort;
+class QueryService;
 class QuorvalResultSender;
 namespace IndexerAction {
 struct Action;
@@ -44,8 +45,8 @@ public:
   // client that fails it is dropped without ever being registered, and the receiver joins
   // the connection-thread list only once greeted, with its sender running; the ticket's
   // place in the listener's connection bounds is given back when the receiver goes.
-  QuorvalCommandReceiver(std::vector<CThread*>* list, CMutex* listMutex, Indexer* indexer,
-                         CNetConnection* connection,
+  QuorvalCommandReceiver(std::vector<CThread*>* list, CMutex* listMutex, IndexerPort& port,
+                         QueryService& service, CNetConnection* connection,
                          std::unique_ptr<ConnectionAdmission::Ticket> ticket = nullptr);
   ~QuorvalCommandReceiver() override;
 
@@ -96,9 +97,9 @@ private:
   QuorvalResultSender* mResultSender = nullptr;
   CMutex mSenderMutex;
   CSemaphore mSenderDone;
-  Indexer* mIndexer;
+  IndexerPort& mPort;
+  QueryService& mService;
   CNetConnection* mConnection;
-  CPipe<IndexerAction::Action>* mActionPipe;
   bool mEndOfSession = false;
   std::atomic<int32_t> mCompressionMethod{0};
   std::atomic<bool> mLoggedIn{false};

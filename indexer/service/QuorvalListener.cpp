@@ -1,21 +1,20 @@
 #include "QuorvalListener.h"
 
-#include "Indexer.h"
+#include "QueryService.h"
 #include "QuorvalCommandReceiver.h"
 #include "StarterSettings.h"
 #include "common/QuorvalProtocol.h"
 
-QuorvalListener::QuorvalListener(QuorvalListener** externalRef, CMutex* mutex, Indexer* indexer,
-                                 bool acceptRemote)
-    : ConnectionListener(reinterpret_cast<ConnectionListener**>(externalRef), mutex,
-                         indexer->GetExceptionPipe(),
-                         indexer->GetStarterSettings().FirstQueryPort(),
-                         indexer->GetStarterSettings().LastQueryPort(), acceptRemote, false,
-                         QuorvalProtocol::greating, QuorvalProtocol::greatingAnswer,
-                         QuorvalProtocol::currentMajorVersion,
+QuorvalListener::QuorvalListener(QueryService& service, IndexerPort& port, bool acceptRemote)
+    : ConnectionListener(reinterpret_cast<ConnectionListener**>(service.Clients().ListenerSlot()),
+                         &service.Clients().ListenerMutex(), port,
+                         service.Starter().FirstQueryPort(), service.Starter().LastQueryPort(),
+                         acceptRemote, false, QuorvalProtocol::greating,
+                         QuorvalProtocol::greatingAnswer, QuorvalProtocol::currentMajorVersion,
                          QuorvalProtocol::currentMinorVersion),
-      mSlot(externalRef),
-      mIndexer(indexer) {
+      mSlot(service.Clients().ListenerSlot()),
+      mService(service),
+      mIndexerPort(port) {
   SetName("QuorvalListener");
 }
 
@@ -26,11 +25,12 @@ QuorvalListener::~QuorvalListener() {
 
 CThread* QuorvalListener::ProcessConnection(std::vector<CThread*>* list, CMutex* listMutex,
                                             CNetConnection* connection) {
-  return new QuorvalCommandReceiver(list, listMutex, mIndexer, connection);
+  return new QuorvalCommandReceiver(list, listMutex, mIndexerPort, mService, connection);
 }
 
 CThread* QuorvalListener::ProcessAdmittedConnection(
     std::vector<CThread*>* list, CMutex* listMutex, CNetConnection* connection,
     std::unique_ptr<ConnectionAdmission::Ticket> ticket) {
-  return new QuorvalCommandReceiver(list, listMutex, mIndexer, connection, std::move(ticket));
+  return new QuorvalCommandReceiver(list, listMutex, mIndexerPort, mService, connection,
+                                    std::move(ticket));
 }

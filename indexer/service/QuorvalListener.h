@@ -2,19 +2,21 @@
 // port range with the greeting "Hello Quorval" / "Welcome to Quorval" and version 4.2. Every
 // accepted client gets a QuorvalCommandReceiver thread, which reads its greeting first.
 //
-// Made by the indexer thread into the indexer's listener slot (guarded by its listener mutex);
-// deleted by CThread when its thread ends, which empties that slot. Threads: as
+// Made by the indexer thread into the client registry's listener slot (guarded by its listener
+// mutex); deleted by CThread when its thread ends, which empties that slot. Threads: as
 // ConnectionListener. Throws: the constructor throws the "NetC" level of a failed listen.
 #pragma once
 
 #include "ConnectionListener.h"
 
-class Indexer;
+class IndexerPort;
+class QueryService;
 
 class QuorvalListener : public ConnectionListener {
 public:
-  QuorvalListener(QuorvalListener** externalRef, CMutex* mutex, Indexer* indexer,
-                  bool acceptRemote);
+  // Binds a port of the starter settings' range; `service` and `port` must outlive it and
+  // every receiver it makes.
+  QuorvalListener(QueryService& service, IndexerPort& port, bool acceptRemote);
   ~QuorvalListener() override;
 
   bool Handshake(CNetConnection* connection) override { return ConnectionListener::Handshake(connection); }
@@ -27,5 +29,6 @@ public:
 
 private:
   QuorvalListener** mSlot;
-  Indexer* mIndexer;
+  QueryService& mService;
+  IndexerPort& mIndexerPort;
 };

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "ConnectionAdmission.h"
-#include "Indexer.h"
+#include "IndexerPort.h"
 #include "QuorvalCommandReceiver.h"
 #include "bedrock/CDataCompressor.h"
 #include "bedrock/CLogFile.h"
@@ -18,10 +18,10 @@ constexpr long kReplySpinMicroseconds = 100;
 }
 
 QuorvalResultSender::QuorvalResultSender(CThreadSlot externalRef, CMutex* mutex, CSemaphore* done,
-                                         Indexer* indexer, QuorvalCommandReceiver* receiver,
+                                         IndexerPort& port, QuorvalCommandReceiver* receiver,
                                          CNetConnection* connection)
     : CThread(externalRef, mutex, done),
-      mIndexer(indexer),
+      mPort(port),
       mReceiver(receiver),
       mConnection(connection) {
   SetName("QVResultSender");
@@ -34,7 +34,7 @@ QuorvalResultSender::QuorvalResultSender(CThreadSlot externalRef, CMutex* mutex,
 QuorvalResultSender::~QuorvalResultSender() = default;
 
 void QuorvalResultSender::Run() {
-  CLogFile* log = mIndexer->GetLog();
+  CLogFile* log = mPort.GetLog();
   ConnectionAdmission::LogLine(log, "result sender thread 0x%016lx started\n", (unsigned long)this);
   mStop = false;
   while (!mStop) {
@@ -54,7 +54,7 @@ void QuorvalResultSender::Run() {
       // A broken connection is reported once: a client that leaves with many replies queued
       // must not fill the exception log, nor trip the indexer's exception-burst stop.
       const bool network = e.FindLevel(FourCC("NetC"));
-      if (!network || !mNetworkFailureReported) mIndexer->PutException(new HierarchicalException(e));
+      if (!network || !mNetworkFailureReported) mPort.PutException(new HierarchicalException(e));
       if (network) mNetworkFailureReported = true;
       // An aborted pipe would fail every Get: only the end marker or an abort ends the loop.
       if (e.FindLevel(FourCC("thre"), 5, 16)) mStop = true;

@@ -18,13 +18,14 @@ typedef struct _mxml_node_s mxml_node_t;
 class CMutex;
 class CNetConnection;
 class CSemaphore;
-class Indexer;
+class IndexerPort;
 class QuorvalCommandReceiver;
 
 class QuorvalResultSender : public CThread {
 public:
-  QuorvalResultSender(CThreadSlot externalRef, CMutex* mutex, CSemaphore* done, Indexer* indexer,
-                      QuorvalCommandReceiver* receiver, CNetConnection* connection);
+  QuorvalResultSender(CThreadSlot externalRef, CMutex* mutex, CSemaphore* done,
+                      IndexerPort& port, QuorvalCommandReceiver* receiver,
+                      CNetConnection* connection);
   ~QuorvalResultSender() override;
 
   CPipe<XMLTree>* GetResultPipe() { return &mResultPipe; }
@@ -33,7 +34,7 @@ protected:
   void Run() override;
 
 private:
-  Indexer* mIndexer;
+  IndexerPort& mPort;
   QuorvalCommandReceiver* mReceiver;
   CNetConnection* mConnection;
   CPipe<XMLTree> mResultPipe{-1};

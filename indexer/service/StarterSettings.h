@@ -6,7 +6,7 @@
 // per-user "Quorval" folder, which the search-center engine writes (its format is described
 // with the engine's StarterSettingsFile); without that file only the default source exists.
 //
-// Owned by the Indexer (one object). The indexer thread refreshes it and answers logins; the
+// Owned by the QueryService (one object). The indexer thread refreshes it and answers logins; the
 // command receiver threads call SearchSourceWithID and read the keep-running flag. Sources are
 // never removed and live in a deque, so a pointer from a lookup stays valid while a refresh
 // appends sources; a refresh writes a field only when its value changed. Nothing here logs a

@@ -7,8 +7,8 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
-#include "Indexer.h"
 #include "IndexerAction.h"
+#include "IndexerPort.h"
 #include "StarterSettings.h"
 #include "bedrock/CFileSpec.h"
 #include "toolbelt/HierarchicalException.h"
@@ -25,8 +25,9 @@ struct FdCloser {
 }  // namespace
 
 StarterSettingsWatcher::StarterSettingsWatcher(StarterSettingsWatcher** externalRef,
-                                               CMutex* refMutex, Indexer* indexer)
-    : CThread(externalRef, refMutex), mIndexer(indexer) {
+                                               CMutex* refMutex, IndexerPort& port,
+                                               StarterSettings& settings)
+    : CThread(externalRef, refMutex), mPort(port), mSettings(settings) {
   SetName("QVSettingsWatch");
   if (externalRef) *externalRef = this;
 }
@@ -34,7 +35,7 @@ StarterSettingsWatcher::StarterSettingsWatcher(StarterSettingsWatcher** external
 void StarterSettingsWatcher::Report() {
   HierarchicalException e = HierarchicalException::FromCurrentException();
   e.AddLevel(FourCC("SSWa"), 100, 1, 0);
-  mIndexer->PutException(new HierarchicalException(e));
+  mPort.PutException(new HierarchicalException(e));
 }
 
 void StarterSettingsWatcher::Run() {
@@ -42,7 +43,7 @@ void StarterSettingsWatcher::Run() {
   std::string folder;
   try {
     CFileSpec spec("");
-    if (!mIndexer->GetStarterSettings().GetSettingsSpec(kFileName, spec)) return;
+    if (!mSettings.GetSettingsSpec(kFileName, spec)) return;
     const std::string& path = spec.GetFullPath();
     folder = path.substr(0, path.rfind('/'));
     fd = inotify_init1(IN_CLOEXEC);
@@ -82,7 +83,7 @@ void StarterSettingsWatcher::Run() {
       IndexerAction::Action action;
       action.kind = IndexerAction::kStarterSettingsFileChanged;
       action.priority = 1;
-      mIndexer->PutAction(action);
+      mPort.PutAction(action);
     } catch (...) {
       Report();
       CThread::Sleep(0.1);

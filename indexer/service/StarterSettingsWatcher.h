@@ -7,20 +7,22 @@
 // The folder is watched (inotify), not the file, so that a settings file replaced by rename
 // (the usual atomic write) is still seen. Made with new by the indexer thread, started at
 // once; lives until the process ends (CThread deletes it if Run returns). Touches only the
-// indexer's pipes and its StarterSettings' folder lookup.
+// indexer's port and its StarterSettings' folder lookup.
 #pragma once
 
 #include "bedrock/CThread.h"
 
 class CMutex;
-class Indexer;
+class IndexerPort;
+class StarterSettings;
 
 class StarterSettingsWatcher : public CThread {
 public:
   static constexpr const char* kFileName = "Quorval Starter Settings.qvsstg";
 
+  // `port` and `settings` must outlive the thread.
   StarterSettingsWatcher(StarterSettingsWatcher** externalRef, CMutex* refMutex,
-                         Indexer* indexer);
+                         IndexerPort& port, StarterSettings& settings);
 
 protected:
   void Run() override;
@@ -28,5 +30,6 @@ protected:
 private:
   void Report();
 
-  Indexer* mIndexer;
+  IndexerPort& mPort;
+  StarterSettings& mSettings;
 };

@@ -686,7 +686,7 @@ TEST_P(CrawlQueueQuit, QuitsOnlyWhenStartedToUpdateAndNothingIsLeft) {
     StarterSettings::Source source;
     source.ID = 0;  // the index ID of an indexer whose params name none
     source.KeepRunning = c.keepRunning;
-    q.indexer.GetStarterSettings().Sources().push_back(source);
+    q.indexer.Service().Starter().Sources().push_back(source);
   }
   q.indexer.QuitAfterUpdateOnLaunch();
   EXPECT_FALSE(q.indexer.QuitRequested()) << "not started to update";

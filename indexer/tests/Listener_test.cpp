@@ -136,9 +136,12 @@ TEST(ListenerTest, FiftyClientsAtOnceAreServedOrCleanlyRefused) {
   for (auto& thread : threads) thread.join();
   EXPECT_EQ(served + refused, 50);
   EXPECT_GT(served.load(), 0);
-  EXPECT_TRUE(WaitUntil([&] { return service.indexer.CountQuorvalCommandReceivers() == served; }));
+  EXPECT_TRUE(WaitUntil([&] {
+    return service.indexer.Service().Clients().CountQuorvalCommandReceivers() == served;
+  }));
   for (auto& client : clients) client.Close();
-  EXPECT_TRUE(WaitUntil([&] { return service.indexer.CountQuorvalCommandReceivers() == 0; }));
+  EXPECT_TRUE(WaitUntil(
+      [&] { return service.indexer.Service().Clients().CountQuorvalCommandReceivers() == 0; }));
 }
 
 TEST(ListenerTest, LocalOnlyUntilRemoteIsAllowedOnTheSamePort) {
@@ -152,15 +155,15 @@ TEST(ListenerTest, LocalOnlyUntilRemoteIsAllowedOnTheSamePort) {
   };
   EXPECT_FALSE(reachable());  // bound to loopback only
   {
-    StMutexLocker lock(service.indexer.ListenerMutex());
+    StMutexLocker lock(service.indexer.Service().Clients().ListenerMutex());
     ASSERT_TRUE(WaitUntil([&] { return service.Log().find("waiting connection on port") != std::string::npos; }));
-    (*service.indexer.ListenerSlot())->SetAcceptRemoteConnections(true);
-    EXPECT_EQ((*service.indexer.ListenerSlot())->GetPort(), port);
+    (*service.indexer.Service().Clients().ListenerSlot())->SetAcceptRemoteConnections(true);
+    EXPECT_EQ((*service.indexer.Service().Clients().ListenerSlot())->GetPort(), port);
   }
   EXPECT_TRUE(reachable());
   {
-    StMutexLocker lock(service.indexer.ListenerMutex());
-    (*service.indexer.ListenerSlot())->SetAcceptRemoteConnections(false);
+    StMutexLocker lock(service.indexer.Service().Clients().ListenerMutex());
+    (*service.indexer.Service().Clients().ListenerSlot())->SetAcceptRemoteConnections(false);
   }
   EXPECT_FALSE(reachable());
   QuorvalTestClient local;
@@ -171,7 +174,8 @@ TEST(ListenerTest, AbortEndsTheListenerWhileClientsGoOn) {
   QuorvalTestService service;
   QuorvalTestClient client;
   ASSERT_TRUE(client.Open(service.Port()));
-  ASSERT_TRUE(WaitUntil([&] { return service.indexer.CountQuorvalCommandReceivers() == 1; }));
+  ASSERT_TRUE(WaitUntil(
+      [&] { return service.indexer.Service().Clients().CountQuorvalCommandReceivers() == 1; }));
   ASSERT_TRUE(service.StopListener());
   EXPECT_NE(service.Log().find("...error while waiting connection on port"), std::string::npos);
   // The accepted client is still served.

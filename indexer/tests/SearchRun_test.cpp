@@ -223,10 +223,11 @@ struct LongSearch {
     h.Sync(h.client);
     started = std::chrono::steady_clock::now();
     indexerThread = std::thread([this] { h.service.DrainActions(); });
-    EXPECT_TRUE(WaitUntil([this] { return h.service.indexer.SearchProgressAction() != 0; }));
+    EXPECT_TRUE(WaitUntil(
+        [this] { return h.service.indexer.Service().Search().SearchProgressAction() != 0; }));
   }
   ~LongSearch() {
-    h.service.indexer.AbortSearch(tag);  // never left running
+    h.service.indexer.Service().Search().AbortSearch(tag);  // never left running
     indexerThread.join();
   }
   double Seconds() const {
@@ -295,12 +296,12 @@ TEST(SearchStops, CatastrophicPatternDoesNotDelayIndexStatus) {
   ASSERT_NE(QuorvalTestClient::Find(status.tree, "IndexStatus"), nullptr);
   EXPECT_LT(seconds, 3.0);
   // Answered while the pattern still ran.
-  EXPECT_NE(h.service.indexer.SearchProgressAction(), 0);
+  EXPECT_NE(h.service.indexer.Service().Search().SearchProgressAction(), 0);
 }
 
 TEST(SearchLog, LogQueryWritesTheWholeLine) {
   SearchHarness h;
-  h.service.indexer.SetLogQueryForTest(true);
+  h.service.indexer.Service().Search().SetLogQuery(true);
   Reply reply(h.Search("alpha", nullptr, 0));
   ASSERT_EQ(reply.Count("Document"), 2);
   const std::regex line(
@@ -312,12 +313,13 @@ TEST(SearchProgressRules, TimeoutAndAbortTag) {
   QuorvalTestService service;
   Indexer& indexer = service.indexer;
   // No search has set a time-out: progress goes on.
-  EXPECT_TRUE(indexer.SearchProgress(4, 0.5f));
-  indexer.AbortSearch(99);  // another search's tag (the running one is tag 0 here)
-  EXPECT_TRUE(indexer.SearchProgress(4, 0.5f));
-  indexer.AbortSearch(0);
-  EXPECT_FALSE(indexer.SearchProgress(4, 0.5f));
-  EXPECT_EQ(indexer.SearchProgressAction(), 2);
+  EXPECT_TRUE(indexer.Service().Search().SearchProgress(4, 0.5f));
+  indexer.Service().Search().AbortSearch(
+      99);  // another search's tag (the running one is tag 0 here)
+  EXPECT_TRUE(indexer.Service().Search().SearchProgress(4, 0.5f));
+  indexer.Service().Search().AbortSearch(0);
+  EXPECT_FALSE(indexer.Service().Search().SearchProgress(4, 0.5f));
+  EXPECT_EQ(indexer.Service().Search().SearchProgressAction(), 2);
 }
 
 }  // namespace

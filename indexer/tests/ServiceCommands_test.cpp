@@ -63,7 +63,8 @@ TEST(ServiceSessionTest, ConnectAndCloseLogsBothThreadsInPairs) {
   {
     QuorvalTestClient client;
     ASSERT_TRUE(client.Open(service.Port()));
-    ASSERT_TRUE(WaitUntil([&] { return service.indexer.CountQuorvalCommandReceivers() == 1; }));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return service.indexer.Service().Clients().CountQuorvalCommandReceivers() == 1; }));
   }
   ASSERT_TRUE(WaitUntil([] { return QuorvalCommandReceiver::LiveCount() == 0; }));
   const std::string log = service.Log();
@@ -143,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(Commands, AdminGateTest,
 TEST(ServiceSessionTest, ProgressAndAbortBeforeLoginGetTheLoginRefusal) {
   QuorvalTestService service;
   // Users are defined for the index: a login is needed.
-  StarterSettings& settings = service.indexer.GetStarterSettings();
+  StarterSettings& settings = service.indexer.Service().Starter();
   settings.ReadStarterSettings();
   settings.Users().push_back({1, "ann", "", "hash", false, false});
   settings.Sources().front().UserIDs.push_back(1);
@@ -167,7 +168,7 @@ TEST(ServiceSessionTest, ProgressAndAbortBeforeLoginGetTheLoginRefusal) {
   ASSERT_NE(QuorvalTestClient::Find(progress.tree, "SearchProgress"), nullptr);
   EXPECT_EQ(progress.Text("Tag"), "5");
   EXPECT_EQ(progress.Text("SearchProgressAction"), "0");
-  EXPECT_EQ(service.indexer.AbortSearchTag(), 44);
+  EXPECT_EQ(service.indexer.Service().Search().AbortSearchTag(), 44);
 }
 
 TEST(ServiceSessionTest, IndexStatusIsAnsweredAtOnceFromTheCacheAndQueued) {
@@ -260,9 +261,11 @@ TEST(ServiceSessionTest, ReplyForAClientThatLeftIsDropped) {
     gone = session.receiver;
   }
   ASSERT_TRUE(WaitUntil([] { return QuorvalCommandReceiver::LiveCount() == 0; }));
-  service.indexer.PutClientReply(gone, mxmlNewElement(MXML_NO_PARENT, "QuorvalQueryResult"));
+  service.indexer.Service().Clients().PutClientReply(
+      gone, mxmlNewElement(MXML_NO_PARENT, "QuorvalQueryResult"));
   service.StopListener();
-  service.indexer.PutClientReply(gone, mxmlNewElement(MXML_NO_PARENT, "QuorvalQueryResult"));
+  service.indexer.Service().Clients().PutClientReply(
+      gone, mxmlNewElement(MXML_NO_PARENT, "QuorvalQueryResult"));
 }
 
 struct LeaveCase {
@@ -275,10 +278,10 @@ class LeaveTest : public ::testing::TestWithParam<LeaveCase> {};
 
 TEST_P(LeaveTest, OnlyTheLocalAdministratorsLeavingStopsTheIndexer) {
   QuorvalTestService service;
-  StarterSettings& settings = service.indexer.GetStarterSettings();
+  StarterSettings& settings = service.indexer.Service().Starter();
   settings.ReadStarterSettings();
   settings.Sources().front().KeepRunning = GetParam().keepRunning;
-  service.indexer.SetIndexIDForTest(settings.Sources().front().ID);
+  service.indexer.Service().SetIndexID(settings.Sources().front().ID);
   {
     Session session(service);
     if (GetParam().admin) session.MakeAdmin();
@@ -295,6 +298,25 @@ INSTANTIATE_TEST_SUITE_P(Clients, LeaveTest,
                          ::testing::Values(LeaveCase{true, false, true},
                                            LeaveCase{false, false, false},
                                            LeaveCase{true, true, false}));
+
+// The last client's leave is an action of the indexer thread only for an indexer started to
+// update at launch (which may then end there).
+class LastClientTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(LastClientTest, LastClientLeavingIsAnActionOnlyAfterAnUpdateAtLaunch) {
+  QuorvalTestService service;
+  service.indexer.SetUpdateAtLaunchForTest(GetParam());
+  {
+    Session session(service);
+    session.client.SendRaw("\n");  // not a stream header: the session ends
+    EXPECT_TRUE(session.client.WaitForClose() || true);
+  }
+  ASSERT_TRUE(WaitUntil([] { return QuorvalCommandReceiver::LiveCount() == 0; }));
+  const auto handled = service.DrainActions();
+  EXPECT_EQ(Contains(handled, std::to_string(IndexerAction::kClientLeft) + " "), GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(UpdateAtLaunch, LastClientTest, ::testing::Bool());
 
 // A client that leaves with many replies still queued never stops the indexer through the
 // exception-burst rule: its broken connection is reported at most once.

@@ -43,12 +43,11 @@ struct QuorvalTestService {
     log.OpenLogFile(CFileSpec(folder.Join("service.log")));
     indexer.SetLogForTest(&log);
     if (!acceptRemote) {
-      indexer.StartQueryListener();
+      indexer.Service().StartQueryListener();
       return;
     }
-    StMutexLocker lock(indexer.ListenerMutex());
-    auto* listener = new QuorvalListener(indexer.ListenerSlot(), &indexer.ListenerMutex(),
-                                         &indexer, true);
+    StMutexLocker lock(indexer.Service().Clients().ListenerMutex());
+    auto* listener = new QuorvalListener(indexer.Service(), indexer, true);
     mRemotePort = listener->GetPort();
     listener->SetLog(&log);
     listener->Start();
@@ -58,27 +57,27 @@ struct QuorvalTestService {
     WaitUntil([] { return QuorvalCommandReceiver::LiveCount() == 0; }, 30);
     indexer.SetLogForTest(nullptr);
   }
-  uint16_t Port() const { return mRemotePort ? mRemotePort : indexer.QueryPort(); }
+  uint16_t Port() const { return mRemotePort ? mRemotePort : indexer.Service().QueryPort(); }
   // Runs `action` on the live listener under the indexer's listener mutex.
   void WithListener(const std::function<void(QuorvalListener&)>& action) {
-    StMutexLocker lock(indexer.ListenerMutex());
-    if (QuorvalListener* listener = *indexer.ListenerSlot()) action(*listener);
+    StMutexLocker lock(indexer.Service().Clients().ListenerMutex());
+    if (QuorvalListener* listener = *indexer.Service().Clients().ListenerSlot()) action(*listener);
   }
   std::string Log() const { return ReadWholeFile(folder.Join("service.log")); }
   bool ListenerRunning() {
-    StMutexLocker lock(indexer.ListenerMutex());
-    return *indexer.ListenerSlot() != nullptr;
+    StMutexLocker lock(indexer.Service().Clients().ListenerMutex());
+    return *indexer.Service().Clients().ListenerSlot() != nullptr;
   }
   // Asks the listener to stop and waits until its thread has ended.
   bool StopListener() {
-    indexer.AbortQueryListener();
+    indexer.Service().AbortQueryListener();
     return WaitUntil([this] { return !ListenerRunning(); });
   }
   // The live command receivers (a snapshot: use only while they surely live).
   std::vector<QuorvalCommandReceiver*> Clients() {
     std::vector<QuorvalCommandReceiver*> out;
-    StMutexLocker lock(indexer.ListenerMutex());
-    QuorvalListener* listener = *indexer.ListenerSlot();
+    StMutexLocker lock(indexer.Service().Clients().ListenerMutex());
+    QuorvalListener* listener = *indexer.Service().Clients().ListenerSlot();
     if (!listener) return out;
     StMutexLocker listLock(static_cast<CMutex*>(nullptr));
     for (CThread* thread : *listener->GetConnectionThreadList(listLock)) {

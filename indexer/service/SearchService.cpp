@@ -1,21 +1,23 @@
-// One "Search" run on the indexer thread: engine queries, the engine's stages with the
-// indexer's filter, the "FoundDocuments" reply, and the progress callback that ends a search
-// on time-out or abort.
+#include "SearchService.h"
+
 #include <chrono>
 #include <cstring>
 
 #include <mxml.h>
 
-#include "Indexer.h"
+#include "ClientRegistry.h"
+#include "IndexerPort.h"
+#include "IndexerTypes.h"
 #include "QuorvalCommandReceiver.h"
-#include "QuorvalListener.h"
-#include "bedrock/CProcessServices.h"
+#include "ServiceHost.h"
+#include "bedrock/CFileSpec.h"
 #include "bedrock/CLogFile.h"
-#include "bedrock/StMutexLocker.h"
+#include "bedrock/CProcessServices.h"
 #include "common/QuorvalProtocol.h"
 #include "lexon/Quorval.h"
 #include "quorvalopen/XMLFragmentWriter.h"
 #include "quorvalopen/XMLHelper.h"
+#include "toolbelt/HierarchicalException.h"
 
 namespace QP = QuorvalProtocol;
 
@@ -30,16 +32,16 @@ int64_t NowMicroseconds() {
 }
 
 // The engine asks its progress listener often while it searches; this one hands the calls to
-// the indexer.
+// the search service.
 class SearchProgressForwarder : public QuorvalProgress {
 public:
-  explicit SearchProgressForwarder(Indexer& indexer) : mIndexer(indexer) {}
+  explicit SearchProgressForwarder(SearchService& search) : mSearch(search) {}
   bool SearchProgress(ProgressAction action, float fraction) override {
-    return mIndexer.SearchProgress(action, fraction);
+    return mSearch.SearchProgress(action, fraction);
   }
 
 private:
-  Indexer& mIndexer;
+  SearchService& mSearch;
 };
 
 mxml_node_t* FoundDocuments(int32_t tag, mxml_node_t*& element) {
@@ -51,18 +53,13 @@ mxml_node_t* FoundDocuments(int32_t tag, mxml_node_t*& element) {
 
 }  // namespace
 
-// The client may have left while its search ran: its address is read only while it is
-// surely still in the listener's list.
-std::string Indexer::ClientPeerAddress(QuorvalCommandReceiver* client) {
-  StMutexLocker listenerLock(mListenerMutex);
-  StMutexLocker listLock(static_cast<CMutex*>(nullptr));
-  if (!mListener || !client || !mListener->LockAndCheckConnectionThread(listLock, client)) {
-    return std::string();
-  }
-  return client->PeerAddress();
-}
+SearchService::SearchService(IndexerPort& port, ClientRegistry& clients, ServiceHost& host)
+    : mPort(port),
+      mClients(clients),
+      mHost(host),
+      mContainerPath(CFileSpec::GetContainerPath(CBasicFileSpec::kHomeFolder)) {}
 
-bool Indexer::SearchProgress(int32_t action, float value) {
+bool SearchService::SearchProgress(int32_t action, float value) {
   mSearchProgressAction = (action >= 4 && action <= 7) ? action - 2 : 1;
   mSearchProgressValue = value;
   if (mSearchTimeout > 0 &&
@@ -75,8 +72,8 @@ bool Indexer::SearchProgress(int32_t action, float value) {
 // Each "Document" is written straight as text into a raw node at the end of `parent` (one
 // node for a run of documents): a reply of a hundred documents would otherwise be thousands
 // of small nodes to make, write and free. The text is what the adders would give.
-void Indexer::PrepareResult(int docID, float rank, const char* record, unsigned int size,
-                            mxml_node_t* parent) {
+void SearchService::PrepareResult(int docID, float rank, const char* record, unsigned int size,
+                                  mxml_node_t* parent) {
   std::string* text = XMLHelper::RawXMLText(mxmlGetLastChild(parent));
   if (!text) text = XMLHelper::RawXMLText(XMLHelper::AddRawXML(parent));
   if (!text) return;
@@ -86,7 +83,8 @@ void Indexer::PrepareResult(int docID, float rank, const char* record, unsigned 
   if (rank >= 0) doc.Float("Rank", rank);
   if (record) {
     IndexerDocData::Fields f;
-    IndexerDocData::Extract(mIndexMajorVersion, mIndexMinorVersion, record, int32_t(size), f);
+    IndexerDocData::Extract(mHost.ServedIndexMajorVersion(), mHost.ServedIndexMinorVersion(),
+                            record, int32_t(size), f);
     doc.String("Path", f.Path);
     if (f.Title[0]) doc.String("Title", f.Title);
     if (f.Author[0]) doc.String("Author", f.Author);
@@ -113,9 +111,10 @@ void Indexer::PrepareResult(int docID, float rank, const char* record, unsigned 
   doc.Close("Document");
 }
 
-void Indexer::DoSearch(int32_t tag, const std::vector<Query>& queries, bool orOperator,
-                       const std::vector<Filter>& filters, const std::string& filterByPath,
-                       int32_t maxResults, QuorvalCommandReceiver* client) {
+void SearchService::DoSearch(int32_t tag, const std::vector<IndexerQuery>& queries,
+                             bool orOperator, const std::vector<IndexerFilter>& filters,
+                             const std::string& filterByPath, int32_t maxResults,
+                             QuorvalCommandReceiver* client) {
   mSearchBinaryDates = client && client->BinaryDates();
   mSearchProgressAction = 1;
   mSearchProgressValue = -1.0f;
@@ -131,22 +130,24 @@ void Indexer::DoSearch(int32_t tag, const std::vector<Query>& queries, bool orOp
     std::vector<QuorvalQuery> engineQueries;
     std::string description;
     IndexerQueryTerms::BuildQVQuery(queries, engineQueries, error, description, false);
-    if (mSettings.IndexedLocations.empty()) error = 2;
-    if (error == 0 && !mQuorval) error = 5;
+    Quorval* engine = mHost.ServedEngine();
+    if (mHost.ServedSettings().IndexedLocations.empty()) error = 2;
+    if (error == 0 && !engine) error = 5;
     if (error == 0) {
       mSearchStartTime = NowMicroseconds();
-      std::vector<Filter> filterList;
-      std::vector<Query> reduced;
+      std::vector<IndexerFilter> filterList;
+      std::vector<IndexerQuery> reduced;
       IndexerQueryTerms::CopyAndReorderFilters(filters, filterList, queries, reduced);
       engineQueries.clear();
       IndexerQueryTerms::BuildQVQuery(reduced, engineQueries, error, description, mLogQuery);
       SearchProgressForwarder progress(*this);
       Quorval::ResultList results;
       bool ranked = true, excerpts = true;
-      mQuorval->Search(engineQueries, orOperator, true, false, &progress, results, ranked,
+      engine->Search(engineQueries, orOperator, true, false, &progress, results, ranked,
                        excerpts);
       const int32_t limit = ranked ? maxResults : 0;
-      mSearchFilters.SetVersion(mIndexMajorVersion, mIndexMinorVersion);
+      mSearchFilters.SetVersion(mHost.ServedIndexMajorVersion(),
+                                mHost.ServedIndexMinorVersion());
       mSearchFilters.SetOrOperator(orOperator);
       mSearchFilters.SetPathPrefix(filterByPath);
       mSearchFilters.SetFilters(filterList);
@@ -163,10 +164,10 @@ void Indexer::DoSearch(int32_t tag, const std::vector<Query>& queries, bool orOp
       }
       if (hasRegex || hasUnanchored) {
         bool anyFilter = false;
-        for (const Filter& f : filterList) anyFilter = anyFilter || f.FilterKind >= 0;
+        for (const IndexerFilter& f : filterList) anyFilter = anyFilter || f.FilterKind >= 0;
         // The stored-text stages are the slow ones: the record filters run first, unlimited.
         if (!filterByPath.empty() || anyFilter) {
-          mQuorval->FilterStage(&mSearchFilters, results, 0);
+          engine->FilterStage(&mSearchFilters, results, 0);
           mSearchFilters.SetFilters({});
           if (!filterByPath.empty()) {
             mayContainNonMatching = mSearchFilters.FilteredOutByPathCount() > 0;
@@ -174,12 +175,12 @@ void Indexer::DoSearch(int32_t tag, const std::vector<Query>& queries, bool orOp
           mSearchFilters.SetPathPrefix("");
         }
         if (hasRegex) {
-          const int32_t n = mQuorval->RegExpStage(engineQueries, results, hasUnanchored ? 0 : limit);
+          const int32_t n = engine->RegExpStage(engineQueries, results, hasUnanchored ? 0 : limit);
           lowRelevance += n;
           if (n != 0) mayContainNonMatching = true;
         }
         if (hasUnanchored) {
-          const int32_t n = mQuorval->UnanchoredExactStringStage(engineQueries, results, limit);
+          const int32_t n = engine->UnanchoredExactStringStage(engineQueries, results, limit);
           lowRelevance += n;
           if (n != 0) mayContainNonMatching = true;
         }
@@ -191,15 +192,15 @@ void Indexer::DoSearch(int32_t tag, const std::vector<Query>& queries, bool orOp
           [this, tree](int32_t id, float rank, const char* record, int32_t size) {
             PrepareResult(id, rank, record, unsigned(size), tree);
           });
-      const int32_t last = mQuorval->FilterStage(&mSearchFilters, results, limit);
+      const int32_t last = engine->FilterStage(&mSearchFilters, results, limit);
       mSearchFilters.SetAcceptedHandler(nullptr);
       lowRelevance += last;
       if (last > 0 && (!mSearchFilters.Filters().empty())) mayContainNonMatching = true;
       mSearchProgressAction = 1;
       if (error == 0) {
-        if (mLogQuery && mLog) {
-          const std::string peer = ClientPeerAddress(client);
-          mLog->TimedLog("%d %s %d files found for %s from %s in %0.3f seconds\n",
+        if (CLogFile* log = mLogQuery ? mPort.GetLog() : nullptr) {
+          const std::string peer = mClients.ClientPeerAddress(client);
+          log->TimedLog("%d %s %d files found for %s from %s in %0.3f seconds\n",
                          int(results.size()), mayContainNonMatching ? "of" : "of up to",
                          int(results.size()) + lowRelevance, description.c_str(), peer.c_str(),
                          double(NowMicroseconds() - t0) / 1e6);
@@ -220,12 +221,12 @@ void Indexer::DoSearch(int32_t tag, const std::vector<Query>& queries, bool orOp
       if (e.First().what == Quorval::kErrSearch) error = 3;
       if (e.First().what == Quorval::kErrNoStoredFields) error = 4;
     }
-    if (error == 5) LogException(e, "DoSearch");
+    if (error == 5) mPort.LogException(e, "DoSearch");
     // A search over the engine's bounds (too many words or terms): the client learns it from
     // the code, the log says which bound.
-    if (error == 3 && mLog) {
-      const std::string peer = ClientPeerAddress(client);
-      mLog->TimedLog("search from %s refused: %s\n", peer.c_str(), e.First().name.c_str());
+    if (CLogFile* log = error == 3 ? mPort.GetLog() : nullptr) {
+      const std::string peer = mClients.ClientPeerAddress(client);
+      log->TimedLog("search from %s refused: %s\n", peer.c_str(), e.First().name.c_str());
     }
     mSearchFilters.SetAcceptedHandler(nullptr);
   }
@@ -236,7 +237,7 @@ void Indexer::DoSearch(int32_t tag, const std::vector<Query>& queries, bool orOp
   }
   mSearchProgressAction = 0;
   mSearchProgressValue = -1.0f;
-  PutClientReply(client, reply);
+  mClients.PutClientReply(client, reply);
   // The memory of the search's Xapian query and result lists goes back to the system.
   CProcessServices::ReleaseFreedMemory();
 }

@@ -1,13 +1,19 @@
-// The query dispatch on the indexer thread: the login test, "GetIndexInfo" and "Login", and
-// the hand-over of "Search" to DoSearch.
+#include "QueryService.h"
+
 #include <mxml.h>
 
 #include <utility>
 
-#include "Indexer.h"
+#include "IndexerAction.h"
+#include "IndexerPort.h"
+#include "IndexerTypes.h"
 #include "QuorvalCommandReceiver.h"
 #include "QuorvalListener.h"
+#include "ServiceHost.h"
+#include "StarterSettingsWatcher.h"
 #include "bedrock/CCryptoServices.h"
+#include "bedrock/CLogFile.h"
+#include "bedrock/StMutexLocker.h"
 #include "common/QuorvalProtocol.h"
 #include "lexon/Quorval.h"
 #include "quorvalopen/XMLHelper.h"
@@ -38,19 +44,70 @@ mxml_node_t* LoginReply(int32_t tag, bool logged, bool admin, int32_t error) {
 
 }  // namespace
 
-int32_t Indexer::LoginType() {
-  if (mStarterSettings.HasUsersDefinedForSource(mIndexPath) ||
+QueryService::QueryService(IndexerPort& port, ServiceHost& host, AdminActions& actions,
+                           IndexerDocDataCallbacks& docData)
+    : mPort(port),
+      mHost(host),
+      mClients(port),
+      mSearch(port, mClients, host),
+      mDocuments(mClients, host, mSearch, docData),
+      mAdmin(port, mClients, host, actions) {}
+
+void QueryService::StartStarterSettings() {
+  mStarterSettings.ReadStarterSettings();
+  auto* watcher = new StarterSettingsWatcher(&mStarterSettingsWatcher, nullptr, mPort,
+                                             mStarterSettings);
+  try {
+    watcher->Start();
+  } catch (...) {
+    mStarterSettingsWatcher = nullptr;
+    delete watcher;
+    throw;
+  }
+}
+
+void QueryService::StartQueryListener() {
+  StMutexLocker lock(mClients.ListenerMutex());
+  auto* listener = new QuorvalListener(*this, mPort,
+                                       mStarterSettings.AllowsRemoteConnectionForSource(mIndexID));
+  mQueryPort = listener->GetPort();
+  listener->SetLog(mPort.GetLog());
+  try {
+    listener->Start();
+  } catch (...) {
+    *mClients.ListenerSlot() = nullptr;
+    delete listener;
+    mQueryPort = 0;
+    throw;
+  }
+}
+
+void QueryService::HandleStarterSettingsChanged(std::string& label) {
+  label = "kStarterSettingsFileChanged";
+  CLogFile* log = mPort.GetLog();
+  if (log && log->IsOpen()) log->TimedLog("%s\n", label.c_str());
+  mStarterSettings.ReadStarterSettings();
+  StMutexLocker lock(mClients.ListenerMutex());
+  if (QuorvalListener* listener = *mClients.ListenerSlot()) {
+    listener->SetAcceptRemoteConnections(
+        mStarterSettings.AllowsRemoteConnectionForSource(mIndexID));
+  }
+}
+
+int32_t QueryService::LoginType() {
+  const std::string& indexPath = mHost.ServedIndexPath();
+  if (mStarterSettings.HasUsersDefinedForSource(indexPath) ||
       mStarterSettings.HasAdminUsersDefined()) {
     return 2;
   }
-  if (mStarterSettings.SearchSourceWithPath(mIndexPath) &&
-      mStarterSettings.HasAnonymousLoginForSource(mIndexPath)) {
+  if (mStarterSettings.SearchSourceWithPath(indexPath) &&
+      mStarterSettings.HasAnonymousLoginForSource(indexPath)) {
     return 1;
   }
   return 3;
 }
 
-void Indexer::HandleQuery(IndexerAction::Action& action, std::string& label, bool& goOn) {
+void QueryService::HandleQuery(IndexerAction::Action& action, std::string& label, bool& goOn) {
   goOn = false;
   const char* nameText = action.tree ? mxmlGetElement(action.tree) : nullptr;
   const std::string name = nameText ? nameText : "";
@@ -71,14 +128,14 @@ void Indexer::HandleQuery(IndexerAction::Action& action, std::string& label, boo
   }
   if (!client->LoggedIn()) {
     if (LoginType() != 3) {
-      PutClientReply(client, LoginReply(tag, false, false, 3000));
+      mClients.PutClientReply(client, LoginReply(tag, false, false, 3000));
       return;
     }
     client->SetLoggedIn(true);
   }
   if (name == "Search") {
-    std::vector<Query> queries;
-    std::vector<Filter> filters;
+    std::vector<IndexerQuery> queries;
+    std::vector<IndexerFilter> filters;
     IndexerQueryTerms::GetQuery(action.tree, queries);
     IndexerQueryTerms::GetFilter(action.tree, filters);
     if (queries.empty()) return;  // nothing to look for: no reply
@@ -89,33 +146,36 @@ void Indexer::HandleQuery(IndexerAction::Action& action, std::string& label, boo
     XMLHelper::GetString(action.tree, "FilterByPath", filterByPath);
     XMLHelper::GetInt(action.tree, "MaxResults", maxResults);
     XMLHelper::GetBool(action.tree, "OrOperator", orOperator);
-    mSearchTimeout = XMLHelper::GetFloat(action.tree, "Timeout", timeout) ? float(timeout) : 0.0f;
-    DoSearch(tag, queries, orOperator, filters, filterByPath, maxResults, client);
+    mSearch.SetTimeout(XMLHelper::GetFloat(action.tree, "Timeout", timeout) ? float(timeout)
+                                                                             : 0.0f);
+    mSearch.DoSearch(tag, queries, orOperator, filters, filterByPath, maxResults, client);
     return;
   }
-  // The document, excerpt, content and suggestion commands: service/IndexerDocQueries.cpp.
-  HandleDocumentQuery(name, tag, action.tree, client);
+  // The document, excerpt, content and suggestion commands.
+  mDocuments.HandleDocumentQuery(name, tag, action.tree, client);
 }
 
-void Indexer::GetIndexInfo(int32_t tag, QuorvalCommandReceiver* client) {
+void QueryService::GetIndexInfo(int32_t tag, QuorvalCommandReceiver* client) {
   mxml_node_t* element = nullptr;
   XMLTree root(NewReply(QP::indexInfo, tag, element));
   {
     int32_t count = 0;
-    if (mQuorval) {
+    if (Quorval* engine = mHost.ServedEngine()) {
       QuorvalStatistics statistics;
-      mQuorval->GetStatistics(statistics);
+      engine->GetStatistics(statistics);
       count = statistics.documents - statistics.deletedDocuments;
     }
     XMLHelper::AddInt(element, QP::indexInfoID, mIndexID);
-    XMLHelper::AddBool(element, QP::indexInfoStoreContents, mSettings.StoreContents);
-    XMLHelper::AddBool(element, QP::indexInfoStoreRawFiles, mSettings.StoreRawFiles);
+    const IndexSettings& settings = mHost.ServedSettings();
+    XMLHelper::AddBool(element, QP::indexInfoStoreContents, settings.StoreContents);
+    XMLHelper::AddBool(element, QP::indexInfoStoreRawFiles, settings.StoreRawFiles);
     XMLHelper::AddInt(element, QP::indexInfoNumberOfIndexedFiles, count);
-    XMLHelper::AddInt(element, QP::indexInfoIndexMajorVersion, mIndexMajorVersion);
-    XMLHelper::AddInt(element, QP::indexInfoIndexMinorVersion, mIndexMinorVersion);
+    XMLHelper::AddInt(element, QP::indexInfoIndexMajorVersion, mHost.ServedIndexMajorVersion());
+    XMLHelper::AddInt(element, QP::indexInfoIndexMinorVersion, mHost.ServedIndexMinorVersion());
     XMLHelper::AddString(element, QP::indexInfoPathType, QP::indexInfoPathTypePosix);
     mStarterSettings.ReadStarterSettings();
-    if (StarterSettings::Source* source = mStarterSettings.SearchSourceWithPath(mIndexPath)) {
+    const std::string& indexPath = mHost.ServedIndexPath();
+    if (StarterSettings::Source* source = mStarterSettings.SearchSourceWithPath(indexPath)) {
       XMLHelper::AddString(element, QP::indexInfoSharedRoot, source->SharedRoot);
       XMLHelper::AddString(element, QP::indexInfoSharedVolumeName, source->SharedVolumeName);
       XMLHelper::AddString(element, QP::indexInfoSharedVolumeURL, source->SharedVolumeURL);
@@ -123,10 +183,8 @@ void Indexer::GetIndexInfo(int32_t tag, QuorvalCommandReceiver* client) {
     XMLHelper::AddInt(element, QP::indexInfoLoginType, LoginType());
   }
   // The key is made under the client lock, so a client that is leaving is never touched.
-  StMutexLocker listenerLock(mListenerMutex);
   StMutexLocker listLock(static_cast<CMutex*>(nullptr));
-  if (!mListener || !mListener->LockAndCheckConnectionThread(listLock, client)) return;
-  listenerLock.Unlock();
+  if (!mClients.LockClient(listLock, client)) return;
   if (client->ChallengeKey().empty()) {
     client->ChallengeKey() = CCryptoServices::GenerateRandomKeyBase64(8);
   }
@@ -134,15 +192,15 @@ void Indexer::GetIndexInfo(int32_t tag, QuorvalCommandReceiver* client) {
   client->GetResultPipe()->Put(std::move(root));
 }
 
-void Indexer::Login(int32_t tag, IndexerAction::Action& action) {
+void QueryService::Login(int32_t tag, IndexerAction::Action& action) {
   auto* client = static_cast<QuorvalCommandReceiver*>(action.sender);
-  StMutexLocker listenerLock(mListenerMutex);
   StMutexLocker listLock(static_cast<CMutex*>(nullptr));
-  if (!mListener || !mListener->LockAndCheckConnectionThread(listLock, client)) return;
-  mStarterSettings.ReadStarterSettings();
-  mListener->SetAcceptRemoteConnections(
-      mStarterSettings.AllowsRemoteConnectionForSource(mIndexID));
-  listenerLock.Unlock();
+  const bool present = mClients.LockClient(listLock, client, [this](QuorvalListener& listener) {
+    mStarterSettings.ReadStarterSettings();
+    listener.SetAcceptRemoteConnections(
+        mStarterSettings.AllowsRemoteConnectionForSource(mIndexID));
+  });
+  if (!present) return;
 
   std::string user, proof, localKey;
   bool adminAsked = false;
@@ -152,8 +210,9 @@ void Indexer::Login(int32_t tag, IndexerAction::Action& action) {
   XMLHelper::GetBool(action.tree, "Admin", adminAsked);
   bool authenticated = false, isAdmin = false, allowed = false;
   mStarterSettings.VerifyLoginForSource(user, proof, client->ChallengeKey(), localKey,
-                                        mLocalLoginKey, mIndexPath, client->PeerIsLocal(),
-                                        adminAsked, authenticated, isAdmin, allowed);
+                                        mLocalLoginKey, mHost.ServedIndexPath(),
+                                        client->PeerIsLocal(), adminAsked, authenticated, isAdmin,
+                                        allowed);
   bool logged = false, admin = false;
   int32_t error = 0;
   if (allowed && adminAsked && !isAdmin) {

@@ -1,7 +1,5 @@
-// The document commands of the query service on the indexer thread: records, excerpts,
-// Spotlight attributes, stored contents (extracted afresh when the file changed) and word
-// suggestions. Each asks the engine once for every document of the command and answers one
-// "QuorvalQueryResult" to the client that asked.
+#include "DocumentCommands.h"
+
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,14 +10,18 @@
 
 #include <mxml.h>
 
+#include "ClientRegistry.h"
 #include "CommandFields.h"
-#include "Indexer.h"
+#include "IndexerDocDataCallbacks.h"
 #include "QuorvalCommandReceiver.h"
+#include "SearchService.h"
+#include "ServiceHost.h"
 #include "bedrock/CFileSpec.h"
 #include "bedrock/CUTFConverter.h"
 #include "common/QuorvalProtocol.h"
 #include "lexon/Quorval.h"
 #include "quorvalopen/XMLHelper.h"
+#include "toolbelt/HierarchicalException.h"
 
 namespace QP = QuorvalProtocol;
 
@@ -124,15 +126,19 @@ int32_t Bounded(int32_t value, int32_t limit) { return value > limit ? limit : v
 
 }  // namespace
 
-bool Indexer::HandleDocumentQuery(const std::string& name, int32_t tag, mxml_node_t* command,
-                                  QuorvalCommandReceiver* client) {
+DocumentCommands::DocumentCommands(ClientRegistry& clients, ServiceHost& host,
+                                   SearchService& search, IndexerDocDataCallbacks& docData)
+    : mClients(clients), mHost(host), mSearch(search), mDocDataCallbacks(docData) {}
+
+bool DocumentCommands::HandleDocumentQuery(const std::string& name, int32_t tag,
+                                           mxml_node_t* command, QuorvalCommandReceiver* client) {
   const DocumentCommand* known = FindDocumentCommand(name);
   if (!known) return false;
   if (!CommandFields::WellTyped(command, known->fields.data(), known->fields.size())) {
     mxml_node_t* element = nullptr;
     mxml_node_t* root = NewQueryReply(known->replyName, tag, element);
     XMLHelper::AddInt(element, QP::error, QP::kSearchErrorOther);
-    PutClientReply(client, root);
+    mClients.PutClientReply(client, root);
     return true;
   }
   std::vector<int> ids;
@@ -142,7 +148,7 @@ bool Indexer::HandleDocumentQuery(const std::string& name, int32_t tag, mxml_nod
   XMLHelper::GetBool(command, QP::orOperator, orOperator);
   XMLHelper::GetInt(command, QP::excerptsLengthInWords, lengthInWords);
   auto queries = [command] {
-    std::vector<Query> list;
+    std::vector<IndexerQuery> list;
     IndexerQueryTerms::GetQuery(command, list);
     return list;
   };
@@ -201,53 +207,39 @@ bool Indexer::HandleDocumentQuery(const std::string& name, int32_t tag, mxml_nod
   return true;
 }
 
-Quorval& Indexer::OpenEngine() {
-  if (!mQuorval) throw HierarchicalException(FourCC("Indx"), 2, 2);
-  return *mQuorval;
-}
-
-bool Indexer::ReadDocData(int32_t id, std::vector<char>& buffer, IndexerDocData::Fields& fields) {
-  Quorval& engine = OpenEngine();
-  const int32_t size = engine.GetDocDataSize(id);
-  if (size < 0) return false;
-  buffer.assign(size_t(size) + 1, 0);
-  if (!engine.GetDocData(id, buffer.data())) return false;
-  IndexerDocData::Extract(mIndexMajorVersion, mIndexMinorVersion, buffer.data(), size, fields);
-  return true;
-}
-
-void Indexer::GetDocsData(int32_t tag, const std::vector<int>& ids,
-                          QuorvalCommandReceiver* client) {
+void DocumentCommands::GetDocsData(int32_t tag, const std::vector<int>& ids,
+                                   QuorvalCommandReceiver* client) {
   mxml_node_t* element = nullptr;
   ReplyOwner reply{NewQueryReply(QP::documentsData, tag, element)};
   // Each "Document" carries the record's fields as a search result does (without a rank); an
   // ID that names no live document gives its "ID" alone.
-  mSearchBinaryDates = client && client->BinaryDates();
+  mSearch.SetBinaryDates(client && client->BinaryDates());
+  Quorval* engine = mHost.ServedEngine();
   std::vector<char> buffer;
   for (int id : ids) {
-    const int32_t size = mQuorval ? mQuorval->GetDocDataSize(id) : -1;
+    const int32_t size = engine ? engine->GetDocDataSize(id) : -1;
     if (size >= 0) {
       buffer.assign(size_t(size) + 1, 0);
-      if (mQuorval->GetDocData(id, buffer.data())) {
-        PrepareResult(id, -1.0f, buffer.data(), unsigned(size), element);
+      if (engine->GetDocData(id, buffer.data())) {
+        mSearch.PrepareResult(id, -1.0f, buffer.data(), unsigned(size), element);
         continue;
       }
     }
-    PrepareResult(id, -1.0f, nullptr, 0, element);
+    mSearch.PrepareResult(id, -1.0f, nullptr, 0, element);
   }
-  PutClientReply(client, reply.Release());
+  mClients.PutClientReply(client, reply.Release());
 }
 
-void Indexer::GetDocsExcerpt(int32_t tag, std::vector<Query> queries, bool orOperator,
-                             const std::vector<int>& ids, int32_t lengthInWords,
-                             QuorvalCommandReceiver* client) {
+void DocumentCommands::GetDocsExcerpt(int32_t tag, std::vector<IndexerQuery> queries,
+                                      bool orOperator, const std::vector<int>& ids,
+                                      int32_t lengthInWords, QuorvalCommandReceiver* client) {
   std::vector<QuorvalQuery> engineQueries;
   int32_t error = 0;
   std::string description;
   IndexerQueryTerms::BuildQVQuery(queries, engineQueries, error, description, false);
   const std::vector<std::u16string> excerpts =
       ids.empty() ? std::vector<std::u16string>()
-                  : OpenEngine().GetExcerpts(engineQueries, orOperator, ids, lengthInWords);
+                  : mHost.OpenEngine().GetExcerpts(engineQueries, orOperator, ids, lengthInWords);
   mxml_node_t* element = nullptr;
   ReplyOwner reply{NewQueryReply(QP::documentsExcerpt, tag, element)};
   for (size_t i = 0; i < ids.size(); ++i) {
@@ -256,16 +248,16 @@ void Indexer::GetDocsExcerpt(int32_t tag, std::vector<Query> queries, bool orOpe
     XMLHelper::AddString(document, QP::documentExcerpt,
                          i < excerpts.size() ? excerpts[i] : std::u16string());
   }
-  PutClientReply(client, reply.Release());
+  mClients.PutClientReply(client, reply.Release());
 }
 
-void Indexer::GetDocsMultipleExcerpt(int32_t tag, std::vector<Query> queries, bool orOperator,
-                                     const std::vector<int>& ids,
-                                     const std::vector<std::string>& paths,
-                                     int32_t lengthInWords, int32_t maxPerDocument,
-                                     bool sortByRank, int32_t options,
-                                     QuorvalCommandReceiver* client) {
-  Quorval& engine = OpenEngine();
+void DocumentCommands::GetDocsMultipleExcerpt(int32_t tag, std::vector<IndexerQuery> queries,
+                                              bool orOperator, const std::vector<int>& ids,
+                                              const std::vector<std::string>& paths,
+                                              int32_t lengthInWords, int32_t maxPerDocument,
+                                              bool sortByRank, int32_t options,
+                                              QuorvalCommandReceiver* client) {
+  Quorval& engine = mHost.OpenEngine();
   std::vector<int> updated = ids;
   mDocDataCallbacks.GetUpdatedDocIDs(&engine, updated, paths);
   std::vector<QuorvalQuery> engineQueries;
@@ -288,14 +280,15 @@ void Indexer::GetDocsMultipleExcerpt(int32_t tag, std::vector<Query> queries, bo
       XMLHelper::AddString(list, QP::documentExcerpt, excerpt);
     }
   }
-  PutClientReply(client, reply.Release());
+  mClients.PutClientReply(client, reply.Release());
 }
 
-void Indexer::GetDocsSpotlightAttributes(int32_t tag, const std::vector<int>& ids,
-                                         QuorvalCommandReceiver* client) {
+void DocumentCommands::GetDocsSpotlightAttributes(int32_t tag, const std::vector<int>& ids,
+                                                  QuorvalCommandReceiver* client) {
   const std::vector<std::u16string> texts =
-      ids.empty() ? std::vector<std::u16string>()
-                  : OpenEngine().GetStoredFields(ids, Quorval::kAttributes, Quorval::kAttributes);
+      ids.empty()
+          ? std::vector<std::u16string>()
+          : mHost.OpenEngine().GetStoredFields(ids, Quorval::kAttributes, Quorval::kAttributes);
   mxml_node_t* element = nullptr;
   ReplyOwner reply{NewQueryReply(QP::documentsSpotlightAttributes, tag, element)};
   for (size_t i = 0; i < ids.size(); ++i) {
@@ -304,13 +297,13 @@ void Indexer::GetDocsSpotlightAttributes(int32_t tag, const std::vector<int>& id
     XMLHelper::AddString(document, QP::documentSpotlightAttributes,
                          i < texts.size() ? texts[i] : std::u16string());
   }
-  PutClientReply(client, reply.Release());
+  mClients.PutClientReply(client, reply.Release());
 }
 
-void Indexer::GetMultipleDocsContent(int32_t tag, const std::vector<int>& ids,
-                                     const std::vector<std::string>& paths,
-                                     QuorvalCommandReceiver* client) {
-  Quorval& engine = OpenEngine();
+void DocumentCommands::GetMultipleDocsContent(int32_t tag, const std::vector<int>& ids,
+                                              const std::vector<std::string>& paths,
+                                              QuorvalCommandReceiver* client) {
+  Quorval& engine = mHost.OpenEngine();
   std::vector<int> updated = ids;
   mDocDataCallbacks.GetUpdatedDocIDs(&engine, updated, paths);
   const std::vector<std::u16string> texts =
@@ -324,14 +317,14 @@ void Indexer::GetMultipleDocsContent(int32_t tag, const std::vector<int>& ids,
     XMLHelper::AddString(document, QP::contentContent,
                          i < texts.size() ? texts[i] : std::u16string());
   }
-  PutClientReply(client, reply.Release());
+  mClients.PutClientReply(client, reply.Release());
 }
 
-void Indexer::GetDocContent(int32_t tag, int32_t id, bool skipMainContent,
-                            bool extractIfOutdated, QuorvalCommandReceiver* client) {
+void DocumentCommands::GetDocContent(int32_t tag, int32_t id, bool skipMainContent,
+                                     bool extractIfOutdated, QuorvalCommandReceiver* client) {
   std::vector<char> buffer;
   IndexerDocData::Fields record;
-  const bool known = ReadDocData(id, buffer, record);
+  const bool known = mHost.ReadDocData(id, buffer, record);
   const std::string path = record.Path;
 
   auto shortReply = [&] {
@@ -339,7 +332,7 @@ void Indexer::GetDocContent(int32_t tag, int32_t id, bool skipMainContent,
     mxml_node_t* root = NewQueryReply(QP::documentContent, tag, element);
     XMLHelper::AddString(element, QP::contentPath, path);
     XMLHelper::AddString(element, QP::contentContent, "");
-    PutClientReply(client, root);
+    mClients.PutClientReply(client, root);
   };
   // An ID that names no live document: an empty answer, so the client never waits in vain.
   if (!known) {
@@ -359,14 +352,7 @@ void Indexer::GetDocContent(int32_t tag, int32_t id, bool skipMainContent,
     available = false;  // a file we cannot look at is not extracted
   }
 
-  auto extract = [&] {
-    SendExtractCommand(path.c_str(), GetExtractionTimeout(record.Size));
-    ContentQuery waiting;
-    waiting.Receiver = client;
-    waiting.Tag = tag;
-    waiting.Path = path;
-    AddContentQuery(waiting);
-  };
+  auto extract = [&] { mHost.ExtractForClient(path, record.Size, client, tag); };
   if (available && outdated) {
     extract();
     return;
@@ -374,7 +360,7 @@ void Indexer::GetDocContent(int32_t tag, int32_t id, bool skipMainContent,
 
   std::vector<std::u16string> fields;
   try {
-    fields = OpenEngine().GetAllStoredFields(id, skipMainContent);
+    fields = mHost.OpenEngine().GetAllStoredFields(id, skipMainContent);
   } catch (...) {
     const HierarchicalException e = HierarchicalException::FromCurrentException();
     if (!e.FindLevel(Quorval::kErrorClass, Quorval::kErrNoStoredFields)) throw e;
@@ -403,43 +389,36 @@ void Indexer::GetDocContent(int32_t tag, int32_t id, bool skipMainContent,
   XMLHelper::AddString(element, QP::contentLanguage, record.Language);
   XMLHelper::AddString(element, QP::contentTags, fields[Quorval::kTags]);
   XMLHelper::AddString(element, QP::contentDisplayName, record.DisplayName);
-  PutClientReply(client, reply.Release());
+  mClients.PutClientReply(client, reply.Release());
 }
 
-void Indexer::AnswerContentQueryWithoutText(const std::string& pathUtf8) {
-  for (auto it = mContentQueries.begin(); it != mContentQueries.end();) {
-    if (it->Path != pathUtf8) {
-      ++it;
-      continue;
-    }
-    const ContentQuery waiting = *it;
-    it = mContentQueries.erase(it);
-    mxml_node_t* element = nullptr;
-    mxml_node_t* root = NewQueryReply(QP::documentContent, waiting.Tag, element);
-    XMLHelper::AddString(element, QP::contentPath, pathUtf8);
-    XMLHelper::AddString(element, QP::contentContent, "");
-    PutClientReply(waiting.Receiver, root);
-  }
+void DocumentCommands::AnswerContentWithoutText(int32_t tag, const std::string& pathUtf8,
+                                                QuorvalCommandReceiver* client) {
+  mxml_node_t* element = nullptr;
+  mxml_node_t* root = NewQueryReply(QP::documentContent, tag, element);
+  XMLHelper::AddString(element, QP::contentPath, pathUtf8);
+  XMLHelper::AddString(element, QP::contentContent, "");
+  mClients.PutClientReply(client, root);
 }
 
-void Indexer::GetPartialWordSuggestions(int32_t tag, const std::string& partialWord,
-                                        bool startingWith, int32_t maxEditDistance,
-                                        float rankFactor, int32_t count,
-                                        QuorvalCommandReceiver* client) {
-  const std::vector<std::u16string> words = OpenEngine().GetPartialWordSuggestions(
+void DocumentCommands::GetPartialWordSuggestions(int32_t tag, const std::string& partialWord,
+                                                 bool startingWith, int32_t maxEditDistance,
+                                                 float rankFactor, int32_t count,
+                                                 QuorvalCommandReceiver* client) {
+  const std::vector<std::u16string> words = mHost.OpenEngine().GetPartialWordSuggestions(
       CUTFConverter::ToUTF16(partialWord), startingWith, maxEditDistance, count, rankFactor);
   mxml_node_t* element = nullptr;
   ReplyOwner reply{NewQueryReply(QP::partialWordSuggestions, tag, element)};
   for (const std::u16string& word : words) XMLHelper::AddString(element, QP::suggestion, word);
-  PutClientReply(client, reply.Release());
+  mClients.PutClientReply(client, reply.Release());
 }
 
-void Indexer::GetQuerySuggestion(int32_t tag, const std::vector<Query>& queries,
-                                 int32_t maxEditDistance, float rankFactor,
-                                 QuorvalCommandReceiver* client) {
+void DocumentCommands::GetQuerySuggestion(int32_t tag, const std::vector<IndexerQuery>& queries,
+                                          int32_t maxEditDistance, float rankFactor,
+                                          QuorvalCommandReceiver* client) {
   // A query on the Spotlight attributes alone holds no words to spell.
-  std::vector<Query> wordQueries;
-  for (const Query& query : queries) {
+  std::vector<IndexerQuery> wordQueries;
+  for (const IndexerQuery& query : queries) {
     if (query.Fields != 256) wordQueries.push_back(query);
   }
   std::vector<QuorvalQuery> engineQueries;
@@ -448,7 +427,7 @@ void Indexer::GetQuerySuggestion(int32_t tag, const std::vector<Query>& queries,
   IndexerQueryTerms::BuildQVQuery(wordQueries, engineQueries, error, description, false);
   std::u16string badWord, betterWord;
   const bool found =
-      OpenEngine().GetQuerySuggestion(engineQueries, maxEditDistance, rankFactor, badWord,
+      mHost.OpenEngine().GetQuerySuggestion(engineQueries, maxEditDistance, rankFactor, badWord,
                                       betterWord);
   mxml_node_t* element = nullptr;
   ReplyOwner reply{NewQueryReply(QP::querySuggestion, tag, element)};
@@ -456,5 +435,5 @@ void Indexer::GetQuerySuggestion(int32_t tag, const std::vector<Query>& queries,
     XMLHelper::AddString(element, QP::badWord, badWord);
     XMLHelper::AddString(element, QP::betterWord, betterWord);
   }
-  PutClientReply(client, reply.Release());
+  mClients.PutClientReply(client, reply.Release());
 }

@@ -1,0 +1,76 @@
+// The Indexer's side of the query service: what the service reads of the index, the
+// extraction a client's content request waits for, the cached status and settings trees, and
+// the two action handlers, which hand queries and admin commands to the service.
+#include <utility>
+
+#include <mxml.h>
+
+#include "Indexer.h"
+#include "bedrock/StMutexLocker.h"
+#include "common/QuorvalProtocol.h"
+#include "quorvalopen/XMLHelper.h"
+
+namespace QP = QuorvalProtocol;
+
+void Indexer::HandleQuery(IndexerAction::Action& action, std::string& label, bool& goOn) {
+  mService.HandleQuery(action, label, goOn);
+}
+
+void Indexer::HandleAdmin(IndexerAction::Action& action, std::string& label, bool& goOn) {
+  mService.Admin().HandleAdmin(action, label, goOn);
+}
+
+Quorval* Indexer::ServedEngine() { return mQuorval; }
+int32_t Indexer::ServedIndexMajorVersion() { return mIndexMajorVersion; }
+int32_t Indexer::ServedIndexMinorVersion() { return mIndexMinorVersion; }
+const IndexSettings& Indexer::ServedSettings() { return mSettings; }
+const std::string& Indexer::ServedIndexPath() { return mIndexPath; }
+
+void Indexer::ExtractForClient(const std::string& path, long long size,
+                               QuorvalCommandReceiver* client, int32_t tag) {
+  SendExtractCommand(path.c_str(), GetExtractionTimeout(size));
+  ContentQuery waiting;
+  waiting.Receiver = client;
+  waiting.Tag = tag;
+  waiting.Path = path;
+  AddContentQuery(waiting);
+}
+
+void Indexer::AnswerContentQueryWithoutText(const std::string& pathUtf8) {
+  for (auto it = mContentQueries.begin(); it != mContentQueries.end();) {
+    if (it->Path != pathUtf8) {
+      ++it;
+      continue;
+    }
+    const ContentQuery waiting = *it;
+    it = mContentQueries.erase(it);
+    mService.Documents().AnswerContentWithoutText(waiting.Tag, pathUtf8, waiting.Receiver);
+  }
+}
+
+mxml_node_t* Indexer::CopyStatusNode() {
+  StMutexLocker lock(mStatusMutex);
+  if (!mStatusTree) return mxmlNewElement(MXML_NO_PARENT, QP::indexStatus);
+  return XMLHelper::DuplicateTree(mStatusTree, nullptr);
+}
+
+void Indexer::SetStatusNode(mxml_node_t* tree) {
+  StMutexLocker lock(mStatusMutex);
+  if (mStatusTree) mxmlDelete(mStatusTree);
+  mStatusTree = tree;
+}
+
+void Indexer::ReplaceSettingsNodeByCopy(mxml_node_t* node) {
+  // A "SetSettings" command holds the tree; the cache keeps the tree alone, as "GetSettings"
+  // answers it.
+  mxml_node_t* settings = node ? XMLHelper::GetElement(node, QP::indexSettings) : nullptr;
+  if (node && !settings && mxmlGetElement(node) &&
+      std::string(mxmlGetElement(node)) == QP::indexSettings) {
+    settings = node;
+  }
+  if (!settings) return;
+  mxml_node_t* copy = XMLHelper::DuplicateTree(settings, nullptr);
+  StMutexLocker lock(mSettingsMutex);
+  if (mSettingsTree) mxmlDelete(mSettingsTree);
+  mSettingsTree = copy;
+}

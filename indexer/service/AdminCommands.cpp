@@ -1,0 +1,135 @@
+#include "AdminCommands.h"
+
+#include <mxml.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "AdminActions.h"
+#include "ClientRegistry.h"
+#include "CommandFields.h"
+#include "IndexerAction.h"
+#include "IndexerPort.h"
+#include "ServiceHost.h"
+#include "bedrock/CLogFile.h"
+#include "common/QuorvalProtocol.h"
+#include "lexon/Quorval.h"
+#include "quorvalopen/XMLHelper.h"
+
+namespace QP = QuorvalProtocol;
+using Type = CommandFields::Type;
+
+namespace {
+
+std::string ElementName(mxml_node_t* tree) {
+  const char* name = tree ? mxmlGetElement(tree) : nullptr;
+  return name ? name : "";
+}
+
+// The typed fields of each admin command ("Tag" on all of them).
+bool AdminFieldsWellTyped(const std::string& name, mxml_node_t* command) {
+  static const CommandFields::Field sTagOnly[] = {{QP::commandTag, Type::kInt}};
+  static const CommandFields::Field sGarbage[] = {{QP::commandTag, Type::kInt},
+                                                  {QP::uniqueWordsCount, Type::kInt}};
+  static const CommandFields::Field sUpdatePath[] = {
+      {QP::commandTag, Type::kInt},
+      {QP::updatePathIndexedFileKinds, Type::kInt},
+      {QP::updatePathIndexInvisibleFlags, Type::kInt},
+      {QP::updatePathIndexInvisible, Type::kBool},
+      {QP::updatePathOnlyIndexFilenameWhenIndexingContent, Type::kBool}};
+  if (name == QP::findGarbageDocuments) return CommandFields::WellTyped(command, sGarbage);
+  if (name == QP::updatePath) return CommandFields::WellTyped(command, sUpdatePath);
+  return CommandFields::WellTyped(command, sTagOnly);
+}
+
+}  // namespace
+
+AdminCommands::AdminCommands(IndexerPort& port, ClientRegistry& clients, ServiceHost& host,
+                             AdminActions& actions)
+    : mPort(port), mClients(clients), mHost(host), mActions(actions) {}
+
+void AdminCommands::HandleAdmin(IndexerAction::Action& action, std::string& label, bool& goOn) {
+  goOn = true;
+  const std::string name = ElementName(action.tree);
+  label = "kActionAdminCommand " + name;
+  mxml_node_t* command = action.tree;
+  if (!command) return;
+
+  int32_t tag = 0;
+  const bool hasTag = XMLHelper::GetInt(command, QP::commandTag, tag);
+  bool replyDue = true;
+  bool success = true;
+  mxml_node_t* garbage = nullptr;
+
+  if (name == QP::quit) {
+    mActions.RequestQuit();
+    replyDue = false;
+  } else if (name == QP::getIndexStatus) {
+    mActions.RefreshStatus();
+    replyDue = false;  // the receiver answered from the cached status
+  } else if (!AdminFieldsWellTyped(name, command)) {
+    success = false;
+    if (name == QP::setSettings) mActions.RefreshSettings();  // the receiver's copy must not stay
+  } else if (name == QP::updateIndex) {
+    mActions.UpdateIndex();
+  } else if (name == QP::abortUpdate) {
+    if (CLogFile* log = mPort.GetLog()) log->TimedLog("Update aborted; abort indexing\n");
+    mActions.AbortUpdate();
+  } else if (name == QP::compactIndex) {
+    mHost.OpenEngine().Compact();
+  } else if (name == QP::archiveIndex) {
+    success = mActions.StartArchiveForClient();
+  } else if (name == QP::abortArchive) {
+    success = mActions.AbortArchiveForClient();
+  } else if (name == QP::resetPathsHavingPrivilegeError) {
+    mActions.HandleResetPathsHavingPrivilegeError();
+  } else if (name == QP::setSettings) {
+    success = mActions.HandleSetSettings(command);
+    // A refused change must not linger as the client's copy in the cached settings tree.
+    if (!success) mActions.RefreshSettings();
+  } else if (name == QP::findGarbageDocuments) {
+    goOn = false;
+    int32_t uniqueWords = 0;
+    if (XMLHelper::GetInt(command, QP::uniqueWordsCount, uniqueWords) && uniqueWords >= 0) {
+      garbage = FindGarbageDocuments(tag, uniqueWords);
+    } else {
+      success = false;  // the engine needs a count: none is made up
+    }
+  } else if (name == QP::updatePath) {
+    mActions.HandleUpdatePath(command);
+  } else {
+    success = false;
+  }
+
+  if (!replyDue || !action.sender) {
+    if (garbage) mxmlDelete(garbage);
+    return;
+  }
+  mxml_node_t* reply = mxmlNewElement(MXML_NO_PARENT, QP::quorvalAdminResult);
+  mxml_node_t* result = XMLHelper::AddElement(reply, QP::result);
+  if (hasTag) XMLHelper::AddInt(result, QP::resultTag, tag);
+  XMLHelper::AddBool(result, QP::resultSuccess, success);
+  if (garbage) mxmlAdd(result, MXML_ADD_AFTER, MXML_ADD_TO_PARENT, garbage);
+  mClients.PutClientReply(action.sender, reply);
+}
+
+mxml_node_t* AdminCommands::FindGarbageDocuments(int32_t tag, int32_t uniqueWordsCount) {
+  const std::vector<std::pair<int32_t, float>> documents =
+      mHost.OpenEngine().FindGarbageDocuments(uint32_t(uniqueWordsCount));
+  mxml_node_t* element = mxmlNewElement(MXML_NO_PARENT, QP::garbageDocuments);
+  try {
+    XMLHelper::AddInt(element, QP::tag, tag);
+    std::vector<char> buffer;
+    for (const auto& [id, factor] : documents) {
+      IndexerDocData::Fields record;
+      if (!mHost.ReadDocData(id, buffer, record)) continue;  // gone meanwhile
+      XMLHelper::AddString(element, QP::path, record.Path);
+      XMLHelper::AddFloat(element, QP::garbageFactor, factor);
+    }
+  } catch (...) {
+    mxmlDelete(element);
+    throw;
+  }
+  return element;
+}
