@@ -3,7 +3,7 @@
 #include <string>
 
 #include "Indexer.h"
-#include "IndexerNameFields.h"
+#include "NameFields.h"
 #include "bedrock/CLogFile.h"
 #include "bedrock/CUTFConverter.h"
 #include "lexon/Quorval.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "Indexer.h"
-#include "IndexerNameFields.h"
+#include "NameFields.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // Pure text work on UTF-16 code units; letters and digits are ASCII only, so that the extra
 // words split names the way a user types them ("XMLParser2" -> "XML Parser 2").
 #include "Indexer.h"
-#include "IndexerNameFields.h"
+#include "NameFields.h"
 
 namespace {
 
