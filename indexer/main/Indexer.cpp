@@ -11,7 +11,6 @@
 
 #include <mxml.h>
 
-#include "bedrock/CDateTimeServices.h"
 #include "bedrock/CFileSpec.h"
 #include "bedrock/CPreferences.h"
 #include "bedrock/CProcessServices.h"
@@ -31,7 +30,17 @@ void ReadSystemVersion(int version[3]) {
 
 Indexer::Indexer(const char* programPath, const std::vector<std::string>& arguments,
                  IndexerEnv& env)
-    : mEnv(env), mProgramPath(programPath ? programPath : ""), mArguments(arguments) {
+    : mEnv(env),
+      mProgramPath(programPath ? programPath : ""),
+      mArguments(arguments),
+      mPackage(*this, mQuorval, mIndexMajorVersion, mIndexMinorVersion, mDocDataCallbacks,
+               mSettings, mIndexPath, mIndexSecret, mCrawl.LastUpdateStopDate),
+      mLink(*this, mCrawlerPath, mCrawlerPort, mCrawlerPortIsFixed, mCrawlerKeyText, mIndexPath,
+            mKeepProcessIdentity),
+      mQueue(mEnv, *this, mCrawl, mQuorval, mSettings, mResumeList, mIndexPath, mSameVolume,
+             mBenchLog, mLink),
+      mSessionEnd(mEnv, *this, mCrawl, mQuorval, mSettings, mIndexInfos, mQueue,
+                  mDocDataCallbacks, mIndexMajorVersion, mIndexMinorVersion) {
   if (!mProgramPath.empty() && mProgramPath[0] != '/') {
     char folder[4096];
     if (::getcwd(folder, sizeof folder)) mProgramPath = std::string(folder) + "/" + mProgramPath;
@@ -43,16 +52,16 @@ Indexer::Indexer(const char* programPath, const std::vector<std::string>& argume
 
   CProcessServices::GetProcessServices().Setup();
   ReadSystemVersion(mOSVersion);
-  mNextDiskCheckTime = CDateTimeServices::GetDateTimeServices().GetCurrentTime();
   AddQuorvalSharedPrefsSuite();
   CPreferences& preferences = CPreferences::Application();
-  mUseRelativePathForParentFolder =
-      preferences.GetBool("UseRelativePathForParentFolder").value_or(false);
-  mUseFullPathForParentFolder = preferences.GetBool("UseFullPathForParentFolder").value_or(false);
+  mNameFields.SetParentFolderModes(
+      preferences.GetBool("UseRelativePathForParentFolder").value_or(false),
+      preferences.GetBool("UseFullPathForParentFolder").value_or(false));
   mContainerPath = CFileSpec::GetContainerPath(CBasicFileSpec::kHomeFolder);
   for (int priority = 0; priority < IndexerAction::kPriorityCount; ++priority) {
     mPriorityQueues.push_back(new std::deque<IndexerAction::Action>());
   }
+  WireCrawlSide();
 }
 
 // The process never destroys its Indexer; tests do, so the destructor frees what it owns
