@@ -105,7 +105,7 @@ void IndexPackage::OpenIndex(const std::string& indexPath) {
     CLogFile* log = mPort.GetLog();
     if (opened > 0 && log) {
       log->TimedLog("the index package was open to other users: %zu files and folders made private\n",
-                     opened);
+                    opened);
     }
     mDocDataCallbacks.SetVersion(mIndexMajorVersion, mIndexMinorVersion);
     if (uint32_t(mIndexMajorVersion) >= 4) {

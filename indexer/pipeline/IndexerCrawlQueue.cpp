@@ -39,7 +39,9 @@ CrawlQueue::CrawlQueue(IndexerEnv& env, IndexerPort& port, CrawlState& crawl, Qu
 void CrawlQueue::HandleUpdate(bool scheduled) {
   CLogFile* log = mPort.GetLog();
   if (mQuorval) mHooks.reloadPrefs();
-  if (mCrawl.Queue.empty() || mCrawl.LastUpdateStartDate == 0) mCrawl.LastUpdateStartDate = mEnv.Now();
+  if (mCrawl.Queue.empty() || mCrawl.LastUpdateStartDate == 0) {
+    mCrawl.LastUpdateStartDate = mEnv.Now();
+  }
   if (mSettings.IndexedLocations.empty()) return;
 
   int64_t documents = 0, deleted = 0, unused = 0;
@@ -92,9 +94,9 @@ void CrawlQueue::HandleUpdate(bool scheduled) {
   if (archive) mHooks.archiveAfterUpdate();
 }
 
-bool CrawlQueue::QueueCrawlerSession(const IndexedLocation& location, int32_t flags, int32_t phase,
-                                  const std::u16string& resumePath, int32_t resumeProgress,
-                                  bool firstOfUpdate) {
+bool CrawlQueue::QueueCrawlerSession(const IndexedLocation& location, int32_t flags,
+                                     int32_t phase, const std::u16string& resumePath,
+                                     int32_t resumeProgress, bool firstOfUpdate) {
   try {
     mHooks.readStarterSettings();
   } catch (...) {

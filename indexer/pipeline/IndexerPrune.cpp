@@ -25,9 +25,9 @@ void SessionEnd::PruneOrphanDocuments(const std::u16string& prunePath) {
       mQuorval->GetStatistics(stats);
       const long d = long(stats.documents), x = long(stats.deletedDocuments);
       log->TimedLog("Removing %ld orphan documents (numberOfDocs=%ld, numberOfDeletedDocs=%ld, "
-                     "existantDocs=%ld ( + %ld redundantly crawled))...\n",
-                     (d - x) - long(k.keep.size()), d, x, long(k.keep.size()),
-                     long(k.Redundant()));
+                    "existantDocs=%ld ( + %ld redundantly crawled))...\n",
+                    (d - x) - long(k.keep.size()), d, x, long(k.keep.size()),
+                    long(k.Redundant()));
     }
     mQuorval->RemoveAllDocumentsBut(k.keep);
   } else {
@@ -38,9 +38,9 @@ void SessionEnd::PruneOrphanDocuments(const std::u16string& prunePath) {
     const std::vector<int32_t> orphans = ComputeOrphans(atPath, k.keep);
     if (phaseLines) {
       log->TimedLog("Removing %ld orphan documents in %s (partial update; indexedAtPath=%ld, "
-                     "currentlyAtPath=%ld ( + %ld redundantly crawled))...\n",
-                     long(orphans.size()), CUTFConverter::ToUTF8(prunePath).c_str(),
-                     long(indexedAtPath), long(k.keep.size()), long(k.Redundant()));
+                    "currentlyAtPath=%ld ( + %ld redundantly crawled))...\n",
+                    long(orphans.size()), CUTFConverter::ToUTF8(prunePath).c_str(),
+                    long(indexedAtPath), long(k.keep.size()), long(k.Redundant()));
     }
     mQuorval->RemoveDocuments(orphans);
   }

@@ -105,9 +105,9 @@ void SessionEnd::TerminateCrawlerSession() {
     CrawlerQueueElem& s = mCrawl.Queue.front();
     if (log) {
       log->TimedLog("### Indexing %s of %s not completed: %s; it is done again when the disk has "
-                     "room ###\n",
-                     LocationPhaseWord(s.Phase), s.Location.QVDefID.c_str(),
-                     committed ? "stopped, the disk is full" : "its changes could not be written, the disk is full");
+                    "room ###\n",
+                    LocationPhaseWord(s.Phase), s.Location.QVDefID.c_str(),
+                    committed ? "stopped, the disk is full" : "its changes could not be written, the disk is full");
     }
     s.ResumePath.clear();
     s.ResumeProgress = 0;
@@ -170,9 +170,9 @@ void SessionEnd::TerminateCrawlerSession() {
       if (!mHooks.identicalLocations(location, s.Location)) continue;
       if (phaseLines) {
         log->TimedLog("Finished indexing %s of %s: %s (fileTypes=0x%08x, lastFileTypes=0x%08x)\n",
-                       LocationPhaseWord(s.Phase), s.Location.QVDefID.c_str(),
-                       CUTFConverter::ToUTF8(location.Path).c_str(), unsigned(location.FileTypes),
-                       unsigned(location.LastIndexedFileTypes));
+                      LocationPhaseWord(s.Phase), s.Location.QVDefID.c_str(),
+                      CUTFConverter::ToUTF8(location.Path).c_str(), unsigned(location.FileTypes),
+                      unsigned(location.LastIndexedFileTypes));
       }
       location.LastIndexedFileTypes = location.FileTypes;
       break;
@@ -221,7 +221,7 @@ void SessionEnd::CompactAfterUpdate() {
     const int64_t before = indexSize();
     if (mQuorval->CompactIfDue() && log) {
       log->TimedLog("Index compacted after the update: %lld KB, was %lld KB\n",
-                     (long long)(indexSize() / 1024), (long long)(before / 1024));
+                    (long long)(indexSize() / 1024), (long long)(before / 1024));
     }
   } catch (...) {
     mPort.LogException(HierarchicalException::FromCurrentException(), "CompactAfterUpdate");

@@ -80,8 +80,8 @@ std::string Utf8(const std::u16string& text) {
 }  // namespace
 
 void CrawlQueue::ReadEngineStatistics(int64_t& documents, int64_t& deleted, int64_t& words,
-                                   int64_t& indexSize, int64_t& temporarySize,
-                                   int64_t& contents, int64_t& rawFiles) {
+                                      int64_t& indexSize, int64_t& temporarySize,
+                                      int64_t& contents, int64_t& rawFiles) {
   documents = deleted = words = indexSize = temporarySize = contents = rawFiles = 0;
   if (!mQuorval) return;
   QuorvalStatistics statistics;
@@ -125,14 +125,14 @@ bool CrawlQueue::CheckAvailbleDiskSpace(bool forceCheck, bool assumeFull) {
     mLink.PutCrawlerCommand(mxmlNewElement(MXML_NO_PARENT, "AbortCrawling"));
     if (log) {
       log->TimedLog("### Disk full: %llu bytes free, %llu needed for the index; crawling "
-                     "stops until space is freed ###\n",
-                     (unsigned long long)freeBytes, (unsigned long long)needed);
+                    "stops until space is freed ###\n",
+                    (unsigned long long)freeBytes, (unsigned long long)needed);
     }
   } else if (!mCrawl.DiskFull && mCrawl.StatusCode == 1) {
     mCrawl.StatusCode = 100;
     if (log) {
       log->TimedLog("Free disk space is enough again (%llu bytes free, %llu needed)\n",
-                     (unsigned long long)freeBytes, (unsigned long long)needed);
+                    (unsigned long long)freeBytes, (unsigned long long)needed);
     }
   }
   mNextDiskCheckTime = now + kDiskCheckSeconds;
@@ -234,8 +234,8 @@ void CrawlQueue::CheckCrawlerQueue(bool restartClock) {
       mNextCrawlerStartTry = mEnv.Now() + kCrawlerStartRetrySeconds;
       if (log) {
         log->TimedLog("### Could not start the crawler; the session stays queued and the "
-                       "start is tried again in %d seconds ###\n",
-                       int(kCrawlerStartRetrySeconds));
+                      "start is tried again in %d seconds ###\n",
+                      int(kCrawlerStartRetrySeconds));
       }
       return;
     }
@@ -290,10 +290,10 @@ void CrawlQueue::CheckCrawlerQueue(bool restartClock) {
   }
   if (phaseLines) {
     log->TimedLog("Starting indexing %s for location %s: %s (fileTypes=0x%08x, "
-                   "lastFileTypes=0x%08x)\n",
-                   LocationPhaseWord(s.Phase), s.Location.QVDefID.c_str(),
-                   Utf8(s.Location.Path).c_str(), unsigned(s.Location.FileTypes),
-                   unsigned(s.Location.LastIndexedFileTypes));
+                  "lastFileTypes=0x%08x)\n",
+                  LocationPhaseWord(s.Phase), s.Location.QVDefID.c_str(),
+                  Utf8(s.Location.Path).c_str(), unsigned(s.Location.FileTypes),
+                  unsigned(s.Location.LastIndexedFileTypes));
   }
   mCrawl.NextPeriodicCommitTime = mCrawl.SessionStartTime + kPeriodicCommitSeconds;
   mCrawl.LastCrawledPath.clear();
