@@ -186,7 +186,6 @@ public:
   CrawlState& Crawl() { return mCrawl; }
   CrawlQueue& Queue() { return mQueue; }
   SessionEnd& SessionEnding() { return mSessionEnd; }
-  const NameFields& Names() const { return mNameFields; }
   // test seams of the crawl queue
   // Borrows an open engine (the test keeps it and sets null before it goes).
   void SetEngineForTest(Quorval* engine) { mQuorval = engine; }
@@ -331,7 +330,6 @@ public:
   void HandleCrawlerExited();
   void StopCrawlerLink() { mLink.StopCrawlerLink(); }
   CrawlerLink& Link() { return mLink; }
-  IndexPackage& Package() { return mPackage; }
   CPipe<IndexerAction::Action>& ActionPipe() { return mActionPipe; }
   CPipe<std::exception*>& ExceptionPipe() { return mExceptionPipe; }
   Quorval* Engine() { return mQuorval; }
