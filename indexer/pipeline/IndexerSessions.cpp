@@ -105,7 +105,8 @@ bool CrawlQueue::CheckAvailbleDiskSpace(bool forceCheck, bool assumeFull) {
   std::string indexFolder = mIndexPath, package;
   if (mQuorval) mQuorval->GetIndexFiles(indexFolder, package);
   uint64_t freeBytes = mEnv.FreeBytes(indexFolder);
-  if (freeBytes == UINT64_MAX && ::access(indexFolder.c_str(), F_OK) != 0) {
+  if (freeBytes == UINT64_MAX && indexFolder != mIndexPath &&
+      ::access(indexFolder.c_str(), F_OK) != 0) {
     freeBytes = mEnv.FreeBytes(mIndexPath);
   }
 #ifdef QUORVAL_TEST_SEAMS

@@ -568,6 +568,20 @@ TEST(CrawlQueueDisk, FreedSpaceBringsBackIdleAndStartsTheSession) {
   EXPECT_EQ(q.indexer.Queue().StatusCode(), 202);
 }
 
+TEST(CrawlQueueDisk, TheGuardAsksTheVolumeOfTheIndex) {
+  QueueIndexer q;
+  q.env.SetFreeBytes(UINT64_MAX);
+  // No index yet: the package of the params.
+  EXPECT_TRUE(q.indexer.CheckAvailbleDiskSpace(true, false));
+  EXPECT_EQ(q.env.LastFreeBytesPath(), q.package);
+  // An open index: the folder the engine writes.
+  q.OpenIndexWithDocuments(1);
+  std::string indexFolder, package;
+  q.engine->GetIndexFiles(indexFolder, package);
+  EXPECT_TRUE(q.indexer.CheckAvailbleDiskSpace(true, false));
+  EXPECT_EQ(q.env.LastFreeBytesPath(), indexFolder);
+}
+
 // ---- phase statistics ----
 
 struct PhaseEndCase {
