@@ -53,7 +53,7 @@ ArchiveUploader* Indexer::GetArchiveUploader() {
 
 void Indexer::ArchiveAfterUpdate() {
   // The archive holds the update: it is made once the update's sessions are all done.
-  if (mCrawlerQueue.empty() && mStatusCode == 100) {
+  if (mCrawl.Queue.empty() && mCrawl.StatusCode == 100) {
     HandleArchive();
   } else {
     Archiver().SetArchiveAfterUpdate(true);
@@ -61,7 +61,7 @@ void Indexer::ArchiveAfterUpdate() {
 }
 
 void Indexer::ArchiveIfUpdateDone() {
-  if (!mArchiver || mStatusCode != 100 || !mCrawlerQueue.empty()) return;
+  if (!mArchiver || mCrawl.StatusCode != 100 || !mCrawl.Queue.empty()) return;
   if (!mArchiver->TakeArchiveAfterUpdate()) return;
   try {
     HandleArchive();

@@ -76,10 +76,10 @@ void Indexer::ReadConfigTree(mxml_node_t* root) {
   ImportSettings(root, mSettings);
 
   mIndexInfos.clear();
-  mOrphanFilesNotPruned = false;
+  mCrawl.OrphanFilesNotPruned = false;
   mArchiveUploaderStatus = mArchiveUploaderErrorKind = mArchiveUploaderLibcurlError = 0;
   mArchiveUploaderLibcurlErrorDescription.clear();
-  mFirstUpdateStopDate = mLastUpdateStartDate = mLastUpdateStopDate = 0;
+  mCrawl.FirstUpdateStopDate = mCrawl.LastUpdateStartDate = mCrawl.LastUpdateStopDate = 0;
 
   mxml_node_t* state = FirstChildElement(root, "IndexState");
   if (!state) state = FirstChildElement(root, "indexState");
@@ -150,15 +150,15 @@ void Indexer::ReadStateElement(mxml_node_t* state) {
     }
   }
 
-  XMLHelper::GetBool(state, "OrphanFilesNotPruned", mOrphanFilesNotPruned);
+  XMLHelper::GetBool(state, "OrphanFilesNotPruned", mCrawl.OrphanFilesNotPruned);
   if (mRebuildSkipsFirstUpdateStopDate) {
     mRebuildSkipsFirstUpdateStopDate = false;
   } else {
-    XMLHelper::GetDateTime(state, "FirstUpdateStopDate", mFirstUpdateStopDate, false);
+    XMLHelper::GetDateTime(state, "FirstUpdateStopDate", mCrawl.FirstUpdateStopDate, false);
   }
-  XMLHelper::GetDateTime(state, "LastUpdateStartDate", mLastUpdateStartDate, false);
-  if (!XMLHelper::GetDateTime(state, "LastUpdateStopDate", mLastUpdateStopDate, false)) {
-    XMLHelper::GetDateTime(state, "LastUpdateDate", mLastUpdateStopDate, false);
+  XMLHelper::GetDateTime(state, "LastUpdateStartDate", mCrawl.LastUpdateStartDate, false);
+  if (!XMLHelper::GetDateTime(state, "LastUpdateStopDate", mCrawl.LastUpdateStopDate, false)) {
+    XMLHelper::GetDateTime(state, "LastUpdateDate", mCrawl.LastUpdateStopDate, false);
   }
 
   if (XMLHelper::GetInt(state, "ArchiveUploaderStatus", mArchiveUploaderStatus) &&
@@ -194,8 +194,8 @@ void Indexer::WriteConfigFile(bool withProcessID) {
       XMLHelper::AddString(paths, "Path", path, true);
     }
     mxml_node_t* queue = XMLHelper::AddElement(state, "CrawlerQueue");
-    for (size_t i = 0; i < mCrawlerQueue.size(); ++i) {
-      const CrawlerQueueElem& element = mCrawlerQueue[i];
+    for (size_t i = 0; i < mCrawl.Queue.size(); ++i) {
+      const CrawlerQueueElem& element = mCrawl.Queue[i];
       if (element.Kind != 1) continue;
       mxml_node_t* item = XMLHelper::AddElement(queue, "CrawlerQueueItem");
       WriteLocationToNode(XMLHelper::AddElement(item, "Location"), element.Location, true);
@@ -213,13 +213,13 @@ void Indexer::WriteConfigFile(bool withProcessID) {
       XMLHelper::AddInt(item, "NumberOfItems", info.NumberOfItems);
       XMLHelper::AddInt(item, "NumberOfExtractable", info.NumberOfExtractable);
     }
-    XMLHelper::AddConditionalBool(state, "OrphanFilesNotPruned", mOrphanFilesNotPruned);
-    XMLHelper::AddDateTime(state, "FirstUpdateStopDate", mFirstUpdateStopDate, false);
-    if (mLastUpdateStartDate) {
-      XMLHelper::AddDateTime(state, "LastUpdateStartDate", mLastUpdateStartDate, false);
+    XMLHelper::AddConditionalBool(state, "OrphanFilesNotPruned", mCrawl.OrphanFilesNotPruned);
+    XMLHelper::AddDateTime(state, "FirstUpdateStopDate", mCrawl.FirstUpdateStopDate, false);
+    if (mCrawl.LastUpdateStartDate) {
+      XMLHelper::AddDateTime(state, "LastUpdateStartDate", mCrawl.LastUpdateStartDate, false);
     }
-    if (mLastUpdateStopDate) {
-      XMLHelper::AddDateTime(state, "LastUpdateStopDate", mLastUpdateStopDate, false);
+    if (mCrawl.LastUpdateStopDate) {
+      XMLHelper::AddDateTime(state, "LastUpdateStopDate", mCrawl.LastUpdateStopDate, false);
     }
     XMLHelper::AddInt(state, "ArchiveUploaderStatus", mArchiveUploaderStatus);
     XMLHelper::AddInt(state, "ArchiveUploaderErrorKind", mArchiveUploaderErrorKind);

@@ -9,8 +9,8 @@ void Indexer::CalculateNextUpdateTime() {
 
   if (s.UpdateDay < -1) {  // every -UpdateDay minutes, counted from the end of the last update
     const bool updateRunning =
-        mLastUpdateStartDate != 0 && mLastUpdateStartDate > mLastUpdateStopDate;
-    if (!updateRunning) mNextUpdateTime = mLastUpdateStopDate + int64_t(-s.UpdateDay) * 60;
+        mCrawl.LastUpdateStartDate != 0 && mCrawl.LastUpdateStartDate > mCrawl.LastUpdateStopDate;
+    if (!updateRunning) mNextUpdateTime = mCrawl.LastUpdateStopDate + int64_t(-s.UpdateDay) * 60;
     return;
   }
 

@@ -55,10 +55,10 @@ int32_t KB(int64_t bytes) { return int32_t(bytes / 1024); }
 }  // namespace
 
 int64_t Indexer::RemainingSeconds() const {
-  if (mItemsTotal <= mPhaseBase) return -1;
-  const float f = float(double(mItemsDone - mPhaseBase) / double(mItemsTotal - mPhaseBase));
+  if (mCrawl.ItemsTotal <= mCrawl.PhaseBase) return -1;
+  const float f = float(double(mCrawl.ItemsDone - mCrawl.PhaseBase) / double(mCrawl.ItemsTotal - mCrawl.PhaseBase));
   if (f <= 0.0f) return -1;
-  const int64_t elapsed = Now() - mPhaseStartTime;
+  const int64_t elapsed = Now() - mCrawl.PhaseStartTime;
   if (elapsed <= 9 && f < 0.01f) return -1;
   if (f >= 1.0f) return 0;
   const float perFraction = float(elapsed) / f;
@@ -67,21 +67,21 @@ int64_t Indexer::RemainingSeconds() const {
 
 mxml_node_t* Indexer::DoGetStatus(int32_t task) {
   mxml_node_t* tree = mxmlNewElement(MXML_NO_PARENT, QP::indexStatus);
-  XMLHelper::AddInt(tree, QP::statusStatus, mStatusCode);
+  XMLHelper::AddInt(tree, QP::statusStatus, mCrawl.StatusCode);
   XMLHelper::AddInt(tree, QP::statusTask, task);
   int64_t remaining = -1;
-  if (mStatusCode == QP::kStatusIndexing || mStatusCode == QP::kStatusUpdating) {
-    XMLHelper::AddInt(tree, QP::statusItemsDone, int32_t(uint32_t(mItemsDone)));
-    XMLHelper::AddInt(tree, QP::statusItemsTotal, int32_t(uint32_t(mItemsTotal)));
+  if (mCrawl.StatusCode == QP::kStatusIndexing || mCrawl.StatusCode == QP::kStatusUpdating) {
+    XMLHelper::AddInt(tree, QP::statusItemsDone, int32_t(uint32_t(mCrawl.ItemsDone)));
+    XMLHelper::AddInt(tree, QP::statusItemsTotal, int32_t(uint32_t(mCrawl.ItemsTotal)));
     remaining = RemainingSeconds();
     if (remaining >= 0) XMLHelper::AddInt(tree, QP::statusTimeRemaining, int32_t(remaining));
-  } else if (mStatusCode == QP::kStatusCrawling) {
-    XMLHelper::AddInt(tree, QP::statusItemsDone, int32_t(uint32_t(mItemsDone)));
-    XMLHelper::AddInt(tree, QP::statusItemsNextPhase, int32_t(uint32_t(mItemsNextPhase)));
+  } else if (mCrawl.StatusCode == QP::kStatusCrawling) {
+    XMLHelper::AddInt(tree, QP::statusItemsDone, int32_t(uint32_t(mCrawl.ItemsDone)));
+    XMLHelper::AddInt(tree, QP::statusItemsNextPhase, int32_t(uint32_t(mCrawl.ItemsNextPhase)));
   }
   std::string nextExtracted;
-  if (Running(mStatusCode)) {
-    XMLHelper::AddString(tree, QP::statusLastCrawled, mLastCrawledPath, true);
+  if (Running(mCrawl.StatusCode)) {
+    XMLHelper::AddString(tree, QP::statusLastCrawled, mCrawl.LastCrawledPath, true);
     if (!mExtractionQueue.empty()) {
       const DocData& front = mExtractionQueue.front().Data;
       nextExtracted = IndexerDocData::PathOf(mIndexMajorVersion, mIndexMinorVersion,
@@ -89,9 +89,9 @@ mxml_node_t* Indexer::DoGetStatus(int32_t task) {
       XMLHelper::AddString(tree, QP::statusNextExtracted, nextExtracted, true);
     }
   }
-  XMLHelper::AddBool(tree, QP::statusOrphanFilesNotPruned, mOrphanFilesNotPruned);
-  XMLHelper::AddDateTime(tree, QP::statusFirstUpdateDate, mFirstUpdateStopDate, false);
-  XMLHelper::AddDateTime(tree, QP::statusLastUpdateDate, mLastUpdateStopDate, false);
+  XMLHelper::AddBool(tree, QP::statusOrphanFilesNotPruned, mCrawl.OrphanFilesNotPruned);
+  XMLHelper::AddDateTime(tree, QP::statusFirstUpdateDate, mCrawl.FirstUpdateStopDate, false);
+  XMLHelper::AddDateTime(tree, QP::statusLastUpdateDate, mCrawl.LastUpdateStopDate, false);
 
   QuorvalStatistics s;
   if (mQuorval) mQuorval->GetStatistics(s);
@@ -128,31 +128,31 @@ mxml_node_t* Indexer::DoGetStatus(int32_t task) {
 void Indexer::WriteProgressLine(int32_t task, int64_t remaining, const std::string& next) {
   if (!mLog || !mLog->HasOption(kProgressLines)) return;
   const int64_t now = Now();
-  const bool changed = mStatusCode != mLastLoggedStatus || task != mLastLoggedTask;
+  const bool changed = mCrawl.StatusCode != mLastLoggedStatus || task != mLastLoggedTask;
   if (mNextProgressLogTime != 0 && now < mNextProgressLogTime) {
     if (!changed) return;
-  } else if (mStatusCode == QP::kStatusIdle && !changed) {
+  } else if (mCrawl.StatusCode == QP::kStatusIdle && !changed) {
     return;
   }
-  mLastLoggedStatus = mStatusCode;
+  mLastLoggedStatus = mCrawl.StatusCode;
   mLastLoggedTask = task;
 
   char detail[256] = "";
   const char* hang = "";
   const char* path = "";
-  if (mStatusCode == QP::kStatusIndexing || mStatusCode == QP::kStatusUpdating) {
+  if (mCrawl.StatusCode == QP::kStatusIndexing || mCrawl.StatusCode == QP::kStatusUpdating) {
     if (next != mLastProgressPath) {
       mLastProgressPath = next;
       mLastProgressPathTime = now;
     }
     if (!next.empty() && mLastProgressPathTime < now - kHangSeconds) hang = "[HANG] ";
     path = mLastProgressPath.c_str();
-    std::snprintf(detail, sizeof detail, ", %d of %d, remaining %ld s, ", int(mItemsDone),
-                  int(mItemsTotal), long(remaining));
-  } else if (mStatusCode == QP::kStatusCrawling) {
-    std::snprintf(detail, sizeof detail, ", count=%d", int(mItemsDone));
+    std::snprintf(detail, sizeof detail, ", %d of %d, remaining %ld s, ", int(mCrawl.ItemsDone),
+                  int(mCrawl.ItemsTotal), long(remaining));
+  } else if (mCrawl.StatusCode == QP::kStatusCrawling) {
+    std::snprintf(detail, sizeof detail, ", count=%d", int(mCrawl.ItemsDone));
   }
-  mLog->TimedLog("Progress: status=%s, task=%s%s%s%s\n", StatusWord(mStatusCode), TaskWord(task),
+  mLog->TimedLog("Progress: status=%s, task=%s%s%s%s\n", StatusWord(mCrawl.StatusCode), TaskWord(task),
                  detail, hang, path);
   mNextProgressLogTime = now + kProgressLineSeconds;
 }
@@ -171,12 +171,12 @@ constexpr int64_t kBurstStatusMilliseconds = 250;
 
 void Indexer::PrepareGetStatus(int32_t task) {
   SetStatusNode(DoGetStatus(task));
-  mPublishedStatusCode = mStatusCode;
+  mPublishedStatusCode = mCrawl.StatusCode;
   mPublishedStatusAt = SteadyMilliseconds();
 }
 
 void Indexer::PrepareGetStatusIfDue() {
-  if (mStatusCode == mPublishedStatusCode &&
+  if (mCrawl.StatusCode == mPublishedStatusCode &&
       SteadyMilliseconds() - mPublishedStatusAt < kBurstStatusMilliseconds) {
     return;
   }

@@ -11,7 +11,6 @@
 
 #include <mxml.h>
 
-#include "bedrock/CDateTimeServices.h"
 #include "bedrock/CFileSpec.h"
 #include "bedrock/CPreferences.h"
 #include "bedrock/CProcessServices.h"
@@ -31,7 +30,17 @@ void ReadSystemVersion(int version[3]) {
 
 Indexer::Indexer(const char* programPath, const std::vector<std::string>& arguments,
                  IndexerEnv& env)
-    : mEnv(env), mProgramPath(programPath ? programPath : ""), mArguments(arguments) {
+    : mEnv(env),
+      mProgramPath(programPath ? programPath : ""),
+      mArguments(arguments),
+      mPackage(*this, mQuorval, mIndexMajorVersion, mIndexMinorVersion, mDocDataCallbacks,
+               mSettings, mIndexPath, mIndexSecret, mCrawl.LastUpdateStopDate),
+      mLink(*this, mCrawlerPath, mCrawlerPort, mCrawlerPortIsFixed, mCrawlerKeyText, mIndexPath,
+            mKeepProcessIdentity),
+      mQueue(mEnv, *this, mCrawl, mQuorval, mSettings, mResumeList, mIndexPath, mSameVolume,
+             mBenchLog, mLink),
+      mSessionEnd(mEnv, *this, mCrawl, mQuorval, mSettings, mIndexInfos, mQueue,
+                  mDocDataCallbacks, mIndexMajorVersion, mIndexMinorVersion) {
   if (!mProgramPath.empty() && mProgramPath[0] != '/') {
     char folder[4096];
     if (::getcwd(folder, sizeof folder)) mProgramPath = std::string(folder) + "/" + mProgramPath;
@@ -43,18 +52,18 @@ Indexer::Indexer(const char* programPath, const std::vector<std::string>& argume
 
   CProcessServices::GetProcessServices().Setup();
   ReadSystemVersion(mOSVersion);
-  mNextDiskCheckTime = CDateTimeServices::GetDateTimeServices().GetCurrentTime();
   AddQuorvalSharedPrefsSuite();
   CPreferences& preferences = CPreferences::Application();
-  mUseRelativePathForParentFolder =
-      preferences.GetBool("UseRelativePathForParentFolder").value_or(false);
-  mUseFullPathForParentFolder = preferences.GetBool("UseFullPathForParentFolder").value_or(false);
+  mNameFields.SetParentFolderModes(
+      preferences.GetBool("UseRelativePathForParentFolder").value_or(false),
+      preferences.GetBool("UseFullPathForParentFolder").value_or(false));
   for (int priority = 0; priority < IndexerAction::kPriorityCount; ++priority) {
     mPriorityQueues.push_back(new std::deque<IndexerAction::Action>());
   }
   // The last client's leave may end an indexer started to update at launch (read on the
   // leaving client's thread; the flag is set once, from the params file, before any client).
   mService.Clients().SetLastClientMatters([this] { return mUpdateAtLaunch; });
+  WireCrawlSide();
 }
 
 // The process never destroys its Indexer; tests do, so the destructor frees what it owns

@@ -23,8 +23,11 @@
 #include <utility>
 #include <vector>
 
-#include "CrawlerCommandSender.h"
+#include "CrawlQueue.h"
+#include "CrawlState.h"
+#include "CrawlerLink.h"
 #include "ExtractorThread.h"
+#include "IndexPackage.h"
 #include "IndexerAction.h"
 #include "IndexerDocData.h"
 #include "IndexerDocDataCallbacks.h"
@@ -32,8 +35,10 @@
 #include "AdminActions.h"
 #include "IndexerPort.h"
 #include "IndexerTypes.h"
+#include "NameFields.h"
 #include "QueryService.h"
 #include "ServiceHost.h"
+#include "SessionEnd.h"
 #include "bedrock/CMutex.h"
 #include "common/CPipe.h"
 #include "quorvalopen/XMLNode.h"
@@ -149,93 +154,46 @@ public:
   // The name the process shows for an index package path ("Quorval Indexer (Main Index)").
   static std::string ProcessDisplayName(const std::string& indexPath);
 
-  // ---- crawl queue, sessions and name fields (pipeline/IndexerCrawlQueue.cpp,
-  // pipeline/IndexerSessions.cpp, pipeline/IndexerNameFields.cpp). Indexer thread only. ----
-  // Queues an update of every enabled location between an update start and end marker,
-  // then the archive step. Throws what the index engine throws.
-  void HandleUpdate(bool scheduled);
-  // Appends one crawl session unless the location is disabled, the disk is short, or the
-  // same location waits in the same phase inside the frame being built (behind the last
-  // marker). True when the location is queued or already waits there.
+  // ---- crawl queue, sessions and name fields (pipeline/CrawlQueue.h, pipeline/NameFields.h),
+  // session end (pipeline/SessionEnd.h). Indexer thread only. ----
+  void HandleUpdate(bool scheduled) { mQueue.HandleUpdate(scheduled); }
   bool QueueCrawlerSession(const IndexedLocation& location, int32_t flags, int32_t phase,
                            const std::u16string& resumePath, int32_t resumeProgress,
-                           bool firstOfUpdate);
-  // Queues every enabled entry of the resume list, then empties it.
-  void ProcessResumeList();
-  // Writes the statistics of a phase that ended, then starts the front session when the
-  // indexer is idle. A crawler that cannot be started keeps the session queued; the start
-  // is tried again after a pause. Never throws for a failed crawler start.
-  void CheckCrawlerQueue(bool restartClock);
-  void AbortAndRemoveAllLocationsFromQueue();
-  void AbortAndRemoveLocationFromQueue(const IndexedLocation& location);
-  // The crawler's pause: "ResumeCrawling" once the extraction queue is short enough.
-  void CheckCrawlerBackPressure(size_t extractionQueueLength);
+                           bool firstOfUpdate) {
+    return mQueue.QueueCrawlerSession(location, flags, phase, resumePath, resumeProgress,
+                                      firstOfUpdate);
+  }
+  void ProcessResumeList() { mQueue.ProcessResumeList(); }
+  void CheckCrawlerQueue(bool restartClock) { mQueue.CheckCrawlerQueue(restartClock); }
+  void AbortAndRemoveAllLocationsFromQueue() { mQueue.AbortAndRemoveAllLocationsFromQueue(); }
+  void AbortAndRemoveLocationFromQueue(const IndexedLocation& location) {
+    mQueue.AbortAndRemoveLocationFromQueue(location);
+  }
+  bool CheckAvailbleDiskSpace(bool forceCheck, bool assumeFull) {
+    return mQueue.CheckAvailbleDiskSpace(forceCheck, assumeFull);
+  }
+  int64_t CrawlQueueWakeTime() { return mQueue.CrawlQueueWakeTime(); }
   // Ends an indexer started to update at launch once nothing is left to do.
   void QuitAfterUpdateOnLaunch();
-  // True when there is enough free space for the index (cached 10 s unless forced).
-  bool CheckAvailbleDiskSpace(bool forceCheck, bool assumeFull);
   // The maximum number of extractor processes.
   int32_t MaxExtractors() const;
-  // When the queue needs a turn of the main loop without an action (a crawler start or a
-  // free-space check waiting for its retry); 0 = none.
-  int64_t CrawlQueueWakeTime();
-  int32_t StatusCode() const { return mStatusCode; }
-  bool AbortRequested() const { return mAbortRequested; }
-  bool CrawlingPaused() const { return mCrawlingPaused; }
-  void SetCrawlingPaused(bool paused) { mCrawlingPaused = paused; }
-  bool CollectSeenDocuments() const { return mCollectSeenDocuments; }
-  // name fields
-  static char16_t PathSeparatorOf(const std::u16string& path);
-  static void RecomposeKoreanHangulSyllablesFromJamos(std::u16string& text);
-  static void ExtractFileNameAndContainerName(const std::u16string& path,
-                                              std::u16string& fileName,
-                                              std::u16string& containerName,
-                                              char16_t separator);
-  // The container name of the preference modes (relative to the location, full parent
-  // path, or the split's folder name left as it is).
-  static void ContainerNameForMode(const std::u16string& path,
-                                   const std::u16string& locationPath, char16_t separator,
-                                   bool relativeMode, bool fullMode,
-                                   std::u16string& containerName);
-  void ContainerNameForPath(const std::u16string& path, const std::u16string& locationPath,
-                            char16_t separator, std::u16string& containerName) const;
+  void TerminateCrawlerSession() { mSessionEnd.TerminateCrawlerSession(); }
+  bool Commit() { return mSessionEnd.Commit(); }
+  bool NoteDiskFullWhileWriting(const HierarchicalException& e) {
+    return mSessionEnd.NoteDiskFullWhileWriting(e);
+  }
+  CrawlState& Crawl() { return mCrawl; }
+  CrawlQueue& Queue() { return mQueue; }
+  SessionEnd& SessionEnding() { return mSessionEnd; }
   // test seams of the crawl queue
   // Borrows an open engine (the test keeps it and sets null before it goes).
   void SetEngineForTest(Quorval* engine) { mQuorval = engine; }
-  void SetStatusCodeForTest(int32_t code) { mStatusCode = code; }
   void SetExtractorCountForTest(int32_t count) { mExtractorCount = count; }
   void SetUpdateAtLaunchForTest(bool on) { mUpdateAtLaunch = on; }
   void SetBenchLogForTest(CLogFile* log) { mBenchLog = log; }
-  // Free bytes of the index volume (replaces the file system's answer).
-  void SetFreeSpaceForTest(std::function<uint64_t()> free) { mFreeSpaceForTest = std::move(free); }
-  // Replaces the crawler start; the result says whether a crawler runs.
-  void SetCrawlerStarterForTest(std::function<bool()> start) { mCrawlerStarterForTest = std::move(start); }
-  // Receives each crawler command (and owns its element) while no crawler link exists.
-  void SetCrawlerCommandSinkForTest(std::function<void(mxml_node_t*)> sink) {
-    mCrawlerCommandSinkForTest = std::move(sink);
-  }
   // ---- end of crawl queue, sessions and name fields ----
-  // ---- session end: documents under a path, commit (pipeline/IndexerDocsAtPath.cpp,
-  // pipeline/IndexerCommit.cpp) ----
-  // Appends (unsorted) the IDs of the documents inside `path` and of the one at `path`.
-  // Requires an open index; throws the engine's HierarchicalException.
-  void GetDocsAtAndInsidePath(const std::u16string& path, std::vector<int>& docs);
-  // Commits the engine. A full disk ("Quor" 16) is not thrown: it switches the free-space
-  // guard on (status 1, "AbortCrawling") and returns false; the engine is then back at its
-  // last commit, and the session that ran is done again once space is freed. Other failures
-  // are thrown as HierarchicalException.
-  bool Commit();
-  // For an engine failure while writing: when it is the full disk, notes that the session's
-  // work was not committed and switches the free-space guard on; true then.
-  bool NoteDiskFullWhileWriting(const HierarchicalException& e);
   // True when `client` is still connected and is the receiver of that serial number.
   bool ClientStillConnected(QuorvalCommandReceiver* client, uint64_t serial);
-  // Removes the documents the update did not see: every one not seen (whole index, empty
-  // prunePath) or those at and below prunePath. Sorts mSeenDocuments in place. Requires an
-  // open index; throws the engine's HierarchicalException.
-  void PruneOrphanDocuments(const std::u16string& prunePath);
-  std::vector<int32_t>& SeenDocumentsForTest() { return mSeenDocuments; }
-  // ---- end of session end ----
   // ---- found files, adding, session end (pipeline/IndexerCrawlerResults.cpp,
   // pipeline/IndexerFileRef.cpp, pipeline/IndexerAddToIndex.cpp,
   // pipeline/IndexerSessionEnd.cpp). Indexer thread; require an open index; the engine's
@@ -255,8 +213,6 @@ public:
                      const std::u16string& tags, const std::u16string& displayName,
                      const IndexerDocData::Record& docData, bool storeRawFile, long& commitSeconds,
                      std::u16string& locationPath);
-  // Ends the front crawl session: commit, counts, follow-up phase, pruning at the end marker.
-  void TerminateCrawlerSession();
   // ---- end of found files, adding, session end ----
   // ---- extractor threads (pipeline/IndexerExtractors.cpp). Indexer thread. ----
   // Hands one file to whichever extractor thread is free; its "FileContent" (or a
@@ -365,54 +321,23 @@ public:
     mCrawlerTimeoutByMegabyte = secondsPerMegabyte;
   }
   // ---- end of extraction queue and extracted contents ----
-  // ---- index package, crawler link (IndexerOpenIndex.cpp, IndexerCloseIndex.cpp,
-  // pipeline/IndexerCrawlerLaunch.cpp, pipeline/IndexerCrawlerExit.cpp) ----
-  // Opens or creates the engine's index in the package. Throws HierarchicalException
-  // (("Indx", 1, 1) when one is open; anything else with ("Indx", 100, 1) added).
-  void OpenIndex(const std::string& indexPath);
-  // Applies the engine-tuning preferences to the open engine. Requires an open index.
-  void ReloadPrefs();
-  // Exports a content dictionary when due, closes the index and deletes the engine.
-  // Throws ("Indx", 2, 2) when no index is open.
-  void CloseIndex();
-  // Hands LastUpdateStopDate to the open engine (4 bytes, most significant first); nothing
-  // without an open index or a date.
-  void StoreLastUpdateDateInEngine();
-  // Launches (or reaches) the crawler, greets it and starts both link threads. False when
-  // the launch gave no process; the exceptions of the handshake pass on. Indexer thread.
-  bool StartCrawlerAndCrawlerThreads();
-  void WriteCrawlerParams(std::string& paramsPath);
-  // Caller owns the connection; null when the launch gave no process.
-  CNetConnection* LaunchAndConnectToCrawler(const std::string& paramsPath,
-                                            const std::string& resultPath);
+  // ---- index package, crawler link (pipeline/IndexPackage.h, pipeline/CrawlerLink.h) ----
+  void OpenIndex(const std::string& indexPath) { mPackage.OpenIndex(indexPath); }
+  void CloseIndex() { mPackage.CloseIndex(); }
+  void StoreLastUpdateDateInEngine() { mPackage.StoreLastUpdateDateInEngine(); }
   // The 2001 action: store the resume point, wait for the old link, relaunch.
   void HandleCrawlerExited();
-  // True while either link thread exists.
-  bool CrawlerLinkRunning();
-  // Aborts the command pipe and waits until both link threads have ended.
-  void StopCrawlerLink();
-  CPipe<CrawlerCommandSender::Command>& CrawlerCommandPipe() { return mCrawlerCommandPipe; }
+  void StopCrawlerLink() { mLink.StopCrawlerLink(); }
+  CrawlerLink& Link() { return mLink; }
   CPipe<IndexerAction::Action>& ActionPipe() { return mActionPipe; }
   CPipe<std::exception*>& ExceptionPipe() { return mExceptionPipe; }
-  CThread** CrawlerSenderSlot() { return &mCrawlerSender; }
-  CMutex* CrawlerSenderMutex() { return &mCrawlerSenderMutex; }
-  CThread** CrawlerReceiverSlot() { return &mCrawlerReceiver; }
-  CMutex* CrawlerReceiverMutex() { return &mCrawlerReceiverMutex; }
   Quorval* Engine() { return mQuorval; }
-  int32_t CrawlerPID() const { return mCrawlerPID; }
-  int32_t CrawlerMajorVersion() const { return mCrawlerMajorVersion; }
-  int32_t CrawlerMinorVersion() const { return mCrawlerMinorVersion; }
   int32_t IndexMajorVersion() const { return mIndexMajorVersion; }
   const std::u16string& ResumePath() const { return mResumePath; }
   void SetCrawlerPathForTest(const std::u16string& path) { mCrawlerPath = path; }
   void SetCrawlerPortForTest(uint16_t port, bool fixed) {
     mCrawlerPort = port;
     mCrawlerPortIsFixed = fixed;
-  }
-  void SetLastContentPathForTest(const std::string& path) { mLastContentPath = path; }
-  void SetCrawlerWaitBoundsForTest(double portSeconds, double connectSeconds) {
-    mCrawlerPortWaitSeconds = portSeconds;
-    mCrawlerConnectRetrySeconds = connectSeconds;
   }
   // ---- end of index package, crawler link ----
 
@@ -434,7 +359,6 @@ public:
   IndexSettings& Settings() { return mSettings; }
   std::vector<ResumeItem>& ResumeList() { return mResumeList; }
   std::vector<IndexInfo>& IndexInfos() { return mIndexInfos; }
-  std::deque<CrawlerQueueElem>& CrawlerQueue() { return mCrawlerQueue; }
   const std::string& IndexPath() const { return mIndexPath; }
   const std::string& ProgramPath() const { return mProgramPath; }
   bool QuitRequested() const { return mQuit; }
@@ -444,10 +368,9 @@ public:
   void SetIndexPathForTest(const std::string& path) { mIndexPath = path; }
   void SetLogForTest(CLogFile* log) { mLog = log; }
   void SetUpdateDatesForTest(int64_t start, int64_t stop) {
-    mLastUpdateStartDate = start;
-    mLastUpdateStopDate = stop;
+    mCrawl.LastUpdateStartDate = start;
+    mCrawl.LastUpdateStopDate = stop;
   }
-  void SetCurrentTimeForTest(std::function<int64_t()> now) { mNowForTest = std::move(now); }
   // Called with each action right before its handler runs.
   void SetActionObserverForTest(std::function<void(const IndexerAction::Action&)> observer) {
     mActionObserverForTest = std::move(observer);
@@ -467,9 +390,9 @@ public:
   int32_t ArchiveUploaderStatus() const { return mArchiveUploaderStatus; }
   uint16_t CrawlerPort() const { return mCrawlerPort; }
   bool CrawlerPortIsFixed() const { return mCrawlerPortIsFixed; }
-  int64_t FirstUpdateStopDate() const { return mFirstUpdateStopDate; }
-  int64_t LastUpdateStartDate() const { return mLastUpdateStartDate; }
-  int64_t LastUpdateStopDate() const { return mLastUpdateStopDate; }
+  int64_t FirstUpdateStopDate() const { return mCrawl.FirstUpdateStopDate; }
+  int64_t LastUpdateStartDate() const { return mCrawl.LastUpdateStartDate; }
+  int64_t LastUpdateStopDate() const { return mCrawl.LastUpdateStopDate; }
   const std::vector<std::string>& PathsHavingPrivilegeError() const {
     return mPathsHavingPrivilegeError;
   }
@@ -509,10 +432,10 @@ public:
   // Seconds left in the current phase by the progress so far; -1 when it cannot be told.
   int64_t RemainingSeconds() const;
   void SetProgressForTest(int64_t done, int64_t total, int64_t base, int64_t phaseStart) {
-    mItemsDone = done;
-    mItemsTotal = total;
-    mPhaseBase = base;
-    mPhaseStartTime = phaseStart;
+    mCrawl.ItemsDone = done;
+    mCrawl.ItemsTotal = total;
+    mCrawl.PhaseBase = base;
+    mCrawl.PhaseStartTime = phaseStart;
   }
   // ---- end of status tree ----
   // The cached settings tree becomes a copy of `node`. Any thread.
@@ -521,7 +444,7 @@ public:
   // ---- end of query service ----
 
 private:
-  // Current time of the date-time services, in seconds (a test may fix it).
+  // Current time of the environment, in seconds.
   int64_t Now() const;
   void RunStartup();
   void RunMainPart();
@@ -537,8 +460,6 @@ private:
   void HandleCrawlerResult(IndexerAction::Action& action, std::string& label);
   void HandleArchiveUploaderMessage(IndexerAction::Action& action, std::string& label);
   // The archive step of an update, and its turn once the update's sessions are done.
-  // The engine's automatic compaction once an update is done (pipeline/IndexerSessionEnd.cpp).
-  void CompactAfterUpdate();
   void ArchiveAfterUpdate();
   void ArchiveIfUpdateDone();
   void LogUnknownException(const char* place);
@@ -573,18 +494,11 @@ private:
   // settings snapshot
   CMutex mSettingsMutex;
   mxml_node_t* mSettingsTree = nullptr;
-  // status code: 0 disconnected, 1 disk full, 100 idle, 200.. crawling and indexing
-  int32_t mStatusCode = 100;
+  // the status code is the crawl state's
   int32_t mPublishedStatusCode = -1;  // the state of the last status tree
   int64_t mPublishedStatusAt = 0;     // steady milliseconds of the last status tree
-  // update dates
-  bool mOrphanFilesNotPruned = false;
+  // update dates (the others are the crawl state's)
   bool mRebuildSkipsFirstUpdateStopDate = false;
-  int64_t mFirstUpdateStopDate = 0;
-  int64_t mLastUpdateStartDate = 0;
-  int64_t mLastUpdateStopDate = 0;
-  // crawl queue
-  std::deque<CrawlerQueueElem> mCrawlerQueue;
   // archive-upload status
   int32_t mArchiveUploaderStatus = 0;
   int32_t mArchiveUploaderErrorKind = 0;
@@ -609,15 +523,8 @@ private:
   std::vector<ResumeItem> mResumeList;
   std::u16string mResumePath;
   int32_t mResumeProgress = 0;
-  // schedule and disk
+  // schedule
   int64_t mNextUpdateTime = 0;
-  bool mDiskFull = false;
-  int64_t mNextDiskCheckTime = 0;
-  // A write of the running session failed for a full disk: what it did is not in the index.
-  bool mSessionWriteFailed = false;
-  // The last commit failed for a full disk: until one succeeds the guard wants more room
-  // than its rule says (what the failed commit could not write).
-  bool mLastCommitFailed = false;
   // options
   int32_t mCrawlerMinTimeout = 0;
   int32_t mCrawlerMaxTimeout = 0;
@@ -640,41 +547,11 @@ private:
   bool mDamagedConfigKept = false;
   // system version read at construction
   int mOSVersion[3] = {0, 0, 0};
-  // name preferences
-  bool mUseRelativePathForParentFolder = false;
-  bool mUseFullPathForParentFolder = false;
   // ---- crawl queue and sessions ----
-  void PutCrawlerCommand(mxml_node_t* element);
-  bool CrawlerLinkExists();
-  bool StartCrawlerForSession();
-  void ReadEngineStatistics(int64_t& documents, int64_t& deleted, int64_t& words,
-                            int64_t& indexSize, int64_t& temporarySize, int64_t& contents,
-                            int64_t& rawFiles);
-  void WritePhaseStatistics(int64_t elapsed);
-  int64_t mSessionStartTime = 0;
-  int64_t mPhaseLogStartTime = 0;  // 0 = no phase is being timed
-  int32_t mCurrentPhase = 0;
-  bool mPhaseBeganOnEmptyIndex = false;
-  int64_t mNextPeriodicCommitTime = 0;
-  uint32_t mItemsSeen = 0;
-  uint32_t mExtractableItemsSeen = 0;
-  bool mCrawlingPaused = false;
-  bool mCrawlingDone = false;
-  bool mAbortRequested = false;
-  bool mCollectSeenDocuments = false;
-  bool mPruningUnsafe = false;
-  std::vector<int32_t> mSeenDocuments;
-  int64_t mItemsDone = 0;
-  int64_t mItemsTotal = 0;
-  int64_t mItemsNextPhase = 0;
-  int64_t mPhaseBase = 0;
-  int64_t mPhaseStartTime = 0;
-  std::u16string mLastCrawledPath;
-  // A crawler that could not be started is tried again no sooner than this.
-  int64_t mNextCrawlerStartTry = 0;
-  std::function<uint64_t()> mFreeSpaceForTest;
-  std::function<bool()> mCrawlerStarterForTest;
-  std::function<void(mxml_node_t*)> mCrawlerCommandSinkForTest;
+  // Wires the crawl side's parts to the rest of the indexer (main/IndexerCrawlSide.cpp).
+  void WireCrawlSide();
+  CrawlState mCrawl;
+  NameFields mNameFields;
   std::function<void(const std::string&, int)> mExtractCommandSinkForTest;
   // ---- end of crawl queue and sessions ----
   // ---- extractor threads ----
@@ -703,20 +580,10 @@ private:
   // ---- index package, crawler link ----
   int32_t mIndexMajorVersion = 3;
   int32_t mIndexMinorVersion = 0;
-  CPipe<CrawlerCommandSender::Command> mCrawlerCommandPipe{-1};
-  CThread* mCrawlerSender = nullptr;
-  CMutex mCrawlerSenderMutex;
-  CThread* mCrawlerReceiver = nullptr;
-  CMutex mCrawlerReceiverMutex;
-  int32_t mCrawlerPID = 0;
-  int32_t mCrawlerMajorVersion = 0;
-  int32_t mCrawlerMinorVersion = 0;
-  // The path of the last document whose content was handled: where a relaunched crawler
-  // resumes its walk.
-  std::string mLastContentPath;
-  // A crawler that neither writes its port nor accepts the connection within these is hung.
-  double mCrawlerPortWaitSeconds = 60;
-  double mCrawlerConnectRetrySeconds = 60;
+  IndexPackage mPackage;
+  CrawlerLink mLink;
+  CrawlQueue mQueue;
+  SessionEnd mSessionEnd;
   // ---- end of index package, crawler link ----
   // ---- query service (what it asks of the indexer: main/IndexerServiceHost.cpp,
   // main/IndexerAdminActions.cpp) ----
@@ -745,7 +612,6 @@ private:
   std::string mLastProgressPath;
   int64_t mLastProgressPathTime = 0;
   // test seams
-  std::function<int64_t()> mNowForTest;
   std::function<void(const IndexerAction::Action&)> mActionObserverForTest;
   std::vector<std::string> mQVDefFoldersForTest;
 };

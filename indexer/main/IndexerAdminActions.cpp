@@ -54,22 +54,22 @@ void Indexer::HandleUpdatePath(mxml_node_t* command) {
   CrawlerQueueElem start;
   start.Kind = 0;
   start.PathFlags = 0;
-  mCrawlerQueue.push_back(start);
-  const size_t length = mCrawlerQueue.size();
+  mCrawl.Queue.push_back(start);
+  const size_t length = mCrawl.Queue.size();
 
   IndexedLocation location;
   LocationForPath(path, uint32_t(kinds), invisibleFlags, onlyFileName, location);
   ReadStringArrayFromNode(command, QP::updatePathIgnoredFolders, "Path", location.IgnoredFolders);
   QueueCrawlerSession(location, 0, kPhaseUpdate, u"", 0, true);
 
-  if (mCrawlerQueue.size() > length) {
+  if (mCrawl.Queue.size() > length) {
     CrawlerQueueElem end;
     end.Kind = 2;
     end.PathFlags = 0;
     end.PrunePath = path;
-    mCrawlerQueue.push_back(end);
+    mCrawl.Queue.push_back(end);
   } else {
-    mCrawlerQueue.pop_back();  // nothing queued: the start marker goes again
+    mCrawl.Queue.pop_back();  // nothing queued: the start marker goes again
   }
 }
 

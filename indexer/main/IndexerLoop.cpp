@@ -23,7 +23,7 @@ std::string ElementName(mxml_node_t* tree) {
 }  // namespace
 
 int64_t Indexer::Now() const {
-  return mNowForTest ? mNowForTest() : mEnv.Now();
+  return mEnv.Now();
 }
 
 void Indexer::LogUnknownException(const char* place) {

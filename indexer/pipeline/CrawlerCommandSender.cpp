@@ -4,7 +4,7 @@
 #include <mxml.h>
 #include <utility>
 
-#include "Indexer.h"
+#include "IndexerPort.h"
 #include "bedrock/CDataCompressor.h"
 #include "bedrock/CNetConnection.h"
 #include "bedrock/StMutexLocker.h"
@@ -17,9 +17,15 @@ constexpr int kSendTimeoutSeconds = 60;
 constexpr int kMethodNone = 0;
 }  // namespace
 
-CrawlerCommandSender::CrawlerCommandSender(CThread** slot, CMutex* slotMutex, Indexer* indexer,
-                                           CNetConnection* connection)
-    : CThread(slot, slotMutex), mIndexer(indexer), mConnection(connection) {
+CrawlerCommandSender::CrawlerCommandSender(CThread** slot, CMutex* slotMutex, IndexerPort& port,
+                                           CPipe<Command>& pipe, CThread** receiverSlot,
+                                           CMutex* receiverMutex, CNetConnection* connection)
+    : CThread(slot, slotMutex),
+      mPort(port),
+      mPipe(pipe),
+      mReceiverSlot(receiverSlot),
+      mReceiverMutex(receiverMutex),
+      mConnection(connection) {
   SetName("CrawlerSender");
   if (slot) {
     StMutexLocker lock(*slotMutex);
@@ -35,12 +41,12 @@ CrawlerCommandSender::~CrawlerCommandSender() {
 void CrawlerCommandSender::Report(const char*) {
   HierarchicalException e = HierarchicalException::FromCurrentException();
   e.AddLevel(FourCC("CCSn"), 100, 1, 0);
-  mIndexer->PutException(new HierarchicalException(e));
+  mPort.PutException(new HierarchicalException(e));
 }
 
 void CrawlerCommandSender::Run() {
   try {
-    CPipe<Command>& pipe = mIndexer->CrawlerCommandPipe();
+    CPipe<Command>& pipe = mPipe;
     for (;;) {
       Command command;
       try {
@@ -81,13 +87,13 @@ void CrawlerCommandSender::Run() {
 
 void CrawlerCommandSender::EndOfLink() {
   {
-    StMutexLocker lock(*mIndexer->CrawlerReceiverMutex());
-    if (*mIndexer->CrawlerReceiverSlot()) mConnection->Interrupt();
+    StMutexLocker lock(*mReceiverMutex);
+    if (*mReceiverSlot) mConnection->Interrupt();
   }
   for (;;) {
     {
-      StMutexLocker lock(*mIndexer->CrawlerReceiverMutex());
-      if (!*mIndexer->CrawlerReceiverSlot()) break;
+      StMutexLocker lock(*mReceiverMutex);
+      if (!*mReceiverSlot) break;
     }
     CThread::Sleep(0.01);
   }

@@ -5,7 +5,7 @@
 
 #include <mxml.h>
 
-#include "Indexer.h"
+#include "IndexerPort.h"
 #include "bedrock/CDataCompressor.h"
 #include "bedrock/CNetConnection.h"
 #include "bedrock/StMutexLocker.h"
@@ -24,8 +24,8 @@ bool IsBrokenStream(const HierarchicalException& e) {
 }  // namespace
 
 CrawlerResultReceiver::CrawlerResultReceiver(CThread** slot, CMutex* slotMutex,
-                                             Indexer* indexer, CNetConnection* connection)
-    : CThread(slot, slotMutex), mIndexer(indexer), mConnection(connection) {
+                                             IndexerPort& port, CNetConnection* connection)
+    : CThread(slot, slotMutex), mPort(port), mConnection(connection) {
   SetName("CrawlerReceiver");
   if (slot) {
     StMutexLocker lock(*slotMutex);
@@ -49,7 +49,7 @@ void CrawlerResultReceiver::ProcessXMLResult(mxml_node_t* root) {
       action.tree = child;
       action.priority = 2;
       try {
-        mIndexer->PutAction(action);
+        mPort.PutAction(action);
       } catch (...) {
         mxmlDelete(child);
         throw;
@@ -65,7 +65,7 @@ void CrawlerResultReceiver::ProcessXMLResult(mxml_node_t* root) {
 bool CrawlerResultReceiver::ReportFailure() {
   HierarchicalException e = HierarchicalException::FromCurrentException();
   e.AddLevel(FourCC("CRRe"), 100, 1, 0);
-  mIndexer->PutException(new HierarchicalException(e));
+  mPort.PutException(new HierarchicalException(e));
   return ++mConsecutiveFailures >= kMaxConsecutiveFailures;
 }
 
@@ -114,7 +114,7 @@ void CrawlerResultReceiver::Run() {
       action.kind = IndexerAction::kExceptionCaught;
       action.exception = new HierarchicalException(e);
       action.priority = 0;
-      mIndexer->PutAction(action);
+      mPort.PutAction(action);
     } catch (...) {
     }
   }
@@ -122,7 +122,7 @@ void CrawlerResultReceiver::Run() {
   exited.kind = IndexerAction::kActionCrawlerExited;
   exited.priority = 2;
   try {
-    mIndexer->PutAction(exited);
+    mPort.PutAction(exited);
   } catch (...) {
   }
 }

@@ -13,12 +13,12 @@
 typedef struct _mxml_node_s mxml_node_t;
 class CMutex;
 class CNetConnection;
-class Indexer;
+class IndexerPort;
 
 class CrawlerResultReceiver : public CThread {
 public:
   // Stores itself in `slot` (guarded by `slotMutex`); does not start.
-  CrawlerResultReceiver(CThread** slot, CMutex* slotMutex, Indexer* indexer,
+  CrawlerResultReceiver(CThread** slot, CMutex* slotMutex, IndexerPort& port,
                         CNetConnection* connection);
   ~CrawlerResultReceiver() override;
 
@@ -36,7 +36,7 @@ private:
   // Reports the current exception; true when the stream is to be given up.
   bool ReportFailure();
 
-  Indexer* mIndexer;
+  IndexerPort& mPort;
   CNetConnection* mConnection;
   CDataCompressor mDecompressor;
   int mConsecutiveFailures = 0;

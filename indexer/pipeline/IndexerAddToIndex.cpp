@@ -3,7 +3,7 @@
 #include <string>
 
 #include "Indexer.h"
-#include "IndexerNameFields.h"
+#include "NameFields.h"
 #include "bedrock/CLogFile.h"
 #include "bedrock/CUTFConverter.h"
 #include "lexon/Quorval.h"
@@ -47,10 +47,10 @@ int32_t Indexer::AddToIndex(const std::string& pathUtf8, bool contentIndexed,
   commitSeconds = 0;
   std::u16string path;
   CUTFConverter::ConvertUTF8toUTF16(pathUtf8, path);
-  const char16_t separator = PathSeparatorOf(path);
+  const char16_t separator = NameFields::PathSeparatorOf(path);
   std::u16string fileName, containerName;
-  ExtractFileNameAndContainerName(path, fileName, containerName, separator);
-  ContainerNameForPath(path, locationPath, separator, containerName);
+  NameFields::ExtractFileNameAndContainerName(path, fileName, containerName, separator);
+  mNameFields.ContainerNameForPath(path, locationPath, separator, containerName);
 
   if (mLog && mLog->HasOption(kAddLines)) {
     mLog->Log("Adding:\n    content=%d bytes\n    title=%s\n    container=%s\n    people=%s\n"
@@ -79,9 +79,9 @@ int32_t Indexer::AddToIndex(const std::string& pathUtf8, bool contentIndexed,
   }
   if (id == -1) return -1;  // refused by the garbage filter: the index stays as it was
 
-  if (mCollectSeenDocuments && !mPruningUnsafe && !mCrawlerQueue.empty() &&
-      mCrawlerQueue.front().Kind == 1 && mCrawlerQueue.front().Phase == kPhaseUpdate) {
-    mSeenDocuments.push_back(id);
+  if (mCrawl.CollectSeenDocuments && !mCrawl.PruningUnsafe && !mCrawl.Queue.empty() &&
+      mCrawl.Queue.front().Kind == 1 && mCrawl.Queue.front().Phase == kPhaseUpdate) {
+    mCrawl.SeenDocuments.push_back(id);
   }
 
   IndexerDocData::Fields given;
@@ -105,14 +105,14 @@ int32_t Indexer::AddToIndex(const std::string& pathUtf8, bool contentIndexed,
     mQuorval->StoreDocumentFile(id, 4, pathUtf8.c_str());
   }
 
-  if (Now() >= mNextPeriodicCommitTime) {
+  if (Now() >= mCrawl.NextPeriodicCommitTime) {
     const bool phaseLines = mLog && mLog->HasOption(kPhaseLines);
     const int64_t t0 = Now();
     if (phaseLines) mLog->TimedLog("Periodic commit started...\n");
     Commit();
     commitSeconds = long(Now() - t0);
     if (phaseLines) mLog->TimedLog("...Periodic commit done in %d seconds!\n", int(commitSeconds));
-    mNextPeriodicCommitTime = Now() + kPeriodicCommitSeconds;
+    mCrawl.NextPeriodicCommitTime = Now() + kPeriodicCommitSeconds;
   }
   return id;
 }

@@ -7,9 +7,12 @@
 // end marker prune every document of that location (it never saw them).
 #include <mxml.h>
 
-#include "Indexer.h"
+#include "CrawlQueue.h"
+#include "CrawlerLink.h"
+#include "IndexerEnv.h"
+#include "IndexerPort.h"
 #include "bedrock/CLogFile.h"
-#include "bedrock/CProcessServices.h"
+#include "toolbelt/HierarchicalException.h"
 
 namespace {
 
@@ -17,11 +20,28 @@ constexpr const char16_t kPlaceholderPath[] = u"/FakePath_!&?*";
 
 }  // namespace
 
-void Indexer::HandleUpdate(bool scheduled) {
-#if __has_include("CrawlerCommandSender.h")
-  if (mQuorval) ReloadPrefs();
-#endif
-  if (mCrawlerQueue.empty() || mLastUpdateStartDate == 0) mLastUpdateStartDate = Now();
+CrawlQueue::CrawlQueue(IndexerEnv& env, IndexerPort& port, CrawlState& crawl, Quorval*& engine,
+                       IndexSettings& settings, std::vector<ResumeItem>& resumeList,
+                       const std::string& indexPath, const bool& sameVolume,
+                       CLogFile*& benchLog, CrawlerLink& link)
+    : mEnv(env),
+      mPort(port),
+      mCrawl(crawl),
+      mQuorval(engine),
+      mSettings(settings),
+      mResumeList(resumeList),
+      mIndexPath(indexPath),
+      mSameVolume(sameVolume),
+      mBenchLog(benchLog),
+      mLink(link),
+      mNextDiskCheckTime(env.Now()) {}
+
+void CrawlQueue::HandleUpdate(bool scheduled) {
+  CLogFile* log = mPort.GetLog();
+  if (mQuorval) mHooks.reloadPrefs();
+  if (mCrawl.Queue.empty() || mCrawl.LastUpdateStartDate == 0) {
+    mCrawl.LastUpdateStartDate = mEnv.Now();
+  }
   if (mSettings.IndexedLocations.empty()) return;
 
   int64_t documents = 0, deleted = 0, unused = 0;
@@ -31,56 +51,56 @@ void Indexer::HandleUpdate(bool scheduled) {
     CrawlerQueueElem start;
     start.Kind = 0;
     start.PathFlags = 0;
-    mCrawlerQueue.push_back(start);
+    mCrawl.Queue.push_back(start);
   }
 
-  const size_t lengthBefore = mCrawlerQueue.size();
+  const size_t lengthBefore = mCrawl.Queue.size();
   bool anyEnabled = false;
   bool anyRefused = false;
   for (const IndexedLocation& location : mSettings.IndexedLocations) {
     if (!location.Enabled) continue;
     anyEnabled = true;
-    const bool first = mCrawlerQueue.size() <= lengthBefore;
+    const bool first = mCrawl.Queue.size() <= lengthBefore;
     if (!QueueCrawlerSession(location, 15, holdsDocuments ? kPhaseUpdate : kPhaseFileNames, u"",
                              0, first)) {
       anyRefused = true;
     }
   }
-  const bool queuedSome = mCrawlerQueue.size() > lengthBefore;
+  const bool queuedSome = mCrawl.Queue.size() > lengthBefore;
 
   if (holdsDocuments && (queuedSome || !anyEnabled)) {
     if (anyRefused) {
       // A location that this frame does not walk would lose all its documents to the end
       // marker: this update prunes nothing.
-      if (mLog) mLog->TimedLog("Update queued without pruning: a location could not be queued\n");
+      if (log) log->TimedLog("Update queued without pruning: a location could not be queued\n");
     } else {
       if (!anyEnabled) {
         CrawlerQueueElem placeholder;
         placeholder.Kind = 1;
-        LocationForPath(kPlaceholderPath, 0, 2, true, placeholder.Location);
+        mHooks.locationForPath(kPlaceholderPath, 0, 2, true, placeholder.Location);
         placeholder.PathFlags = 0;
         placeholder.Phase = kPhaseUpdate;
-        mCrawlerQueue.push_back(placeholder);
+        mCrawl.Queue.push_back(placeholder);
       }
       CrawlerQueueElem end;
       end.Kind = 2;
       end.PathFlags = 0;
-      mCrawlerQueue.push_back(end);
+      mCrawl.Queue.push_back(end);
     }
   }
 
   const bool archive = scheduled ? mSettings.ArchiveAfterScheduledUpdate
                                  : mSettings.ArchiveAfterManualUpdate;
-  if (archive) ArchiveAfterUpdate();
+  if (archive) mHooks.archiveAfterUpdate();
 }
 
-bool Indexer::QueueCrawlerSession(const IndexedLocation& location, int32_t flags, int32_t phase,
-                                  const std::u16string& resumePath, int32_t resumeProgress,
-                                  bool firstOfUpdate) {
+bool CrawlQueue::QueueCrawlerSession(const IndexedLocation& location, int32_t flags,
+                                     int32_t phase, const std::u16string& resumePath,
+                                     int32_t resumeProgress, bool firstOfUpdate) {
   try {
-    mService.Starter().ReadStarterSettings();
+    mHooks.readStarterSettings();
   } catch (...) {
-    LogException(HierarchicalException::FromCurrentException(), "QueueCrawlerSession");
+    mPort.LogException(HierarchicalException::FromCurrentException(), "QueueCrawlerSession");
   }
   if (!location.Enabled) return false;
   if (!CheckAvailbleDiskSpace(true, false)) return false;
@@ -88,16 +108,16 @@ bool Indexer::QueueCrawlerSession(const IndexedLocation& location, int32_t flags
   // The frame being built starts behind the last marker; the front session is never
   // compared (its walk may already be past what changed).
   size_t frameStart = 1;
-  for (size_t i = mCrawlerQueue.size(); i > 1; --i) {
-    if (mCrawlerQueue[i - 1].Kind != 1) {
+  for (size_t i = mCrawl.Queue.size(); i > 1; --i) {
+    if (mCrawl.Queue[i - 1].Kind != 1) {
       frameStart = i;
       break;
     }
   }
-  for (size_t i = frameStart; i < mCrawlerQueue.size(); ++i) {
-    const CrawlerQueueElem& element = mCrawlerQueue[i];
+  for (size_t i = frameStart; i < mCrawl.Queue.size(); ++i) {
+    const CrawlerQueueElem& element = mCrawl.Queue[i];
     if (element.Kind == 1 && element.Phase == phase &&
-        IdenticalLocationSignatures(element.Location, location)) {
+        mHooks.identicalLocations(element.Location, location)) {
       return true;
     }
   }
@@ -110,12 +130,12 @@ bool Indexer::QueueCrawlerSession(const IndexedLocation& location, int32_t flags
   session.ResumePath = resumePath;
   session.ResumeProgress = resumeProgress;
   session.FirstOfUpdate = firstOfUpdate;
-  mCrawlerQueue.push_back(session);
-  WriteConfigFile(true);
+  mCrawl.Queue.push_back(session);
+  mHooks.writeConfig();
   return true;
 }
 
-void Indexer::ProcessResumeList() {
+void CrawlQueue::ProcessResumeList() {
   if (mResumeList.empty()) return;
   bool first = true;
   const std::vector<ResumeItem> entries = std::move(mResumeList);
@@ -126,52 +146,39 @@ void Indexer::ProcessResumeList() {
                         entry.ResumeProgress, first);
     first = false;
   }
-  WriteConfigFile(true);
+  mHooks.writeConfig();
 }
 
-void Indexer::AbortAndRemoveAllLocationsFromQueue() {
-  if (mLog) mLog->TimedLog("Aborting indexing\n");
-  if (mCrawlerQueue.empty()) return;
-  PutCrawlerCommand(mxmlNewElement(MXML_NO_PARENT, "AbortCrawling"));
-  mAbortRequested = true;
-  if (mCrawlerQueue.front().Kind == 1) mCrawlerQueue.front().Aborted = true;
-  mCrawlerQueue.resize(1);
+void CrawlQueue::AbortAndRemoveAllLocationsFromQueue() {
+  CLogFile* log = mPort.GetLog();
+  if (log) log->TimedLog("Aborting indexing\n");
+  if (mCrawl.Queue.empty()) return;
+  mLink.PutCrawlerCommand(mxmlNewElement(MXML_NO_PARENT, "AbortCrawling"));
+  mCrawl.AbortRequested = true;
+  if (mCrawl.Queue.front().Kind == 1) mCrawl.Queue.front().Aborted = true;
+  mCrawl.Queue.resize(1);
 }
 
-void Indexer::AbortAndRemoveLocationFromQueue(const IndexedLocation& location) {
-  if (mCrawlerQueue.empty()) return;
-  const CrawlerQueueElem& front = mCrawlerQueue.front();
-  if (front.Kind == 1 && IdenticalLocationSignatures(front.Location, location)) {
-    PutCrawlerCommand(mxmlNewElement(MXML_NO_PARENT, "AbortCrawling"));
-    mAbortRequested = true;
+void CrawlQueue::AbortAndRemoveLocationFromQueue(const IndexedLocation& location) {
+  if (mCrawl.Queue.empty()) return;
+  const CrawlerQueueElem& front = mCrawl.Queue.front();
+  if (front.Kind == 1 && mHooks.identicalLocations(front.Location, location)) {
+    mLink.PutCrawlerCommand(mxmlNewElement(MXML_NO_PARENT, "AbortCrawling"));
+    mCrawl.AbortRequested = true;
   }
-  for (size_t i = 1; i < mCrawlerQueue.size();) {
-    const CrawlerQueueElem& element = mCrawlerQueue[i];
-    if (element.Kind == 1 && IdenticalLocationSignatures(element.Location, location)) {
-      mCrawlerQueue.erase(mCrawlerQueue.begin() + long(i));
+  for (size_t i = 1; i < mCrawl.Queue.size();) {
+    const CrawlerQueueElem& element = mCrawl.Queue[i];
+    if (element.Kind == 1 && mHooks.identicalLocations(element.Location, location)) {
+      mCrawl.Queue.erase(mCrawl.Queue.begin() + long(i));
     } else {
       ++i;
     }
   }
 }
 
-void Indexer::CheckCrawlerBackPressure(size_t extractionQueueLength) {
-  if (!mCrawlingPaused) return;
-  if (extractionQueueLength > size_t(3) * size_t(MaxExtractors())) return;
-  mCrawlingPaused = false;
-  PutCrawlerCommand(mxmlNewElement(MXML_NO_PARENT, "ResumeCrawling"));
-}
-
-void Indexer::QuitAfterUpdateOnLaunch() {
-  if (!mUpdateAtLaunch || mStatusCode != 100 || !mCrawlerQueue.empty()) return;
-  // A client still works with the index.
-  if (mService.Clients().CountQuorvalCommandReceivers() != 0) return;
-  const StarterSettings::Source* source =
-      mService.Starter().SearchSourceWithID(mService.IndexID());
-  if (source && !source->KeepRunning) mQuit = true;
-}
-
-int32_t Indexer::MaxExtractors() const {
-  // Fixed at start-up (pipeline/IndexerExtractors.cpp); worked out afresh until then.
-  return mMaxExtractors > 0 ? mMaxExtractors : ComputeMaxExtractors();
+void CrawlQueue::CheckCrawlerBackPressure(size_t extractionQueueLength) {
+  if (!mCrawl.CrawlingPaused) return;
+  if (extractionQueueLength > size_t(3) * size_t(mHooks.maxExtractors())) return;
+  mCrawl.CrawlingPaused = false;
+  mLink.PutCrawlerCommand(mxmlNewElement(MXML_NO_PARENT, "ResumeCrawling"));
 }

@@ -2,7 +2,10 @@
 #include <string>
 #include <vector>
 
-#include "Indexer.h"
+#include "IndexerDocData.h"
+#include "IndexerDocDataCallbacks.h"
+#include "NameFields.h"
+#include "SessionEnd.h"
 #include "bedrock/CUTFConverter.h"
 #include "lexon/Quorval.h"
 
@@ -25,13 +28,13 @@ std::vector<int32_t> FindByPath(Quorval* engine, int32_t major, int32_t minor,
 }
 }  // namespace
 
-void Indexer::GetDocsAtAndInsidePath(const std::u16string& path, std::vector<int>& docs) {
+void SessionEnd::GetDocsAtAndInsidePath(const std::u16string& path, std::vector<int>& docs) {
   const std::string pathUtf8 = CUTFConverter::ToUTF8(path);
   const std::vector<int32_t> atPath =
       FindByPath(mQuorval, mIndexMajorVersion, mIndexMinorVersion, pathUtf8);
 
   std::string folder = pathUtf8;
-  folder += static_cast<char>(PathSeparatorOf(path));
+  folder += static_cast<char>(NameFields::PathSeparatorOf(path));
   // The comparator matches every record whose path begins with the key's while this is on.
   mDocDataCallbacks.SetPrefixMatch(true);
   try {

@@ -108,8 +108,8 @@ void Indexer::HandleBlacklist(mxml_node_t* element) {
 }
 
 void Indexer::RecordSeenDocument(int32_t docID) {
-  if (mCollectSeenDocuments && !mPruningUnsafe && !mCrawlerQueue.empty() &&
-      mCrawlerQueue.front().Kind == 1 && mCrawlerQueue.front().Phase == kPhaseUpdate) {
-    mSeenDocuments.push_back(docID);
+  if (mCrawl.CollectSeenDocuments && !mCrawl.PruningUnsafe && !mCrawl.Queue.empty() &&
+      mCrawl.Queue.front().Kind == 1 && mCrawl.Queue.front().Phase == kPhaseUpdate) {
+    mCrawl.SeenDocuments.push_back(docID);
   }
 }

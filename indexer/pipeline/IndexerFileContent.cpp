@@ -60,8 +60,8 @@ void Indexer::HandleFileContent(mxml_node_t* fileContent, std::string& label) {
   std::string path;
   if (!XMLHelper::GetString(fileContent, EP::fileContentPath, path)) return;
   label += " " + path;
-  mLastContentPath = path;
-  const bool skip = !spaceOK || mAbortRequested;
+  mCrawl.LastContentPath = path;
+  const bool skip = !spaceOK || mCrawl.AbortRequested;
 
   int position = 0;
   long long queuedSize = 0;
@@ -144,7 +144,7 @@ void Indexer::HandleFileContent(mxml_node_t* fileContent, std::string& label) {
       // and the update must not prune it as unseen.
       RecordSeenDocument(queued.DocID);
     }
-    if (mStatusCode == 201) ++mItemsDone;
+    if (mCrawl.StatusCode == 201) ++mCrawl.ItemsDone;
   }
   logUnqueued();
 

@@ -26,7 +26,7 @@ struct OwnedRecord {
 }  // namespace
 
 void Indexer::HandleFileRef(mxml_node_t* fileRef, std::string& label) {
-  if (!CheckAvailbleDiskSpace(false, false) || mAbortRequested) return;
+  if (!CheckAvailbleDiskSpace(false, false) || mCrawl.AbortRequested) return;
 
   std::string path;
   int64_t modifDate = 0, creationDate = 0, attribDate = 0, size = 0;
@@ -41,9 +41,9 @@ void Indexer::HandleFileRef(mxml_node_t* fileRef, std::string& label) {
   }
 
   CrawlerQueueElem s;
-  const bool sessionAtFront = !mCrawlerQueue.empty() && mCrawlerQueue.front().Kind == 1;
+  const bool sessionAtFront = !mCrawl.Queue.empty() && mCrawl.Queue.front().Kind == 1;
   if (sessionAtFront) {
-    s = mCrawlerQueue.front();
+    s = mCrawl.Queue.front();
   } else {
     s.Location.FileTypes = s.Location.LastIndexedFileTypes = 0xFFFFFFFF;
     s.Location.IndexInvisibleFlags = 2;
@@ -71,8 +71,8 @@ void Indexer::HandleFileRef(mxml_node_t* fileRef, std::string& label) {
       extractable = false;
     }
   }
-  ++mItemsSeen;
-  if (extractable) ++mExtractableItemsSeen;
+  ++mCrawl.ItemsSeen;
+  if (extractable) ++mCrawl.ExtractableItemsSeen;
 
   const bool fileLines = mLog && mLog->HasOption(kFileLines);
   if (fileLines) {
@@ -183,12 +183,12 @@ void Indexer::HandleFileRef(mxml_node_t* fileRef, std::string& label) {
     }
     if (commitSeconds > 0) label.insert(0, "(commit " + std::to_string(commitSeconds) + " s) ");
   }
-  if (decision.countsForNextPhase) ++mItemsNextPhase;
+  if (decision.countsForNextPhase) ++mCrawl.ItemsNextPhase;
 
-  if (mCollectSeenDocuments && !mPruningUnsafe && found && stillIndexed && sessionAtFront &&
-      mCrawlerQueue.front().Phase == kPhaseUpdate) {
-    mSeenDocuments.push_back(docID);
+  if (mCrawl.CollectSeenDocuments && !mCrawl.PruningUnsafe && found && stillIndexed && sessionAtFront &&
+      mCrawl.Queue.front().Phase == kPhaseUpdate) {
+    mCrawl.SeenDocuments.push_back(docID);
   }
-  if (mStatusCode == 200 || mStatusCode == 202) ++mItemsDone;
-  mLastCrawledPath = path16;
+  if (mCrawl.StatusCode == 200 || mCrawl.StatusCode == 202) ++mCrawl.ItemsDone;
+  mCrawl.LastCrawledPath = path16;
 }

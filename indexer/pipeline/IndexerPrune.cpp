@@ -2,8 +2,9 @@
 #include <string>
 #include <vector>
 
-#include "Indexer.h"
+#include "IndexerPort.h"
 #include "PruneSets.h"
+#include "SessionEnd.h"
 #include "bedrock/CLogFile.h"
 #include "bedrock/CUTFConverter.h"
 #include "lexon/Quorval.h"
@@ -12,35 +13,36 @@ namespace {
 constexpr uint32_t kPhaseLines = 0x40;
 }  // namespace
 
-void Indexer::PruneOrphanDocuments(const std::u16string& prunePath) {
-  const bool phaseLines = mLog && mLog->HasOption(kPhaseLines);
+void SessionEnd::PruneOrphanDocuments(const std::u16string& prunePath) {
+  CLogFile* log = mPort.GetLog();
+  const bool phaseLines = log && log->HasOption(kPhaseLines);
   const std::vector<int32_t> deleted = mQuorval->GetDeletedDocIDs();
   if (prunePath.empty()) {
-    const PruneKeepSet k = ComputeKeepSet(mSeenDocuments, deleted);
+    const PruneKeepSet k = ComputeKeepSet(mCrawl.SeenDocuments, deleted);
     if (phaseLines) {
       mQuorval->Sort(true, true);
       QuorvalStatistics stats;
       mQuorval->GetStatistics(stats);
       const long d = long(stats.documents), x = long(stats.deletedDocuments);
-      mLog->TimedLog("Removing %ld orphan documents (numberOfDocs=%ld, numberOfDeletedDocs=%ld, "
-                     "existantDocs=%ld ( + %ld redundantly crawled))...\n",
-                     (d - x) - long(k.keep.size()), d, x, long(k.keep.size()),
-                     long(k.Redundant()));
+      log->TimedLog("Removing %ld orphan documents (numberOfDocs=%ld, numberOfDeletedDocs=%ld, "
+                    "existantDocs=%ld ( + %ld redundantly crawled))...\n",
+                    (d - x) - long(k.keep.size()), d, x, long(k.keep.size()),
+                    long(k.Redundant()));
     }
     mQuorval->RemoveAllDocumentsBut(k.keep);
   } else {
     std::vector<int> atPath;
     GetDocsAtAndInsidePath(prunePath, atPath);
     const size_t indexedAtPath = atPath.size();
-    const PruneKeepSet k = ComputeKeepSet(mSeenDocuments, deleted);
+    const PruneKeepSet k = ComputeKeepSet(mCrawl.SeenDocuments, deleted);
     const std::vector<int32_t> orphans = ComputeOrphans(atPath, k.keep);
     if (phaseLines) {
-      mLog->TimedLog("Removing %ld orphan documents in %s (partial update; indexedAtPath=%ld, "
-                     "currentlyAtPath=%ld ( + %ld redundantly crawled))...\n",
-                     long(orphans.size()), CUTFConverter::ToUTF8(prunePath).c_str(),
-                     long(indexedAtPath), long(k.keep.size()), long(k.Redundant()));
+      log->TimedLog("Removing %ld orphan documents in %s (partial update; indexedAtPath=%ld, "
+                    "currentlyAtPath=%ld ( + %ld redundantly crawled))...\n",
+                    long(orphans.size()), CUTFConverter::ToUTF8(prunePath).c_str(),
+                    long(indexedAtPath), long(k.keep.size()), long(k.Redundant()));
     }
     mQuorval->RemoveDocuments(orphans);
   }
-  if (phaseLines) mLog->TimedLog("...done!\n");
+  if (phaseLines) log->TimedLog("...done!\n");
 }

@@ -5,12 +5,16 @@
 
 #include <string>
 
-#include "Indexer.h"
+#include "CrawlQueue.h"
+#include "IndexerEnv.h"
+#include "IndexerPort.h"
 #include "PruneSets.h"
+#include "SessionEnd.h"
 #include "bedrock/CLogFile.h"
 #include "bedrock/CUTFConverter.h"
 #include "common/QuorvalProtocol.h"
 #include "lexon/Quorval.h"
+#include "toolbelt/HierarchicalException.h"
 
 namespace {
 
@@ -19,9 +23,9 @@ constexpr int32_t kPathFlagCheckEmptyLocation = 4;
 
 const char* LocationPhaseWord(int32_t phase) {
   switch (phase) {
-    case Indexer::kPhaseUpdate: return "updates";
-    case Indexer::kPhaseFileNames: return "filenames";
-    case Indexer::kPhaseContents: return "file contents";
+    case kPhaseUpdate: return "updates";
+    case kPhaseFileNames: return "filenames";
+    case kPhaseContents: return "file contents";
     default: return "?";
   }
 }
@@ -39,79 +43,95 @@ bool EmptinessUntrustworthy(const std::string& path) {
 
 }  // namespace
 
-void Indexer::TerminateCrawlerSession() {
-  mQuorval->CrawlSessionEnds();
-  mCrawlingDone = false;
-  mLastCrawledPath.clear();
-  PrepareGetStatus(QuorvalProtocol::kTaskSorting);
-  mQuorval->Sort(true, true);
-  PrepareGetStatus(QuorvalProtocol::kTaskNone);
+SessionEnd::SessionEnd(IndexerEnv& env, IndexerPort& port, CrawlState& crawl, Quorval*& engine,
+                       IndexSettings& settings, std::vector<IndexInfo>& indexInfos,
+                       CrawlQueue& queue, IndexerDocDataCallbacks& docDataCallbacks,
+                       const int32_t& indexMajorVersion, const int32_t& indexMinorVersion)
+    : mEnv(env),
+      mPort(port),
+      mCrawl(crawl),
+      mQuorval(engine),
+      mSettings(settings),
+      mIndexInfos(indexInfos),
+      mQueue(queue),
+      mDocDataCallbacks(docDataCallbacks),
+      mIndexMajorVersion(indexMajorVersion),
+      mIndexMinorVersion(indexMinorVersion) {}
 
-  const bool phaseLines = mLog && mLog->HasOption(kPhaseLines);
-  auto elapsed = [this] { return Now() - mSessionStartTime; };
+void SessionEnd::TerminateCrawlerSession() {
+  CLogFile* log = mPort.GetLog();
+  mQuorval->CrawlSessionEnds();
+  mCrawl.CrawlingDone = false;
+  mCrawl.LastCrawledPath.clear();
+  mHooks.prepareGetStatus(QuorvalProtocol::kTaskSorting);
+  mQuorval->Sort(true, true);
+  mHooks.prepareGetStatus(QuorvalProtocol::kTaskNone);
+
+  const bool phaseLines = log && log->HasOption(kPhaseLines);
+  auto elapsed = [this] { return mEnv.Now() - mCrawl.SessionStartTime; };
   auto logDuration = [&](const char* format, const char* name) {
     const int64_t e = elapsed();
     const int h = int(e / 3600), m = int((e / 60) % 60), sec = int(e % 60);
     if (name) {
-      mLog->TimedLog(format, name, h, m, sec, int(e));
+      log->TimedLog(format, name, h, m, sec, int(e));
     } else {
-      mLog->TimedLog(format, h, m, sec, int(e));
+      log->TimedLog(format, h, m, sec, int(e));
     }
   };
   if (phaseLines) logDuration("Indexing done for location in %02d:%02d:%02d (%d seconds)\n", nullptr);
 
-  if (mCrawlerQueue.empty()) {
-    mAbortRequested = false;
+  if (mCrawl.Queue.empty()) {
+    mCrawl.AbortRequested = false;
     return;
   }
-  bool committed = !mSessionWriteFailed;
-  if (mCrawlerQueue.front().Kind == 1 && !mCrawlerQueue.front().Aborted) {
-    if (phaseLines) mLog->TimedLog("Committing...\n");
+  bool committed = !mCrawl.SessionWriteFailed;
+  if (mCrawl.Queue.front().Kind == 1 && !mCrawl.Queue.front().Aborted) {
+    if (phaseLines) log->TimedLog("Committing...\n");
     committed = Commit() && committed;
     if (phaseLines && committed) {
-      mLog->TimedLog("...Done\n");
+      log->TimedLog("...Done\n");
       logDuration("Indexing + commit done for location %s in %02d:%02d:%02d (%d seconds)\n",
-                  mCrawlerQueue.front().Location.QVDefID.c_str());
+                  mCrawl.Queue.front().Location.QVDefID.c_str());
     }
   }
-  const bool aborted = mAbortRequested;
-  mAbortRequested = false;
+  const bool aborted = mCrawl.AbortRequested;
+  mCrawl.AbortRequested = false;
 
   // A session cut short by a full disk (a write that failed, or the guard's abort) stays at
   // the front of the queue, to be walked again from its start once space is freed: what it
   // could not write is then written, and nothing of it counts as indexed meanwhile.
-  if (mCrawlerQueue.front().Kind == 1 && !mCrawlerQueue.front().Aborted &&
-      (!committed || (aborted && mDiskFull))) {
-    CrawlerQueueElem& s = mCrawlerQueue.front();
-    if (mLog) {
-      mLog->TimedLog("### Indexing %s of %s not completed: %s; it is done again when the disk has "
-                     "room ###\n",
-                     LocationPhaseWord(s.Phase), s.Location.QVDefID.c_str(),
-                     committed ? "stopped, the disk is full" : "its changes could not be written, the disk is full");
+  if (mCrawl.Queue.front().Kind == 1 && !mCrawl.Queue.front().Aborted &&
+      (!committed || (aborted && mCrawl.DiskFull))) {
+    CrawlerQueueElem& s = mCrawl.Queue.front();
+    if (log) {
+      log->TimedLog("### Indexing %s of %s not completed: %s; it is done again when the disk has "
+                    "room ###\n",
+                    LocationPhaseWord(s.Phase), s.Location.QVDefID.c_str(),
+                    committed ? "stopped, the disk is full" : "its changes could not be written, the disk is full");
     }
     s.ResumePath.clear();
     s.ResumeProgress = 0;
-    mCollectSeenDocuments = false;  // an update cut short prunes nothing
-    mSeenDocuments.clear();
-    mSessionWriteFailed = false;
-    mStatusCode = mDiskFull ? 1 : 100;
-    WriteConfigFile(true);
+    mCrawl.CollectSeenDocuments = false;  // an update cut short prunes nothing
+    mCrawl.SeenDocuments.clear();
+    mCrawl.SessionWriteFailed = false;
+    mCrawl.StatusCode = mCrawl.DiskFull ? 1 : 100;
+    mHooks.writeConfig();
     return;
   }
 
-  if (mCrawlerQueue.front().Kind == 1) {
-    const CrawlerQueueElem s = mCrawlerQueue.front();
+  if (mCrawl.Queue.front().Kind == 1) {
+    const CrawlerQueueElem s = mCrawl.Queue.front();
     if (NeedsContentPhase(s.Phase, aborted, s.Location.FileTypes)) {
       CrawlerQueueElem next = s;
       next.Phase = kPhaseContents;
       next.ResumePath.clear();
       next.ResumeProgress = 0;
-      mCrawlerQueue.push_back(next);
+      mCrawl.Queue.push_back(next);
     }
-    mStatusCode = mDiskFull ? 1 : 100;
+    mCrawl.StatusCode = mCrawl.DiskFull ? 1 : 100;
 
     std::u16string signature;
-    GetLocationSignatures(s.Location, signature);
+    mHooks.locationSignature(s.Location, signature);
     IndexInfo* info = nullptr;
     for (IndexInfo& candidate : mIndexInfos) {
       if (candidate.Signature == signature) info = &candidate;
@@ -122,87 +142,88 @@ void Indexer::TerminateCrawlerSession() {
     }
 
     if (aborted) {
-      mCollectSeenDocuments = false;
+      mCrawl.CollectSeenDocuments = false;
     } else {
       if (s.Phase == kPhaseUpdate || s.Phase == kPhaseFileNames) {
-        info->NumberOfItems = int32_t(mItemsSeen);
-        info->NumberOfExtractable = int32_t(mExtractableItemsSeen);
+        info->NumberOfItems = int32_t(mCrawl.ItemsSeen);
+        info->NumberOfExtractable = int32_t(mCrawl.ExtractableItemsSeen);
       } else if (s.Phase == kPhaseContents) {
-        info->NumberOfExtractable = int32_t(mExtractableItemsSeen);
+        info->NumberOfExtractable = int32_t(mCrawl.ExtractableItemsSeen);
       }
-      const bool nextPrunesPath = mCrawlerQueue.size() > 1 && mCrawlerQueue[1].Kind == 2 &&
-                                  !mCrawlerQueue[1].PrunePath.empty();
-      if (mItemsSeen == 0 && !nextPrunesPath && (s.PathFlags & kPathFlagCheckEmptyLocation)) {
+      const bool nextPrunesPath = mCrawl.Queue.size() > 1 && mCrawl.Queue[1].Kind == 2 &&
+                                  !mCrawl.Queue[1].PrunePath.empty();
+      if (mCrawl.ItemsSeen == 0 && !nextPrunesPath && (s.PathFlags & kPathFlagCheckEmptyLocation)) {
         const std::string path = CUTFConverter::ToUTF8(s.Location.Path);
         struct stat st {};
         if (::stat(path.c_str(), &st) == 0 && EmptinessUntrustworthy(path)) {
-          mPruningUnsafe = true;
+          mCrawl.PruningUnsafe = true;
         } else {
           // A location that vanished (an unmounted disk) keeps its documents.
           std::vector<int> docs;
           GetDocsAtAndInsidePath(s.Location.Path, docs);
-          mSeenDocuments.insert(mSeenDocuments.end(), docs.begin(), docs.end());
+          mCrawl.SeenDocuments.insert(mCrawl.SeenDocuments.end(), docs.begin(), docs.end());
         }
       }
     }
 
     for (IndexedLocation& location : mSettings.IndexedLocations) {
-      if (!IdenticalLocationSignatures(location, s.Location)) continue;
+      if (!mHooks.identicalLocations(location, s.Location)) continue;
       if (phaseLines) {
-        mLog->TimedLog("Finished indexing %s of %s: %s (fileTypes=0x%08x, lastFileTypes=0x%08x)\n",
-                       LocationPhaseWord(s.Phase), s.Location.QVDefID.c_str(),
-                       CUTFConverter::ToUTF8(location.Path).c_str(), unsigned(location.FileTypes),
-                       unsigned(location.LastIndexedFileTypes));
+        log->TimedLog("Finished indexing %s of %s: %s (fileTypes=0x%08x, lastFileTypes=0x%08x)\n",
+                      LocationPhaseWord(s.Phase), s.Location.QVDefID.c_str(),
+                      CUTFConverter::ToUTF8(location.Path).c_str(), unsigned(location.FileTypes),
+                      unsigned(location.LastIndexedFileTypes));
       }
       location.LastIndexedFileTypes = location.FileTypes;
       break;
     }
-    mCrawlerQueue.pop_front();
-    WriteConfigFile(true);
+    mCrawl.Queue.pop_front();
+    mHooks.writeConfig();
   }
 
-  if (!mCrawlerQueue.empty() && mCrawlerQueue.front().Kind == 2) {
-    const std::u16string prunePath = mCrawlerQueue.front().PrunePath;
-    mCrawlerQueue.pop_front();
-    mItemsTotal = mPhaseBase = mItemsDone = 0;
-    mLastCrawledPath.clear();
-    if (mCollectSeenDocuments && mPruningUnsafe) {
-      mCollectSeenDocuments = false;
-      mOrphanFilesNotPruned = true;
-    } else if (mCollectSeenDocuments) {
+  if (!mCrawl.Queue.empty() && mCrawl.Queue.front().Kind == 2) {
+    const std::u16string prunePath = mCrawl.Queue.front().PrunePath;
+    mCrawl.Queue.pop_front();
+    mCrawl.ItemsTotal = mCrawl.PhaseBase = mCrawl.ItemsDone = 0;
+    mCrawl.LastCrawledPath.clear();
+    if (mCrawl.CollectSeenDocuments && mCrawl.PruningUnsafe) {
+      mCrawl.CollectSeenDocuments = false;
+      mCrawl.OrphanFilesNotPruned = true;
+    } else if (mCrawl.CollectSeenDocuments) {
       PruneOrphanDocuments(prunePath);
       Commit();  // the removals are as durable as the session's additions
-      mCollectSeenDocuments = false;
-      mSeenDocuments.clear();
-      mOrphanFilesNotPruned = false;
+      mCrawl.CollectSeenDocuments = false;
+      mCrawl.SeenDocuments.clear();
+      mCrawl.OrphanFilesNotPruned = false;
     } else {
-      mOrphanFilesNotPruned = false;
+      mCrawl.OrphanFilesNotPruned = false;
     }
   }
-  if (mCrawlerQueue.empty()) {
-    mLastUpdateStopDate = Now();
-    if (mFirstUpdateStopDate == 0) mFirstUpdateStopDate = mLastUpdateStopDate;
+  if (mCrawl.Queue.empty()) {
+    mCrawl.LastUpdateStopDate = mEnv.Now();
+    if (mCrawl.FirstUpdateStopDate == 0) mCrawl.FirstUpdateStopDate = mCrawl.LastUpdateStopDate;
   }
-  WriteConfigFile(true);
+  mHooks.writeConfig();
   mQuorval->Sort(true, true);
-  if (mCrawlerQueue.empty()) CompactAfterUpdate();
+  if (mCrawl.Queue.empty()) CompactAfterUpdate();
 }
 
-void Indexer::CompactAfterUpdate() {
+void SessionEnd::CompactAfterUpdate() {
+  CLogFile* log = mPort.GetLog();
   // A freshly built index shrinks by about half when compacted; the engine decides whether the
   // update added enough for that, and whether the disk has room.
   auto indexSize = [this] {
     int64_t unused = 0, size = 0;
-    ReadEngineStatistics(unused, unused, unused, size, unused, unused, unused);
+    mQueue.ReadEngineStatistics(unused, unused, unused, size, unused, unused, unused);
     return size;
   };
   try {
     const int64_t before = indexSize();
-    if (mQuorval->CompactIfDue() && mLog) {
-      mLog->TimedLog("Index compacted after the update: %lld KB, was %lld KB\n",
-                     (long long)(indexSize() / 1024), (long long)(before / 1024));
+    if (mQuorval->CompactIfDue() && log) {
+      log->TimedLog("Index compacted after the update: %lld KB, was %lld KB\n",
+                    (long long)(indexSize() / 1024), (long long)(before / 1024));
     }
   } catch (...) {
-    LogException(HierarchicalException::FromCurrentException(), "CompactAfterUpdate");
+    mPort.LogException(HierarchicalException::FromCurrentException(), "CompactAfterUpdate");
   }
 }

@@ -1,7 +1,7 @@
 // Starting crawl sessions: the front of the crawl queue goes to the crawler with
 // "StartCrawling" when the indexer is idle; the statistics of an indexing phase are written
 // when its last session has ended; the free-space guard that every start asks first.
-#include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <cinttypes>
 #include <cstdio>
@@ -10,18 +10,18 @@
 
 #include <mxml.h>
 
+#include "CrawlQueue.h"
+#include "CrawlerLink.h"
 #include "GroupDigits.h"
-#include "Indexer.h"
+#include "IndexerEnv.h"
+#include "IndexerPort.h"
 #include "PruneSets.h"
 #include "SimpleSysCtl.h"
 #include "bedrock/CLogFile.h"
 #include "bedrock/CUTFConverter.h"
 #include "lexon/Quorval.h"
 #include "quorvalopen/XMLHelper.h"
-#if __has_include("CrawlerCommandSender.h")
-#include "CrawlerCommandSender.h"
-#define QV_HAS_CRAWLER_LINK 1
-#endif
+#include "toolbelt/HierarchicalException.h"
 
 namespace {
 
@@ -33,18 +33,18 @@ constexpr int64_t kCrawlerStartRetrySeconds = 10;
 
 const char* PhaseWord(int32_t phase) {
   switch (phase) {
-    case Indexer::kPhaseUpdate: return "updating";
-    case Indexer::kPhaseFileNames: return "filenames";
-    case Indexer::kPhaseContents: return "contents";
+    case kPhaseUpdate: return "updating";
+    case kPhaseFileNames: return "filenames";
+    case kPhaseContents: return "contents";
     default: return "";
   }
 }
 
 const char* LocationPhaseWord(int32_t phase) {
   switch (phase) {
-    case Indexer::kPhaseUpdate: return "updates";
-    case Indexer::kPhaseFileNames: return "filenames";
-    case Indexer::kPhaseContents: return "file contents";
+    case kPhaseUpdate: return "updates";
+    case kPhaseFileNames: return "filenames";
+    case kPhaseContents: return "file contents";
     default: return "?";
   }
 }
@@ -79,9 +79,9 @@ std::string Utf8(const std::u16string& text) {
 
 }  // namespace
 
-void Indexer::ReadEngineStatistics(int64_t& documents, int64_t& deleted, int64_t& words,
-                                   int64_t& indexSize, int64_t& temporarySize,
-                                   int64_t& contents, int64_t& rawFiles) {
+void CrawlQueue::ReadEngineStatistics(int64_t& documents, int64_t& deleted, int64_t& words,
+                                      int64_t& indexSize, int64_t& temporarySize,
+                                      int64_t& contents, int64_t& rawFiles) {
   documents = deleted = words = indexSize = temporarySize = contents = rawFiles = 0;
   if (!mQuorval) return;
   QuorvalStatistics statistics;
@@ -95,103 +95,63 @@ void Indexer::ReadEngineStatistics(int64_t& documents, int64_t& deleted, int64_t
   rawFiles = statistics.storedRawFilesSize;
 }
 
-void Indexer::PutCrawlerCommand(mxml_node_t* element) {
-  if (mCrawlerCommandSinkForTest) {
-    mCrawlerCommandSinkForTest(element);
-    return;
-  }
-#ifdef QV_HAS_CRAWLER_LINK
-  CrawlerCommandSender::Command command;
-  command.code = CrawlerCommandSender::kSend;
-  command.element = element;
-  mCrawlerCommandPipe.Put(command);
-#else
-  mxmlDelete(element);  // no crawler link yet: nobody could read it
-#endif
-}
+bool CrawlQueue::CheckAvailbleDiskSpace(bool forceCheck, bool assumeFull) {
+  CLogFile* log = mPort.GetLog();
+  const int64_t now = mEnv.Now();
+  if (!forceCheck && !assumeFull && now < mNextDiskCheckTime) return !mCrawl.DiskFull;
 
-bool Indexer::CrawlerLinkExists() {
-#ifdef QV_HAS_CRAWLER_LINK
-  StMutexLocker lock(mCrawlerSenderMutex);
-  return mCrawlerSender != nullptr;
-#else
-  return false;
-#endif
-}
-
-bool Indexer::StartCrawlerForSession() {
-  if (mCrawlerStarterForTest) return mCrawlerStarterForTest();
-#ifdef QV_HAS_CRAWLER_LINK
-  return StartCrawlerAndCrawlerThreads();
-#else
-  return false;
-#endif
-}
-
-bool Indexer::CheckAvailbleDiskSpace(bool forceCheck, bool assumeFull) {
-  const int64_t now = Now();
-  if (!forceCheck && !assumeFull && now < mNextDiskCheckTime) return !mDiskFull;
-
-  uint64_t freeBytes = 0;
-  bool known = false;
-  if (mFreeSpaceForTest) {
-    freeBytes = mFreeSpaceForTest();
-    known = true;
+  // The volume of the index folder, else of the package (before the engine has made the
+  // folder); an unknown volume (UINT64_MAX) does not stop indexing.
+  std::string indexFolder = mIndexPath, package;
+  if (mQuorval) mQuorval->GetIndexFiles(indexFolder, package);
+  uint64_t freeBytes = mEnv.FreeBytes(indexFolder);
+  if (freeBytes == UINT64_MAX && indexFolder != mIndexPath &&
+      ::access(indexFolder.c_str(), F_OK) != 0) {
+    freeBytes = mEnv.FreeBytes(mIndexPath);
   }
 #ifdef QUORVAL_TEST_SEAMS
-  if (!known) known = FreeSpaceFromTestFile(freeBytes);
+  FreeSpaceFromTestFile(freeBytes);
 #endif
-  if (!known) {
-    std::string indexFolder = mIndexPath, package;
-    if (mQuorval) mQuorval->GetIndexFiles(indexFolder, package);
-    struct statvfs volume {};
-    if (statvfs(indexFolder.c_str(), &volume) == 0 ||
-        statvfs(mIndexPath.c_str(), &volume) == 0) {
-      freeBytes = uint64_t(volume.f_bavail) * uint64_t(volume.f_frsize);
-    } else {
-      freeBytes = UINT64_MAX;  // an unknown volume does not stop indexing
-    }
-  }
   int64_t unused = 0, indexSize = 0;
   ReadEngineStatistics(unused, unused, unused, indexSize, unused, unused, unused);
   uint64_t needed = DiskSpaceNeeded(uint64_t(std::max<int64_t>(indexSize, 0)), mSameVolume);
   // After a commit that did not fit, room for it too (its size is not known: as much as the
   // index, at least 8 MB), so that the session is not run again only to fail again.
-  if (mLastCommitFailed) needed += std::max<uint64_t>(uint64_t(std::max<int64_t>(indexSize, 0)), 8u << 20);
-  const bool wasFull = mDiskFull;
-  mDiskFull = assumeFull || freeBytes < needed;
-  if (!wasFull && mDiskFull) {
-    if (mStatusCode >= 200 && mStatusCode <= 202) mAbortRequested = true;
-    mStatusCode = 1;
-    PutCrawlerCommand(mxmlNewElement(MXML_NO_PARENT, "AbortCrawling"));
-    if (mLog) {
-      mLog->TimedLog("### Disk full: %llu bytes free, %llu needed for the index; crawling "
-                     "stops until space is freed ###\n",
-                     (unsigned long long)freeBytes, (unsigned long long)needed);
+  if (mCrawl.LastCommitFailed) needed += std::max<uint64_t>(uint64_t(std::max<int64_t>(indexSize, 0)), 8u << 20);
+  const bool wasFull = mCrawl.DiskFull;
+  mCrawl.DiskFull = assumeFull || freeBytes < needed;
+  if (!wasFull && mCrawl.DiskFull) {
+    if (mCrawl.StatusCode >= 200 && mCrawl.StatusCode <= 202) mCrawl.AbortRequested = true;
+    mCrawl.StatusCode = 1;
+    mLink.PutCrawlerCommand(mxmlNewElement(MXML_NO_PARENT, "AbortCrawling"));
+    if (log) {
+      log->TimedLog("### Disk full: %llu bytes free, %llu needed for the index; crawling "
+                    "stops until space is freed ###\n",
+                    (unsigned long long)freeBytes, (unsigned long long)needed);
     }
-  } else if (!mDiskFull && mStatusCode == 1) {
-    mStatusCode = 100;
-    if (mLog) {
-      mLog->TimedLog("Free disk space is enough again (%llu bytes free, %llu needed)\n",
-                     (unsigned long long)freeBytes, (unsigned long long)needed);
+  } else if (!mCrawl.DiskFull && mCrawl.StatusCode == 1) {
+    mCrawl.StatusCode = 100;
+    if (log) {
+      log->TimedLog("Free disk space is enough again (%llu bytes free, %llu needed)\n",
+                    (unsigned long long)freeBytes, (unsigned long long)needed);
     }
   }
   mNextDiskCheckTime = now + kDiskCheckSeconds;
-  return !mDiskFull;
+  return !mCrawl.DiskFull;
 }
 
-void Indexer::WritePhaseStatistics(int64_t elapsed) {
+void CrawlQueue::WritePhaseStatistics(int64_t elapsed) {
   int64_t documents, deleted, words, indexSize, temporarySize, contents, rawFiles;
   ReadEngineStatistics(documents, deleted, words, indexSize, temporarySize, contents, rawFiles);
   const char* word = PhaseWord(mCurrentPhase);
   const char* kind = mPhaseBeganOnEmptyIndex ? "empty" : "existing";
   const int h = int(elapsed / 3600), m = int((elapsed / 60) % 60), s = int(elapsed % 60);
-  const int running = int(ExtractorThreadCount());
-  for (CLogFile* log : {mLog, mBenchLog}) {
-    if (!log) continue;
-    log->TimedLog("Completed indexing phase (%s in %s index) done in %02d:%02d:%02d (%d "
+  const int running = int(mHooks.extractorThreadCount());
+  for (CLogFile* out : {mPort.GetLog(), mBenchLog}) {
+    if (!out) continue;
+    out->TimedLog("Completed indexing phase (%s in %s index) done in %02d:%02d:%02d (%d "
                   "seconds), using %d extractor processes (%d allowed)\n",
-                  word, kind, h, m, s, int(elapsed), running, int(MaxExtractors()));
+                  word, kind, h, m, s, int(elapsed), running, int(mHooks.maxExtractors()));
   }
   if (!mBenchLog) return;
   mBenchLog->Log("Number of documents in the index: %s\n", Grouped(documents).c_str());
@@ -223,93 +183,94 @@ void Indexer::WritePhaseStatistics(int64_t elapsed) {
   }
 }
 
-int64_t Indexer::CrawlQueueWakeTime() {
-  const int64_t now = Now();
+int64_t CrawlQueue::CrawlQueueWakeTime() {
+  const int64_t now = mEnv.Now();
   // While the disk is full the loop wakes for every check, whatever the queue holds.
-  if (mStatusCode == 1) return mNextDiskCheckTime > now ? mNextDiskCheckTime : now;
-  if (mCrawlerQueue.empty()) return 0;
-  if (mStatusCode == 100 && mNextCrawlerStartTry > now && !CrawlerLinkExists()) {
+  if (mCrawl.StatusCode == 1) return mNextDiskCheckTime > now ? mNextDiskCheckTime : now;
+  if (mCrawl.Queue.empty()) return 0;
+  if (mCrawl.StatusCode == 100 && mNextCrawlerStartTry > now && !mLink.CrawlerLinkExists()) {
     return mNextCrawlerStartTry;
   }
   return 0;
 }
 
-void Indexer::CheckCrawlerQueue(bool restartClock) {
-  const bool phaseLines = mLog && mLog->HasOption(kPhaseLines);
+void CrawlQueue::CheckCrawlerQueue(bool restartClock) {
+  CLogFile* log = mPort.GetLog();
+  const bool phaseLines = log && log->HasOption(kPhaseLines);
   if (mPhaseLogStartTime != 0) {
-    const bool goesOn = !mCrawlerQueue.empty() && mCrawlerQueue.front().Kind == 1 &&
-                        mCrawlerQueue.front().Phase == mCurrentPhase;
+    const bool goesOn = !mCrawl.Queue.empty() && mCrawl.Queue.front().Kind == 1 &&
+                        mCrawl.Queue.front().Phase == mCurrentPhase;
     if (!goesOn) {
-      if (phaseLines) WritePhaseStatistics(Now() - mPhaseLogStartTime);
+      if (phaseLines) WritePhaseStatistics(mEnv.Now() - mPhaseLogStartTime);
       mPhaseLogStartTime = 0;
     }
   }
 
   // While the disk is full the cached check (every 10 s) runs on each turn, whatever the
   // queue holds: freeing space brings the status back to idle, and a waiting session starts.
-  if (mStatusCode == 1) CheckAvailbleDiskSpace(false, false);
-  ArchiveIfUpdateDone();
-  if (mStatusCode != 100 || mCrawlerQueue.empty()) return;
+  if (mCrawl.StatusCode == 1) CheckAvailbleDiskSpace(false, false);
+  mHooks.archiveIfUpdateDone();
+  if (mCrawl.StatusCode != 100 || mCrawl.Queue.empty()) return;
 
-  if (mCrawlerQueue.front().Kind == 0) {
-    mCollectSeenDocuments = true;
-    mPruningUnsafe = false;
-    mSeenDocuments.clear();
-    mCrawlerQueue.pop_front();
-    if (mCrawlerQueue.empty()) return;
+  if (mCrawl.Queue.front().Kind == 0) {
+    mCrawl.CollectSeenDocuments = true;
+    mCrawl.PruningUnsafe = false;
+    mCrawl.SeenDocuments.clear();
+    mCrawl.Queue.pop_front();
+    if (mCrawl.Queue.empty()) return;
   }
-  if (mCrawlerQueue.front().Kind != 1) return;
+  if (mCrawl.Queue.front().Kind != 1) return;
   if (!CheckAvailbleDiskSpace(true, false)) return;
 
-  if (!CrawlerLinkExists()) {
-    if (Now() < mNextCrawlerStartTry) return;
+  if (!mLink.CrawlerLinkExists()) {
+    if (mEnv.Now() < mNextCrawlerStartTry) return;
     bool started = false;
     try {
-      started = StartCrawlerForSession();
+      started = mLink.StartCrawlerForSession();
     } catch (...) {
-      LogException(HierarchicalException::FromCurrentException(), "CheckCrawlerQueue");
+      mPort.LogException(HierarchicalException::FromCurrentException(), "CheckCrawlerQueue");
     }
     if (!started) {
       // Sending "StartCrawling" to no crawler would leave a session that never ends.
-      mNextCrawlerStartTry = Now() + kCrawlerStartRetrySeconds;
-      if (mLog) {
-        mLog->TimedLog("### Could not start the crawler; the session stays queued and the "
-                       "start is tried again in %d seconds ###\n",
-                       int(kCrawlerStartRetrySeconds));
+      mNextCrawlerStartTry = mEnv.Now() + kCrawlerStartRetrySeconds;
+      if (log) {
+        log->TimedLog("### Could not start the crawler; the session stays queued and the "
+                      "start is tried again in %d seconds ###\n",
+                      int(kCrawlerStartRetrySeconds));
       }
       return;
     }
   }
 
-  CrawlerQueueElem& s = mCrawlerQueue.front();
-  mItemsSeen = 0;
-  mSessionWriteFailed = false;
-  mExtractableItemsSeen = 0;
+  CrawlerQueueElem& s = mCrawl.Queue.front();
+  mCrawl.ItemsSeen = 0;
+  mCrawl.SessionWriteFailed = false;
+  mCrawl.ExtractableItemsSeen = 0;
   mxml_node_t* start = mxmlNewElement(MXML_NO_PARENT, "StartCrawling");
   XMLHelper::AddString(start, "Path", s.Location.Path, true);
   XMLHelper::AddInt(start, "PathFlags", s.PathFlags);
   XMLHelper::AddInt(start, "FileTypeMask", int32_t(s.Location.FileTypes));
   XMLHelper::AddBool(start, "OnlyExtractable",
                      s.Phase == kPhaseContents || s.Location.OnlyIndexFilenameWhenIndexingContent);
-  WriteStringArrayToNode(start, nullptr, "IgnoreFolder", s.Location.IgnoredFolders);
-  WriteStringArrayToNode(start, nullptr, "OnlyIndexInsideFolderPattern",
+  mHooks.writeStringArray(start, nullptr, "IgnoreFolder", s.Location.IgnoredFolders);
+  mHooks.writeStringArray(start, nullptr, "OnlyIndexInsideFolderPattern",
                          s.Location.OnlyIndexInsideFolderPatterns);
-  WriteStringArrayToNode(start, nullptr, "OnlyIndexFilePattern",
+  mHooks.writeStringArray(start, nullptr, "OnlyIndexFilePattern",
                          s.Location.OnlyIndexFilePatterns);
   XMLHelper::AddInt(start, "IndexInvisibleFlags", s.Location.IndexInvisibleFlags);
-  XMLHelper::AddInt(start, "PauseAfterNbItems", 12 * MaxExtractors());
+  XMLHelper::AddInt(start, "PauseAfterNbItems", 12 * mHooks.maxExtractors());
   int32_t r = 0;
   if (!s.ResumePath.empty()) {
     XMLHelper::AddString(start, "ResumeAtPath", s.ResumePath, true);
     s.ResumePath.clear();
     r = s.ResumeProgress;
     s.ResumeProgress = 0;
-    WriteConfigFile(true);
+    mHooks.writeConfig();
   }
 
-  if (restartClock) mSessionStartTime = Now();
+  if (restartClock) mCrawl.SessionStartTime = mEnv.Now();
   if (mPhaseLogStartTime == 0) {
-    mPhaseLogStartTime = mSessionStartTime != 0 ? mSessionStartTime : Now();
+    mPhaseLogStartTime = mCrawl.SessionStartTime != 0 ? mCrawl.SessionStartTime : mEnv.Now();
     mCurrentPhase = s.Phase;
     if (phaseLines) {
       if (s.Phase == kPhaseUpdate) {
@@ -320,7 +281,7 @@ void Indexer::CheckCrawlerQueue(bool restartClock) {
         mPhaseBeganOnEmptyIndex = documents == 0;
       }
       const char* kind = mPhaseBeganOnEmptyIndex ? "empty" : "existing";
-      mLog->TimedLog("Starting indexing phase (%s in %s index)\n", PhaseWord(s.Phase), kind);
+      log->TimedLog("Starting indexing phase (%s in %s index)\n", PhaseWord(s.Phase), kind);
       if (mBenchLog) {
         mBenchLog->Log("------------------------------------\n");
         mBenchLog->TimedLog("Starting indexing phase (%s in %s index)\n", PhaseWord(s.Phase),
@@ -329,46 +290,46 @@ void Indexer::CheckCrawlerQueue(bool restartClock) {
     }
   }
   if (phaseLines) {
-    mLog->TimedLog("Starting indexing %s for location %s: %s (fileTypes=0x%08x, "
-                   "lastFileTypes=0x%08x)\n",
-                   LocationPhaseWord(s.Phase), s.Location.QVDefID.c_str(),
-                   Utf8(s.Location.Path).c_str(), unsigned(s.Location.FileTypes),
-                   unsigned(s.Location.LastIndexedFileTypes));
+    log->TimedLog("Starting indexing %s for location %s: %s (fileTypes=0x%08x, "
+                  "lastFileTypes=0x%08x)\n",
+                  LocationPhaseWord(s.Phase), s.Location.QVDefID.c_str(),
+                  Utf8(s.Location.Path).c_str(), unsigned(s.Location.FileTypes),
+                  unsigned(s.Location.LastIndexedFileTypes));
   }
-  mNextPeriodicCommitTime = mSessionStartTime + kPeriodicCommitSeconds;
-  mLastCrawledPath.clear();
+  mCrawl.NextPeriodicCommitTime = mCrawl.SessionStartTime + kPeriodicCommitSeconds;
+  mCrawl.LastCrawledPath.clear();
 
   switch (s.Phase) {
     case kPhaseContents:
-      mStatusCode = 201;
+      mCrawl.StatusCode = 201;
       if (s.FirstOfUpdate) {
-        mPhaseBase = mItemsDone = r;
-        mPhaseStartTime = Now();
+        mCrawl.PhaseBase = mCrawl.ItemsDone = r;
+        mCrawl.PhaseStartTime = mEnv.Now();
       }
-      mItemsTotal = mItemsNextPhase;
+      mCrawl.ItemsTotal = mCrawl.ItemsNextPhase;
       break;
     case kPhaseFileNames:
-      mStatusCode = 200;
+      mCrawl.StatusCode = 200;
       if (s.FirstOfUpdate) {
-        mPhaseBase = mItemsDone = r;
-        mItemsNextPhase = 0;
+        mCrawl.PhaseBase = mCrawl.ItemsDone = r;
+        mCrawl.ItemsNextPhase = 0;
       }
-      mItemsTotal = 0;
+      mCrawl.ItemsTotal = 0;
       break;
     case kPhaseUpdate: {
-      mStatusCode = 202;
+      mCrawl.StatusCode = 202;
       int64_t documents, deleted, unused;
       ReadEngineStatistics(documents, deleted, unused, unused, unused, unused, unused);
       if (s.FirstOfUpdate) {
-        mPhaseBase = mItemsDone = r;
-        mPhaseStartTime = Now();
+        mCrawl.PhaseBase = mCrawl.ItemsDone = r;
+        mCrawl.PhaseStartTime = mEnv.Now();
       }
-      mItemsTotal = documents - deleted;
+      mCrawl.ItemsTotal = documents - deleted;
       break;
     }
     default:
       break;
   }
   if (mQuorval) mQuorval->CrawlSessionBegins();
-  PutCrawlerCommand(start);
+  mLink.PutCrawlerCommand(start);
 }

@@ -27,7 +27,7 @@ std::string Admin(QueueIndexer& q, mxml_node_t* command) {
 
 std::vector<int> Kinds(QueueIndexer& q) {
   std::vector<int> kinds;
-  for (const auto& element : q.indexer.CrawlerQueue()) kinds.push_back(element.Kind);
+  for (const auto& element : q.indexer.Queue().CrawlerQueue()) kinds.push_back(element.Kind);
   return kinds;
 }
 
@@ -69,14 +69,14 @@ class UpdatePathTest : public ::testing::TestWithParam<UpdatePathCase> {};
 TEST_P(UpdatePathTest, OneSessionOfThePathBetweenMarkersThatPruneThePath) {
   const UpdatePathCase& c = GetParam();
   QueueIndexer q;
-  const size_t before = q.indexer.CrawlerQueue().size();
+  const size_t before = q.indexer.Queue().CrawlerQueue().size();
   mxml_node_t* command = mxmlNewElement(MXML_NO_PARENT, "UpdatePath");
   XMLHelper::AddString(command, "Path", std::string(queuetest::kDocs) + "/sub");
   if (c.flagsField >= 0) XMLHelper::AddInt(command, "IndexInvisibleFlags", c.flagsField);
   if (c.boolField >= 0) XMLHelper::AddBool(command, "IndexInvisible", c.boolField == 1);
   if (c.kindsField >= 0) XMLHelper::AddInt(command, "IndexedFileKinds", c.kindsField);
   EXPECT_EQ(Admin(q, command), "kActionAdminCommand UpdatePath");
-  const auto& queue = q.indexer.CrawlerQueue();
+  const auto& queue = q.indexer.Queue().CrawlerQueue();
   ASSERT_EQ(queue.size(), before + 3);
   EXPECT_EQ(queue[before].Kind, 0);
   const auto& session = queue[before + 1];
@@ -111,7 +111,7 @@ TEST(UpdatePathTest, IgnoredFoldersGoWithTheSessionAndNoPathQueuesNothing) {
   XMLHelper::AddString(ignored, "Path", "/home/u/other/cache");
   XMLHelper::AddString(ignored, "Path", "/home/u/other/tmp");
   Admin(q, command);
-  const auto& queue = q.indexer.CrawlerQueue();
+  const auto& queue = q.indexer.Queue().CrawlerQueue();
   ASSERT_GE(queue.size(), 2u);
   EXPECT_EQ(queue[queue.size() - 2].Location.IgnoredFolders,
             (std::vector<std::u16string>{u"/home/u/other/cache", u"/home/u/other/tmp"}));
@@ -121,13 +121,13 @@ TEST(SetSettingsTest, ANewLocationIsQueuedAloneAndDisablingOneRestartsTheUpdate)
   QueueIndexer q;
   const Indexer::IndexedLocation docs = Location(u"/home/u/docs");
   q.indexer.Settings().IndexedLocations = {docs};
-  const size_t before = q.indexer.CrawlerQueue().size();
+  const size_t before = q.indexer.Queue().CrawlerQueue().size();
 
   // Only a new enabled location: one session of it, phase 1, every path flag; no restart.
   Tree adding{SetSettings(q, {docs, Location(u"/home/u/more")})};
   ASSERT_TRUE(q.indexer.HandleSetSettings(adding.tree));
-  ASSERT_EQ(q.indexer.CrawlerQueue().size(), before + 1);
-  const auto& added = q.indexer.CrawlerQueue().back();
+  ASSERT_EQ(q.indexer.Queue().CrawlerQueue().size(), before + 1);
+  const auto& added = q.indexer.Queue().CrawlerQueue().back();
   EXPECT_EQ(added.Location.Path, u"/home/u/more");
   EXPECT_EQ(added.PathFlags, 15);
   EXPECT_EQ(added.Phase, Indexer::kPhaseFileNames);
@@ -143,8 +143,8 @@ TEST(SetSettingsTest, ANewLocationIsQueuedAloneAndDisablingOneRestartsTheUpdate)
   EXPECT_NE(std::find(q.crawlerCommands.begin(), q.crawlerCommands.end(), "AbortCrawling"),
             q.crawlerCommands.end());
   std::vector<std::u16string> sessions;
-  for (size_t i = 1; i < q.indexer.CrawlerQueue().size(); ++i) {
-    const auto& element = q.indexer.CrawlerQueue()[i];
+  for (size_t i = 1; i < q.indexer.Queue().CrawlerQueue().size(); ++i) {
+    const auto& element = q.indexer.Queue().CrawlerQueue()[i];
     if (element.Kind == 1) sessions.push_back(element.Location.Path);
   }
   EXPECT_EQ(sessions, (std::vector<std::u16string>{u"/home/u/more"}));

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Indexer.h"
+#include "TestIndexerEnv.h"
 #include "bedrock/CFileSpec.h"
 #include "bedrock/CLogFile.h"
 #include "bedrock/CUTFConverter.h"
@@ -81,7 +82,8 @@ struct QueueIndexer {
   std::string package = folder.Join("Test.qvindex");
   CLogFile log;
   CLogFile bench;
-  Indexer indexer{"/opt/q/QVFileIndexer", {}};
+  TestIndexerEnv env;
+  Indexer indexer{"/opt/q/QVFileIndexer", {}, env};
   std::vector<mxml_node_t*> commands;
   int crawlerStarts = 0;
   bool crawlerStarts_ok = true;
@@ -97,9 +99,9 @@ struct QueueIndexer {
     indexer.SetBenchLogForTest(&bench);
     indexer.SetIndexPathForTest(package);
     indexer.SetExtractorCountForTest(4);
-    indexer.SetCurrentTimeForTest([this] { return now; });
-    indexer.SetCrawlerCommandSinkForTest([this](mxml_node_t* c) { commands.push_back(c); });
-    indexer.SetCrawlerStarterForTest([this] {
+    env.SetNow([this] { return now; });
+    indexer.Link().SetCommandSink([this](mxml_node_t* c) { commands.push_back(c); });
+    indexer.Link().SetStarter([this] {
       ++crawlerStarts;
       return crawlerStarts_ok;
     });
@@ -143,11 +145,11 @@ struct QueueIndexer {
   // The end of the front session as the session end leaves the queue: the session (and the
   // end marker right behind it) go, the indexer is idle again.
   void EndFrontSession() {
-    auto& queue = indexer.CrawlerQueue();
+    auto& queue = indexer.Queue().CrawlerQueue();
     ASSERT_FALSE(queue.empty());
     queue.pop_front();
     if (!queue.empty() && queue.front().Kind == 2) queue.pop_front();
-    indexer.SetStatusCodeForTest(100);
+    indexer.Queue().SetStatusCodeForTest(100);
   }
   std::string Log() const { return ReadWholeFile(folder.Join("indexer.log")); }
   std::string Bench() const { return ReadWholeFile(folder.Join("bench.log")); }
@@ -184,11 +186,11 @@ TEST(CrawlQueueStart, EmptyIndexTwoLocationsSendsOneStartWithTheFirstLocation) {
   EXPECT_EQ(Int(start, "IndexInvisibleFlags"), 3);
   EXPECT_EQ(Int(start, "PauseAfterNbItems"), 48);
   EXPECT_EQ(Children(start, "ResumeAtPath").size(), 0u);
-  EXPECT_EQ(q.indexer.StatusCode(), 200);
+  EXPECT_EQ(q.indexer.Queue().StatusCode(), 200);
   EXPECT_EQ(q.crawlerStarts, 1);
 
   // No markers on an index without documents; the first session carries the flag.
-  const auto& queue = q.indexer.CrawlerQueue();
+  const auto& queue = q.indexer.Queue().CrawlerQueue();
   ASSERT_EQ(queue.size(), 2u);
   EXPECT_EQ(queue[0].Kind, 1);
   EXPECT_TRUE(queue[0].FirstOfUpdate);
@@ -259,23 +261,23 @@ TEST(CrawlQueueResume, ResumePathIsSentOnceAndLeavesConfig) {
 
   q.indexer.ProcessResumeList();
   EXPECT_TRUE(q.indexer.ResumeList().empty());
-  ASSERT_EQ(q.indexer.CrawlerQueue().size(), 2u) << "the disabled entry is dropped";
-  EXPECT_TRUE(q.indexer.CrawlerQueue()[0].FirstOfUpdate);
-  EXPECT_FALSE(q.indexer.CrawlerQueue()[1].FirstOfUpdate);
+  ASSERT_EQ(q.indexer.Queue().CrawlerQueue().size(), 2u) << "the disabled entry is dropped";
+  EXPECT_TRUE(q.indexer.Queue().CrawlerQueue()[0].FirstOfUpdate);
+  EXPECT_FALSE(q.indexer.Queue().CrawlerQueue()[1].FirstOfUpdate);
 
   q.indexer.CheckCrawlerQueue(true);
   ASSERT_EQ(q.Starts().size(), 1u);
   EXPECT_EQ(Children(q.Starts()[0], "ResumeAtPath"),
             std::vector<std::string>{"/data/Docs/m/n.txt"});
-  EXPECT_TRUE(q.indexer.CrawlerQueue()[0].ResumePath.empty());
-  EXPECT_EQ(q.indexer.CrawlerQueue()[0].ResumeProgress, 0);
+  EXPECT_TRUE(q.indexer.Queue().CrawlerQueue()[0].ResumePath.empty());
+  EXPECT_EQ(q.indexer.Queue().CrawlerQueue()[0].ResumeProgress, 0);
   const std::string config = q.Config();
   EXPECT_EQ(config.find("m/n.txt"), std::string::npos) << config;
   EXPECT_EQ(Count(config, "<CrawlerQueueItem>"), 2u);
 
   // The same session started a second time (the crawler went away before it could say
   // where it was): from the beginning.
-  q.indexer.SetStatusCodeForTest(100);
+  q.indexer.Queue().SetStatusCodeForTest(100);
   q.indexer.CheckCrawlerQueue(true);
   ASSERT_EQ(q.Starts().size(), 2u);
   EXPECT_EQ(Children(q.Starts()[1], "ResumeAtPath").size(), 0u);
@@ -284,7 +286,7 @@ TEST(CrawlQueueResume, ResumePathIsSentOnceAndLeavesConfig) {
 TEST(CrawlQueueResume, EmptyResumeListWritesNothing) {
   QueueIndexer q;
   q.indexer.ProcessResumeList();
-  EXPECT_TRUE(q.indexer.CrawlerQueue().empty());
+  EXPECT_TRUE(q.indexer.Queue().CrawlerQueue().empty());
   EXPECT_TRUE(q.Config().empty());
 }
 
@@ -295,19 +297,19 @@ TEST(CrawlQueueExisting, AllLocationsDisabledSendsThePlaceholder) {
   q.OpenIndexWithDocuments(3);
   q.indexer.Settings().IndexedLocations = {Location(u"/a", false), Location(u"/b", false)};
   q.indexer.HandleUpdate(false);
-  ASSERT_EQ(q.indexer.CrawlerQueue().size(), 3u);
-  EXPECT_EQ(q.indexer.CrawlerQueue()[0].Kind, 0);
-  EXPECT_EQ(q.indexer.CrawlerQueue()[1].Kind, 1);
-  EXPECT_EQ(q.indexer.CrawlerQueue()[2].Kind, 2);
-  EXPECT_TRUE(q.indexer.CrawlerQueue()[2].PrunePath.empty());
+  ASSERT_EQ(q.indexer.Queue().CrawlerQueue().size(), 3u);
+  EXPECT_EQ(q.indexer.Queue().CrawlerQueue()[0].Kind, 0);
+  EXPECT_EQ(q.indexer.Queue().CrawlerQueue()[1].Kind, 1);
+  EXPECT_EQ(q.indexer.Queue().CrawlerQueue()[2].Kind, 2);
+  EXPECT_TRUE(q.indexer.Queue().CrawlerQueue()[2].PrunePath.empty());
 
   q.indexer.CheckCrawlerQueue(true);
   ASSERT_EQ(q.Starts().size(), 1u);
   EXPECT_EQ(Text(q.Starts()[0], "Path"), "/FakePath_!&?*");
   EXPECT_EQ(Int(q.Starts()[0], "PathFlags"), 0);
   EXPECT_EQ(Int(q.Starts()[0], "FileTypeMask"), 0);
-  EXPECT_TRUE(q.indexer.CollectSeenDocuments());
-  EXPECT_EQ(q.indexer.StatusCode(), 202);
+  EXPECT_TRUE(q.indexer.Queue().CollectSeenDocuments());
+  EXPECT_EQ(q.indexer.Queue().StatusCode(), 202);
   EXPECT_NE(q.Log().find("Starting indexing phase (updating in existing index)"),
             std::string::npos);
   EXPECT_NE(q.Log().find("Starting indexing updates for location"), std::string::npos);
@@ -319,7 +321,7 @@ TEST(CrawlQueueExisting, NoLocationsQueueNothingAndSkipTheArchive) {
   q.indexer.Settings().ArchiveAfterManualUpdate = true;
   q.indexer.HandleUpdate(false);
   q.indexer.CheckCrawlerQueue(true);
-  EXPECT_TRUE(q.indexer.CrawlerQueue().empty());
+  EXPECT_TRUE(q.indexer.Queue().CrawlerQueue().empty());
   EXPECT_TRUE(q.commands.empty());
   EXPECT_EQ(q.crawlerStarts, 0);
   EXPECT_EQ(q.Log().find("Archive"), std::string::npos);
@@ -359,7 +361,7 @@ struct FrameDriver {
   int prunes = 0;
   // Starts the front session (the start marker, when it is in front, opens a frame).
   void Start() {
-    auto& queue = q.indexer.CrawlerQueue();
+    auto& queue = q.indexer.Queue().CrawlerQueue();
     if (!queue.empty() && queue.front().Kind == 0) walked.clear();
     q.indexer.CheckCrawlerQueue(true);
     ASSERT_FALSE(queue.empty());
@@ -367,7 +369,7 @@ struct FrameDriver {
     walked.insert(Utf8(queue.front().Location.Path));
   }
   void End() {
-    auto& queue = q.indexer.CrawlerQueue();
+    auto& queue = q.indexer.Queue().CrawlerQueue();
     if (queue.size() >= 2 && queue[1].Kind == 2) {
       ++prunes;
       EXPECT_EQ(walked, enabled) << "end marker " << prunes << " prunes an unwalked location";
@@ -401,7 +403,7 @@ TEST_P(CrawlQueueFrames, RepeatedUpdatesNeverPruneAWaitingLocation) {
   }
   for (int u = 1; u < c.updates; ++u) q.indexer.HandleUpdate(false);
 
-  const auto& queue = q.indexer.CrawlerQueue();
+  const auto& queue = q.indexer.Queue().CrawlerQueue();
   std::set<std::string> walkedBeforeFront = d.walked;
   walkedBeforeFront.erase(Utf8(queue.front().Location.Path));
   ExpectEveryFrameWalksEveryLocation(queue, walkedBeforeFront, d.enabled);
@@ -435,7 +437,7 @@ TEST(CrawlQueueFramesEdge, DuplicateRefusedOnlyInsideTheFrameBeingBuilt) {
   q.indexer.Settings().IndexedLocations = {a, b};
   q.indexer.HandleUpdate(false);
   q.indexer.CheckCrawlerQueue(true);  // [a(runs), b, end]
-  auto& queue = q.indexer.CrawlerQueue();
+  auto& queue = q.indexer.Queue().CrawlerQueue();
   ASSERT_EQ(queue.size(), 3u);
 
   // The running front is never compared; a waiting one in an earlier frame is not either.
@@ -457,7 +459,7 @@ TEST(CrawlQueueFramesEdge, AllEnabledAlreadyWaitingLeavesTheStartMarkerAlone) {
   QueueIndexer q;
   q.OpenIndexWithDocuments(2);
   q.indexer.Settings().IndexedLocations = {Location(u"/a")};
-  auto& queue = q.indexer.CrawlerQueue();
+  auto& queue = q.indexer.Queue().CrawlerQueue();
   // A start marker, then /a waiting: a new update's frame would hold /a twice.
   Indexer::CrawlerQueueElem start;
   start.Kind = 0;
@@ -476,9 +478,9 @@ TEST(CrawlQueueFramesEdge, ShortDiskDuringTheUpdatePrunesNothing) {
   q.indexer.Settings().IndexedLocations = {Location(u"/a"), Location(u"/b")};
   // Space for the first session only: the second is refused.
   int checks = 0;
-  q.indexer.SetFreeSpaceForTest([&checks]() -> uint64_t { return ++checks <= 1 ? UINT64_MAX : 0; });
+  q.env.SetFreeBytes([&checks]() -> uint64_t { return ++checks <= 1 ? UINT64_MAX : 0; });
   q.indexer.HandleUpdate(false);
-  auto& queue = q.indexer.CrawlerQueue();
+  auto& queue = q.indexer.Queue().CrawlerQueue();
   size_t ends = 0, sessions = 0;
   for (const auto& element : queue) {
     ends += element.Kind == 2;
@@ -503,7 +505,7 @@ TEST_P(CrawlQueueCrawlerStart, FailedStartKeepsTheSessionAndRetriesLater) {
   q.indexer.Settings().IndexedLocations = {Location(u"/a")};
   q.crawlerStarts_ok = false;
   if (GetParam().throws) {
-    q.indexer.SetCrawlerStarterForTest([&q]() -> bool {
+    q.indexer.Link().SetStarter([&q]() -> bool {
       ++q.crawlerStarts;
       if (!q.crawlerStarts_ok) throw HierarchicalException(FourCC("Indx"), 7, 1, 0);
       return true;
@@ -512,8 +514,8 @@ TEST_P(CrawlQueueCrawlerStart, FailedStartKeepsTheSessionAndRetriesLater) {
   q.indexer.HandleUpdate(false);
   q.indexer.CheckCrawlerQueue(true);
   EXPECT_TRUE(q.commands.empty());
-  EXPECT_EQ(q.indexer.StatusCode(), 100);
-  EXPECT_EQ(q.indexer.CrawlerQueue().size(), 1u);
+  EXPECT_EQ(q.indexer.Queue().StatusCode(), 100);
+  EXPECT_EQ(q.indexer.Queue().CrawlerQueue().size(), 1u);
   EXPECT_NE(q.Log().find("Could not start the crawler"), std::string::npos);
 
   // The main loop wakes for the retry even when no action comes; turns of the loop right
@@ -529,7 +531,7 @@ TEST_P(CrawlQueueCrawlerStart, FailedStartKeepsTheSessionAndRetriesLater) {
   EXPECT_EQ(q.crawlerStarts, 2);
   ASSERT_EQ(q.Starts().size(), 1u);
   EXPECT_EQ(Text(q.Starts()[0], "Path"), "/a");
-  EXPECT_EQ(q.indexer.StatusCode(), 200);
+  EXPECT_EQ(q.indexer.Queue().StatusCode(), 200);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CrawlQueueCrawlerStart,
@@ -542,28 +544,42 @@ TEST(CrawlQueueDisk, FreedSpaceBringsBackIdleAndStartsTheSession) {
   q.OpenIndexWithDocuments(2);  // an index of some size: a full volume matters
   q.indexer.Settings().IndexedLocations = {Location(u"/a")};
   q.indexer.HandleUpdate(false);
-  ASSERT_EQ(q.indexer.CrawlerQueue().size(), 3u);
+  ASSERT_EQ(q.indexer.Queue().CrawlerQueue().size(), 3u);
 
   uint64_t freeBytes = 0;
-  q.indexer.SetFreeSpaceForTest([&freeBytes] { return freeBytes; });
+  q.env.SetFreeBytes([&freeBytes] { return freeBytes; });
   q.now += 20;
   EXPECT_FALSE(q.indexer.CheckAvailbleDiskSpace(true, false));
-  EXPECT_EQ(q.indexer.StatusCode(), 1);
+  EXPECT_EQ(q.indexer.Queue().StatusCode(), 1);
   ASSERT_EQ(q.Names(), std::vector<std::string>{"AbortCrawling"});
   for (int turn = 0; turn < 3; ++turn) {
     q.now += 11;
     q.indexer.CheckCrawlerQueue(true);
   }
-  EXPECT_EQ(q.indexer.StatusCode(), 1);
+  EXPECT_EQ(q.indexer.Queue().StatusCode(), 1);
   EXPECT_EQ(q.indexer.CrawlQueueWakeTime(), q.now + 10) << "the loop wakes for the re-check";
   EXPECT_EQ(q.Starts().size(), 0u);
-  EXPECT_EQ(q.indexer.CrawlerQueue().size(), 3u) << "even the start marker waits";
+  EXPECT_EQ(q.indexer.Queue().CrawlerQueue().size(), 3u) << "even the start marker waits";
 
   freeBytes = UINT64_MAX;
   q.now += 11;
   q.indexer.CheckCrawlerQueue(true);
   EXPECT_EQ(q.Starts().size(), 1u);
-  EXPECT_EQ(q.indexer.StatusCode(), 202);
+  EXPECT_EQ(q.indexer.Queue().StatusCode(), 202);
+}
+
+TEST(CrawlQueueDisk, TheGuardAsksTheVolumeOfTheIndex) {
+  QueueIndexer q;
+  q.env.SetFreeBytes(UINT64_MAX);
+  // No index yet: the package of the params.
+  EXPECT_TRUE(q.indexer.CheckAvailbleDiskSpace(true, false));
+  EXPECT_EQ(q.env.LastFreeBytesPath(), q.package);
+  // An open index: the folder the engine writes.
+  q.OpenIndexWithDocuments(1);
+  std::string indexFolder, package;
+  q.engine->GetIndexFiles(indexFolder, package);
+  EXPECT_TRUE(q.indexer.CheckAvailbleDiskSpace(true, false));
+  EXPECT_EQ(q.env.LastFreeBytesPath(), indexFolder);
 }
 
 // ---- phase statistics ----
@@ -624,12 +640,12 @@ class CrawlQueueBackPressure : public ::testing::TestWithParam<PressureCase> {};
 
 TEST_P(CrawlQueueBackPressure, ResumeAtThreeTimesTheExtractors) {
   QueueIndexer q;  // 4 extractors
-  q.indexer.SetCrawlingPaused(true);
-  q.indexer.CheckCrawlerBackPressure(GetParam().extractionQueue);
-  EXPECT_EQ(!q.indexer.CrawlingPaused(), GetParam().resumes);
+  q.indexer.Queue().SetCrawlingPaused(true);
+  q.indexer.Queue().CheckCrawlerBackPressure(GetParam().extractionQueue);
+  EXPECT_EQ(!q.indexer.Queue().CrawlingPaused(), GetParam().resumes);
   EXPECT_EQ(q.Names(), GetParam().resumes ? std::vector<std::string>{"ResumeCrawling"}
                                           : std::vector<std::string>{});
-  q.indexer.CheckCrawlerBackPressure(0);  // once resumed, not again
+  q.indexer.Queue().CheckCrawlerBackPressure(0);  // once resumed, not again
   EXPECT_EQ(q.commands.size(), 1u);
 }
 
@@ -647,9 +663,9 @@ TEST(CrawlQueueAbort, AbortAllKeepsOnlyTheRunningSession) {
   q.indexer.CheckCrawlerQueue(true);
   q.indexer.AbortAndRemoveAllLocationsFromQueue();
   EXPECT_EQ(q.Names(), (std::vector<std::string>{"StartCrawling", "AbortCrawling"}));
-  ASSERT_EQ(q.indexer.CrawlerQueue().size(), 1u);
-  EXPECT_TRUE(q.indexer.CrawlerQueue()[0].Aborted);
-  EXPECT_TRUE(q.indexer.AbortRequested());
+  ASSERT_EQ(q.indexer.Queue().CrawlerQueue().size(), 1u);
+  EXPECT_TRUE(q.indexer.Queue().CrawlerQueue()[0].Aborted);
+  EXPECT_TRUE(q.indexer.Queue().AbortRequested());
   EXPECT_EQ(Count(q.Log(), "Aborting indexing"), 2u);
 }
 
@@ -662,12 +678,12 @@ TEST(CrawlQueueAbort, AbortOneLocationKeepsMarkersAndOthers) {
   q.indexer.CheckCrawlerQueue(true);  // [a(runs), b, end]
   q.indexer.AbortAndRemoveLocationFromQueue(b);
   EXPECT_EQ(q.Names(), std::vector<std::string>{"StartCrawling"}) << "b did not run";
-  ASSERT_EQ(q.indexer.CrawlerQueue().size(), 2u);
-  EXPECT_EQ(q.indexer.CrawlerQueue()[1].Kind, 2);
+  ASSERT_EQ(q.indexer.Queue().CrawlerQueue().size(), 2u);
+  EXPECT_EQ(q.indexer.Queue().CrawlerQueue()[1].Kind, 2);
   q.indexer.AbortAndRemoveLocationFromQueue(a);
   EXPECT_EQ(q.Names(), (std::vector<std::string>{"StartCrawling", "AbortCrawling"}));
-  EXPECT_FALSE(q.indexer.CrawlerQueue()[0].Aborted);
-  EXPECT_TRUE(q.indexer.AbortRequested());
+  EXPECT_FALSE(q.indexer.Queue().CrawlerQueue()[0].Aborted);
+  EXPECT_TRUE(q.indexer.Queue().AbortRequested());
 }
 
 struct QuitCase {

@@ -142,12 +142,12 @@ void WaitUntilDead(pid_t pid) {
 
 TEST(CrawlerLaunchTest, RealCrawlerIsLaunchedGreetedAndLogged) {
   LinkFixture f(kRealCrawler);
-  ASSERT_TRUE(f.indexer->StartCrawlerAndCrawlerThreads());
-  const int pid = f.indexer->CrawlerPID();
+  ASSERT_TRUE(f.indexer->Link().StartCrawlerAndCrawlerThreads());
+  const int pid = f.indexer->Link().CrawlerPID();
   EXPECT_GT(pid, 0);
-  EXPECT_EQ(f.indexer->CrawlerMajorVersion(), 1);
-  EXPECT_EQ(f.indexer->CrawlerMinorVersion(), 1);
-  EXPECT_TRUE(f.indexer->CrawlerLinkRunning());
+  EXPECT_EQ(f.indexer->Link().CrawlerMajorVersion(), 1);
+  EXPECT_EQ(f.indexer->Link().CrawlerMinorVersion(), 1);
+  EXPECT_TRUE(f.indexer->Link().CrawlerLinkRunning());
   const std::string log = f.Log();
   const std::string expected = "launching crawler\n    OK (pid=" + std::to_string(pid) +
                                ")\ntrying to connect to crawler\n    OK\n";
@@ -155,7 +155,7 @@ TEST(CrawlerLaunchTest, RealCrawlerIsLaunchedGreetedAndLogged) {
   // The crawler opens its own log in the package named on params line 3.
   EXPECT_TRUE(Exists(f.package + "/QuorvalCrawlerOnly.log"));
   f.indexer->StopCrawlerLink();
-  EXPECT_FALSE(f.indexer->CrawlerLinkRunning());
+  EXPECT_FALSE(f.indexer->Link().CrawlerLinkRunning());
   WaitUntilDead(pid);  // closing the connection ends the crawler
   EXPECT_FALSE(CProcessServices::GetProcessServices().IsRunning(pid));
 }
@@ -165,7 +165,7 @@ TEST(CrawlerLaunchTest, ParamsFilesAndGreetingAsTheCrawlerSeesThem) {
   LinkFixture f(kFakeCrawler, "Secret Key Text");
   const std::string record = f.folder.Join("record");
   FakeEnvironment::Set("QV_FAKE_CRAWLER_RECORD", record);
-  ASSERT_TRUE(f.indexer->StartCrawlerAndCrawlerThreads());
+  ASSERT_TRUE(f.indexer->Link().StartCrawlerAndCrawlerThreads());
   EXPECT_EQ(ReadAll(record + ".params"), "0\nSecret Key Text\n" + f.package + "\n0\n");
   const std::string facts = ReadAll(record + ".facts");
   EXPECT_NE(facts.find("params=600\n"), std::string::npos) << facts;
@@ -188,7 +188,7 @@ TEST(CrawlerLaunchTest, FixedPortIsHandedToTheCrawler) {
   }
   LinkFixture f(kRealCrawler);
   f.indexer->SetCrawlerPortForTest(port, true);
-  ASSERT_TRUE(f.indexer->StartCrawlerAndCrawlerThreads());
+  ASSERT_TRUE(f.indexer->Link().StartCrawlerAndCrawlerThreads());
   EXPECT_EQ(f.indexer->CrawlerPort(), port);
 }
 
@@ -210,21 +210,21 @@ TEST_P(HandshakeTest, AnswerAndVersionDecide) {
   const std::string record = f.folder.Join("record");
   FakeEnvironment::Set("QV_FAKE_CRAWLER_RECORD", record);
   if (c.refusedWhat == 0) {
-    ASSERT_TRUE(f.indexer->StartCrawlerAndCrawlerThreads());
-    EXPECT_EQ(f.indexer->CrawlerMajorVersion(), c.major);
-    EXPECT_EQ(f.indexer->CrawlerMinorVersion(), c.minor);
+    ASSERT_TRUE(f.indexer->Link().StartCrawlerAndCrawlerThreads());
+    EXPECT_EQ(f.indexer->Link().CrawlerMajorVersion(), c.major);
+    EXPECT_EQ(f.indexer->Link().CrawlerMinorVersion(), c.minor);
     return;
   }
   try {
-    f.indexer->StartCrawlerAndCrawlerThreads();
+    f.indexer->Link().StartCrawlerAndCrawlerThreads();
     FAIL() << "accepted";
   } catch (const HierarchicalException& e) {
     EXPECT_EQ(e.First().classCode, FourCC("Indx"));
     EXPECT_EQ(e.First().what, c.refusedWhat);
     EXPECT_EQ(e.First().when, 3);
   }
-  EXPECT_EQ(f.indexer->CrawlerPID(), 0);
-  EXPECT_FALSE(f.indexer->CrawlerLinkRunning());
+  EXPECT_EQ(f.indexer->Link().CrawlerPID(), 0);
+  EXPECT_FALSE(f.indexer->Link().CrawlerLinkRunning());
   const std::string facts = ReadAll(record + ".facts");
   const pid_t pid = pid_t(std::atoi(facts.c_str() + facts.find("pid=") + 4));
   ASSERT_GT(pid, 0);
@@ -250,7 +250,7 @@ TEST(CrawlerLaunchTest, CrawlerDyingBeforeItsPortIsSeenAtOnce) {
   const std::string record = f.folder.Join("record");
   FakeEnvironment::Set("QV_FAKE_CRAWLER_RECORD", record);
   try {
-    f.indexer->StartCrawlerAndCrawlerThreads();
+    f.indexer->Link().StartCrawlerAndCrawlerThreads();
     FAIL() << "started";
   } catch (const HierarchicalException& e) {
     const long long seen = std::chrono::duration_cast<std::chrono::microseconds>(
@@ -265,7 +265,7 @@ TEST(CrawlerLaunchTest, CrawlerDyingBeforeItsPortIsSeenAtOnce) {
     EXPECT_LT(seen - died, 1000000);
   }
   EXPECT_NE(f.Log().find("crawler has exited immediately!\n"), std::string::npos);
-  EXPECT_FALSE(f.indexer->CrawlerLinkRunning());
+  EXPECT_FALSE(f.indexer->Link().CrawlerLinkRunning());
 }
 
 TEST(CrawlerLaunchTest, CrawlerNeverWritingItsPortFailsWithinTheBound) {
@@ -273,10 +273,10 @@ TEST(CrawlerLaunchTest, CrawlerNeverWritingItsPortFailsWithinTheBound) {
   LinkFixture f(kFakeCrawler);
   const std::string record = f.folder.Join("record");
   FakeEnvironment::Set("QV_FAKE_CRAWLER_RECORD", record);
-  f.indexer->SetCrawlerWaitBoundsForTest(2, 2);
+  f.indexer->Link().SetWaitBounds(2, 2);
   const auto start = std::chrono::steady_clock::now();
   try {
-    f.indexer->StartCrawlerAndCrawlerThreads();
+    f.indexer->Link().StartCrawlerAndCrawlerThreads();
     FAIL() << "started";
   } catch (const HierarchicalException& e) {
     EXPECT_EQ(e.First().classCode, FourCC("Indx"));
@@ -289,21 +289,21 @@ TEST(CrawlerLaunchTest, CrawlerNeverWritingItsPortFailsWithinTheBound) {
   ASSERT_GT(pid, 0);
   WaitUntilDead(pid);
   EXPECT_FALSE(CProcessServices::GetProcessServices().IsRunning(pid));
-  EXPECT_EQ(f.indexer->CrawlerPID(), 0);
+  EXPECT_EQ(f.indexer->Link().CrawlerPID(), 0);
 }
 
 TEST(CrawlerLaunchTest, ProgramThatCannotStartGivesNoLink) {
   LinkFixture f("/nonexistent/QVFileCrawler");
   bool started = true;
   try {
-    started = f.indexer->StartCrawlerAndCrawlerThreads();
+    started = f.indexer->Link().StartCrawlerAndCrawlerThreads();
   } catch (const HierarchicalException& e) {
     // A launch that forks and then fails to run the program is a crawler that died at once.
     started = false;
     EXPECT_EQ(e.First().what, 5);
   }
   EXPECT_FALSE(started);
-  EXPECT_FALSE(f.indexer->CrawlerLinkRunning());
+  EXPECT_FALSE(f.indexer->Link().CrawlerLinkRunning());
 }
 
 // ---- command sender and result receiver --------------------------------------------------
@@ -312,11 +312,11 @@ TEST(CrawlerLinkTest, EachStartCrawlingReachesTheRealCrawlerAndEndsWithCrawlingD
   LinkFixture f(kRealCrawler);
   const std::string walk = f.folder.Join("walk");
   ::mkdir(walk.c_str(), 0755);
-  ASSERT_TRUE(f.indexer->StartCrawlerAndCrawlerThreads());
+  ASSERT_TRUE(f.indexer->Link().StartCrawlerAndCrawlerThreads());
   // The crawler takes only "CrawlerCommand" documents and runs one walk per "StartCrawling":
   // two "CrawlingDone" results prove that both commands arrived, each well framed.
   for (int i = 0; i < 2; ++i) {
-    f.indexer->CrawlerCommandPipe().Put({CrawlerCommandSender::kSend, StartCrawling(walk)});
+    f.indexer->Link().CrawlerCommandPipe().Put({CrawlerCommandSender::kSend, StartCrawling(walk)});
   }
   for (int i = 0; i < 2; ++i) {
     auto action = f.NextAction(IndexerAction::kActionCrawlerResult);
@@ -363,8 +363,9 @@ void SendText(CNetConnection& connection, const std::string& xml) {
 TEST(CrawlerLinkTest, ReceiverSplitsCrawlerResultsAndIgnoresOtherRoots) {
   LinkFixture f(kRealCrawler);
   LoopbackPair pair;
-  auto* receiver = new CrawlerResultReceiver(f.indexer->CrawlerReceiverSlot(),
-                                             f.indexer->CrawlerReceiverMutex(), f.indexer.get(),
+  CrawlerLink& link = f.indexer->Link();
+  auto* receiver = new CrawlerResultReceiver(link.CrawlerReceiverSlot(),
+                                             link.CrawlerReceiverMutex(), *f.indexer,
                                              pair.near.get());
   receiver->Start();
   SendText(*pair.far, "<ExtractorResult><FileReference><Path>/x</Path></FileReference>"
@@ -392,7 +393,7 @@ TEST(CrawlerLinkTest, ReceiverSplitsCrawlerResultsAndIgnoresOtherRoots) {
   EXPECT_EQ(exited, 1);
   EXPECT_EQ(names, (std::vector<std::string>{"FileReference /one", "PrivilegeError /two",
                                              "CrawlingDone "}));
-  while (f.indexer->CrawlerLinkRunning()) CThread::Sleep(0.01);
+  while (f.indexer->Link().CrawlerLinkRunning()) CThread::Sleep(0.01);
   EXPECT_FALSE(f.indexer->ActionPipe().TimedGet(&action, 200000));  // nothing after the 2001
 }
 
@@ -402,8 +403,9 @@ TEST(CrawlerLinkTest, ReceiverGivesUpAfterAFewFailuresInARowInsteadOfFlooding) {
   // With the action pipe aborted every result fails to be posted: a failure that is no
   // broken stream, again and again.
   f.indexer->ActionPipe().Abort();
-  auto* receiver = new CrawlerResultReceiver(f.indexer->CrawlerReceiverSlot(),
-                                             f.indexer->CrawlerReceiverMutex(), f.indexer.get(),
+  CrawlerLink& link = f.indexer->Link();
+  auto* receiver = new CrawlerResultReceiver(link.CrawlerReceiverSlot(),
+                                             link.CrawlerReceiverMutex(), *f.indexer,
                                              pair.near.get());
   receiver->Start();
   for (int i = 0; i < 3 * CrawlerResultReceiver::kMaxConsecutiveFailures; ++i) {
@@ -414,10 +416,10 @@ TEST(CrawlerLinkTest, ReceiverGivesUpAfterAFewFailuresInARowInsteadOfFlooding) {
     }
   }
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (f.indexer->CrawlerLinkRunning() && std::chrono::steady_clock::now() < end) {
+  while (f.indexer->Link().CrawlerLinkRunning() && std::chrono::steady_clock::now() < end) {
     CThread::Sleep(0.01);
   }
-  EXPECT_FALSE(f.indexer->CrawlerLinkRunning());  // ended although the peer is still there
+  EXPECT_FALSE(f.indexer->Link().CrawlerLinkRunning());  // ended although the peer is still there
   int reported = 0;
   std::exception* exception = nullptr;
   while (f.indexer->ExceptionPipe().TimedGet(&exception, 0)) {
@@ -434,11 +436,13 @@ TEST(CrawlerLinkTest, ReceiverGivesUpAfterAFewFailuresInARowInsteadOfFlooding) {
 TEST(CrawlerLinkTest, SenderWrapsEachCommandAndEndsWhenThePipeIsAborted) {
   LinkFixture f(kRealCrawler);
   LoopbackPair pair;
-  auto* sender = new CrawlerCommandSender(f.indexer->CrawlerSenderSlot(),
-                                          f.indexer->CrawlerSenderMutex(), f.indexer.get(),
+  CrawlerLink& link = f.indexer->Link();
+  auto* sender = new CrawlerCommandSender(link.CrawlerSenderSlot(), link.CrawlerSenderMutex(),
+                                          *f.indexer, link.CrawlerCommandPipe(),
+                                          link.CrawlerReceiverSlot(), link.CrawlerReceiverMutex(),
                                           pair.near.release());
   sender->Start();
-  auto& pipe = f.indexer->CrawlerCommandPipe();
+  auto& pipe = f.indexer->Link().CrawlerCommandPipe();
   pipe.Put({CrawlerCommandSender::kSend, StartCrawling("/first")});
   pipe.Put({CrawlerCommandSender::kSend, nullptr});  // nothing to send
   pipe.Put({0x02000000, mxmlNewElement(MXML_NO_PARENT, "ResumeCrawling")});  // not a command
@@ -489,12 +493,12 @@ TEST(CrawlerExitTest, KilledCrawlerIsRelaunchedAndGreeted) {
   LinkFixture f(kRealCrawler);
   const std::string walk = f.folder.Join("walk");
   ::mkdir(walk.c_str(), 0755);
-  ASSERT_TRUE(f.indexer->StartCrawlerAndCrawlerThreads());
-  const int first = f.indexer->CrawlerPID();
-  f.indexer->CrawlerCommandPipe().Put({CrawlerCommandSender::kSend, StartCrawling(walk)});
+  ASSERT_TRUE(f.indexer->Link().StartCrawlerAndCrawlerThreads());
+  const int first = f.indexer->Link().CrawlerPID();
+  f.indexer->Link().CrawlerCommandPipe().Put({CrawlerCommandSender::kSend, StartCrawling(walk)});
   ASSERT_TRUE(f.NextAction(IndexerAction::kActionCrawlerResult).has_value());  // linked
   const std::string resumeAt = walk + "/f42";
-  f.indexer->SetLastContentPathForTest(resumeAt);
+  f.indexer->Crawl().LastContentPath = resumeAt;
   ASSERT_EQ(::kill(first, SIGKILL), 0);
 
   ASSERT_TRUE(HandleUntilCrawlerExit(*f.indexer));
@@ -504,17 +508,17 @@ TEST(CrawlerExitTest, KilledCrawlerIsRelaunchedAndGreeted) {
   EXPECT_NE(log.find("    will resume at path " + resumeAt + "\n"), std::string::npos) << log;
   EXPECT_EQ(f.indexer->ResumePath(), CUTFConverter::ToUTF16(resumeAt));
   EXPECT_FALSE(f.indexer->QuitRequested());
-  const int second = f.indexer->CrawlerPID();
+  const int second = f.indexer->Link().CrawlerPID();
   EXPECT_GT(second, 0);
   EXPECT_NE(second, first);
-  EXPECT_TRUE(f.indexer->CrawlerLinkRunning());
+  EXPECT_TRUE(f.indexer->Link().CrawlerLinkRunning());
   const size_t relaunch = log.find("launching crawler\n    OK (pid=" + std::to_string(second) +
                                    ")\ntrying to connect to crawler\n    OK\n");
   EXPECT_NE(relaunch, std::string::npos) << log;
   EXPECT_EQ(log.find("failed to relaunch"), std::string::npos);
 
   // The new link carries commands and results.
-  f.indexer->CrawlerCommandPipe().Put({CrawlerCommandSender::kSend, StartCrawling(walk)});
+  f.indexer->Link().CrawlerCommandPipe().Put({CrawlerCommandSender::kSend, StartCrawling(walk)});
   auto action = f.NextAction(IndexerAction::kActionCrawlerResult);
   ASSERT_TRUE(action.has_value());
   // The walked folder itself is reported first (the request reports every item).
@@ -529,13 +533,13 @@ TEST(CrawlerExitTest, KilledCrawlerIsRelaunchedAndGreeted) {
 
 TEST(CrawlerExitTest, CrawlerThatCannotBeRelaunchedStopsTheIndexer) {
   LinkFixture f(kRealCrawler);
-  ASSERT_TRUE(f.indexer->StartCrawlerAndCrawlerThreads());
-  const int first = f.indexer->CrawlerPID();
+  ASSERT_TRUE(f.indexer->Link().StartCrawlerAndCrawlerThreads());
+  const int first = f.indexer->Link().CrawlerPID();
   f.indexer->SetCrawlerPathForTest(u"/nonexistent/QVFileCrawler");
   ASSERT_EQ(::kill(first, SIGKILL), 0);
   ASSERT_TRUE(HandleUntilCrawlerExit(*f.indexer));
   EXPECT_NE(f.Log().find("    failed to relaunch the crawler\n"), std::string::npos) << f.Log();
   EXPECT_TRUE(f.indexer->QuitRequested());
-  EXPECT_FALSE(f.indexer->CrawlerLinkRunning());
-  EXPECT_EQ(f.indexer->CrawlerQueue().size(), 0u);
+  EXPECT_FALSE(f.indexer->Link().CrawlerLinkRunning());
+  EXPECT_EQ(f.indexer->Queue().CrawlerQueue().size(), 0u);
 }

@@ -116,9 +116,9 @@ TEST(ExtractionQueue, TheSessionEndsOnlyWhenEveryQueuedExtractionCameBack) {
   for (const char* name : {"1.txt", "2.txt", "3.txt", "4.txt"}) q.FileRef(name, 100);
   // One extractor: the paused crawler resumes once at most 3 wait.
   q.Result(mxmlNewElement(MXML_NO_PARENT, "CrawlingPaused"));
-  EXPECT_TRUE(q.indexer.CrawlingPaused());
+  EXPECT_TRUE(q.indexer.Queue().CrawlingPaused());
   q.FileContent("1.txt", u"one");
-  EXPECT_FALSE(q.indexer.CrawlingPaused());
+  EXPECT_FALSE(q.indexer.Queue().CrawlingPaused());
   EXPECT_EQ(q.crawlerCommands.back(), "ResumeCrawling");
   q.WalkDone();
   for (const char* name : {"2.txt", "3.txt"}) {

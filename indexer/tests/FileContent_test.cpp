@@ -112,7 +112,7 @@ TEST(FileContent, TheTextMayComeFromASharedMemoryBlockCutAtItsAnnouncedSize) {
 
 TEST(FileContent, AResultNobodyQueuedIsTheLateReplyOfTheClientWaitingForIt) {
   testsupport::QuorvalTestService service;
-  service.indexer.SetFreeSpaceForTest([] { return UINT64_MAX; });
+  service.env.SetFreeBytes(UINT64_MAX);
   testsupport::QuorvalTestClient client;
   ASSERT_TRUE(client.Open(service.Port()));
   // Listed is not enough: the reply needs the client's result sender, started after it.

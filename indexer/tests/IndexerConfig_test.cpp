@@ -63,7 +63,7 @@ TEST(ConfigTest, RoundTripThroughConfigTemp) {
   second.Location = UserLocation(u"/Mail");
   second.Phase = 1;
   second.PathFlags = 3;
-  writer.indexer.CrawlerQueue() = {first, start, second};
+  writer.indexer.Queue().CrawlerQueue() = {first, start, second};
   writer.indexer.SetResumeForTest(u"/Data/b/c.txt", 42);
   writer.indexer.IndexInfos() = {{u"\u2016/Data", 10, 7}};
   writer.indexer.SetUpdateDatesForTest(1'700'000'000, 1'700'000'600);

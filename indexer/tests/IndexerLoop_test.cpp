@@ -10,6 +10,7 @@
 #include "GroupDigits.h"
 #include "Indexer.h"
 #include "SimpleSysCtl.h"
+#include "TestIndexerEnv.h"
 #include "bedrock/CDateTimeServices.h"
 #include "bedrock/CFileSpec.h"
 #include "bedrock/CLogFile.h"
@@ -32,7 +33,8 @@ IndexerAction::Action MakeAction(int32_t kind, int32_t priority, const char* ele
 struct LoggedIndexer {
   TempFolder folder;
   CLogFile log;
-  Indexer indexer{"/opt/quorval/bin/QVFileIndexer", {}};
+  TestIndexerEnv env;
+  Indexer indexer{"/opt/quorval/bin/QVFileIndexer", {}, env};
   LoggedIndexer() {
     log.OpenLogFile(CFileSpec(folder.Join("test.log")));
     indexer.SetLogForTest(&log);
@@ -104,7 +106,7 @@ TEST(ActionOrderTest, ExceptionActionsGoOnToTheNextAction) {
 
 TEST(ExceptionPipeTest, TwentyOneInOneSecondLogTwentyAndStop) {
   LoggedIndexer fixture;
-  fixture.indexer.SetCurrentTimeForTest([] { return int64_t(1'700'000'000); });
+  fixture.env.SetNow(int64_t(1'700'000'000));
   for (int i = 0; i < 21; ++i) {
     fixture.indexer.PutException(new HierarchicalException(FourCC("ExtT"), 2, 2, i, "helper"));
   }
@@ -125,7 +127,7 @@ TEST(ExceptionPipeTest, TwentyOneInOneSecondLogTwentyAndStop) {
 
 TEST(ExceptionPipeTest, TwentyInOneSecondDoNotStop) {
   LoggedIndexer fixture;
-  fixture.indexer.SetCurrentTimeForTest([] { return int64_t(1'700'000'000); });
+  fixture.env.SetNow(int64_t(1'700'000'000));
   for (int i = 0; i < 20; ++i) fixture.indexer.PutException(new std::runtime_error("x"));
   fixture.indexer.LogExceptionPipe();
   EXPECT_FALSE(fixture.indexer.QuitRequested());
@@ -223,14 +225,15 @@ class ScheduleTest : public ::testing::TestWithParam<ScheduleCase> {};
 
 TEST_P(ScheduleTest, NextUpdateTime) {
   const ScheduleCase& c = GetParam();
-  Indexer indexer("/opt/quorval/bin/QVFileIndexer", {});
+  TestIndexerEnv env;
+  Indexer indexer("/opt/quorval/bin/QVFileIndexer", {}, env);
   Indexer::IndexSettings& settings = indexer.Settings();
   settings.UpdateEnabled = c.enabled;
   settings.UpdateDay = c.day;
   settings.UpdateHour = c.hour;
   settings.UpdateMinute = c.minute;
   indexer.SetUpdateDatesForTest(c.lastStart, c.lastStop);
-  indexer.SetCurrentTimeForTest([&c] { return c.now; });
+  env.SetNow(c.now);
   indexer.CalculateNextUpdateTime();
   EXPECT_EQ(indexer.NextUpdateTime(), c.expected);
 }

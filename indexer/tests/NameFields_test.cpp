@@ -5,7 +5,7 @@
 #include <string>
 
 #include "Indexer.h"
-#include "IndexerNameFields.h"
+#include "NameFields.h"
 
 namespace {
 
@@ -37,8 +37,8 @@ class NameFieldsSplit : public ::testing::TestWithParam<SplitCase> {};
 TEST_P(NameFieldsSplit, FileNameWithExtraWordsAndFolderName) {
   const SplitCase& c = GetParam();
   std::u16string fileName, containerName;
-  Indexer::ExtractFileNameAndContainerName(c.path, fileName, containerName,
-                                           Indexer::PathSeparatorOf(c.path));
+  NameFields::ExtractFileNameAndContainerName(c.path, fileName, containerName,
+                                           NameFields::PathSeparatorOf(c.path));
   EXPECT_EQ(Show(fileName), Show(c.fileName));
   EXPECT_EQ(Show(containerName), Show(c.containerName));
 }
@@ -75,7 +75,7 @@ class NameFieldsHangul : public ::testing::TestWithParam<HangulCase> {};
 
 TEST_P(NameFieldsHangul, ConjoiningJamoBecomeSyllables) {
   std::u16string text = GetParam().in;
-  Indexer::RecomposeKoreanHangulSyllablesFromJamos(text);
+  NameFields::RecomposeKoreanHangulSyllablesFromJamos(text);
   EXPECT_EQ(Show(text), Show(GetParam().out));
 }
 
@@ -106,8 +106,8 @@ TEST_P(NameFieldsContainerMode, ParentFolderForm) {
   const ModeCase& c = GetParam();
   const std::u16string location = u"/Users/x/Documents";
   std::u16string fileName, containerName;
-  Indexer::ExtractFileNameAndContainerName(c.path, fileName, containerName, u'/');
-  Indexer::ContainerNameForMode(c.path, location, u'/', c.relative, c.full, containerName);
+  NameFields::ExtractFileNameAndContainerName(c.path, fileName, containerName, u'/');
+  NameFields::ContainerNameForMode(c.path, location, u'/', c.relative, c.full, containerName);
   EXPECT_EQ(Show(containerName), Show(c.expected));
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Indexer.h"
+#include "TestIndexerEnv.h"
 #include "bedrock/CFileSpec.h"
 #include "bedrock/CLogFile.h"
 #include "bedrock/CUTFConverter.h"
@@ -32,7 +33,8 @@ inline constexpr int64_t kModified = 1'700'000'000;
 struct QueueIndexer {
   TempFolder folder;
   CLogFile log;
-  Indexer indexer{"/opt/q/QVFileIndexer", {}};
+  TestIndexerEnv env;
+  Indexer indexer{"/opt/q/QVFileIndexer", {}, env};
   std::vector<std::pair<std::string, int>> extracts;
   std::vector<std::string> crawlerCommands;
   uint64_t freeBytes = UINT64_MAX;
@@ -44,17 +46,17 @@ struct QueueIndexer {
     indexer.SetLogForTest(&log);
     indexer.SetIndexPathForTest(folder.Join("Queue.qvindex"));
     indexer.SetQVDefFoldersForTest({});
-    indexer.SetCurrentTimeForTest([this] { return now; });
-    indexer.SetFreeSpaceForTest([this] { return freeBytes; });
+    env.SetNow([this] { return now; });
+    env.SetFreeBytes([this] { return freeBytes; });
     indexer.SetExtractorCountForTest(1);
     indexer.SetExtractionTimeoutsForTest(30, 300, 60);
     indexer.SetExtractCommandSinkForTest(
         [this](const std::string& path, int timeout) { extracts.emplace_back(path, timeout); });
-    indexer.SetCrawlerCommandSinkForTest([this](mxml_node_t* c) {
+    indexer.Link().SetCommandSink([this](mxml_node_t* c) {
       crawlerCommands.push_back(mxmlGetElement(c));
       mxmlDelete(c);
     });
-    indexer.SetCrawlerStarterForTest([] { return true; });
+    indexer.Link().SetStarter([] { return true; });
     indexer.OpenIndex(indexer.IndexPath());
     StartUpdate();
   }
@@ -68,16 +70,16 @@ struct QueueIndexer {
     session.Location.Enabled = true;
     session.Phase = Indexer::kPhaseUpdate;
     session.FirstOfUpdate = true;
-    indexer.CrawlerQueue().push_back(start);
-    indexer.CrawlerQueue().push_back(session);
-    indexer.CrawlerQueue().push_back(end);
+    indexer.Queue().CrawlerQueue().push_back(start);
+    indexer.Queue().CrawlerQueue().push_back(session);
+    indexer.Queue().CrawlerQueue().push_back(end);
     indexer.CheckCrawlerQueue(true);
-    EXPECT_EQ(indexer.StatusCode(), 202);
-    EXPECT_TRUE(indexer.CollectSeenDocuments());
+    EXPECT_EQ(indexer.Queue().StatusCode(), 202);
+    EXPECT_TRUE(indexer.Queue().CollectSeenDocuments());
   }
   // "CrawlingDone": the session ends (and the update prunes) once the queue is empty.
   void WalkDone() { Result(mxmlNewElement(MXML_NO_PARENT, "CrawlingDone")); }
-  bool SessionRuns() { return !indexer.CrawlerQueue().empty(); }
+  bool SessionRuns() { return !indexer.Queue().CrawlerQueue().empty(); }
   ~QueueIndexer() {
     indexer.SetLogForTest(nullptr);
     indexer.CloseIndex();

@@ -59,7 +59,7 @@ TEST_P(DocsAtPathTest, FindsAtAndInside) {
   indexer.Commit();
 
   std::vector<int> docs = {-7};  // appended to, not replaced
-  indexer.GetDocsAtAndInsidePath(GetParam().path, docs);
+  indexer.SessionEnding().GetDocsAtAndInsidePath(GetParam().path, docs);
   ASSERT_FALSE(docs.empty());
   EXPECT_EQ(docs.front(), -7);
   std::vector<std::string> found;

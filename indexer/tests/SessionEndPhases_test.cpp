@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Indexer.h"
+#include "TestIndexerEnv.h"
 #include "bedrock/CFileSpec.h"
 #include "bedrock/CLogFile.h"
 #include "lexon/Quorval.h"
@@ -46,7 +47,8 @@ struct SessionIndexer {
   TempFolder folder;
   std::string package = folder.Join("Phases.qvindex");
   CLogFile log, bench;
-  Indexer indexer{"/opt/q/QVFileIndexer", {}};
+  TestIndexerEnv env;
+  Indexer indexer{"/opt/q/QVFileIndexer", {}, env};
   std::vector<mxml_node_t*> commands;
   int64_t now = 1'800'000'000;
   BytesComparator comparator;
@@ -60,10 +62,10 @@ struct SessionIndexer {
     indexer.SetBenchLogForTest(&bench);
     indexer.SetIndexPathForTest(package);
     indexer.SetExtractorCountForTest(2);
-    indexer.SetCurrentTimeForTest([this] { return now; });
-    indexer.SetCrawlerCommandSinkForTest([this](mxml_node_t* c) { commands.push_back(c); });
-    indexer.SetCrawlerStarterForTest([] { return true; });
-    indexer.SetFreeSpaceForTest([] { return UINT64_MAX; });
+    env.SetNow([this] { return now; });
+    indexer.Link().SetCommandSink([this](mxml_node_t* c) { commands.push_back(c); });
+    indexer.Link().SetStarter([] { return true; });
+    env.SetFreeBytes(UINT64_MAX);
     int major = 3, minor = 0;
     engine->OpenOrCreate(0x51725674, 0x496E6478, &major, &minor, package.c_str(), "Index", 1, 9,
                          -1, &comparator, nullptr, true, false, 1, "", 1);
@@ -126,7 +128,7 @@ TEST_P(SessionEndPhases, NamesPhaseIsFollowedByContentsOnlyForContentKinds) {
   bool onlyExtractable = true;
   ASSERT_TRUE(XMLHelper::GetBool(s.Starts()[0], "OnlyExtractable", onlyExtractable));
   EXPECT_FALSE(onlyExtractable);
-  EXPECT_EQ(s.indexer.StatusCode(), 200);
+  EXPECT_EQ(s.indexer.Queue().StatusCode(), 200);
 
   s.EndSession(65);
   const std::string names = "Completed indexing phase (filenames in existing index) done in "
@@ -143,8 +145,8 @@ TEST_P(SessionEndPhases, NamesPhaseIsFollowedByContentsOnlyForContentKinds) {
 
   if (!c.contentsPhase) {
     EXPECT_EQ(s.Starts().size(), 1u);
-    EXPECT_TRUE(s.indexer.CrawlerQueue().empty());
-    EXPECT_EQ(s.indexer.StatusCode(), 100);
+    EXPECT_TRUE(s.indexer.Queue().CrawlerQueue().empty());
+    EXPECT_EQ(s.indexer.Queue().StatusCode(), 100);
     return;
   }
   ASSERT_EQ(s.Starts().size(), 2u);
@@ -152,7 +154,7 @@ TEST_P(SessionEndPhases, NamesPhaseIsFollowedByContentsOnlyForContentKinds) {
   EXPECT_EQ(Text(contents, "Path"), "/data/Docs");
   ASSERT_TRUE(XMLHelper::GetBool(contents, "OnlyExtractable", onlyExtractable));
   EXPECT_TRUE(onlyExtractable);
-  EXPECT_EQ(s.indexer.StatusCode(), 201);
+  EXPECT_EQ(s.indexer.Queue().StatusCode(), 201);
   EXPECT_NE(s.Log().find("Starting indexing file contents for location : /data/Docs"),
             std::string::npos);
 
@@ -161,8 +163,8 @@ TEST_P(SessionEndPhases, NamesPhaseIsFollowedByContentsOnlyForContentKinds) {
                            "00:00:03 (3 seconds)"),
             std::string::npos)
       << s.Bench();
-  EXPECT_TRUE(s.indexer.CrawlerQueue().empty()) << "a contents phase has no follower";
-  EXPECT_EQ(s.indexer.StatusCode(), 100);
+  EXPECT_TRUE(s.indexer.Queue().CrawlerQueue().empty()) << "a contents phase has no follower";
+  EXPECT_EQ(s.indexer.Queue().StatusCode(), 100);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -225,7 +227,7 @@ TEST_P(StatusRemaining, TimeRemainingOfTheContentsPhase) {
   SessionIndexer s(0, 0xC5);
   ASSERT_TRUE(s.indexer.QueueCrawlerSession(Location(0x001), 15, 2, u"", 0, false));
   s.indexer.CheckCrawlerQueue(true);
-  ASSERT_EQ(s.indexer.StatusCode(), 201);
+  ASSERT_EQ(s.indexer.Queue().StatusCode(), 201);
   s.indexer.SetProgressForTest(c.done, c.total, c.base, s.now - c.elapsed);
   EXPECT_EQ(s.indexer.RemainingSeconds(), c.remaining);
   mxml_node_t* status = s.indexer.DoGetStatus(0);

@@ -69,10 +69,10 @@ TEST_P(PruneTest, RemovesOnlyUnseen) {
   engine->RemoveDocument(gone);
   indexer.Commit();
 
-  auto& seen = indexer.SeenDocumentsForTest();
+  auto& seen = indexer.Queue().SeenDocumentsForTest();
   seen.push_back(gone);  // seen, then deleted
   for (const auto& path : c.seen) seen.push_back(ids.at(path));
-  indexer.PruneOrphanDocuments(c.prunePath);
+  indexer.SessionEnding().PruneOrphanDocuments(c.prunePath);
   indexer.Commit();
 
   std::vector<std::string> remaining;

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "../TestIndexerEnv.h"
 #include "Indexer.h"
 #include "QuorvalCommandReceiver.h"
 #include "QuorvalListener.h"
@@ -35,7 +36,8 @@ inline bool WaitUntil(const std::function<bool()>& condition, double seconds = 1
 struct QuorvalTestService {
   TempFolder folder;
   CLogFile log;
-  Indexer indexer{"/opt/quorval/bin/QVFileIndexer", {}};
+  TestIndexerEnv env;
+  Indexer indexer{"/opt/quorval/bin/QVFileIndexer", {}, env};
 
   // acceptRemote: a listener bound to every address and open to remote peers; otherwise the
   // indexer's own start (local only, as the default starter settings say).

@@ -3,9 +3,10 @@
 #include <iterator>
 #include <memory>
 
-#include "IndexArchiver.h"
-#include "Indexer.h"
+#include "IndexPackage.h"
+#include "IndexerDocDataCallbacks.h"
 #include "IndexerFiles.h"
+#include "IndexerPort.h"
 #include "bedrock/CFile.h"
 #include "bedrock/CFileSpec.h"
 #include "bedrock/CFolder.h"
@@ -13,6 +14,7 @@
 #include "bedrock/CPreferences.h"
 #include "lexon/Quorval.h"
 #include "quorvalopen/AddQuorvalSharedPrefsSuite.h"
+#include "toolbelt/HierarchicalException.h"
 
 namespace {
 
@@ -62,7 +64,21 @@ void WritePackageMarker(const std::string& packagePath) {
 
 }  // namespace
 
-void Indexer::OpenIndex(const std::string& indexPath) {
+IndexPackage::IndexPackage(IndexerPort& port, Quorval*& engine, int32_t& majorVersion,
+                           int32_t& minorVersion, IndexerDocDataCallbacks& docDataCallbacks,
+                           const IndexSettings& settings, const std::string& indexPath,
+                           const std::string& indexSecret, const int64_t& lastUpdateStopDate)
+    : mPort(port),
+      mQuorval(engine),
+      mIndexMajorVersion(majorVersion),
+      mIndexMinorVersion(minorVersion),
+      mDocDataCallbacks(docDataCallbacks),
+      mSettings(settings),
+      mIndexPath(indexPath),
+      mIndexSecret(indexSecret),
+      mLastUpdateStopDate(lastUpdateStopDate) {}
+
+void IndexPackage::OpenIndex(const std::string& indexPath) {
   if (mQuorval) throw HierarchicalException(FourCC("Indx"), 1, 1);
   try {
     mQuorval = Quorval::New();
@@ -86,9 +102,10 @@ void Indexer::OpenIndex(const std::string& indexPath) {
                            &mDocDataCallbacks, &mDocDataCallbacks, mSettings.StoreContents,
                            mSettings.StoreRawFiles, 1, mIndexSecret.c_str(), 1);
     opened += IndexerFiles::MakePrivate(indexPath);  // what the engine made, whatever the umask
-    if (opened > 0 && mLog) {
-      mLog->TimedLog("the index package was open to other users: %zu files and folders made private\n",
-                     opened);
+    CLogFile* log = mPort.GetLog();
+    if (opened > 0 && log) {
+      log->TimedLog("the index package was open to other users: %zu files and folders made private\n",
+                    opened);
     }
     mDocDataCallbacks.SetVersion(mIndexMajorVersion, mIndexMinorVersion);
     if (uint32_t(mIndexMajorVersion) >= 4) {
@@ -100,8 +117,7 @@ void Indexer::OpenIndex(const std::string& indexPath) {
     mQuorval->SetCacheTuning1(16777216);
     mQuorval->SetCacheTuning2(4096, 128, 4096, 32768, 32768);
     mQuorval->SetCacheTuning3(262144, 256, 262144, 4, 16384, 64);
-    Archiver().StartUploader();
-    mQuorval->SetArchiveNotificationListener(&Archiver());
+    if (mEngineOpened) mEngineOpened(*mQuorval);
   } catch (...) {
     HierarchicalException e = HierarchicalException::FromCurrentException();
     // The engine object goes with the reference: a failed open leaves nothing open.
@@ -115,7 +131,7 @@ void Indexer::OpenIndex(const std::string& indexPath) {
   WritePackageMarker(indexPath);
 }
 
-void Indexer::ReloadPrefs() {
+void IndexPackage::ReloadPrefs() {
   if (!mQuorval) throw HierarchicalException(FourCC("Indx"), 2, 2);
   int64_t maxNewWords = IntegerPref("GarbageFilterNewWordsPerFileMax", 0);
   if (maxNewWords < 100) maxNewWords = 0;

@@ -1,13 +1,14 @@
 // Closing the index, with the export of a content dictionary for the next rebuild.
 #include <string>
 
-#include "Indexer.h"
+#include "IndexPackage.h"
 #include "PruneSets.h"
 #include "bedrock/CFile.h"
 #include "bedrock/CFileSpec.h"
 #include "bedrock/CPreferences.h"
 #include "lexon/Quorval.h"
 #include "quorvalopen/AddQuorvalSharedPrefsSuite.h"
+#include "toolbelt/HierarchicalException.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ constexpr int64_t kDictionaryMaxAge = 2592000;  // 30 days
 
 }  // namespace
 
-void Indexer::StoreLastUpdateDateInEngine() {
+void IndexPackage::StoreLastUpdateDateInEngine() {
   if (!mQuorval || mLastUpdateStopDate == 0) return;
   // Its low 32 bits, most significant byte first.
   const uint32_t low = uint32_t(uint64_t(mLastUpdateStopDate));
@@ -27,7 +28,7 @@ void Indexer::StoreLastUpdateDateInEngine() {
   mQuorval->StoreCallerData(bytes, 4);
 }
 
-void Indexer::CloseIndex() {
+void IndexPackage::CloseIndex() {
   if (!mQuorval) throw HierarchicalException(FourCC("Indx"), 2, 2);
   StoreLastUpdateDateInEngine();
   bool contentLocation = false;

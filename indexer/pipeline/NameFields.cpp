@@ -1,8 +1,7 @@
 // File name and container name fields: the searchable texts made from a document's path.
 // Pure text work on UTF-16 code units; letters and digits are ASCII only, so that the extra
 // words split names the way a user types them ("XMLParser2" -> "XML Parser 2").
-#include "Indexer.h"
-#include "IndexerNameFields.h"
+#include "NameFields.h"
 
 namespace {
 
@@ -60,14 +59,14 @@ void SpaceBoundaries(std::u16string& text) {
 
 }  // namespace
 
-char16_t Indexer::PathSeparatorOf(const std::u16string& path) {
+char16_t NameFields::PathSeparatorOf(const std::u16string& path) {
   for (char16_t c : path) {
     if (c == u'/' || c == u'\\') return c;
   }
   return u'/';
 }
 
-void Indexer::RecomposeKoreanHangulSyllablesFromJamos(std::u16string& text) {
+void NameFields::RecomposeKoreanHangulSyllablesFromJamos(std::u16string& text) {
   if (text.size() < 2) return;
   for (size_t i = 1; i < text.size(); ++i) {
     const char16_t l = text[i - 1];
@@ -84,10 +83,10 @@ void Indexer::RecomposeKoreanHangulSyllablesFromJamos(std::u16string& text) {
   }
 }
 
-void Indexer::ExtractFileNameAndContainerName(const std::u16string& path,
-                                              std::u16string& fileName,
-                                              std::u16string& containerName,
-                                              char16_t separator) {
+void NameFields::ExtractFileNameAndContainerName(const std::u16string& path,
+                                                 std::u16string& fileName,
+                                                 std::u16string& containerName,
+                                                 char16_t separator) {
   const size_t last = path.rfind(separator);
   if (last == std::u16string::npos) {
     fileName = path;
@@ -107,9 +106,10 @@ void Indexer::ExtractFileNameAndContainerName(const std::u16string& path,
   fileName += extra;
 }
 
-void Indexer::ContainerNameForMode(const std::u16string& path, const std::u16string& locationPath,
-                                   char16_t separator, bool relativeMode, bool fullMode,
-                                   std::u16string& containerName) {
+void NameFields::ContainerNameForMode(const std::u16string& path,
+                                      const std::u16string& locationPath, char16_t separator,
+                                      bool relativeMode, bool fullMode,
+                                      std::u16string& containerName) {
   if (!relativeMode && !fullMode) return;  // the split's folder name stays
   if (relativeMode && path == locationPath) {
     containerName.clear();
@@ -127,8 +127,8 @@ void Indexer::ContainerNameForMode(const std::u16string& path, const std::u16str
   containerName = parent;
 }
 
-void Indexer::ContainerNameForPath(const std::u16string& path, const std::u16string& locationPath,
-                                   char16_t separator, std::u16string& containerName) const {
-  ContainerNameForMode(path, locationPath, separator, mUseRelativePathForParentFolder,
-                       mUseFullPathForParentFolder, containerName);
+void NameFields::ContainerNameForPath(const std::u16string& path,
+                                      const std::u16string& locationPath, char16_t separator,
+                                      std::u16string& containerName) const {
+  ContainerNameForMode(path, locationPath, separator, mRelativeMode, mFullMode, containerName);
 }

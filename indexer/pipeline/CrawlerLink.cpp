@@ -1,13 +1,13 @@
-// Launching the crawler process and making the link: params and result files, launch, port,
-// connection, greeting, version, then the two link threads.
+// The crawler link: params and result files, launch, port, connection, greeting, version,
+// then the two link threads; the command hand-over and the end of the link.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 
-#include "CrawlerCommandSender.h"
+#include "CrawlerLink.h"
 #include "CrawlerResultReceiver.h"
-#include "Indexer.h"
+#include "IndexerPort.h"
 #include "bedrock/CFile.h"
 #include "bedrock/CFileSpec.h"
 #include "bedrock/CLogFile.h"
@@ -15,6 +15,7 @@
 #include "bedrock/CProcessServices.h"
 #include "bedrock/CThread.h"
 #include "bedrock/CUTFConverter.h"
+#include "bedrock/StMutexLocker.h"
 #include "common/CrawlerProtocol.h"
 #include "toolbelt/HierarchicalException.h"
 
@@ -28,7 +29,19 @@ constexpr uint32_t kDetailedLog = 0x80;
 
 }  // namespace
 
-bool Indexer::StartCrawlerAndCrawlerThreads() {
+CrawlerLink::CrawlerLink(IndexerPort& port, const std::u16string& crawlerPath,
+                         uint16_t& crawlerPort, const bool& crawlerPortIsFixed,
+                         const std::u16string& crawlerKeyText, const std::string& indexPath,
+                         const bool& keepProcessIdentity)
+    : mPort(port),
+      mCrawlerPath(crawlerPath),
+      mCrawlerPort(crawlerPort),
+      mCrawlerPortIsFixed(crawlerPortIsFixed),
+      mCrawlerKeyText(crawlerKeyText),
+      mIndexPath(indexPath),
+      mKeepProcessIdentity(keepProcessIdentity) {}
+
+bool CrawlerLink::StartCrawlerAndCrawlerThreads() {
   if (!mCrawlerPortIsFixed) mCrawlerPort = 0;
   std::string paramsPath;
   WriteCrawlerParams(paramsPath);
@@ -50,16 +63,15 @@ bool Indexer::StartCrawlerAndCrawlerThreads() {
     return false;
   }
   // Both threads exist before either runs; the sender takes the connection.
-  auto* sender = new CrawlerCommandSender(&mCrawlerSender, &mCrawlerSenderMutex, this,
-                                          connection);
-  auto* receiver = new CrawlerResultReceiver(&mCrawlerReceiver, &mCrawlerReceiverMutex, this,
-                                             connection);
+  auto* sender = new CrawlerCommandSender(&mSender, &mSenderMutex, mPort, mCommandPipe,
+                                          &mReceiver, &mReceiverMutex, connection);
+  auto* receiver = new CrawlerResultReceiver(&mReceiver, &mReceiverMutex, mPort, connection);
   sender->Start();
   receiver->Start();
   return true;
 }
 
-void Indexer::WriteCrawlerParams(std::string& paramsPath) {
+void CrawlerLink::WriteCrawlerParams(std::string& paramsPath) {
   CFileSpec spec;
   CFile::CreateFileWithUniqueName(CBasicFileSpec::kTemporaryItems, "QuorvalCrawlerParams", spec);
   paramsPath = spec.GetFullPath();
@@ -72,11 +84,12 @@ void Indexer::WriteCrawlerParams(std::string& paramsPath) {
   std::fclose(file);
 }
 
-CNetConnection* Indexer::LaunchAndConnectToCrawler(const std::string& paramsPath,
-                                                   const std::string& resultPath) {
-  const bool detailed = mLog && mLog->HasOption(kDetailedLog);
+CNetConnection* CrawlerLink::LaunchAndConnectToCrawler(const std::string& paramsPath,
+                                                       const std::string& resultPath) {
+  CLogFile* log = mPort.GetLog();
+  const bool detailed = log && log->HasOption(kDetailedLog);
   auto logLine = [&](const char* text) {
-    if (detailed) mLog->Log("%s", text);
+    if (detailed) log->Log("%s", text);
   };
   CProcessServices& process = CProcessServices::GetProcessServices();
 
@@ -88,7 +101,7 @@ CNetConnection* Indexer::LaunchAndConnectToCrawler(const std::string& paramsPath
     mCrawlerPID = int32_t(process.Launch(CFileSpec(CUTFConverter::ToUTF8(mCrawlerPath)),
                                          {paramsPath, resultPath}, !mKeepProcessIdentity));
     if (mCrawlerPID != 0) {
-      if (detailed) mLog->Log("    OK (pid=%d)\n", int(mCrawlerPID));
+      if (detailed) log->Log("    OK (pid=%d)\n", int(mCrawlerPID));
     } else {
       logLine("    failed\n");
       return nullptr;
@@ -123,7 +136,7 @@ CNetConnection* Indexer::LaunchAndConnectToCrawler(const std::string& paramsPath
         // Being replaced right now: read it at the next look.
       }
     }
-    if (mCrawlerPort == 0 && waited >= mCrawlerPortWaitSeconds) {
+    if (mCrawlerPort == 0 && waited >= mPortWaitSeconds) {
       logLine("crawler has not written its port\n");
       stopCrawler();
       throw HierarchicalException(FourCC("Indx"), 5, 3);
@@ -152,7 +165,7 @@ CNetConnection* Indexer::LaunchAndConnectToCrawler(const std::string& paramsPath
           throw;
         }
         refusedFor += 1.0;
-        if (mCrawlerPID != 0 && refusedFor >= mCrawlerConnectRetrySeconds) throw;
+        if (mCrawlerPID != 0 && refusedFor >= mConnectRetrySeconds) throw;
         logLine("    connection refused, retrying\n");
       }
     }
@@ -179,4 +192,39 @@ CNetConnection* Indexer::LaunchAndConnectToCrawler(const std::string& paramsPath
     throw e;
   }
   return connection.release();
+}
+
+bool CrawlerLink::StartCrawlerForSession() {
+  if (mStarter) return mStarter();
+  return StartCrawlerAndCrawlerThreads();
+}
+
+void CrawlerLink::PutCrawlerCommand(mxml_node_t* element) {
+  if (mCommandSink) {
+    mCommandSink(element);
+    return;
+  }
+  CrawlerCommandSender::Command command;
+  command.code = CrawlerCommandSender::kSend;
+  command.element = element;
+  mCommandPipe.Put(command);
+}
+
+bool CrawlerLink::CrawlerLinkExists() {
+  StMutexLocker lock(mSenderMutex);
+  return mSender != nullptr;
+}
+
+bool CrawlerLink::CrawlerLinkRunning() {
+  {
+    StMutexLocker lock(mSenderMutex);
+    if (mSender) return true;
+  }
+  StMutexLocker lock(mReceiverMutex);
+  return mReceiver != nullptr;
+}
+
+void CrawlerLink::StopCrawlerLink() {
+  mCommandPipe.Abort();
+  while (CrawlerLinkRunning()) CThread::Sleep(0.01);
 }

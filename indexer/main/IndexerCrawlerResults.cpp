@@ -28,9 +28,9 @@ void Indexer::HandleCrawlerResult(IndexerAction::Action& action, std::string& la
   } else if (name == "PrivilegeError") {
     HandlePrivilegeError(element);
   } else if (name == "CrawlingPaused") {
-    mCrawlingPaused = true;
+    mCrawl.CrawlingPaused = true;
   } else if (name == "CrawlingDone") {
-    mCrawlingDone = true;
+    mCrawl.CrawlingDone = true;
   } else if (name == ExtractorProtocol::fileContent) {
     StartAnExtractorIfNeeded();
     // The count of results still to handle drops also when the handling throws.
@@ -44,8 +44,8 @@ void Indexer::HandleCrawlerResult(IndexerAction::Action& action, std::string& la
   }
 
   const size_t queued = ExtractionQueueLength();
-  CheckCrawlerBackPressure(queued);
-  if (mCrawlingDone && queued == 0) {
+  mQueue.CheckCrawlerBackPressure(queued);
+  if (mCrawl.CrawlingDone && queued == 0) {
     TerminateCrawlerSession();
     CheckCrawlerQueue(true);
     QuitAfterUpdateOnLaunch();

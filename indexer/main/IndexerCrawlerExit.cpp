@@ -1,29 +1,12 @@
 // The end of a crawler link (the 2001 action) and the relaunch that follows it.
-#include "CrawlerCommandSender.h"
 #include "Indexer.h"
 #include "bedrock/CLogFile.h"
-#include "bedrock/CThread.h"
 #include "bedrock/CUTFConverter.h"
-#include "bedrock/StMutexLocker.h"
 #include "lexon/Quorval.h"
 
 namespace {
 constexpr uint32_t kDetailedLog = 0x80;
 }  // namespace
-
-bool Indexer::CrawlerLinkRunning() {
-  {
-    StMutexLocker lock(mCrawlerSenderMutex);
-    if (mCrawlerSender) return true;
-  }
-  StMutexLocker lock(mCrawlerReceiverMutex);
-  return mCrawlerReceiver != nullptr;
-}
-
-void Indexer::StopCrawlerLink() {
-  mCrawlerCommandPipe.Abort();
-  while (CrawlerLinkRunning()) CThread::Sleep(0.01);
-}
 
 void Indexer::HandleCrawlerExited() {
   const bool detailed = mLog && mLog->HasOption(kDetailedLog);
@@ -32,21 +15,21 @@ void Indexer::HandleCrawlerExited() {
     mLog->Log("### The crawler has exited; extraction queue size=%d ###\n", extractionQueueSize);
   }
   if (mQuorval) mQuorval->CrawlSessionEnds();
-  if (detailed) mLog->Log("    will resume at path %s\n", mLastContentPath.c_str());
-  mResumePath = CUTFConverter::ToUTF16(mLastContentPath);
+  if (detailed) mLog->Log("    will resume at path %s\n", mCrawl.LastContentPath.c_str());
+  mResumePath = CUTFConverter::ToUTF16(mCrawl.LastContentPath);
   try {
     WriteConfigFile(true);
   } catch (...) {
     LogException(HierarchicalException::FromCurrentException(), "kActionCrawlerExited");
   }
 
-  StopCrawlerLink();
-  mCrawlerCommandPipe.Reopen();
+  mLink.StopCrawlerLink();
+  mLink.ReopenCommandPipe();
 
   // A relaunch that throws is a failed relaunch: the indexer still resets and stops in order.
   bool relaunched = false;
   try {
-    relaunched = StartCrawlerAndCrawlerThreads();
+    relaunched = mLink.StartCrawlerAndCrawlerThreads();
   } catch (...) {
     LogException(HierarchicalException::FromCurrentException(), "kActionCrawlerExited");
     relaunched = false;
@@ -56,10 +39,10 @@ void Indexer::HandleCrawlerExited() {
   // The sessions start again from "Config": what the old crawler's walk queued will be found
   // again.
   ClearExtractionQueue();
-  mCrawlingDone = false;
-  mCrawlerQueue.clear();
+  mCrawl.CrawlingDone = false;
+  mCrawl.Queue.clear();
   mResumeList.clear();
-  mStatusCode = 100;
+  mCrawl.StatusCode = 100;
   try {
     ReadConfigFile();
   } catch (...) {

@@ -1,0 +1,46 @@
+// The crawl side's wiring: what the crawl queue and the session end ask of the rest of the
+// indexer, and the two rules that look at the crawl side and at other parts together.
+#include "IndexArchiver.h"
+#include "Indexer.h"
+#include "lexon/Quorval.h"
+
+void Indexer::WireCrawlSide() {
+  CrawlQueueHooks queue;
+  queue.writeConfig = [this] { WriteConfigFile(true); };
+  queue.readStarterSettings = [this] { mService.Starter().ReadStarterSettings(); };
+  queue.reloadPrefs = [this] { mPackage.ReloadPrefs(); };
+  queue.archiveAfterUpdate = [this] { ArchiveAfterUpdate(); };
+  queue.archiveIfUpdateDone = [this] { ArchiveIfUpdateDone(); };
+  queue.maxExtractors = [this] { return MaxExtractors(); };
+  queue.extractorThreadCount = [this] { return ExtractorThreadCount(); };
+  queue.identicalLocations = &Indexer::IdenticalLocationSignatures;
+  queue.locationForPath = &Indexer::LocationForPath;
+  queue.writeStringArray = &Indexer::WriteStringArrayToNode;
+  mQueue.SetHooks(std::move(queue));
+
+  SessionEndHooks end;
+  end.writeConfig = [this] { WriteConfigFile(true); };
+  end.prepareGetStatus = [this](int32_t task) { PrepareGetStatus(task); };
+  end.locationSignature = &Indexer::GetLocationSignatures;
+  end.identicalLocations = &Indexer::IdenticalLocationSignatures;
+  mSessionEnd.SetHooks(std::move(end));
+
+  mPackage.SetEngineOpened([this](Quorval& engine) {
+    Archiver().StartUploader();
+    engine.SetArchiveNotificationListener(&Archiver());
+  });
+}
+
+void Indexer::QuitAfterUpdateOnLaunch() {
+  if (!mUpdateAtLaunch || mCrawl.StatusCode != 100 || !mCrawl.Queue.empty()) return;
+  // A client still works with the index.
+  if (mService.Clients().CountQuorvalCommandReceivers() != 0) return;
+  const StarterSettings::Source* source =
+      mService.Starter().SearchSourceWithID(mService.IndexID());
+  if (source && !source->KeepRunning) mQuit = true;
+}
+
+int32_t Indexer::MaxExtractors() const {
+  // Fixed at start-up (pipeline/IndexerExtractors.cpp); worked out afresh until then.
+  return mMaxExtractors > 0 ? mMaxExtractors : ComputeMaxExtractors();
+}
