@@ -1,7 +1,6 @@
 // Starting crawl sessions: the front of the crawl queue goes to the crawler with
 // "StartCrawling" when the indexer is idle; the statistics of an indexing phase are written
 // when its last session has ended; the free-space guard that every start asks first.
-#include <sys/statvfs.h>
 
 #include <cinttypes>
 #include <cstdio>
@@ -53,23 +52,6 @@ std::string Grouped(long long number) {
   char buffer[32];
   return groupDigits(number, buffer);
 }
-
-#ifdef QUORVAL_TEST_SEAMS
-// Test builds only: a file named by this variable holds the free bytes the volume reports, so
-// that a test drives the guard of a real indexer without filling a disk. Read on every check;
-// a missing or unreadable file leaves the real answer.
-bool FreeSpaceFromTestFile(uint64_t& freeBytes) {
-  const char* path = std::getenv("QUORVAL_TEST_FREE_SPACE_FILE");
-  if (!path || !*path) return false;
-  FILE* file = std::fopen(path, "re");
-  if (!file) return false;
-  unsigned long long value = 0;
-  const bool read = std::fscanf(file, "%llu", &value) == 1;
-  std::fclose(file);
-  if (read) freeBytes = value;
-  return read;
-}
-#endif
 
 std::string Utf8(const std::u16string& text) {
   std::string out;
@@ -138,19 +120,12 @@ bool Indexer::CheckAvailbleDiskSpace(bool forceCheck, bool assumeFull) {
     freeBytes = mFreeSpaceForTest();
     known = true;
   }
-#ifdef QUORVAL_TEST_SEAMS
-  if (!known) known = FreeSpaceFromTestFile(freeBytes);
-#endif
   if (!known) {
     std::string indexFolder = mIndexPath, package;
     if (mQuorval) mQuorval->GetIndexFiles(indexFolder, package);
-    struct statvfs volume {};
-    if (statvfs(indexFolder.c_str(), &volume) == 0 ||
-        statvfs(mIndexPath.c_str(), &volume) == 0) {
-      freeBytes = uint64_t(volume.f_bavail) * uint64_t(volume.f_frsize);
-    } else {
-      freeBytes = UINT64_MAX;  // an unknown volume does not stop indexing
-    }
+    // An unknown volume (UINT64_MAX) does not stop indexing.
+    freeBytes = mEnv.FreeBytes(indexFolder);
+    if (freeBytes == UINT64_MAX) freeBytes = mEnv.FreeBytes(mIndexPath);
   }
   int64_t unused = 0, indexSize = 0;
   ReadEngineStatistics(unused, unused, unused, indexSize, unused, unused, unused);
