@@ -4,6 +4,7 @@
 // own time for the same searches run directly in the same process, and the longest stretch
 // the main thread was busy while results arrived.
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <thread>
@@ -118,8 +120,21 @@ int main(int argc, char** argv) {
       SearchTab* tab = window.tabAt(0);
       searchtest::WaitFor([&] { return !tab->sourceList()->checkedSources().empty(); }, 20000);
       QVSourceRef source = tab->sourceList()->checkedSources().front();
+      // "doc*" expands over every file name (doc0 … doc14999): over the wildcard bound, it is
+      // refused at once, and the window shows its alert.
       const QStringList queries = {"harbour", "zephyrine", "harbour lighthouse", "\"quiet engine\"", "lant*",
-                                   "winter -summer", "nothingatall", "copper silver market", "gard*", "glacier"};
+                                   "winter -summer", "nothingatall", "copper silver market", "gard*", "glacier",
+                                   "doc*"};
+      // An alert (a refused search) is answered as a user would, so that its modal loop ends.
+      int alerts = 0;
+      QTimer dismiss;
+      QObject::connect(&dismiss, &QTimer::timeout, [&] {
+        if (auto* alert = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+          ++alerts;
+          alert->accept();
+        }
+      });
+      dismiss.start(20);
       std::vector<double> app, engine;
       double longestBusy = 0;
       for (int n = 0; n < kSearches; ++n) {
@@ -129,6 +144,7 @@ int main(int argc, char** argv) {
         tab->queryField()->setText(query);
         QElapsedTimer timer;
         timer.start();
+        const int alertsBefore = alerts;
         QTest::keyClick(tab->queryField(), Qt::Key_Return);
         const int screenRows = std::max(1, tab->resultTable()->viewport()->height() /
                                                std::max(1, tab->resultTable()->verticalHeader()->defaultSectionSize()));
@@ -137,16 +153,25 @@ int main(int argc, char** argv) {
           busy.start();
           QCoreApplication::processEvents(QEventLoop::AllEvents);
           longestBusy = std::max(longestBusy, double(busy.nsecsElapsed()) / 1e6);
-          if (tab->searchInProgress() || tab->resultCountField()->text().isEmpty()) continue;
+          if (timer.elapsed() > 30000) {
+            std::printf("  %s: no count line or rows within 30 s\n", qPrintable(query));
+            break;
+          }
+          if (tab->searchInProgress()) continue;
+          if (tab->resultCountField()->text().isEmpty()) {
+            if (!tab->lastCounts().finished || alerts == alertsBefore) continue;
+            break;  // refused: the alert was the answer
+          }
           const int rows = std::min(screenRows, tab->matches()->rowCount());
           if (rows == 0 || !tab->matches()->pathAt(rows - 1).isEmpty()) break;
-          if (timer.elapsed() > 30000) break;
         }
         tab->resultTable()->viewport()->repaint();  // the first screen drawn
         app.push_back(double(timer.nsecsElapsed()) / 1e6);
         if (n < (int)queries.size())
           std::printf("  %-24s %-28s app %7.2f ms  engine %7.2f ms\n", qPrintable(query),
-                      qPrintable(tab->resultCountField()->text()), app.back(), engine.back());
+                      qPrintable(tab->resultCountField()->text().isEmpty() ? QString("(alert: refused)")
+                                                                           : tab->resultCountField()->text()),
+                      app.back(), engine.back());
       }
       const double appP50 = Percentile(app, 0.5), engineP50 = Percentile(engine, 0.5);
       std::printf("searches: %d over %d documents\n", kSearches, kDocuments);

@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "WalkTestSupport.h"
+#include "bedrock/CFileSpec.h"
+#include "bedrock/CProcessServices.h"
+#include "bedrock/CThread.h"
 #include "testsupport/ProcessTree.h"
 
 namespace {
@@ -115,6 +118,23 @@ TEST_P(CrawlerIndexerGone, EndsTheCrawlerAlthoughItsConnectionStaysOpen) {
   EXPECT_NE(std::string::npos, log.find("Indexer gone (pid=" + std::to_string(standIn) + ")"))
       << log;
   EXPECT_NE(std::string::npos, log.find("Stopping Crawler")) << log;
+}
+
+// A variable of the environment that names a process long gone as the launcher (left by
+// some older launcher up the tree) is no launcher: the crawler serves its indexer on.
+TEST(CrawlerLauncher, AStaleLauncherVariableDoesNotEndTheCrawler) {
+  CProcessServices& processes = CProcessServices::GetProcessServices();
+  const pid_t ended = processes.Launch(CFileSpec("/bin/true"), {}, false);
+  ASSERT_TRUE(processes.WaitForExit(ended, 10 * 1000000LL));
+  ::setenv("QUORVAL_LAUNCHER_PID", std::to_string(ended).c_str(), 1);
+  CrawlerTestClient client;
+  client.StartAndGreet();
+  ::unsetenv("QUORVAL_LAUNCHER_PID");
+  CThread::Sleep(kEndSeconds / 2);  // many turns of the crawler's main loop
+  MakeTree(Root(client), {"a.txt", "b.txt"});
+  SendStart(client, {.path = Root(client)});
+  EXPECT_EQ("CrawlingDone", ReadUntilDone(client).back().kind) << client.LogText();
+  EXPECT_EQ(client.LogText().find("Indexer gone"), std::string::npos) << client.LogText();
 }
 
 INSTANTIATE_TEST_SUITE_P(

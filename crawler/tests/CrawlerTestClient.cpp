@@ -81,10 +81,10 @@ void CrawlerTestClient::LaunchWithArgs(const std::vector<std::string>& args) {
 void CrawlerTestClient::LaunchThroughStandIn() {
   mFolder.WriteFile("QuorvalCrawlerParams", DefaultParams());
   mFolder.WriteFile("QuorvalCrawlerResults", "");
-  // The shell names itself, starts the crawler and becomes a plain wait under the same pid.
+  // The shell starts the crawler (its child) and becomes a plain wait under the same pid.
   std::vector<std::string> all{
       "/bin/sh", "-c",
-      "QUORVAL_LAUNCHER_PID=$$ \"$0\" \"$1\" \"$2\" </dev/null & exec sleep 600",
+      "\"$0\" \"$1\" \"$2\" </dev/null & exec sleep 600",
       CrawlerProgram(), ParamsPath(), ResultsPath()};
   std::vector<char*> argv;
   for (auto& a : all) argv.push_back(a.data());

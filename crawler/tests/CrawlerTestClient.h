@@ -61,7 +61,7 @@ public:
   uint16_t Port();
 
   // Starts the crawler with the default params through a stand-in indexer: a process that
-  // names itself the crawler's launcher, as the indexer's launch does, and then only waits.
+  // starts the crawler as its child, as the indexer's launch does, and then only waits.
   // Pid() and WaitExit are then the stand-in's, whose death leaves the crawler orphaned;
   // CrawlerPid() finds the crawler itself.
   void LaunchThroughStandIn();

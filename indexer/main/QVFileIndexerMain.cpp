@@ -1,49 +1,8 @@
 // QVFileIndexer: one indexer process per index, started by a launcher with a params file
-// and a results file. The main thread only waits: for SIGTERM, which it hands to the Indexer
-// in normal context (never in the signal's own), and for the end of the indexer thread,
-// which runs everything else. The exit status is 0 whatever happened: failures reach the
-// launcher through the results file and the logs.
-#include <malloc.h>
-#include <sys/stat.h>
+// and a results file; it asks the machine itself for the time, the free space and the
+// processors. The exit status is 0 whatever happened: failures reach the launcher through
+// the results file and the logs.
+#include "IndexerEnv.h"
+#include "IndexerProgram.h"
 
-#include <csignal>
-
-#include "Indexer.h"
-#include "IndexerThread.h"
-#include "bedrock/CMutex.h"
-#include "bedrock/CSemaphore.h"
-#include "bedrock/CWorkerMain.h"
-
-namespace {
-CThread* sIndexerThread = nullptr;
-CMutex sIndexerThreadMutex;
-CSemaphore sIndexerThreadDone;
-}  // namespace
-
-int main(int argc, char** argv) {
-  // Everything the indexer creates (the index package above all) is for this user alone.
-  ::umask(077);
-  // Every client has two threads: with one allocator arena per thread, what short-lived
-  // client threads leave behind in theirs adds up. A few shared arenas keep it bounded.
-  ::mallopt(M_ARENA_MAX, 4);
-  CWorkerMain frame(argc, argv);  // before any thread: SIGTERM is blocked in all of them
-  frame.SetTerminationHandler([] {
-    if (Indexer* indexer = TheIndexer()) {
-      indexer->Terminate();
-      return;
-    }
-    // No Indexer yet: the signal ends the process as it would without a handler.
-    std::signal(SIGTERM, SIG_DFL);
-    sigset_t terminate;
-    sigemptyset(&terminate);
-    sigaddset(&terminate, SIGTERM);
-    pthread_sigmask(SIG_UNBLOCK, &terminate, nullptr);
-    std::raise(SIGTERM);
-  });
-  auto* thread = new IndexerThread(&sIndexerThread, &sIndexerThreadMutex, &sIndexerThreadDone,
-                                   argc, argv);
-  sIndexerThread = thread;
-  thread->Start();
-  frame.RunUntilThreadEnds(&sIndexerThread, sIndexerThreadMutex);
-  return 0;
-}
+int main(int argc, char** argv) { return indexerProgramMain(argc, argv, IndexerEnv::Real()); }

@@ -54,23 +54,6 @@ std::string Grouped(long long number) {
   return groupDigits(number, buffer);
 }
 
-#ifdef QUORVAL_TEST_SEAMS
-// Test builds only: a file named by this variable holds the free bytes the volume reports, so
-// that a test drives the guard of a real indexer without filling a disk. Read on every check;
-// a missing or unreadable file leaves the real answer.
-bool FreeSpaceFromTestFile(uint64_t& freeBytes) {
-  const char* path = std::getenv("QUORVAL_TEST_FREE_SPACE_FILE");
-  if (!path || !*path) return false;
-  FILE* file = std::fopen(path, "re");
-  if (!file) return false;
-  unsigned long long value = 0;
-  const bool read = std::fscanf(file, "%llu", &value) == 1;
-  std::fclose(file);
-  if (read) freeBytes = value;
-  return read;
-}
-#endif
-
 std::string Utf8(const std::u16string& text) {
   std::string out;
   CUTFConverter::ConvertUTF16toUTF8(text, out);
@@ -109,9 +92,6 @@ bool CrawlQueue::CheckAvailbleDiskSpace(bool forceCheck, bool assumeFull) {
       ::access(indexFolder.c_str(), F_OK) != 0) {
     freeBytes = mEnv.FreeBytes(mIndexPath);
   }
-#ifdef QUORVAL_TEST_SEAMS
-  FreeSpaceFromTestFile(freeBytes);
-#endif
   int64_t unused = 0, indexSize = 0;
   ReadEngineStatistics(unused, unused, unused, indexSize, unused, unused, unused);
   uint64_t needed = DiskSpaceNeeded(uint64_t(std::max<int64_t>(indexSize, 0)), mSameVolume);

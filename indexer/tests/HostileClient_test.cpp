@@ -418,3 +418,91 @@ TEST(HostileFuzz, MutatedCommandsNeitherCrashNorHangNorGrowTheIndexer) {
   EXPECT_GE(target.FreshClientSeconds(), 0);
   EXPECT_EQ(target.run->Search("common").size(), 40u);
 }
+
+// Noise on one connection, each piece framed truthfully so that the stream stays in step:
+// damaged and cut commands, bytes at random, unknown commands and roots, numbers out of any
+// range. After every piece a valid command is answered with its own tag: on the same
+// connection, or, when the indexer ended that session, on a fresh one at once.
+TEST(HostileFuzz, AValidCommandIsAnsweredAfterEveryPieceOfNoise) {
+  HostileTarget target(10);
+  ASSERT_TRUE(target.Ready()) << target.run->Log();
+  const uint16_t port = target.run->QueryPort();
+  const std::vector<std::string> commands = {
+      "<QuorvalQuery><GetIndexInfo><Tag>1</Tag></GetIndexInfo></QuorvalQuery>",
+      SearchCommand("common", 2),
+      "<QuorvalQuery><GetDocData><Tag>3</Tag><ID>1</ID></GetDocData></QuorvalQuery>",
+      "<QuorvalAdmin><GetIndexStatus><Tag>4</Tag></GetIndexStatus></QuorvalAdmin>"};
+  std::mt19937 random(20261228);
+  std::printf("fuzz seed 20261228\n");
+  auto pick = [&random](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random); };
+  auto noise = [&]() -> std::string {
+    std::string xml = commands[pick(commands.size())];
+    switch (pick(7)) {
+      case 0:  // bytes flipped
+        for (int k = int(pick(6)) + 1; k > 0; --k) xml[pick(xml.size())] ^= char(1 << pick(8));
+        return xml;
+      case 1:  // cut
+        return xml.substr(0, pick(xml.size()) + 1);
+      case 2: {  // bytes at random, NULs and line ends included
+        std::string bytes(pick(2000) + 1, '\0');
+        for (char& c : bytes) c = char(pick(256));
+        return bytes;
+      }
+      case 3:  // tags at random
+        xml.clear();
+        for (int k = int(pick(40)) + 1; k > 0; --k) xml += pick(2) ? "<" + RandomWord(random) + ">" : "</x>";
+        return xml;
+      case 4:
+        return "<QuorvalQuery><NoSuchCommand><Tag>5</Tag></NoSuchCommand></QuorvalQuery>";
+      case 5:
+        return "<SomeOtherRoot>" + xml + "</SomeOtherRoot>";
+      default:  // numbers out of any range
+        return "<QuorvalQuery><GetDocData><Tag>-99999999999999999999</Tag><ID>99999999999999999999"
+               "</ID><ID>-1</ID></GetDocData><Search><Tag>1e400</Tag><MaxResults>-7</MaxResults>"
+               "<Query><String>c*</String><Fields>-1</Fields><Proximity>4294967296</Proximity>"
+               "</Query></Search></QuorvalQuery>";
+    }
+  };
+  // Sends the valid command tagged `tag` on `client`; true once its answer came.
+  auto answered = [](QuorvalTestClient& client, int tag) {
+    const std::string xml = "<QuorvalQuery><GetIndexInfo><Tag>" + std::to_string(tag) +
+                            "</Tag></GetIndexInfo></QuorvalQuery>";
+    try {
+      client.SendRaw(Header(0, xml.size(), xml.size()) + xml);
+    } catch (...) {
+      return false;
+    }
+    for (int k = 0; k < 20; ++k) {  // answers to the noise may come first
+      ReceivedReply reply(client.Receive(10));
+      if (!reply.tree) return false;
+      if (reply.Text("Tag") == std::to_string(tag) && QuorvalTestClient::Find(reply.tree, "IndexInfo"))
+        return true;
+    }
+    return false;
+  };
+  auto client = std::make_unique<QuorvalTestClient>();
+  ASSERT_TRUE(client->Open(port));
+  int onTheSameConnection = 0, onAFreshOne = 0;
+  const auto start = Clock::now();
+  for (int round = 0; round < 200 && SecondsSince(start) < 60; ++round) {
+    const std::string piece = noise();
+    try {
+      client->SendRaw(Header(0, piece.size(), piece.size()) + piece);
+    } catch (...) {
+    }
+    const int tag = 1000 + round;
+    if (answered(*client, tag)) {
+      ++onTheSameConnection;
+      continue;
+    }
+    client = std::make_unique<QuorvalTestClient>();
+    ASSERT_TRUE(client->Open(port)) << "round " << round << ": no greeting";
+    ASSERT_TRUE(answered(*client, tag)) << "round " << round << ": a fresh client is not answered";
+    ++onAFreshOne;
+  }
+  std::printf("%d pieces of noise: the command after them answered on the same connection %d "
+              "times, on a fresh one %d times\n",
+              onTheSameConnection + onAFreshOne, onTheSameConnection, onAFreshOne);
+  EXPECT_TRUE(target.Alive()) << target.run->Log();
+  EXPECT_EQ(target.run->Search("common").size(), 10u);
+}

@@ -15,8 +15,10 @@
 #include <string>
 
 #include "IndexUpdateRun.h"
+#include "bedrock/CDateTimeServices.h"
 
 using testsupport::CountOf;
+using testsupport::IndexerLauncher;
 using testsupport::IndexUpdateRun;
 using testsupport::TempFolder;
 using testsupport::TestIndexPackage;
@@ -126,7 +128,6 @@ INSTANTIATE_TEST_SUITE_P(
                   "Number of documents in the index: 3\n"}),
     [](const auto& info) { return std::string(info.param.label); });
 
-#ifdef QUORVAL_TEST_SEAMS_ON
 void MakeFiles(const std::string& folder, const std::string& stem, int count) {
   ::mkdir(folder.c_str(), 0755);
   for (int i = 0; i < count; ++i) {
@@ -143,8 +144,8 @@ unsigned long long IndexFilesSize(const std::string& folder) {
   return total;
 }
 
-// The free space the indexer sees comes from a file (a seam of test builds), so that a full
-// disk can be staged without filling one.
+// The free space the indexer sees comes from a file (read by the indexer program built for
+// the tests), so that a full disk can be staged without filling one.
 class FreeSpaceFile {
 public:
   explicit FreeSpaceFile(std::string path) : mPath(std::move(path)) {
@@ -161,9 +162,40 @@ private:
   std::string mPath;
 };
 
+// The program users run has no seam: the variables with which a test build could once be
+// told a full disk and another time change nothing, it indexes and dates its update now.
+TEST(SessionEndProcess, TheShippedIndexerIgnoresTestVariables) {
+  TempFolder folder;
+  TestIndexPackage index(folder.Join("Shipped.qvindex"));
+  const std::string files = folder.Join("files");
+  MakeFiles(files, "walrus", 3);
+  index.WriteLocations({{files}});
+  const std::string zero = folder.Join("free-bytes");
+  std::ofstream(zero) << "0\n";
+  ::setenv("QUORVAL_TEST_FREE_SPACE_FILE", zero.c_str(), 1);
+  ::setenv("QUORVAL_DEBUG_TIME_OFFSET", "-315360000", 1);  // ten years back
+  CDateTimeServices& time = CDateTimeServices::GetDateTimeServices();
+  const int64_t start = time.GetCurrentTime();
+  IndexUpdateRun run(index);
+  ::unsetenv("QUORVAL_TEST_FREE_SPACE_FILE");
+  ::unsetenv("QUORVAL_DEBUG_TIME_OFFSET");
+  ASSERT_TRUE(run.Started());
+  ASSERT_TRUE(run.WaitForLog("...Done\n", 1, 30)) << run.Log();
+  ASSERT_TRUE(WaitUntil([&] { return run.Status() == 100; }, 30)) << run.Log();
+  EXPECT_EQ(run.Log().find("Disk full"), std::string::npos) << run.Log();
+  EXPECT_EQ(run.Search("walrus2").size(), 1u);
+  std::string updated;
+  run.Status(&updated, "LastUpdateDate");
+  int64_t date = 0;
+  ASSERT_TRUE(time.ParseISO8601(updated, date)) << updated;
+  EXPECT_GE(date, start - 1);
+  EXPECT_LE(date, time.GetCurrentTime() + 1);
+}
+
 TEST(SessionEndProcess, FullDiskStopsTheQueueUntilSpaceIsFreedAndLosesNothing) {
   TempFolder folder;
   TestIndexPackage index(folder.Join("Guard.qvindex"));
+  index.program = IndexerLauncher::UnderTestProgramPath();
   const std::string big = folder.Join("big"), small = folder.Join("small");
   MakeFiles(big, "walrus", 5);
   MakeFiles(small, "narwhal", 3);
@@ -205,6 +237,5 @@ TEST(SessionEndProcess, FullDiskStopsTheQueueUntilSpaceIsFreedAndLosesNothing) {
   EXPECT_EQ(run.Search("narwhal2").size(), 1u);
   EXPECT_EQ(run.Search("walrus4").size(), 1u);
 }
-#endif
 
 }  // namespace

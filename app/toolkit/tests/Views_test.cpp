@@ -25,6 +25,7 @@
 #include "toolkit/CapAutoresizeView.h"
 #include "toolkit/DetachablePopover.h"
 #include "toolkit/DisableSubviews.h"
+#include "bedrock/CDateTimeServices.h"
 #include "toolkit/FoundationAdditions.h"
 #include "toolkit/GradientView.h"
 #include "toolkit/MoreImageView.h"
@@ -154,6 +155,21 @@ private Q_SLOTS:
             QDateTime().isValid() == false);
     const QDateTime now = QDateTime::currentDateTimeUtc();
     QVERIFY(!FoundationAdditions::isEarlierThanDate(now, now) && !FoundationAdditions::isLaterThanDate(now, now));
+  }
+
+  // "Now" of the windows is the clock shifted by the debug offset, which this process sets
+  // (bounded) and no variable of the environment does.
+  void bedrockDateIsShiftedByTheDebugOffsetOnly() {
+    qputenv("QUORVAL_DEBUG_TIME_OFFSET", "86400");
+    auto secondsFromNow = [](const QDateTime& date) {
+      return QDateTime::currentDateTimeUtc().secsTo(date);
+    };
+    QVERIFY(qAbs(secondsFromNow(FoundationAdditions::bedrockDate())) <= 2);
+    CDateTimeServices::SetDebugTimeOffsetSeconds(3600);
+    QVERIFY(qAbs(secondsFromNow(FoundationAdditions::bedrockDate()) - 3600) <= 2);
+    QVERIFY(qAbs(secondsFromNow(FoundationAdditions::bedrockDateWithTimeIntervalSinceNow(60)) - 3660) <= 2);
+    CDateTimeServices::SetDebugTimeOffsetSeconds(0);
+    qunsetenv("QUORVAL_DEBUG_TIME_OFFSET");
   }
 
   void popoverShowsOneViewOnce() {

@@ -36,6 +36,7 @@ struct TestIndexPackage {
   std::string package;
 
   std::string secret;  // the index secret the launcher gives ("" = none)
+  std::string program;  // the indexer program to run ("" = the shipped QVFileIndexer)
   explicit TestIndexPackage(std::string packagePath) : package(std::move(packagePath)) {}
 
   // Replaces the locations, keeping whatever else "Config" holds.
@@ -108,6 +109,7 @@ public:
     params.indexID = indexID;
     params.localLoginKey = kLoginKey;
     params.indexSecret = index.secret;
+    if (!index.program.empty()) mLauncher.SetProgram(index.program);
     mStarted = mLauncher.Start(params);
     if (!mStarted) return;
     auto results = mLauncher.WaitForResults(20);

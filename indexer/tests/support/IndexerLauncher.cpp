@@ -62,6 +62,10 @@ std::string IndexerLauncher::ProgramPath() {
   return std::string(QUORVAL_BIN_DIR) + "/QVFileIndexer";
 }
 
+std::string IndexerLauncher::UnderTestProgramPath() {
+  return std::string(QUORVAL_TEST_BIN_DIR) + "/QVFileIndexerUnderTest";
+}
+
 bool IndexerLauncher::Start(const IndexerParams& p) {
   const std::string lines[10] = {p.crawlerPath, p.extractorPath,   p.extractorCount,
                                  p.indexPath,   p.rebuild,         p.updateAtLaunch,
@@ -75,7 +79,7 @@ bool IndexerLauncher::Start(const IndexerParams& p) {
 }
 
 bool IndexerLauncher::StartWithArguments(const std::vector<std::string>& arguments) {
-  const std::string program = ProgramPath();
+  const std::string program = mProgram;
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));

@@ -36,6 +36,11 @@ public:
 
   // The path of the QVFileIndexer program under test.
   static std::string ProgramPath();
+  // The indexer program built for the tests alone, whose free space a file sets
+  // (QVFileIndexerUnderTest: see its main).
+  static std::string UnderTestProgramPath();
+  // The program the next Start runs (ProgramPath() unless set).
+  void SetProgram(std::string path) { mProgram = std::move(path); }
 
   // Writes the params file and starts the indexer with it and the results path. With
   // `arguments` given, they replace the two usual ones. False when the launch failed.
@@ -55,6 +60,7 @@ public:
   std::string StandardError() const;
 
 private:
+  std::string mProgram = ProgramPath();
   pid_t mPid = 0;
   std::string mParamsPath;
   std::string mResultsPath;

@@ -2,10 +2,14 @@
 
 #include <time.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 
 namespace {
+
+std::atomic<int64_t> sDebugTimeOffset{0};
 
 CDateTimeServices::Fields FromTm(const tm& t, int micro) {
   CDateTimeServices::Fields f;
@@ -31,20 +35,24 @@ CDateTimeServices& CDateTimeServices::GetDateTimeServices() {
 }
 
 int64_t CDateTimeServices::GetDebugTimeOffsetSeconds() {
-  const char* value = std::getenv("QUORVAL_DEBUG_TIME_OFFSET");
-  return value ? std::strtoll(value, nullptr, 10) : 0;
+  return sDebugTimeOffset.load(std::memory_order_relaxed);
+}
+
+void CDateTimeServices::SetDebugTimeOffsetSeconds(int64_t seconds) {
+  sDebugTimeOffset.store(std::clamp(seconds, -kMaxDebugTimeOffset, kMaxDebugTimeOffset),
+                         std::memory_order_relaxed);
 }
 
 int64_t CDateTimeServices::GetCurrentTime() const {
   timespec ts;
   clock_gettime(CLOCK_REALTIME, &ts);
-  return int64_t(ts.tv_sec) + GetDebugTimeOffsetSeconds();
+  return int64_t(ts.tv_sec);
 }
 
 int64_t CDateTimeServices::GetCurrentMicroTime() const {
   timespec ts;
   clock_gettime(CLOCK_REALTIME, &ts);
-  return (int64_t(ts.tv_sec) + GetDebugTimeOffsetSeconds()) * 1000000 + ts.tv_nsec / 1000;
+  return int64_t(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
 }
 
 int64_t CDateTimeServices::GetMonotonicMicroTime() const {

@@ -2,8 +2,10 @@
 
 #include <fcntl.h>
 #include <malloc.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/utsname.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -65,11 +67,16 @@ int64_t FrequencyFromKHzFile(const std::string& path) {
   return text.empty() ? 0 : std::stoll(text) * 1000;
 }
 
+// What a launcher writes into the link of a child before the child starts: the child reads
+// it at once, whether or not its launcher is still there by then.
+constexpr char kLauncherLinkTag[] = "QVLauncher ";
+
 }  // namespace
 
 struct Child {
   bool ended = false;
   int status = 0;
+  int link = -1;  // our end of the child's launcher link, open while it runs
 };
 
 class CProcessServices::Impl {
@@ -81,6 +88,10 @@ public:
   bool allowIdentity = false;
   char* argArea = nullptr;
   size_t argAreaLength = 0;
+  // This process's own launcher, as its link told it (or the parent at the first ask).
+  std::once_flag launcherOnce;
+  pid_t launcher = 0;
+  int launcherLink = -1;
 
   // REQUIRES: lock is held. Collects the exit of every child of ours that has ended.
   void Sweep() {
@@ -99,6 +110,58 @@ public:
       // Waited for elsewhere (or SIGCHLD ignored): gone all the same.
       state.ended = true;
     }
+    if (state.ended && state.link >= 0) {
+      close(state.link);
+      state.link = -1;
+    }
+  }
+
+  // Takes the link a launcher of ours left at kLauncherDescriptor, when there is one: a pipe
+  // whose first bytes are kLauncherLinkTag and the launcher's ID. The descriptor moves out of
+  // the way (close-on-exec), so that nothing this process starts inherits it. Anything else
+  // at that descriptor is left alone, and the launcher is then the parent.
+  void TakeLauncherLink() {
+    launcher = getppid();
+    struct stat info {};
+    if (fstat(kLauncherDescriptor, &info) != 0 || !S_ISFIFO(info.st_mode)) return;
+    const int flags = fcntl(kLauncherDescriptor, F_GETFL);
+    if (flags < 0 || (flags & O_ACCMODE) != O_RDONLY) return;
+    if (fcntl(kLauncherDescriptor, F_SETFL, flags | O_NONBLOCK) != 0) return;
+    char text[48] = {};
+    const ssize_t n = read(kLauncherDescriptor, text, sizeof text - 1);
+    const size_t tagLength = sizeof kLauncherLinkTag - 1;
+    if (n <= ssize_t(tagLength) || std::memcmp(text, kLauncherLinkTag, tagLength) != 0) return;
+    char* end = nullptr;
+    const long pid = std::strtol(text + tagLength, &end, 10);
+    if (pid <= 0 || end == text + tagLength || *end != '\n') return;
+    const int moved = fcntl(kLauncherDescriptor, F_DUPFD_CLOEXEC, kLauncherDescriptor + 1);
+    if (moved < 0) return;
+    close(kLauncherDescriptor);
+    launcherLink = moved;
+    launcher = pid_t(pid);
+  }
+
+  // A pipe for a child's link, both ends close-on-exec and above the descriptor the child
+  // gets it at; the launcher's ID already written. False when none could be made.
+  bool MakeLauncherLink(int& readEnd, int& writeEnd) {
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) return false;
+    for (int& end : ends) {
+      if (end > kLauncherDescriptor) continue;
+      const int moved = fcntl(end, F_DUPFD_CLOEXEC, kLauncherDescriptor + 1);
+      close(end);
+      end = moved;
+    }
+    const std::string text = kLauncherLinkTag + std::to_string(getpid()) + "\n";
+    if (ends[0] < 0 || ends[1] < 0 ||
+        write(ends[1], text.data(), text.size()) != ssize_t(text.size())) {
+      for (int end : ends)
+        if (end >= 0) close(end);
+      return false;
+    }
+    readEnd = ends[0];
+    writeEnd = ends[1];
+    return true;
   }
 };
 
@@ -285,16 +348,6 @@ pid_t CProcessServices::Launch(const CFileSpec& program, const std::vector<std::
     if (!replaced) env.push_back(entry);
   }
   env.insert(env.end(), environment.begin(), environment.end());
-  // The child learns who launched it (the entry we got from our own launcher is replaced),
-  // unless the caller names a launcher itself.
-  const std::string launcherEntry = std::string(kLauncherVariable) + "=";
-  auto isLauncherEntry = [&launcherEntry](const std::string& entry) {
-    return entry.compare(0, launcherEntry.size(), launcherEntry) == 0;
-  };
-  if (std::none_of(environment.begin(), environment.end(), isLauncherEntry)) {
-    env.erase(std::remove_if(env.begin(), env.end(), isLauncherEntry), env.end());
-    env.push_back(launcherEntry + std::to_string(getpid()));
-  }
   std::vector<char*> envp;
   for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
@@ -322,7 +375,12 @@ pid_t CProcessServices::Launch(const CFileSpec& program, const std::vector<std::
     if (streams->output >= 0) posix_spawn_file_actions_adddup2(&actions, streams->output, 1);
     if (streams->error >= 0) posix_spawn_file_actions_adddup2(&actions, streams->error, 2);
   }
-  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+  // And the launcher link: the child learns who launched it, and that we are gone when its
+  // end of the pipe reports that nobody holds ours any more (however we ended).
+  int linkRead = -1, linkWrite = -1;
+  if (mImpl->MakeLauncherLink(linkRead, linkWrite))
+    posix_spawn_file_actions_adddup2(&actions, linkRead, kLauncherDescriptor);
+  posix_spawn_file_actions_addclosefrom_np(&actions, kLauncherDescriptor + (linkRead >= 0));
 
   std::lock_guard<std::mutex> guard(mImpl->lock);
   mImpl->Sweep();
@@ -330,9 +388,15 @@ pid_t CProcessServices::Launch(const CFileSpec& program, const std::vector<std::
   int rc = posix_spawn(&child, program.c_str(), &actions, &attr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
+  if (linkRead >= 0) close(linkRead);
   if (streams) streams->spawnError = rc;
-  if (rc != 0) return 0;
-  mImpl->children[child] = Child{};
+  if (rc != 0) {
+    if (linkWrite >= 0) close(linkWrite);
+    return 0;
+  }
+  Child started;
+  started.link = linkWrite;
+  mImpl->children[child] = started;
   return child;
 }
 
@@ -356,18 +420,18 @@ bool CProcessServices::IsRunning(pid_t pid) {
 }
 
 pid_t CProcessServices::GetLauncherPID() {
-  const pid_t parent = getppid();
-  if (const char* named = std::getenv(kLauncherVariable)) {
-    char* end = nullptr;
-    const long pid = std::strtol(named, &end, 10);
-    if (end != named && *end == '\0' && pid > 0 && (pid == parent || !IsRunning(pid_t(pid))))
-      return pid_t(pid);
-  }
-  return parent;
+  std::call_once(mImpl->launcherOnce, [this] { mImpl->TakeLauncherLink(); });
+  return mImpl->launcher;
 }
 
 bool CProcessServices::IsLauncherGone(pid_t launcher) {
-  if (launcher <= 0 || getppid() == launcher) return false;
+  if (launcher <= 0) return false;
+  GetLauncherPID();
+  if (launcher == mImpl->launcher && mImpl->launcherLink >= 0) {
+    pollfd link{mImpl->launcherLink, POLLIN, 0};
+    return poll(&link, 1, 0) == 1 && (link.revents & (POLLHUP | POLLERR)) != 0;
+  }
+  if (getppid() == launcher) return false;
   // Not our parent: a launcher that ended (we were handed on), or one that started us
   // through an intermediate process and still runs.
   return !IsRunning(launcher);

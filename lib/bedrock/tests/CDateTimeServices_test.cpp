@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <ctime>
 
 namespace {
 
@@ -15,6 +17,30 @@ TEST(CDateTimeServices, ClocksAgree) {
   EXPECT_LE(std::llabs(micro / 1000000 - seconds), 1);
   int64_t a = Time().GetMonotonicMicroTime();
   EXPECT_LE(a, Time().GetMonotonicMicroTime());
+}
+
+// The clocks are the system's: no variable of the environment shifts them, and the debug
+// offset (what the application adds to the dates it shows) stays within its bound.
+TEST(CDateTimeServices, ClocksIgnoreTheEnvironmentAndTheOffsetIsBounded) {
+  ::setenv("QUORVAL_DEBUG_TIME_OFFSET", "9223372036854775807", 1);
+  const int64_t before = std::time(nullptr);
+  EXPECT_LE(std::llabs(Time().GetCurrentTime() - before), 2);
+  EXPECT_LE(std::llabs(Time().GetCurrentMicroTime() / 1000000 - before), 2);
+  EXPECT_EQ(CDateTimeServices::GetDebugTimeOffsetSeconds(), 0);
+  ::unsetenv("QUORVAL_DEBUG_TIME_OFFSET");
+
+  struct Row {
+    int64_t given, kept;
+  } rows[] = {{3600, 3600},
+              {-86400, -86400},
+              {INT64_MAX, CDateTimeServices::kMaxDebugTimeOffset},
+              {INT64_MIN, -CDateTimeServices::kMaxDebugTimeOffset}};
+  for (const Row& row : rows) {
+    CDateTimeServices::SetDebugTimeOffsetSeconds(row.given);
+    EXPECT_EQ(CDateTimeServices::GetDebugTimeOffsetSeconds(), row.kept);
+    EXPECT_LE(std::llabs(Time().GetCurrentTime() - std::time(nullptr)), 2);
+  }
+  CDateTimeServices::SetDebugTimeOffsetSeconds(0);
 }
 
 struct TimeCase {

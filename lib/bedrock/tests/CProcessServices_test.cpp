@@ -1,6 +1,7 @@
 #include "bedrock/CProcessServices.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -82,24 +83,29 @@ TEST(CProcessServices, PassesArgumentsAndEnvironment) {
 
 // A descriptor left open across exec by whoever made it (a library, a forgotten flag) does
 // not reach the child: a child holding a socket of ours would keep our peers from seeing
-// it close. The child also learns who launched it.
+// it close. The child also learns who launched it, from its launcher link (descriptor 3).
 TEST(CProcessServices, ChildrenGetOnlyTheStandardStreamsAndTheirLauncher) {
   testsupport::TempFolder folder;
   std::string out = folder.Join("out");
   int leaked[2];
   ASSERT_EQ(0, pipe(leaked));  // without close-on-exec
+  for (int& end : leaked) {    // above the child's launcher link
+    const int moved = fcntl(end, F_DUPFD, 10);
+    close(end);
+    end = moved;
+  }
   pid_t pid = Processes().Launch(
       CFileSpec("/bin/sh"),
       {"-c",
-       "r=; for fd in 0 1 2 \"$1\" \"$2\"; do [ -e /proc/$$/fd/$fd ] && r=\"$r$fd \"; done;"
-       " printf '%s%s' \"$r\" \"$QUORVAL_LAUNCHER_PID\" > \"$3\"",
+       "r=; for fd in 0 1 2 3 \"$1\" \"$2\"; do [ -e /proc/$$/fd/$fd ] && r=\"$r$fd \"; done;"
+       " IFS= read -r link <&3; printf '%s%s' \"$r\" \"$link\" > \"$3\"",
        "sh", std::to_string(leaked[0]), std::to_string(leaked[1]), out},
       false);
   close(leaked[0]);
   close(leaked[1]);
   ASSERT_GT(pid, 0);
   ASSERT_TRUE(Processes().WaitForExit(pid, 10 * 1000000LL));
-  EXPECT_EQ(testsupport::ReadWholeFile(out), "0 1 2 " + std::to_string(getpid()));
+  EXPECT_EQ(testsupport::ReadWholeFile(out), "0 1 2 3 QVLauncher " + std::to_string(getpid()));
 }
 
 TEST(CProcessServices, LaunchFailureGivesZero) {

@@ -98,6 +98,8 @@ TEST(CWorkerMainChild, Body) {
 // --- The launcher's death ------------------------------------------------------------------
 // A stand-in launcher starts an orphan-to-be (both are this program again), then either
 // waits to be killed or leaves at once, before the orphan has even asked who launched it.
+// The orphan's environment also names a process that has ended as its launcher (a variable
+// older launchers set, stale here): only the real launcher's death counts.
 
 const char* kStandInVariable = "QV_WORKER_MAIN_STANDIN";  // "<out file>|stay" or "|leave"
 const char* kOrphanVariable = "QV_WORKER_MAIN_ORPHAN";    // the out file
@@ -107,9 +109,12 @@ TEST(CWorkerMainChild, StandIn) {
   if (!given) GTEST_SKIP() << "runs only as the child of CWorkerMain.LauncherGone";
   const std::string spec = given;
   const std::string out = spec.substr(0, spec.find('|'));
-  pid_t orphan = CProcessServices::GetProcessServices().Launch(
+  CProcessServices& processes = CProcessServices::GetProcessServices();
+  const pid_t ended = processes.Launch(CFileSpec("/bin/true"), {}, false);
+  processes.WaitForExit(ended, 10 * 1000000LL);
+  pid_t orphan = processes.Launch(
       CFileSpec("/proc/self/exe"), {"--gtest_filter=CWorkerMainChild.Orphan"}, false,
-      {std::string(kOrphanVariable) + "=" + out});
+      {std::string(kOrphanVariable) + "=" + out, "QUORVAL_LAUNCHER_PID=" + std::to_string(ended)});
   if (spec.ends_with("|leave")) {
     Append(out, "orphan " + std::to_string(orphan));
     _exit(0);
@@ -121,11 +126,10 @@ TEST(CWorkerMainChild, StandIn) {
 TEST(CWorkerMainChild, Orphan) {
   if (!std::getenv(kOrphanVariable)) GTEST_SKIP() << "runs only as a child of the stand-in";
   const std::string out = std::getenv(kOrphanVariable);
-  const pid_t named = pid_t(std::atol(std::getenv(CProcessServices::kLauncherVariable)));
   CWorkerMain frame;
   bool gone = false;
   frame.SetLauncherGoneHandler([&](pid_t launcher) {
-    Append(out, std::string("launcher gone ") + (launcher == named ? "named" : "other") +
+    Append(out, "launcher gone " + std::to_string(launcher) +
                     (OnMainThread() ? " main" : " other"));
     gone = true;
   });
@@ -164,7 +168,9 @@ TEST_P(CWorkerMainLauncher, ItsDeathReachesTheHandlerOnTheMainThread) {
   }
   EXPECT_TRUE(processes.WaitForExit(standIn, 10 * 1000000LL));
   const std::string text = waitFor("end\n");
-  EXPECT_NE(text.find("launcher gone named main\nend\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("launcher gone " + std::to_string(standIn) + " main\nend\n"),
+            std::string::npos)
+      << text;
   const size_t at = text.find("orphan ");
   if (at != std::string::npos) kill(pid_t(std::atol(text.c_str() + at + 7)), SIGKILL);
 }

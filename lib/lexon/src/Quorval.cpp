@@ -203,7 +203,7 @@ void Quorval::SetGarbageFilter(uint32_t maxNewWords, float minFraction) {
   mImpl->garbageMinFraction = minFraction;
 }
 
-void Quorval::SetPDFCompression(bool) {}
+void Quorval::SetPDFCompression(bool compress) { mImpl->compressPDF = compress; }
 void Quorval::SetAutomaticCompaction(bool enabled) { mImpl->automaticCompaction = enabled; }
 
 void Quorval::StoreCallerData(const void* data, int32_t length) {

@@ -261,7 +261,8 @@ bool Quorval::StoreDocumentFile(int32_t docID, int32_t, const char* pathUtf8) {
       if (!m.LoadDocument(id, loaded)) return false;
     }
     Xapian::Document& doc = pending ? m.pendingDoc : loaded;
-    std::string frame = m.codec.Compress(bytes, m.documentLevel);
+    const bool keepAsItIs = !m.compressPDF && bytes.compare(0, 5, "%PDF-") == 0;
+    std::string frame = keepAsItIs ? m.codec.Keep(bytes) : m.codec.Compress(bytes, m.documentLevel);
     int64_t stored, raw;
     ReadSizes(doc, stored, raw);
     doc.add_value(kRawFileSlot, frame);

@@ -103,6 +103,7 @@ struct Quorval::Impl {
   QuorvalArchiveNotificationListener* listener = nullptr;
   bool storeContents = false, storeRawFiles = false, foreignByteOrder = false;
   bool automaticCompaction = true;
+  bool compressPDF = true;  // off: stored copies of PDFs are kept as they are
   int32_t major = Quorval::kCurrentMajorVersion, minor = Quorval::kCurrentMinorVersion;
 
   // Compression asked for before opening; the codec in use once open.

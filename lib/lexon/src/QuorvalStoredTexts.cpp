@@ -148,8 +148,18 @@ std::string StoredTextCodec::Compress(std::string_view bytes, int level) {
   return mCipher && mCipher->On() ? mCipher->Seal(out) : out;
 }
 
+std::string StoredTextCodec::Keep(std::string_view bytes) {
+  std::string out(1, '\0');
+  out.append(bytes);
+  return mCipher && mCipher->On() ? mCipher->Seal(out) : out;
+}
+
 bool StoredTextCodec::Decompress(std::string_view frame, std::string& bytes) {
   if (!Unseal(frame)) return false;
+  if (!frame.empty() && frame[0] == '\0') {
+    bytes.assign(frame.substr(1));
+    return true;
+  }
   unsigned long long size = ZSTD_getFrameContentSize(frame.data(), frame.size());
   if (size == ZSTD_CONTENTSIZE_ERROR || size == ZSTD_CONTENTSIZE_UNKNOWN || size > (1ull << 32))
     return false;

@@ -46,6 +46,9 @@ public:
 
   // Whole-buffer compression without dictionary (stored copies of files).
   std::string Compress(std::string_view bytes, int level);
+  // A stored copy kept as it is: a 0 byte (which no zstd frame begins with), then the bytes.
+  std::string Keep(std::string_view bytes);
+  // The bytes of what Compress or Keep gave; false when it is damaged.
   bool Decompress(std::string_view frame, std::string& bytes);
 
 private:

@@ -256,6 +256,61 @@ TEST_F(QuorvalTest, StoredFileOfADocument) {
   EXPECT_EQ(Stats().storedRawFilesSize, 0);
 }
 
+// PDF compression decides the form of stored copies of PDFs alone: on (the default) they are
+// compressed like every copy, off they are kept as they are; every copy reads back the same,
+// whatever the setting was when it was stored. In a sealed index a kept PDF is sealed too.
+TEST_F(QuorvalTest, PDFCompressionDecidesHowStoredPDFCopiesAreKept) {
+  const std::string pdf = "%PDF-1.4\n" + std::string(20000, 'p') + "\n%%EOF\n";
+  const std::string other = std::string(20000, 'o') + "end";
+  struct Row {
+    const char* label;
+    bool compressPDF;
+    const std::string& bytes;
+    bool kept;  // stored as it is (so not smaller)
+  } rows[] = {{"PDF, on", true, pdf, false},
+              {"PDF, off", false, pdf, true},
+              {"other file, off", false, other, false}};
+  std::vector<std::pair<int32_t, const std::string*>> stored;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    mEngine->SetPDFCompression(row.compressPDF);
+    const std::string file = mTemp.WriteFile("copy", row.bytes);
+    const int32_t id = AddWithRecord(*mEngine, std::string("/") + row.label, u"copy");
+    const int64_t before = Stats().storedRawFilesSize;
+    ASSERT_TRUE(mEngine->StoreDocumentFile(id, 4, file.c_str()));
+    mEngine->Commit();
+    const int64_t size = Stats().storedRawFilesSize - before;
+    if (row.kept) EXPECT_GE(size, int64_t(row.bytes.size()));
+    else EXPECT_LT(size, int64_t(row.bytes.size()) / 10);
+    stored.emplace_back(id, &row.bytes);
+  }
+  mEngine->SetPDFCompression(true);
+  for (const auto& [id, bytes] : stored) {
+    std::string back;
+    ASSERT_TRUE(mEngine->GetDocumentFile(id, back));
+    EXPECT_EQ(back, *bytes);
+  }
+
+  mEngine->Close();
+  Quorval::Delete(mPackage.c_str(), "Index", false, false);
+  mEngine.reset(Quorval::New());
+  Open(*mEngine, mPackage, mComparator, true, "sealed");
+  mEngine->SetPDFCompression(false);
+  const std::string marked = "%PDF-1.7\nHarbourmaster Private Ledger\n%%EOF\n";
+  const int32_t id = AddWithRecord(*mEngine, "/sealed.pdf", u"copy");
+  ASSERT_TRUE(mEngine->StoreDocumentFile(id, 4, mTemp.WriteFile("sealed.pdf", marked).c_str()));
+  mEngine->Commit();
+  std::string back;
+  ASSERT_TRUE(mEngine->GetDocumentFile(id, back));
+  EXPECT_EQ(back, marked);
+  mEngine->Close();
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(mPackage))
+    if (entry.is_regular_file())
+      EXPECT_EQ(testsupport::ReadWholeFile(entry.path().string()).find("Harbourmaster Private"),
+                std::string::npos)
+          << entry.path();
+}
+
 TEST_F(QuorvalTest, IndexSecretMustMatch) {
   mEngine->Close();
   Quorval::Delete(mPackage.c_str(), "Index", false, false);

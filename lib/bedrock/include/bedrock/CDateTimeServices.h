@@ -23,15 +23,19 @@ public:
 
   static CDateTimeServices& GetDateTimeServices();
 
-  // Wall-clock time, plus the debug offset (GetDebugTimeOffsetSeconds).
+  // Wall-clock time, as the system clock gives it.
   int64_t GetCurrentTime() const;       // seconds
   int64_t GetCurrentMicroTime() const;  // microseconds
   // A clock that never goes back, for measuring elapsed time (microseconds, any origin).
   int64_t GetMonotonicMicroTime() const;
 
-  // A whole number of seconds added to every current time above: the value of the
-  // environment variable QUORVAL_DEBUG_TIME_OFFSET when set, else 0. Read at each call.
+  // The debug time offset: a whole number of seconds by which the application shifts the
+  // dates it shows as "now" (never the clocks above, never read from the environment). 0
+  // unless set in this process; SetDebugTimeOffsetSeconds clamps to ±kMaxDebugTimeOffset,
+  // so that no shifted date overflows. Any thread.
+  static constexpr int64_t kMaxDebugTimeOffset = 100LL * 366 * 24 * 3600;  // about a century
   static int64_t GetDebugTimeOffsetSeconds();
+  static void SetDebugTimeOffsetSeconds(int64_t seconds);
 
   // Calendar fields of a time in seconds (with `microseconds`, of a time in µs).
   Fields SplitUTC(int64_t seconds) const;

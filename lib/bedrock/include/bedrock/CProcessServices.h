@@ -66,8 +66,8 @@ public:
   // aimed at the launcher's group (a terminal's Ctrl-C) do not reach it. The child gets
   // the default signal mask and dispositions, and no descriptor of ours but 0, 1 and 2
   // (whoever opened one without close-on-exec: a child that held a socket of ours would keep
-  // our peers from ever seeing it close). Its environment also names us in
-  // kLauncherVariable (see GetLauncherPID). Returns the process ID, 0 on failure.
+  // our peers from ever seeing it close). It also gets a launcher link at
+  // kLauncherDescriptor (see GetLauncherPID). Returns the process ID, 0 on failure.
   // `streams`, when given, sends the child's standard output and error to those descriptors
   // (standard input then reads /dev/null) and receives posix_spawn's error (an exec that
   // failed: ENOENT, EACCES, ENOEXEC) when the launch fails.
@@ -89,15 +89,17 @@ public:
   // True when it has ended; its wait status then goes to *status when given.
   bool WaitForExit(pid_t pid, int64_t microseconds, int* status = nullptr);
 
-  // The environment entry in which Launch tells a child the process ID of its launcher.
-  static constexpr const char* kLauncherVariable = "QUORVAL_LAUNCHER_PID";
-  // The process that launched this one: the one named by kLauncherVariable, else the
-  // parent now. Known also when the launcher died before this process got to ask. An entry
-  // that names a live process other than our parent was inherited from further up (our
-  // parent started us some other way) and is passed over.
+  // The descriptor at which a child of Launch finds its launcher link: the read end of a pipe
+  // that holds the launcher's process ID, and whose other end only the launcher holds (until
+  // it ends or has seen the child end). Unlike a variable of the environment, it tells no
+  // grandchild anything and reports the launcher's death by itself.
+  static constexpr int kLauncherDescriptor = 3;
+  // The process that launched this one: the one its launcher link names (known also when the
+  // launcher died before this process got to ask), else the parent at the first call. The
+  // first call takes the link out of the way of the processes this one starts.
   pid_t GetLauncherPID();
-  // True once `launcher` has ended: this process was handed to another parent and the
-  // launcher is gone or a zombie.
+  // True once `launcher` has ended: its link reports it gone, or (without a link) this process
+  // was handed to another parent and the launcher is gone or a zombie.
   bool IsLauncherGone(pid_t launcher);
 
 private:

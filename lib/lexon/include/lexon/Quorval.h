@@ -124,6 +124,9 @@ public:
   // index, making at least minFraction of its distinct words, is refused (AddDocument -1).
   // maxNewWords 0 = off.
   void SetGarbageFilter(uint32_t maxNewWords, float minFraction);
+  // On by default: stored copies of PDF files (StoreDocumentFile) are compressed like every
+  // other stored copy. Off: a PDF (a file beginning "%PDF-") is kept as it is, its own streams
+  // being compressed already as a rule; the copies stored before keep their form.
   void SetPDFCompression(bool compress);
   // On by default: CompactIfDue compacts only while it is on.
   void SetAutomaticCompaction(bool enabled);
