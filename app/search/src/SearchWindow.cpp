@@ -504,16 +504,10 @@ void SearchWindow::fillTemplatesMenu() {
   }
   const std::vector<QVBookmark*>* templates = sSearchCenterRef ? QVGetBookmarks(sSearchCenterRef, 1) : nullptr;
   if (!templates) return;
-  QMenu staging;
-  populateMenu(&staging, *templates);
-  QAction* before = mTemplatesMenu->actions().value(1);
-  for (QAction* entry : staging.actions()) {
-    entry->setParent(mTemplatesMenu);
-    mTemplatesMenu->insertAction(before, entry);
-  }
+  populateMenu(mTemplatesMenu, *templates, mTemplatesMenu->actions().value(1));
 }
 
-void SearchWindow::populateMenu(QMenu* menu, const std::vector<QVBookmark*>& templates) {
+void SearchWindow::populateMenu(QMenu* menu, const std::vector<QVBookmark*>& templates, QAction* before) {
   for (const QVBookmark* bookmark : templates) {
     if (!bookmark) continue;
     QString title = QString::fromStdString(bookmark->name);
@@ -523,12 +517,12 @@ void SearchWindow::populateMenu(QMenu* menu, const std::vector<QVBookmark*>& tem
       populateMenu(submenu, bookmark->children);
       QAction* entry = new QAction(title, menu);
       entry->setMenu(submenu);
-      menu->addAction(entry);
+      menu->insertAction(before, entry);
     } else {
       auto copy = std::make_shared<QVBookmark>(*bookmark);  // the engine's list may change meanwhile
       QAction* entry = new QAction(title, menu);
       connect(entry, &QAction::triggered, this, [this, copy] { executeTemplate(*copy); });
-      menu->addAction(entry);
+      menu->insertAction(before, entry);
     }
   }
 }

@@ -88,8 +88,9 @@ public:
   // Fills the templates menu from the engine (the menu calls it as it opens).
   void fillTemplatesMenu();
   void fillMergeMenu();
-  // One item per bookmark (a template runs, a folder opens its own submenu).
-  void populateMenu(QMenu* menu, const std::vector<QVBookmark*>& templates);
+  // One item per bookmark before `before` (null: at the end): a template runs, a folder
+  // opens its own submenu.
+  void populateMenu(QMenu* menu, const std::vector<QVBookmark*>& templates, QAction* before = nullptr);
   // The selected tab takes the template's sources, criteria and categories, unsearched.
   void executeTemplate(const QVBookmark& bookmark);
   QAction* action(const char* name) const;
