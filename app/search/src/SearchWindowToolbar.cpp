@@ -116,8 +116,7 @@ MoreToolbarItem* SearchWindowToolbar::makeItem(const ItemSpec& spec) {
   if (spec.kind == Kind::ImageButton) {
     item = QuorvalApp::modernToolbarItem(id, spec.image, label, QString(), tooltip, nullptr, nullptr);
     auto* button = qobject_cast<QToolButton*>(item->itemWidget());
-    if (button && button->icon().availableSizes().isEmpty() && QIcon::fromTheme(spec.image).isNull())
-      button->setIcon(fallback);
+    if (button && button->icon().pixmap(18).isNull()) button->setIcon(fallback);
     if (button && id == "PopoverItemID") button->setCheckable(true);  // push on, push off
     if (button) {
       // The share button acts when it is pressed, the others when they are clicked.
@@ -133,7 +132,10 @@ MoreToolbarItem* SearchWindowToolbar::makeItem(const ItemSpec& spec) {
     if (auto* control = qobject_cast<SegmentedControlWithMenu*>(item->itemWidget())) {
       const QStringList texts = {"−", "1:1", "+", "A"};  // shown where the theme has no zoom images
       for (int i = 0; i < control->segmentCount(); ++i)
-        if (control->segment(i)->icon().isNull()) control->segment(i)->setText(texts.value(i));
+        if (control->segment(i)->icon().pixmap(16).isNull()) {
+          control->segment(i)->setText(texts.value(i));
+          control->segment(i)->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        }
       connect(control, &SegmentedControlWithMenu::segmentClicked, this, [this, id](int index) { mHandler(id, index); });
     }
     if (QMenu* menu = item->menu())
