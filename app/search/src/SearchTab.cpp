@@ -126,8 +126,14 @@ SearchTab::~SearchTab() {
   calls.unregisterSourceNotification(sSearchCenterRef, this);
 }
 
-void SearchTab::setupWithBookmark(const QVBookmark& bookmark, bool, bool criteria, bool, bool,
+void SearchTab::setupWithBookmark(const QVBookmark& bookmark, bool sources, bool criteria, bool, bool,
                                   bool performSearchNow) {
+  if (sources && !bookmark.sources.empty()) {
+    // The saved sources are checked as they appear (the others are unchecked now).
+    std::vector<SearchSourceList::SavedSource> saved;
+    for (const QVBookmark::Source& s : bookmark.sources) saved.push_back({s.indexNumber, s.kind, s.name});
+    mSourceList->setAutoselectSearchSources(saved);
+  }
   if (criteria) {
     mSearchFolder = QString::fromStdString(bookmark.searchFolder);
     const bool simple = bookmark.queries.size() == 1 && bookmark.queries.front().queryOperator == 0 &&
@@ -152,7 +158,9 @@ void SearchTab::setupWithBookmark(const QVBookmark& bookmark, bool, bool criteri
   }
   if (!performSearchNow) return;
   // A search asked for before the sources are ready runs once they are.
-  if (mSourceList->checkedSources().empty() || mSourceList->launchingCount() > 0) mPendingSearch = true;
+  if (mSourceList->checkedSources().empty() || mSourceList->launchingCount() > 0 ||
+      !mSourceList->autoselectSearchSources().empty())
+    mPendingSearch = true;
   else performSearch();
 }
 

@@ -378,7 +378,9 @@ void SearchWindowTest::theTemplatesMenuRunsATemplateUnsearched() {
   const QString templates =
       "<Templates>"
       "<Bookmark><Kind>1</Kind><Name>Harbour notes</Name><Query><String>harbour</String><Fields>255</Fields>"
-      "<SearchOperator>0</SearchOperator><Proximity>1</Proximity><ExactStringIgnoreMask>0</ExactStringIgnoreMask></Query></Bookmark>"
+      "<SearchOperator>0</SearchOperator><Proximity>1</Proximity><ExactStringIgnoreMask>0</ExactStringIgnoreMask></Query>"
+      "<Source><IndexNumber>0</IndexNumber><Kind>2</Kind><Name>!QVCategorySearchSource!IndexedFiles!</Name></Source>"
+      "</Bookmark>"
       "<Bookmark><Kind>0</Kind><Name>Work</Name>"
       "<Bookmark><Kind>1</Kind><Name></Name><Query><String>lights</String><Fields>255</Fields>"
       "<SearchOperator>0</SearchOperator><Proximity>1</Proximity><ExactStringIgnoreMask>0</ExactStringIgnoreMask></Query></Bookmark>"
@@ -403,8 +405,13 @@ void SearchWindowTest::theTemplatesMenuRunsATemplateUnsearched() {
   QCOMPARE(folder->actions().size(), 1);
   QCOMPARE(folder->actions().front()->text(), QString("lights"));  // no name: its first criterion
 
+  // The template's source is checked again, its query shown, and nothing searched.
+  QVSourceRef index = tab->sourceList()->checkedSources().front();
+  tab->sourceList()->itemForSource(index)->setCheckState(0, Qt::Unchecked);
+  QVERIFY(tab->sourceList()->checkedSources().empty());
   window->templatesMenu()->actions().at(1)->trigger();
   QCOMPARE(tab->queryField()->text(), QString("harbour"));
+  QCOMPARE(tab->sourceList()->checkedSources(), std::vector<QVSourceRef>{index});
   QTest::qWait(300);
   QVERIFY(!tab->searchInProgress());
   QCOMPARE(tab->resultCountField()->text(), QString());
