@@ -443,12 +443,29 @@ std::optional<bool> SearchWindow::validateToolbarItem(MoreToolbarItem* item) {
   if (id == "TemplateItemID" || id == "MergeTabsItemID") return true;
   SearchTab* tab = selectedSearchTab();
   if (!tab) return false;
-  // The tab validates the rest when it knows the item.
+  // The tab validates the rest when it knows the item; an item whose command the tab does
+  // not carry out is disabled rather than left to do nothing.
   const int method = tab->metaObject()->indexOfMethod("validateToolbarItemIdentifier(QString)");
-  if (method < 0) return std::nullopt;
+  if (method < 0) return tabCarriesOut(id);
   bool enabled = true;
   tab->metaObject()->method(method).invoke(tab, Qt::DirectConnection, Q_RETURN_ARG(bool, enabled), Q_ARG(QString, id));
   return enabled;
+}
+
+QList<QByteArray> SearchWindow::tabMethodsFor(const QString& identifier) {
+  if (identifier == "zoomItemID") return {"zoomOut()", "zoomActualSize()", "zoomIn()", "zoomAutomatically()"};
+  if (identifier == "ScreenLayoutModeItemID") return {"toggleLayoutWide()", "toggleLayoutTall()"};
+  if (identifier == "ResultListModeItemID") return {"contactSheetTable()", "multiColumnTable()", "compactTable()"};
+  if (identifier == "changePreviewTypeItemID") return {"changePreviewType(int)"};
+  return {"toolbarActionWithIdentifier(QString)"};
+}
+
+bool SearchWindow::tabCarriesOut(const QString& identifier) const {
+  SearchTab* tab = selectedSearchTab();
+  if (!tab) return false;
+  for (const QByteArray& method : tabMethodsFor(identifier))
+    if (tab->metaObject()->indexOfMethod(method.constData()) >= 0) return true;
+  return false;
 }
 
 void SearchWindow::forwardToSelectedTab(const char* method, int argument) {

@@ -451,6 +451,9 @@ void SearchWindowTest::theToolbarComesFromItsTable() {
   QCOMPARE(templates->toolTip(), QString("Search Templates"));
   QCOMPARE(toolbar->itemForIdentifier("SourcesItemID")->toolTip(), QString("Servers"));
   QVERIFY(window->validateToolbarItem(templates).value());
+  // The other items are the tab's: those it does not carry out are disabled.
+  MoreToolbarItem* zoom = toolbar->itemForIdentifier("zoomItemID");
+  QCOMPARE(window->validateToolbarItem(zoom).value(), window->selectedSearchTab()->metaObject()->indexOfMethod("zoomIn()") >= 0);
   // A saved configuration is what the next window shows.
   toolbar->setItemIdentifiers({"TemplateItemID", SearchWindowToolbar::kFlexibleSpace, "zoomItemID"});
   SearchWindow* next = newWindow();

@@ -110,6 +110,9 @@ private:
   SearchTab* takeTab(int index);
   void tabCountChanged();
   void forwardToSelectedTab(const char* method, int argument = -1);
+  // The tab's methods that carry out a toolbar item (normalized signatures).
+  static QList<QByteArray> tabMethodsFor(const QString& identifier);
+  bool tabCarriesOut(const QString& identifier) const;
 
   QTabWidget* mTabs = nullptr;
   SearchTabBar* mTabBar = nullptr;
