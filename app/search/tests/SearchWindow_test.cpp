@@ -338,6 +338,15 @@ void SearchWindowTest::aTabMovesToANewWindowAndWindowsMerge() {
   QTRY_COMPARE_WITH_TIMEOUT(moving->resultCountField()->text(), QString("2 items found"), 20000);
 
   // Every tab of the later windows goes to the first one; the emptied windows close.
+  // Dragged back onto the first window's bar, at its front; then out of every bar.
+  emit first->tabBar()->tabDropped(moving->tabModel(), 0);
+  QCOMPARE(first->tabAt(0), moving);
+  QTRY_COMPARE(SearchWindow::count(), 1);  // the second window lost its only tab
+  emit first->tabBar()->tabDraggedOut(0, QPoint(300, 240));
+  QCOMPARE(SearchWindow::count(), 2);
+  QCOMPARE(SearchWindow::controllerAtIndex(1)->tabAt(0), moving);
+  QCOMPARE(first->tabCount(), 1);
+
   QCOMPARE(SearchWindow::controllerAtIndex(0), first);
   SearchTab* stayed = first->tabAt(0);
   SearchWindow::mergeWindows();
