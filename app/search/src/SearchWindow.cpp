@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QMenu>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMetaMethod>
 #include <QPointer>
@@ -86,6 +87,8 @@ SearchWindow::SearchWindow(QWidget* parent) : QMainWindow(parent) {
   mTabs = new TabView(mTabBar, this);
   connect(mTabs, &QTabWidget::tabCloseRequested, this, &SearchWindow::closeTab);
   connect(mTabs, &QTabWidget::currentChanged, this, [this] {
+    // The selected tab's query field takes the keyboard.
+    if (SearchTab* tab = selectedSearchTab()) tab->queryField()->setFocus();
     updateWindowTitle();
     validateActions();
     if (mToolbar) mToolbar->validateItems();
