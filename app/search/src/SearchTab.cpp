@@ -12,11 +12,14 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "search/Alerts.h"
 #include "search/IndexStatus.h"
 #include "search/MatchesModel.h"
 #include "search/SearchEngineCalls.h"
 #include "search/SearchSourceList.h"
 #include "search/SearchTabControllerNotifier.h"
+#include "search/SearchTabDefaults.h"
+#include "search/SearchTabModel.h"
 #include "search/SearchTermWriter.h"
 #include "searchcenter/QVSearchCenterEngine.h"
 #include "shell/SearchCenterController.h"
@@ -89,6 +92,8 @@ SearchTab::SearchTab(QWidget* parent) : QWidget(parent) {
     if (sSearchCenterRef) QVWriteSearchCenterSettings(sSearchCenterRef);
   });
 
+  SearchTabDefaults::registerDefaults();
+  mMaxResults = SearchTabDefaults::maxResults();
   const int64_t fields = UserDefaults::standardUserDefaults().integerForKey("searchOnFields");
   if (fields > 0) mSearchOnFields = uint32_t(fields);
 
@@ -103,24 +108,32 @@ SearchTab::SearchTab(QWidget* parent) : QWidget(parent) {
 }
 
 SearchTab::~SearchTab() {
-  // Teardown: no signal reaches this tab from here on.
+  // Teardown: no signal reaches this tab from here on. Its model (a child) lets go of it first.
+  if (mModel) mModel->setTabController(nullptr);
   SearchTabControllerNotifier::shared().unregisterTab(this);
   mProgressTimer.stop();
   mIndexStatus->stop();
   // After the engine's handle is released its searches are gone with it.
   mMatches->setSearch(nullptr);
+  UserDefaults::standardUserDefaults().setInteger("maxResults", mMaxResults);
   if (!sSearchCenterRef) return;
   SearchEngineCalls& calls = SearchEngineCalls::shared();
-  calls.unregisterSourceNotification(sSearchCenterRef, this);
   if (mSearch) {
     calls.abortSearch(mSearch);
     calls.releaseSearch(mSearch);
     mSearch = nullptr;
   }
+  calls.unregisterSourceNotification(sSearchCenterRef, this);
 }
 
-void SearchTab::setupWithBookmark(const QVBookmark& bookmark, bool, bool criteria, bool, bool,
+void SearchTab::setupWithBookmark(const QVBookmark& bookmark, bool sources, bool criteria, bool, bool,
                                   bool performSearchNow) {
+  if (sources && !bookmark.sources.empty()) {
+    // The saved sources are checked as they appear (the others are unchecked now).
+    std::vector<SearchSourceList::SavedSource> saved;
+    for (const QVBookmark::Source& s : bookmark.sources) saved.push_back({s.indexNumber, s.kind, s.name});
+    mSourceList->setAutoselectSearchSources(saved);
+  }
   if (criteria) {
     mSearchFolder = QString::fromStdString(bookmark.searchFolder);
     const bool simple = bookmark.queries.size() == 1 && bookmark.queries.front().queryOperator == 0 &&
@@ -145,7 +158,9 @@ void SearchTab::setupWithBookmark(const QVBookmark& bookmark, bool, bool criteri
   }
   if (!performSearchNow) return;
   // A search asked for before the sources are ready runs once they are.
-  if (mSourceList->checkedSources().empty() || mSourceList->launchingCount() > 0) mPendingSearch = true;
+  if (mSourceList->checkedSources().empty() || mSourceList->launchingCount() > 0 ||
+      !mSourceList->autoselectSearchSources().empty())
+    mPendingSearch = true;
   else performSearch();
 }
 
@@ -366,7 +381,7 @@ void SearchTab::displayNumberOfResults() {
 
   switch (c.status) {
     case SearchCountText::kIncorrectSearchString:
-      if (newStatus) QApplication::beep();
+      if (newStatus) Alerts::beep();
       break;
     case SearchCountText::kNothingIndexed:
       if (c.finished)
@@ -400,24 +415,21 @@ void SearchTab::displayNumberOfResults() {
 
 void SearchTab::sourceNotificationCallback() {
   if (!sSearchCenterRef) return;
-  for (;;) {
-    QVSourceRef source = nullptr;
-    uint8_t removed = 0;
-    QVGetSourceChange(sSearchCenterRef, this, &source, &removed);
-    if (!source) break;
-    mSourceList->sourceChanged(source, removed);
-  }
-  int32_t launching = 0, running = 0, failed = 0;
-  QVGetSyntheticSourceInfo(sSearchCenterRef, nullptr, &launching, &running, &failed, nullptr);
-  setLaunchingSources(launching, failed);
-  if (mPendingSearch && running > 0 && launching == 0 && !mSourceList->checkedSources().empty()) {
+  const SearchSourceList::SourceCounts counts = mSourceList->readSourceChanges(sSearchCenterRef, this);
+  setLaunchingSources(counts.launching, counts.failed);
+  // A search or merge that waited runs once the sources are ready.
+  if (counts.running <= 0 || counts.launching != 0 || !mSourceList->autoselectSearchSources().empty()) return;
+  if (mPendingSearch && !mSourceList->checkedSources().empty()) {
     mPendingSearch = false;
     performSearch();
   }
+  if (mPerformMergeTabsWhenSearchSourcesReady) performMergeTabs();
 }
 
 void SearchTab::setLaunchingSources(int32_t launching, int32_t failed) {
   const QString text = SearchSourceList::launchingText(launching, failed);
+  // Busy while indexes launch (not after a failure), and while a search runs.
+  if (mModel) mModel->setIsProcessing((!text.isNull() && failed < 1) || mSearchInProgress);
   if (text.isNull()) {
     if (mShowsLaunching) {
       mResultCountField->clear();

@@ -45,7 +45,11 @@ void SearchTabControllerNotifier::deliver(bool search) {
   if (fifo.empty()) return;
   SearchTab* tab = fifo.front();
   fifo.pop_front();
-  if (!mTabs.count(tab)) return;  // the tab closed meanwhile
+  if (!mTabs.count(tab)) {  // the tab closed meanwhile
+    ++mDropped;
+    return;
+  }
+  ++mDelivered;
   if (search) tab->searchNotificationCallback();
   else tab->sourceNotificationCallback();
 }

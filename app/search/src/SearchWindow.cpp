@@ -1,78 +1,260 @@
 #include "search/SearchWindow.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QTabBar>
-#include <QTabWidget>
-#include <QApplication>
+#include <QMenu>
+#include <QLineEdit>
 #include <QPointer>
+#include <QScreen>
+#include <QStyle>
+#include <QTabWidget>
+#include <QToolButton>
+#include <memory>
 
+#include "search/Alerts.h"
 #include "search/SearchTab.h"
+#include "search/SearchTabBar.h"
+#include "search/SearchTabModel.h"
+#include "search/SearchWindowToolbar.h"
+#include "searchcenter/QVSearch.h"
 #include "shell/SearchCenterController.h"
 #include "shell/WindowRegistry.h"
+#include "toolkit/UserDefaults.h"
 
 namespace {
 QString Tr(const char* english) { return QCoreApplication::translate("SearchPanelController", english); }
+
+std::vector<SearchWindow*> sSearchWindowControllers;
+
+constexpr int kCriterionRowHeight = 33;
+constexpr int kDefaultContentMinHeight = 300;
+
+// The tab view: a tab widget over the window's own tab bar.
+class TabView : public QTabWidget {
+public:
+  TabView(SearchTabBar* bar, QWidget* parent) : QTabWidget(parent) {
+    setTabBar(bar);
+    setDocumentMode(true);
+  }
+};
 }  // namespace
+
+// ---- the open windows
+
+int SearchWindow::count() { return int(sSearchWindowControllers.size()); }
+
+SearchWindow* SearchWindow::controllerAtIndex(int index) {
+  return index >= 0 && index < count() ? sSearchWindowControllers[size_t(index)] : nullptr;
+}
+
+void SearchWindow::mergeWindows() {
+  if (count() < 2) return;
+  SearchWindow* first = controllerAtIndex(0);
+  const std::vector<SearchWindow*> others(sSearchWindowControllers.begin() + 1, sSearchWindowControllers.end());
+  for (SearchWindow* window : others) {
+    QPointer<SearchWindow> guard(window);
+    while (guard && guard->tabCount() > 0) first->adoptTab(guard->modelAt(0), -1);
+  }
+}
+
+// ---- set-up
 
 SearchWindow::SearchWindow(QWidget* parent) : QMainWindow(parent) {
   setObjectName("searchWindow");
   setAttribute(Qt::WA_DeleteOnClose, false);  // the registry owns the controller
-  mTabs = new QTabWidget(this);
-  mTabs->setTabsClosable(true);
-  mTabs->setMovable(true);
-  mTabs->setDocumentMode(true);
+  UserDefaults& defaults = UserDefaults::standardUserDefaults();
+  defaults.registerDefaults({{"compactToolbar", CPropertyList::Bool(false)},
+                             {"hideSearchTabBarForSingleTab", CPropertyList::Bool(true)},
+                             {"hideSearchWindowTitlebar", CPropertyList::Bool(false)}});
+
+  mTabBar = new SearchTabBar;
+  mTabBar->setWidths(SearchTabBar::widthsFromDefaults(defaults));
+  mTabs = new TabView(mTabBar, this);
   connect(mTabs, &QTabWidget::tabCloseRequested, this, &SearchWindow::closeTab);
-  connect(mTabs, &QTabWidget::currentChanged, this, &SearchWindow::updateWindowTitle);
+  connect(mTabs, &QTabWidget::currentChanged, this, [this] {
+    // The selected tab's query field takes the keyboard.
+    if (SearchTab* tab = selectedSearchTab()) tab->queryField()->setFocus();
+    updateWindowTitle();
+    validateActions();
+    if (mToolbar) mToolbar->validateItems();
+  });
+  connect(mTabBar, &SearchTabBar::tabDropped, this, [this](SearchTabModel* model, int index) { adoptTab(model, index); });
+  connect(mTabBar, &SearchTabBar::tabDraggedOut, this, [this](int index, const QPoint& at) {
+    mTabs->setCurrentIndex(index);
+    moveTabToNewWindow(at);
+  });
   setCentralWidget(mTabs);
-  setMinimumSize(480, 300);
-  resize(960, 600);
+
+  sSearchWindowControllers.push_back(this);
+  mHideTabBarForSingleTab = defaults.boolForKey("hideSearchTabBarForSingleTab");
+  buildActions();
   createNewTabAndSelect(true);
+  mCloseWhenNoTab = true;
+  tabCountChanged();
+
+  mToolbar = new SearchWindowToolbar([this](const QString& id, int index) { toolbarAction(id, index); }, this, this);
+  addToolBar(Qt::TopToolBarArea, mToolbar);
+  buildMenus();
+  mDefaultContentMinHeight = kDefaultContentMinHeight;
+  mTabs->setMinimumHeight(mDefaultContentMinHeight);
+  setMinimumWidth(480);
+  resize(960, 640);
+  setupTitlebar();
+  updateWindowTitle();
 }
 
 SearchWindow::~SearchWindow() {
   mClosing = true;
-  while (mTabs->count() > 0) {
-    QWidget* page = mTabs->widget(0);
-    mTabs->removeTab(0);
-    delete page;
+  mCloseWhenNoTab = false;
+  std::erase(sSearchWindowControllers, this);
+  while (mTabs->count() > 0) delete takeTab(0);
+}
+
+// ---- tabs
+
+void SearchWindow::attachTab(SearchTab* tab, SearchTabModel* model, int index, bool select) {
+  const int at = mTabs->insertTab(index < 0 ? mTabs->count() : index, tab, tab->getTabName());
+  connect(tab, &SearchTab::tabNameChanged, this, [this, tab] {
+    const int i = mTabs->indexOf(tab);
+    if (i >= 0) mTabs->setTabText(i, tab->getTabName());
+    if (tab == mTabs->currentWidget()) updateWindowTitle();
+  });
+  if (model) {
+    connect(model, &SearchTabModel::processingChanged, this, [this, tab](bool processing) {
+      const int i = mTabs->indexOf(tab);
+      if (i >= 0) mTabs->setTabIcon(i, processing ? style()->standardIcon(QStyle::SP_BrowserReload) : QIcon());
+    });
+    if (model->isProcessing()) mTabs->setTabIcon(at, style()->standardIcon(QStyle::SP_BrowserReload));
   }
+  if (select) mTabs->setCurrentIndex(at);
+  tabCountChanged();
+}
+
+SearchTab* SearchWindow::takeTab(int index) {
+  SearchTab* tab = tabAt(index);
+  if (!tab) return nullptr;
+  disconnect(tab, nullptr, this, nullptr);
+  if (SearchTabModel* model = tab->tabModel()) disconnect(model, nullptr, this, nullptr);
+  mTabs->removeTab(index);
+  tab->setParent(nullptr);
+  if (!mClosing) tabCountChanged();
+  return tab;
 }
 
 SearchTab* SearchWindow::createNewTabAndSelect(bool select) {
   auto* tab = new SearchTab;
-  const QString label = Tr("Tab %1").arg(++mTabsMade);
-  const int index = mTabs->addTab(tab, label);
-  connect(tab, &SearchTab::tabNameChanged, this, [this, tab](const QString& name) {
-    const int at = mTabs->indexOf(tab);
-    if (at >= 0 && !name.isEmpty()) mTabs->setTabText(at, name);
-    updateWindowTitle();
-  });
-  if (select) mTabs->setCurrentIndex(index);
-  mTabs->tabBar()->setVisible(mTabs->count() > 1);
+  auto* model = new SearchTabModel(tab);
+  model->setTabController(tab);
+  attachTab(tab, model, -1, select);
+  tab->setDefaultTabName(Tr("Tab %1").arg(mTabs->count()));
   updateWindowTitle();
   return tab;
 }
 
 void SearchWindow::closeTab(int index) {
   if (index < 0 || index >= mTabs->count()) return;
-  if (mTabs->count() == 1) {  // the only tab: the window goes
+  if (mTabs->count() < 2) {  // the only tab: the window goes
     close();
     return;
   }
-  QWidget* page = mTabs->widget(index);
-  mTabs->removeTab(index);
-  delete page;
-  mTabs->tabBar()->setVisible(mTabs->count() > 1);
+  SearchTab* tab = takeTab(index);
+  if (SearchTabModel* model = tab->tabModel()) model->setTabController(nullptr);
+  delete tab;
+}
+
+void SearchWindow::closeSelectedTab() { closeTab(mTabs->currentIndex()); }
+
+void SearchWindow::selectNextTab() {
+  if (mTabs->count() < 2) return;
+  mTabs->setCurrentIndex((mTabs->currentIndex() + 1) % mTabs->count());
+}
+
+void SearchWindow::selectPreviousTab() {
+  if (mTabs->count() < 2) return;
+  mTabs->setCurrentIndex((mTabs->currentIndex() + mTabs->count() - 1) % mTabs->count());
+}
+
+void SearchWindow::tabCountChanged() {
+  const int tabs = mTabs->count();
+  mTabBar->setVisible(!(mHideTabBarForSingleTab && tabs == 1));
+  validateActions();
+  if (mCloseWhenNoTab && tabs == 0 && !mClosing) close();
+}
+
+void SearchWindow::adoptTab(SearchTabModel* model, int index) {
+  SearchTab* tab = model ? model->tabController() : nullptr;
+  if (!tab) return;
+  const int here = mTabs->indexOf(tab);
+  if (here >= 0) {  // a move within the bar
+    if (index >= 0 && index != here) mTabBar->moveTab(here, std::min(index, mTabs->count() - 1));
+    mTabs->setCurrentWidget(tab);
+    return;
+  }
+  for (int w = 0; w < count(); ++w) {
+    SearchWindow* from = controllerAtIndex(w);
+    const int at = from->mTabs->indexOf(tab);
+    if (at < 0) continue;
+    from->takeTab(at);  // the window left without a tab closes itself
+    break;
+  }
+  attachTab(tab, model, index, true);
+  tab->movedToWindow();
   updateWindowTitle();
 }
 
+SearchWindow* SearchWindow::moveTabToNewWindow(std::optional<QPoint> topLeft) {
+  SearchTab* tab = selectedSearchTab();
+  SearchCenterController* shell = SearchCenterController::sharedInstance();
+  if (!tab || !shell) return nullptr;
+  shell->windows().newSearch();  // a new window, neither recycling a tab nor adding one
+  auto* made = dynamic_cast<SearchWindow*>(shell->windows().searchWindows().back().get());
+  if (!made) return nullptr;
+  // Its own first tab goes, without closing the window meanwhile.
+  made->mCloseWhenNoTab = false;
+  while (made->tabCount() > 0) {
+    SearchTab* first = made->takeTab(0);
+    if (SearchTabModel* model = first->tabModel()) model->setTabController(nullptr);
+    delete first;
+  }
+  made->mTabBar->setWidths(mTabBar->widths());
+  made->adoptTab(tab->tabModel(), -1);
+  made->mCloseWhenNoTab = true;
+  if (topLeft) {
+    // The tab's place under the pointer: the left margin less 5 points, the bar's height.
+    made->move(*topLeft - QPoint(made->style()->pixelMetric(QStyle::PM_LayoutLeftMargin) - 5, 22));
+  }
+  made->showWindow();
+  return made;
+}
+
+void SearchWindow::mergeTabsWithOperator(uint32_t mergeOperator) {
+  const int selected = mTabs->currentIndex();
+  if (selected <= 0) {
+    Alerts::beep();
+    return;
+  }
+  SearchTab* left = tabAt(selected - 1);
+  SearchTab* right = tabAt(selected);
+  SearchTab* merged = createNewTabAndSelect(true);
+  merged->mergeTabs(left, right, mergeOperator);
+}
+
 SearchTab* SearchWindow::tabAt(int index) const { return qobject_cast<SearchTab*>(mTabs->widget(index)); }
+
+SearchTabModel* SearchWindow::modelAt(int index) const {
+  SearchTab* tab = tabAt(index);
+  return tab ? tab->tabModel() : nullptr;
+}
+
 int SearchWindow::tabCount() const { return mTabs->count(); }
 
-SearchTabController* SearchWindow::selectedTab() {
-  return qobject_cast<SearchTab*>(mTabs->currentWidget());
-}
+SearchTab* SearchWindow::selectedSearchTab() const { return qobject_cast<SearchTab*>(mTabs->currentWidget()); }
+
+SearchTabController* SearchWindow::selectedTab() { return selectedSearchTab(); }
+
+// ---- window
 
 void SearchWindow::showWindow() {
   show();
@@ -84,7 +266,7 @@ void SearchWindow::close() { QMainWindow::close(); }
 
 void SearchWindow::closeEvent(QCloseEvent* event) {
   event->accept();
-  if (!mNotifyClose || mClosing) return;
+  if (mDisableWindowWillCloseNotification || mClosing) return;
   mClosing = true;
   // The registry deletes this controller: leave the close event first.
   QPointer<SearchWindow> self(this);
@@ -94,10 +276,60 @@ void SearchWindow::closeEvent(QCloseEvent* event) {
   }, Qt::QueuedConnection);
 }
 
+void SearchWindow::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange && mToolbar) mToolbar->validateItems();
+}
+
 void SearchWindow::updateWindowTitle() {
-  auto* tab = qobject_cast<SearchTab*>(mTabs->currentWidget());
-  const QString name = tab ? tab->tabName() : QString();
-  setWindowTitle(name.isEmpty() ? QStringLiteral("Quorval Search") : name);
+  // The application's name is the title (Qt adds the display name); the tab names it.
+  SearchTab* tab = selectedSearchTab();
+  const bool hidden = UserDefaults::standardUserDefaults().boolForKey("hideSearchWindowTitlebar");
+  setWindowTitle(hidden || !tab ? QString() : tab->getTabName());
+}
+
+void SearchWindow::adjustWindowMinHeight() {
+  int rows = 0;
+  for (int i = 0; i < tabCount(); ++i) rows = std::max(rows, tabAt(i)->countCriteria());
+  const int contentMinimum = std::max(0, rows - 1) * kCriterionRowHeight + mDefaultContentMinHeight;
+  mTabs->setMinimumHeight(contentMinimum);
+  const int minimum = minimumSizeHint().height();
+  if (height() >= minimum) return;
+  // Grows downwards, within the screen's visible frame.
+  QRect frame = geometry();
+  frame.setHeight(minimum);
+  if (const QScreen* screen = this->screen()) {
+    const QRect visible = screen->availableGeometry();
+    if (frame.bottom() > visible.bottom()) frame.moveBottom(visible.bottom());
+    if (frame.top() < visible.top()) frame.moveTop(visible.top());
+  }
+  setGeometry(frame);
+}
+
+void SearchWindow::showTabBar() {
+  mHideTabBarForSingleTab = !mHideTabBarForSingleTab;
+  UserDefaults::standardUserDefaults().setBool("hideSearchTabBarForSingleTab", mHideTabBarForSingleTab);
+  tabCountChanged();
+}
+
+void SearchWindow::setupTitlebar() {
+  UserDefaults& defaults = UserDefaults::standardUserDefaults();
+  if (mToolbar) mToolbar->setCompact(defaults.boolForKey("compactToolbar"));
+  updateWindowTitle();
+}
+
+void SearchWindow::toggleTitlebar() {
+  UserDefaults& defaults = UserDefaults::standardUserDefaults();
+  defaults.setBool("hideSearchWindowTitlebar", !defaults.boolForKey("hideSearchWindowTitlebar"));
+  setupTitlebar();
+  validateActions();
+}
+
+void SearchWindow::toggleCompactToolbar() {
+  UserDefaults& defaults = UserDefaults::standardUserDefaults();
+  defaults.setBool("compactToolbar", !defaults.boolForKey("compactToolbar"));
+  setupTitlebar();
+  validateActions();
 }
 
 void SearchWindow::installFactory() {

@@ -27,11 +27,14 @@ double TimerView::currentInterval() const { return mWindowTimer ? mWindowTimer->
 
 bool TimerView::event(QEvent* e) {
   const bool handled = QWidget::event(e);
-  if (e->type() == QEvent::ParentChange && window() != mWindow) {
-    if (mDelegate && !mStopped) mDelegate();
-    viewDidMoveToWindow();
-  }
+  if (e->type() == QEvent::ParentChange || e->type() == QEvent::Show) windowMayHaveChanged();
   return handled;
+}
+
+void TimerView::windowMayHaveChanged() {
+  if (window() == mWindow) return;
+  if (mDelegate && !mStopped) mDelegate();
+  viewDidMoveToWindow();
 }
 
 void TimerView::viewDidMoveToWindow() {

@@ -18,6 +18,7 @@ private slots:
   void idlePaneTexts();
   void compactStatusTexts();
   void timerViewFollowsItsWindow();
+  void aPanelMovedWithItsTabFollowsTheNewWindow();
 };
 
 void IndexStatusTest::indexingPaneTexts_data() {
@@ -133,6 +134,33 @@ void IndexStatusTest::timerViewFollowsItsWindow() {
   QTRY_VERIFY_WITH_TIMEOUT(refreshes > before, 3000);
   view->stop();
   QCOMPARE(view->currentInterval(), -1.0);
+}
+
+void IndexStatusTest::aPanelMovedWithItsTabFollowsTheNewWindow() {
+  // The panel sits inside a page; the page (not the panel) moves to another window.
+  int refreshes = 0;
+  QMainWindow first, second;
+  auto* page = new QWidget;
+  auto* view = new TimerView([&] { ++refreshes; }, page);
+  first.setCentralWidget(page);
+  view->windowMayHaveChanged();
+  first.show();
+  first.activateWindow();
+  QTRY_COMPARE(view->currentInterval(), 1.0);
+  second.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&second));
+  const int before = refreshes;
+  first.takeCentralWidget();
+  second.setCentralWidget(page);
+  view->windowMayHaveChanged();
+  QCOMPARE(refreshes, before + 1);  // at once
+  QCOMPARE(view->window(), &second);
+  second.activateWindow();
+  QTRY_COMPARE(view->currentInterval(), 1.0);
+  first.activateWindow();
+  QTRY_COMPARE(view->currentInterval(), 15.0);  // follows the new window, not the old one
+  view->windowMayHaveChanged();                 // same window: nothing
+  QCOMPARE(refreshes, before + 1);
 }
 
 QUORVAL_QTEST_MAIN(IndexStatusTest)

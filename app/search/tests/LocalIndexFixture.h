@@ -18,8 +18,9 @@ bool WaitFor(F done, int ms) {
   return done();
 }
 
-// Returns the local index's collection, or null when the launch failed.
-inline QVCollectionRef LaunchIndexingFolder(SearchCenterController& shell, const QString& folder) {
+// Launches the local indexer with no location of its own; returns its collection, or null
+// when the launch failed.
+inline QVCollectionRef LaunchLocalIndexer(SearchCenterController& shell) {
   SearchCenterController::setHelperProgramFolder(QUORVAL_BIN_DIR);
   StarterSettingsFile starter;
   starter.Load(StarterSettingsFile::DefaultPath());
@@ -35,6 +36,13 @@ inline QVCollectionRef LaunchIndexingFolder(SearchCenterController& shell, const
   if (!WaitFor([&] { return (collection = QVGetUniqueCollection(sSearchCenterRef)) != nullptr; }, 20000))
     return nullptr;
   if (!QVGetCollectionSettingsWithTimeout(collection, 20)) return nullptr;
+  return collection;
+}
+
+// Returns the local index's collection, or null when the launch failed.
+inline QVCollectionRef LaunchIndexingFolder(SearchCenterController& shell, const QString& folder) {
+  QVCollectionRef collection = LaunchLocalIndexer(shell);
+  if (!collection) return nullptr;
   const int32_t count = QVCollectionSettingsAddIndexedLocation(collection);
   QVCollectionSettingsIndexedLocationSetInfo(collection, count - 1, true, folder.toUtf8().constData(), -1, 2, false);
   QVSetCollectionSettings(collection);

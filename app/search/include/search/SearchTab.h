@@ -4,6 +4,7 @@
 // signals come back through SearchTabControllerNotifier. Main thread only.
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
@@ -23,6 +24,7 @@ class QTableView;
 class IndexStatus;
 class MatchesModel;
 class SearchSourceList;
+class SearchTabModel;
 
 class SearchTab : public QWidget, public SearchTabController {
   Q_OBJECT
@@ -70,6 +72,23 @@ public:
   uint32_t maxResults() const { return mMaxResults; }
   void setMaxResults(uint32_t maxResults);
 
+  // ---- Life in a window (SearchTabLife.cpp)
+  // The tab-bar identifier; null detaches the tab: no engine signal reaches it any more and
+  // no progress poll is pending.
+  void setTabModel(SearchTabModel* model);
+  SearchTabModel* tabModel() const { return mModel; }
+  // The name the window gave ("Tab 3"), shown until a search names the tab.
+  void setDefaultTabName(const QString& name);
+  // The query's name, else the default name, else "".
+  QString getTabName() const;
+  // The number of criterion rows (1 for the simple query field).
+  int countCriteria() const;
+  // Shows the combination of two tabs' results (0 and, 1 or, 2 and not, 3 xor) once the
+  // sources are ready.
+  void mergeTabs(SearchTab* a, SearchTab* b, uint32_t mergeOperator);
+  // The tab now lives in another window (moved or merged): its status panel follows.
+  void movedToWindow();
+
 signals:
   void tabNameChanged(const QString& name);
   void countLineChanged(const QString& text);
@@ -105,4 +124,12 @@ private:
   bool mSearchDone = false;
   bool mShowsLaunching = false;
   bool mPendingSearch = false;
+  // Life in a window
+  SearchTabModel* mModel = nullptr;
+  QString mDefaultTabName;
+  bool mPerformMergeTabsWhenSearchSourcesReady = false;
+  QPointer<SearchTab> mPerformMergeTabsTabA;
+  QPointer<SearchTab> mPerformMergeTabsTabB;
+  uint32_t mPerformMergeTabsOperator = 0;
+  void performMergeTabs();
 };

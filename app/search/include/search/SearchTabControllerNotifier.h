@@ -21,6 +21,10 @@ public:
   static void searchCallback(void* engine, void* search, void* context);
   static void sourceCallback(void* engine, void* context);
 
+  // Deliveries made to a registered tab, and entries dropped because their tab had gone.
+  int deliveredCount() const { return mDelivered; }
+  int droppedCount() const { return mDropped; }
+
 private:
   void post(std::deque<SearchTab*>& fifo, SearchTab* tab, bool search);
   void deliver(bool search);
@@ -29,4 +33,6 @@ private:
   std::set<SearchTab*> mTabs;
   std::deque<SearchTab*> mSearchEvents;
   std::deque<SearchTab*> mSourceEvents;
+  int mDelivered = 0;
+  int mDropped = 0;
 };

@@ -19,6 +19,9 @@ public:
 
   // Ends the refreshes.
   void stop();
+  // An ancestor moved to another window (only the moved widget itself hears of it): when
+  // this view's window changed, it refreshes at once and follows the new window.
+  void windowMayHaveChanged();
   // The interval of the running schedule in seconds, -1 when none runs.
   double currentInterval() const;
 

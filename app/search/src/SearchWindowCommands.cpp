@@ -1,0 +1,252 @@
+// SearchWindow: its commands: the window's actions and menus and their validation, the
+// toolbar's actions and validation, the templates and merge menus.
+#include <QAction>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMetaMethod>
+#include <memory>
+
+#include "search/SearchTab.h"
+#include "search/SearchWindow.h"
+#include "search/SearchWindowToolbar.h"
+#include "searchcenter/QVSearch.h"
+#include "shell/SearchCenterController.h"
+#include "toolkit/UserDefaults.h"
+
+namespace {
+QString Tr(const char* english) { return QCoreApplication::translate("SearchPanelController", english); }
+QString TrMenu(const char* english) { return QCoreApplication::translate("SearchWindow", english); }
+
+// The templates menu: one fixed item first ("New Template…"), two last (a separator and
+// "Edit Templates…"); the templates go between them.
+constexpr int kTrailingTemplateItems = 2;
+
+// The commands of the window: object name, title, shortcut.
+struct ActionSpec {
+  const char* name;
+  const char* title;
+  QKeySequence shortcut;
+};
+}  // namespace
+
+// ---- the window's commands
+
+void SearchWindow::buildActions() {
+  static const ActionSpec kActions[] = {
+      {"newTab", "New Tab", QKeySequence::AddTab},
+      {"closeTab", "Close Tab", QKeySequence::Close},
+      {"selectNextTab", "Select Next Tab", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_BracketRight)},
+      {"selectPreviousTab", "Select Previous Tab", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_BracketLeft)},
+      {"moveTabToNewWindow", "Move Tab to New Window", QKeySequence()},
+      {"mergeWindows", "Merge All Windows", QKeySequence()},
+      {"mergeTabsAnd", "“%1” AND “%2”", QKeySequence()},
+      {"mergeTabsOr", "“%1” OR “%2”", QKeySequence()},
+      {"mergeTabsAndNot", "“%1” AND NOT “%2”", QKeySequence()},
+      {"showTabBar", "Show Tab Bar", QKeySequence()},
+      {"toggleTitlebar", "Hide Window Title", QKeySequence()},
+      {"toggleCompactToolbar", "Compact Toolbar", QKeySequence()},
+  };
+  for (const ActionSpec& spec : kActions) {
+    auto* a = new QAction(TrMenu(spec.title), this);
+    a->setObjectName(spec.name);
+    if (!spec.shortcut.isEmpty()) a->setShortcut(spec.shortcut);
+    addAction(a);
+    mActions << a;
+  }
+  action("toggleCompactToolbar")->setCheckable(true);
+  connect(action("newTab"), &QAction::triggered, this, [this] { createNewTabAndSelect(true); });
+  connect(action("closeTab"), &QAction::triggered, this, &SearchWindow::closeSelectedTab);
+  connect(action("selectNextTab"), &QAction::triggered, this, &SearchWindow::selectNextTab);
+  connect(action("selectPreviousTab"), &QAction::triggered, this, &SearchWindow::selectPreviousTab);
+  connect(action("moveTabToNewWindow"), &QAction::triggered, this, [this] { moveTabToNewWindow(); });
+  connect(action("mergeWindows"), &QAction::triggered, this, [] { mergeWindows(); });
+  connect(action("mergeTabsAnd"), &QAction::triggered, this, [this] { mergeTabsWithOperator(0); });
+  connect(action("mergeTabsOr"), &QAction::triggered, this, [this] { mergeTabsWithOperator(1); });
+  connect(action("mergeTabsAndNot"), &QAction::triggered, this, [this] { mergeTabsWithOperator(2); });
+  connect(action("showTabBar"), &QAction::triggered, this, &SearchWindow::showTabBar);
+  connect(action("toggleTitlebar"), &QAction::triggered, this, &SearchWindow::toggleTitlebar);
+  connect(action("toggleCompactToolbar"), &QAction::triggered, this, &SearchWindow::toggleCompactToolbar);
+  mMergeTabsAndMenuTemplate = action("mergeTabsAnd")->text();
+  mMergeTabsOrMenuTemplate = action("mergeTabsOr")->text();
+  mMergeTabsAndNotMenuTemplate = action("mergeTabsAndNot")->text();
+}
+
+void SearchWindow::buildMenus() {
+  QMenu* file = menuBar()->addMenu(TrMenu("File"));
+  file->addAction(action("newTab"));
+  file->addAction(action("closeTab"));
+
+  mTemplatesMenu = new QMenu(QCoreApplication::translate("Toolbar", "Templates"), this);
+  mTemplatesMenu->setObjectName("templatesMenu");
+  mTemplatesMenu->addAction(TrMenu("New Template…"), this, [this] { forwardToSelectedTab("addTemplate"); });
+  mTemplatesMenu->addSeparator();
+  mTemplatesMenu->addAction(TrMenu("Edit Templates…"));  // templates are edited in the settings
+  connect(mTemplatesMenu, &QMenu::aboutToShow, this, &SearchWindow::fillTemplatesMenu);
+  menuBar()->addMenu(mTemplatesMenu);
+
+  QMenu* windowMenu = menuBar()->addMenu(TrMenu("Window"));
+  windowMenu->addAction(action("selectNextTab"));
+  windowMenu->addAction(action("selectPreviousTab"));
+  windowMenu->addAction(action("moveTabToNewWindow"));
+  windowMenu->addAction(action("mergeWindows"));
+  windowMenu->addSeparator();
+  mMergeMenu = windowMenu->addMenu(TrMenu("Merge Tabs"));
+  mMergeMenu->setObjectName("mergeMenu");
+  mMergeMenu->addAction(action("mergeTabsAnd"));
+  mMergeMenu->addAction(action("mergeTabsOr"));
+  mMergeMenu->addAction(action("mergeTabsAndNot"));
+  connect(mMergeMenu, &QMenu::aboutToShow, this, &SearchWindow::fillMergeMenu);
+  windowMenu->addSeparator();
+  windowMenu->addAction(action("showTabBar"));
+  windowMenu->addAction(action("toggleTitlebar"));
+  windowMenu->addAction(action("toggleCompactToolbar"));
+  connect(windowMenu, &QMenu::aboutToShow, this, &SearchWindow::validateActions);
+  validateActions();
+}
+
+QAction* SearchWindow::action(const char* name) const {
+  for (QAction* a : mActions)
+    if (a->objectName() == QLatin1String(name)) return a;
+  return nullptr;
+}
+
+void SearchWindow::validateActions() {
+  if (mActions.isEmpty()) return;
+  const bool several = tabCount() >= 2;
+  for (const char* name : {"closeTab", "moveTabToNewWindow", "selectNextTab", "selectPreviousTab"})
+    action(name)->setEnabled(several);
+  action("mergeWindows")->setEnabled(count() >= 2);
+  UserDefaults& defaults = UserDefaults::standardUserDefaults();
+  action("toggleTitlebar")->setText(defaults.boolForKey("hideSearchWindowTitlebar") ? TrMenu("Show Window Title")
+                                                                                    : TrMenu("Hide Window Title"));
+  action("toggleCompactToolbar")->setChecked(defaults.boolForKey("compactToolbar"));
+  action("toggleCompactToolbar")->setEnabled(!mToolbar || mToolbar->isVisibleTo(this));
+  action("showTabBar")->setText(mHideTabBarForSingleTab ? TrMenu("Show Tab Bar") : TrMenu("Hide Tab Bar"));
+  action("showTabBar")->setEnabled(!several);
+}
+
+// ---- toolbar, templates and merge menus
+
+std::optional<bool> SearchWindow::validateToolbarItem(MoreToolbarItem* item) {
+  const QString id = item->objectName();
+  if (id == "TemplateItemID" || id == "MergeTabsItemID") return true;
+  SearchTab* tab = selectedSearchTab();
+  if (!tab) return false;
+  // The tab validates the rest when it knows the item; an item whose command the tab does
+  // not carry out is disabled rather than left to do nothing.
+  const int method = tab->metaObject()->indexOfMethod("validateToolbarItemIdentifier(QString)");
+  if (method < 0) return tabCarriesOut(id);
+  bool enabled = true;
+  tab->metaObject()->method(method).invoke(tab, Qt::DirectConnection, Q_RETURN_ARG(bool, enabled), Q_ARG(QString, id));
+  return enabled;
+}
+
+QList<QByteArray> SearchWindow::tabMethodsFor(const QString& identifier) {
+  if (identifier == "zoomItemID") return {"zoomOut()", "zoomActualSize()", "zoomIn()", "zoomAutomatically()"};
+  if (identifier == "ScreenLayoutModeItemID") return {"toggleLayoutWide()", "toggleLayoutTall()"};
+  if (identifier == "ResultListModeItemID") return {"contactSheetTable()", "multiColumnTable()", "compactTable()"};
+  if (identifier == "changePreviewTypeItemID") return {"changePreviewType(int)"};
+  return {"toolbarActionWithIdentifier(QString)"};
+}
+
+bool SearchWindow::tabCarriesOut(const QString& identifier) const {
+  SearchTab* tab = selectedSearchTab();
+  if (!tab) return false;
+  for (const QByteArray& method : tabMethodsFor(identifier))
+    if (tab->metaObject()->indexOfMethod(method.constData()) >= 0) return true;
+  return false;
+}
+
+void SearchWindow::forwardToSelectedTab(const char* method, int argument) {
+  SearchTab* tab = selectedSearchTab();
+  if (!tab) return;
+  const QMetaObject* meta = tab->metaObject();
+  if (argument >= 0) {
+    const int index = meta->indexOfMethod(QByteArray(method) + "(int)");
+    if (index >= 0) meta->method(index).invoke(tab, Qt::DirectConnection, Q_ARG(int, argument));
+    return;
+  }
+  const int index = meta->indexOfMethod(QByteArray(method) + "()");
+  if (index >= 0) meta->method(index).invoke(tab, Qt::DirectConnection);
+}
+
+void SearchWindow::toolbarAction(const QString& identifier, int index) {
+  SearchTab* tab = selectedSearchTab();
+  if (identifier == "TemplateItemID" || identifier == "MergeTabsItemID") {
+    QMenu* menu = identifier == "TemplateItemID" ? mTemplatesMenu : mMergeMenu;
+    QWidget* button = mToolbar->itemForIdentifier(identifier) ? mToolbar->itemForIdentifier(identifier)->itemWidget() : nullptr;
+    menu->popup(button ? button->mapToGlobal(QPoint(0, button->height())) : QCursor::pos());
+    return;
+  }
+  if (!tab) return;
+  if (identifier == "zoomItemID") {
+    static const char* const kZoom[] = {"zoomOut", "zoomActualSize", "zoomIn", "zoomAutomatically"};
+    if (index >= 0 && index < 4) forwardToSelectedTab(kZoom[index]);
+    return;
+  }
+  if (identifier == "ScreenLayoutModeItemID") {
+    forwardToSelectedTab(index == 1 ? "toggleLayoutTall" : "toggleLayoutWide");
+    return;
+  }
+  if (identifier == "ResultListModeItemID") {
+    static const char* const kModes[] = {"contactSheetTable", "multiColumnTable", "compactTable"};
+    if (index >= 0 && index < 3) forwardToSelectedTab(kModes[index]);
+    return;
+  }
+  if (identifier == "changePreviewTypeItemID") {
+    forwardToSelectedTab("changePreviewType", std::max(index, 0));
+    return;
+  }
+  const QMetaObject* meta = tab->metaObject();
+  const int method = meta->indexOfMethod("toolbarActionWithIdentifier(QString)");
+  if (method >= 0) meta->method(method).invoke(tab, Qt::DirectConnection, Q_ARG(QString, identifier));
+}
+
+void SearchWindow::fillTemplatesMenu() {
+  QList<QAction*> items = mTemplatesMenu->actions();
+  for (int i = 1; i < items.size() - kTrailingTemplateItems; ++i) {
+    mTemplatesMenu->removeAction(items[i]);
+    items[i]->deleteLater();
+  }
+  const std::vector<QVBookmark*>* templates = sSearchCenterRef ? QVGetBookmarks(sSearchCenterRef, 1) : nullptr;
+  if (!templates) return;
+  populateMenu(mTemplatesMenu, *templates, mTemplatesMenu->actions().value(1));
+}
+
+void SearchWindow::populateMenu(QMenu* menu, const std::vector<QVBookmark*>& templates, QAction* before) {
+  for (const QVBookmark* bookmark : templates) {
+    if (!bookmark) continue;
+    QString title = QString::fromStdString(bookmark->name);
+    if (title.isEmpty() && !bookmark->queries.empty()) title = QString::fromStdString(bookmark->queries.front().searchString);
+    if (bookmark->kind == 0) {
+      auto* submenu = new QMenu(title, menu);
+      populateMenu(submenu, bookmark->children);
+      QAction* entry = new QAction(title, menu);
+      entry->setMenu(submenu);
+      menu->insertAction(before, entry);
+    } else {
+      auto copy = std::make_shared<QVBookmark>(*bookmark);  // the engine's list may change meanwhile
+      QAction* entry = new QAction(title, menu);
+      connect(entry, &QAction::triggered, this, [this, copy] { executeTemplate(*copy); });
+      menu->insertAction(before, entry);
+    }
+  }
+}
+
+void SearchWindow::executeTemplate(const QVBookmark& bookmark) {
+  if (SearchTab* tab = selectedSearchTab()) tab->setupWithBookmark(bookmark, true, true, false, true, false);
+}
+
+void SearchWindow::fillMergeMenu() {
+  const int selected = mTabs->currentIndex();
+  QString left = Tr("Tab %1").arg(1), right = Tr("Tab %1").arg(2);
+  if (selected > 0) {
+    left = tabAt(selected - 1)->getTabName();
+    right = tabAt(selected)->getTabName();
+  }
+  action("mergeTabsAnd")->setText(mMergeTabsAndMenuTemplate.arg(left, right));
+  action("mergeTabsOr")->setText(mMergeTabsOrMenuTemplate.arg(left, right));
+  action("mergeTabsAndNot")->setText(mMergeTabsAndNotMenuTemplate.arg(left, right));
+}
