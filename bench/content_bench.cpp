@@ -45,6 +45,7 @@
 #include "DocCorpus.h"
 #include "FileContentExtraction.h"
 #include "Indexer.h"
+#include "LocationRecords.h"
 #include "IndexerDocData.h"
 #include "IndexerLauncher.h"
 #include "QuorvalTestClient.h"
@@ -433,7 +434,7 @@ PipelineFigures RunPipeline(const std::string& folder, const std::string& root, 
     Indexer writer("/opt/quorval/bin/QVFileIndexer", {});
     writer.SetIndexPathForTest(package);
     Indexer::IndexedLocation location;
-    Indexer::LocationForPath(CUTFConverter::ToUTF16(folder), 0xFFFFF, 2, false, location);
+    LocationRecords::LocationForPath(CUTFConverter::ToUTF16(folder), 0xFFFFF, 2, false, location);
     writer.Settings().IndexedLocations.push_back(location);
     writer.WriteConfigFile(false);
   }
