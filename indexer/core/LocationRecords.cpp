@@ -6,8 +6,8 @@
 
 #include <mxml.h>
 
-#include "LocationRecords.h"
 #include "IndexerPaths.h"
+#include "LocationRecords.h"
 #include "bedrock/CUTFConverter.h"
 #include "quorvalopen/XMLHelper.h"
 

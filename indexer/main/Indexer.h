@@ -412,7 +412,6 @@ private:
   IndexerStatus mStatus;
   // run state
   bool mQuit = false;
-  int32_t mIndexerPID = 0;
   // Start-up got as far as opening the index: the main loop and the shutdown run.
   bool mIndexReady = false;
   // action pipe and its priority queues (indexer thread only)

@@ -10,8 +10,8 @@
 #include <thread>
 
 #include "Indexer.h"
-#include "LocationRecords.h"
 #include "IndexerLauncher.h"
+#include "LocationRecords.h"
 #include "bedrock/CLogFile.h"
 #include "testsupport/TempFolder.h"
 

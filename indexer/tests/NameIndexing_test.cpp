@@ -13,8 +13,8 @@
 #include <thread>
 
 #include "Indexer.h"
-#include "LocationRecords.h"
 #include "IndexerLauncher.h"
+#include "LocationRecords.h"
 #include "QuorvalTestClient.h"
 #include "quorvalopen/XMLHelper.h"
 #include "testsupport/TempFolder.h"

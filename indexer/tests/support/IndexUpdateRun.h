@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "Indexer.h"
-#include "LocationRecords.h"
 #include "IndexerLauncher.h"
+#include "LocationRecords.h"
 #include "testsupport/ProcessTree.h"
 #include "QuorvalTestClient.h"
 #include "quorvalopen/XMLHelper.h"
