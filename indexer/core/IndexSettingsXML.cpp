@@ -8,6 +8,7 @@
 #include "bedrock/CFileSpec.h"
 #include "bedrock/CUTFConverter.h"
 #include "quorvalopen/XMLHelper.h"
+#include "quorvalopen/XMLTree.h"
 
 using IndexerPaths::FirstChildElement;
 using IndexerPaths::NextTwinElement;
@@ -120,51 +121,48 @@ void ImportArchive(mxml_node_t* archive, IndexSettings& settings) {
 }  // namespace
 
 mxml_node_t* IndexSettingsXML::ExportSettings(const IndexSettings& settings, bool abbreviateHome) {
-  mxml_node_t* root = XMLHelper::AddElement(nullptr, "IndexSettings");
-  try {
-    XMLHelper::AddBool(root, "StoreContents", settings.StoreContents);
-    XMLHelper::AddBool(root, "StoreRawFiles", settings.StoreRawFiles);
-    mxml_node_t* locations = XMLHelper::AddElement(root, "IndexedLocations");
-    for (const auto& location : settings.IndexedLocations) {
-      LocationRecords::WriteLocationToNode(XMLHelper::AddElement(locations, "Location"),
-                                           location, abbreviateHome);
-    }
-    LocationRecords::WriteStringArrayToNode(root, "IgnoredFiles", "IgnoredFile",
-                                            settings.IgnoredFiles);
-    XMLHelper::SetInt(root, "IgnoredFilesNewChangeCount", settings.IgnoredFilesNewChangeCount);
-    XMLHelper::SetInt(root, "IgnoredFilesOldChangeCount", settings.IgnoredFilesOldChangeCount);
-    XMLHelper::SetInt(root, "ConsecutiveUnexpectedStops", settings.ConsecutiveUnexpectedStops);
-    XMLHelper::SetInt(root, "ConsecutiveUnexpectedStopsNotified",
-                      settings.ConsecutiveUnexpectedStopsNotified);
-    LocationRecords::WriteStringArrayToNode(root, "ManualIgnoredFiles", "ManualIgnoredFile",
-                                            settings.ManualIgnoredFiles);
-
-    mxml_node_t* every = XMLHelper::AddElement(XMLHelper::AddElement(root, "Update"), "Every");
-    XMLHelper::AddBool(every, "Enabled", settings.UpdateEnabled);
-    XMLHelper::AddInt(every, "Day", settings.UpdateDay);
-    XMLHelper::AddInt(every, "Hour", settings.UpdateHour);
-    XMLHelper::AddInt(every, "Minute", settings.UpdateMinute);
-
-    mxml_node_t* archive = XMLHelper::AddElement(root, "Archive");
-    XMLHelper::AddString(archive, "ArchivePath", settings.ArchivePath, true);
-    XMLHelper::AddBool(archive, "ArchiveAfterManualUpdate", settings.ArchiveAfterManualUpdate);
-    XMLHelper::AddBool(archive, "ArchiveAfterScheduledUpdate",
-                       settings.ArchiveAfterScheduledUpdate);
-    XMLHelper::AddInt(archive, "ArchiveAction", settings.ArchiveAction);
-    XMLHelper::AddString(archive, "ArchiveActionScriptPath", settings.ArchiveActionScriptPath,
-                         true);
-    XMLHelper::AddString(archive, "ArchiveActionServer", settings.ArchiveActionServer, true);
-    XMLHelper::AddString(archive, "ArchiveActionUsername", settings.ArchiveActionUsername, true);
-    XMLHelper::AddString(archive, "ArchiveActionPasswordAES256",
-                         StoredSecret::Encipher(settings.ArchiveActionPassword), true);
-    XMLHelper::AddInt(archive, "ArchiveActionPort", settings.ArchiveActionPort);
-    XMLHelper::AddString(archive, "ArchiveActionUploadPath", settings.ArchiveActionUploadPath,
-                         true);
-  } catch (...) {
-    mxmlDelete(root);
-    throw;
+  // Freed on the way out when writing it throws.
+  XMLTree owner(XMLHelper::AddElement(nullptr, "IndexSettings"));
+  mxml_node_t* root = owner.get();
+  XMLHelper::AddBool(root, "StoreContents", settings.StoreContents);
+  XMLHelper::AddBool(root, "StoreRawFiles", settings.StoreRawFiles);
+  mxml_node_t* locations = XMLHelper::AddElement(root, "IndexedLocations");
+  for (const auto& location : settings.IndexedLocations) {
+    LocationRecords::WriteLocationToNode(XMLHelper::AddElement(locations, "Location"),
+                                         location, abbreviateHome);
   }
-  return root;
+  LocationRecords::WriteStringArrayToNode(root, "IgnoredFiles", "IgnoredFile",
+                                          settings.IgnoredFiles);
+  XMLHelper::SetInt(root, "IgnoredFilesNewChangeCount", settings.IgnoredFilesNewChangeCount);
+  XMLHelper::SetInt(root, "IgnoredFilesOldChangeCount", settings.IgnoredFilesOldChangeCount);
+  XMLHelper::SetInt(root, "ConsecutiveUnexpectedStops", settings.ConsecutiveUnexpectedStops);
+  XMLHelper::SetInt(root, "ConsecutiveUnexpectedStopsNotified",
+                    settings.ConsecutiveUnexpectedStopsNotified);
+  LocationRecords::WriteStringArrayToNode(root, "ManualIgnoredFiles", "ManualIgnoredFile",
+                                          settings.ManualIgnoredFiles);
+
+  mxml_node_t* every = XMLHelper::AddElement(XMLHelper::AddElement(root, "Update"), "Every");
+  XMLHelper::AddBool(every, "Enabled", settings.UpdateEnabled);
+  XMLHelper::AddInt(every, "Day", settings.UpdateDay);
+  XMLHelper::AddInt(every, "Hour", settings.UpdateHour);
+  XMLHelper::AddInt(every, "Minute", settings.UpdateMinute);
+
+  mxml_node_t* archive = XMLHelper::AddElement(root, "Archive");
+  XMLHelper::AddString(archive, "ArchivePath", settings.ArchivePath, true);
+  XMLHelper::AddBool(archive, "ArchiveAfterManualUpdate", settings.ArchiveAfterManualUpdate);
+  XMLHelper::AddBool(archive, "ArchiveAfterScheduledUpdate",
+                     settings.ArchiveAfterScheduledUpdate);
+  XMLHelper::AddInt(archive, "ArchiveAction", settings.ArchiveAction);
+  XMLHelper::AddString(archive, "ArchiveActionScriptPath", settings.ArchiveActionScriptPath,
+                       true);
+  XMLHelper::AddString(archive, "ArchiveActionServer", settings.ArchiveActionServer, true);
+  XMLHelper::AddString(archive, "ArchiveActionUsername", settings.ArchiveActionUsername, true);
+  XMLHelper::AddString(archive, "ArchiveActionPasswordAES256",
+                       StoredSecret::Encipher(settings.ArchiveActionPassword), true);
+  XMLHelper::AddInt(archive, "ArchiveActionPort", settings.ArchiveActionPort);
+  XMLHelper::AddString(archive, "ArchiveActionUploadPath", settings.ArchiveActionUploadPath,
+                       true);
+  return owner.release();
 }
 
 bool IndexSettingsXML::ImportSettings(mxml_node_t* node, IndexSettings& settings) {

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "CrawlState.h"
 #include "IndexerSettingsStore.h"
