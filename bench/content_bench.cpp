@@ -47,6 +47,7 @@
 #include "Indexer.h"
 #include "IndexerDocData.h"
 #include "IndexerLauncher.h"
+#include "LocationRecords.h"
 #include "QuorvalTestClient.h"
 #include "bedrock/CFileSpec.h"
 #include "bedrock/CLogFile.h"
@@ -433,7 +434,7 @@ PipelineFigures RunPipeline(const std::string& folder, const std::string& root, 
     Indexer writer("/opt/quorval/bin/QVFileIndexer", {});
     writer.SetIndexPathForTest(package);
     Indexer::IndexedLocation location;
-    Indexer::LocationForPath(CUTFConverter::ToUTF16(folder), 0xFFFFF, 2, false, location);
+    LocationRecords::LocationForPath(CUTFConverter::ToUTF16(folder), 0xFFFFF, 2, false, location);
     writer.Settings().IndexedLocations.push_back(location);
     writer.WriteConfigFile(false);
   }

@@ -10,6 +10,7 @@
 
 #include "ScriptRunner.h"
 #include "bedrock/CThread.h"
+#include "bedrock/CUTFConverter.h"
 #include "bedrock/StMutexLocker.h"
 #include "lexon/Quorval.h"
 
@@ -35,6 +36,21 @@ IndexArchiver::IndexArchiver(CPipe<std::exception*>* exceptionPipe,
     : mExceptionPipe(exceptionPipe), mActionPipe(actionPipe) {}
 
 IndexArchiver::~IndexArchiver() { StopUploader(); }
+
+IndexArchiver::Settings IndexArchiver::SettingsOf(const std::string& packagePath,
+                                                  const IndexSettings& s) {
+  Settings out;
+  out.packagePath = packagePath;
+  out.archiveFolder = CUTFConverter::ToUTF8(s.ArchivePath);
+  out.action = s.ArchiveAction;
+  out.scriptPath = s.ArchiveActionScriptPath;
+  out.server = s.ArchiveActionServer;
+  out.user = s.ArchiveActionUsername;
+  out.password = s.ArchiveActionPassword;
+  out.port = s.ArchiveActionPort;
+  out.uploadPath = s.ArchiveActionUploadPath;
+  return out;
+}
 
 std::string IndexArchiver::ArchiveFileName(const std::string& packageName) {
   std::string name = packageName;

@@ -16,6 +16,7 @@
 
 #include "ArchiveUploader.h"
 #include "IndexerAction.h"
+#include "IndexerTypes.h"
 #include "bedrock/CMutex.h"
 #include "common/CPipe.h"
 #include "lexon/QuorvalCallbacks.h"
@@ -35,6 +36,8 @@ public:
     int32_t port = 0;
     std::string uploadPath;
   };
+  // The archive settings of the index package at `packagePath`.
+  static Settings SettingsOf(const std::string& packagePath, const IndexSettings& settings);
 
   IndexArchiver(CPipe<std::exception*>* exceptionPipe, CPipe<IndexerAction::Action>* actionPipe);
   ~IndexArchiver() override;

@@ -1,38 +1,34 @@
-// The "Config" file of the index package: settings, crawl state, counts, dates, options.
+// The "Config" file of the index package (the settings store): settings, crawl state, counts,
+// dates, options.
 #include <mxml.h>
 
-#include "Indexer.h"
+#include <algorithm>
+
+#include "IndexSettingsXML.h"
 #include "IndexerFiles.h"
 #include "IndexerPaths.h"
+#include "IndexerSettingsStore.h"
+#include "LocationRecords.h"
 #include "bedrock/CDateTimeServices.h"
 #include "bedrock/CLogFile.h"
 #include "bedrock/CProcessServices.h"
 #include "bedrock/CUTFConverter.h"
 #include "quorvalopen/XMLHelper.h"
+#include "toolbelt/HierarchicalException.h"
 
 using IndexerPaths::FirstChildElement;
 using IndexerPaths::NextTwinElement;
 
-namespace {
-
-struct TreeDeleter {
-  mxml_node_t* tree;
-  ~TreeDeleter() {
-    if (tree) mxmlDelete(tree);
-  }
-};
-
-}  // namespace
-
-void Indexer::ReadConfigFile() {
+void IndexerSettingsStore::ReadConfigFile(const std::string& indexPath, CLogFile* log,
+                                          CrawlState& crawl) {
   std::string configPath, configText;
   try {
-    IndexerFiles::CreateFolder(mIndexPath);
-    configPath = mIndexPath + "/Config";
+    IndexerFiles::CreateFolder(indexPath);
+    configPath = indexPath + "/Config";
     if (!IndexerFiles::Exists(configPath)) return;
   } catch (...) {
     HierarchicalException e = HierarchicalException::FromCurrentException();
-    LogException(e, "ReadConfigFile");
+    if (mLogException) mLogException(e, "ReadConfigFile");
     throw e;
   }
 
@@ -43,23 +39,23 @@ void Indexer::ReadConfigFile() {
     }
     const bool intact = IndexerPaths::IsIntactDocument(configText, "Config");
     mxml_node_t* root = XMLHelper::RepairAndExtractRoot(configText, "Config");
-    TreeDeleter owner{IndexerPaths::TopOf(root)};
+    const XMLTree owner(IndexerPaths::TopOf(root));
     if (!intact && !mDamagedConfigKept) {
       // Never let a repair or the next write silently take away what the user had.
       mDamagedConfigKept = true;
       IndexerFiles::WriteCopy(configPath + ".damaged", configText);
-      if (mLog) {
-        mLog->TimedLog("### Config of %s is damaged; kept as Config.damaged, reading what can "
+      if (log) {
+        log->TimedLog("### Config of %s is damaged; kept as Config.damaged, reading what can "
                        "be read ###\n",
-                       mIndexPath.c_str());
+                       indexPath.c_str());
       }
     }
-    if (root) ReadConfigTree(root);
+    if (root) ReadConfigTree(root, crawl);
   } catch (...) {
-    if (mLog) {
-      mLog->TimedLog("### Config of %s could not be read; a copy is kept as Config.damaged "
+    if (log) {
+      log->TimedLog("### Config of %s could not be read; a copy is kept as Config.damaged "
                      "###\n",
-                     mIndexPath.c_str());
+                     indexPath.c_str());
     }
     if (!mDamagedConfigKept && !configText.empty()) {
       mDamagedConfigKept = true;
@@ -71,45 +67,46 @@ void Indexer::ReadConfigFile() {
   }
 }
 
-void Indexer::ReadConfigTree(mxml_node_t* root) {
+void IndexerSettingsStore::ReadConfigTree(mxml_node_t* root, CrawlState& crawl) {
   XMLHelper::GetInt(root, "IndexerPID", mIndexerPID);
-  ImportSettings(root, mSettings);
+  IndexSettingsXML::ImportSettings(root, mSettings);
 
   mIndexInfos.clear();
-  mCrawl.OrphanFilesNotPruned = false;
-  mArchiveUploaderStatus = mArchiveUploaderErrorKind = mArchiveUploaderLibcurlError = 0;
-  mArchiveUploaderLibcurlErrorDescription.clear();
-  mCrawl.FirstUpdateStopDate = mCrawl.LastUpdateStartDate = mCrawl.LastUpdateStopDate = 0;
+  crawl.OrphanFilesNotPruned = false;
+  mArchiveUpload.Status = mArchiveUpload.ErrorKind = mArchiveUpload.LibcurlError = 0;
+  mArchiveUpload.LibcurlErrorDescription.clear();
+  crawl.FirstUpdateStopDate = crawl.LastUpdateStartDate = crawl.LastUpdateStopDate = 0;
 
   mxml_node_t* state = FirstChildElement(root, "IndexState");
   if (!state) state = FirstChildElement(root, "indexState");
   if (!state) state = FirstChildElement(root, "Indexstate");
-  if (state) ReadStateElement(state);
+  if (state) ReadStateElement(state, crawl);
   mRebuildSkipsCrawlerQueue = false;
 
   if (mxml_node_t* options = FirstChildElement(root, "IndexerOptions")) {
-    bool logQuery = false;
-    XMLHelper::GetBool(options, "LogQuery", logQuery);
-    mService.Search().SetLogQuery(logQuery);
+    mOptions.LogQuery = false;
+    XMLHelper::GetBool(options, "LogQuery", mOptions.LogQuery);
     int32_t port = 0;
-    if (XMLHelper::GetInt(options, "CrawlerPort", port)) mCrawlerPort = uint16_t(port & 0xFFFF);
-    mCrawlerPortIsFixed = mCrawlerPort != 0;
-    XMLHelper::GetInt(options, "CrawlerMinTimeout.v7", mCrawlerMinTimeout);
-    XMLHelper::GetInt(options, "CrawlerMaxTimeout.v7", mCrawlerMaxTimeout);
-    XMLHelper::GetInt(options, "CrawlerTimeoutByMegabyte.v7", mCrawlerTimeoutByMegabyte);
+    if (XMLHelper::GetInt(options, "CrawlerPort", port)) {
+      mOptions.CrawlerPort = uint16_t(port & 0xFFFF);
+    }
+    mOptions.CrawlerPortIsFixed = mOptions.CrawlerPort != 0;
+    XMLHelper::GetInt(options, "CrawlerMinTimeout.v7", mOptions.CrawlerMinTimeout);
+    XMLHelper::GetInt(options, "CrawlerMaxTimeout.v7", mOptions.CrawlerMaxTimeout);
+    XMLHelper::GetInt(options, "CrawlerTimeoutByMegabyte.v7", mOptions.CrawlerTimeoutByMegabyte);
     XMLHelper::GetBool(options, "IgnoreAttributesModificationDate",
-                       mIgnoreAttributesModificationDate);
+                       mOptions.IgnoreAttributesModificationDate);
   }
 }
 
-void Indexer::ReadStateElement(mxml_node_t* state) {
-  mPathsHavingPrivilegeError.clear();
+void IndexerSettingsStore::ReadStateElement(mxml_node_t* state, CrawlState& crawl) {
+  mState.PathsHavingPrivilegeError.clear();
   if (mxml_node_t* paths = FirstChildElement(state, "PathsHavingPrivilegeError")) {
     for (mxml_node_t* item = FirstChildElement(paths, "Path"); item;
          item = NextTwinElement(item)) {
       std::string path;
       XMLHelper::GetString(item, nullptr, path);
-      mPathsHavingPrivilegeError.push_back(path);
+      mState.PathsHavingPrivilegeError.push_back(path);
     }
   }
 
@@ -118,7 +115,8 @@ void Indexer::ReadStateElement(mxml_node_t* state) {
       for (mxml_node_t* item = FirstChildElement(queue, "CrawlerQueueItem"); item;
            item = NextTwinElement(item)) {
         ResumeItem resume;
-        ReadLocationFromNode(FirstChildElement(item, "Location"), resume.Location);
+        LocationRecords::ReadLocationFromNode(FirstChildElement(item, "Location"),
+                                              resume.Location);
         XMLHelper::GetInt(item, "PathFlags", resume.PathFlags);
         XMLHelper::GetInt(item, "Phase", resume.Phase);
         XMLHelper::GetString(item, "ResumePath", resume.ResumePath);
@@ -150,35 +148,36 @@ void Indexer::ReadStateElement(mxml_node_t* state) {
     }
   }
 
-  XMLHelper::GetBool(state, "OrphanFilesNotPruned", mCrawl.OrphanFilesNotPruned);
+  XMLHelper::GetBool(state, "OrphanFilesNotPruned", crawl.OrphanFilesNotPruned);
   if (mRebuildSkipsFirstUpdateStopDate) {
     mRebuildSkipsFirstUpdateStopDate = false;
   } else {
-    XMLHelper::GetDateTime(state, "FirstUpdateStopDate", mCrawl.FirstUpdateStopDate, false);
+    XMLHelper::GetDateTime(state, "FirstUpdateStopDate", crawl.FirstUpdateStopDate, false);
   }
-  XMLHelper::GetDateTime(state, "LastUpdateStartDate", mCrawl.LastUpdateStartDate, false);
-  if (!XMLHelper::GetDateTime(state, "LastUpdateStopDate", mCrawl.LastUpdateStopDate, false)) {
-    XMLHelper::GetDateTime(state, "LastUpdateDate", mCrawl.LastUpdateStopDate, false);
+  XMLHelper::GetDateTime(state, "LastUpdateStartDate", crawl.LastUpdateStartDate, false);
+  if (!XMLHelper::GetDateTime(state, "LastUpdateStopDate", crawl.LastUpdateStopDate, false)) {
+    XMLHelper::GetDateTime(state, "LastUpdateDate", crawl.LastUpdateStopDate, false);
   }
 
-  if (XMLHelper::GetInt(state, "ArchiveUploaderStatus", mArchiveUploaderStatus) &&
-      mArchiveUploaderStatus == 1) {
-    mArchiveUploaderStatus = 4;  // the upload under way was cut by the stop
+  if (XMLHelper::GetInt(state, "ArchiveUploaderStatus", mArchiveUpload.Status) &&
+      mArchiveUpload.Status == 1) {
+    mArchiveUpload.Status = 4;  // the upload under way was cut by the stop
   }
-  XMLHelper::GetInt(state, "ArchiveUploaderErrorKind", mArchiveUploaderErrorKind);
-  XMLHelper::GetInt(state, "ArchiveUploaderLibcurlError", mArchiveUploaderLibcurlError);
+  XMLHelper::GetInt(state, "ArchiveUploaderErrorKind", mArchiveUpload.ErrorKind);
+  XMLHelper::GetInt(state, "ArchiveUploaderLibcurlError", mArchiveUpload.LibcurlError);
   XMLHelper::GetString(state, "ArchiveUploaderLibcurlErrorDescription",
-                       mArchiveUploaderLibcurlErrorDescription);
+                       mArchiveUpload.LibcurlErrorDescription);
 }
 
-void Indexer::WriteConfigFile(bool withProcessID) {
-  IndexerFiles::CreateFolder(mIndexPath);
-  const std::string configPath = mIndexPath + "/Config";
-  const std::string tempPath = mIndexPath + "/Config.temp";
+bool IndexerSettingsStore::WriteConfigFile(const std::string& indexPath, bool withProcessID,
+                                           const CrawlState& crawl) {
+  IndexerFiles::CreateFolder(indexPath);
+  const std::string configPath = indexPath + "/Config";
+  const std::string tempPath = indexPath + "/Config.temp";
   IndexerFiles::PrepareTemporaryFile(tempPath);
 
-  mxml_node_t* document = XMLHelper::NewXML();
-  TreeDeleter owner{document};
+  const XMLTree owner(XMLHelper::NewXML());
+  mxml_node_t* document = owner.get();
   try {
     mxml_node_t* root = XMLHelper::AddElement(document, "Config");
     if (withProcessID) {
@@ -186,19 +185,21 @@ void Indexer::WriteConfigFile(bool withProcessID) {
       XMLHelper::SetInt(root, "IndexerPIDBootTime", int32_t(CProcessServices::GetProcessServices().GetBootTime()));
       XMLHelper::SetInt(root, "IndexerPIDLastTime", int32_t(CDateTimeServices::GetDateTimeServices().GetCurrentTime()));
     }
-    mxmlAdd(root, MXML_ADD_AFTER, MXML_ADD_TO_PARENT, ExportSettings(mSettings, true));
+    mxmlAdd(root, MXML_ADD_AFTER, MXML_ADD_TO_PARENT,
+            IndexSettingsXML::ExportSettings(mSettings, true));
 
     mxml_node_t* state = XMLHelper::AddElement(root, "IndexState");
     mxml_node_t* paths = XMLHelper::AddElement(state, "PathsHavingPrivilegeError");
-    for (const auto& path : mPathsHavingPrivilegeError) {
+    for (const auto& path : mState.PathsHavingPrivilegeError) {
       XMLHelper::AddString(paths, "Path", path, true);
     }
     mxml_node_t* queue = XMLHelper::AddElement(state, "CrawlerQueue");
-    for (size_t i = 0; i < mCrawl.Queue.size(); ++i) {
-      const CrawlerQueueElem& element = mCrawl.Queue[i];
+    for (size_t i = 0; i < crawl.Queue.size(); ++i) {
+      const CrawlerQueueElem& element = crawl.Queue[i];
       if (element.Kind != 1) continue;
       mxml_node_t* item = XMLHelper::AddElement(queue, "CrawlerQueueItem");
-      WriteLocationToNode(XMLHelper::AddElement(item, "Location"), element.Location, true);
+      LocationRecords::WriteLocationToNode(XMLHelper::AddElement(item, "Location"),
+                                           element.Location, true);
       XMLHelper::AddInt(item, "PathFlags", element.PathFlags);
       XMLHelper::AddInt(item, "Phase", element.Phase);
       if (i == 0 && !mResumePath.empty()) {
@@ -213,28 +214,29 @@ void Indexer::WriteConfigFile(bool withProcessID) {
       XMLHelper::AddInt(item, "NumberOfItems", info.NumberOfItems);
       XMLHelper::AddInt(item, "NumberOfExtractable", info.NumberOfExtractable);
     }
-    XMLHelper::AddConditionalBool(state, "OrphanFilesNotPruned", mCrawl.OrphanFilesNotPruned);
-    XMLHelper::AddDateTime(state, "FirstUpdateStopDate", mCrawl.FirstUpdateStopDate, false);
-    if (mCrawl.LastUpdateStartDate) {
-      XMLHelper::AddDateTime(state, "LastUpdateStartDate", mCrawl.LastUpdateStartDate, false);
+    XMLHelper::AddConditionalBool(state, "OrphanFilesNotPruned", crawl.OrphanFilesNotPruned);
+    XMLHelper::AddDateTime(state, "FirstUpdateStopDate", crawl.FirstUpdateStopDate, false);
+    if (crawl.LastUpdateStartDate) {
+      XMLHelper::AddDateTime(state, "LastUpdateStartDate", crawl.LastUpdateStartDate, false);
     }
-    if (mCrawl.LastUpdateStopDate) {
-      XMLHelper::AddDateTime(state, "LastUpdateStopDate", mCrawl.LastUpdateStopDate, false);
+    if (crawl.LastUpdateStopDate) {
+      XMLHelper::AddDateTime(state, "LastUpdateStopDate", crawl.LastUpdateStopDate, false);
     }
-    XMLHelper::AddInt(state, "ArchiveUploaderStatus", mArchiveUploaderStatus);
-    XMLHelper::AddInt(state, "ArchiveUploaderErrorKind", mArchiveUploaderErrorKind);
-    XMLHelper::AddInt(state, "ArchiveUploaderLibcurlError", mArchiveUploaderLibcurlError);
+    XMLHelper::AddInt(state, "ArchiveUploaderStatus", mArchiveUpload.Status);
+    XMLHelper::AddInt(state, "ArchiveUploaderErrorKind", mArchiveUpload.ErrorKind);
+    XMLHelper::AddInt(state, "ArchiveUploaderLibcurlError", mArchiveUpload.LibcurlError);
     XMLHelper::AddString(state, "ArchiveUploaderLibcurlErrorDescription",
-                         mArchiveUploaderLibcurlErrorDescription, true);
+                         mArchiveUpload.LibcurlErrorDescription, true);
 
     mxml_node_t* options = XMLHelper::AddElement(root, "IndexerOptions");
-    XMLHelper::AddBool(options, "LogQuery", mService.Search().LogQuery());
-    XMLHelper::AddInt(options, "CrawlerPort", mCrawlerPortIsFixed ? mCrawlerPort : 0);
-    XMLHelper::AddInt(options, "CrawlerMinTimeout.v7", mCrawlerMinTimeout);
-    XMLHelper::AddInt(options, "CrawlerMaxTimeout.v7", mCrawlerMaxTimeout);
-    XMLHelper::AddInt(options, "CrawlerTimeoutByMegabyte.v7", mCrawlerTimeoutByMegabyte);
+    XMLHelper::AddBool(options, "LogQuery", mOptions.LogQuery);
+    XMLHelper::AddInt(options, "CrawlerPort",
+                      mOptions.CrawlerPortIsFixed ? mOptions.CrawlerPort : 0);
+    XMLHelper::AddInt(options, "CrawlerMinTimeout.v7", mOptions.CrawlerMinTimeout);
+    XMLHelper::AddInt(options, "CrawlerMaxTimeout.v7", mOptions.CrawlerMaxTimeout);
+    XMLHelper::AddInt(options, "CrawlerTimeoutByMegabyte.v7", mOptions.CrawlerTimeoutByMegabyte);
     XMLHelper::AddBool(options, "IgnoreAttributesModificationDate",
-                       mIgnoreAttributesModificationDate);
+                       mOptions.IgnoreAttributesModificationDate);
 
     XMLHelper::CleanupWhiteSpace(document);
     const std::string text = XMLHelper::SaveXMLText(document, true);
@@ -242,14 +244,8 @@ void Indexer::WriteConfigFile(bool withProcessID) {
     IndexerFiles::WriteAndMove(tempPath, text, configPath);
   } catch (...) {
     HierarchicalException e = HierarchicalException::FromCurrentException();
-    LogException(e, "WriteConfigFile");
-    return;
+    if (mLogException) mLogException(e, "WriteConfigFile");
+    return false;
   }
-  // The engine keeps the date with its next commit, so that the index itself tells when it
-  // was last brought up to date.
-  try {
-    StoreLastUpdateDateInEngine();
-  } catch (...) {
-    LogException(HierarchicalException::FromCurrentException(), "WriteConfigFile");
-  }
+  return true;
 }

@@ -7,9 +7,13 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <utility>
 
-#include "Indexer.h"
+#include "CrawlState.h"
+#include "IndexerSettingsStore.h"
+#include "IndexerStatus.h"
 #include "bedrock/CLogFile.h"
+#include "bedrock/StMutexLocker.h"
 #include "bedrock/CUTFConverter.h"
 #include "common/QuorvalProtocol.h"
 #include "lexon/Quorval.h"
@@ -45,56 +49,60 @@ const char* TaskWord(int32_t task) {
   }
 }
 
-bool Running(int32_t status) {
-  return status == QP::kStatusCrawling || status == QP::kStatusIndexing ||
-         status == QP::kStatusUpdating;
-}
-
 int32_t KB(int64_t bytes) { return int32_t(bytes / 1024); }
 
 }  // namespace
 
-int64_t Indexer::RemainingSeconds() const {
-  if (mCrawl.ItemsTotal <= mCrawl.PhaseBase) return -1;
-  const float f = float(double(mCrawl.ItemsDone - mCrawl.PhaseBase) / double(mCrawl.ItemsTotal - mCrawl.PhaseBase));
+bool IndexerStatus::Running(int32_t status) {
+  return status == QP::kStatusCrawling || status == QP::kStatusIndexing ||
+         status == QP::kStatusUpdating;
+}
+
+int64_t IndexerStatus::RemainingSeconds(int64_t now) const {
+  const CrawlState& p = mCrawl;
+  if (p.ItemsTotal <= p.PhaseBase) return -1;
+  const float f =
+      float(double(p.ItemsDone - p.PhaseBase) / double(p.ItemsTotal - p.PhaseBase));
   if (f <= 0.0f) return -1;
-  const int64_t elapsed = Now() - mCrawl.PhaseStartTime;
+  const int64_t elapsed = now - p.PhaseStartTime;
   if (elapsed <= 9 && f < 0.01f) return -1;
   if (f >= 1.0f) return 0;
   const float perFraction = float(elapsed) / f;
   return int64_t((1.0 - double(f)) * double(perFraction) + 0.5);
 }
 
-mxml_node_t* Indexer::DoGetStatus(int32_t task) {
+mxml_node_t* IndexerStatus::DoGetStatus(int32_t task, const Facts& facts) {
+  const int32_t status = mCrawl.StatusCode;
+  const CrawlState& p = mCrawl;
+  const IndexState& state = mStore.State();
+  const ArchiveUploadState& upload = mStore.ArchiveUpload();
   mxml_node_t* tree = mxmlNewElement(MXML_NO_PARENT, QP::indexStatus);
-  XMLHelper::AddInt(tree, QP::statusStatus, mCrawl.StatusCode);
+  XMLHelper::AddInt(tree, QP::statusStatus, status);
   XMLHelper::AddInt(tree, QP::statusTask, task);
   int64_t remaining = -1;
-  if (mCrawl.StatusCode == QP::kStatusIndexing || mCrawl.StatusCode == QP::kStatusUpdating) {
-    XMLHelper::AddInt(tree, QP::statusItemsDone, int32_t(uint32_t(mCrawl.ItemsDone)));
-    XMLHelper::AddInt(tree, QP::statusItemsTotal, int32_t(uint32_t(mCrawl.ItemsTotal)));
-    remaining = RemainingSeconds();
+  if (status == QP::kStatusIndexing || status == QP::kStatusUpdating) {
+    XMLHelper::AddInt(tree, QP::statusItemsDone, int32_t(uint32_t(p.ItemsDone)));
+    XMLHelper::AddInt(tree, QP::statusItemsTotal, int32_t(uint32_t(p.ItemsTotal)));
+    remaining = RemainingSeconds(facts.Now);
     if (remaining >= 0) XMLHelper::AddInt(tree, QP::statusTimeRemaining, int32_t(remaining));
-  } else if (mCrawl.StatusCode == QP::kStatusCrawling) {
-    XMLHelper::AddInt(tree, QP::statusItemsDone, int32_t(uint32_t(mCrawl.ItemsDone)));
-    XMLHelper::AddInt(tree, QP::statusItemsNextPhase, int32_t(uint32_t(mCrawl.ItemsNextPhase)));
+  } else if (status == QP::kStatusCrawling) {
+    XMLHelper::AddInt(tree, QP::statusItemsDone, int32_t(uint32_t(p.ItemsDone)));
+    XMLHelper::AddInt(tree, QP::statusItemsNextPhase, int32_t(uint32_t(p.ItemsNextPhase)));
   }
   std::string nextExtracted;
-  if (Running(mCrawl.StatusCode)) {
-    XMLHelper::AddString(tree, QP::statusLastCrawled, mCrawl.LastCrawledPath, true);
-    if (!mExtractionQueue.empty()) {
-      const DocData& front = mExtractionQueue.front().Data;
-      nextExtracted = IndexerDocData::PathOf(mIndexMajorVersion, mIndexMinorVersion,
-                                             front.Bytes, front.Size);
+  if (Running(status)) {
+    XMLHelper::AddString(tree, QP::statusLastCrawled, p.LastCrawledPath, true);
+    if (!facts.NextExtracted.empty()) {
+      nextExtracted = facts.NextExtracted;
       XMLHelper::AddString(tree, QP::statusNextExtracted, nextExtracted, true);
     }
   }
-  XMLHelper::AddBool(tree, QP::statusOrphanFilesNotPruned, mCrawl.OrphanFilesNotPruned);
-  XMLHelper::AddDateTime(tree, QP::statusFirstUpdateDate, mCrawl.FirstUpdateStopDate, false);
-  XMLHelper::AddDateTime(tree, QP::statusLastUpdateDate, mCrawl.LastUpdateStopDate, false);
+  XMLHelper::AddBool(tree, QP::statusOrphanFilesNotPruned, p.OrphanFilesNotPruned);
+  XMLHelper::AddDateTime(tree, QP::statusFirstUpdateDate, p.FirstUpdateStopDate, false);
+  XMLHelper::AddDateTime(tree, QP::statusLastUpdateDate, p.LastUpdateStopDate, false);
 
   QuorvalStatistics s;
-  if (mQuorval) mQuorval->GetStatistics(s);
+  if (facts.Engine) facts.Engine->GetStatistics(s);
   XMLHelper::AddInt(tree, QP::statusDocumentCount, s.documents - s.deletedDocuments);
   XMLHelper::AddInt(tree, QP::statusIndexSizeKB, KB(s.indexSize));
   XMLHelper::AddInt(tree, QP::statusIndexCompactSizeKB, KB(s.temporarySize));
@@ -108,52 +116,55 @@ mxml_node_t* Indexer::DoGetStatus(int32_t task) {
   XMLHelper::AddInt(tree, QP::statusSanityFlags, s.sanityFlags);
 
   mxml_node_t* privilege = XMLHelper::AddElement(tree, QP::statusPathsHavingPrivilegeError);
-  for (const std::string& path : mPathsHavingPrivilegeError) {
+  for (const std::string& path : state.PathsHavingPrivilegeError) {
     XMLHelper::AddString(privilege, "Path", path, true);
   }
-  XMLHelper::AddConditionalInt(tree, QP::statusArchiveUploadStatus, mArchiveUploaderStatus);
+  XMLHelper::AddConditionalInt(tree, QP::statusArchiveUploadStatus, upload.Status);
   XMLHelper::AddConditionalInt(tree, QP::statusArchiveUploaderErrorKind,
-                               mArchiveUploaderErrorKind);
+                               upload.ErrorKind);
   XMLHelper::AddConditionalInt(tree, QP::statusArchiveUploaderLibcurlError,
-                               mArchiveUploaderLibcurlError);
+                               upload.LibcurlError);
   XMLHelper::AddConditionalString(tree, QP::statusArchiveUploaderLibcurlErrorDescription,
-                                  mArchiveUploaderLibcurlErrorDescription);
-  XMLHelper::AddConditionalInt64(tree, QP::statusArchiveUploaderBytesDone, mArchiveBytesDone);
-  XMLHelper::AddConditionalInt64(tree, QP::statusArchiveUploaderBytesTotal, mArchiveBytesTotal);
+                                  upload.LibcurlErrorDescription);
+  XMLHelper::AddConditionalInt64(tree, QP::statusArchiveUploaderBytesDone, upload.BytesDone);
+  XMLHelper::AddConditionalInt64(tree, QP::statusArchiveUploaderBytesTotal, upload.BytesTotal);
 
-  WriteProgressLine(task, remaining, nextExtracted);
+  WriteProgressLine(task, remaining, nextExtracted, facts);
   return tree;
 }
 
-void Indexer::WriteProgressLine(int32_t task, int64_t remaining, const std::string& next) {
-  if (!mLog || !mLog->HasOption(kProgressLines)) return;
-  const int64_t now = Now();
-  const bool changed = mCrawl.StatusCode != mLastLoggedStatus || task != mLastLoggedTask;
+void IndexerStatus::WriteProgressLine(int32_t task, int64_t remaining, const std::string& next,
+                                      const Facts& facts) {
+  CLogFile* const log = facts.Log;
+  if (!log || !log->HasOption(kProgressLines)) return;
+  const int32_t status = mCrawl.StatusCode;
+  const int64_t now = facts.Now;
+  const bool changed = status != mLastLoggedStatus || task != mLastLoggedTask;
   if (mNextProgressLogTime != 0 && now < mNextProgressLogTime) {
     if (!changed) return;
-  } else if (mCrawl.StatusCode == QP::kStatusIdle && !changed) {
+  } else if (status == QP::kStatusIdle && !changed) {
     return;
   }
-  mLastLoggedStatus = mCrawl.StatusCode;
+  mLastLoggedStatus = status;
   mLastLoggedTask = task;
 
   char detail[256] = "";
   const char* hang = "";
   const char* path = "";
-  if (mCrawl.StatusCode == QP::kStatusIndexing || mCrawl.StatusCode == QP::kStatusUpdating) {
+  if (status == QP::kStatusIndexing || status == QP::kStatusUpdating) {
     if (next != mLastProgressPath) {
       mLastProgressPath = next;
       mLastProgressPathTime = now;
     }
     if (!next.empty() && mLastProgressPathTime < now - kHangSeconds) hang = "[HANG] ";
     path = mLastProgressPath.c_str();
-    std::snprintf(detail, sizeof detail, ", %d of %d, remaining %ld s, ", int(mCrawl.ItemsDone),
-                  int(mCrawl.ItemsTotal), long(remaining));
-  } else if (mCrawl.StatusCode == QP::kStatusCrawling) {
+    std::snprintf(detail, sizeof detail, ", %d of %d, remaining %ld s, ",
+                  int(mCrawl.ItemsDone), int(mCrawl.ItemsTotal), long(remaining));
+  } else if (status == QP::kStatusCrawling) {
     std::snprintf(detail, sizeof detail, ", count=%d", int(mCrawl.ItemsDone));
   }
-  mLog->TimedLog("Progress: status=%s, task=%s%s%s%s\n", StatusWord(mCrawl.StatusCode), TaskWord(task),
-                 detail, hang, path);
+  log->TimedLog("Progress: status=%s, task=%s%s%s%s\n", StatusWord(status), TaskWord(task),
+                detail, hang, path);
   mNextProgressLogTime = now + kProgressLineSeconds;
 }
 
@@ -169,16 +180,25 @@ constexpr int64_t kBurstStatusMilliseconds = 250;
 
 }  // namespace
 
-void Indexer::PrepareGetStatus(int32_t task) {
-  SetStatusNode(DoGetStatus(task));
+void IndexerStatus::PrepareGetStatus(int32_t task, const Facts& facts) {
+  SetStatusNode(DoGetStatus(task, facts));
   mPublishedStatusCode = mCrawl.StatusCode;
   mPublishedStatusAt = SteadyMilliseconds();
 }
 
-void Indexer::PrepareGetStatusIfDue() {
-  if (mCrawl.StatusCode == mPublishedStatusCode &&
-      SteadyMilliseconds() - mPublishedStatusAt < kBurstStatusMilliseconds) {
-    return;
-  }
-  PrepareGetStatus(0);
+bool IndexerStatus::StatusDue() const {
+  return mCrawl.StatusCode != mPublishedStatusCode ||
+         SteadyMilliseconds() - mPublishedStatusAt >= kBurstStatusMilliseconds;
+}
+
+mxml_node_t* IndexerStatus::CopyStatusNode() {
+  StMutexLocker lock(mStatusMutex);
+  if (!mStatusTree) return mxmlNewElement(MXML_NO_PARENT, QP::indexStatus);
+  return XMLHelper::DuplicateTree(mStatusTree.get(), nullptr);
+}
+
+void IndexerStatus::SetStatusNode(mxml_node_t* tree) {
+  XMLTree taken(tree);
+  StMutexLocker lock(mStatusMutex);
+  std::swap(mStatusTree, taken);
 }

@@ -1,15 +1,12 @@
-// Construction of the Indexer: launch data, system version, defaults. Opens no file and
-// starts no thread; Run does all of that.
+// Construction of the Indexer: launch data, defaults. Opens no file and starts no thread; Run
+// does all of that.
 #include "Indexer.h"
 #include "IndexArchiver.h"
 
 #include <cstdio>
 #include <cstdlib>
 
-#include <sys/utsname.h>
 #include <unistd.h>
-
-#include <mxml.h>
 
 #include "bedrock/CFileSpec.h"
 #include "bedrock/CPreferences.h"
@@ -18,12 +15,18 @@
 
 namespace {
 
-// The running system's version as three numbers (the kernel release, "6.1.0-18-amd64").
-void ReadSystemVersion(int version[3]) {
-  struct utsname names;
-  version[0] = version[1] = version[2] = 0;
-  if (::uname(&names) != 0) return;
-  std::sscanf(names.release, "%d.%d.%d", &version[0], &version[1], &version[2]);
+// The program's path made absolute; a program inside an application bundle is known by its
+// bundle.
+std::string AbsoluteProgramPath(const char* programPath) {
+  std::string path = programPath ? programPath : "";
+  if (!path.empty() && path[0] != '/') {
+    char folder[4096];
+    if (::getcwd(folder, sizeof folder)) path = std::string(folder) + "/" + path;
+  }
+  const std::string bundleMark = ".app/Contents/MacOS/";
+  const size_t bundle = path.rfind(bundleMark);
+  if (bundle != std::string::npos) path.resize(bundle + 4);
+  return path;
 }
 
 }  // namespace
@@ -31,27 +34,24 @@ void ReadSystemVersion(int version[3]) {
 Indexer::Indexer(const char* programPath, const std::vector<std::string>& arguments,
                  IndexerEnv& env)
     : mEnv(env),
-      mProgramPath(programPath ? programPath : ""),
+      mProgramPath(AbsoluteProgramPath(programPath)),
       mArguments(arguments),
+      mSettingsStore(mProgramPath,
+                     [this](const HierarchicalException& e, const char* place) {
+                       LogException(e, place);
+                     }),
+      mStatus(mSettingsStore, mCrawl),
       mPackage(*this, mQuorval, mIndexMajorVersion, mIndexMinorVersion, mDocDataCallbacks,
-               mSettings, mIndexPath, mIndexSecret, mCrawl.LastUpdateStopDate),
-      mLink(*this, mCrawlerPath, mCrawlerPort, mCrawlerPortIsFixed, mCrawlerKeyText, mIndexPath,
+               mSettingsStore.Settings(), mIndexPath, mIndexSecret, mCrawl.LastUpdateStopDate),
+      mLink(*this, mCrawlerPath, mSettingsStore.Options().CrawlerPort,
+            mSettingsStore.Options().CrawlerPortIsFixed, mCrawlerKeyText, mIndexPath,
             mKeepProcessIdentity),
-      mQueue(mEnv, *this, mCrawl, mQuorval, mSettings, mResumeList, mIndexPath, mSameVolume,
-             mBenchLog, mLink),
-      mSessionEnd(mEnv, *this, mCrawl, mQuorval, mSettings, mIndexInfos, mQueue,
-                  mDocDataCallbacks, mIndexMajorVersion, mIndexMinorVersion) {
-  if (!mProgramPath.empty() && mProgramPath[0] != '/') {
-    char folder[4096];
-    if (::getcwd(folder, sizeof folder)) mProgramPath = std::string(folder) + "/" + mProgramPath;
-  }
-  // A program inside an application bundle is known by its bundle.
-  const std::string bundleMark = ".app/Contents/MacOS/";
-  const size_t bundle = mProgramPath.rfind(bundleMark);
-  if (bundle != std::string::npos) mProgramPath.resize(bundle + 4);
-
+      mQueue(mEnv, *this, mCrawl, mQuorval, mSettingsStore.Settings(),
+             mSettingsStore.ResumeList(), mIndexPath, mSameVolume, mBenchLog, mLink),
+      mSessionEnd(mEnv, *this, mCrawl, mQuorval, mSettingsStore.Settings(),
+                  mSettingsStore.IndexInfos(), mQueue, mDocDataCallbacks, mIndexMajorVersion,
+                  mIndexMinorVersion) {
   CProcessServices::GetProcessServices().Setup();
-  ReadSystemVersion(mOSVersion);
   AddQuorvalSharedPrefsSuite();
   CPreferences& preferences = CPreferences::Application();
   mNameFields.SetParentFolderModes(
@@ -70,7 +70,6 @@ Indexer::Indexer(const char* programPath, const std::vector<std::string>& argume
 // (the engine object is not its to free).
 Indexer::~Indexer() {
   StopExtractors();
-  if (mSettingsTree) mxmlDelete(mSettingsTree);
   for (auto* queue : mPriorityQueues) delete queue;
   std::exception* exception = nullptr;
   while (mExceptionPipe.TimedGet(&exception, 0)) delete exception;

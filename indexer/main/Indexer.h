@@ -7,10 +7,10 @@
 // pipe (PutAction) or an exception into the exception pipe (PutException).
 //
 // The methods are grouped by file: Indexer.cpp (construction), IndexerRun.cpp (start-up,
-// shutdown), IndexerLoop.cpp (action pipe, main loop, exception log), IndexerSchedule.cpp,
-// IndexerLauncherFiles.cpp (params and results files), IndexerLocations.cpp (location
-// records), IndexerSettingsXML.cpp ("IndexSettings"), IndexerConfig.cpp ("Config"),
-// IndexerQVDefs.cpp (file-type definitions), IndexerMachine.cpp (machine description).
+// shutdown), IndexerLoop.cpp (action pipe, main loop, exception log), IndexerStore.cpp (the
+// launcher files, the settings store and the status tree), IndexerArchive.cpp (archives).
+// "Config", the settings and the definitions are the IndexerSettingsStore's; the status tree
+// and the progress are the IndexerStatus's.
 #pragma once
 
 #include <atomic>
@@ -34,6 +34,8 @@
 #include "IndexerEnv.h"
 #include "AdminActions.h"
 #include "IndexerPort.h"
+#include "IndexerSettingsStore.h"
+#include "IndexerStatus.h"
 #include "IndexerTypes.h"
 #include "NameFields.h"
 #include "QueryService.h"
@@ -44,7 +46,6 @@
 #include "quorvalopen/XMLNode.h"
 #include "toolbelt/HierarchicalException.h"
 
-class ArchiveUploader;
 class CLogFile;
 class CFileSpec;
 class IndexArchiver;
@@ -99,57 +100,19 @@ public:
   // line per level. Nothing is written when the indexer log is not open.
   void LogException(const HierarchicalException& exception, const char* place);
 
-  // ---- launcher files (IndexerLauncherFiles.cpp) ----
+  // ---- launcher files, "Config", settings snapshot (main/IndexerStore.cpp; the work is
+  // the LauncherParams' and the IndexerSettingsStore's) ----
   void ReadParams();
   // Throws what the file services throw.
   void WriteResultFile(const HierarchicalException* exception);
-
-  // ---- location records (IndexerLocations.cpp) ----
-  void ReadLocationFromNode(mxml_node_t* node, IndexedLocation& location);
-  void WriteLocationToNode(mxml_node_t* node, const IndexedLocation& location,
-                           bool abbreviateHome);
-  static bool ReadStringArrayFromNode(mxml_node_t* node, const char* listName,
-                                      const char* itemName, std::vector<std::u16string>& list);
-  static void WriteStringArrayToNode(mxml_node_t* node, const char* listName,
-                                     const char* itemName,
-                                     const std::vector<std::u16string>& list);
-  static void ParseVersion(const std::string& text, bool isUpperBound, uint8_t& major,
-                           uint8_t& minor, uint8_t& bugfix);
-  static void LocationForPath(const std::u16string& path, uint32_t fileKinds,
-                              int32_t invisibleFlags, bool onlyFileNames,
-                              IndexedLocation& location);
-  static void GetLocationSignatures(const IndexedLocation& location, std::u16string& signature);
-  static bool IdenticalLocationSignatures(const IndexedLocation& a, const IndexedLocation& b);
-
-  // ---- "IndexSettings" element (IndexerSettingsXML.cpp) ----
-  // Caller owns the result. Throws what XMLHelper and the crypto services throw.
-  mxml_node_t* ExportSettings(const IndexSettings& settings, bool abbreviateHome);
-  // `node`'s direct child "IndexSettings" into `settings`; true when it lists locations.
-  bool ImportSettings(mxml_node_t* node, IndexSettings& settings);
-
-  // ---- "Config" (IndexerConfig.cpp) ----
   void ReadConfigFile();
+  // Then hands the last update date to the engine.
   void WriteConfigFile(bool withProcessID);
-
-  // ---- file-type definitions (IndexerQVDefs.cpp) ----
-  void UpdateSettingsQVDefs(IndexSettings& settings);
-  void UpdateSettingsQVDefs(IndexSettings& settings, const std::string& folder);
-  void AddQVDefIfNewAndValid(IndexSettings& settings, const IndexedLocation& location);
-  bool RemoveOlderVersionOfQVDefs(IndexSettings& settings, const IndexedLocation& definition,
-                                  bool& wasEnabled);
-  void RemoveQVDefsForInexistantLocations(IndexSettings& settings);
-  static void RemoveDisabledQVDefs(IndexSettings& settings);
-  static void CleanupDuplicateQVDefs(IndexSettings& settings);
-  static void BuildSortString(const std::string& sortOrder, const std::string& qvDefID,
-                              std::string& out);
-
-  // ---- settings snapshot for clients ----
-  // Merges the definitions, rebuilds the cached settings tree, drops disabled definitions
-  // from the live settings. Indexer thread.
-  void PrepareGetSettings();
-  // Any thread: a deep copy of the cached tree (an empty "IndexSettings" when none).
-  // Caller owns the copy.
-  mxml_node_t* CopySettingsNode();
+  void PrepareGetSettings() { mSettingsStore.PrepareGetSettings(); }
+  // Any thread; the caller owns the copy.
+  mxml_node_t* CopySettingsNode() { return mSettingsStore.CopySettingsNode(); }
+  IndexerSettingsStore& SettingsStore() { return mSettingsStore; }
+  IndexSettings& Settings() { return mSettingsStore.Settings(); }
 
   // The name the process shows for an index package path ("Quorval Indexer (Main Index)").
   static std::string ProcessDisplayName(const std::string& indexPath);
@@ -316,9 +279,9 @@ public:
   const std::vector<ContentQuery>& ContentQueries() const { return mContentQueries; }
   void SetExtractionTimeoutsForTest(int32_t minSeconds, int32_t maxSeconds,
                                     int32_t secondsPerMegabyte) {
-    mCrawlerMinTimeout = minSeconds;
-    mCrawlerMaxTimeout = maxSeconds;
-    mCrawlerTimeoutByMegabyte = secondsPerMegabyte;
+    mSettingsStore.Options().CrawlerMinTimeout = minSeconds;
+    mSettingsStore.Options().CrawlerMaxTimeout = maxSeconds;
+    mSettingsStore.Options().CrawlerTimeoutByMegabyte = secondsPerMegabyte;
   }
   // ---- end of extraction queue and extracted contents ----
   // ---- index package, crawler link (pipeline/IndexPackage.h, pipeline/CrawlerLink.h) ----
@@ -333,37 +296,28 @@ public:
   CPipe<std::exception*>& ExceptionPipe() { return mExceptionPipe; }
   Quorval* Engine() { return mQuorval; }
   int32_t IndexMajorVersion() const { return mIndexMajorVersion; }
-  const std::u16string& ResumePath() const { return mResumePath; }
+  const std::u16string& ResumePath() const { return mSettingsStore.ResumePath(); }
   void SetCrawlerPathForTest(const std::u16string& path) { mCrawlerPath = path; }
   void SetCrawlerPortForTest(uint16_t port, bool fixed) {
-    mCrawlerPort = port;
-    mCrawlerPortIsFixed = fixed;
+    mSettingsStore.Options().CrawlerPort = port;
+    mSettingsStore.Options().CrawlerPortIsFixed = fixed;
   }
   // ---- end of index package, crawler link ----
 
-  // ---- archives (core/IndexerArchive.cpp, core/IndexArchiver.h) ----
+  // ---- archives (main/IndexerArchive.cpp, core/IndexArchiver.h) ----
   // Asks the engine for an archive of the index in the archive folder (nothing when that
   // folder does not exist). Requires an open index; engine errors pass on. Indexer thread.
   void HandleArchive();
-  // The engine's listener (its archive thread): catalogue, then upload or script.
-  void ArchiveCreated(Quorval* engine, const char* archivePathUtf8);
-  static void UpdateCatalog(const std::u16string& folder);
   // "AbortArchive": the engine's archive, uploads and scripts stop; the catalogue is rewritten.
   void AbortArchive();
-  // Null while no uploader runs.
-  ArchiveUploader* GetArchiveUploader();
   IndexArchiver& Archiver();
   // ---- end of archives ----
 
   // ---- access for tests and for the later subsystems ----
-  IndexSettings& Settings() { return mSettings; }
-  std::vector<ResumeItem>& ResumeList() { return mResumeList; }
-  std::vector<IndexInfo>& IndexInfos() { return mIndexInfos; }
   const std::string& IndexPath() const { return mIndexPath; }
   const std::string& ProgramPath() const { return mProgramPath; }
   bool QuitRequested() const { return mQuit; }
   int64_t NextUpdateTime() const { return mNextUpdateTime; }
-  int32_t IndexerPIDFromConfig() const { return mIndexerPID; }
 
   void SetIndexPathForTest(const std::string& path) { mIndexPath = path; }
   void SetLogForTest(CLogFile* log) { mLog = log; }
@@ -375,27 +329,9 @@ public:
   void SetActionObserverForTest(std::function<void(const IndexerAction::Action&)> observer) {
     mActionObserverForTest = std::move(observer);
   }
-  void SetOSVersionForTest(int major, int minor, int bugfix) {
-    mOSVersion[0] = major;
-    mOSVersion[1] = minor;
-    mOSVersion[2] = bugfix;
-  }
-  void SetQVDefFoldersForTest(std::vector<std::string> folders) {
-    mQVDefFoldersForTest = std::move(folders);
-  }
-  void SetResumeForTest(const std::u16string& path, int32_t progress) {
-    mResumePath = path;
-    mResumeProgress = progress;
-  }
-  int32_t ArchiveUploaderStatus() const { return mArchiveUploaderStatus; }
-  uint16_t CrawlerPort() const { return mCrawlerPort; }
-  bool CrawlerPortIsFixed() const { return mCrawlerPortIsFixed; }
   int64_t FirstUpdateStopDate() const { return mCrawl.FirstUpdateStopDate; }
   int64_t LastUpdateStartDate() const { return mCrawl.LastUpdateStartDate; }
   int64_t LastUpdateStopDate() const { return mCrawl.LastUpdateStopDate; }
-  const std::vector<std::string>& PathsHavingPrivilegeError() const {
-    return mPathsHavingPrivilegeError;
-  }
 
   // ---- query service (service/QueryService.h; main/IndexerServiceHost.cpp: what it reads of
   // the index and the cached trees; main/IndexerAdminActions.cpp: what admin commands change).
@@ -413,33 +349,31 @@ public:
   bool HandleSetSettings(mxml_node_t* command) override;
   void HandleUpdatePath(mxml_node_t* command) override;
   void HandleResetPathsHavingPrivilegeError() override;
-  // The archive commands of a client (core/IndexerArchiveCommands.cpp): the reply's "Success".
+  // The archive commands of a client (main/IndexerArchive.cpp): the reply's "Success".
   bool StartArchiveForClient() override;
   bool AbortArchiveForClient() override;
   // Cached status tree: any thread; a copy the caller owns (an empty "IndexStatus" until the
-  // first build). SetStatusNode takes the tree.
+  // first build).
   mxml_node_t* CopyStatusNode() override;
-  void SetStatusNode(mxml_node_t* tree);
-  // ---- status tree (core/IndexerStatus.cpp). Indexer thread. ----
-  // A new "IndexStatus" tree for `task` (QuorvalProtocol::Task); may write the progress line.
-  // The caller owns the tree.
+  // ---- status tree (main/IndexerStore.cpp, core/IndexerStatus.h). Indexer thread. ----
+  // A new "IndexStatus" tree for `task` (QuorvalProtocol::Task); the caller owns it.
   mxml_node_t* DoGetStatus(int32_t task);
   // DoGetStatus, then the result replaces the cached status tree.
   void PrepareGetStatus(int32_t task);
-  // Inside a burst of actions handled in one turn: PrepareGetStatus(0) when the state changed
-  // since the last tree or a quarter second has passed, so that clients follow every phase.
+  // PrepareGetStatus(0) when IndexerStatus::StatusDue says so.
   void PrepareGetStatusIfDue();
-  // Seconds left in the current phase by the progress so far; -1 when it cannot be told.
-  int64_t RemainingSeconds() const;
   void SetProgressForTest(int64_t done, int64_t total, int64_t base, int64_t phaseStart) {
     mCrawl.ItemsDone = done;
     mCrawl.ItemsTotal = total;
     mCrawl.PhaseBase = base;
     mCrawl.PhaseStartTime = phaseStart;
   }
+  IndexerStatus& Status() { return mStatus; }
   // ---- end of status tree ----
   // The cached settings tree becomes a copy of `node`. Any thread.
-  void ReplaceSettingsNodeByCopy(mxml_node_t* node) override;
+  void ReplaceSettingsNodeByCopy(mxml_node_t* node) override {
+    mSettingsStore.ReplaceSettingsNodeByCopy(node);
+  }
   CLogFile* GetLog() const override { return mLog; }
   // ---- end of query service ----
 
@@ -454,7 +388,6 @@ private:
   // snapshots with task 1 and task 0. Logs and goes on when it fails.
   void SortIndexIfNeeded();
   void WriteStartBanners();
-  void WriteMachineDescription();
   void HandleAdmin(IndexerAction::Action& action, std::string& label, bool& goOn);
   void HandleQuery(IndexerAction::Action& action, std::string& label, bool& goOn);
   void HandleCrawlerResult(IndexerAction::Action& action, std::string& label);
@@ -463,11 +396,8 @@ private:
   void ArchiveAfterUpdate();
   void ArchiveIfUpdateDone();
   void LogUnknownException(const char* place);
-  std::vector<std::string> QVDefFolders() const;
-  bool LocationFolderExists(const IndexedLocation& location) const;
-  bool SystemVersionAdmits(const uint8_t bound[3], bool isLower, bool ignoreZeroMajor) const;
-  void ReadConfigTree(mxml_node_t* root);
-  void ReadStateElement(mxml_node_t* state);
+  // What the status tree tells besides the progress and the settings store.
+  IndexerStatus::Facts StatusFacts();
 
   // logs
   CLogFile* mLog = nullptr;
@@ -477,9 +407,11 @@ private:
   IndexerEnv& mEnv;
   std::string mProgramPath;
   std::vector<std::string> mArguments;
+  // "Config", settings, definitions; the status tree and the progress (after mProgramPath)
+  IndexerSettingsStore mSettingsStore;
+  IndexerStatus mStatus;
   // run state
   bool mQuit = false;
-  int32_t mIndexerPID = 0;
   // Start-up got as far as opening the index: the main loop and the shutdown run.
   bool mIndexReady = false;
   // action pipe and its priority queues (indexer thread only)
@@ -491,21 +423,6 @@ private:
   CPipe<std::exception*> mExceptionPipe{-1};
   int64_t mLastExceptionSecond = 0;
   int32_t mExceptionsInSecond = 0;
-  // settings snapshot
-  CMutex mSettingsMutex;
-  mxml_node_t* mSettingsTree = nullptr;
-  // the status code is the crawl state's
-  int32_t mPublishedStatusCode = -1;  // the state of the last status tree
-  int64_t mPublishedStatusAt = 0;     // steady milliseconds of the last status tree
-  // update dates (the others are the crawl state's)
-  bool mRebuildSkipsFirstUpdateStopDate = false;
-  // archive-upload status
-  int32_t mArchiveUploaderStatus = 0;
-  int32_t mArchiveUploaderErrorKind = 0;
-  int32_t mArchiveUploaderLibcurlError = 0;
-  std::string mArchiveUploaderLibcurlErrorDescription;
-  int64_t mArchiveBytesDone = 0;
-  int64_t mArchiveBytesTotal = 0;
   // archives, their catalogue, the uploader thread (made on first use)
   std::unique_ptr<IndexArchiver> mArchiver;
   // index engine (null while no index is open)
@@ -516,24 +433,8 @@ private:
   int32_t mExtractorCount = 0;
   std::string mIndexPath;
   bool mSameVolume = false;
-  // settings and crawl bookkeeping
-  IndexSettings mSettings;
-  bool mRebuilt = false;
-  std::vector<std::string> mPathsHavingPrivilegeError;
-  std::vector<ResumeItem> mResumeList;
-  std::u16string mResumePath;
-  int32_t mResumeProgress = 0;
   // schedule
   int64_t mNextUpdateTime = 0;
-  // options
-  int32_t mCrawlerMinTimeout = 0;
-  int32_t mCrawlerMaxTimeout = 0;
-  int32_t mCrawlerTimeoutByMegabyte = 0;
-  bool mIgnoreAttributesModificationDate = false;
-  std::vector<IndexInfo> mIndexInfos;
-  // ports
-  uint16_t mCrawlerPort = 0;
-  bool mCrawlerPortIsFixed = false;
   // launcher texts (the two secrets are never logged)
   std::u16string mCrawlerKeyText;
   std::string mIndexSecret;
@@ -541,12 +442,6 @@ private:
   bool mKeepProcessIdentity = false;
   // flags
   bool mUpdateAtLaunch = false;
-  bool mRebuildSkipsCrawlerQueue = false;
-  // One copy of a damaged "Config" per start: a second damaged read in the same run (after
-  // a crawler exit) must not replace the copy of what the user had.
-  bool mDamagedConfigKept = false;
-  // system version read at construction
-  int mOSVersion[3] = {0, 0, 0};
   // ---- crawl queue and sessions ----
   // Wires the crawl side's parts to the rest of the indexer (main/IndexerCrawlSide.cpp).
   void WireCrawlSide();
@@ -601,17 +496,6 @@ private:
   void AbortUpdate() override;
   QueryService mService{*this, *this, *this, mDocDataCallbacks};
   // ---- end of query service ----
-  // cached status tree
-  CMutex mStatusMutex;
-  mxml_node_t* mStatusTree = nullptr;
-  // progress line of the status tree
-  void WriteProgressLine(int32_t task, int64_t remaining, const std::string& nextExtracted);
-  int64_t mNextProgressLogTime = 0;
-  int32_t mLastLoggedStatus = 100;
-  int32_t mLastLoggedTask = 0;
-  std::string mLastProgressPath;
-  int64_t mLastProgressPathTime = 0;
   // test seams
   std::function<void(const IndexerAction::Action&)> mActionObserverForTest;
-  std::vector<std::string> mQVDefFoldersForTest;
 };

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "IndexSettingsXML.h"
 #include "Indexer.h"
+#include "LocationRecords.h"
 #include "bedrock/CLogFile.h"
 #include "common/QuorvalProtocol.h"
 #include "quorvalopen/XMLHelper.h"
@@ -58,8 +60,9 @@ void Indexer::HandleUpdatePath(mxml_node_t* command) {
   const size_t length = mCrawl.Queue.size();
 
   IndexedLocation location;
-  LocationForPath(path, uint32_t(kinds), invisibleFlags, onlyFileName, location);
-  ReadStringArrayFromNode(command, QP::updatePathIgnoredFolders, "Path", location.IgnoredFolders);
+  LocationRecords::LocationForPath(path, uint32_t(kinds), invisibleFlags, onlyFileName, location);
+  LocationRecords::ReadStringArrayFromNode(command, QP::updatePathIgnoredFolders, "Path",
+                                           location.IgnoredFolders);
   QueueCrawlerSession(location, 0, kPhaseUpdate, u"", 0, true);
 
   if (mCrawl.Queue.size() > length) {
@@ -74,40 +77,40 @@ void Indexer::HandleUpdatePath(mxml_node_t* command) {
 }
 
 void Indexer::HandleResetPathsHavingPrivilegeError() {
-  mPathsHavingPrivilegeError.clear();
+  mSettingsStore.State().PathsHavingPrivilegeError.clear();
   WriteConfigFile(true);
 }
 
 bool Indexer::HandleSetSettings(mxml_node_t* command) {
-  const IndexSettings old = mSettings;
+  const IndexSettings old = Settings();
   bool imported = false;
   try {
-    imported = ImportSettings(command, mSettings);
+    imported = IndexSettingsXML::ImportSettings(command, Settings());
   } catch (...) {
     // A half-read element must not become the live settings.
-    mSettings = old;
+    Settings() = old;
     LogException(HierarchicalException::FromCurrentException(), "HandleSetSettings");
     return false;
   }
   // A location without a path would be a crawl of nothing in particular: damaged settings.
-  for (const IndexedLocation& location : mSettings.IndexedLocations) {
+  for (const IndexedLocation& location : Settings().IndexedLocations) {
     if (location.Path.empty()) imported = false;
   }
   if (!imported) {
-    mSettings = old;
+    Settings() = old;
     if (mLog) mLog->TimedLog("Settings refused: no valid list of locations\n");
     return false;
   }
-  RemoveDisabledQVDefs(mSettings);
+  FileTypeDefinitions::RemoveDisabledQVDefs(Settings());
   WriteConfigFile(true);
 
   bool changed = false;
   bool queued = false;
   std::vector<bool> oldMatched(old.IndexedLocations.size(), false);
-  for (IndexedLocation& location : mSettings.IndexedLocations) {
+  for (IndexedLocation& location : Settings().IndexedLocations) {
     const IndexedLocation* same = nullptr;
     for (size_t i = 0; i < old.IndexedLocations.size(); ++i) {
-      if (IdenticalLocationSignatures(old.IndexedLocations[i], location)) {
+      if (LocationRecords::IdenticalLocationSignatures(old.IndexedLocations[i], location)) {
         same = &old.IndexedLocations[i];
         oldMatched[i] = true;
         break;

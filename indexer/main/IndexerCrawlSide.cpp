@@ -2,6 +2,7 @@
 // indexer, and the two rules that look at the crawl side and at other parts together.
 #include "IndexArchiver.h"
 #include "Indexer.h"
+#include "LocationRecords.h"
 #include "lexon/Quorval.h"
 
 void Indexer::WireCrawlSide() {
@@ -13,16 +14,16 @@ void Indexer::WireCrawlSide() {
   queue.archiveIfUpdateDone = [this] { ArchiveIfUpdateDone(); };
   queue.maxExtractors = [this] { return MaxExtractors(); };
   queue.extractorThreadCount = [this] { return ExtractorThreadCount(); };
-  queue.identicalLocations = &Indexer::IdenticalLocationSignatures;
-  queue.locationForPath = &Indexer::LocationForPath;
-  queue.writeStringArray = &Indexer::WriteStringArrayToNode;
+  queue.identicalLocations = &LocationRecords::IdenticalLocationSignatures;
+  queue.locationForPath = &LocationRecords::LocationForPath;
+  queue.writeStringArray = &LocationRecords::WriteStringArrayToNode;
   mQueue.SetHooks(std::move(queue));
 
   SessionEndHooks end;
   end.writeConfig = [this] { WriteConfigFile(true); };
   end.prepareGetStatus = [this](int32_t task) { PrepareGetStatus(task); };
-  end.locationSignature = &Indexer::GetLocationSignatures;
-  end.identicalLocations = &Indexer::IdenticalLocationSignatures;
+  end.locationSignature = &LocationRecords::GetLocationSignatures;
+  end.identicalLocations = &LocationRecords::IdenticalLocationSignatures;
   mSessionEnd.SetHooks(std::move(end));
 
   mPackage.SetEngineOpened([this](Quorval& engine) {

@@ -16,7 +16,7 @@ void Indexer::HandleCrawlerExited() {
   }
   if (mQuorval) mQuorval->CrawlSessionEnds();
   if (detailed) mLog->Log("    will resume at path %s\n", mCrawl.LastContentPath.c_str());
-  mResumePath = CUTFConverter::ToUTF16(mCrawl.LastContentPath);
+  mSettingsStore.SetResumePath(CUTFConverter::ToUTF16(mCrawl.LastContentPath));
   try {
     WriteConfigFile(true);
   } catch (...) {
@@ -41,7 +41,7 @@ void Indexer::HandleCrawlerExited() {
   ClearExtractionQueue();
   mCrawl.CrawlingDone = false;
   mCrawl.Queue.clear();
-  mResumeList.clear();
+  mSettingsStore.ResumeList().clear();
   mCrawl.StatusCode = 100;
   try {
     ReadConfigFile();

@@ -57,10 +57,8 @@ void Indexer::HandlePrivilegeError(mxml_node_t* error) {
   if (!XMLHelper::GetString(error, "Path", path)) return;
   // The system's own temporary folders refuse every reader; they are not the user's files.
   if (path.rfind("/private/var/", 0) == 0) return;
-  if (std::find(mPathsHavingPrivilegeError.begin(), mPathsHavingPrivilegeError.end(), path) !=
-      mPathsHavingPrivilegeError.end()) {
-    return;
-  }
-  mPathsHavingPrivilegeError.push_back(path);
+  std::vector<std::string>& paths = mSettingsStore.State().PathsHavingPrivilegeError;
+  if (std::find(paths.begin(), paths.end(), path) != paths.end()) return;
+  paths.push_back(path);
   WriteConfigFile(true);
 }

@@ -225,40 +225,5 @@ void Indexer::HandleAction(IndexerAction::Action& action, std::string& label, bo
 
 void Indexer::HandleArchiveUploaderMessage(IndexerAction::Action& action, std::string& label) {
   label = "kArchiveUploaderMessage";
-  switch (action.status) {
-    case 1: {
-      const double fraction =
-          action.bytesTotal == 0 ? 1.0 : double(action.bytesDone) / double(action.bytesTotal);
-      if (mLog) {
-        mLog->TimedLog("kArchiveUploaderMessage uploading %s : %ld of %ld (%d %%)\n",
-                       action.name.c_str(), long(action.bytesDone), long(action.bytesTotal),
-                       int(fraction * 100));
-      }
-      mArchiveUploaderStatus = 1;
-      mArchiveUploaderErrorKind = mArchiveUploaderLibcurlError = 0;
-      mArchiveUploaderLibcurlErrorDescription.clear();
-      mArchiveBytesDone = action.bytesDone;
-      mArchiveBytesTotal = action.bytesTotal;
-      break;
-    }
-    case 2:
-      if (mLog) mLog->TimedLog("kArchiveUploaderMessage success %s\n", action.name.c_str());
-      mArchiveUploaderStatus = 2;
-      mArchiveUploaderErrorKind = mArchiveUploaderLibcurlError = 0;
-      mArchiveUploaderLibcurlErrorDescription.clear();
-      break;
-    case 3:
-      if (mLog) {
-        mLog->TimedLog("kArchiveUploaderMessage failed %s : %i (libcurl error %d : %s)\n",
-                       action.name.c_str(), action.errorKind, action.libcurlError,
-                       action.errorDescription.c_str());
-      }
-      mArchiveUploaderStatus = 3;
-      mArchiveUploaderErrorKind = action.errorKind;
-      mArchiveUploaderLibcurlError = action.libcurlError;
-      mArchiveUploaderLibcurlErrorDescription = action.errorDescription;
-      break;
-    default:
-      break;
-  }
+  mSettingsStore.ArchiveUpload().Apply(action, mLog);
 }

@@ -9,6 +9,7 @@
 #include "IndexArchiver.h"
 #include "QuorvalListener.h"
 #include "IndexerFiles.h"
+#include "MachineDescription.h"
 #include "bedrock/CDateTimeServices.h"
 #include "bedrock/CFileSpec.h"
 #include "bedrock/CLogFile.h"
@@ -88,10 +89,10 @@ void Indexer::RunStartup() {
     }
     ReadConfigFile();
     // A "Config" that still names a process was left by an indexer that did not stop in order.
-    if (mIndexerPID != 0 && !mRebuilt) {
-      mSettings.ConsecutiveUnexpectedStops += 1;
+    if (mSettingsStore.IndexerPIDFromConfig() != 0 && !mSettingsStore.Rebuilt()) {
+      Settings().ConsecutiveUnexpectedStops += 1;
     } else {
-      mSettings.ConsecutiveUnexpectedStops = 0;
+      Settings().ConsecutiveUnexpectedStops = 0;
     }
     WriteConfigFile(true);
     PrepareGetSettings();
@@ -100,7 +101,7 @@ void Indexer::RunStartup() {
     mLog->OpenLogFile(CFileSpec(mIndexPath + "/QuorvalIndexer.log"), kLogLimit);
     mLog->SetOptions(kIndexerLogOptions);
     WriteStartBanners();
-    WriteMachineDescription();
+    MachineDescription::Write(mBenchLog, mIndexPath);
 
     if (!mKeepProcessIdentity) {
       CProcessServices& process = CProcessServices::GetProcessServices();
@@ -112,12 +113,13 @@ void Indexer::RunStartup() {
     mIndexReady = true;
     CheckAvailbleDiskSpace(true, false);
 
-    mCrawlerMinTimeout = 30;
-    mCrawlerMaxTimeout = 300;
-    mCrawlerTimeoutByMegabyte = 60;
+    IndexerOptions& options = mSettingsStore.Options();
+    options.CrawlerMinTimeout = 30;
+    options.CrawlerMaxTimeout = 300;
+    options.CrawlerTimeoutByMegabyte = 60;
     PrepareExtractors();  // pipeline/IndexerExtractors.cpp
     mService.StartQueryListener();  // query service: the listener's port
-    mLog->Log("crawler port = %d\n", int(mCrawlerPortIsFixed ? mCrawlerPort : 0));
+    mLog->Log("crawler port = %d\n", int(options.CrawlerPortIsFixed ? options.CrawlerPort : 0));
     mLog->Log("query server port = %d\n", int(mService.QueryPort()));
     WriteResultFile(nullptr);
   } catch (...) {

@@ -23,7 +23,7 @@ void Indexer::HandleAdmin(IndexerAction::Action& action, std::string& label, boo
 Quorval* Indexer::ServedEngine() { return mQuorval; }
 int32_t Indexer::ServedIndexMajorVersion() { return mIndexMajorVersion; }
 int32_t Indexer::ServedIndexMinorVersion() { return mIndexMinorVersion; }
-const IndexSettings& Indexer::ServedSettings() { return mSettings; }
+const IndexSettings& Indexer::ServedSettings() { return Settings(); }
 const std::string& Indexer::ServedIndexPath() { return mIndexPath; }
 
 void Indexer::ExtractForClient(const std::string& path, long long size,
@@ -48,29 +48,4 @@ void Indexer::AnswerContentQueryWithoutText(const std::string& pathUtf8) {
   }
 }
 
-mxml_node_t* Indexer::CopyStatusNode() {
-  StMutexLocker lock(mStatusMutex);
-  if (!mStatusTree) return mxmlNewElement(MXML_NO_PARENT, QP::indexStatus);
-  return XMLHelper::DuplicateTree(mStatusTree, nullptr);
-}
-
-void Indexer::SetStatusNode(mxml_node_t* tree) {
-  StMutexLocker lock(mStatusMutex);
-  if (mStatusTree) mxmlDelete(mStatusTree);
-  mStatusTree = tree;
-}
-
-void Indexer::ReplaceSettingsNodeByCopy(mxml_node_t* node) {
-  // A "SetSettings" command holds the tree; the cache keeps the tree alone, as "GetSettings"
-  // answers it.
-  mxml_node_t* settings = node ? XMLHelper::GetElement(node, QP::indexSettings) : nullptr;
-  if (node && !settings && mxmlGetElement(node) &&
-      std::string(mxmlGetElement(node)) == QP::indexSettings) {
-    settings = node;
-  }
-  if (!settings) return;
-  mxml_node_t* copy = XMLHelper::DuplicateTree(settings, nullptr);
-  StMutexLocker lock(mSettingsMutex);
-  if (mSettingsTree) mxmlDelete(mSettingsTree);
-  mSettingsTree = copy;
-}
+mxml_node_t* Indexer::CopyStatusNode() { return mStatus.CopyStatusNode(); }

@@ -101,7 +101,7 @@ int32_t Indexer::AddToIndex(const std::string& pathUtf8, bool contentIndexed,
   mQuorval->SetDocData(id, record.Bytes, record.Size);
   IndexerDocData::Dealloc(record);
 
-  if (storeRawFile && mSettings.StoreRawFiles && !KeepsNoRawFile(given.ItemType)) {
+  if (storeRawFile && Settings().StoreRawFiles && !KeepsNoRawFile(given.ItemType)) {
     mQuorval->StoreDocumentFile(id, 4, pathUtf8.c_str());
   }
 

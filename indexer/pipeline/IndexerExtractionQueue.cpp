@@ -21,8 +21,9 @@ constexpr uint32_t kQueueLines = 0x200;
 }  // namespace
 
 int Indexer::GetExtractionTimeout(long long size) {
-  return ExtractionTimeout(size, mCrawlerTimeoutByMegabyte, mCrawlerMinTimeout,
-                           mCrawlerMaxTimeout);
+  const IndexerOptions& options = mSettingsStore.Options();
+  return ExtractionTimeout(size, options.CrawlerTimeoutByMegabyte, options.CrawlerMinTimeout,
+                           options.CrawlerMaxTimeout);
 }
 
 void Indexer::QueueDocExtraction(const std::string& pathUtf8, long long size, bool existing,
@@ -74,12 +75,12 @@ void Indexer::HandleBlacklist(mxml_node_t* element) {
   const std::string pathUtf8 = CUTFConverter::ToUTF8(path);
 
   // A file asked for twice can be blacklisted twice; the list names it once.
-  auto& ignored = mSettings.IgnoredFiles;
+  auto& ignored = Settings().IgnoredFiles;
   if (std::find(ignored.begin(), ignored.end(), path) == ignored.end()) ignored.push_back(path);
   if (mLog && mLog->HasOption(kIncidentLines)) {
     mLog->Log("The crawler crashed or hanged on %s; blacklisting this file\n", pathUtf8.c_str());
   }
-  ++mSettings.IgnoredFilesNewChangeCount;
+  ++Settings().IgnoredFilesNewChangeCount;
   WriteConfigFile(true);
   PrepareGetSettings();
 

@@ -64,8 +64,8 @@ void Indexer::HandleFileRef(mxml_node_t* fileRef, std::string& label) {
   CUTFConverter::ConvertUTF8toUTF16(path, path16);
 
   if (extractable) {
-    const auto& ignored = mSettings.IgnoredFiles;
-    const auto& manual = mSettings.ManualIgnoredFiles;
+    const auto& ignored = Settings().IgnoredFiles;
+    const auto& manual = Settings().ManualIgnoredFiles;
     if (std::find(ignored.begin(), ignored.end(), path16) != ignored.end() ||
         std::find(manual.begin(), manual.end(), path16) != manual.end()) {
       extractable = false;
@@ -114,9 +114,9 @@ void Indexer::HandleFileRef(mxml_node_t* fileRef, std::string& label) {
     IndexerDocData::Fields old;
     IndexerDocData::Extract(mIndexMajorVersion, mIndexMinorVersion, stored.data(),
                             int32_t(stored.size()), old);
-    const bool compareAttrib = CompareAttributeDate(uint32_t(mIndexMajorVersion),
-                                                    uint32_t(mIndexMinorVersion),
-                                                    mIgnoreAttributesModificationDate);
+    const bool compareAttrib =
+        CompareAttributeDate(uint32_t(mIndexMajorVersion), uint32_t(mIndexMinorVersion),
+                             mSettingsStore.Options().IgnoreAttributesModificationDate);
     facts.changed = int64_t(old.ModifDate) != modifDate || old.Size != size ||
                     (compareAttrib && int64_t(old.AttribDate) != attribDate);
     facts.contentIndexed = old.ContentIndexed;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "IndexSettingsXML.h"
+#include "LocationRecords.h"
 #include "QueueIndexer.h"
 
 using queuetest::QueueIndexer;
@@ -33,7 +35,7 @@ std::vector<int> Kinds(QueueIndexer& q) {
 
 Indexer::IndexedLocation Location(const char16_t* path, bool enabled = true) {
   Indexer::IndexedLocation location;
-  Indexer::LocationForPath(path, 0xFFFFF, 2, false, location);
+  LocationRecords::LocationForPath(path, 0xFFFFF, 2, false, location);
   location.Enabled = enabled;
   location.CustomLocationVersion = 1;  // the kinds as given, as every location read back has
   return location;
@@ -44,7 +46,8 @@ mxml_node_t* SetSettings(QueueIndexer& q, const std::vector<Indexer::IndexedLoca
   Indexer::IndexSettings settings = q.indexer.Settings();
   settings.IndexedLocations = locations;
   mxml_node_t* command = mxmlNewElement(MXML_NO_PARENT, "SetSettings");
-  mxmlAdd(command, MXML_ADD_AFTER, MXML_ADD_TO_PARENT, q.indexer.ExportSettings(settings, false));
+  mxmlAdd(command, MXML_ADD_AFTER, MXML_ADD_TO_PARENT,
+          IndexSettingsXML::ExportSettings(settings, false));
   return command;
 }
 

@@ -11,6 +11,7 @@
 
 #include "Indexer.h"
 #include "IndexerLauncher.h"
+#include "LocationRecords.h"
 #include "bedrock/CLogFile.h"
 #include "testsupport/TempFolder.h"
 
@@ -54,7 +55,7 @@ TEST(CrawlQueueProcess, UpdateAtLaunchStartsTheFirstLocationOnTheRealCrawler) {
     writer.SetIndexPathForTest(package);
     for (const std::string& path : {first, second}) {
       Indexer::IndexedLocation location;
-      Indexer::LocationForPath(std::u16string(path.begin(), path.end()), 0x00F3, 2, false,
+      LocationRecords::LocationForPath(std::u16string(path.begin(), path.end()), 0x00F3, 2, false,
                                location);
       location.Enabled = true;
       writer.Settings().IndexedLocations.push_back(location);

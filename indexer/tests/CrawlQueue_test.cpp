@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Indexer.h"
+#include "LocationRecords.h"
 #include "TestIndexerEnv.h"
 #include "bedrock/CFileSpec.h"
 #include "bedrock/CLogFile.h"
@@ -70,7 +71,7 @@ size_t Count(const std::string& text, const std::string& part) {
 
 Indexer::IndexedLocation Location(const std::u16string& path, bool enabled = true) {
   Indexer::IndexedLocation location;
-  Indexer::LocationForPath(path, 0x00F3, 2, false, location);
+  LocationRecords::LocationForPath(path, 0x00F3, 2, false, location);
   location.Enabled = enabled;
   return location;
 }
@@ -257,10 +258,10 @@ TEST(CrawlQueueResume, ResumePathIsSentOnceAndLeavesConfig) {
   Indexer::ResumeItem second = entry;
   second.Location = Location(u"/data/Mail");
   second.ResumePath.clear();
-  q.indexer.ResumeList() = {entry, disabled, second};
+  q.indexer.SettingsStore().ResumeList() = {entry, disabled, second};
 
   q.indexer.ProcessResumeList();
-  EXPECT_TRUE(q.indexer.ResumeList().empty());
+  EXPECT_TRUE(q.indexer.SettingsStore().ResumeList().empty());
   ASSERT_EQ(q.indexer.Queue().CrawlerQueue().size(), 2u) << "the disabled entry is dropped";
   EXPECT_TRUE(q.indexer.Queue().CrawlerQueue()[0].FirstOfUpdate);
   EXPECT_FALSE(q.indexer.Queue().CrawlerQueue()[1].FirstOfUpdate);

@@ -189,7 +189,7 @@ TEST(CrawlerLaunchTest, FixedPortIsHandedToTheCrawler) {
   LinkFixture f(kRealCrawler);
   f.indexer->SetCrawlerPortForTest(port, true);
   ASSERT_TRUE(f.indexer->Link().StartCrawlerAndCrawlerThreads());
-  EXPECT_EQ(f.indexer->CrawlerPort(), port);
+  EXPECT_EQ(f.indexer->SettingsStore().Options().CrawlerPort, port);
 }
 
 struct HandshakeCase {

@@ -8,6 +8,7 @@
 
 #include "Indexer.h"
 #include "IndexerFiles.h"
+#include "LocationRecords.h"
 #include "bedrock/CFileSpec.h"
 #include "bedrock/CLogFile.h"
 #include "testsupport/TempFolder.h"
@@ -41,7 +42,7 @@ struct PackageIndexer {
 
 Indexer::IndexedLocation UserLocation(const std::u16string& path) {
   Indexer::IndexedLocation location;
-  Indexer::LocationForPath(path, 0xFFF9FFFF, 2, false, location);
+  LocationRecords::LocationForPath(path, 0xFFF9FFFF, 2, false, location);
   location.CustomLocationVersion = 1;
   location.LastIndexedFileTypes = location.FileTypes;
   location.MaxOS[0] = location.MaxOS[1] = location.MaxOS[2] = 99;
@@ -64,8 +65,8 @@ TEST(ConfigTest, RoundTripThroughConfigTemp) {
   second.Phase = 1;
   second.PathFlags = 3;
   writer.indexer.Queue().CrawlerQueue() = {first, start, second};
-  writer.indexer.SetResumeForTest(u"/Data/b/c.txt", 42);
-  writer.indexer.IndexInfos() = {{u"\u2016/Data", 10, 7}};
+  writer.indexer.SettingsStore().SetResumePoint(u"/Data/b/c.txt", 42);
+  writer.indexer.SettingsStore().IndexInfos() = {{u"\u2016/Data", 10, 7}};
   writer.indexer.SetUpdateDatesForTest(1'700'000'000, 1'700'000'600);
   writer.indexer.WriteConfigFile(false);
 
@@ -83,7 +84,7 @@ TEST(ConfigTest, RoundTripThroughConfigTemp) {
   reader.indexer.SetIndexPathForTest(writer.package);
   reader.indexer.ReadConfigFile();
   EXPECT_TRUE(reader.indexer.Settings() == writer.indexer.Settings());
-  const auto& resume = reader.indexer.ResumeList();
+  const auto& resume = reader.indexer.SettingsStore().ResumeList();
   ASSERT_EQ(resume.size(), 2u);
   EXPECT_EQ(resume[0].Location.Path, u"/Data");
   EXPECT_EQ(resume[0].Phase, 2);
@@ -92,11 +93,11 @@ TEST(ConfigTest, RoundTripThroughConfigTemp) {
   EXPECT_EQ(resume[1].Location.Path, u"/Mail");
   EXPECT_EQ(resume[1].PathFlags, 3);
   EXPECT_EQ(resume[1].ResumePath, u"");
-  ASSERT_EQ(reader.indexer.IndexInfos().size(), 1u);
-  EXPECT_EQ(reader.indexer.IndexInfos()[0].NumberOfExtractable, 7);
+  ASSERT_EQ(reader.indexer.SettingsStore().IndexInfos().size(), 1u);
+  EXPECT_EQ(reader.indexer.SettingsStore().IndexInfos()[0].NumberOfExtractable, 7);
   EXPECT_EQ(reader.indexer.LastUpdateStartDate(), 1'700'000'000);
   EXPECT_EQ(reader.indexer.LastUpdateStopDate(), 1'700'000'600);
-  EXPECT_EQ(reader.indexer.IndexerPIDFromConfig(), 0);
+  EXPECT_EQ(reader.indexer.SettingsStore().IndexerPIDFromConfig(), 0);
 }
 
 TEST(ConfigTest, WithProcessIDWhileRunning) {
@@ -109,7 +110,7 @@ TEST(ConfigTest, WithProcessIDWhileRunning) {
   PackageIndexer reader;
   reader.indexer.SetIndexPathForTest(fixture.package);
   reader.indexer.ReadConfigFile();
-  EXPECT_EQ(reader.indexer.IndexerPIDFromConfig(), getpid());
+  EXPECT_EQ(reader.indexer.SettingsStore().IndexerPIDFromConfig(), getpid());
 }
 
 TEST(ConfigTest, AFailedWriteLeavesThePreviousConfigByteIdentical) {
@@ -149,22 +150,22 @@ TEST(ConfigTest, OlderNamesQueueFoldingAndStateValues) {
       "</indexState>"
       "<IndexerOptions><CrawlerPort>7000</CrawlerPort></IndexerOptions></Config>");
   fixture.indexer.ReadConfigFile();
-  const auto& resume = fixture.indexer.ResumeList();
+  const auto& resume = fixture.indexer.SettingsStore().ResumeList();
   ASSERT_EQ(resume.size(), 2u);
   EXPECT_EQ(resume[0].Phase, 1);
   EXPECT_EQ(resume[0].ResumePath, u"/A/x");
   EXPECT_EQ(resume[0].ResumeProgress, 9);
   EXPECT_EQ(resume[1].PathFlags, 15);
   EXPECT_EQ(resume[1].Phase, 0);
-  EXPECT_EQ(fixture.indexer.PathsHavingPrivilegeError(),
+  EXPECT_EQ(fixture.indexer.SettingsStore().State().PathsHavingPrivilegeError,
             (std::vector<std::string>{"/A/locked", ""}));
-  ASSERT_EQ(fixture.indexer.IndexInfos().size(), 1u);
-  EXPECT_EQ(fixture.indexer.IndexInfos()[0].NumberOfItems, -1);
-  EXPECT_EQ(fixture.indexer.IndexInfos()[0].NumberOfExtractable, -1);
+  ASSERT_EQ(fixture.indexer.SettingsStore().IndexInfos().size(), 1u);
+  EXPECT_EQ(fixture.indexer.SettingsStore().IndexInfos()[0].NumberOfItems, -1);
+  EXPECT_EQ(fixture.indexer.SettingsStore().IndexInfos()[0].NumberOfExtractable, -1);
   EXPECT_NE(fixture.indexer.LastUpdateStopDate(), 0);
-  EXPECT_EQ(fixture.indexer.ArchiveUploaderStatus(), 4);
-  EXPECT_EQ(fixture.indexer.CrawlerPort(), 7000);
-  EXPECT_TRUE(fixture.indexer.CrawlerPortIsFixed());
+  EXPECT_EQ(fixture.indexer.SettingsStore().ArchiveUpload().Status, 4);
+  EXPECT_EQ(fixture.indexer.SettingsStore().Options().CrawlerPort, 7000);
+  EXPECT_TRUE(fixture.indexer.SettingsStore().Options().CrawlerPortIsFixed);
   ASSERT_EQ(fixture.indexer.Settings().IndexedLocations.size(), 1u);
 
   fixture.indexer.WriteConfigFile(false);
@@ -178,8 +179,8 @@ TEST(ConfigTest, ZeroCrawlerPortIsNotFixedAndFailedUploadStays) {
       "<Config><IndexState><ArchiveUploaderStatus>3</ArchiveUploaderStatus></IndexState>"
       "<IndexerOptions><CrawlerPort>0</CrawlerPort></IndexerOptions></Config>");
   fixture.indexer.ReadConfigFile();
-  EXPECT_EQ(fixture.indexer.ArchiveUploaderStatus(), 3);
-  EXPECT_FALSE(fixture.indexer.CrawlerPortIsFixed());
+  EXPECT_EQ(fixture.indexer.SettingsStore().ArchiveUpload().Status, 3);
+  EXPECT_FALSE(fixture.indexer.SettingsStore().Options().CrawlerPortIsFixed);
   fixture.indexer.WriteConfigFile(false);
   EXPECT_NE(fixture.Config().find("<CrawlerPort>0</CrawlerPort>"), std::string::npos);
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Indexer.h"
+#include "LocationRecords.h"
 #include "bedrock/CFileSpec.h"
 #include "bedrock/CUTFConverter.h"
 #include "quorvalopen/XMLHelper.h"
@@ -33,14 +34,14 @@ Indexer::IndexedLocation ReadLocation(const std::string& children) {
   Indexer indexer("/opt/q/QVFileIndexer", {});
   Tree node = Parse("<Location>" + children + "</Location>");
   Indexer::IndexedLocation location;
-  indexer.ReadLocationFromNode(node.get(), location);
+  LocationRecords::ReadLocationFromNode(node.get(), location);
   return location;
 }
 
 std::string WrittenPath(const Indexer::IndexedLocation& location, bool abbreviate) {
   Indexer indexer("/opt/q/QVFileIndexer", {});
   Tree node(mxmlNewElement(MXML_NO_PARENT, "Location"));
-  indexer.WriteLocationToNode(node.get(), location, abbreviate);
+  LocationRecords::WriteLocationToNode(node.get(), location, abbreviate);
   std::string path;
   XMLHelper::GetString(node.get(), "Path", path);
   return path;
@@ -100,7 +101,7 @@ TEST(LocationTest, InvisibleFilesFlagWrittenFromTheFlags) {
     Indexer::IndexedLocation location;
     location.IndexInvisibleFlags = flags;
     Tree node(mxmlNewElement(MXML_NO_PARENT, "Location"));
-    indexer.WriteLocationToNode(node.get(), location, false);
+    LocationRecords::WriteLocationToNode(node.get(), location, false);
     std::string written;
     XMLHelper::GetString(node.get(), "IndexInvisibleFiles", written);
     EXPECT_EQ(written, text);
@@ -140,7 +141,7 @@ TEST(ParseVersionTest, Table) {
   };
   for (const auto& c : cases) {
     uint8_t major, minor, bugfix;
-    Indexer::ParseVersion(c.text, c.upper, major, minor, bugfix);
+    LocationRecords::ParseVersion(c.text, c.upper, major, minor, bugfix);
     EXPECT_EQ(std::vector<int>({major, minor, bugfix}),
               std::vector<int>({c.major, c.minor, c.bugfix}))
         << c.text;
@@ -177,22 +178,22 @@ TEST(SignatureTest, Table) {
   };
   for (const auto& [location, expected] : cases) {
     std::u16string signature;
-    Indexer::GetLocationSignatures(*location, signature);
+    LocationRecords::GetLocationSignatures(*location, signature);
     EXPECT_EQ(CUTFConverter::ToUTF8(signature), CUTFConverter::ToUTF8(expected));
   }
   Indexer::IndexedLocation other = user;
   other.IgnoredFolders.clear();
-  EXPECT_TRUE(Indexer::IdenticalLocationSignatures(user, other));
+  EXPECT_TRUE(LocationRecords::IdenticalLocationSignatures(user, other));
   other.Path = u"/data";
-  EXPECT_FALSE(Indexer::IdenticalLocationSignatures(user, other));
+  EXPECT_FALSE(LocationRecords::IdenticalLocationSignatures(user, other));
 }
 
 TEST(StringListTest, MissingListLeavesTheListAndOtherItemsAreSkipped) {
   Tree node = Parse("<L><Items><Pattern>a</Pattern><Other>x</Other><Pattern>b</Pattern></Items></L>");
   std::vector<std::u16string> list = {u"kept"};
-  EXPECT_FALSE(Indexer::ReadStringArrayFromNode(node.get(), "Missing", "Pattern", list));
+  EXPECT_FALSE(LocationRecords::ReadStringArrayFromNode(node.get(), "Missing", "Pattern", list));
   EXPECT_EQ(list, (std::vector<std::u16string>{u"kept"}));
-  EXPECT_TRUE(Indexer::ReadStringArrayFromNode(node.get(), "Items", "Pattern", list));
+  EXPECT_TRUE(LocationRecords::ReadStringArrayFromNode(node.get(), "Items", "Pattern", list));
   EXPECT_EQ(list, (std::vector<std::u16string>{u"kept", u"a", u"b"}));
 }
 
@@ -200,7 +201,7 @@ TEST(LocationForPathTest, FillsAUserLocation) {
   Indexer::IndexedLocation location;
   location.QVDefID = "com.x";
   location.IgnoredFolders = {u"/x"};
-  Indexer::LocationForPath(u"/Docs", 0xFF, 3, true, location);
+  LocationRecords::LocationForPath(u"/Docs", 0xFF, 3, true, location);
   EXPECT_TRUE(location.Enabled);
   EXPECT_EQ(location.QVDefID, "");
   EXPECT_EQ(location.Path, u"/Docs");

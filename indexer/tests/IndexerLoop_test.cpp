@@ -165,7 +165,7 @@ TEST(ArchiveMessageTest, StatusesAreLoggedAndKept) {
     if (c.line) {
       EXPECT_NE(fixture.Log().find(c.line), std::string::npos) << c.line;
     }
-    EXPECT_EQ(fixture.indexer.ArchiveUploaderStatus(), c.kept);
+    EXPECT_EQ(fixture.indexer.SettingsStore().ArchiveUpload().Status, c.kept);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "IndexSettingsXML.h"
 #include "Indexer.h"
 #include "bedrock/CPreferences.h"
 #include "bedrock/CUTFConverter.h"
@@ -32,7 +33,7 @@ bool Import(const std::string& settingsChildren, Indexer::IndexSettings& setting
   Indexer indexer("/opt/q/QVFileIndexer", {});
   Tree node = Parse("<SetSettings><IndexSettings>" + settingsChildren +
                     "</IndexSettings></SetSettings>");
-  return indexer.ImportSettings(node.get(), settings);
+  return IndexSettingsXML::ImportSettings(node.get(), settings);
 }
 
 std::string Text(mxml_node_t* node) { return XMLHelper::SaveXMLText(node, false); }
@@ -102,11 +103,11 @@ TEST(SettingsRoundTripTest, ImportOfExportGivesTheSameSettings) {
   Indexer indexer("/opt/q/QVFileIndexer", {});
   const Indexer::IndexSettings original = RichSettings();
   for (bool abbreviate : {false, true}) {
-    Tree exported(indexer.ExportSettings(original, abbreviate));
+    Tree exported(IndexSettingsXML::ExportSettings(original, abbreviate));
     Tree holder(mxmlNewElement(MXML_NO_PARENT, "Config"));
     mxmlAdd(holder.get(), MXML_ADD_AFTER, MXML_ADD_TO_PARENT, exported.release());
     Indexer::IndexSettings back;
-    EXPECT_TRUE(indexer.ImportSettings(holder.get(), back));
+    EXPECT_TRUE(IndexSettingsXML::ImportSettings(holder.get(), back));
     EXPECT_TRUE(back == original) << Text(holder.get());
   }
 }
@@ -114,7 +115,7 @@ TEST(SettingsRoundTripTest, ImportOfExportGivesTheSameSettings) {
 TEST(SettingsExportTest, OnlyTheNewPasswordElementIsWrittenAndItIsEnciphered) {
   Indexer indexer("/opt/q/QVFileIndexer", {});
   Indexer::IndexSettings settings = RichSettings();
-  Tree exported(indexer.ExportSettings(settings, false));
+  Tree exported(IndexSettingsXML::ExportSettings(settings, false));
   const std::string text = Text(exported.get());
   EXPECT_NE(text.find("<ArchiveActionPasswordAES256>"), std::string::npos);
   EXPECT_EQ(text.find("<ArchiveActionPassword>"), std::string::npos);
@@ -123,7 +124,7 @@ TEST(SettingsExportTest, OnlyTheNewPasswordElementIsWrittenAndItIsEnciphered) {
   // The lists are written even when empty; StoreContents/StoreRawFiles as the record holds.
   settings = Indexer::IndexSettings();
   settings.StoreContents = false;
-  Tree empty(indexer.ExportSettings(settings, false));
+  Tree empty(IndexSettingsXML::ExportSettings(settings, false));
   const std::string emptyText = Text(empty.get());
   for (const char* element : {"<IndexedLocations", "<IgnoredFiles", "<ManualIgnoredFiles",
                               "<StoreContents>false<", "<StoreRawFiles>false<"}) {
@@ -135,7 +136,7 @@ TEST(SettingsImportTest, NoSettingsElementChangesNothing) {
   Indexer indexer("/opt/q/QVFileIndexer", {});
   Indexer::IndexSettings settings = RichSettings();
   Tree node = Parse("<SetSettings><Other/></SetSettings>");
-  EXPECT_FALSE(indexer.ImportSettings(node.get(), settings));
+  EXPECT_FALSE(IndexSettingsXML::ImportSettings(node.get(), settings));
   EXPECT_TRUE(settings == RichSettings());
 }
 
@@ -233,13 +234,13 @@ TEST(SettingsPasswordTest, OlderBlowfishFormIsReadAndRewrittenAsAES) {
   EXPECT_TRUE(settings.ArchiveActionPassword == "Archive pass \xC3\xA9t\xC3\xA9 42");
 
   Indexer indexer("/opt/q/QVFileIndexer", {});
-  Tree exported(indexer.ExportSettings(settings, false));
+  Tree exported(IndexSettingsXML::ExportSettings(settings, false));
   const std::string text = Text(exported.get());
   EXPECT_EQ(text.find("<ArchiveActionPassword>"), std::string::npos);
   Tree holder(mxmlNewElement(MXML_NO_PARENT, "Config"));
   mxmlAdd(holder.get(), MXML_ADD_AFTER, MXML_ADD_TO_PARENT, exported.release());
   Indexer::IndexSettings back;
-  indexer.ImportSettings(holder.get(), back);
+  IndexSettingsXML::ImportSettings(holder.get(), back);
   EXPECT_TRUE(back.ArchiveActionPassword == settings.ArchiveActionPassword);
   shared.Remove("StoredSecretPassPhrase");
 }

@@ -14,6 +14,7 @@
 
 #include "Indexer.h"
 #include "IndexerLauncher.h"
+#include "LocationRecords.h"
 #include "QuorvalTestClient.h"
 #include "quorvalopen/XMLHelper.h"
 #include "testsupport/TempFolder.h"
@@ -70,7 +71,7 @@ struct NameIndex {
     for (const std::string& path : {first, second}) {
       Indexer::IndexedLocation location;
       // Only bit 10 of the kinds: no contents phase follows the names.
-      Indexer::LocationForPath(std::u16string(path.begin(), path.end()), 0x400, 2, false,
+      LocationRecords::LocationForPath(std::u16string(path.begin(), path.end()), 0x400, 2, false,
                                location);
       writer.Settings().IndexedLocations.push_back(location);
     }
@@ -242,7 +243,7 @@ TEST_P(PrivilegeErrors, AreRecordedOnceAndSystemTemporaryFoldersNever) {
     indexer.HandleAction(action, label, goOn);
     EXPECT_EQ(label, "kActionCrawlerResult PrivilegeError");
   }
-  EXPECT_EQ(indexer.PathsHavingPrivilegeError(), c.recorded);
+  EXPECT_EQ(indexer.SettingsStore().State().PathsHavingPrivilegeError, c.recorded);
   if (!c.recorded.empty()) {
     const std::string config = ReadWholeFile(indexer.IndexPath() + "/Config");
     EXPECT_NE(config.find(c.recorded.front()), std::string::npos) << config;

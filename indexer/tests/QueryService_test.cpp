@@ -14,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "IndexSettingsXML.h"
 #include "IndexUpdateRun.h"
+#include "LocationRecords.h"
 #include "StarterSettings.h"
 #include "common/QuorvalProtocol.h"
 
@@ -376,13 +378,15 @@ TEST(QueryServiceAdmin, SettingsUpdatesCompactionGarbageAndPrivilegeErrors) {
   writer.ReadConfigFile();
   Indexer::IndexSettings settings = writer.Settings();
   Indexer::IndexedLocation added;
-  Indexer::LocationForPath(std::u16string(s.more.begin(), s.more.end()), 0xFFFFFFFF, 2, false, added);
+  LocationRecords::LocationForPath(std::u16string(s.more.begin(), s.more.end()), 0xFFFFFFFF, 2,
+                                   false, added);
   added.CustomLocationVersion = 1;
   settings.IndexedLocations.push_back(added);
   {
     mxml_node_t* command = nullptr;
     mxml_node_t* root = AdminCommand("SetSettings", command);
-    mxmlAdd(command, MXML_ADD_AFTER, MXML_ADD_TO_PARENT, writer.ExportSettings(settings, false));
+    mxmlAdd(command, MXML_ADD_AFTER, MXML_ADD_TO_PARENT,
+            IndexSettingsXML::ExportSettings(settings, false));
     EXPECT_EQ(AdminSuccess(run, root), "true") << run.Log();
     EXPECT_NE(s.Config().find("/more</Path>"), std::string::npos);  // "~/…" when in the home
     EXPECT_TRUE(WaitUntil([&] { return Found(run, "pangolin").size() == 1; }, 60)) << run.Log();

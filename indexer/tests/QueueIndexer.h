@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Indexer.h"
+#include "LocationRecords.h"
 #include "TestIndexerEnv.h"
 #include "bedrock/CFileSpec.h"
 #include "bedrock/CLogFile.h"
@@ -45,7 +46,7 @@ struct QueueIndexer {
     log.SetOptions(0x04 | 0x20 | 0x40 | 0x80);
     indexer.SetLogForTest(&log);
     indexer.SetIndexPathForTest(folder.Join("Queue.qvindex"));
-    indexer.SetQVDefFoldersForTest({});
+    indexer.SettingsStore().Definitions().SetQVDefFoldersForTest({});
     env.SetNow([this] { return now; });
     env.SetFreeBytes([this] { return freeBytes; });
     indexer.SetExtractorCountForTest(1);
@@ -66,7 +67,7 @@ struct QueueIndexer {
     Indexer::CrawlerQueueElem start, session, end;
     start.Kind = 0;
     end.Kind = 2;
-    Indexer::LocationForPath(u"/home/u/docs", 0xFFFFF, 2, false, session.Location);
+    LocationRecords::LocationForPath(u"/home/u/docs", 0xFFFFF, 2, false, session.Location);
     session.Location.Enabled = true;
     session.Phase = Indexer::kPhaseUpdate;
     session.FirstOfUpdate = true;

@@ -187,7 +187,7 @@ TEST(ServiceSessionTest, IndexStatusIsAnsweredAtOnceFromTheCacheAndQueued) {
   // A status published later is what the next answer copies.
   mxml_node_t* status = mxmlNewElement(MXML_NO_PARENT, "IndexStatus");
   XMLHelper::AddInt(status, "Status", 100);
-  service.indexer.SetStatusNode(status);
+  service.indexer.Status().SetStatusNode(status);
   session.client.Send(QuorvalTestClient::Command("QuorvalAdmin", "GetIndexStatus"));
   Reply second(session.client.Receive());
   EXPECT_EQ(second.Text("Status"), "100");

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Indexer.h"
+#include "LocationRecords.h"
 #include "TestIndexerEnv.h"
 #include "bedrock/CFileSpec.h"
 #include "bedrock/CLogFile.h"
@@ -106,7 +107,7 @@ struct SessionIndexer {
 
 Indexer::IndexedLocation Location(uint32_t fileTypes) {
   Indexer::IndexedLocation location;
-  Indexer::LocationForPath(u"/data/Docs", fileTypes, 2, false, location);
+  LocationRecords::LocationForPath(u"/data/Docs", fileTypes, 2, false, location);
   return location;
 }
 
@@ -229,7 +230,7 @@ TEST_P(StatusRemaining, TimeRemainingOfTheContentsPhase) {
   s.indexer.CheckCrawlerQueue(true);
   ASSERT_EQ(s.indexer.Queue().StatusCode(), 201);
   s.indexer.SetProgressForTest(c.done, c.total, c.base, s.now - c.elapsed);
-  EXPECT_EQ(s.indexer.RemainingSeconds(), c.remaining);
+  EXPECT_EQ(s.indexer.Status().RemainingSeconds(s.now), c.remaining);
   mxml_node_t* status = s.indexer.DoGetStatus(0);
   EXPECT_EQ(Text(status, "ItemsDone"), std::to_string(c.done));
   EXPECT_EQ(Text(status, "ItemsTotal"), std::to_string(c.total));

@@ -17,6 +17,7 @@
 
 #include "Indexer.h"
 #include "IndexerLauncher.h"
+#include "LocationRecords.h"
 #include "testsupport/ProcessTree.h"
 #include "QuorvalTestClient.h"
 #include "quorvalopen/XMLHelper.h"
@@ -47,7 +48,7 @@ struct TestIndexPackage {
     writer.Settings().IndexedLocations.clear();
     for (const TestLocation& l : locations) {
       Indexer::IndexedLocation location;
-      Indexer::LocationForPath(std::u16string(l.path.begin(), l.path.end()), l.fileTypes, 2,
+      LocationRecords::LocationForPath(std::u16string(l.path.begin(), l.path.end()), l.fileTypes, 2,
                                false, location);
       location.Enabled = l.enabled;
       location.CustomLocationVersion = 1;  // the kinds as given, no newer kinds added

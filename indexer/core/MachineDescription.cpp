@@ -1,13 +1,13 @@
 // The machine description written to the benchmark log at start-up.
 #include <cstdint>
 
-#include "Indexer.h"
+#include "MachineDescription.h"
 #include "SimpleSysCtl.h"
 #include "bedrock/CFileSpec.h"
 #include "bedrock/CLogFile.h"
+#include "toolbelt/HierarchicalException.h"
 
-void Indexer::WriteMachineDescription() {
-  CLogFile* log = mBenchLog;
+void MachineDescription::Write(CLogFile* log, const std::string& indexPath) {
   if (!log) return;
   std::string text;
   if (SimpleSysCtlText("hw.model", text)) log->Log("Mac model: %s\n", text.c_str());
@@ -45,7 +45,7 @@ void Indexer::WriteMachineDescription() {
     log->Log("Swap: %lld MiB used\n", (long long)(swap.used / 1048576));
   }
   try {
-    const CFileSpec::VolumeInfo volume = CFileSpec(mIndexPath).GetVolumeInfo();
+    const CFileSpec::VolumeInfo volume = CFileSpec(indexPath).GetVolumeInfo();
     const char* medium = volume.isNetwork || !volume.server.empty() ? "network"
                          : !volume.diskImage.empty()                  ? "disk image"
                          : volume.mediumKind == 1                     ? "HDD"

@@ -1,22 +1,21 @@
 // The update schedule: when the next scheduled update is due.
-#include "Indexer.h"
+#include "UpdateSchedule.h"
+
 #include "bedrock/CDateTimeServices.h"
 
-void Indexer::CalculateNextUpdateTime() {
-  mNextUpdateTime = 0;
-  const IndexSettings& s = mSettings;
-  if (!s.UpdateEnabled) return;
+int64_t UpdateSchedule::NextUpdateTime(const IndexSettings& s, int64_t lastUpdateStartDate,
+                                       int64_t lastUpdateStopDate, int64_t now) {
+  if (!s.UpdateEnabled) return 0;
 
   if (s.UpdateDay < -1) {  // every -UpdateDay minutes, counted from the end of the last update
     const bool updateRunning =
-        mCrawl.LastUpdateStartDate != 0 && mCrawl.LastUpdateStartDate > mCrawl.LastUpdateStopDate;
-    if (!updateRunning) mNextUpdateTime = mCrawl.LastUpdateStopDate + int64_t(-s.UpdateDay) * 60;
-    return;
+        lastUpdateStartDate != 0 && lastUpdateStartDate > lastUpdateStopDate;
+    return updateRunning ? 0 : lastUpdateStopDate + int64_t(-s.UpdateDay) * 60;
   }
 
   // The calendar of the start banner: UTC.
   const CDateTimeServices& dates = CDateTimeServices::GetDateTimeServices();
-  CDateTimeServices::Fields f = dates.SplitUTC(Now());
+  CDateTimeServices::Fields f = dates.SplitUTC(now);
   if (f.hour * 60 + f.minute >= s.UpdateHour * 60 + s.UpdateMinute) {
     f.day += 1;
     f.weekday += 1;
@@ -30,5 +29,5 @@ void Indexer::CalculateNextUpdateTime() {
     f.day += ahead;
     f.weekday += ahead;
   }
-  mNextUpdateTime = dates.MakeUTC(f);  // normalises a day past the month's end
+  return dates.MakeUTC(f);  // normalises a day past the month's end
 }

@@ -1,14 +1,19 @@
 // File-type definitions: ".qvdef" files merged into the settings as definition locations.
+#include <cstdio>
 #include <cstring>
+
+#include <sys/utsname.h>
 
 #include <mxml.h>
 
-#include "Indexer.h"
+#include "FileTypeDefinitions.h"
 #include "IndexerFiles.h"
 #include "IndexerPaths.h"
+#include "LocationRecords.h"
 #include "bedrock/CFileSpec.h"
 #include "bedrock/CUTFConverter.h"
 #include "quorvalopen/XMLHelper.h"
+#include "quorvalopen/XMLTree.h"
 
 using IndexerPaths::FirstChildElement;
 using IndexerPaths::NextTwinElement;
@@ -29,24 +34,36 @@ int CompareVersions(const int a[3], const uint8_t b[3]) {
   return 0;
 }
 
-std::string SortStringOf(const Indexer::IndexedLocation& location) {
+std::string SortStringOf(const IndexedLocation& location) {
   if (location.QVDefID.empty()) return std::string();
   std::string out;
-  Indexer::BuildSortString(location.SortOrder, location.QVDefID, out);
+  FileTypeDefinitions::BuildSortString(location.SortOrder, location.QVDefID, out);
   return out;
 }
 
-struct TreeDeleter {
-  mxml_node_t* tree;
-  ~TreeDeleter() {
-    if (tree) mxmlDelete(tree);
-  }
-};
+// The running system's version as three numbers (the kernel release, "6.1.0-18-amd64").
+void ReadSystemVersion(int version[3]) {
+  struct utsname names;
+  version[0] = version[1] = version[2] = 0;
+  if (::uname(&names) != 0) return;
+  std::sscanf(names.release, "%d.%d.%d", &version[0], &version[1], &version[2]);
+}
 
 }  // namespace
 
-std::vector<std::string> Indexer::QVDefFolders() const {
-  if (!mQVDefFoldersForTest.empty()) return mQVDefFoldersForTest;
+FileTypeDefinitions::FileTypeDefinitions(const std::string& programPath)
+    : mProgramPath(programPath) {
+  ReadSystemVersion(mSystemVersion);
+}
+
+void FileTypeDefinitions::SetSystemVersion(int major, int minor, int bugfix) {
+  mSystemVersion[0] = major;
+  mSystemVersion[1] = minor;
+  mSystemVersion[2] = bugfix;
+}
+
+std::vector<std::string> FileTypeDefinitions::Folders() const {
+  if (!mFoldersForTest.empty()) return mFoldersForTest;
   std::vector<std::string> folders;
   std::string programFolder = mProgramPath;
   const size_t slash = programFolder.rfind('/');
@@ -58,7 +75,7 @@ std::vector<std::string> Indexer::QVDefFolders() const {
   return folders;
 }
 
-bool Indexer::LocationFolderExists(const IndexedLocation& location) const {
+bool FileTypeDefinitions::LocationFolderExists(const IndexedLocation& location) {
   try {
     return IndexerFiles::IsFolder(CUTFConverter::ToUTF8(location.Path));
   } catch (...) {
@@ -67,19 +84,20 @@ bool Indexer::LocationFolderExists(const IndexedLocation& location) const {
 }
 
 // The bound admits the running system: lower bounds from below, upper bounds from above.
-bool Indexer::SystemVersionAdmits(const uint8_t bound[3], bool isLower,
-                                  bool ignoreZeroMajor) const {
+bool FileTypeDefinitions::SystemVersionAdmits(const uint8_t bound[3], bool isLower,
+                                                          bool ignoreZeroMajor) const {
   if (ignoreZeroMajor && bound[0] == 0) return true;
-  const int order = CompareVersions(mOSVersion, bound);
+  const int order = CompareVersions(mSystemVersion, bound);
   return isLower ? order >= 0 : order <= 0;
 }
 
-void Indexer::UpdateSettingsQVDefs(IndexSettings& settings) {
+void FileTypeDefinitions::UpdateSettingsQVDefs(IndexSettings& settings) {
   RemoveQVDefsForInexistantLocations(settings);
-  for (const auto& folder : QVDefFolders()) UpdateSettingsQVDefs(settings, folder);
+  for (const auto& folder : Folders()) UpdateSettingsQVDefs(settings, folder);
 }
 
-void Indexer::UpdateSettingsQVDefs(IndexSettings& settings, const std::string& folder) {
+void FileTypeDefinitions::UpdateSettingsQVDefs(IndexSettings& settings,
+                                               const std::string& folder) {
   if (!IndexerFiles::IsFolder(folder)) return;
   for (const auto& name : IndexerFiles::List(folder)) {
     if (!IsDefinitionFileName(name)) continue;
@@ -94,11 +112,11 @@ void Indexer::UpdateSettingsQVDefs(IndexSettings& settings, const std::string& f
         root = XMLHelper::RepairAndExtractRoot(text, "QuorvalFileTypeDefinition");
         element = root;
       }
-      TreeDeleter owner{IndexerPaths::TopOf(root)};
+      const XMLTree owner(IndexerPaths::TopOf(root));
       if (!element) continue;
 
       IndexedLocation definition;
-      ReadLocationFromNode(element, definition);
+      LocationRecords::ReadLocationFromNode(element, definition);
       XMLHelper::GetString(element, "Icon", definition.IconPath);
       mxml_node_t* locations = FirstChildElement(element, "Locations");
       if (!locations) continue;
@@ -120,10 +138,11 @@ void Indexer::UpdateSettingsQVDefs(IndexSettings& settings, const std::string& f
         definition.OnlyIndexInsideFolderPatterns.clear();
         definition.OnlyIndexFilePatterns.clear();
         definition.IgnoredFolders.clear();
-        ReadStringArrayFromNode(item, "OnlyIndexInsideFolderPatterns", "Pattern",
-                                definition.OnlyIndexInsideFolderPatterns);
-        ReadStringArrayFromNode(item, "OnlyIndexFilePatterns", "Pattern",
-                                definition.OnlyIndexFilePatterns);
+        LocationRecords::ReadStringArrayFromNode(item, "OnlyIndexInsideFolderPatterns",
+                                                 "Pattern",
+                                                 definition.OnlyIndexInsideFolderPatterns);
+        LocationRecords::ReadStringArrayFromNode(item, "OnlyIndexFilePatterns", "Pattern",
+                                                 definition.OnlyIndexFilePatterns);
         definition.FileTypes = 0xFFFFFFFF;
         XMLHelper::GetUInt(item, "FileTypes", definition.FileTypes);
         definition.LastIndexedFileTypes = definition.FileTypes;
@@ -146,14 +165,15 @@ void Indexer::UpdateSettingsQVDefs(IndexSettings& settings, const std::string& f
   }
 }
 
-void Indexer::AddQVDefIfNewAndValid(IndexSettings& settings, const IndexedLocation& location) {
+void FileTypeDefinitions::AddQVDefIfNewAndValid(IndexSettings& settings,
+                                                const IndexedLocation& location) {
   IndexedLocation copy = location;
   try {
     if (copy.Path.size() >= 2 && copy.Path[0] == u'~') copy.Path = IndexerPaths::ExpandHome(copy.Path);
   } catch (...) {
   }
   for (const auto& present : settings.IndexedLocations) {
-    if (IdenticalLocationSignatures(present, copy)) return;
+    if (LocationRecords::IdenticalLocationSignatures(present, copy)) return;
   }
   if (!SystemVersionAdmits(copy.MinOS, true, true) ||
       !SystemVersionAdmits(copy.MaxOS, false, true)) {
@@ -171,8 +191,9 @@ void Indexer::AddQVDefIfNewAndValid(IndexSettings& settings, const IndexedLocati
   locations.insert(place, copy);
 }
 
-bool Indexer::RemoveOlderVersionOfQVDefs(IndexSettings& settings,
-                                         const IndexedLocation& definition, bool& wasEnabled) {
+bool FileTypeDefinitions::RemoveOlderVersionOfQVDefs(IndexSettings& settings,
+                                                     const IndexedLocation& definition,
+                                                     bool& wasEnabled) {
   wasEnabled = false;
   bool removed = false;
   auto& locations = settings.IndexedLocations;
@@ -193,7 +214,7 @@ bool Indexer::RemoveOlderVersionOfQVDefs(IndexSettings& settings,
   return removed;
 }
 
-void Indexer::RemoveQVDefsForInexistantLocations(IndexSettings& settings) {
+void FileTypeDefinitions::RemoveQVDefsForInexistantLocations(IndexSettings& settings) {
   auto& locations = settings.IndexedLocations;
   for (size_t i = locations.size(); i-- > 0;) {
     const IndexedLocation& location = locations[i];
@@ -205,7 +226,7 @@ void Indexer::RemoveQVDefsForInexistantLocations(IndexSettings& settings) {
   }
 }
 
-void Indexer::RemoveDisabledQVDefs(IndexSettings& settings) {
+void FileTypeDefinitions::RemoveDisabledQVDefs(IndexSettings& settings) {
   auto& locations = settings.IndexedLocations;
   for (size_t i = locations.size(); i-- > 0;) {
     if (!locations[i].QVDefID.empty() && !locations[i].Enabled) {
@@ -214,19 +235,19 @@ void Indexer::RemoveDisabledQVDefs(IndexSettings& settings) {
   }
 }
 
-void Indexer::CleanupDuplicateQVDefs(IndexSettings& settings) {
+void FileTypeDefinitions::CleanupDuplicateQVDefs(IndexSettings& settings) {
   auto& locations = settings.IndexedLocations;
   for (size_t i = 0; i < locations.size(); ++i) {
     for (size_t j = locations.size(); j-- > i + 1;) {
-      if (IdenticalLocationSignatures(locations[i], locations[j])) {
+      if (LocationRecords::IdenticalLocationSignatures(locations[i], locations[j])) {
         locations.erase(locations.begin() + long(j));
       }
     }
   }
 }
 
-void Indexer::BuildSortString(const std::string& sortOrder, const std::string& qvDefID,
-                              std::string& out) {
+void FileTypeDefinitions::BuildSortString(const std::string& sortOrder, const std::string& qvDefID,
+                                          std::string& out) {
   out = qvDefID;
   if (sortOrder.empty()) return;
   const size_t firstDot = qvDefID.find('.');

@@ -6,8 +6,8 @@
 
 #include <mxml.h>
 
-#include "Indexer.h"
 #include "IndexerPaths.h"
+#include "LocationRecords.h"
 #include "bedrock/CUTFConverter.h"
 #include "quorvalopen/XMLHelper.h"
 
@@ -40,7 +40,7 @@ bool SameTree(const XMLNode& a, const XMLNode& b) {
 
 }  // namespace
 
-bool Indexer::IndexedLocation::operator==(const IndexedLocation& o) const {
+bool IndexedLocation::operator==(const IndexedLocation& o) const {
   return Enabled == o.Enabled && SortOrder == o.SortOrder && QVDefID == o.QVDefID &&
          Version == o.Version && CustomLocationVersion == o.CustomLocationVersion &&
          std::equal(MinOS, MinOS + 3, o.MinOS) && std::equal(MaxOS, MaxOS + 3, o.MaxOS) &&
@@ -52,7 +52,7 @@ bool Indexer::IndexedLocation::operator==(const IndexedLocation& o) const {
          OnlyIndexFilenameWhenIndexingContent == o.OnlyIndexFilenameWhenIndexingContent;
 }
 
-void Indexer::ReadLocationFromNode(mxml_node_t* node, IndexedLocation& location) {
+void LocationRecords::ReadLocationFromNode(mxml_node_t* node, IndexedLocation& location) {
   if (!node) return;
   XMLHelper::GetBool(node, "Enabled", location.Enabled);
   XMLHelper::GetString(node, "SortOrder", location.SortOrder);
@@ -124,8 +124,8 @@ void Indexer::ReadLocationFromNode(mxml_node_t* node, IndexedLocation& location)
                      location.OnlyIndexFilenameWhenIndexingContent);
 }
 
-void Indexer::WriteLocationToNode(mxml_node_t* node, const IndexedLocation& location,
-                                  bool abbreviateHome) {
+void LocationRecords::WriteLocationToNode(mxml_node_t* node, const IndexedLocation& location,
+                                          bool abbreviateHome) {
   XMLHelper::SetBool(node, "Enabled", location.Enabled);
   XMLHelper::AddString(node, "SortOrder", location.SortOrder, true);
   XMLHelper::AddString(node, "QVDefID", location.QVDefID, true);
@@ -153,8 +153,9 @@ void Indexer::WriteLocationToNode(mxml_node_t* node, const IndexedLocation& loca
   XMLHelper::AddConditionalInt(node, "CustomLocationVersion", location.CustomLocationVersion);
 }
 
-bool Indexer::ReadStringArrayFromNode(mxml_node_t* node, const char* listName,
-                                      const char* itemName, std::vector<std::u16string>& list) {
+bool LocationRecords::ReadStringArrayFromNode(mxml_node_t* node, const char* listName,
+                                              const char* itemName,
+                                              std::vector<std::u16string>& list) {
   mxml_node_t* parent = node;
   if (listName) {
     parent = IndexerPaths::FirstChildElement(node, listName);
@@ -171,15 +172,15 @@ bool Indexer::ReadStringArrayFromNode(mxml_node_t* node, const char* listName,
   return true;
 }
 
-void Indexer::WriteStringArrayToNode(mxml_node_t* node, const char* listName,
-                                     const char* itemName,
-                                     const std::vector<std::u16string>& list) {
+void LocationRecords::WriteStringArrayToNode(mxml_node_t* node, const char* listName,
+                                             const char* itemName,
+                                             const std::vector<std::u16string>& list) {
   mxml_node_t* parent = listName ? XMLHelper::AddElement(node, listName) : node;
   for (const auto& item : list) XMLHelper::AddString(parent, itemName, item, true);
 }
 
-void Indexer::ParseVersion(const std::string& text, bool isUpperBound, uint8_t& major,
-                           uint8_t& minor, uint8_t& bugfix) {
+void LocationRecords::ParseVersion(const std::string& text, bool isUpperBound,
+                                   uint8_t& major, uint8_t& minor, uint8_t& bugfix) {
   const uint8_t start = isUpperBound ? 99 : 0;
   major = minor = bugfix = start;
   if (text.empty()) return;
@@ -195,9 +196,9 @@ void Indexer::ParseVersion(const std::string& text, bool isUpperBound, uint8_t& 
   if (secondDot) bugfix = LowByte(std::strtol(secondDot + 1, nullptr, 10));
 }
 
-void Indexer::LocationForPath(const std::u16string& path, uint32_t fileKinds,
-                              int32_t invisibleFlags, bool onlyFileNames,
-                              IndexedLocation& location) {
+void LocationRecords::LocationForPath(const std::u16string& path, uint32_t fileKinds,
+                                      int32_t invisibleFlags, bool onlyFileNames,
+                                      IndexedLocation& location) {
   location.Enabled = true;
   location.SortOrder.clear();
   location.QVDefID.clear();
@@ -215,7 +216,8 @@ void Indexer::LocationForPath(const std::u16string& path, uint32_t fileKinds,
   location.OnlyIndexFilenameWhenIndexingContent = onlyFileNames;
 }
 
-void Indexer::GetLocationSignatures(const IndexedLocation& location, std::u16string& signature) {
+void LocationRecords::GetLocationSignatures(const IndexedLocation& location,
+                                            std::u16string& signature) {
   signature = CUTFConverter::ToUTF16(location.QVDefID);
   signature += kSignatureSeparator;
   signature += location.Path;
@@ -241,7 +243,8 @@ void Indexer::GetLocationSignatures(const IndexedLocation& location, std::u16str
   signature += location.OnlyIndexFilenameWhenIndexingContent ? u'1' : u'0';
 }
 
-bool Indexer::IdenticalLocationSignatures(const IndexedLocation& a, const IndexedLocation& b) {
+bool LocationRecords::IdenticalLocationSignatures(const IndexedLocation& a,
+                                                  const IndexedLocation& b) {
   std::u16string first, second;
   GetLocationSignatures(a, first);
   GetLocationSignatures(b, second);

@@ -1,17 +1,19 @@
 // The "IndexSettings" element: export for "Config" and clients, import with the older forms.
 #include <mxml.h>
 
-#include "Indexer.h"
+#include "IndexSettingsXML.h"
 #include "IndexerPaths.h"
+#include "LocationRecords.h"
 #include "StoredSecret.h"
 #include "bedrock/CFileSpec.h"
 #include "bedrock/CUTFConverter.h"
 #include "quorvalopen/XMLHelper.h"
+#include "quorvalopen/XMLTree.h"
 
 using IndexerPaths::FirstChildElement;
 using IndexerPaths::NextTwinElement;
 
-bool Indexer::IndexSettings::operator==(const IndexSettings& o) const {
+bool IndexSettings::operator==(const IndexSettings& o) const {
   return StoreContents == o.StoreContents && StoreRawFiles == o.StoreRawFiles &&
          IndexedLocations == o.IndexedLocations && IgnoredFiles == o.IgnoredFiles &&
          IgnoredFilesNewChangeCount == o.IgnoredFilesNewChangeCount &&
@@ -46,8 +48,8 @@ void ReadTextItems(mxml_node_t* parent, const char* itemName, std::vector<std::u
 // The older form: "IndexedFolders" with one "IndexedPath" per location and settings that
 // applied to every location.
 void ImportIndexedFolders(mxml_node_t* settingsNode, mxml_node_t* folders,
-                          Indexer::IndexSettings& settings) {
-  Indexer::IndexedLocation pattern;
+                          IndexSettings& settings) {
+  IndexedLocation pattern;
   pattern.FileTypes = 0xFFFFFFFF;
   pattern.IndexInvisibleFlags = 2;
   for (mxml_node_t* child = mxmlGetFirstChild(folders); child; child = mxmlGetNextSibling(child)) {
@@ -55,7 +57,7 @@ void ImportIndexedFolders(mxml_node_t* settingsNode, mxml_node_t* folders,
     const std::string name = mxmlGetElement(child);
     std::u16string text;
     if (name == "IndexedPath") {
-      Indexer::IndexedLocation location;
+      IndexedLocation location;
       location.Enabled = true;
       XMLHelper::GetString(child, nullptr, location.Path);
       settings.IndexedLocations.push_back(location);
@@ -87,7 +89,7 @@ void ImportIndexedFolders(mxml_node_t* settingsNode, mxml_node_t* folders,
   }
 }
 
-void ImportArchive(mxml_node_t* archive, Indexer::IndexSettings& settings) {
+void ImportArchive(mxml_node_t* archive, IndexSettings& settings) {
   XMLHelper::GetString(archive, "ArchivePath", settings.ArchivePath);
   XMLHelper::GetBool(archive, "ArchiveAfterManualUpdate", settings.ArchiveAfterManualUpdate);
   XMLHelper::GetBool(archive, "ArchiveAfterScheduledUpdate",
@@ -118,53 +120,52 @@ void ImportArchive(mxml_node_t* archive, Indexer::IndexSettings& settings) {
 
 }  // namespace
 
-mxml_node_t* Indexer::ExportSettings(const IndexSettings& settings, bool abbreviateHome) {
-  mxml_node_t* root = XMLHelper::AddElement(nullptr, "IndexSettings");
-  try {
-    XMLHelper::AddBool(root, "StoreContents", settings.StoreContents);
-    XMLHelper::AddBool(root, "StoreRawFiles", settings.StoreRawFiles);
-    mxml_node_t* locations = XMLHelper::AddElement(root, "IndexedLocations");
-    for (const auto& location : settings.IndexedLocations) {
-      WriteLocationToNode(XMLHelper::AddElement(locations, "Location"), location, abbreviateHome);
-    }
-    WriteStringArrayToNode(root, "IgnoredFiles", "IgnoredFile", settings.IgnoredFiles);
-    XMLHelper::SetInt(root, "IgnoredFilesNewChangeCount", settings.IgnoredFilesNewChangeCount);
-    XMLHelper::SetInt(root, "IgnoredFilesOldChangeCount", settings.IgnoredFilesOldChangeCount);
-    XMLHelper::SetInt(root, "ConsecutiveUnexpectedStops", settings.ConsecutiveUnexpectedStops);
-    XMLHelper::SetInt(root, "ConsecutiveUnexpectedStopsNotified",
-                      settings.ConsecutiveUnexpectedStopsNotified);
-    WriteStringArrayToNode(root, "ManualIgnoredFiles", "ManualIgnoredFile",
-                           settings.ManualIgnoredFiles);
-
-    mxml_node_t* every = XMLHelper::AddElement(XMLHelper::AddElement(root, "Update"), "Every");
-    XMLHelper::AddBool(every, "Enabled", settings.UpdateEnabled);
-    XMLHelper::AddInt(every, "Day", settings.UpdateDay);
-    XMLHelper::AddInt(every, "Hour", settings.UpdateHour);
-    XMLHelper::AddInt(every, "Minute", settings.UpdateMinute);
-
-    mxml_node_t* archive = XMLHelper::AddElement(root, "Archive");
-    XMLHelper::AddString(archive, "ArchivePath", settings.ArchivePath, true);
-    XMLHelper::AddBool(archive, "ArchiveAfterManualUpdate", settings.ArchiveAfterManualUpdate);
-    XMLHelper::AddBool(archive, "ArchiveAfterScheduledUpdate",
-                       settings.ArchiveAfterScheduledUpdate);
-    XMLHelper::AddInt(archive, "ArchiveAction", settings.ArchiveAction);
-    XMLHelper::AddString(archive, "ArchiveActionScriptPath", settings.ArchiveActionScriptPath,
-                         true);
-    XMLHelper::AddString(archive, "ArchiveActionServer", settings.ArchiveActionServer, true);
-    XMLHelper::AddString(archive, "ArchiveActionUsername", settings.ArchiveActionUsername, true);
-    XMLHelper::AddString(archive, "ArchiveActionPasswordAES256",
-                         StoredSecret::Encipher(settings.ArchiveActionPassword), true);
-    XMLHelper::AddInt(archive, "ArchiveActionPort", settings.ArchiveActionPort);
-    XMLHelper::AddString(archive, "ArchiveActionUploadPath", settings.ArchiveActionUploadPath,
-                         true);
-  } catch (...) {
-    mxmlDelete(root);
-    throw;
+mxml_node_t* IndexSettingsXML::ExportSettings(const IndexSettings& settings, bool abbreviateHome) {
+  // Freed on the way out when writing it throws.
+  XMLTree owner(XMLHelper::AddElement(nullptr, "IndexSettings"));
+  mxml_node_t* root = owner.get();
+  XMLHelper::AddBool(root, "StoreContents", settings.StoreContents);
+  XMLHelper::AddBool(root, "StoreRawFiles", settings.StoreRawFiles);
+  mxml_node_t* locations = XMLHelper::AddElement(root, "IndexedLocations");
+  for (const auto& location : settings.IndexedLocations) {
+    LocationRecords::WriteLocationToNode(XMLHelper::AddElement(locations, "Location"),
+                                         location, abbreviateHome);
   }
-  return root;
+  LocationRecords::WriteStringArrayToNode(root, "IgnoredFiles", "IgnoredFile",
+                                          settings.IgnoredFiles);
+  XMLHelper::SetInt(root, "IgnoredFilesNewChangeCount", settings.IgnoredFilesNewChangeCount);
+  XMLHelper::SetInt(root, "IgnoredFilesOldChangeCount", settings.IgnoredFilesOldChangeCount);
+  XMLHelper::SetInt(root, "ConsecutiveUnexpectedStops", settings.ConsecutiveUnexpectedStops);
+  XMLHelper::SetInt(root, "ConsecutiveUnexpectedStopsNotified",
+                    settings.ConsecutiveUnexpectedStopsNotified);
+  LocationRecords::WriteStringArrayToNode(root, "ManualIgnoredFiles", "ManualIgnoredFile",
+                                          settings.ManualIgnoredFiles);
+
+  mxml_node_t* every = XMLHelper::AddElement(XMLHelper::AddElement(root, "Update"), "Every");
+  XMLHelper::AddBool(every, "Enabled", settings.UpdateEnabled);
+  XMLHelper::AddInt(every, "Day", settings.UpdateDay);
+  XMLHelper::AddInt(every, "Hour", settings.UpdateHour);
+  XMLHelper::AddInt(every, "Minute", settings.UpdateMinute);
+
+  mxml_node_t* archive = XMLHelper::AddElement(root, "Archive");
+  XMLHelper::AddString(archive, "ArchivePath", settings.ArchivePath, true);
+  XMLHelper::AddBool(archive, "ArchiveAfterManualUpdate", settings.ArchiveAfterManualUpdate);
+  XMLHelper::AddBool(archive, "ArchiveAfterScheduledUpdate",
+                     settings.ArchiveAfterScheduledUpdate);
+  XMLHelper::AddInt(archive, "ArchiveAction", settings.ArchiveAction);
+  XMLHelper::AddString(archive, "ArchiveActionScriptPath", settings.ArchiveActionScriptPath,
+                       true);
+  XMLHelper::AddString(archive, "ArchiveActionServer", settings.ArchiveActionServer, true);
+  XMLHelper::AddString(archive, "ArchiveActionUsername", settings.ArchiveActionUsername, true);
+  XMLHelper::AddString(archive, "ArchiveActionPasswordAES256",
+                       StoredSecret::Encipher(settings.ArchiveActionPassword), true);
+  XMLHelper::AddInt(archive, "ArchiveActionPort", settings.ArchiveActionPort);
+  XMLHelper::AddString(archive, "ArchiveActionUploadPath", settings.ArchiveActionUploadPath,
+                       true);
+  return owner.release();
 }
 
-bool Indexer::ImportSettings(mxml_node_t* node, IndexSettings& settings) {
+bool IndexSettingsXML::ImportSettings(mxml_node_t* node, IndexSettings& settings) {
   mxml_node_t* root = FirstChildElement(node, "IndexSettings");
   if (!root) return false;
 
@@ -196,7 +197,7 @@ bool Indexer::ImportSettings(mxml_node_t* node, IndexSettings& settings) {
     for (mxml_node_t* item = FirstChildElement(locations, "Location"); item;
          item = NextTwinElement(item)) {
       IndexedLocation location;
-      ReadLocationFromNode(item, location);
+      LocationRecords::ReadLocationFromNode(item, location);
       settings.IndexedLocations.push_back(location);
     }
   } else if (mxml_node_t* folders = FirstChildElement(root, "IndexedFolders")) {

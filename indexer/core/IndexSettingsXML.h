@@ -1,0 +1,17 @@
+// The "IndexSettings" element: what "Config" keeps and clients read and send. Export writes
+// the current form; import also reads the older forms ("IndexedFolders", the legacy archive
+// password) and keeps what a stale copy must not undo (the ignored files the indexer added).
+#pragma once
+
+#include <mxml.h>
+
+#include "IndexerTypes.h"
+
+class IndexSettingsXML {
+public:
+  // A new "IndexSettings" tree; the caller owns it. The archive password is written
+  // enciphered. Throws what XMLHelper and the crypto services throw.
+  static mxml_node_t* ExportSettings(const IndexSettings& settings, bool abbreviateHome);
+  // `node`'s direct child "IndexSettings" into `settings`; true when it lists locations.
+  static bool ImportSettings(mxml_node_t* node, IndexSettings& settings);
+};

@@ -1,0 +1,58 @@
+// The settings store: construction, the rebuild note and the cached settings tree that
+// clients read without waiting for the indexer thread. "Config" itself: IndexerConfig.cpp.
+#include "IndexerSettingsStore.h"
+
+#include <string>
+#include <utility>
+
+#include "IndexSettingsXML.h"
+#include "bedrock/StMutexLocker.h"
+#include "common/QuorvalProtocol.h"
+#include "quorvalopen/XMLHelper.h"
+
+namespace QP = QuorvalProtocol;
+
+IndexerSettingsStore::IndexerSettingsStore(const std::string& programPath,
+                                           ExceptionLogger logException)
+    : mLogException(std::move(logException)), mDefinitions(programPath) {}
+
+void IndexerSettingsStore::NoteRebuild(bool rebuilt) {
+  mRebuildSkipsCrawlerQueue = rebuilt;
+  if (!rebuilt) return;
+  mRebuildSkipsFirstUpdateStopDate = true;
+  mRebuilt = true;
+}
+
+void IndexerSettingsStore::PrepareGetSettings() {
+  mDefinitions.UpdateSettingsQVDefs(mSettings);
+  FileTypeDefinitions::CleanupDuplicateQVDefs(mSettings);
+  XMLTree tree(IndexSettingsXML::ExportSettings(mSettings, false));
+  // Clients still see the disabled definitions, so that they can offer them; the indexer
+  // neither crawls nor stores them.
+  FileTypeDefinitions::RemoveDisabledQVDefs(mSettings);
+  {
+    StMutexLocker lock(mSettingsMutex);
+    std::swap(mSettingsTree, tree);
+  }
+  // The old tree goes here, outside the lock.
+}
+
+mxml_node_t* IndexerSettingsStore::CopySettingsNode() {
+  StMutexLocker lock(mSettingsMutex);
+  if (!mSettingsTree) return XMLHelper::AddElement(nullptr, "IndexSettings");
+  return XMLHelper::DuplicateTree(mSettingsTree.get(), nullptr);
+}
+
+void IndexerSettingsStore::ReplaceSettingsNodeByCopy(mxml_node_t* node) {
+  // A "SetSettings" command holds the tree; the cache keeps the tree alone, as "GetSettings"
+  // answers it.
+  mxml_node_t* settings = node ? XMLHelper::GetElement(node, QP::indexSettings) : nullptr;
+  if (node && !settings && mxmlGetElement(node) &&
+      std::string(mxmlGetElement(node)) == QP::indexSettings) {
+    settings = node;
+  }
+  if (!settings) return;
+  XMLTree copy(XMLHelper::DuplicateTree(settings, nullptr));
+  StMutexLocker lock(mSettingsMutex);
+  std::swap(mSettingsTree, copy);
+}

@@ -1,0 +1,61 @@
+// The Indexer's side of archives: its settings handed to the IndexArchiver, the archive
+// command, "archive after update", "AbortArchive", and the archive commands a client sends
+// ("ArchiveIndex", "AbortArchive"), whose reply's "Success" says whether the archive could be
+// asked for or stopped (the log says why not).
+#include "IndexArchiver.h"
+#include "Indexer.h"
+#include "lexon/Quorval.h"
+#include "toolbelt/HierarchicalException.h"
+
+IndexArchiver& Indexer::Archiver() {
+  if (!mArchiver) mArchiver = std::make_unique<IndexArchiver>(&mExceptionPipe, &mActionPipe);
+  return *mArchiver;
+}
+
+void Indexer::HandleArchive() {
+  if (!mQuorval) throw HierarchicalException(FourCC("Indx"), 2, 2);
+  Archiver().HandleArchive(*mQuorval, IndexArchiver::SettingsOf(mIndexPath, Settings()));
+}
+
+void Indexer::AbortArchive() {
+  Archiver().Abort(mQuorval, IndexArchiver::SettingsOf(mIndexPath, Settings()));
+}
+
+void Indexer::ArchiveAfterUpdate() {
+  // The archive holds the update: it is made once the update's sessions are all done.
+  if (mCrawl.Queue.empty() && mCrawl.StatusCode == 100) {
+    HandleArchive();
+  } else {
+    Archiver().SetArchiveAfterUpdate(true);
+  }
+}
+
+void Indexer::ArchiveIfUpdateDone() {
+  if (!mArchiver || mCrawl.StatusCode != 100 || !mCrawl.Queue.empty()) return;
+  if (!mArchiver->TakeArchiveAfterUpdate()) return;
+  try {
+    HandleArchive();
+  } catch (...) {
+    LogException(HierarchicalException::FromCurrentException(), "HandleArchive");
+  }
+}
+
+bool Indexer::StartArchiveForClient() {
+  try {
+    HandleArchive();
+    return true;
+  } catch (...) {
+    LogException(HierarchicalException::FromCurrentException(), "ArchiveIndex");
+    return false;
+  }
+}
+
+bool Indexer::AbortArchiveForClient() {
+  try {
+    AbortArchive();
+    return true;
+  } catch (...) {
+    LogException(HierarchicalException::FromCurrentException(), "AbortArchive");
+    return false;
+  }
+}

@@ -1,0 +1,81 @@
+// The Indexer's side of its launcher files, its settings store and its status tree: what the
+// launcher and "Config" give goes where the indexer's parts read it, and the status tree is
+// built from the indexer's state.
+#include "Indexer.h"
+#include "LauncherParams.h"
+#include "ResultFileFormat.h"
+#include "UpdateSchedule.h"
+
+void Indexer::ReadParams() {
+  mUpdateAtLaunch = false;
+  LauncherParams params;
+  if (params.Read(mArguments.empty() ? std::string() : mArguments[0])) {
+    mCrawlerPath = params.CrawlerPath;
+    mExtractorPath = params.ExtractorPath;
+    mExtractorCount = params.ExtractorCount;
+    mIndexPath = params.IndexPath;
+    mUpdateAtLaunch = params.UpdateAtLaunch;
+    mService.SetIndexID(params.IndexID);
+    mCrawlerKeyText = params.CrawlerKeyText;
+    mService.SetLocalLoginKey(params.LocalLoginKey);
+    mIndexSecret = params.IndexSecret;
+  }
+  mSettingsStore.NoteRebuild(params.Rebuilt);
+  if (mIndexPath.empty()) mIndexPath = LauncherParams::DefaultIndexPath();
+  mSameVolume = LauncherParams::OnSystemVolume(mIndexPath);
+}
+
+void Indexer::WriteResultFile(const HierarchicalException* exception) {
+  if (mArguments.size() < 2) return;
+  ResultFileFormat::Result result;
+  result.crawlerPort = mSettingsStore.Options().CrawlerPort;
+  result.queryPort = mService.QueryPort();
+  if (exception) result.levels = exception->Levels();
+  ResultFileFormat::Write(mArguments[1], result);
+}
+
+// The search keeps its own query-log flag; "Config" carries it. What a "Config" without
+// options leaves alone stays as it was.
+void Indexer::ReadConfigFile() {
+  mSettingsStore.Options().LogQuery = mService.Search().LogQuery();
+  mSettingsStore.ReadConfigFile(mIndexPath, mLog, mCrawl);
+  mService.Search().SetLogQuery(mSettingsStore.Options().LogQuery);
+}
+
+void Indexer::WriteConfigFile(bool withProcessID) {
+  mSettingsStore.Options().LogQuery = mService.Search().LogQuery();
+  if (!mSettingsStore.WriteConfigFile(mIndexPath, withProcessID, mCrawl)) return;
+  // The engine keeps the date with its next commit, so that the index itself tells when it
+  // was last brought up to date.
+  try {
+    StoreLastUpdateDateInEngine();
+  } catch (...) {
+    LogException(HierarchicalException::FromCurrentException(), "WriteConfigFile");
+  }
+}
+
+void Indexer::CalculateNextUpdateTime() {
+  mNextUpdateTime = UpdateSchedule::NextUpdateTime(Settings(), mCrawl.LastUpdateStartDate,
+                                                   mCrawl.LastUpdateStopDate, Now());
+}
+
+IndexerStatus::Facts Indexer::StatusFacts() {
+  IndexerStatus::Facts facts;
+  facts.Engine = mQuorval;
+  facts.Now = Now();
+  facts.Log = mLog;
+  if (IndexerStatus::Running(mCrawl.StatusCode) && !mExtractionQueue.empty()) {
+    const DocData& front = mExtractionQueue.front().Data;
+    facts.NextExtracted = IndexerDocData::PathOf(mIndexMajorVersion, mIndexMinorVersion,
+                                                 front.Bytes, front.Size);
+  }
+  return facts;
+}
+
+mxml_node_t* Indexer::DoGetStatus(int32_t task) { return mStatus.DoGetStatus(task, StatusFacts()); }
+
+void Indexer::PrepareGetStatus(int32_t task) { mStatus.PrepareGetStatus(task, StatusFacts()); }
+
+void Indexer::PrepareGetStatusIfDue() {
+  if (mStatus.StatusDue()) PrepareGetStatus(0);
+}
