@@ -6,15 +6,9 @@
 #include <vector>
 
 #include "Crawler.h"
-#include "bedrock/CMutex.h"
-#include "bedrock/CSemaphore.h"
 #include "bedrock/CWorkerMain.h"
-#include "bedrock/StMutexLocker.h"
 
 namespace {
-CThread* sCrawlerThread = nullptr;
-CMutex sCrawlerThreadMutex;
-CSemaphore sCrawlerThreadDone;
 std::atomic<bool> sCrawlerThreadExiting{false};
 std::atomic<int> sExitStatus{0};
 std::atomic<Crawler*> sCrawler{nullptr};
@@ -46,65 +40,25 @@ int crawlerMain(int argc, char* const* argv) {
 }
 
 int QVFileCrawlerMain(int argc, char** argv) {
-  // First of all, before any thread exists: SIGTERM blocked everywhere and taken by this
-  // thread alone, SIGPIPE ignored, the argument area free for the display name.
-  CWorkerMain frame(argc, argv);
-  // A SIGTERM that comes before the crawler exists is kept until it does.
-  bool terminatePending = false;
-  auto deliverTerminate = [&terminatePending] {
-    if (!terminatePending) return;
-    if (Crawler* crawler = sCrawler.load()) {
-      crawler->Terminate();
-      terminatePending = false;
-    }
+  WorkerProgram crawler;
+  crawler.threadName = "Crawler";
+  crawler.makeWorker = [argc, argv](CThread** slot, CMutex* slotMutex, CSemaphore* done) {
+    return new CrawlerThread(slot, slotMutex, done, argc, argv);
   };
-  frame.SetTerminationHandler([&] {
-    terminatePending = true;
-    try {
-      deliverTerminate();
-    } catch (...) {
-      // Only a pipe failure can get here; the crawler then ends by its connection.
-    }
-  });
+  // A SIGTERM that comes before the crawler exists is kept until it does.
+  crawler.terminate = [](CThread*) {
+    Crawler* target = sCrawler.load();
+    if (target) target->Terminate();
+    return target != nullptr;
+  };
   // An indexer that died (also before it connected, or while a process of its own still
   // holds its end of the connection) ends us too; kept like SIGTERM until the crawler exists.
-  int goneIndexer = 0;
-  auto deliverIndexerGone = [&goneIndexer] {
-    if (goneIndexer == 0) return;
-    if (Crawler* crawler = sCrawler.load()) {
-      crawler->IndexerGone(goneIndexer);
-      goneIndexer = 0;
-    }
+  crawler.launcherGone = [](CThread*, pid_t indexer) {
+    Crawler* target = sCrawler.load();
+    if (target) target->IndexerGone(int(indexer));
+    return target != nullptr;
   };
-  frame.SetLauncherGoneHandler([&](pid_t indexer) {
-    goneIndexer = int(indexer);
-    try {
-      deliverIndexerGone();
-    } catch (...) {
-    }
-  });
-
-  auto* thread = new CrawlerThread(&sCrawlerThread, &sCrawlerThreadMutex, &sCrawlerThreadDone,
-                                   argc, argv);
-  thread->SetName("Crawler");
-  sCrawlerThread = thread;
-  try {
-    thread->Start();
-  } catch (...) {
-    delete thread;  // never started: still ours
-    return 1;
-  }
-  frame.Run([&] {
-    try {
-      deliverTerminate();
-      deliverIndexerGone();
-    } catch (...) {
-    }
-    return sCrawlerThreadExiting.load();
-  });
-  sCrawlerThreadDone.Wait();
-  // The thread posts its end while it still holds the mutex: take it once, so that the
-  // thread is past its last touch of both before they are destroyed at exit.
-  { StMutexLocker lock(sCrawlerThreadMutex); }
-  return sExitStatus.load();
+  crawler.finished = [] { return sCrawlerThreadExiting.load(); };
+  crawler.exitStatus = [] { return sExitStatus.load(); };
+  return CWorkerMain::RunProgram(argc, argv, crawler);
 }

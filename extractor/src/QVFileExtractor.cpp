@@ -4,47 +4,30 @@
 #include <cstdlib>
 
 #include "ExtractorSessionThread.h"
-#include "bedrock/CMutex.h"
-#include "bedrock/CSemaphore.h"
 #include "bedrock/CWorkerMain.h"
-#include "bedrock/StMutexLocker.h"
-
-namespace {
-CThread* sSessionThread = nullptr;
-CMutex sSessionThreadMutex;
-CSemaphore sSessionThreadDone;
-}  // namespace
 
 int QVFileExtractorMain(int argc, char** argv) {
-  // Before any thread exists: SIGTERM blocked everywhere and taken by this thread alone,
-  // SIGPIPE ignored.
-  CWorkerMain frame(argc, argv);
   if (argc < 3) {
     std::fprintf(stderr, "usage: QVFileExtractor paramsFile resultFile [extractorNumber]\n");
     return 2;
   }
   const long number = argc > 3 ? std::strtol(argv[3], nullptr, 10) : 0;
-  auto* thread = new ExtractorSessionThread(&sSessionThread, &sSessionThreadMutex,
-                                            &sSessionThreadDone, argv[1], argv[2], number);
-  thread->SetName("Extractor");
-  sSessionThread = thread;
-  frame.SetTerminationHandler([] {
-    StMutexLocker locker(sSessionThreadMutex);
-    if (sSessionThread) static_cast<ExtractorSessionThread*>(sSessionThread)->Terminate();
-  });
-  frame.SetLauncherGoneHandler([](pid_t indexer) {
-    StMutexLocker locker(sSessionThreadMutex);
-    if (sSessionThread)
-      static_cast<ExtractorSessionThread*>(sSessionThread)->IndexerGone(int(indexer));
-  });
-  try {
-    thread->Start();
-  } catch (...) {
-    sSessionThread = nullptr;
-    delete thread;  // never started: still ours
-    return 1;
-  }
-  frame.Run([] { return ExtractorSessionThread::Finished(); });
-  sSessionThreadDone.Wait();
-  return ExtractorSessionThread::ExitStatus();
+  WorkerProgram extractor;
+  extractor.threadName = "Extractor";
+  extractor.makeWorker = [argv, number](CThread** slot, CMutex* slotMutex, CSemaphore* done) {
+    return new ExtractorSessionThread(slot, slotMutex, done, argv[1], argv[2], number);
+  };
+  // The session thread keeps a SIGTERM or the indexer's death for a session it has not made
+  // yet; once the thread has ended there is nothing left to stop.
+  extractor.terminate = [](CThread* worker) {
+    if (worker) static_cast<ExtractorSessionThread*>(worker)->Terminate();
+    return true;
+  };
+  extractor.launcherGone = [](CThread* worker, pid_t indexer) {
+    if (worker) static_cast<ExtractorSessionThread*>(worker)->IndexerGone(int(indexer));
+    return true;
+  };
+  extractor.finished = [] { return ExtractorSessionThread::Finished(); };
+  extractor.exitStatus = [] { return ExtractorSessionThread::ExitStatus(); };
+  return CWorkerMain::RunProgram(argc, argv, extractor);
 }

@@ -6,19 +6,9 @@
 #include <malloc.h>
 #include <sys/stat.h>
 
-#include <csignal>
-
 #include "Indexer.h"
 #include "IndexerThread.h"
-#include "bedrock/CMutex.h"
-#include "bedrock/CSemaphore.h"
 #include "bedrock/CWorkerMain.h"
-
-namespace {
-CThread* sIndexerThread = nullptr;
-CMutex sIndexerThreadMutex;
-CSemaphore sIndexerThreadDone;
-}  // namespace
 
 int indexerProgramMain(int argc, char** argv, IndexerEnv& env) {
   // Everything the indexer creates (the index package above all) is for this user alone.
@@ -26,24 +16,19 @@ int indexerProgramMain(int argc, char** argv, IndexerEnv& env) {
   // Every client has two threads: with one allocator arena per thread, what short-lived
   // client threads leave behind in theirs adds up. A few shared arenas keep it bounded.
   ::mallopt(M_ARENA_MAX, 4);
-  CWorkerMain frame(argc, argv);  // before any thread: SIGTERM is blocked in all of them
-  frame.SetTerminationHandler([] {
-    if (Indexer* indexer = TheIndexer()) {
-      indexer->Terminate();
-      return;
+  WorkerProgram indexer;
+  indexer.makeWorker = [argc, argv, &env](CThread** slot, CMutex* slotMutex, CSemaphore* done) {
+    return new IndexerThread(slot, slotMutex, done, argc, argv, env);
+  };
+  indexer.terminate = [](CThread*) {
+    if (Indexer* target = TheIndexer()) {
+      target->Terminate();
+    } else {
+      // No Indexer yet: the signal ends the process as it would without a handler.
+      CWorkerMain::TerminateByDefault();
     }
-    // No Indexer yet: the signal ends the process as it would without a handler.
-    std::signal(SIGTERM, SIG_DFL);
-    sigset_t terminate;
-    sigemptyset(&terminate);
-    sigaddset(&terminate, SIGTERM);
-    pthread_sigmask(SIG_UNBLOCK, &terminate, nullptr);
-    std::raise(SIGTERM);
-  });
-  auto* thread = new IndexerThread(&sIndexerThread, &sIndexerThreadMutex, &sIndexerThreadDone,
-                                   argc, argv, env);
-  sIndexerThread = thread;
-  thread->Start();
-  frame.RunUntilThreadEnds(&sIndexerThread, sIndexerThreadMutex);
-  return 0;
+    return true;
+  };
+  // Done when the indexer thread has ended; the exit status is 0 whatever happened.
+  return CWorkerMain::RunProgram(argc, argv, indexer);
 }

@@ -5,9 +5,12 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 
 #include "bedrock/CMutex.h"
 #include "bedrock/CProcessServices.h"
+#include "bedrock/CSemaphore.h"
+#include "bedrock/CThread.h"
 #include "bedrock/StMutexLocker.h"
 #include "toolbelt/HierarchicalException.h"
 
@@ -20,6 +23,16 @@ sigset_t WaitedSignals() {
   sigaddset(&set, SIGTERM);
   sigaddset(&set, CWorkerMain::WakeSignal());
   return set;
+}
+
+// Offers one delivery; true when it is done with (taken, or dropped by an exception).
+template <class Delivery>
+bool Offer(const Delivery& delivery) {
+  try {
+    return delivery();
+  } catch (...) {
+    return true;
+  }
 }
 }  // namespace
 
@@ -119,4 +132,75 @@ void CWorkerMain::RunUntilThreadEnds(CThread* const* slot, CMutex& mutex) {
     StMutexLocker lock(mutex);
     return *slot == nullptr;
   });
+}
+
+void CWorkerMain::TerminateByDefault() {
+  std::signal(SIGTERM, SIG_DFL);
+  sigset_t terminate;
+  sigemptyset(&terminate);
+  sigaddset(&terminate, SIGTERM);
+  pthread_sigmask(SIG_UNBLOCK, &terminate, nullptr);
+  std::raise(SIGTERM);
+}
+
+int CWorkerMain::RunProgram(int argc, char** argv, const WorkerProgram& program) {
+  // First of all, before any thread exists: SIGTERM blocked everywhere and taken by this
+  // thread alone, SIGPIPE ignored, the argument area free for the display name.
+  CWorkerMain frame(argc, argv);
+  // What the worker thread touches as it ends outlives it, whatever becomes of this call.
+  static CThread* sWorker = nullptr;
+  static CMutex sWorkerMutex;
+  static CSemaphore sWorkerDone;
+
+  // Deliveries not yet taken: a SIGTERM, and the launcher that has died (0: none).
+  bool terminationPending = false;
+  pid_t goneLauncher = 0;
+  auto deliver = [&] {
+    if (!terminationPending && goneLauncher == 0) return;
+    StMutexLocker lock(sWorkerMutex);
+    if (terminationPending && Offer([&] { return program.terminate(sWorker); }))
+      terminationPending = false;
+    if (goneLauncher != 0 && Offer([&] { return program.launcherGone(sWorker, goneLauncher); }))
+      goneLauncher = 0;
+  };
+  if (program.terminate) {
+    frame.SetTerminationHandler([&] {
+      terminationPending = true;
+      deliver();
+    });
+  }
+  if (program.launcherGone) {
+    frame.SetLauncherGoneHandler([&](pid_t launcher) {
+      goneLauncher = launcher;
+      deliver();
+    });
+  }
+
+  CThread* thread = program.makeWorker(&sWorker, &sWorkerMutex, &sWorkerDone);
+  if (!program.threadName.empty()) thread->SetName(program.threadName);
+  {
+    StMutexLocker lock(sWorkerMutex);
+    sWorker = thread;
+  }
+  try {
+    thread->Start();
+  } catch (...) {
+    {
+      StMutexLocker lock(sWorkerMutex);
+      sWorker = nullptr;
+    }
+    delete thread;  // never started: still ours
+    return 1;
+  }
+  frame.Run([&] {
+    deliver();
+    if (program.finished) return program.finished();
+    StMutexLocker lock(sWorkerMutex);
+    return sWorker == nullptr;
+  });
+  sWorkerDone.Wait();
+  // The thread posts its end while it still holds the mutex: take it once, so that the
+  // thread is past its last touch of both.
+  { StMutexLocker lock(sWorkerMutex); }
+  return program.exitStatus ? program.exitStatus() : 0;
 }

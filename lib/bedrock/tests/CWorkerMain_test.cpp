@@ -16,6 +16,7 @@
 #include "bedrock/CDateTimeServices.h"
 #include "bedrock/CMutex.h"
 #include "bedrock/CProcessServices.h"
+#include "bedrock/CSemaphore.h"
 #include "bedrock/CThread.h"
 #include "bedrock/StMutexLocker.h"
 #include "testsupport/TempFolder.h"
@@ -185,6 +186,113 @@ std::string WaitForLine(const std::string& path, const std::string& line, pid_t 
     CThread::Sleep(0.01);
   }
 }
+
+// --- A whole program through RunProgram --------------------------------------------------
+// The worker makes the object a SIGTERM is for only once the parent has seen the SIGTERM
+// taken (the "go" file): until then the program either keeps the SIGTERM ("keep") or ends
+// the process as an unhandled SIGTERM does ("default").
+
+const char* kProgramVariable = "QV_WORKER_MAIN_PROGRAM";  // "<out file>|keep" or "|default"
+
+std::atomic<bool> sProgramObjectMade{false};
+std::atomic<bool> sProgramStopped{false};
+std::atomic<bool> sProgramFinished{false};
+
+class ProgramWorker : public CThread {
+public:
+  ProgramWorker(CThread** slot, CMutex* mutex, CSemaphore* done, std::string out)
+      : CThread(slot, mutex, done), mOut(std::move(out)) {}
+
+protected:
+  void Run() override {
+    Append(mOut, std::string("worker ") + GetName());
+    while (access((mOut + ".go").c_str(), F_OK) != 0) CThread::Sleep(0.01);
+    sProgramObjectMade = true;
+    while (!sProgramStopped.load()) CThread::Sleep(0.01);
+    Append(mOut, "worker done");
+    sProgramFinished = true;
+    CWorkerMain::GetCurrent()->Wake();
+  }
+
+private:
+  std::string mOut;
+};
+
+TEST(CWorkerMainChild, Program) {
+  const char* given = std::getenv(kProgramVariable);
+  if (!given) GTEST_SKIP() << "runs only as the child of CWorkerMainProgram";
+  const std::string spec = given;
+  const std::string out = spec.substr(0, spec.find('|'));
+  const bool byDefault = spec.ends_with("|default");
+  bool keptOnce = false;
+  WorkerProgram program;
+  program.threadName = "Program";
+  program.makeWorker = [out](CThread** slot, CMutex* mutex, CSemaphore* done) {
+    return new ProgramWorker(slot, mutex, done, out);
+  };
+  program.terminate = [&](CThread* worker) {
+    if (!sProgramObjectMade.load()) {
+      if (byDefault) CWorkerMain::TerminateByDefault();
+      if (!keptOnce) Append(out, "term kept");
+      keptOnce = true;
+      return false;
+    }
+    Append(out, std::string("term ") + (OnMainThread() ? "main" : "other") +
+                    (worker ? " worker alive" : " no worker"));
+    sProgramStopped = true;
+    return true;
+  };
+  program.finished = [] { return sProgramFinished.load(); };
+  program.exitStatus = [] { return 7; };
+  const int status = CWorkerMain::RunProgram(sArgc, sArgv, program);
+  Append(out, "end");
+  _exit(status);
+}
+
+class CWorkerMainProgram : public ::testing::TestWithParam<const char*> {};
+
+// Kills a child that a failed assertion left running (a child already reaped is let be).
+struct KillUnlessReaped {
+  pid_t pid = 0;
+  ~KillUnlessReaped() {
+    if (pid > 0) kill(pid, SIGKILL);
+  }
+};
+
+TEST_P(CWorkerMainProgram, ASigtermBeforeTheWorkerObjectIsKeptOrEndsTheProcess) {
+  const bool byDefault = std::string(GetParam()) == "default";
+  testsupport::TempFolder folder;
+  const std::string out = folder.Join("program.txt");
+  CProcessServices& processes = CProcessServices::GetProcessServices();
+  pid_t child = processes.Launch(CFileSpec("/proc/self/exe"),
+                                 {"--gtest_filter=CWorkerMainChild.Program"}, false,
+                                 {std::string(kProgramVariable) + "=" + out + "|" + GetParam()});
+  ASSERT_GT(child, 0);
+  KillUnlessReaped guard{child};
+  std::string text = WaitForLine(out, "worker Program", child);
+  ASSERT_NE(text.find("worker Program\n"), std::string::npos) << text;
+  ASSERT_TRUE(processes.Terminate(child));
+  int status = -1;
+  if (byDefault) {
+    ASSERT_TRUE(processes.WaitForExit(child, 30 * 1000000LL, &status));
+    guard.pid = 0;
+    ASSERT_TRUE(WIFSIGNALED(status)) << "ended by exit status " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    EXPECT_EQ(testsupport::ReadWholeFile(out), "worker Program\n");
+    return;
+  }
+  text = WaitForLine(out, "term kept", child);
+  ASSERT_NE(text.find("term kept\n"), std::string::npos) << text;
+  std::ofstream(out + ".go") << "go\n";
+  ASSERT_TRUE(processes.WaitForExit(child, 30 * 1000000LL, &status));
+  guard.pid = 0;
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 7);
+  EXPECT_EQ(testsupport::ReadWholeFile(out),
+            "worker Program\nterm kept\nterm main worker alive\nworker done\nend\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, CWorkerMainProgram, ::testing::Values("keep", "default"));
 
 TEST(CWorkerMain, TermAndTasksReachTheMainThread) {
   testsupport::TempFolder folder;

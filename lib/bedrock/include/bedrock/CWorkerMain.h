@@ -8,6 +8,9 @@
 // code: it may lock, allocate and log. SIGPIPE is ignored for the process, so a peer that
 // goes away shows as a write error instead of ending the process.
 //
+// RunProgram is the whole main of a worker program, given a description of it (WorkerProgram);
+// the parts below are what it is made of, for programs and tests that need them alone.
+//
 // One object per process, made first thing in main, before any thread starts (that is a
 // precondition: a thread started earlier would keep SIGTERM unblocked and could be killed
 // by it). The object must outlive Run. PostTask and Wake may be called from any thread;
@@ -22,6 +25,8 @@
 #include <functional>
 #include <mutex>
 
+#include "bedrock/WorkerProgram.h"
+
 class CMutex;
 class CThread;
 
@@ -34,6 +39,16 @@ public:
   ~CWorkerMain();
   CWorkerMain(const CWorkerMain&) = delete;
   CWorkerMain& operator=(const CWorkerMain&) = delete;
+
+  // The whole of a worker program's main, called first thing in main: makes the frame,
+  // makes and starts the program's worker thread, hands it SIGTERM and the launcher's death
+  // (kept until taken), runs until the program is finished and its thread has ended, and
+  // returns the program's exit status (1 when the thread cannot start).
+  static int RunProgram(int argc, char** argv, const WorkerProgram& program);
+
+  // Ends the process as a SIGTERM without a handler would: for a SIGTERM that comes before
+  // there is anything to stop in order. Main thread (the one that takes SIGTERM).
+  static void TerminateByDefault();
 
   // The frame of this process, or null before it is made.
   static CWorkerMain* GetCurrent();
