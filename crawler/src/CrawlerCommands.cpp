@@ -10,9 +10,9 @@
 #include "gleaners/FileSpecCachedInfo.h"
 #include "quorvalopen/XMLHelper.h"
 #include "toolbelt/HierarchicalException.h"
+#include "bedrock/LogOptions.h"
 
 namespace {
-constexpr uint32_t kLogPauseResumeLines = 2;
 
 bool IsElementNamed(mxml_node_t* node, const char* name) {
   if (!node || mxmlGetType(node) != MXML_ELEMENT) return false;
@@ -105,7 +105,7 @@ void Crawler::AbortCrawling() {
 
 void Crawler::ResumeCrawling() {
   CLogFile* log = mLog.load();
-  if (log && (log->GetOptions() & kLogPauseResumeLines)) log->TimedLog("Resuming crawler\n");
+  if (log && (log->GetOptions() & LogOptions::kPauseResumeLines)) log->TimedLog("Resuming crawler\n");
   mItemsSincePause.store(0);
 }
 

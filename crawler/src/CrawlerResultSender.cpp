@@ -11,7 +11,7 @@
 #include "bedrock/CDataCompressor.h"
 #include "bedrock/CNetConnection.h"
 #include "quorvalopen/XMLHelper.h"
-#include "toolbelt/HierarchicalException.h"
+#include "toolbelt/ErrorClasses.h"
 
 namespace {
 constexpr int kSendTimeoutSeconds = 60;
@@ -63,7 +63,7 @@ void CrawlerResultSender::Run() {
     } catch (...) {
       HierarchicalException e = HierarchicalException::FromCurrentException();
       const auto& first = e.First();
-      if (!(first.classCode == FourCC("thre") && first.what == 5))
+      if (!(first.classCode == ThreadErrors::kClass && first.what == ThreadErrors::kPipeAborted))
         Extractor::LogException("CrawlerResultSender::Run exception:", mCrawler->GetLog(), e);
       break;
     }

@@ -21,7 +21,8 @@
 #include "gleaners/FileSpecCachedInfo.h"
 #include "quorvalopen/XMLFragmentWriter.h"
 #include "quorvalopen/XMLHelper.h"
-#include "toolbelt/HierarchicalException.h"
+#include "toolbelt/ErrorClasses.h"
+#include "bedrock/LogOptions.h"
 
 namespace {
 // Folder entries never collected: a walk through "/" must not wander into devices or into
@@ -41,8 +42,6 @@ constexpr uint32_t kEnterPackages = 2;
 constexpr uint32_t kEnterPackageContents = 4;
 constexpr uint32_t kEnterExtractablePackages = 8;
 constexpr uint32_t kEnterFrameworks = 16;
-
-constexpr uint32_t kLogPauseResumeLines = 2;
 
 bool IsValidUTF8(const std::string& text) {
   const auto* s = reinterpret_cast<const unsigned char*>(text.data());
@@ -165,7 +164,8 @@ std::string& Crawler::PendingText() {
     mxml_node_t* raw = root ? XMLHelper::AddRawXML(root) : nullptr;
     if (!raw) {
       if (root) mxmlDelete(root);
-      throw HierarchicalException(FourCC("Crwl"), 100, 3, 0, "out of memory");
+      throw HierarchicalException(CrawlerErrors::kClass, CrawlerErrors::kAdded, CrawlerErrors::kOutOfMemory,
+                                  0, "out of memory");
     }
     mPendingResults = root;
     mPendingText = XMLHelper::RawXMLText(raw);
@@ -343,7 +343,7 @@ void Crawler::Crawl(const CFileSpec& item, CrawlerProtocol::PathFlags pathFlags,
     ReportItem(info, int32_t(itemType), reportExtractable, effectiveVisible);
   } catch (...) {
     HierarchicalException e = HierarchicalException::FromCurrentException();
-    e.AddLevel(FourCC("Crwl"), 100, 1, 0);
+    e.AddLevel(CrawlerErrors::kClass, CrawlerErrors::kAdded, CrawlerErrors::kWalk, 0);
     throw e;
   }
 }
@@ -391,15 +391,14 @@ bool Crawler::WalkFolder(FileSpecCachedInfo& info, CrawlerProtocol::PathFlags pa
   } catch (...) {
     HierarchicalException e = HierarchicalException::FromCurrentException();
     const HierarchicalException::Level& first = e.First();
-    if (first.classCode == FourCC("file") && first.what == kFileOpenFolder &&
-        first.when == kFileDenied) {
+    if (first.classCode == kFileErrorClass && first.what == kFileOpenFolder && first.when == kFileDenied) {
       XMLFragmentWriter error(PendingText());
       error.Open(CrawlerProtocol::filePrivilegeError);
       error.String(CrawlerProtocol::fileRefPath, folder.GetFullPath().data(),
                    folder.GetFullPath().size(), true);
       error.Close(CrawlerProtocol::filePrivilegeError);
       ResultWritten();
-    } else if (first.classCode == FourCC("file") &&
+    } else if (first.classCode == kFileErrorClass &&
                ((first.what == kFileOpenFolder && first.when == kFileNotFound) ||
                 (first.what == kFileReadFolder && first.when == kFileDenied))) {
       // Gone meanwhile, or one unreadable entry: nothing to tell.
@@ -536,7 +535,7 @@ void Crawler::ReportItem(FileSpecCachedInfo& info, int32_t itemType, bool extrac
   ++mItemsSincePause;
   if (mPauseAfterNbItems > 0 && mItemsSincePause.load() >= mPauseAfterNbItems) {
     CLogFile* log = GetLog();
-    if (log && (log->GetOptions() & kLogPauseResumeLines)) log->TimedLog("Pausing crawler\n");
+    if (log && (log->GetOptions() & LogOptions::kPauseResumeLines)) log->TimedLog("Pausing crawler\n");
     PutResult(crawlingPaused);
   }
 }

@@ -18,6 +18,7 @@
 #include "quorvalopen/XMLHelper.h"
 #include "testsupport/RawXMLMessage.h"
 #include "toolbelt/HierarchicalException.h"
+#include "toolbelt/ErrorClasses.h"
 
 namespace extractortest {
 
@@ -94,7 +95,7 @@ std::optional<std::string> ExtractorTestClient::ReadLine(int timeoutSeconds) {
   try {
     mConnection->ReadLine(line, timeoutSeconds, 256);
   } catch (const HierarchicalException& e) {
-    if (e.FindLevel(FourCC("NetC"), 3)) return std::nullopt;
+    if (e.FindLevel(NetErrors::kClass, 3)) return std::nullopt;
     throw;
   }
   return line;
@@ -130,7 +131,7 @@ bool ExtractorTestClient::ReadRawDocument(std::string& header, std::string& body
   try {
     testsupport::ReadRawXMLMessage(*mConnection, timeoutSeconds, header, body);
   } catch (const HierarchicalException& e) {
-    if (e.FindLevel(FourCC("NetC"), 3)) return false;
+    if (e.FindLevel(NetErrors::kClass, 3)) return false;
     throw;
   }
   return true;
