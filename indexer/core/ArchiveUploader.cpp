@@ -13,7 +13,7 @@
 #include "bedrock/CBasicFileSpec.h"
 #include "bedrock/CFileSpec.h"
 #include "bedrock/PercentEncoding.h"
-#include "toolbelt/HierarchicalException.h"
+#include "toolbelt/ErrorClasses.h"
 
 namespace {
 
@@ -284,8 +284,8 @@ void ArchiveUploader::Run() {
       }
     } catch (...) {
       HierarchicalException e = HierarchicalException::FromCurrentException();
-      if (e.CountLevels() > 0 && e.First().classCode == FourCC("thre") && e.First().what == 5) break;
-      e.AddLevel(FourCC("ArUp"), 100, 1, 0);
+      if (e.CountLevels() > 0 && e.First().classCode == ThreadErrors::kClass && e.First().what == ThreadErrors::kPipeAborted) break;
+      e.AddLevel(ThreadReportErrors::kArchiveUploader, ThreadReportErrors::kReported, ThreadReportErrors::kInRun, 0);
       try {
         mExceptionPipe->Put(new HierarchicalException(e));
       } catch (...) {

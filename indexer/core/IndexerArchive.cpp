@@ -7,6 +7,7 @@
 #include "common/QuorvalProtocol.h"
 #include "lexon/Quorval.h"
 #include "quorvalopen/XMLHelper.h"
+#include "toolbelt/ErrorClasses.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ IndexArchiver& Indexer::Archiver() {
 }
 
 void Indexer::HandleArchive() {
-  if (!mQuorval) throw HierarchicalException(FourCC("Indx"), 2, 2);
+  if (!mQuorval) throw HierarchicalException(IndexerErrors::kClass, IndexerErrors::kNotOpen, IndexerErrors::kIndexNeeded);
   Archiver().HandleArchive(*mQuorval, ArchiveSettingsOf(mIndexPath, mSettings));
 }
 

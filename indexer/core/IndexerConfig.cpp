@@ -9,6 +9,7 @@
 #include "bedrock/CProcessServices.h"
 #include "bedrock/CUTFConverter.h"
 #include "quorvalopen/XMLHelper.h"
+#include "toolbelt/ErrorClasses.h"
 
 using IndexerPaths::FirstChildElement;
 using IndexerPaths::NextTwinElement;
@@ -39,7 +40,7 @@ void Indexer::ReadConfigFile() {
   // From here a failure keeps what was read so far; the rest keep their values.
   try {
     if (!IndexerFiles::ReadWhole(configPath, configText)) {
-      throw HierarchicalException(FourCC("Indx"), 101, 1, 0, "Config");
+      throw HierarchicalException(IndexerErrors::kClass, IndexerErrors::kConfig, IndexerErrors::kOpening, 0, "Config");
     }
     const bool intact = IndexerPaths::IsIntactDocument(configText, "Config");
     mxml_node_t* root = XMLHelper::RepairAndExtractRoot(configText, "Config");

@@ -14,12 +14,12 @@
 #include "common/QuorvalProtocol.h"
 #include "lexon/Quorval.h"
 #include "quorvalopen/XMLHelper.h"
+#include "bedrock/LogOptions.h"
 
 namespace QP = QuorvalProtocol;
 
 namespace {
 
-constexpr uint32_t kProgressLines = 0x400;
 constexpr int64_t kProgressLineSeconds = 30;
 constexpr int64_t kHangSeconds = 10;
 
@@ -126,7 +126,7 @@ mxml_node_t* Indexer::DoGetStatus(int32_t task) {
 }
 
 void Indexer::WriteProgressLine(int32_t task, int64_t remaining, const std::string& next) {
-  if (!mLog || !mLog->HasOption(kProgressLines)) return;
+  if (!mLog || !mLog->HasOption(LogOptions::kProgressLines)) return;
   const int64_t now = Now();
   const bool changed = mStatusCode != mLastLoggedStatus || task != mLastLoggedTask;
   if (mNextProgressLogTime != 0 && now < mNextProgressLogTime) {

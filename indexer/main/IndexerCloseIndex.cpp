@@ -8,6 +8,7 @@
 #include "bedrock/CPreferences.h"
 #include "lexon/Quorval.h"
 #include "quorvalopen/AddQuorvalSharedPrefsSuite.h"
+#include "toolbelt/ErrorClasses.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ void Indexer::StoreLastUpdateDateInEngine() {
 }
 
 void Indexer::CloseIndex() {
-  if (!mQuorval) throw HierarchicalException(FourCC("Indx"), 2, 2);
+  if (!mQuorval) throw HierarchicalException(IndexerErrors::kClass, IndexerErrors::kNotOpen, IndexerErrors::kIndexNeeded);
   StoreLastUpdateDateInEngine();
   bool contentLocation = false;
   for (const IndexedLocation& location : mSettings.IndexedLocations) {

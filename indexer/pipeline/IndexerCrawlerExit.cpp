@@ -6,10 +6,7 @@
 #include "bedrock/CUTFConverter.h"
 #include "bedrock/StMutexLocker.h"
 #include "lexon/Quorval.h"
-
-namespace {
-constexpr uint32_t kDetailedLog = 0x80;
-}  // namespace
+#include "bedrock/LogOptions.h"
 
 bool Indexer::CrawlerLinkRunning() {
   {
@@ -26,7 +23,7 @@ void Indexer::StopCrawlerLink() {
 }
 
 void Indexer::HandleCrawlerExited() {
-  const bool detailed = mLog && mLog->HasOption(kDetailedLog);
+  const bool detailed = mLog && mLog->HasOption(LogOptions::kIncidentLines);
   const int extractionQueueSize = int(ExtractionQueueLength());
   if (detailed) {
     mLog->Log("### The crawler has exited; extraction queue size=%d ###\n", extractionQueueSize);

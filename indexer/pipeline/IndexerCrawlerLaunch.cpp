@@ -16,15 +16,14 @@
 #include "bedrock/CThread.h"
 #include "bedrock/CUTFConverter.h"
 #include "common/CrawlerProtocol.h"
-#include "toolbelt/HierarchicalException.h"
+#include "toolbelt/ErrorClasses.h"
+#include "bedrock/LogOptions.h"
 
 namespace {
 
 constexpr int kConnectTimeoutSeconds = 15;
 constexpr int kGreetingTimeoutSeconds = 15;
 constexpr int kVersionTimeoutSeconds = 10;
-constexpr size_t kMaxLine = 256;
-constexpr uint32_t kDetailedLog = 0x80;
 
 }  // namespace
 
@@ -74,7 +73,7 @@ void Indexer::WriteCrawlerParams(std::string& paramsPath) {
 
 CNetConnection* Indexer::LaunchAndConnectToCrawler(const std::string& paramsPath,
                                                    const std::string& resultPath) {
-  const bool detailed = mLog && mLog->HasOption(kDetailedLog);
+  const bool detailed = mLog && mLog->HasOption(LogOptions::kIncidentLines);
   auto logLine = [&](const char* text) {
     if (detailed) mLog->Log("%s", text);
   };
@@ -110,7 +109,7 @@ CNetConnection* Indexer::LaunchAndConnectToCrawler(const std::string& paramsPath
     if (!process.IsRunning(mCrawlerPID)) {
       logLine("crawler has exited immediately!\n");
       mCrawlerPID = 0;
-      throw HierarchicalException(FourCC("Indx"), 5, 3);
+      throw HierarchicalException(IndexerErrors::kClass, IndexerErrors::kCrawlerGone, IndexerErrors::kCrawlerLink);
     }
     if (resultSpec.Exists() && resultSpec.GetSize() != 0) {
       try {
@@ -126,7 +125,7 @@ CNetConnection* Indexer::LaunchAndConnectToCrawler(const std::string& paramsPath
     if (mCrawlerPort == 0 && waited >= mCrawlerPortWaitSeconds) {
       logLine("crawler has not written its port\n");
       stopCrawler();
-      throw HierarchicalException(FourCC("Indx"), 5, 3);
+      throw HierarchicalException(IndexerErrors::kClass, IndexerErrors::kCrawlerGone, IndexerErrors::kCrawlerLink);
     }
   }
 
@@ -138,7 +137,7 @@ CNetConnection* Indexer::LaunchAndConnectToCrawler(const std::string& paramsPath
       CThread::Sleep(1.0);
       if (mCrawlerPID != 0 && !process.IsRunning(mCrawlerPID)) {
         logLine("crawler has exited before connecting!\n");
-        throw HierarchicalException(FourCC("Indx"), 5, 3);
+        throw HierarchicalException(IndexerErrors::kClass, IndexerErrors::kCrawlerGone, IndexerErrors::kCrawlerLink);
       }
       logLine("trying to connect to crawler\n");
       try {
@@ -147,8 +146,8 @@ CNetConnection* Indexer::LaunchAndConnectToCrawler(const std::string& paramsPath
         break;
       } catch (const HierarchicalException& e) {
         logLine("    failed\n");
-        if (!(e.CountLevels() > 0 && e.First().classCode == FourCC("NetC") &&
-              e.First().what == 5)) {
+        if (!(e.CountLevels() > 0 && e.First().classCode == NetErrors::kClass &&
+              e.First().what == NetErrors::kRefused)) {
           throw;
         }
         refusedFor += 1.0;
@@ -160,17 +159,17 @@ CNetConnection* Indexer::LaunchAndConnectToCrawler(const std::string& paramsPath
     const std::string hello = std::string(CrawlerProtocol::greating) + "\n";
     connection->Write(hello.data(), hello.size());
     std::string answer;
-    connection->ReadLine(answer, kGreetingTimeoutSeconds, kMaxLine);
+    connection->ReadLine(answer, kGreetingTimeoutSeconds, CNetConnection::kMaxLine);
     if (answer != CrawlerProtocol::greatingAnswer) {
-      throw HierarchicalException(FourCC("Indx"), 3, 3);
+      throw HierarchicalException(IndexerErrors::kClass, IndexerErrors::kCrawlerAnswer, IndexerErrors::kCrawlerLink);
     }
     std::string version;
-    connection->ReadLine(version, kVersionTimeoutSeconds, kMaxLine);
+    connection->ReadLine(version, kVersionTimeoutSeconds, CNetConnection::kMaxLine);
     mCrawlerMajorVersion = int32_t(std::atoi(version.c_str()));
     const size_t dot = version.find('.');
     mCrawlerMinorVersion = dot == std::string::npos ? 0 : int32_t(std::atoi(version.c_str() + dot + 1));
     if (uint32_t(mCrawlerMajorVersion) > uint32_t(CrawlerProtocol::currentMajorVersion)) {
-      throw HierarchicalException(FourCC("Indx"), 4, 3);
+      throw HierarchicalException(IndexerErrors::kClass, IndexerErrors::kCrawlerVersion, IndexerErrors::kCrawlerLink);
     }
   } catch (...) {
     HierarchicalException e = HierarchicalException::FromCurrentException();

@@ -12,10 +12,9 @@
 #include "bedrock/CUTFConverter.h"
 #include "lexon/Quorval.h"
 #include "quorvalopen/XMLHelper.h"
+#include "bedrock/LogOptions.h"
 
 namespace {
-
-constexpr uint32_t kFileLines = 0x20;
 
 // Owns one packed record for the length of a scope.
 struct OwnedRecord {
@@ -74,7 +73,7 @@ void Indexer::HandleFileRef(mxml_node_t* fileRef, std::string& label) {
   ++mItemsSeen;
   if (extractable) ++mExtractableItemsSeen;
 
-  const bool fileLines = mLog && mLog->HasOption(kFileLines);
+  const bool fileLines = mLog && mLog->HasOption(LogOptions::kFileLines);
   if (fileLines) {
     const time_t t = time_t(modifDate);
     struct tm u {};

@@ -7,13 +7,10 @@
 #include "bedrock/CLogFile.h"
 #include "bedrock/CUTFConverter.h"
 #include "lexon/Quorval.h"
-
-namespace {
-constexpr uint32_t kPhaseLines = 0x40;
-}  // namespace
+#include "bedrock/LogOptions.h"
 
 void Indexer::PruneOrphanDocuments(const std::u16string& prunePath) {
-  const bool phaseLines = mLog && mLog->HasOption(kPhaseLines);
+  const bool phaseLines = mLog && mLog->HasOption(LogOptions::kPhaseLines);
   const std::vector<int32_t> deleted = mQuorval->GetDeletedDocIDs();
   if (prunePath.empty()) {
     const PruneKeepSet k = ComputeKeepSet(mSeenDocuments, deleted);

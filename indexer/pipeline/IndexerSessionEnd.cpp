@@ -11,10 +11,10 @@
 #include "bedrock/CUTFConverter.h"
 #include "common/QuorvalProtocol.h"
 #include "lexon/Quorval.h"
+#include "bedrock/LogOptions.h"
 
 namespace {
 
-constexpr uint32_t kPhaseLines = 0x40;
 constexpr int32_t kPathFlagCheckEmptyLocation = 4;
 
 const char* LocationPhaseWord(int32_t phase) {
@@ -47,7 +47,7 @@ void Indexer::TerminateCrawlerSession() {
   mQuorval->Sort(true, true);
   PrepareGetStatus(QuorvalProtocol::kTaskNone);
 
-  const bool phaseLines = mLog && mLog->HasOption(kPhaseLines);
+  const bool phaseLines = mLog && mLog->HasOption(LogOptions::kPhaseLines);
   auto elapsed = [this] { return Now() - mSessionStartTime; };
   auto logDuration = [&](const char* format, const char* name) {
     const int64_t e = elapsed();

@@ -18,6 +18,7 @@
 #include "bedrock/CUTFConverter.h"
 #include "lexon/Quorval.h"
 #include "quorvalopen/XMLHelper.h"
+#include "bedrock/LogOptions.h"
 #if __has_include("CrawlerCommandSender.h")
 #include "CrawlerCommandSender.h"
 #define QV_HAS_CRAWLER_LINK 1
@@ -25,7 +26,6 @@
 
 namespace {
 
-constexpr uint32_t kPhaseLines = 0x40;
 constexpr int64_t kPeriodicCommitSeconds = 600;
 constexpr int64_t kDiskCheckSeconds = 10;
 // A crawler that could not be started is not tried again on every turn of the loop.
@@ -235,7 +235,7 @@ int64_t Indexer::CrawlQueueWakeTime() {
 }
 
 void Indexer::CheckCrawlerQueue(bool restartClock) {
-  const bool phaseLines = mLog && mLog->HasOption(kPhaseLines);
+  const bool phaseLines = mLog && mLog->HasOption(LogOptions::kPhaseLines);
   if (mPhaseLogStartTime != 0) {
     const bool goesOn = !mCrawlerQueue.empty() && mCrawlerQueue.front().Kind == 1 &&
                         mCrawlerQueue.front().Phase == mCurrentPhase;

@@ -20,6 +20,7 @@
 #include "common/QuorvalProtocol.h"
 #include "lexon/Quorval.h"
 #include "quorvalopen/XMLHelper.h"
+#include "toolbelt/ErrorClasses.h"
 
 namespace QP = QuorvalProtocol;
 
@@ -202,7 +203,7 @@ bool Indexer::HandleDocumentQuery(const std::string& name, int32_t tag, mxml_nod
 }
 
 Quorval& Indexer::OpenEngine() {
-  if (!mQuorval) throw HierarchicalException(FourCC("Indx"), 2, 2);
+  if (!mQuorval) throw HierarchicalException(IndexerErrors::kClass, IndexerErrors::kNotOpen, IndexerErrors::kIndexNeeded);
   return *mQuorval;
 }
 

@@ -17,7 +17,7 @@
 #include "bedrock/StMutexLocker.h"
 #include "common/QuorvalProtocol.h"
 #include "quorvalopen/XMLHelper.h"
-#include "toolbelt/HierarchicalException.h"
+#include "toolbelt/ErrorClasses.h"
 
 namespace QP = QuorvalProtocol;
 
@@ -35,7 +35,7 @@ std::string NameOf(mxml_node_t* node) {
   return name ? name : "";
 }
 bool EndsSession(const HierarchicalException& e) {
-  return e.FindLevel(FourCC("NetC")) || e.FindLevel(FourCC("XMLh"), 2);
+  return e.FindLevel(NetErrors::kClass) || e.FindLevel(XMLErrors::kClass, XMLErrors::kDocument);
 }
 }  // namespace
 
@@ -102,7 +102,7 @@ std::string QuorvalCommandReceiver::PeerAddress() const {
 
 void QuorvalCommandReceiver::ReportException() {
   HierarchicalException e = HierarchicalException::FromCurrentException();
-  e.AddLevel(FourCC("QCRc"), 100, 1, 0);
+  e.AddLevel(ThreadReportErrors::kQuorvalCommandReceiver, ThreadReportErrors::kReported, ThreadReportErrors::kInRun, 0);
   mIndexer->PutException(new HierarchicalException(e));
 }
 
@@ -171,7 +171,7 @@ void QuorvalCommandReceiver::ReadLoop() {
       try {
         mConnection->ReadLine(line, 0, kLineMax);
       } catch (const HierarchicalException& e) {
-        if (!e.First().classCode || e.First().classCode != FourCC("NetC")) throw;
+        if (!e.First().classCode || e.First().classCode != NetErrors::kClass) throw;
         TerminateConnection();
         readOK = false;
       }
@@ -224,7 +224,7 @@ XMLTree QuorvalCommandReceiver::ReceiveCommand(const std::string& headerLine) {
   } catch (const HierarchicalException& e) {
     // A document over the bounds, or damaged: one line, and the session ends (the caller).
     int at = 0;
-    if (e.FindLevel(FourCC("XMLh"), 2, 0, 0, &at)) {
+    if (e.FindLevel(XMLErrors::kClass, XMLErrors::kDocument, 0, 0, &at)) {
       ConnectionAdmission::LogRefusal(mIndexer->GetLog(),
                                    "refusing a document from client %s (%d): %s\n",
                                    PeerAddress().c_str(), int(e.GetLevel(at).when),

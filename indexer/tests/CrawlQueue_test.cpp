@@ -17,6 +17,8 @@
 #include "lexon/Quorval.h"
 #include "quorvalopen/XMLHelper.h"
 #include "testsupport/TempFolder.h"
+#include "toolbelt/ErrorClasses.h"
+#include "bedrock/LogOptions.h"
 
 using testsupport::ReadWholeFile;
 using testsupport::TempFolder;
@@ -91,7 +93,7 @@ struct QueueIndexer {
 
   QueueIndexer() {
     log.OpenLogFile(CFileSpec(folder.Join("indexer.log")));
-    log.SetOptions(0xC5);
+    log.SetOptions(LogOptions::kStartupOptions);
     bench.OpenLogFile(CFileSpec(folder.Join("bench.log")));
     indexer.SetLogForTest(&log);
     indexer.SetBenchLogForTest(&bench);
@@ -505,7 +507,7 @@ TEST_P(CrawlQueueCrawlerStart, FailedStartKeepsTheSessionAndRetriesLater) {
   if (GetParam().throws) {
     q.indexer.SetCrawlerStarterForTest([&q]() -> bool {
       ++q.crawlerStarts;
-      if (!q.crawlerStarts_ok) throw HierarchicalException(FourCC("Indx"), 7, 1, 0);
+      if (!q.crawlerStarts_ok) throw HierarchicalException(IndexerErrors::kClass, 7, 1, 0);
       return true;
     });
   }

@@ -31,6 +31,8 @@
 #include "bedrock/StMutexLocker.h"
 #include "quorvalopen/XMLHelper.h"
 #include "testsupport/TempFolder.h"
+#include "toolbelt/ErrorClasses.h"
+#include "bedrock/LogOptions.h"
 
 using testsupport::TempFolder;
 
@@ -89,7 +91,7 @@ struct LinkFixture {
                                         std::vector<std::string>{params, folder.Join("results")});
     indexer->ReadParams();
     log.OpenLogFile(CFileSpec(logPath), 1 << 20);
-    log.SetOptions(0xC5);
+    log.SetOptions(LogOptions::kStartupOptions);
     indexer->SetLogForTest(&log);
   }
   ~LinkFixture() {
@@ -219,7 +221,7 @@ TEST_P(HandshakeTest, AnswerAndVersionDecide) {
     f.indexer->StartCrawlerAndCrawlerThreads();
     FAIL() << "accepted";
   } catch (const HierarchicalException& e) {
-    EXPECT_EQ(e.First().classCode, FourCC("Indx"));
+    EXPECT_EQ(e.First().classCode, IndexerErrors::kClass);
     EXPECT_EQ(e.First().what, c.refusedWhat);
     EXPECT_EQ(e.First().when, 3);
   }
@@ -256,7 +258,7 @@ TEST(CrawlerLaunchTest, CrawlerDyingBeforeItsPortIsSeenAtOnce) {
     const long long seen = std::chrono::duration_cast<std::chrono::microseconds>(
                                std::chrono::system_clock::now().time_since_epoch())
                                .count();
-    EXPECT_EQ(e.First().classCode, FourCC("Indx"));
+    EXPECT_EQ(e.First().classCode, IndexerErrors::kClass);
     EXPECT_EQ(e.First().what, 5);
     EXPECT_EQ(e.First().when, 3);
     const long long died = std::atoll(ReadAll(record + ".died").c_str());
@@ -279,7 +281,7 @@ TEST(CrawlerLaunchTest, CrawlerNeverWritingItsPortFailsWithinTheBound) {
     f.indexer->StartCrawlerAndCrawlerThreads();
     FAIL() << "started";
   } catch (const HierarchicalException& e) {
-    EXPECT_EQ(e.First().classCode, FourCC("Indx"));
+    EXPECT_EQ(e.First().classCode, IndexerErrors::kClass);
     EXPECT_EQ(e.First().what, 5);
     EXPECT_EQ(e.First().when, 3);
   }
@@ -423,7 +425,7 @@ TEST(CrawlerLinkTest, ReceiverGivesUpAfterAFewFailuresInARowInsteadOfFlooding) {
   while (f.indexer->ExceptionPipe().TimedGet(&exception, 0)) {
     auto* hierarchical = dynamic_cast<HierarchicalException*>(exception);
     ASSERT_NE(hierarchical, nullptr);
-    EXPECT_TRUE(hierarchical->FindLevel(FourCC("CRRe"), 100, 1));
+    EXPECT_TRUE(hierarchical->FindLevel(ThreadReportErrors::kCrawlerResultReceiver, 100, 1));
     delete exception;
     ++reported;
   }

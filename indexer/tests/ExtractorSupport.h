@@ -23,6 +23,7 @@
 #include "bedrock/CThread.h"
 #include "quorvalopen/XMLHelper.h"
 #include "testsupport/TempFolder.h"
+#include "bedrock/LogOptions.h"
 
 namespace extractortest {
 
@@ -66,7 +67,7 @@ struct ExtractorFixture {
                                         std::vector<std::string>{params, folder.Join("results")});
     indexer->ReadParams();
     log.OpenLogFile(CFileSpec(logPath), 1 << 20);
-    log.SetOptions(0xC5);
+    log.SetOptions(LogOptions::kStartupOptions);
     indexer->SetLogForTest(&log);
     indexer->PrepareExtractors();
   }

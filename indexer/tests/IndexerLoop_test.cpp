@@ -14,6 +14,7 @@
 #include "bedrock/CFileSpec.h"
 #include "bedrock/CLogFile.h"
 #include "testsupport/TempFolder.h"
+#include "toolbelt/ErrorClasses.h"
 
 using testsupport::ReadWholeFile;
 using testsupport::TempFolder;
@@ -90,7 +91,7 @@ TEST(ActionOrderTest, ExceptionActionsGoOnToTheNextAction) {
   LoggedIndexer fixture;
   IndexerAction::Action caught;
   caught.kind = IndexerAction::kExceptionCaught;
-  caught.exception = new HierarchicalException(FourCC("CRRe"), 100, 1, 0, "receiver");
+  caught.exception = new HierarchicalException(ThreadReportErrors::kCrawlerResultReceiver, 100, 1, 0, "receiver");
   fixture.indexer.PutAction(caught);
   fixture.indexer.PutAction(MakeAction(IndexerAction::kActionAdminCommand, 0, "Quit"));
   int64_t duration = 0;
@@ -106,7 +107,7 @@ TEST(ExceptionPipeTest, TwentyOneInOneSecondLogTwentyAndStop) {
   LoggedIndexer fixture;
   fixture.indexer.SetCurrentTimeForTest([] { return int64_t(1'700'000'000); });
   for (int i = 0; i < 21; ++i) {
-    fixture.indexer.PutException(new HierarchicalException(FourCC("ExtT"), 2, 2, i, "helper"));
+    fixture.indexer.PutException(new HierarchicalException(ExtractorThreadErrors::kClass, 2, 2, i, "helper"));
   }
   fixture.indexer.LogExceptionPipe();
   const std::string log = fixture.Log();

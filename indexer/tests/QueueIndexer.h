@@ -18,6 +18,7 @@
 #include "lexon/Quorval.h"
 #include "quorvalopen/XMLHelper.h"
 #include "testsupport/TempFolder.h"
+#include "bedrock/LogOptions.h"
 
 namespace queuetest {
 
@@ -40,7 +41,7 @@ struct QueueIndexer {
 
   QueueIndexer() {
     log.OpenLogFile(CFileSpec(folder.Join("indexer.log")));
-    log.SetOptions(0x04 | 0x20 | 0x40 | 0x80);
+    log.SetOptions(LogOptions::kExtractionLines | LogOptions::kFileLines | LogOptions::kPhaseLines | LogOptions::kIncidentLines);
     indexer.SetLogForTest(&log);
     indexer.SetIndexPathForTest(folder.Join("Queue.qvindex"));
     indexer.SetQVDefFoldersForTest({});
