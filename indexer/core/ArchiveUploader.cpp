@@ -137,7 +137,7 @@ void ArchiveUploader::Send(const std::string& name, int32_t status, int32_t erro
   action.bytesDone = done;
   action.bytesTotal = total;
   try {
-    mActionPipe->Put(action);
+    mActionPipe->Put(std::move(action));
   } catch (...) {
     // The indexer is shutting down: nobody is left to tell.
   }

@@ -87,7 +87,7 @@ void ScriptRunner::SendStatus(int32_t status, int32_t errorKind) {
   action.status = status;
   action.errorKind = errorKind;
   try {
-    mRequest.actionPipe->Put(action);
+    mRequest.actionPipe->Put(std::move(action));
   } catch (...) {
   }
 }

@@ -75,7 +75,7 @@ public:
 
   // ---- action pipe and main loop (IndexerLoop.cpp) ----
   // Any thread. The pipe takes a copy; the tree and exception then belong to the indexer.
-  void PutAction(const IndexerAction::Action& action) { mActionPipe.Put(action); }
+  void PutAction(IndexerAction::Action&& action) { mActionPipe.Put(std::move(action)); }
   // Any thread. The indexer thread owns the exception once it is put.
   void PutException(std::exception* exception) { mExceptionPipe.Put(exception); }
 

@@ -69,17 +69,16 @@ void Indexer::HandleNextActionByPriority(int64_t& duration, std::string& label) 
   label.clear();
   LogExceptionPipe();
 
-  auto queueAction = [this](const IndexerAction::Action& action) {
+  auto queueAction = [this](IndexerAction::Action&& action) {
     if (action.priority >= 0 && action.priority < IndexerAction::kPriorityCount) {
-      mPriorityQueues[size_t(action.priority)]->push_back(action);
+      mPriorityQueues[size_t(action.priority)]->push_back(std::move(action));
       return;
     }
-    // An action of an unknown priority is dropped unhandled; what it carries is freed.
-    if (action.tree) mxmlDelete(action.tree);
-    delete action.exception;
+    // An action of an unknown priority is dropped unhandled; what it carries goes with it.
+    IndexerAction::Action dropped(std::move(action));
   };
   IndexerAction::Action incoming;
-  while (mActionPipe.TimedGet(&incoming, 0)) queueAction(incoming);
+  while (mActionPipe.TimedGet(&incoming, 0)) queueAction(std::move(incoming));
 
   auto allEmpty = [this] {
     for (auto* queue : mPriorityQueues) {
@@ -100,13 +99,13 @@ void Indexer::HandleNextActionByPriority(int64_t& duration, std::string& label) 
     if (queueWake != 0 && (wakeTime == 0 || queueWake < wakeTime)) wakeTime = queueWake;
     if (wakeTime == 0) {
       mActionPipe.Get(&incoming);
-      queueAction(incoming);
+      queueAction(std::move(incoming));
     } else {
       const int64_t now = Now();
       const int64_t limit = std::min(wakeTime, now + kMaxWaitSeconds);
       if (limit <= now) return;  // the scheduled update is due
       if (!mActionPipe.TimedGet(&incoming, (limit - now) * 1000000)) return;
-      queueAction(incoming);
+      queueAction(std::move(incoming));
     }
   }
 
@@ -158,16 +157,7 @@ bool Indexer::ClientStillConnected(QuorvalCommandReceiver* client, uint64_t seri
 
 void Indexer::HandleAction(IndexerAction::Action& action, std::string& label, bool& goOn) {
   goOn = false;
-  struct Release {
-    IndexerAction::Action& action;
-    ~Release() {
-      if (action.tree) mxmlDelete(action.tree);
-      delete action.exception;
-      action.tree = nullptr;
-      action.exception = nullptr;
-    }
-  } release{action};
-
+  // The action owns its tree and exception: they go when the caller drops the handled action.
   if (mActionObserverForTest) mActionObserverForTest(action);
   // A client's command waits in the queue while its client may leave: its receiver is then
   // deleted (or its memory already belongs to a newer receiver). Such a command runs without
@@ -181,15 +171,15 @@ void Indexer::HandleAction(IndexerAction::Action& action, std::string& label, bo
   }
   switch (action.kind) {
     case IndexerAction::kActionAdminCommand:
-      label = "kActionAdminCommand " + ElementName(action.tree);
+      label = "kActionAdminCommand " + ElementName(action.tree.get());
       HandleAdmin(action, label, goOn);
       break;
     case IndexerAction::kActionQuery:
-      label = "kActionQuery " + ElementName(action.tree);
+      label = "kActionQuery " + ElementName(action.tree.get());
       HandleQuery(action, label, goOn);
       break;
     case IndexerAction::kActionCrawlerResult:
-      label = "kActionCrawlerResult " + ElementName(action.tree);
+      label = "kActionCrawlerResult " + ElementName(action.tree.get());
       HandleCrawlerResult(action, label);
       break;
     case IndexerAction::kActionCrawlerExited:
@@ -200,7 +190,7 @@ void Indexer::HandleAction(IndexerAction::Action& action, std::string& label, bo
     case IndexerAction::kExceptionCaught:
       goOn = true;
       label = "kExceptionCaught";
-      if (auto* hierarchical = dynamic_cast<HierarchicalException*>(action.exception)) {
+      if (auto* hierarchical = dynamic_cast<HierarchicalException*>(action.exception.get())) {
         LogException(*hierarchical, "IndexerAction::kExceptionCaught");
       } else {
         LogUnknownException("IndexerAction::kExceptionCaught");

@@ -53,9 +53,9 @@ void Indexer::Terminate() {
   }
   IndexerAction::Action quit;
   quit.kind = IndexerAction::kActionAdminCommand;
-  quit.tree = mxmlNewElement(MXML_NO_PARENT, "Quit");
+  quit.tree.reset(mxmlNewElement(MXML_NO_PARENT, "Quit"));
   quit.priority = 0;
-  mActionPipe.Put(quit);
+  mActionPipe.Put(std::move(quit));
 }
 
 void Indexer::Run() {

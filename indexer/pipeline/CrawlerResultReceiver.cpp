@@ -45,14 +45,9 @@ void CrawlerResultReceiver::ProcessXMLResult(mxml_node_t* root) {
       mxmlRemove(child);
       IndexerAction::Action action;
       action.kind = IndexerAction::kActionCrawlerResult;
-      action.tree = child;
+      action.tree.reset(child);
       action.priority = 2;
-      try {
-        mIndexer->PutAction(action);
-      } catch (...) {
-        mxmlDelete(child);
-        throw;
-      }
+      mIndexer->PutAction(std::move(action));  // a refused action frees its tree
     }
     child = next;
   }
@@ -111,9 +106,9 @@ void CrawlerResultReceiver::Run() {
       e.AddLevel(ThreadReportErrors::kCrawlerResultReceiver, ThreadReportErrors::kReported, ThreadReportErrors::kInRun, 0);
       IndexerAction::Action action;
       action.kind = IndexerAction::kExceptionCaught;
-      action.exception = new HierarchicalException(e);
+      action.exception.reset(new HierarchicalException(e));
       action.priority = 0;
-      mIndexer->PutAction(action);
+      mIndexer->PutAction(std::move(action));
     } catch (...) {
     }
   }
@@ -121,7 +116,7 @@ void CrawlerResultReceiver::Run() {
   exited.kind = IndexerAction::kActionCrawlerExited;
   exited.priority = 2;
   try {
-    mIndexer->PutAction(exited);
+    mIndexer->PutAction(std::move(exited));
   } catch (...) {
   }
 }

@@ -127,14 +127,13 @@ void ExtractorThread::PostResult(mxml_node_t* element, bool countsAsResult) {
   IndexerAction::Action action;
   action.kind = IndexerAction::kActionCrawlerResult;
   action.priority = 2;
-  action.tree = element;
+  action.tree.reset(element);
   if (countsAsResult) sUnprocessedExtractorResults.fetch_add(1);
   try {
-    mIndexer->PutAction(action);
+    mIndexer->PutAction(std::move(action));
   } catch (...) {
     if (countsAsResult) sUnprocessedExtractorResults.fetch_sub(1);
-    mxmlDelete(element);
-    throw;
+    throw;  // the refused action has freed the element
   }
 }
 

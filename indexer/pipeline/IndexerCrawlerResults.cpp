@@ -20,7 +20,7 @@ std::string NameOf(mxml_node_t* element) {
 }  // namespace
 
 void Indexer::HandleCrawlerResult(IndexerAction::Action& action, std::string& label) {
-  mxml_node_t* element = action.tree;
+  mxml_node_t* element = action.tree.get();
   const std::string name = NameOf(element);
   label = "kActionCrawlerResult " + name;
   if (name == "FileReference") {

@@ -62,9 +62,9 @@ bool LocationChanged(const Indexer::IndexedLocation& before, const Indexer::Inde
 
 void Indexer::HandleAdmin(IndexerAction::Action& action, std::string& label, bool& goOn) {
   goOn = true;
-  const std::string name = ElementName(action.tree);
+  const std::string name = ElementName(action.tree.get());
   label = "kActionAdminCommand " + name;
-  mxml_node_t* command = action.tree;
+  mxml_node_t* command = action.tree.get();
   if (!command) return;
 
   int32_t tag = 0;

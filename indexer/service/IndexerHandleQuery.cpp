@@ -52,13 +52,13 @@ int32_t Indexer::LoginType() {
 
 void Indexer::HandleQuery(IndexerAction::Action& action, std::string& label, bool& goOn) {
   goOn = false;
-  const char* nameText = action.tree ? mxmlGetElement(action.tree) : nullptr;
+  const char* nameText = action.tree ? mxmlGetElement(action.tree.get()) : nullptr;
   const std::string name = nameText ? nameText : "";
   label = "kActionQuery " + name;
   auto* client = static_cast<QuorvalCommandReceiver*>(action.sender);
   if (!action.tree || !client) return;
   int32_t tag = 0;
-  XMLHelper::GetInt(action.tree, QP::tag, tag);
+  XMLHelper::GetInt(action.tree.get(), QP::tag, tag);
   if (name == "GetIndexInfo") {
     goOn = true;
     GetIndexInfo(tag, client);
@@ -79,22 +79,22 @@ void Indexer::HandleQuery(IndexerAction::Action& action, std::string& label, boo
   if (name == "Search") {
     std::vector<Query> queries;
     std::vector<Filter> filters;
-    IndexerQueryTerms::GetQuery(action.tree, queries);
-    IndexerQueryTerms::GetFilter(action.tree, filters);
+    IndexerQueryTerms::GetQuery(action.tree.get(), queries);
+    IndexerQueryTerms::GetFilter(action.tree.get(), filters);
     if (queries.empty()) return;  // nothing to look for: no reply
     std::string filterByPath;
     int32_t maxResults = 0;
     bool orOperator = false;
     double timeout = 0;
-    XMLHelper::GetString(action.tree, "FilterByPath", filterByPath);
-    XMLHelper::GetInt(action.tree, "MaxResults", maxResults);
-    XMLHelper::GetBool(action.tree, "OrOperator", orOperator);
-    mSearchTimeout = XMLHelper::GetFloat(action.tree, "Timeout", timeout) ? float(timeout) : 0.0f;
+    XMLHelper::GetString(action.tree.get(), "FilterByPath", filterByPath);
+    XMLHelper::GetInt(action.tree.get(), "MaxResults", maxResults);
+    XMLHelper::GetBool(action.tree.get(), "OrOperator", orOperator);
+    mSearchTimeout = XMLHelper::GetFloat(action.tree.get(), "Timeout", timeout) ? float(timeout) : 0.0f;
     DoSearch(tag, queries, orOperator, filters, filterByPath, maxResults, client);
     return;
   }
   // The document, excerpt, content and suggestion commands: service/IndexerDocQueries.cpp.
-  HandleDocumentQuery(name, tag, action.tree, client);
+  HandleDocumentQuery(name, tag, action.tree.get(), client);
 }
 
 void Indexer::GetIndexInfo(int32_t tag, QuorvalCommandReceiver* client) {
@@ -146,10 +146,10 @@ void Indexer::Login(int32_t tag, IndexerAction::Action& action) {
 
   std::string user, proof, localKey;
   bool adminAsked = false;
-  XMLHelper::GetString(action.tree, "User", user);
-  XMLHelper::GetString(action.tree, "PasswordHash", proof);
-  XMLHelper::GetString(action.tree, "LocalLoginKey", localKey);
-  XMLHelper::GetBool(action.tree, "Admin", adminAsked);
+  XMLHelper::GetString(action.tree.get(), "User", user);
+  XMLHelper::GetString(action.tree.get(), "PasswordHash", proof);
+  XMLHelper::GetString(action.tree.get(), "LocalLoginKey", localKey);
+  XMLHelper::GetBool(action.tree.get(), "Admin", adminAsked);
   bool authenticated = false, isAdmin = false, allowed = false;
   mStarterSettings.VerifyLoginForSource(user, proof, client->ChallengeKey(), localKey,
                                         mLocalLoginKey, mIndexPath, client->PeerIsLocal(),

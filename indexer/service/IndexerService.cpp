@@ -62,10 +62,10 @@ void Indexer::HandleStarterSettingsChanged(std::string& label) {
 }
 
 void Indexer::AnswerUnhandledCommand(IndexerAction::Action& action, bool query) {
-  if (!action.sender || !action.tree) return;
-  const char* name = mxmlGetElement(action.tree);
+  if (!action.sender || !action.tree.get()) return;
+  const char* name = mxmlGetElement(action.tree.get());
   int32_t tag = 0;
-  const bool hasTag = XMLHelper::GetInt(action.tree, QP::tag, tag);
+  const bool hasTag = XMLHelper::GetInt(action.tree.get(), QP::tag, tag);
   mxml_node_t* reply = nullptr;
   if (query) {
     reply = mxmlNewElement(MXML_NO_PARENT, QP::quorvalQueryResult);
@@ -114,7 +114,7 @@ void Indexer::RemoveQuorvalCommandReceiver(QuorvalCommandReceiver* receiver) {
   action.kind = IndexerAction::kClientLeft;
   action.priority = 1;
   try {
-    mActionPipe.Put(action);
+    mActionPipe.Put(std::move(action));
   } catch (...) {
     // The indexer is stopping (its pipe was aborted): nothing left to decide.
   }

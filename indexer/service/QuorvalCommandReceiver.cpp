@@ -274,14 +274,9 @@ void QuorvalCommandReceiver::Queue(mxml_node_t* command, bool query) {
   action.kind = query ? IndexerAction::kActionQuery : IndexerAction::kActionAdminCommand;
   action.sender = this;
   action.senderSerial = mSerial;
-  action.tree = command;
+  action.tree.reset(command);
   action.priority = query ? 1 : 0;
-  try {
-    mActionPipe->Put(action);
-  } catch (...) {
-    mxmlDelete(command);
-    throw;
-  }
+  mActionPipe->Put(std::move(action));  // a refused action frees the command
 }
 
 void QuorvalCommandReceiver::ProcessXMLCommand(mxml_node_t* root) {

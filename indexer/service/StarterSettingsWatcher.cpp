@@ -82,7 +82,7 @@ void StarterSettingsWatcher::Run() {
       IndexerAction::Action action;
       action.kind = IndexerAction::kStarterSettingsFileChanged;
       action.priority = 1;
-      mIndexer->PutAction(action);
+      mIndexer->PutAction(std::move(action));
     } catch (...) {
       Report();
       CThread::Sleep(0.1);

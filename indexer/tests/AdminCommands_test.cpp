@@ -18,7 +18,7 @@ namespace {
 std::string Admin(QueueIndexer& q, mxml_node_t* command) {
   IndexerAction::Action action;
   action.kind = IndexerAction::kActionAdminCommand;
-  action.tree = command;
+  action.tree.reset(command);
   std::string label;
   bool goOn = false;
   q.indexer.HandleAction(action, label, goOn);

@@ -102,7 +102,7 @@ public:
         ++progress;
         continue;
       }
-      out = a;
+      out = std::move(a);
       return true;
     }
     return false;

@@ -107,7 +107,6 @@ struct LinkFixture {
     while (std::chrono::steady_clock::now() < end) {
       if (!indexer->ActionPipe().TimedGet(&action, 100000)) continue;
       if (action.kind == kind) return action;
-      if (action.tree) mxmlDelete(action.tree);
     }
     return std::nullopt;
   }
@@ -324,14 +323,12 @@ TEST(CrawlerLinkTest, EachStartCrawlingReachesTheRealCrawlerAndEndsWithCrawlingD
     auto action = f.NextAction(IndexerAction::kActionCrawlerResult);
     ASSERT_TRUE(action.has_value()) << "walk " << i;
     // The walked folder itself is reported first (the request reports every item).
-    if (ElementName(action->tree) == "FileReference") {
-      mxmlDelete(action->tree);
+    if (ElementName(action->tree.get()) == "FileReference") {
       action = f.NextAction(IndexerAction::kActionCrawlerResult);
       ASSERT_TRUE(action.has_value()) << "walk " << i;
     }
-    EXPECT_EQ(ElementName(action->tree), "CrawlingDone");
-    EXPECT_EQ(mxmlGetParent(action->tree), nullptr);  // detached from its document
-    mxmlDelete(action->tree);
+    EXPECT_EQ(ElementName(action->tree.get()), "CrawlingDone");
+    EXPECT_EQ(mxmlGetParent(action->tree.get()), nullptr);  // detached from its document
   }
 }
 
@@ -388,8 +385,7 @@ TEST(CrawlerLinkTest, ReceiverSplitsCrawlerResultsAndIgnoresOtherRoots) {
       continue;
     }
     ASSERT_EQ(action.kind, IndexerAction::kActionCrawlerResult);
-    names.push_back(ElementName(action.tree) + " " + ChildText(action.tree, "Path"));
-    mxmlDelete(action.tree);
+    names.push_back(ElementName(action.tree.get()) + " " + ChildText(action.tree.get(), "Path"));
   }
   EXPECT_EQ(exited, 1);
   EXPECT_EQ(names, (std::vector<std::string>{"FileReference /one", "PrivilegeError /two",
@@ -520,13 +516,11 @@ TEST(CrawlerExitTest, KilledCrawlerIsRelaunchedAndGreeted) {
   auto action = f.NextAction(IndexerAction::kActionCrawlerResult);
   ASSERT_TRUE(action.has_value());
   // The walked folder itself is reported first (the request reports every item).
-  if (ElementName(action->tree) == "FileReference") {
-    mxmlDelete(action->tree);
+  if (ElementName(action->tree.get()) == "FileReference") {
     action = f.NextAction(IndexerAction::kActionCrawlerResult);
     ASSERT_TRUE(action.has_value());
   }
-  EXPECT_EQ(ElementName(action->tree), "CrawlingDone");
-  mxmlDelete(action->tree);
+  EXPECT_EQ(ElementName(action->tree.get()), "CrawlingDone");
 }
 
 TEST(CrawlerExitTest, CrawlerThatCannotBeRelaunchedStopsTheIndexer) {

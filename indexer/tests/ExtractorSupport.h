@@ -89,15 +89,13 @@ struct ExtractorFixture {
     IndexerAction::Action action;
     while (std::chrono::steady_clock::now() < end) {
       if (!indexer->ActionPipe().TimedGet(&action, 100000)) continue;
-      if (action.kind == IndexerAction::kActionCrawlerResult) return Tree(action.tree);
-      if (action.tree) mxmlDelete(action.tree);
+      if (action.kind == IndexerAction::kActionCrawlerResult) return Tree(action.tree.release());
     }
     return nullptr;
   }
   void DropActions() {
     IndexerAction::Action action;
     while (indexer->ActionPipe().TimedGet(&action, 0)) {
-      if (action.tree) mxmlDelete(action.tree);
     }
   }
 

@@ -129,7 +129,7 @@ TEST(FileContent, AResultNobodyQueuedIsTheLateReplyOfTheClientWaitingForIt) {
   XMLHelper::AddString(e, "Title", u"Late");
   IndexerAction::Action action;
   action.kind = IndexerAction::kActionCrawlerResult;
-  action.tree = e;
+  action.tree.reset(e);
   std::string label;
   bool goOn = false;
   service.indexer.HandleAction(action, label, goOn);

@@ -25,7 +25,7 @@ IndexerAction::Action MakeAction(int32_t kind, int32_t priority, const char* ele
   IndexerAction::Action action;
   action.kind = kind;
   action.priority = priority;
-  action.tree = mxmlNewElement(MXML_NO_PARENT, element);
+  action.tree.reset(mxmlNewElement(MXML_NO_PARENT, element));
   return action;
 }
 
@@ -50,7 +50,7 @@ TEST(ActionOrderTest, AdminThenQueryRunBeforeTheNextCrawlerResult) {
   std::vector<std::string> handled;
   bool injected = false;
   indexer.SetActionObserverForTest([&](const IndexerAction::Action& action) {
-    handled.push_back(mxmlGetElement(action.tree));
+    handled.push_back(mxmlGetElement(action.tree.get()));
     if (!injected) {  // arrive while the first crawler result is being handled
       injected = true;
       indexer.PutAction(MakeAction(IndexerAction::kActionQuery, 1, "Search"));
@@ -91,8 +91,8 @@ TEST(ActionOrderTest, ExceptionActionsGoOnToTheNextAction) {
   LoggedIndexer fixture;
   IndexerAction::Action caught;
   caught.kind = IndexerAction::kExceptionCaught;
-  caught.exception = new HierarchicalException(ThreadReportErrors::kCrawlerResultReceiver, 100, 1, 0, "receiver");
-  fixture.indexer.PutAction(caught);
+  caught.exception.reset(new HierarchicalException(ThreadReportErrors::kCrawlerResultReceiver, 100, 1, 0, "receiver"));
+  fixture.indexer.PutAction(std::move(caught));
   fixture.indexer.PutAction(MakeAction(IndexerAction::kActionAdminCommand, 0, "Quit"));
   int64_t duration = 0;
   std::string label;
@@ -156,7 +156,7 @@ TEST(ArchiveMessageTest, StatusesAreLoggedAndKept) {
     message.errorDescription = "refused";
     message.bytesDone = 250;
     message.bytesTotal = 1000;
-    fixture.indexer.PutAction(message);
+    fixture.indexer.PutAction(std::move(message));
     int64_t duration = 0;
     std::string label;
     fixture.indexer.HandleNextActionByPriority(duration, label);

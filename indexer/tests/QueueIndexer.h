@@ -90,7 +90,7 @@ struct QueueIndexer {
   std::string Result(mxml_node_t* element) {
     IndexerAction::Action action;
     action.kind = IndexerAction::kActionCrawlerResult;
-    action.tree = element;
+    action.tree.reset(element);
     std::string label;
     bool goOn = false;
     indexer.HandleAction(action, label, goOn);

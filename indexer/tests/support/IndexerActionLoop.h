@@ -36,8 +36,8 @@ public:
     IndexerAction::Action wake;
     wake.kind = IndexerAction::kActionQuery;
     wake.priority = 2;
-    wake.tree = mxmlNewElement(MXML_NO_PARENT, "LoopStop");
-    mIndexer.PutAction(wake);
+    wake.tree.reset(mxmlNewElement(MXML_NO_PARENT, "LoopStop"));
+    mIndexer.PutAction(std::move(wake));
     mThread.join();
   }
 

@@ -92,7 +92,7 @@ struct QuorvalTestService {
     std::vector<std::string> seen;
     bool done = false;
     indexer.SetActionObserverForTest([&](const IndexerAction::Action& action) {
-      const char* name = action.tree ? mxmlGetElement(action.tree) : "";
+      const char* name = action.tree ? mxmlGetElement(action.tree.get()) : "";
       if (std::string(name) == "DrainSentinel") {
         done = true;
         return;
@@ -102,8 +102,8 @@ struct QuorvalTestService {
     IndexerAction::Action sentinel;
     sentinel.kind = IndexerAction::kActionQuery;
     sentinel.priority = 2;  // behind every query and admin command
-    sentinel.tree = mxmlNewElement(MXML_NO_PARENT, "DrainSentinel");
-    indexer.PutAction(sentinel);
+    sentinel.tree.reset(mxmlNewElement(MXML_NO_PARENT, "DrainSentinel"));
+    indexer.PutAction(std::move(sentinel));
     while (!done) {
       int64_t duration = 0;
       std::string label;
