@@ -45,12 +45,7 @@ void CrawlerCommandReceiver::ProcessXMLCommand(mxml_node_t* root, CPipe<Command>
     mxml_node_t* next = mxmlGetNextSibling(child);
     if (mxmlGetType(child) == MXML_ELEMENT) {
       mxmlRemove(child);
-      try {
-        commandPipe.Put(Command{Command::kProtocolCommand, child});
-      } catch (...) {
-        mxmlDelete(child);
-        throw;
-      }
+      commandPipe.Put(Command{Command::kProtocolCommand, XMLTree(child)});
     }
     child = next;
   }

@@ -160,14 +160,13 @@ const std::vector<std::string>& Crawler::SkipPaths8(
 
 std::string& Crawler::PendingText() {
   if (!mPendingResults) {
-    mxml_node_t* root = mxmlNewElement(MXML_NO_PARENT, CrawlerProtocol::crawlerResult);
-    mxml_node_t* raw = root ? XMLHelper::AddRawXML(root) : nullptr;
+    XMLTree root(mxmlNewElement(MXML_NO_PARENT, CrawlerProtocol::crawlerResult));
+    mxml_node_t* raw = root ? XMLHelper::AddRawXML(root.get()) : nullptr;
     if (!raw) {
-      if (root) mxmlDelete(root);
       throw HierarchicalException(CrawlerErrors::kClass, CrawlerErrors::kAdded, CrawlerErrors::kOutOfMemory,
                                   0, "out of memory");
     }
-    mPendingResults = root;
+    mPendingResults = std::move(root);
     mPendingText = XMLHelper::RawXMLText(raw);
     mPendingText->reserve(kBatchResults * 400);
     mPendingCount = 0;
@@ -185,7 +184,7 @@ void Crawler::ResultWritten() {
 }
 
 void Crawler::FlushResults() {
-  XMLTree root(std::exchange(mPendingResults, nullptr));
+  XMLTree root(std::move(mPendingResults));
   if (!root) return;
   mPendingText = nullptr;
   mPendingCount = 0;

@@ -8,6 +8,7 @@
 
 #include "DocumentFields.h"
 #include "toolbelt/ErrorClasses.h"
+#include "quorvalopen/XMLTree.h"
 
 namespace {
 
@@ -126,8 +127,8 @@ void Load(const std::string& xml, const std::string& part, mxml_sax_cb_t callbac
   const size_t start = xml.find('<');
   if (start == std::string::npos) return;
   mxmlSetErrorCallback(QuietErrors);
-  mxml_node_t* left = mxmlSAXLoadString(MXML_NO_PARENT, xml.c_str() + start, OpaqueValues, callback, data);
-  if (left) mxmlDelete(left);
+  // What the callback left in the tree goes with it.
+  XMLTree left(mxmlSAXLoadString(MXML_NO_PARENT, xml.c_str() + start, OpaqueValues, callback, data));
 }
 
 struct ValueCollector {
