@@ -127,7 +127,7 @@ int32_t ArchiveUploader::ErrorKind(int code) {
 void ArchiveUploader::Send(const std::string& name, int32_t status, int32_t errorKind,
                            int32_t curlCode, int64_t done, int64_t total) {
   IndexerAction::Action action;
-  action.kind = IndexerAction::kArchiveUploaderMessage;
+  action.kind = IndexerAction::Kind::kArchiveUploaderMessage;
   action.priority = 0;
   action.name = name;
   action.status = status;

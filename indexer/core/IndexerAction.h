@@ -17,7 +17,8 @@
 namespace IndexerAction {
 
 // The kinds of action, with the priority at which their senders put them.
-enum Kind : int32_t {
+// The numbers are those of the log lines that name an action.
+enum class Kind : int32_t {
   kActionAdminCommand = 0,             // priority 0; sender: a command receiver, or SIGTERM
   kActionQuery = 1,                    // priority 1; sender: a command receiver
   kActionCrawlerResult = 2000,         // priority 2; crawler result receiver, extractor threads
@@ -32,7 +33,7 @@ enum Kind : int32_t {
 constexpr int32_t kPriorityCount = 3;
 
 struct Action {
-  int32_t kind = 0;
+  Kind kind = Kind::kActionAdminCommand;
   void* sender = nullptr;               // kinds 0 and 1: the client's command receiver
   XMLTree tree;                         // removed from its document by the sender
   std::unique_ptr<std::exception> exception;  // kind 3002

@@ -82,7 +82,7 @@ void ScriptRunner::AbortAll() {
 void ScriptRunner::SendStatus(int32_t status, int32_t errorKind) {
   if (!mRequest.actionPipe) return;
   IndexerAction::Action action;
-  action.kind = IndexerAction::kArchiveUploaderMessage;
+  action.kind = IndexerAction::Kind::kArchiveUploaderMessage;
   action.priority = 0;
   action.status = status;
   action.errorKind = errorKind;

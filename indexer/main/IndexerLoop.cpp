@@ -120,7 +120,7 @@ void Indexer::HandleNextActionByPriority(int64_t& duration, std::string& label) 
     if (!queue) return;
     const int64_t start = Now();
     bool goOn = false;
-    mLastActionWasQuery = queue->front().kind == IndexerAction::kActionQuery;
+    mLastActionWasQuery = queue->front().kind == IndexerAction::Kind::kActionQuery;
     try {
       HandleAction(queue->front(), label, goOn);
     } catch (const HierarchicalException& e) {
@@ -163,46 +163,46 @@ void Indexer::HandleAction(IndexerAction::Action& action, std::string& label, bo
   // deleted (or its memory already belongs to a newer receiver). Such a command runs without
   // a client (a query does nothing, an admin command still does its work: the "Quit" of a
   // leaving administrator above all), and nothing touches the receiver or answers another.
-  if ((action.kind == IndexerAction::kActionAdminCommand ||
-       action.kind == IndexerAction::kActionQuery) &&
+  if ((action.kind == IndexerAction::Kind::kActionAdminCommand ||
+       action.kind == IndexerAction::Kind::kActionQuery) &&
       action.sender && action.senderSerial != 0 &&
       !ClientStillConnected(static_cast<QuorvalCommandReceiver*>(action.sender), action.senderSerial)) {
     action.sender = nullptr;
   }
   switch (action.kind) {
-    case IndexerAction::kActionAdminCommand:
+    case IndexerAction::Kind::kActionAdminCommand:
       label = "kActionAdminCommand " + ElementName(action.tree.get());
       HandleAdmin(action, label, goOn);
       break;
-    case IndexerAction::kActionQuery:
+    case IndexerAction::Kind::kActionQuery:
       label = "kActionQuery " + ElementName(action.tree.get());
       HandleQuery(action, label, goOn);
       break;
-    case IndexerAction::kActionCrawlerResult:
+    case IndexerAction::Kind::kActionCrawlerResult:
       label = "kActionCrawlerResult " + ElementName(action.tree.get());
       HandleCrawlerResult(action, label);
       break;
-    case IndexerAction::kActionCrawlerExited:
+    case IndexerAction::Kind::kActionCrawlerExited:
       goOn = true;
       label = "kActionCrawlerExited";
       HandleCrawlerExited();  // crawler link: pipeline/IndexerCrawlerExit.cpp
       break;
-    case IndexerAction::kExceptionCaught:
+    case IndexerAction::Kind::kExceptionCaught:
       goOn = true;
       label = "kExceptionCaught";
       if (auto* hierarchical = dynamic_cast<HierarchicalException*>(action.exception.get())) {
-        LogException(*hierarchical, "IndexerAction::kExceptionCaught");
+        LogException(*hierarchical, "IndexerAction::Kind::kExceptionCaught");
       } else {
-        LogUnknownException("IndexerAction::kExceptionCaught");
+        LogUnknownException("IndexerAction::Kind::kExceptionCaught");
       }
       break;
-    case IndexerAction::kStarterSettingsFileChanged:
+    case IndexerAction::Kind::kStarterSettingsFileChanged:
       HandleStarterSettingsChanged(label);  // query service
       break;
-    case IndexerAction::kArchiveUploaderMessage:
+    case IndexerAction::Kind::kArchiveUploaderMessage:
       HandleArchiveUploaderMessage(action, label);
       break;
-    case IndexerAction::kClientLeft:
+    case IndexerAction::Kind::kClientLeft:
       // The last client of an indexer started to update at launch may have been all that
       // kept it running.
       goOn = true;

@@ -52,7 +52,7 @@ void Indexer::Terminate() {
     log->TimedLog("SIGTERM (pid=%d)\n", int(CProcessServices::GetProcessServices().GetPID()));
   }
   IndexerAction::Action quit;
-  quit.kind = IndexerAction::kActionAdminCommand;
+  quit.kind = IndexerAction::Kind::kActionAdminCommand;
   quit.tree.reset(mxmlNewElement(MXML_NO_PARENT, "Quit"));
   quit.priority = 0;
   mActionPipe.Put(std::move(quit));

@@ -44,7 +44,7 @@ void CrawlerResultReceiver::ProcessXMLResult(mxml_node_t* root) {
     if (mxmlGetType(child) == MXML_ELEMENT) {
       mxmlRemove(child);
       IndexerAction::Action action;
-      action.kind = IndexerAction::kActionCrawlerResult;
+      action.kind = IndexerAction::Kind::kActionCrawlerResult;
       action.tree.reset(child);
       action.priority = 2;
       mIndexer->PutAction(std::move(action));  // a refused action frees its tree
@@ -105,7 +105,7 @@ void CrawlerResultReceiver::Run() {
       HierarchicalException e = HierarchicalException::FromCurrentException();
       e.AddLevel(ThreadReportErrors::kCrawlerResultReceiver, ThreadReportErrors::kReported, ThreadReportErrors::kInRun, 0);
       IndexerAction::Action action;
-      action.kind = IndexerAction::kExceptionCaught;
+      action.kind = IndexerAction::Kind::kExceptionCaught;
       action.exception.reset(new HierarchicalException(e));
       action.priority = 0;
       mIndexer->PutAction(std::move(action));
@@ -113,7 +113,7 @@ void CrawlerResultReceiver::Run() {
     }
   }
   IndexerAction::Action exited;
-  exited.kind = IndexerAction::kActionCrawlerExited;
+  exited.kind = IndexerAction::Kind::kActionCrawlerExited;
   exited.priority = 2;
   try {
     mIndexer->PutAction(std::move(exited));

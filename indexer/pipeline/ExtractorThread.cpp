@@ -125,7 +125,7 @@ void ExtractorThread::ReportException(const HierarchicalException& e) {
 
 void ExtractorThread::PostResult(mxml_node_t* element, bool countsAsResult) {
   IndexerAction::Action action;
-  action.kind = IndexerAction::kActionCrawlerResult;
+  action.kind = IndexerAction::Kind::kActionCrawlerResult;
   action.priority = 2;
   action.tree.reset(element);
   if (countsAsResult) sUnprocessedExtractorResults.fetch_add(1);

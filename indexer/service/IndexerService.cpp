@@ -111,7 +111,7 @@ void Indexer::RemoveQuorvalCommandReceiver(QuorvalCommandReceiver* receiver) {
   // indexer thread: it runs there, on an action.
   if (!list.empty() || !mUpdateAtLaunch) return;
   IndexerAction::Action action;
-  action.kind = IndexerAction::kClientLeft;
+  action.kind = IndexerAction::Kind::kClientLeft;
   action.priority = 1;
   try {
     mActionPipe.Put(std::move(action));

@@ -271,7 +271,7 @@ void QuorvalCommandReceiver::PutReply(mxml_node_t* reply) {
 void QuorvalCommandReceiver::Queue(mxml_node_t* command, bool query) {
   mxmlRemove(command);
   IndexerAction::Action action;
-  action.kind = query ? IndexerAction::kActionQuery : IndexerAction::kActionAdminCommand;
+  action.kind = query ? IndexerAction::Kind::kActionQuery : IndexerAction::Kind::kActionAdminCommand;
   action.sender = this;
   action.senderSerial = mSerial;
   action.tree.reset(command);

@@ -80,7 +80,7 @@ void StarterSettingsWatcher::Run() {
         if (read(fd, drain, sizeof drain) <= 0) break;
       }
       IndexerAction::Action action;
-      action.kind = IndexerAction::kStarterSettingsFileChanged;
+      action.kind = IndexerAction::Kind::kStarterSettingsFileChanged;
       action.priority = 1;
       mIndexer->PutAction(std::move(action));
     } catch (...) {

@@ -101,7 +101,7 @@ struct LinkFixture {
   std::string Log() const { return ReadAll(logPath); }
 
   // Waits for the next action of `kind` (others are dropped); empty after `seconds`.
-  std::optional<IndexerAction::Action> NextAction(int32_t kind, double seconds = 20) {
+  std::optional<IndexerAction::Action> NextAction(IndexerAction::Kind kind, double seconds = 20) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     IndexerAction::Action action;
     while (std::chrono::steady_clock::now() < end) {
@@ -320,11 +320,11 @@ TEST(CrawlerLinkTest, EachStartCrawlingReachesTheRealCrawlerAndEndsWithCrawlingD
     f.indexer->CrawlerCommandPipe().Put({CrawlerCommandSender::kSend, StartCrawling(walk)});
   }
   for (int i = 0; i < 2; ++i) {
-    auto action = f.NextAction(IndexerAction::kActionCrawlerResult);
+    auto action = f.NextAction(IndexerAction::Kind::kActionCrawlerResult);
     ASSERT_TRUE(action.has_value()) << "walk " << i;
     // The walked folder itself is reported first (the request reports every item).
     if (ElementName(action->tree.get()) == "FileReference") {
-      action = f.NextAction(IndexerAction::kActionCrawlerResult);
+      action = f.NextAction(IndexerAction::Kind::kActionCrawlerResult);
       ASSERT_TRUE(action.has_value()) << "walk " << i;
     }
     EXPECT_EQ(ElementName(action->tree.get()), "CrawlingDone");
@@ -380,11 +380,11 @@ TEST(CrawlerLinkTest, ReceiverSplitsCrawlerResultsAndIgnoresOtherRoots) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (exited == 0 && std::chrono::steady_clock::now() < end) {
     if (!f.indexer->ActionPipe().TimedGet(&action, 100000)) continue;
-    if (action.kind == IndexerAction::kActionCrawlerExited) {
+    if (action.kind == IndexerAction::Kind::kActionCrawlerExited) {
       ++exited;
       continue;
     }
-    ASSERT_EQ(action.kind, IndexerAction::kActionCrawlerResult);
+    ASSERT_EQ(action.kind, IndexerAction::Kind::kActionCrawlerResult);
     names.push_back(ElementName(action.tree.get()) + " " + ChildText(action.tree.get(), "Path"));
   }
   EXPECT_EQ(exited, 1);
@@ -471,7 +471,7 @@ TEST(CrawlerLinkTest, SenderWrapsEachCommandAndEndsWhenThePipeIsAborted) {
 bool HandleUntilCrawlerExit(Indexer& indexer, double seconds = 30) {
   bool handled = false;
   indexer.SetActionObserverForTest([&](const IndexerAction::Action& action) {
-    if (action.kind == IndexerAction::kActionCrawlerExited) handled = true;
+    if (action.kind == IndexerAction::Kind::kActionCrawlerExited) handled = true;
   });
   const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   while (!handled && std::chrono::steady_clock::now() < end) {
@@ -490,7 +490,7 @@ TEST(CrawlerExitTest, KilledCrawlerIsRelaunchedAndGreeted) {
   ASSERT_TRUE(f.indexer->StartCrawlerAndCrawlerThreads());
   const int first = f.indexer->CrawlerPID();
   f.indexer->CrawlerCommandPipe().Put({CrawlerCommandSender::kSend, StartCrawling(walk)});
-  ASSERT_TRUE(f.NextAction(IndexerAction::kActionCrawlerResult).has_value());  // linked
+  ASSERT_TRUE(f.NextAction(IndexerAction::Kind::kActionCrawlerResult).has_value());  // linked
   const std::string resumeAt = walk + "/f42";
   f.indexer->SetLastContentPathForTest(resumeAt);
   ASSERT_EQ(::kill(first, SIGKILL), 0);
@@ -513,11 +513,11 @@ TEST(CrawlerExitTest, KilledCrawlerIsRelaunchedAndGreeted) {
 
   // The new link carries commands and results.
   f.indexer->CrawlerCommandPipe().Put({CrawlerCommandSender::kSend, StartCrawling(walk)});
-  auto action = f.NextAction(IndexerAction::kActionCrawlerResult);
+  auto action = f.NextAction(IndexerAction::Kind::kActionCrawlerResult);
   ASSERT_TRUE(action.has_value());
   // The walked folder itself is reported first (the request reports every item).
   if (ElementName(action->tree.get()) == "FileReference") {
-    action = f.NextAction(IndexerAction::kActionCrawlerResult);
+    action = f.NextAction(IndexerAction::Kind::kActionCrawlerResult);
     ASSERT_TRUE(action.has_value());
   }
   EXPECT_EQ(ElementName(action->tree.get()), "CrawlingDone");

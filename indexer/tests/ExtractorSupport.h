@@ -89,7 +89,7 @@ struct ExtractorFixture {
     IndexerAction::Action action;
     while (std::chrono::steady_clock::now() < end) {
       if (!indexer->ActionPipe().TimedGet(&action, 100000)) continue;
-      if (action.kind == IndexerAction::kActionCrawlerResult) return Tree(action.tree.release());
+      if (action.kind == IndexerAction::Kind::kActionCrawlerResult) return Tree(action.tree.release());
     }
     return nullptr;
   }

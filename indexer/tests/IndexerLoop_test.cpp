@@ -21,7 +21,7 @@ using testsupport::TempFolder;
 
 namespace {
 
-IndexerAction::Action MakeAction(int32_t kind, int32_t priority, const char* element) {
+IndexerAction::Action MakeAction(IndexerAction::Kind kind, int32_t priority, const char* element) {
   IndexerAction::Action action;
   action.kind = kind;
   action.priority = priority;
@@ -53,13 +53,13 @@ TEST(ActionOrderTest, AdminThenQueryRunBeforeTheNextCrawlerResult) {
     handled.push_back(mxmlGetElement(action.tree.get()));
     if (!injected) {  // arrive while the first crawler result is being handled
       injected = true;
-      indexer.PutAction(MakeAction(IndexerAction::kActionQuery, 1, "Search"));
-      indexer.PutAction(MakeAction(IndexerAction::kActionAdminCommand, 0, "GetSettingsNow"));
+      indexer.PutAction(MakeAction(IndexerAction::Kind::kActionQuery, 1, "Search"));
+      indexer.PutAction(MakeAction(IndexerAction::Kind::kActionAdminCommand, 0, "GetSettingsNow"));
     }
   });
-  indexer.PutAction(MakeAction(IndexerAction::kActionCrawlerResult, 2, "FileReference1"));
-  indexer.PutAction(MakeAction(IndexerAction::kActionCrawlerResult, 2, "FileReference2"));
-  indexer.PutAction(MakeAction(IndexerAction::kActionAdminCommand, 7, "Dropped"));
+  indexer.PutAction(MakeAction(IndexerAction::Kind::kActionCrawlerResult, 2, "FileReference1"));
+  indexer.PutAction(MakeAction(IndexerAction::Kind::kActionCrawlerResult, 2, "FileReference2"));
+  indexer.PutAction(MakeAction(IndexerAction::Kind::kActionAdminCommand, 7, "Dropped"));
 
   int64_t duration = 0;
   std::string label;
@@ -79,7 +79,7 @@ TEST(ActionOrderTest, AdminThenQueryRunBeforeTheNextCrawlerResult) {
 
 TEST(ActionOrderTest, QuitSetsTheQuitFlag) {
   LoggedIndexer fixture;
-  fixture.indexer.PutAction(MakeAction(IndexerAction::kActionAdminCommand, 0, "Quit"));
+  fixture.indexer.PutAction(MakeAction(IndexerAction::Kind::kActionAdminCommand, 0, "Quit"));
   int64_t duration = 0;
   std::string label;
   fixture.indexer.HandleNextActionByPriority(duration, label);
@@ -90,15 +90,15 @@ TEST(ActionOrderTest, QuitSetsTheQuitFlag) {
 TEST(ActionOrderTest, ExceptionActionsGoOnToTheNextAction) {
   LoggedIndexer fixture;
   IndexerAction::Action caught;
-  caught.kind = IndexerAction::kExceptionCaught;
+  caught.kind = IndexerAction::Kind::kExceptionCaught;
   caught.exception.reset(new HierarchicalException(ThreadReportErrors::kCrawlerResultReceiver, 100, 1, 0, "receiver"));
   fixture.indexer.PutAction(std::move(caught));
-  fixture.indexer.PutAction(MakeAction(IndexerAction::kActionAdminCommand, 0, "Quit"));
+  fixture.indexer.PutAction(MakeAction(IndexerAction::Kind::kActionAdminCommand, 0, "Quit"));
   int64_t duration = 0;
   std::string label;
   fixture.indexer.HandleNextActionByPriority(duration, label);  // both, in one call
   EXPECT_TRUE(fixture.indexer.QuitRequested());
-  EXPECT_NE(fixture.Log().find("### HIERARCHICAL EXCEPTION CAUGHT IndexerAction::kExceptionCaught "
+  EXPECT_NE(fixture.Log().find("### HIERARCHICAL EXCEPTION CAUGHT IndexerAction::Kind::kExceptionCaught "
                                "###\n    class=CRRe, what=100, when=1, err=0, name=receiver\n"),
             std::string::npos);
 }
@@ -148,7 +148,7 @@ TEST(ArchiveMessageTest, StatusesAreLoggedAndKept) {
   LoggedIndexer fixture;
   for (const auto& c : cases) {
     IndexerAction::Action message;
-    message.kind = IndexerAction::kArchiveUploaderMessage;
+    message.kind = IndexerAction::Kind::kArchiveUploaderMessage;
     message.name = "a.qvarchive";
     message.status = c.status;
     message.errorKind = 2;

@@ -234,7 +234,7 @@ TEST_P(PrivilegeErrors, AreRecordedOnceAndSystemTemporaryFoldersNever) {
   ::mkdir(indexer.IndexPath().c_str(), 0755);
   for (const char* path : c.paths) {
     IndexerAction::Action action;
-    action.kind = IndexerAction::kActionCrawlerResult;
+    action.kind = IndexerAction::Kind::kActionCrawlerResult;
     action.tree.reset(mxmlNewElement(MXML_NO_PARENT, "PrivilegeError"));
     if (path) XMLHelper::AddString(action.tree.get(), "Path", path);
     std::string label;

@@ -89,7 +89,7 @@ struct QueueIndexer {
   // Hands one result element to the action handler; returns the action's label.
   std::string Result(mxml_node_t* element) {
     IndexerAction::Action action;
-    action.kind = IndexerAction::kActionCrawlerResult;
+    action.kind = IndexerAction::Kind::kActionCrawlerResult;
     action.tree.reset(element);
     std::string label;
     bool goOn = false;

@@ -97,10 +97,10 @@ struct QuorvalTestService {
         done = true;
         return;
       }
-      seen.push_back(std::to_string(action.kind) + " " + name);
+      seen.push_back(std::to_string(int32_t(action.kind)) + " " + name);
     });
     IndexerAction::Action sentinel;
-    sentinel.kind = IndexerAction::kActionQuery;
+    sentinel.kind = IndexerAction::Kind::kActionQuery;
     sentinel.priority = 2;  // behind every query and admin command
     sentinel.tree.reset(mxmlNewElement(MXML_NO_PARENT, "DrainSentinel"));
     indexer.PutAction(std::move(sentinel));
