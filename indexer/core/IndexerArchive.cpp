@@ -54,7 +54,7 @@ ArchiveUploader* Indexer::GetArchiveUploader() {
 
 void Indexer::ArchiveAfterUpdate() {
   // The archive holds the update: it is made once the update's sessions are all done.
-  if (mCrawlerQueue.empty() && mStatusCode == 100) {
+  if (mCrawlerQueue.empty() && mStatusCode == QuorvalProtocol::StatusKind::kIdle) {
     HandleArchive();
   } else {
     Archiver().SetArchiveAfterUpdate(true);
@@ -62,7 +62,7 @@ void Indexer::ArchiveAfterUpdate() {
 }
 
 void Indexer::ArchiveIfUpdateDone() {
-  if (!mArchiver || mStatusCode != 100 || !mCrawlerQueue.empty()) return;
+  if (!mArchiver || mStatusCode != QuorvalProtocol::StatusKind::kIdle || !mCrawlerQueue.empty()) return;
   if (!mArchiver->TakeArchiveAfterUpdate()) return;
   try {
     HandleArchive();

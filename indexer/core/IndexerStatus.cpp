@@ -23,15 +23,15 @@ namespace {
 constexpr int64_t kProgressLineSeconds = 30;
 constexpr int64_t kHangSeconds = 10;
 
-const char* StatusWord(int32_t status) {
+const char* StatusWord(QP::StatusKind status) {
   switch (status) {
-    case QP::kStatusDisconnected: return "disconnected";
-    case QP::kStatusDiskFull: return "disk full";
-    case QP::kStatusIdle: return "idle";
-    case QP::kStatusCrawling: return "crawling";
-    case QP::kStatusIndexing: return "indexing";
-    case QP::kStatusUpdating: return "updating";
-    case QP::kStatusCommitting: return "committing";
+    case QP::StatusKind::kDisconnected: return "disconnected";
+    case QP::StatusKind::kDiskFull: return "disk full";
+    case QP::StatusKind::kIdle: return "idle";
+    case QP::StatusKind::kCrawling: return "crawling";
+    case QP::StatusKind::kIndexing: return "indexing";
+    case QP::StatusKind::kUpdating: return "updating";
+    case QP::StatusKind::kCommitting: return "committing";
     default: return "?";
   }
 }
@@ -45,9 +45,9 @@ const char* TaskWord(int32_t task) {
   }
 }
 
-bool Running(int32_t status) {
-  return status == QP::kStatusCrawling || status == QP::kStatusIndexing ||
-         status == QP::kStatusUpdating;
+bool Running(QP::StatusKind status) {
+  return status == QP::StatusKind::kCrawling || status == QP::StatusKind::kIndexing ||
+         status == QP::StatusKind::kUpdating;
 }
 
 int32_t KB(int64_t bytes) { return int32_t(bytes / 1024); }
@@ -67,15 +67,15 @@ int64_t Indexer::RemainingSeconds() const {
 
 mxml_node_t* Indexer::DoGetStatus(int32_t task) {
   mxml_node_t* tree = mxmlNewElement(MXML_NO_PARENT, QP::indexStatus);
-  XMLHelper::AddInt(tree, QP::statusStatus, mStatusCode);
+  XMLHelper::AddInt(tree, QP::statusStatus, int32_t(mStatusCode));
   XMLHelper::AddInt(tree, QP::statusTask, task);
   int64_t remaining = -1;
-  if (mStatusCode == QP::kStatusIndexing || mStatusCode == QP::kStatusUpdating) {
+  if (mStatusCode == QP::StatusKind::kIndexing || mStatusCode == QP::StatusKind::kUpdating) {
     XMLHelper::AddInt(tree, QP::statusItemsDone, int32_t(uint32_t(mItemsDone)));
     XMLHelper::AddInt(tree, QP::statusItemsTotal, int32_t(uint32_t(mItemsTotal)));
     remaining = RemainingSeconds();
     if (remaining >= 0) XMLHelper::AddInt(tree, QP::statusTimeRemaining, int32_t(remaining));
-  } else if (mStatusCode == QP::kStatusCrawling) {
+  } else if (mStatusCode == QP::StatusKind::kCrawling) {
     XMLHelper::AddInt(tree, QP::statusItemsDone, int32_t(uint32_t(mItemsDone)));
     XMLHelper::AddInt(tree, QP::statusItemsNextPhase, int32_t(uint32_t(mItemsNextPhase)));
   }
@@ -131,7 +131,7 @@ void Indexer::WriteProgressLine(int32_t task, int64_t remaining, const std::stri
   const bool changed = mStatusCode != mLastLoggedStatus || task != mLastLoggedTask;
   if (mNextProgressLogTime != 0 && now < mNextProgressLogTime) {
     if (!changed) return;
-  } else if (mStatusCode == QP::kStatusIdle && !changed) {
+  } else if (mStatusCode == QP::StatusKind::kIdle && !changed) {
     return;
   }
   mLastLoggedStatus = mStatusCode;
@@ -140,7 +140,7 @@ void Indexer::WriteProgressLine(int32_t task, int64_t remaining, const std::stri
   char detail[256] = "";
   const char* hang = "";
   const char* path = "";
-  if (mStatusCode == QP::kStatusIndexing || mStatusCode == QP::kStatusUpdating) {
+  if (mStatusCode == QP::StatusKind::kIndexing || mStatusCode == QP::StatusKind::kUpdating) {
     if (next != mLastProgressPath) {
       mLastProgressPath = next;
       mLastProgressPathTime = now;
@@ -149,7 +149,7 @@ void Indexer::WriteProgressLine(int32_t task, int64_t remaining, const std::stri
     path = mLastProgressPath.c_str();
     std::snprintf(detail, sizeof detail, ", %d of %d, remaining %ld s, ", int(mItemsDone),
                   int(mItemsTotal), long(remaining));
-  } else if (mStatusCode == QP::kStatusCrawling) {
+  } else if (mStatusCode == QP::StatusKind::kCrawling) {
     std::snprintf(detail, sizeof detail, ", count=%d", int(mItemsDone));
   }
   mLog->TimedLog("Progress: status=%s, task=%s%s%s%s\n", StatusWord(mStatusCode), TaskWord(task),
@@ -171,12 +171,12 @@ constexpr int64_t kBurstStatusMilliseconds = 250;
 
 void Indexer::PrepareGetStatus(int32_t task) {
   SetStatusNode(DoGetStatus(task));
-  mPublishedStatusCode = mStatusCode;
+  mPublishedStatusCode = int32_t(mStatusCode);
   mPublishedStatusAt = SteadyMilliseconds();
 }
 
 void Indexer::PrepareGetStatusIfDue() {
-  if (mStatusCode == mPublishedStatusCode &&
+  if (int32_t(mStatusCode) == mPublishedStatusCode &&
       SteadyMilliseconds() - mPublishedStatusAt < kBurstStatusMilliseconds) {
     return;
   }

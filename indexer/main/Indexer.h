@@ -34,6 +34,7 @@
 #include "StarterSettings.h"
 #include "bedrock/CMutex.h"
 #include "common/CPipe.h"
+#include "common/QuorvalProtocol.h"
 #include "quorvalopen/XMLNode.h"
 #include "toolbelt/HierarchicalException.h"
 
@@ -179,7 +180,7 @@ public:
   // When the queue needs a turn of the main loop without an action (a crawler start or a
   // free-space check waiting for its retry); 0 = none.
   int64_t CrawlQueueWakeTime();
-  int32_t StatusCode() const { return mStatusCode; }
+  QuorvalProtocol::StatusKind StatusCode() const { return mStatusCode; }
   bool AbortRequested() const { return mAbortRequested; }
   bool CrawlingPaused() const { return mCrawlingPaused; }
   void SetCrawlingPaused(bool paused) { mCrawlingPaused = paused; }
@@ -202,7 +203,7 @@ public:
   // test seams of the crawl queue
   // Borrows an open engine (the test keeps it and sets null before it goes).
   void SetEngineForTest(Quorval* engine) { mQuorval = engine; }
-  void SetStatusCodeForTest(int32_t code) { mStatusCode = code; }
+  void SetStatusCodeForTest(QuorvalProtocol::StatusKind code) { mStatusCode = code; }
   void SetExtractorCountForTest(int32_t count) { mExtractorCount = count; }
   void SetUpdateAtLaunchForTest(bool on) { mUpdateAtLaunch = on; }
   void SetBenchLogForTest(CLogFile* log) { mBenchLog = log; }
@@ -677,7 +678,7 @@ private:
   CMutex mSettingsMutex;
   mxml_node_t* mSettingsTree = nullptr;
   // status code: 0 disconnected, 1 disk full, 100 idle, 200.. crawling and indexing
-  int32_t mStatusCode = 100;
+  QuorvalProtocol::StatusKind mStatusCode = QuorvalProtocol::StatusKind::kIdle;
   int32_t mPublishedStatusCode = -1;  // the state of the last status tree
   int64_t mPublishedStatusAt = 0;     // steady milliseconds of the last status tree
   // update dates
@@ -842,7 +843,7 @@ private:
   // progress line of the status tree
   void WriteProgressLine(int32_t task, int64_t remaining, const std::string& nextExtracted);
   int64_t mNextProgressLogTime = 0;
-  int32_t mLastLoggedStatus = 100;
+  QuorvalProtocol::StatusKind mLastLoggedStatus = QuorvalProtocol::StatusKind::kIdle;
   int32_t mLastLoggedTask = 0;
   std::string mLastProgressPath;
   int64_t mLastProgressPathTime = 0;

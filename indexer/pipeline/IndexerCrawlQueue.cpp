@@ -163,7 +163,7 @@ void Indexer::CheckCrawlerBackPressure(size_t extractionQueueLength) {
 }
 
 void Indexer::QuitAfterUpdateOnLaunch() {
-  if (!mUpdateAtLaunch || mStatusCode != 100 || !mCrawlerQueue.empty()) return;
+  if (!mUpdateAtLaunch || mStatusCode != QuorvalProtocol::StatusKind::kIdle || !mCrawlerQueue.empty()) return;
   if (CountQuorvalCommandReceivers() != 0) return;  // a client still works with the index
   const StarterSettings::Source* source = mStarterSettings.SearchSourceWithID(mIndexID);
   if (source && !source->KeepRunning) mQuit = true;

@@ -56,7 +56,7 @@ void Indexer::HandleCrawlerExited() {
   mCrawlingDone = false;
   mCrawlerQueue.clear();
   mResumeList.clear();
-  mStatusCode = 100;
+  mStatusCode = QuorvalProtocol::StatusKind::kIdle;
   try {
     ReadConfigFile();
   } catch (...) {

@@ -141,7 +141,7 @@ void Indexer::HandleFileContent(mxml_node_t* fileContent, std::string& label) {
       // and the update must not prune it as unseen.
       RecordSeenDocument(queued.DocID);
     }
-    if (mStatusCode == 201) ++mItemsDone;
+    if (mStatusCode == QuorvalProtocol::StatusKind::kIndexing) ++mItemsDone;
   }
   logUnqueued();
 

@@ -188,6 +188,6 @@ void Indexer::HandleFileRef(mxml_node_t* fileRef, std::string& label) {
       mCrawlerQueue.front().Phase == kPhaseUpdate) {
     mSeenDocuments.push_back(docID);
   }
-  if (mStatusCode == 200 || mStatusCode == 202) ++mItemsDone;
+  if (mStatusCode == QuorvalProtocol::StatusKind::kCrawling || mStatusCode == QuorvalProtocol::StatusKind::kUpdating) ++mItemsDone;
   mLastCrawledPath = path16;
 }

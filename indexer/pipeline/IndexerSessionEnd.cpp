@@ -94,7 +94,7 @@ void Indexer::TerminateCrawlerSession() {
     mCollectSeenDocuments = false;  // an update cut short prunes nothing
     mSeenDocuments.clear();
     mSessionWriteFailed = false;
-    mStatusCode = mDiskFull ? 1 : 100;
+    mStatusCode = mDiskFull ? QuorvalProtocol::StatusKind::kDiskFull : QuorvalProtocol::StatusKind::kIdle;
     WriteConfigFile(true);
     return;
   }
@@ -108,7 +108,7 @@ void Indexer::TerminateCrawlerSession() {
       next.ResumeProgress = 0;
       mCrawlerQueue.push_back(next);
     }
-    mStatusCode = mDiskFull ? 1 : 100;
+    mStatusCode = mDiskFull ? QuorvalProtocol::StatusKind::kDiskFull : QuorvalProtocol::StatusKind::kIdle;
 
     std::u16string signature;
     GetLocationSignatures(s.Location, signature);

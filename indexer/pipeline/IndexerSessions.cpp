@@ -161,16 +161,16 @@ bool Indexer::CheckAvailbleDiskSpace(bool forceCheck, bool assumeFull) {
   const bool wasFull = mDiskFull;
   mDiskFull = assumeFull || freeBytes < needed;
   if (!wasFull && mDiskFull) {
-    if (mStatusCode >= 200 && mStatusCode <= 202) mAbortRequested = true;
-    mStatusCode = 1;
+    if (mStatusCode >= QuorvalProtocol::StatusKind::kCrawling && mStatusCode <= QuorvalProtocol::StatusKind::kUpdating) mAbortRequested = true;
+    mStatusCode = QuorvalProtocol::StatusKind::kDiskFull;
     PutCrawlerCommand(mxmlNewElement(MXML_NO_PARENT, "AbortCrawling"));
     if (mLog) {
       mLog->TimedLog("### Disk full: %llu bytes free, %llu needed for the index; crawling "
                      "stops until space is freed ###\n",
                      (unsigned long long)freeBytes, (unsigned long long)needed);
     }
-  } else if (!mDiskFull && mStatusCode == 1) {
-    mStatusCode = 100;
+  } else if (!mDiskFull && mStatusCode == QuorvalProtocol::StatusKind::kDiskFull) {
+    mStatusCode = QuorvalProtocol::StatusKind::kIdle;
     if (mLog) {
       mLog->TimedLog("Free disk space is enough again (%llu bytes free, %llu needed)\n",
                      (unsigned long long)freeBytes, (unsigned long long)needed);
@@ -226,9 +226,9 @@ void Indexer::WritePhaseStatistics(int64_t elapsed) {
 int64_t Indexer::CrawlQueueWakeTime() {
   const int64_t now = Now();
   // While the disk is full the loop wakes for every check, whatever the queue holds.
-  if (mStatusCode == 1) return mNextDiskCheckTime > now ? mNextDiskCheckTime : now;
+  if (mStatusCode == QuorvalProtocol::StatusKind::kDiskFull) return mNextDiskCheckTime > now ? mNextDiskCheckTime : now;
   if (mCrawlerQueue.empty()) return 0;
-  if (mStatusCode == 100 && mNextCrawlerStartTry > now && !CrawlerLinkExists()) {
+  if (mStatusCode == QuorvalProtocol::StatusKind::kIdle && mNextCrawlerStartTry > now && !CrawlerLinkExists()) {
     return mNextCrawlerStartTry;
   }
   return 0;
@@ -247,9 +247,9 @@ void Indexer::CheckCrawlerQueue(bool restartClock) {
 
   // While the disk is full the cached check (every 10 s) runs on each turn, whatever the
   // queue holds: freeing space brings the status back to idle, and a waiting session starts.
-  if (mStatusCode == 1) CheckAvailbleDiskSpace(false, false);
+  if (mStatusCode == QuorvalProtocol::StatusKind::kDiskFull) CheckAvailbleDiskSpace(false, false);
   ArchiveIfUpdateDone();
-  if (mStatusCode != 100 || mCrawlerQueue.empty()) return;
+  if (mStatusCode != QuorvalProtocol::StatusKind::kIdle || mCrawlerQueue.empty()) return;
 
   if (mCrawlerQueue.front().Kind == 0) {
     mCollectSeenDocuments = true;
@@ -340,7 +340,7 @@ void Indexer::CheckCrawlerQueue(bool restartClock) {
 
   switch (s.Phase) {
     case kPhaseContents:
-      mStatusCode = 201;
+      mStatusCode = QuorvalProtocol::StatusKind::kIndexing;
       if (s.FirstOfUpdate) {
         mPhaseBase = mItemsDone = r;
         mPhaseStartTime = Now();
@@ -348,7 +348,7 @@ void Indexer::CheckCrawlerQueue(bool restartClock) {
       mItemsTotal = mItemsNextPhase;
       break;
     case kPhaseFileNames:
-      mStatusCode = 200;
+      mStatusCode = QuorvalProtocol::StatusKind::kCrawling;
       if (s.FirstOfUpdate) {
         mPhaseBase = mItemsDone = r;
         mItemsNextPhase = 0;
@@ -356,7 +356,7 @@ void Indexer::CheckCrawlerQueue(bool restartClock) {
       mItemsTotal = 0;
       break;
     case kPhaseUpdate: {
-      mStatusCode = 202;
+      mStatusCode = QuorvalProtocol::StatusKind::kUpdating;
       int64_t documents, deleted, unused;
       ReadEngineStatistics(documents, deleted, unused, unused, unused, unused, unused);
       if (s.FirstOfUpdate) {

@@ -149,7 +149,7 @@ struct QueueIndexer {
     ASSERT_FALSE(queue.empty());
     queue.pop_front();
     if (!queue.empty() && queue.front().Kind == 2) queue.pop_front();
-    indexer.SetStatusCodeForTest(100);
+    indexer.SetStatusCodeForTest(QuorvalProtocol::StatusKind::kIdle);
   }
   std::string Log() const { return ReadWholeFile(folder.Join("indexer.log")); }
   std::string Bench() const { return ReadWholeFile(folder.Join("bench.log")); }
@@ -186,7 +186,7 @@ TEST(CrawlQueueStart, EmptyIndexTwoLocationsSendsOneStartWithTheFirstLocation) {
   EXPECT_EQ(Int(start, "IndexInvisibleFlags"), 3);
   EXPECT_EQ(Int(start, "PauseAfterNbItems"), 48);
   EXPECT_EQ(Children(start, "ResumeAtPath").size(), 0u);
-  EXPECT_EQ(q.indexer.StatusCode(), 200);
+  EXPECT_EQ(q.indexer.StatusCode(), QuorvalProtocol::StatusKind::kCrawling);
   EXPECT_EQ(q.crawlerStarts, 1);
 
   // No markers on an index without documents; the first session carries the flag.
@@ -277,7 +277,7 @@ TEST(CrawlQueueResume, ResumePathIsSentOnceAndLeavesConfig) {
 
   // The same session started a second time (the crawler went away before it could say
   // where it was): from the beginning.
-  q.indexer.SetStatusCodeForTest(100);
+  q.indexer.SetStatusCodeForTest(QuorvalProtocol::StatusKind::kIdle);
   q.indexer.CheckCrawlerQueue(true);
   ASSERT_EQ(q.Starts().size(), 2u);
   EXPECT_EQ(Children(q.Starts()[1], "ResumeAtPath").size(), 0u);
@@ -309,7 +309,7 @@ TEST(CrawlQueueExisting, AllLocationsDisabledSendsThePlaceholder) {
   EXPECT_EQ(Int(q.Starts()[0], "PathFlags"), 0);
   EXPECT_EQ(Int(q.Starts()[0], "FileTypeMask"), 0);
   EXPECT_TRUE(q.indexer.CollectSeenDocuments());
-  EXPECT_EQ(q.indexer.StatusCode(), 202);
+  EXPECT_EQ(q.indexer.StatusCode(), QuorvalProtocol::StatusKind::kUpdating);
   EXPECT_NE(q.Log().find("Starting indexing phase (updating in existing index)"),
             std::string::npos);
   EXPECT_NE(q.Log().find("Starting indexing updates for location"), std::string::npos);
@@ -514,7 +514,7 @@ TEST_P(CrawlQueueCrawlerStart, FailedStartKeepsTheSessionAndRetriesLater) {
   q.indexer.HandleUpdate(false);
   q.indexer.CheckCrawlerQueue(true);
   EXPECT_TRUE(q.commands.empty());
-  EXPECT_EQ(q.indexer.StatusCode(), 100);
+  EXPECT_EQ(q.indexer.StatusCode(), QuorvalProtocol::StatusKind::kIdle);
   EXPECT_EQ(q.indexer.CrawlerQueue().size(), 1u);
   EXPECT_NE(q.Log().find("Could not start the crawler"), std::string::npos);
 
@@ -531,7 +531,7 @@ TEST_P(CrawlQueueCrawlerStart, FailedStartKeepsTheSessionAndRetriesLater) {
   EXPECT_EQ(q.crawlerStarts, 2);
   ASSERT_EQ(q.Starts().size(), 1u);
   EXPECT_EQ(Text(q.Starts()[0], "Path"), "/a");
-  EXPECT_EQ(q.indexer.StatusCode(), 200);
+  EXPECT_EQ(q.indexer.StatusCode(), QuorvalProtocol::StatusKind::kCrawling);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CrawlQueueCrawlerStart,
@@ -550,13 +550,13 @@ TEST(CrawlQueueDisk, FreedSpaceBringsBackIdleAndStartsTheSession) {
   q.indexer.SetFreeSpaceForTest([&freeBytes] { return freeBytes; });
   q.now += 20;
   EXPECT_FALSE(q.indexer.CheckAvailbleDiskSpace(true, false));
-  EXPECT_EQ(q.indexer.StatusCode(), 1);
+  EXPECT_EQ(q.indexer.StatusCode(), QuorvalProtocol::StatusKind::kDiskFull);
   ASSERT_EQ(q.Names(), std::vector<std::string>{"AbortCrawling"});
   for (int turn = 0; turn < 3; ++turn) {
     q.now += 11;
     q.indexer.CheckCrawlerQueue(true);
   }
-  EXPECT_EQ(q.indexer.StatusCode(), 1);
+  EXPECT_EQ(q.indexer.StatusCode(), QuorvalProtocol::StatusKind::kDiskFull);
   EXPECT_EQ(q.indexer.CrawlQueueWakeTime(), q.now + 10) << "the loop wakes for the re-check";
   EXPECT_EQ(q.Starts().size(), 0u);
   EXPECT_EQ(q.indexer.CrawlerQueue().size(), 3u) << "even the start marker waits";
@@ -565,7 +565,7 @@ TEST(CrawlQueueDisk, FreedSpaceBringsBackIdleAndStartsTheSession) {
   q.now += 11;
   q.indexer.CheckCrawlerQueue(true);
   EXPECT_EQ(q.Starts().size(), 1u);
-  EXPECT_EQ(q.indexer.StatusCode(), 202);
+  EXPECT_EQ(q.indexer.StatusCode(), QuorvalProtocol::StatusKind::kUpdating);
 }
 
 // ---- phase statistics ----

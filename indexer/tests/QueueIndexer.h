@@ -73,7 +73,7 @@ struct QueueIndexer {
     indexer.CrawlerQueue().push_back(session);
     indexer.CrawlerQueue().push_back(end);
     indexer.CheckCrawlerQueue(true);
-    EXPECT_EQ(indexer.StatusCode(), 202);
+    EXPECT_EQ(indexer.StatusCode(), QuorvalProtocol::StatusKind::kUpdating);
     EXPECT_TRUE(indexer.CollectSeenDocuments());
   }
   // "CrawlingDone": the session ends (and the update prunes) once the queue is empty.

@@ -126,7 +126,7 @@ TEST_P(SessionEndPhases, NamesPhaseIsFollowedByContentsOnlyForContentKinds) {
   bool onlyExtractable = true;
   ASSERT_TRUE(XMLHelper::GetBool(s.Starts()[0], "OnlyExtractable", onlyExtractable));
   EXPECT_FALSE(onlyExtractable);
-  EXPECT_EQ(s.indexer.StatusCode(), 200);
+  EXPECT_EQ(s.indexer.StatusCode(), QuorvalProtocol::StatusKind::kCrawling);
 
   s.EndSession(65);
   const std::string names = "Completed indexing phase (filenames in existing index) done in "
@@ -144,7 +144,7 @@ TEST_P(SessionEndPhases, NamesPhaseIsFollowedByContentsOnlyForContentKinds) {
   if (!c.contentsPhase) {
     EXPECT_EQ(s.Starts().size(), 1u);
     EXPECT_TRUE(s.indexer.CrawlerQueue().empty());
-    EXPECT_EQ(s.indexer.StatusCode(), 100);
+    EXPECT_EQ(s.indexer.StatusCode(), QuorvalProtocol::StatusKind::kIdle);
     return;
   }
   ASSERT_EQ(s.Starts().size(), 2u);
@@ -152,7 +152,7 @@ TEST_P(SessionEndPhases, NamesPhaseIsFollowedByContentsOnlyForContentKinds) {
   EXPECT_EQ(Text(contents, "Path"), "/data/Docs");
   ASSERT_TRUE(XMLHelper::GetBool(contents, "OnlyExtractable", onlyExtractable));
   EXPECT_TRUE(onlyExtractable);
-  EXPECT_EQ(s.indexer.StatusCode(), 201);
+  EXPECT_EQ(s.indexer.StatusCode(), QuorvalProtocol::StatusKind::kIndexing);
   EXPECT_NE(s.Log().find("Starting indexing file contents for location : /data/Docs"),
             std::string::npos);
 
@@ -162,7 +162,7 @@ TEST_P(SessionEndPhases, NamesPhaseIsFollowedByContentsOnlyForContentKinds) {
             std::string::npos)
       << s.Bench();
   EXPECT_TRUE(s.indexer.CrawlerQueue().empty()) << "a contents phase has no follower";
-  EXPECT_EQ(s.indexer.StatusCode(), 100);
+  EXPECT_EQ(s.indexer.StatusCode(), QuorvalProtocol::StatusKind::kIdle);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -225,7 +225,7 @@ TEST_P(StatusRemaining, TimeRemainingOfTheContentsPhase) {
   SessionIndexer s(0, 0xC5);
   ASSERT_TRUE(s.indexer.QueueCrawlerSession(Location(0x001), 15, 2, u"", 0, false));
   s.indexer.CheckCrawlerQueue(true);
-  ASSERT_EQ(s.indexer.StatusCode(), 201);
+  ASSERT_EQ(s.indexer.StatusCode(), QuorvalProtocol::StatusKind::kIndexing);
   s.indexer.SetProgressForTest(c.done, c.total, c.base, s.now - c.elapsed);
   EXPECT_EQ(s.indexer.RemainingSeconds(), c.remaining);
   mxml_node_t* status = s.indexer.DoGetStatus(0);
