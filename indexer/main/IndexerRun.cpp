@@ -17,6 +17,7 @@
 #include "lexon/Quorval.h"
 #include "toolbelt/ErrorClasses.h"
 #include "bedrock/LogOptions.h"
+#include "common/QuorvalProtocol.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ void Indexer::Terminate() {
   }
   IndexerAction::Action quit;
   quit.kind = IndexerAction::Kind::kActionAdminCommand;
-  quit.tree.reset(mxmlNewElement(MXML_NO_PARENT, "Quit"));
+  quit.tree.reset(mxmlNewElement(MXML_NO_PARENT, QuorvalProtocol::quit));
   quit.priority = 0;
   mActionPipe.Put(std::move(quit));
 }

@@ -10,6 +10,7 @@
 #include "Indexer.h"
 #include "bedrock/CLogFile.h"
 #include "bedrock/CProcessServices.h"
+#include "common/CrawlerProtocol.h"
 
 namespace {
 
@@ -132,7 +133,7 @@ void Indexer::ProcessResumeList() {
 void Indexer::AbortAndRemoveAllLocationsFromQueue() {
   if (mLog) mLog->TimedLog("Aborting indexing\n");
   if (mCrawlerQueue.empty()) return;
-  PutCrawlerCommand(mxmlNewElement(MXML_NO_PARENT, "AbortCrawling"));
+  PutCrawlerCommand(mxmlNewElement(MXML_NO_PARENT, CrawlerProtocol::abortCrawling));
   mAbortRequested = true;
   if (mCrawlerQueue.front().Kind == 1) mCrawlerQueue.front().Aborted = true;
   mCrawlerQueue.resize(1);
@@ -142,7 +143,7 @@ void Indexer::AbortAndRemoveLocationFromQueue(const IndexedLocation& location) {
   if (mCrawlerQueue.empty()) return;
   const CrawlerQueueElem& front = mCrawlerQueue.front();
   if (front.Kind == 1 && IdenticalLocationSignatures(front.Location, location)) {
-    PutCrawlerCommand(mxmlNewElement(MXML_NO_PARENT, "AbortCrawling"));
+    PutCrawlerCommand(mxmlNewElement(MXML_NO_PARENT, CrawlerProtocol::abortCrawling));
     mAbortRequested = true;
   }
   for (size_t i = 1; i < mCrawlerQueue.size();) {
@@ -159,7 +160,7 @@ void Indexer::CheckCrawlerBackPressure(size_t extractionQueueLength) {
   if (!mCrawlingPaused) return;
   if (extractionQueueLength > size_t(3) * size_t(MaxExtractors())) return;
   mCrawlingPaused = false;
-  PutCrawlerCommand(mxmlNewElement(MXML_NO_PARENT, "ResumeCrawling"));
+  PutCrawlerCommand(mxmlNewElement(MXML_NO_PARENT, CrawlerProtocol::resumeCrawling));
 }
 
 void Indexer::QuitAfterUpdateOnLaunch() {

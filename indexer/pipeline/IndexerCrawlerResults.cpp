@@ -9,6 +9,7 @@
 #include "Indexer.h"
 #include "common/ExtractorProtocol.h"
 #include "quorvalopen/XMLHelper.h"
+#include "common/CrawlerProtocol.h"
 
 namespace {
 
@@ -23,13 +24,13 @@ void Indexer::HandleCrawlerResult(IndexerAction::Action& action, std::string& la
   mxml_node_t* element = action.tree.get();
   const std::string name = NameOf(element);
   label = "kActionCrawlerResult " + name;
-  if (name == "FileReference") {
+  if (name == CrawlerProtocol::fileRef) {
     HandleFileRef(element, label);
-  } else if (name == "PrivilegeError") {
+  } else if (name == CrawlerProtocol::filePrivilegeError) {
     HandlePrivilegeError(element);
-  } else if (name == "CrawlingPaused") {
+  } else if (name == CrawlerProtocol::crawlingPaused) {
     mCrawlingPaused = true;
-  } else if (name == "CrawlingDone") {
+  } else if (name == CrawlerProtocol::crawlingDone) {
     mCrawlingDone = true;
   } else if (name == ExtractorProtocol::fileContent) {
     StartAnExtractorIfNeeded();
@@ -54,7 +55,7 @@ void Indexer::HandleCrawlerResult(IndexerAction::Action& action, std::string& la
 
 void Indexer::HandlePrivilegeError(mxml_node_t* error) {
   std::string path;
-  if (!XMLHelper::GetString(error, "Path", path)) return;
+  if (!XMLHelper::GetString(error, CrawlerProtocol::fileRefPath, path)) return;
   // The system's own temporary folders refuse every reader; they are not the user's files.
   if (path.rfind("/private/var/", 0) == 0) return;
   if (std::find(mPathsHavingPrivilegeError.begin(), mPathsHavingPrivilegeError.end(), path) !=

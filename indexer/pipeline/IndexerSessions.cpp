@@ -19,6 +19,7 @@
 #include "lexon/Quorval.h"
 #include "quorvalopen/XMLHelper.h"
 #include "bedrock/LogOptions.h"
+#include "common/CrawlerProtocol.h"
 #if __has_include("CrawlerCommandSender.h")
 #include "CrawlerCommandSender.h"
 #define QV_HAS_CRAWLER_LINK 1
@@ -163,7 +164,7 @@ bool Indexer::CheckAvailbleDiskSpace(bool forceCheck, bool assumeFull) {
   if (!wasFull && mDiskFull) {
     if (mStatusCode >= QuorvalProtocol::StatusKind::kCrawling && mStatusCode <= QuorvalProtocol::StatusKind::kUpdating) mAbortRequested = true;
     mStatusCode = QuorvalProtocol::StatusKind::kDiskFull;
-    PutCrawlerCommand(mxmlNewElement(MXML_NO_PARENT, "AbortCrawling"));
+    PutCrawlerCommand(mxmlNewElement(MXML_NO_PARENT, CrawlerProtocol::abortCrawling));
     if (mLog) {
       mLog->TimedLog("### Disk full: %llu bytes free, %llu needed for the index; crawling "
                      "stops until space is freed ###\n",
@@ -285,22 +286,22 @@ void Indexer::CheckCrawlerQueue(bool restartClock) {
   mItemsSeen = 0;
   mSessionWriteFailed = false;
   mExtractableItemsSeen = 0;
-  mxml_node_t* start = mxmlNewElement(MXML_NO_PARENT, "StartCrawling");
-  XMLHelper::AddString(start, "Path", s.Location.Path, true);
-  XMLHelper::AddInt(start, "PathFlags", s.PathFlags);
-  XMLHelper::AddInt(start, "FileTypeMask", int32_t(s.Location.FileTypes));
-  XMLHelper::AddBool(start, "OnlyExtractable",
+  mxml_node_t* start = mxmlNewElement(MXML_NO_PARENT, CrawlerProtocol::startCrawling);
+  XMLHelper::AddString(start, CrawlerProtocol::startCrawlingPath, s.Location.Path, true);
+  XMLHelper::AddInt(start, CrawlerProtocol::startCrawlingPathFlags, s.PathFlags);
+  XMLHelper::AddInt(start, CrawlerProtocol::startCrawlingFileTypeMask, int32_t(s.Location.FileTypes));
+  XMLHelper::AddBool(start, CrawlerProtocol::startCrawlingOnlyExtractable,
                      s.Phase == kPhaseContents || s.Location.OnlyIndexFilenameWhenIndexingContent);
-  WriteStringArrayToNode(start, nullptr, "IgnoreFolder", s.Location.IgnoredFolders);
-  WriteStringArrayToNode(start, nullptr, "OnlyIndexInsideFolderPattern",
+  WriteStringArrayToNode(start, nullptr, CrawlerProtocol::startCrawlingIgnoreFolder, s.Location.IgnoredFolders);
+  WriteStringArrayToNode(start, nullptr, CrawlerProtocol::startCrawlingOnlyIndexInsideFolderPattern,
                          s.Location.OnlyIndexInsideFolderPatterns);
-  WriteStringArrayToNode(start, nullptr, "OnlyIndexFilePattern",
+  WriteStringArrayToNode(start, nullptr, CrawlerProtocol::startCrawlingOnlyIndexFilePattern,
                          s.Location.OnlyIndexFilePatterns);
-  XMLHelper::AddInt(start, "IndexInvisibleFlags", s.Location.IndexInvisibleFlags);
-  XMLHelper::AddInt(start, "PauseAfterNbItems", 12 * MaxExtractors());
+  XMLHelper::AddInt(start, CrawlerProtocol::startCrawlingIndexInvisibleFlags, s.Location.IndexInvisibleFlags);
+  XMLHelper::AddInt(start, CrawlerProtocol::startCrawlingPauseAfterNbItems, 12 * MaxExtractors());
   int32_t r = 0;
   if (!s.ResumePath.empty()) {
-    XMLHelper::AddString(start, "ResumeAtPath", s.ResumePath, true);
+    XMLHelper::AddString(start, CrawlerProtocol::startCrawlingResumeAt, s.ResumePath, true);
     s.ResumePath.clear();
     r = s.ResumeProgress;
     s.ResumeProgress = 0;

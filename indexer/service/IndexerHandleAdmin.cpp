@@ -147,7 +147,7 @@ void Indexer::HandleUpdatePath(mxml_node_t* command) {
 
   IndexedLocation location;
   LocationForPath(path, uint32_t(kinds), invisibleFlags, onlyFileName, location);
-  ReadStringArrayFromNode(command, QP::updatePathIgnoredFolders, "Path", location.IgnoredFolders);
+  ReadStringArrayFromNode(command, QP::updatePathIgnoredFolders, QP::updatePathPath, location.IgnoredFolders);
   QueueCrawlerSession(location, 0, kPhaseUpdate, u"", 0, true);
 
   if (mCrawlerQueue.size() > length) {

@@ -59,12 +59,12 @@ void Indexer::HandleQuery(IndexerAction::Action& action, std::string& label, boo
   if (!action.tree || !client) return;
   int32_t tag = 0;
   XMLHelper::GetInt(action.tree.get(), QP::tag, tag);
-  if (name == "GetIndexInfo") {
+  if (name == QP::getIndexInfo) {
     goOn = true;
     GetIndexInfo(tag, client);
     return;
   }
-  if (name == "Login") {
+  if (name == QP::login) {
     goOn = true;
     Login(tag, action);
     return;
@@ -76,7 +76,7 @@ void Indexer::HandleQuery(IndexerAction::Action& action, std::string& label, boo
     }
     client->SetLoggedIn(true);
   }
-  if (name == "Search") {
+  if (name == QP::search) {
     std::vector<Query> queries;
     std::vector<Filter> filters;
     IndexerQueryTerms::GetQuery(action.tree.get(), queries);
@@ -86,10 +86,10 @@ void Indexer::HandleQuery(IndexerAction::Action& action, std::string& label, boo
     int32_t maxResults = 0;
     bool orOperator = false;
     double timeout = 0;
-    XMLHelper::GetString(action.tree.get(), "FilterByPath", filterByPath);
-    XMLHelper::GetInt(action.tree.get(), "MaxResults", maxResults);
-    XMLHelper::GetBool(action.tree.get(), "OrOperator", orOperator);
-    mSearchTimeout = XMLHelper::GetFloat(action.tree.get(), "Timeout", timeout) ? float(timeout) : 0.0f;
+    XMLHelper::GetString(action.tree.get(), QP::filterByPath, filterByPath);
+    XMLHelper::GetInt(action.tree.get(), QP::maxResults, maxResults);
+    XMLHelper::GetBool(action.tree.get(), QP::orOperator, orOperator);
+    mSearchTimeout = XMLHelper::GetFloat(action.tree.get(), QP::timeout, timeout) ? float(timeout) : 0.0f;
     DoSearch(tag, queries, orOperator, filters, filterByPath, maxResults, client);
     return;
   }
@@ -146,10 +146,10 @@ void Indexer::Login(int32_t tag, IndexerAction::Action& action) {
 
   std::string user, proof, localKey;
   bool adminAsked = false;
-  XMLHelper::GetString(action.tree.get(), "User", user);
-  XMLHelper::GetString(action.tree.get(), "PasswordHash", proof);
-  XMLHelper::GetString(action.tree.get(), "LocalLoginKey", localKey);
-  XMLHelper::GetBool(action.tree.get(), "Admin", adminAsked);
+  XMLHelper::GetString(action.tree.get(), QP::loginUser, user);
+  XMLHelper::GetString(action.tree.get(), QP::loginPasswordHash, proof);
+  XMLHelper::GetString(action.tree.get(), QP::loginLocalLoginKey, localKey);
+  XMLHelper::GetBool(action.tree.get(), QP::loginAdmin, adminAsked);
   bool authenticated = false, isAdmin = false, allowed = false;
   mStarterSettings.VerifyLoginForSource(user, proof, client->ChallengeKey(), localKey,
                                         mLocalLoginKey, mIndexPath, client->PeerIsLocal(),
