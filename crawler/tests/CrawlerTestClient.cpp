@@ -147,7 +147,7 @@ void CrawlerTestClient::SendRaw(const std::string& bytes) {
 std::optional<std::string> CrawlerTestClient::ReadLine(int timeoutSeconds) {
   std::string line;
   try {
-    mConnection->ReadLine(line, timeoutSeconds, 256);
+    mConnection->ReadLine(line, timeoutSeconds, CNetConnection::kMaxLine);
   } catch (const HierarchicalException& e) {
     if (e.FindLevel(NetErrors::kClass, 3)) return std::nullopt;
     throw;

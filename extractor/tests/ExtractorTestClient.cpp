@@ -93,7 +93,7 @@ void ExtractorTestClient::SendRaw(const std::string& bytes) { mConnection->Write
 std::optional<std::string> ExtractorTestClient::ReadLine(int timeoutSeconds) {
   std::string line;
   try {
-    mConnection->ReadLine(line, timeoutSeconds, 256);
+    mConnection->ReadLine(line, timeoutSeconds, CNetConnection::kMaxLine);
   } catch (const HierarchicalException& e) {
     if (e.FindLevel(NetErrors::kClass, 3)) return std::nullopt;
     throw;

@@ -22,7 +22,6 @@
 namespace QP = QuorvalProtocol;
 
 namespace {
-constexpr size_t kLineMax = 256;
 constexpr int kDocumentSeconds = 10;
 constexpr int kTLSReplySeconds = 60;
 // A command this long leaves enough freed memory behind to be worth handing back.
@@ -169,7 +168,7 @@ void QuorvalCommandReceiver::ReadLoop() {
       std::string line;
       bool readOK = true;
       try {
-        mConnection->ReadLine(line, 0, kLineMax);
+        mConnection->ReadLine(line, 0, CNetConnection::kMaxLine);
       } catch (const HierarchicalException& e) {
         if (!e.First().classCode || e.First().classCode != NetErrors::kClass) throw;
         TerminateConnection();
