@@ -4,6 +4,7 @@
 #include "Indexer.h"
 #include "bedrock/StMutexLocker.h"
 #include "quorvalopen/XMLHelper.h"
+#include "common/QuorvalProtocol.h"
 
 void Indexer::PrepareGetSettings() {
   UpdateSettingsQVDefs(mSettings);
@@ -23,6 +24,6 @@ void Indexer::PrepareGetSettings() {
 
 mxml_node_t* Indexer::CopySettingsNode() {
   StMutexLocker lock(mSettingsMutex);
-  if (!mSettingsTree) return XMLHelper::AddElement(nullptr, "IndexSettings");
+  if (!mSettingsTree) return XMLHelper::AddElement(nullptr, QuorvalProtocol::indexSettings);
   return XMLHelper::DuplicateTree(mSettingsTree, nullptr);
 }

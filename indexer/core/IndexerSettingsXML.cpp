@@ -7,6 +7,7 @@
 #include "bedrock/CFileSpec.h"
 #include "bedrock/CUTFConverter.h"
 #include "quorvalopen/XMLHelper.h"
+#include "common/QuorvalProtocol.h"
 
 using IndexerPaths::FirstChildElement;
 using IndexerPaths::NextTwinElement;
@@ -119,7 +120,7 @@ void ImportArchive(mxml_node_t* archive, Indexer::IndexSettings& settings) {
 }  // namespace
 
 mxml_node_t* Indexer::ExportSettings(const IndexSettings& settings, bool abbreviateHome) {
-  mxml_node_t* root = XMLHelper::AddElement(nullptr, "IndexSettings");
+  mxml_node_t* root = XMLHelper::AddElement(nullptr, QuorvalProtocol::indexSettings);
   try {
     XMLHelper::AddBool(root, "StoreContents", settings.StoreContents);
     XMLHelper::AddBool(root, "StoreRawFiles", settings.StoreRawFiles);
@@ -165,7 +166,7 @@ mxml_node_t* Indexer::ExportSettings(const IndexSettings& settings, bool abbrevi
 }
 
 bool Indexer::ImportSettings(mxml_node_t* node, IndexSettings& settings) {
-  mxml_node_t* root = FirstChildElement(node, "IndexSettings");
+  mxml_node_t* root = FirstChildElement(node, QuorvalProtocol::indexSettings);
   if (!root) return false;
 
   // A copy made before the indexer added files to the ignored list cannot remove them.

@@ -109,7 +109,7 @@ mxml_node_t* Indexer::DoGetStatus(int32_t task) {
 
   mxml_node_t* privilege = XMLHelper::AddElement(tree, QP::statusPathsHavingPrivilegeError);
   for (const std::string& path : mPathsHavingPrivilegeError) {
-    XMLHelper::AddString(privilege, "Path", path, true);
+    XMLHelper::AddString(privilege, QP::path, path, true);
   }
   XMLHelper::AddConditionalInt(tree, QP::statusArchiveUploadStatus, mArchiveUploaderStatus);
   XMLHelper::AddConditionalInt(tree, QP::statusArchiveUploaderErrorKind,
