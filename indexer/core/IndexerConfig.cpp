@@ -10,20 +10,10 @@
 #include "bedrock/CUTFConverter.h"
 #include "quorvalopen/XMLHelper.h"
 #include "toolbelt/ErrorClasses.h"
+#include "quorvalopen/XMLTree.h"
 
 using IndexerPaths::FirstChildElement;
 using IndexerPaths::NextTwinElement;
-
-namespace {
-
-struct TreeDeleter {
-  mxml_node_t* tree;
-  ~TreeDeleter() {
-    if (tree) mxmlDelete(tree);
-  }
-};
-
-}  // namespace
 
 void Indexer::ReadConfigFile() {
   std::string configPath, configText;
@@ -44,7 +34,7 @@ void Indexer::ReadConfigFile() {
     }
     const bool intact = IndexerPaths::IsIntactDocument(configText, "Config");
     mxml_node_t* root = XMLHelper::RepairAndExtractRoot(configText, "Config");
-    TreeDeleter owner{IndexerPaths::TopOf(root)};
+    XMLTree owner(IndexerPaths::TopOf(root));
     if (!intact && !mDamagedConfigKept) {
       // Never let a repair or the next write silently take away what the user had.
       mDamagedConfigKept = true;
@@ -178,7 +168,7 @@ void Indexer::WriteConfigFile(bool withProcessID) {
   IndexerFiles::PrepareTemporaryFile(tempPath);
 
   mxml_node_t* document = XMLHelper::NewXML();
-  TreeDeleter owner{document};
+  XMLTree owner(document);
   try {
     mxml_node_t* root = XMLHelper::AddElement(document, "Config");
     if (withProcessID) {

@@ -9,6 +9,7 @@
 #include "bedrock/CFileSpec.h"
 #include "bedrock/CUTFConverter.h"
 #include "quorvalopen/XMLHelper.h"
+#include "quorvalopen/XMLTree.h"
 
 using IndexerPaths::FirstChildElement;
 using IndexerPaths::NextTwinElement;
@@ -35,13 +36,6 @@ std::string SortStringOf(const Indexer::IndexedLocation& location) {
   Indexer::BuildSortString(location.SortOrder, location.QVDefID, out);
   return out;
 }
-
-struct TreeDeleter {
-  mxml_node_t* tree;
-  ~TreeDeleter() {
-    if (tree) mxmlDelete(tree);
-  }
-};
 
 }  // namespace
 
@@ -94,7 +88,7 @@ void Indexer::UpdateSettingsQVDefs(IndexSettings& settings, const std::string& f
         root = XMLHelper::RepairAndExtractRoot(text, "QuorvalFileTypeDefinition");
         element = root;
       }
-      TreeDeleter owner{IndexerPaths::TopOf(root)};
+      XMLTree owner(IndexerPaths::TopOf(root));
       if (!element) continue;
 
       IndexedLocation definition;

@@ -24,18 +24,14 @@
 #include "quorvalopen/XMLHelper.h"
 #include "testsupport/TempFolder.h"
 #include "bedrock/LogOptions.h"
+#include "quorvalopen/XMLTree.h"
 
 namespace extractortest {
 
 inline const std::string kRealExtractor = std::string(QUORVAL_BIN_DIR) + "/QVFileExtractor";
 inline const std::string kFakeExtractor = std::string(QUORVAL_TEST_BIN_DIR) + "/QVFakeExtractor";
 
-struct TreeDeleter {
-  void operator()(mxml_node_t* node) const {
-    if (node) mxmlDelete(node);
-  }
-};
-using Tree = std::unique_ptr<mxml_node_t, TreeDeleter>;
+using Tree = XMLTree;
 
 inline std::string ElementName(mxml_node_t* node) {
   const char* name = node ? mxmlGetElement(node) : nullptr;
