@@ -53,6 +53,7 @@
 #include "bedrock/CLogFile.h"
 #include "bedrock/CUTFConverter.h"
 #include "quorvalopen/XMLHelper.h"
+#include "quorvalopen/XMLTree.h"
 
 extern char** environ;
 
@@ -380,14 +381,6 @@ size_t Count(const std::string& text, const std::string& part) {
   return n;
 }
 
-struct Tree {
-  mxml_node_t* tree = nullptr;
-  explicit Tree(mxml_node_t* t) : tree(t) {}
-  ~Tree() {
-    if (tree) mxmlDelete(tree);
-  }
-};
-
 bool Login(QuorvalTestClient& client) {
   mxml_node_t* root = mxmlNewElement(MXML_NO_PARENT, "QuorvalQuery");
   mxml_node_t* login = XMLHelper::AddElement(root, "Login");
@@ -395,10 +388,10 @@ bool Login(QuorvalTestClient& client) {
   XMLHelper::AddString(login, "LocalLoginKey", kLoginKey);
   client.Send(root);
   for (int i = 0; i < 5; ++i) {
-    Tree reply(client.Receive(10));
-    if (!reply.tree) return false;
-    if (QuorvalTestClient::Find(reply.tree, "LoginResult")) {
-      const std::string error = QuorvalTestClient::Text(reply.tree, "Error");
+    XMLTree reply(client.Receive(10));
+    if (!reply.get()) return false;
+    if (QuorvalTestClient::Find(reply.get(), "LoginResult")) {
+      const std::string error = QuorvalTestClient::Text(reply.get(), "Error");
       return error.empty() || error == "0";
     }
   }
@@ -414,9 +407,9 @@ long Search(QuorvalTestClient& client, const std::string& word, int tag) {
   XMLHelper::AddString(XMLHelper::AddElement(search, "Query"), "String", word);
   client.Send(root);
   for (int i = 0; i < 10; ++i) {
-    Tree reply(client.Receive(30));
-    if (!reply.tree) return -1;
-    mxml_node_t* found = QuorvalTestClient::Find(reply.tree, "FoundDocuments");
+    XMLTree reply(client.Receive(30));
+    if (!reply.get()) return -1;
+    mxml_node_t* found = QuorvalTestClient::Find(reply.get(), "FoundDocuments");
     if (!found) continue;
     long n = 0;
     for (mxml_node_t* c = mxmlGetFirstChild(found); c; c = mxmlGetNextSibling(c))

@@ -173,7 +173,7 @@ Figures ProtocolRun(QuorvalTestClient& client, const Kind& kind, int maxResults,
     if (cold) cold->ForgetCachedRecords();
     const auto start = Clock::now();
     client.Send(SearchCommand(++tag, q, maxResults));
-    mxml_node_t* reply = client.Receive(30);
+    XMLTree reply(client.Receive(30));
     f.micros.push_back(Micros(Clock::now() - start));
     f.server.push_back(f.micros.back() - client.LastParseMicros());
     if (!reply) {
@@ -182,12 +182,11 @@ Figures ProtocolRun(QuorvalTestClient& client, const Kind& kind, int maxResults,
     }
     f.bytes.push_back(double(client.LastReceivedBytes()));
     int n = 0;
-    mxml_node_t* found = QuorvalTestClient::Find(reply, "FoundDocuments");
+    mxml_node_t* found = QuorvalTestClient::Find(reply.get(), "FoundDocuments");
     for (mxml_node_t* c = found ? mxmlGetFirstChild(found) : nullptr; c; c = mxmlGetNextSibling(c)) {
       if (mxmlGetType(c) == MXML_ELEMENT && std::strcmp(mxmlGetElement(c), "Document") == 0) ++n;
     }
     f.hits.push_back(n);
-    mxmlDelete(reply);
   }
   return f;
 }
@@ -328,9 +327,8 @@ int main(int argc, char** argv) {
     XMLHelper::AddInt(XMLHelper::AddElement(root, "GetSearchProgress"), "Tag", ++tag);
     const auto start = Clock::now();
     plain.Send(root);
-    mxml_node_t* reply = plain.Receive(30);
+    XMLTree reply(plain.Receive(30));
     ping.push_back(Micros(Clock::now() - start));
-    if (reply) mxmlDelete(reply);
   }
   std::printf("%-22s %5s | %8.0f %8.0f   (GetSearchProgress round trip)\n", "ping", "-",
               At(ping, 0.5), At(ping, 0.95));

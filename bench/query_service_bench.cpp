@@ -21,6 +21,7 @@
 #include "QuorvalTestClient.h"
 #include "bedrock/CFileSpec.h"
 #include "bedrock/CLogFile.h"
+#include "quorvalopen/XMLTree.h"
 
 using Clock = std::chrono::steady_clock;
 using testsupport::QuorvalTestClient;
@@ -47,11 +48,10 @@ bool OpenLoggedIn(QuorvalTestClient& client, uint16_t port) {
   if (!client.Open(port)) return false;
   client.Send(QuorvalTestClient::Command("QuorvalQuery", "Login",
                                          {{"Tag", "1"}, {"LocalLoginKey", kLoginKey}, {"Admin", "true"}}));
-  mxml_node_t* reply = client.Receive();
+  XMLTree reply(client.Receive());
   if (!reply) return false;
-  const bool answered = QuorvalTestClient::Find(reply, "LoginResult") != nullptr;
-  const std::string error = QuorvalTestClient::Text(reply, "Error");
-  mxmlDelete(reply);
+  const bool answered = QuorvalTestClient::Find(reply.get(), "LoginResult") != nullptr;
+  const std::string error = QuorvalTestClient::Text(reply.get(), "Error");
   return answered && (error.empty() || error == "0");
 }
 
@@ -70,11 +70,10 @@ std::vector<double> RoundTrips(uint16_t port, int count, std::latch* ready = nul
   for (int i = 0; i < count; ++i) {
     const auto start = Clock::now();
     client.Send(QuorvalTestClient::Command("QuorvalQuery", "GetSearchProgress", {{"Tag", "1"}}));
-    mxml_node_t* reply = client.Receive();
+    XMLTree reply(client.Receive());
     samples.push_back(Micros(Clock::now() - start));
     if (!reply) return {};
-    const bool progress = QuorvalTestClient::Find(reply, "SearchProgress") != nullptr;
-    mxmlDelete(reply);
+    const bool progress = QuorvalTestClient::Find(reply.get(), "SearchProgress") != nullptr;
     if (!progress) {
       std::fprintf(stderr, "unexpected reply: no round trips timed\n");
       return {};

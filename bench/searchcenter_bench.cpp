@@ -224,13 +224,12 @@ int main(int argc, char** argv) {
     for (const std::string& word : words) {
       const auto start = Clock::now();
       bare.Send(SearchCommand(++tag, word, maxResults));
-      mxml_node_t* reply = bare.Receive(30);
+      XMLTree reply(bare.Receive(30));
       const double roundTrip = Micros(Clock::now() - start);
       if (!reply) {
         std::fprintf(stderr, "no reply to a bare search\n");
         return 1;
       }
-      mxmlDelete(reply);
       double toSignal = 0, toCount = 0;
       int32_t listed = 0;
       if (!EngineSearch(search, index, signal, word, maxResults, &toSignal, &toCount, &listed)) {

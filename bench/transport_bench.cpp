@@ -35,9 +35,9 @@ double Run(int method, int documents, int resultsPerDocument, size_t* wireBytes,
   uint16_t port = listener.Listen(false, 0, 0, 1);
   client.Connect("127.0.0.1", port, 5);
   std::unique_ptr<CNetConnection> server(listener.Accept(5));
-  mxml_node_t* sample = Results(resultsPerDocument);
-  *xmlBytes = XMLHelper::SaveXMLText(sample, false).size();
-  *wireBytes = CDataCompressionServices::Compress(method, XMLHelper::SaveXMLText(sample, false)).size();
+  XMLTree sample(Results(resultsPerDocument));
+  *xmlBytes = XMLHelper::SaveXMLText(sample.get(), false).size();
+  *wireBytes = CDataCompressionServices::Compress(method, XMLHelper::SaveXMLText(sample.get(), false)).size();
 
   auto start = std::chrono::steady_clock::now();
   std::thread receiver([&] {
@@ -45,18 +45,16 @@ double Run(int method, int documents, int resultsPerDocument, size_t* wireBytes,
     std::string line;
     for (int i = 0; i < documents; ++i) {
       server->ReadLine(line, 10);
-      mxml_node_t* root = XMLHelper::ReceiveXMLFromConnection(*server, 10, line, slot).release();
-      mxmlDelete(root);
+      XMLHelper::ReceiveXMLFromConnection(*server, 10, line, slot);  // the tree goes at once
     }
   });
   CDataCompressor slot;
   for (int i = 0; i < documents; ++i) {
-    mxml_node_t* tree = sample;
+    mxml_node_t* tree = sample.get();
     XMLHelper::SendXMLToConnection(client, 60, method, slot, tree);
   }
   receiver.join();
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  mxmlDelete(sample);
   return seconds;
 }
 

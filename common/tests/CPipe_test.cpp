@@ -1,4 +1,5 @@
 #include "common/CPipe.h"
+#include "toolbelt/ErrorClasses.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@ double SecondsSince(Clock::time_point start) {
 
 void ExpectThre(const HierarchicalException& e, int when) {
   ASSERT_EQ(e.CountLevels(), 1);
-  EXPECT_EQ(e.First().classCode, FourCC("thre"));
+  EXPECT_EQ(e.First().classCode, ThreadErrors::kClass);
   EXPECT_EQ(e.First().what, 5);
   EXPECT_EQ(e.First().when, when);
   EXPECT_EQ(e.First().err, 0);

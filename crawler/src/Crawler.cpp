@@ -12,7 +12,8 @@
 #include "bedrock/CLogFile.h"
 #include "bedrock/CProcessServices.h"
 #include "bedrock/CThread.h"
-#include "toolbelt/HierarchicalException.h"
+#include "toolbelt/ErrorClasses.h"
+#include "bedrock/LogOptions.h"
 
 Crawler* gCrawler = nullptr;
 
@@ -21,7 +22,6 @@ constexpr const char* kVersion = "8.6.2";
 constexpr const char* kBuild = "build 3247";
 constexpr long long kLogLimit = 0x800000;
 // Optional log lines: bit 1 (pause/resume lines) stays off.
-constexpr uint32_t kLogOptions = 0xC5;
 const std::string kStartLine(71, '>');
 const std::string kStopLine(71, '<');
 }  // namespace
@@ -109,13 +109,14 @@ void Crawler::StartUp() {
   // Without an index folder there is no place for the log (and none for a walk's data):
   // a log in whatever the working folder happens to be would be found by nobody.
   if (mIndexPath.empty())
-    throw HierarchicalException(FourCC("Crwl"), 100, 4, 0, "no index folder in the params file");
+    throw HierarchicalException(CrawlerErrors::kClass, CrawlerErrors::kAdded, CrawlerErrors::kParamsFile, 0,
+                                "no index folder in the params file");
 
   auto log = std::make_unique<CLogFile>();
   CFileSpec oldLog(CFileSpec(mIndexPath), "QuorvalCrawler.log");
   if (oldLog.Exists()) oldLog.DeleteOrTrashWithoutError();
   log->OpenLogFile(CFileSpec(CFileSpec(mIndexPath), "QuorvalCrawlerOnly.log"), kLogLimit);
-  log->SetOptions(kLogOptions);
+  log->SetOptions(LogOptions::kStartupOptions);
   mLog.store(log.release());
   GetLog()->Log("%s\n", kStartLine.c_str());
   GetLog()->TimedLog("Starting Crawler %s %s (pid=%d)\n", kVersion, kBuild, int(getpid()));

@@ -211,7 +211,7 @@ private:
                   bool childrenVisible);
   void ReportItem(FileSpecCachedInfo& info, int32_t itemType, bool extractable, bool visible);
 
-  mxml_node_t* mPendingResults = nullptr;  // the batch being filled, a "CrawlerResult" root
+  XMLTree mPendingResults;  // the batch being filled, a "CrawlerResult" root
   std::string* mPendingText = nullptr;     // the text of its one raw-XML child
   size_t mPendingCount = 0;
   int64_t mPendingSinceNs = 0;  // steady clock, when the batch got its first result

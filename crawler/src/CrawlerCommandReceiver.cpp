@@ -9,19 +9,18 @@
 #include "bedrock/CDataCompressor.h"
 #include "bedrock/CNetConnection.h"
 #include "quorvalopen/XMLHelper.h"
-#include "toolbelt/HierarchicalException.h"
+#include "toolbelt/ErrorClasses.h"
 
 namespace {
 constexpr int kGreetingTimeoutSeconds = 10;
 constexpr int kDocumentTimeoutSeconds = 10;
-constexpr size_t kMaxLineBytes = 256;
 
 // The network library's own failures end the conversation quietly.
 bool IsQuietLineFailure(const HierarchicalException& e) {
-  return e.CountLevels() > 0 && e.First().classCode == FourCC("NetC");
+  return e.CountLevels() > 0 && e.First().classCode == NetErrors::kClass;
 }
 bool IsQuietDocumentFailure(const HierarchicalException& e) {
-  return e.FindLevel(FourCC("NetC")) || e.FindLevel(FourCC("XMLh"), 2);
+  return e.FindLevel(NetErrors::kClass) || e.FindLevel(XMLErrors::kClass, XMLErrors::kDocument);
 }
 }  // namespace
 
@@ -46,12 +45,7 @@ void CrawlerCommandReceiver::ProcessXMLCommand(mxml_node_t* root, CPipe<Command>
     mxml_node_t* next = mxmlGetNextSibling(child);
     if (mxmlGetType(child) == MXML_ELEMENT) {
       mxmlRemove(child);
-      try {
-        commandPipe.Put(Command{Command::kProtocolCommand, child});
-      } catch (...) {
-        mxmlDelete(child);
-        throw;
-      }
+      commandPipe.Put(Command{Command::kProtocolCommand, XMLTree(child)});
     }
     child = next;
   }
@@ -131,7 +125,7 @@ void CrawlerCommandReceiver::Exchange() {
   for (;;) {
     std::string line;
     try {
-      mConnection->ReadLine(line, mGreeted ? 0 : kGreetingTimeoutSeconds, kMaxLineBytes);
+      mConnection->ReadLine(line, mGreeted ? 0 : kGreetingTimeoutSeconds, CNetConnection::kMaxLine);
     } catch (const HierarchicalException& e) {
       if (IsQuietLineFailure(e)) return;
       throw;

@@ -16,6 +16,7 @@
 #include "bedrock/CSemaphore.h"
 #include "bedrock/CThread.h"
 #include "common/CPipe.h"
+#include "quorvalopen/XMLTree.h"
 
 typedef struct _mxml_node_s mxml_node_t;
 class CMutex;
@@ -28,7 +29,7 @@ public:
   struct Command {
     enum : int32_t { kProtocolCommand = 0, kConnectionEnded = 1, kQuit = 2 };
     int32_t kind = kProtocolCommand;
-    mxml_node_t* element = nullptr;
+    XMLTree element;  // kProtocolCommand: the command, detached from its document
   };
 
   // Stores the new object in *externalRef, which `refMutex` guards.

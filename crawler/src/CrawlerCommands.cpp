@@ -10,9 +10,9 @@
 #include "gleaners/FileSpecCachedInfo.h"
 #include "quorvalopen/XMLHelper.h"
 #include "toolbelt/HierarchicalException.h"
+#include "bedrock/LogOptions.h"
 
 namespace {
-constexpr uint32_t kLogPauseResumeLines = 2;
 
 bool IsElementNamed(mxml_node_t* node, const char* name) {
   if (!node || mxmlGetType(node) != MXML_ELEMENT) return false;
@@ -33,19 +33,15 @@ void Crawler::ProcessCommand() {
         mResultPipe.Put(CrawlerResultSender::Result{CrawlerResultSender::Result::kStop, nullptr});
         break;
       case CrawlerCommandReceiver::Command::kProtocolCommand:
-        if (command.element) ExecuteCommand(command.element);
+        if (command.element) ExecuteCommand(command.element.get());
         break;
       default:
         break;
     }
   } catch (...) {
     HierarchicalException e = HierarchicalException::FromCurrentException();
-    if (command.element) mxmlDelete(command.element);
-    command.element = nullptr;
     Extractor::LogException("Crawler::ProcessCommand exception:", GetLog(), e);
-    return;
   }
-  if (command.element) mxmlDelete(command.element);
 }
 
 void Crawler::ExecuteCommand(mxml_node_t* element) {
@@ -105,7 +101,7 @@ void Crawler::AbortCrawling() {
 
 void Crawler::ResumeCrawling() {
   CLogFile* log = mLog.load();
-  if (log && (log->GetOptions() & kLogPauseResumeLines)) log->TimedLog("Resuming crawler\n");
+  if (log && (log->GetOptions() & LogOptions::kPauseResumeLines)) log->TimedLog("Resuming crawler\n");
   mItemsSincePause.store(0);
 }
 
@@ -148,9 +144,9 @@ void Crawler::StopLocked() {
     Extractor::LogException("Crawler::Terminate exception:", GetLog(), e);
   }
   mTerminated.store(true);
-  // Drop the commands not yet executed; their elements are ours to free.
+  // Drop the commands not yet executed (each frees its element).
   CrawlerCommandReceiver::Command dropped;
-  while (mCommandPipe.TimedGet(&dropped, 0))
-    if (dropped.element) mxmlDelete(dropped.element);
+  while (mCommandPipe.TimedGet(&dropped, 0)) {
+  }
   mCommandPipe.Put(CrawlerCommandReceiver::Command{CrawlerCommandReceiver::Command::kQuit, nullptr});
 }

@@ -9,7 +9,7 @@
 #include "bedrock/CThread.h"
 #include "gleaners/FileSpecCachedInfo.h"
 #include "quorvalopen/XMLHelper.h"
-#include "toolbelt/HierarchicalException.h"
+#include "toolbelt/ErrorClasses.h"
 
 namespace {
 constexpr double kDrainPollSeconds = 0.1;
@@ -31,7 +31,7 @@ void Crawler::Extract(FileSpecCachedInfo& file) {
     if (record.relaunchRequested) Relaunch(record.relaunchReason);
   } catch (...) {
     HierarchicalException e = HierarchicalException::FromCurrentException();
-    e.AddLevel(FourCC("Crwl"), 100, 2, 0);
+    e.AddLevel(CrawlerErrors::kClass, CrawlerErrors::kAdded, CrawlerErrors::kExtract, 0);
     throw e;
   }
 }
@@ -41,7 +41,9 @@ mxml_node_t* Crawler::BuildExtractorResult(const FileSpecCachedInfo& file,
   using namespace CrawlerProtocol;
   XMLTree root(mxmlNewElement(MXML_NO_PARENT, extractorResult));
   mxml_node_t* content = root ? mxmlNewElement(root.get(), fileContent) : nullptr;
-  if (!content) throw HierarchicalException(FourCC("Crwl"), 100, 3, 0, "out of memory");
+  if (!content)
+    throw HierarchicalException(CrawlerErrors::kClass, CrawlerErrors::kAdded, CrawlerErrors::kOutOfMemory, 0,
+                                "out of memory");
   XMLHelper::AddString(content, fileContentPath, file.GetFullPath(), true);
   // One clean-up pass is enough for the largest text: ReplaceControlChars already turned
   // DEL into a space.

@@ -11,7 +11,7 @@
 #include "bedrock/CDataCompressor.h"
 #include "bedrock/CNetConnection.h"
 #include "quorvalopen/XMLHelper.h"
-#include "toolbelt/HierarchicalException.h"
+#include "toolbelt/ErrorClasses.h"
 
 namespace {
 constexpr int kSendTimeoutSeconds = 60;
@@ -63,7 +63,7 @@ void CrawlerResultSender::Run() {
     } catch (...) {
       HierarchicalException e = HierarchicalException::FromCurrentException();
       const auto& first = e.First();
-      if (!(first.classCode == FourCC("thre") && first.what == 5))
+      if (!(first.classCode == ThreadErrors::kClass && first.what == ThreadErrors::kPipeAborted))
         Extractor::LogException("CrawlerResultSender::Run exception:", mCrawler->GetLog(), e);
       break;
     }
@@ -98,16 +98,17 @@ void CrawlerResultSender::GatherQueued(Result& result) {
       mHeld = std::move(next);
       return;
     }
-    while (mxml_node_t* child = mxmlGetFirstChild(next.root.get())) {
+    // Anything else (white space between elements) stays behind and goes with `next`.
+    for (mxml_node_t* child = mxmlGetFirstChild(next.root.get()); child;) {
+      mxml_node_t* following = mxmlGetNextSibling(child);
       // The walk writes its results as raw XML text; such a node moves like an element.
       if (mxmlGetType(child) == MXML_ELEMENT || XMLHelper::RawXMLText(child)) {
         ++children;
         bytes += TextSize(child);
         mxmlRemove(child);
         mxmlAdd(result.root.get(), MXML_ADD_AFTER, MXML_ADD_TO_PARENT, child);
-      } else {
-        mxmlDelete(child);
       }
+      child = following;
     }
   }
 }

@@ -21,7 +21,8 @@
 #include "gleaners/FileSpecCachedInfo.h"
 #include "quorvalopen/XMLFragmentWriter.h"
 #include "quorvalopen/XMLHelper.h"
-#include "toolbelt/HierarchicalException.h"
+#include "toolbelt/ErrorClasses.h"
+#include "bedrock/LogOptions.h"
 
 namespace {
 // Folder entries never collected: a walk through "/" must not wander into devices or into
@@ -41,8 +42,6 @@ constexpr uint32_t kEnterPackages = 2;
 constexpr uint32_t kEnterPackageContents = 4;
 constexpr uint32_t kEnterExtractablePackages = 8;
 constexpr uint32_t kEnterFrameworks = 16;
-
-constexpr uint32_t kLogPauseResumeLines = 2;
 
 bool IsValidUTF8(const std::string& text) {
   const auto* s = reinterpret_cast<const unsigned char*>(text.data());
@@ -161,13 +160,13 @@ const std::vector<std::string>& Crawler::SkipPaths8(
 
 std::string& Crawler::PendingText() {
   if (!mPendingResults) {
-    mxml_node_t* root = mxmlNewElement(MXML_NO_PARENT, CrawlerProtocol::crawlerResult);
-    mxml_node_t* raw = root ? XMLHelper::AddRawXML(root) : nullptr;
+    XMLTree root(mxmlNewElement(MXML_NO_PARENT, CrawlerProtocol::crawlerResult));
+    mxml_node_t* raw = root ? XMLHelper::AddRawXML(root.get()) : nullptr;
     if (!raw) {
-      if (root) mxmlDelete(root);
-      throw HierarchicalException(FourCC("Crwl"), 100, 3, 0, "out of memory");
+      throw HierarchicalException(CrawlerErrors::kClass, CrawlerErrors::kAdded, CrawlerErrors::kOutOfMemory,
+                                  0, "out of memory");
     }
-    mPendingResults = root;
+    mPendingResults = std::move(root);
     mPendingText = XMLHelper::RawXMLText(raw);
     mPendingText->reserve(kBatchResults * 400);
     mPendingCount = 0;
@@ -185,7 +184,7 @@ void Crawler::ResultWritten() {
 }
 
 void Crawler::FlushResults() {
-  XMLTree root(std::exchange(mPendingResults, nullptr));
+  XMLTree root(std::move(mPendingResults));
   if (!root) return;
   mPendingText = nullptr;
   mPendingCount = 0;
@@ -343,7 +342,7 @@ void Crawler::Crawl(const CFileSpec& item, CrawlerProtocol::PathFlags pathFlags,
     ReportItem(info, int32_t(itemType), reportExtractable, effectiveVisible);
   } catch (...) {
     HierarchicalException e = HierarchicalException::FromCurrentException();
-    e.AddLevel(FourCC("Crwl"), 100, 1, 0);
+    e.AddLevel(CrawlerErrors::kClass, CrawlerErrors::kAdded, CrawlerErrors::kWalk, 0);
     throw e;
   }
 }
@@ -391,15 +390,14 @@ bool Crawler::WalkFolder(FileSpecCachedInfo& info, CrawlerProtocol::PathFlags pa
   } catch (...) {
     HierarchicalException e = HierarchicalException::FromCurrentException();
     const HierarchicalException::Level& first = e.First();
-    if (first.classCode == FourCC("file") && first.what == kFileOpenFolder &&
-        first.when == kFileDenied) {
+    if (first.classCode == kFileErrorClass && first.what == kFileOpenFolder && first.when == kFileDenied) {
       XMLFragmentWriter error(PendingText());
       error.Open(CrawlerProtocol::filePrivilegeError);
       error.String(CrawlerProtocol::fileRefPath, folder.GetFullPath().data(),
                    folder.GetFullPath().size(), true);
       error.Close(CrawlerProtocol::filePrivilegeError);
       ResultWritten();
-    } else if (first.classCode == FourCC("file") &&
+    } else if (first.classCode == kFileErrorClass &&
                ((first.what == kFileOpenFolder && first.when == kFileNotFound) ||
                 (first.what == kFileReadFolder && first.when == kFileDenied))) {
       // Gone meanwhile, or one unreadable entry: nothing to tell.
@@ -536,7 +534,7 @@ void Crawler::ReportItem(FileSpecCachedInfo& info, int32_t itemType, bool extrac
   ++mItemsSincePause;
   if (mPauseAfterNbItems > 0 && mItemsSincePause.load() >= mPauseAfterNbItems) {
     CLogFile* log = GetLog();
-    if (log && (log->GetOptions() & kLogPauseResumeLines)) log->TimedLog("Pausing crawler\n");
+    if (log && (log->GetOptions() & LogOptions::kPauseResumeLines)) log->TimedLog("Pausing crawler\n");
     PutResult(crawlingPaused);
   }
 }

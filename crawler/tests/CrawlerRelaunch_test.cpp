@@ -30,9 +30,9 @@ TEST(CrawlerRelaunch, TheReplyLeavesThenTheCrawlerStopsAsOnSigterm) {
   Crawler crawler("QVFileCrawler", {}, ScriptedFactory(&stage));
   testsupport::TempFolder folder;
   const std::string path = folder.WriteFile("a.txt", "x");
-  crawler.GetCommandPipe().Put(CrawlerCommandReceiver::Command{0, CommandWithPath("Extract", path)});
+  crawler.GetCommandPipe().Put(CrawlerCommandReceiver::Command{0, XMLTree(CommandWithPath("Extract", path))});
   crawler.GetCommandPipe().Put(
-      CrawlerCommandReceiver::Command{0, CommandWithPath("StartCrawling", folder.Path())});
+      CrawlerCommandReceiver::Command{0, XMLTree(CommandWithPath("StartCrawling", folder.Path()))});
 
   // Plays the result sender: takes the reply out of the pipe.
   std::string rootName, content;

@@ -19,6 +19,7 @@
 #include "quorvalopen/XMLHelper.h"
 #include "testsupport/RawXMLMessage.h"
 #include "toolbelt/HierarchicalException.h"
+#include "toolbelt/ErrorClasses.h"
 
 extern char** environ;
 
@@ -146,9 +147,9 @@ void CrawlerTestClient::SendRaw(const std::string& bytes) {
 std::optional<std::string> CrawlerTestClient::ReadLine(int timeoutSeconds) {
   std::string line;
   try {
-    mConnection->ReadLine(line, timeoutSeconds, 256);
+    mConnection->ReadLine(line, timeoutSeconds, CNetConnection::kMaxLine);
   } catch (const HierarchicalException& e) {
-    if (e.FindLevel(FourCC("NetC"), 3)) return std::nullopt;
+    if (e.FindLevel(NetErrors::kClass, 3)) return std::nullopt;
     throw;
   }
   return line;
@@ -182,7 +183,7 @@ bool CrawlerTestClient::ReadRawDocument(std::string& header, std::string& body, 
   try {
     testsupport::ReadRawXMLMessage(*mConnection, timeoutSeconds, header, body);
   } catch (const HierarchicalException& e) {
-    if (e.FindLevel(FourCC("NetC"), 3)) return false;
+    if (e.FindLevel(NetErrors::kClass, 3)) return false;
     throw;
   }
   return true;
@@ -220,7 +221,7 @@ bool CrawlerTestClient::EndsWithoutAWord(int timeoutSeconds) {
   try {
     mConnection->Read(&byte, 1, timeoutSeconds);
   } catch (const HierarchicalException& e) {
-    return e.FindLevel(FourCC("NetC"), 3);
+    return e.FindLevel(NetErrors::kClass, 3);
   }
   ADD_FAILURE() << "the crawler sent a byte: '" << byte << "'";
   return false;

@@ -99,7 +99,7 @@ protected:
   CrawlerCommands() : mCrawler("QVFileCrawler", {}) {}
 
   void Execute(mxml_node_t* element) {
-    mCrawler.GetCommandPipe().Put(CrawlerCommandReceiver::Command{0, element});
+    mCrawler.GetCommandPipe().Put(CrawlerCommandReceiver::Command{0, XMLTree(element)});
     mCrawler.ProcessCommand();
   }
   int CountResults() { return mCrawler.GetResultPipe().Count(); }
@@ -197,7 +197,7 @@ TEST_F(CrawlerCommands, ConnectionEndStopsTheSenderAndQuitEndsTheLoop) {
 TEST_F(CrawlerCommands, TerminateDropsWaitingCommandsAndQueuesQuit) {
   mxml_node_t* start = NewCommand("StartCrawling");
   AddText(start, "Path", "/a");
-  mCrawler.GetCommandPipe().Put(CrawlerCommandReceiver::Command{0, start});
+  mCrawler.GetCommandPipe().Put(CrawlerCommandReceiver::Command{0, XMLTree(start)});
   mCrawler.Terminate();
   ASSERT_EQ(1, mCrawler.GetCommandPipe().Count());
   mCrawler.ProcessCommand();
@@ -222,9 +222,8 @@ TEST(ProcessXMLCommand, QueuesEveryElementChildInDocumentOrder) {
   CrawlerCommandReceiver::Command command;
   while (pipe.TimedGet(&command, 0)) {
     EXPECT_EQ(0, command.kind);
-    EXPECT_EQ(nullptr, mxmlGetParent(command.element));
-    names.emplace_back(mxmlGetElement(command.element));
-    mxmlDelete(command.element);
+    EXPECT_EQ(nullptr, mxmlGetParent(command.element.get()));
+    names.emplace_back(mxmlGetElement(command.element.get()));
   }
   EXPECT_EQ((std::vector<std::string>{"StartCrawling", "AbortCrawling", "ResumeCrawling"}),
             names);

@@ -15,17 +15,14 @@
 #include "bedrock/StMutexLocker.h"
 #include "common/ExtractorProtocol.h"
 #include "quorvalopen/XMLHelper.h"
-#include "toolbelt/HierarchicalException.h"
+#include "toolbelt/ErrorClasses.h"
 
 namespace {
 
-constexpr uint32_t kNetClass = FourCC("NetC");
-constexpr uint32_t kXMLClass = FourCC("XMLh");
 constexpr int kGreetingSeconds = 15;
 constexpr int kSendSeconds = 60;
 constexpr int kHangUpSeconds = 20;
 constexpr int kBodySeconds = 60;
-constexpr size_t kMaxLine = 256;
 
 void LogException(CLogFile* log, const char* where) {
   if (!log) return;
@@ -36,7 +33,7 @@ void LogException(CLogFile* log, const char* where) {
 }
 
 bool IsNet(const HierarchicalException& e, int32_t what) {
-  return e.CountLevels() > 0 && e.First().classCode == kNetClass && e.First().what == what;
+  return e.CountLevels() > 0 && e.First().classCode == NetErrors::kClass && e.First().what == what;
 }
 
 }  // namespace
@@ -146,7 +143,7 @@ bool ExtractorSession::AcceptIndexer(CNetConnection& listener) {
 bool ExtractorSession::Greet(CNetConnection& connection) {
   try {
     std::string line;
-    connection.ReadLine(line, kGreetingSeconds, kMaxLine);
+    connection.ReadLine(line, kGreetingSeconds, CNetConnection::kMaxLine);
     if (line != ExtractorProtocol::greating) {
       mLog->TimedLog("### wrong greeting (%zu bytes); connection closed\n", line.size());
       return false;
@@ -167,21 +164,21 @@ int ExtractorSession::CommandLoop(CNetConnection& connection) {
     std::string line;
     XMLTree command;
     try {
-      connection.ReadLine(line, 0, kMaxLine);
+      connection.ReadLine(line, 0, CNetConnection::kMaxLine);
       if (!XMLHelper::IsXMLStreamHeaderLine(line)) {
         mLog->TimedLog("### ignored a line that announces no document (%zu bytes)\n", line.size());
         continue;
       }
       command = XMLHelper::ReceiveXMLFromConnection(connection, kBodySeconds, line, mCompressor);
     } catch (const HierarchicalException& e) {
-      if (IsNet(e, 3) || IsNet(e, 4)) {
-        mLog->TimedLog(IsNet(e, 3) ? "indexer connection closed\n" : "terminated\n");
+      if (IsNet(e, NetErrors::kClosedByPeer) || IsNet(e, NetErrors::kInterrupted)) {
+        mLog->TimedLog(IsNet(e, NetErrors::kClosedByPeer) ? "indexer connection closed\n" : "terminated\n");
         return 0;
       }
       LogException(mLog, "ExtractorSession::CommandLoop exception (receiving):");
       // A damaged document leaves the stream in step; anything else (an oversized
       // announcement, a broken stream) does not, so the session ends.
-      if (e.First().classCode != kXMLClass || e.First().when == 2) return 1;
+      if (e.First().classCode != XMLErrors::kClass || e.First().when == XMLErrors::kTooLarge) return 1;
     } catch (...) {
       LogException(mLog, "ExtractorSession::CommandLoop exception (receiving):");
       return 1;
@@ -198,8 +195,8 @@ int ExtractorSession::CommandLoop(CNetConnection& connection) {
       XMLHelper::SendXMLToConnection(connection, kSendSeconds, CDataCompressor::kNone, mCompressor,
                                      std::move(result));
     } catch (const HierarchicalException& e) {
-      if (IsNet(e, 3) || IsNet(e, 4)) {
-        mLog->TimedLog(IsNet(e, 3) ? "indexer connection closed\n" : "terminated\n");
+      if (IsNet(e, NetErrors::kClosedByPeer) || IsNet(e, NetErrors::kInterrupted)) {
+        mLog->TimedLog(IsNet(e, NetErrors::kClosedByPeer) ? "indexer connection closed\n" : "terminated\n");
         return 0;
       }
       LogException(mLog, "ExtractorSession::CommandLoop exception (sending):");

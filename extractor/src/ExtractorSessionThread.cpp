@@ -13,6 +13,7 @@
 #include "bedrock/CWorkerMain.h"
 #include "bedrock/StMutexLocker.h"
 #include "toolbelt/HierarchicalException.h"
+#include "bedrock/LogOptions.h"
 
 std::atomic<int> ExtractorSessionThread::sExitStatus{1};
 std::atomic<bool> ExtractorSessionThread::sFinished{false};
@@ -20,7 +21,6 @@ std::atomic<bool> ExtractorSessionThread::sFinished{false};
 namespace {
 constexpr long long kLogLimit = 8388608;
 // Per-file lines: the path once per file (as the crawler's option word).
-constexpr uint32_t kFilesLogOptions = 0xC5;
 
 CFileSpec LogFolder(const std::string& indexPath) {
   if (!indexPath.empty()) {
@@ -64,7 +64,7 @@ void ExtractorSessionThread::Run() {
     log.OpenLogFile(CFileSpec(folder, name), kLogLimit);
     std::snprintf(name, sizeof name, "QuorvalExtractorFiles-%ld.log", number);
     filesLog.OpenLogFile(CFileSpec(folder, name), kLogLimit);
-    filesLog.SetOptions(kFilesLogOptions);
+    filesLog.SetOptions(LogOptions::kStartupOptions);
     log.TimedLog("QVFileExtractor %ld started (pid=%d)\n", number, int(getpid()));
     if (!haveParams) log.TimedLog("### params file %s missing or unreadable\n", mParamsPath.c_str());
 

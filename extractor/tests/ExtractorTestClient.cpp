@@ -18,6 +18,7 @@
 #include "quorvalopen/XMLHelper.h"
 #include "testsupport/RawXMLMessage.h"
 #include "toolbelt/HierarchicalException.h"
+#include "toolbelt/ErrorClasses.h"
 
 namespace extractortest {
 
@@ -92,9 +93,9 @@ void ExtractorTestClient::SendRaw(const std::string& bytes) { mConnection->Write
 std::optional<std::string> ExtractorTestClient::ReadLine(int timeoutSeconds) {
   std::string line;
   try {
-    mConnection->ReadLine(line, timeoutSeconds, 256);
+    mConnection->ReadLine(line, timeoutSeconds, CNetConnection::kMaxLine);
   } catch (const HierarchicalException& e) {
-    if (e.FindLevel(FourCC("NetC"), 3)) return std::nullopt;
+    if (e.FindLevel(NetErrors::kClass, 3)) return std::nullopt;
     throw;
   }
   return line;
@@ -130,7 +131,7 @@ bool ExtractorTestClient::ReadRawDocument(std::string& header, std::string& body
   try {
     testsupport::ReadRawXMLMessage(*mConnection, timeoutSeconds, header, body);
   } catch (const HierarchicalException& e) {
-    if (e.FindLevel(FourCC("NetC"), 3)) return false;
+    if (e.FindLevel(NetErrors::kClass, 3)) return false;
     throw;
   }
   return true;

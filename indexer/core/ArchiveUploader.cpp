@@ -13,7 +13,7 @@
 #include "bedrock/CBasicFileSpec.h"
 #include "bedrock/CFileSpec.h"
 #include "bedrock/PercentEncoding.h"
-#include "toolbelt/HierarchicalException.h"
+#include "toolbelt/ErrorClasses.h"
 
 namespace {
 
@@ -127,7 +127,7 @@ int32_t ArchiveUploader::ErrorKind(int code) {
 void ArchiveUploader::Send(const std::string& name, int32_t status, int32_t errorKind,
                            int32_t curlCode, int64_t done, int64_t total) {
   IndexerAction::Action action;
-  action.kind = IndexerAction::kArchiveUploaderMessage;
+  action.kind = IndexerAction::Kind::kArchiveUploaderMessage;
   action.priority = 0;
   action.name = name;
   action.status = status;
@@ -137,7 +137,7 @@ void ArchiveUploader::Send(const std::string& name, int32_t status, int32_t erro
   action.bytesDone = done;
   action.bytesTotal = total;
   try {
-    mActionPipe->Put(action);
+    mActionPipe->Put(std::move(action));
   } catch (...) {
     // The indexer is shutting down: nobody is left to tell.
   }
@@ -284,8 +284,8 @@ void ArchiveUploader::Run() {
       }
     } catch (...) {
       HierarchicalException e = HierarchicalException::FromCurrentException();
-      if (e.CountLevels() > 0 && e.First().classCode == FourCC("thre") && e.First().what == 5) break;
-      e.AddLevel(FourCC("ArUp"), 100, 1, 0);
+      if (e.CountLevels() > 0 && e.First().classCode == ThreadErrors::kClass && e.First().what == ThreadErrors::kPipeAborted) break;
+      e.AddLevel(ThreadReportErrors::kArchiveUploader, ThreadReportErrors::kReported, ThreadReportErrors::kInRun, 0);
       try {
         mExceptionPipe->Put(new HierarchicalException(e));
       } catch (...) {

@@ -9,12 +9,13 @@
 #include <vector>
 
 #include "IndexerTypes.h"
+#include "common/QuorvalProtocol.h"
 
 struct CrawlState {
   // The crawl queue: markers and sessions; the front session is the one that runs.
   std::deque<CrawlerQueueElem> Queue;
   // 0 disconnected, 1 disk full, 100 idle, 200.. crawling and indexing.
-  int32_t StatusCode = 100;
+  QuorvalProtocol::StatusKind StatusCode = QuorvalProtocol::StatusKind::kIdle;
 
   // the running session
   int64_t SessionStartTime = 0;

@@ -1,22 +1,24 @@
 // IndexerAction::Action: one piece of work for the indexer thread, the element type of the
 // Indexer's action pipe.
 //
-// Value type, copied into and out of the pipe. The two strings belong to the record. The XML
-// tree and the exception belong to the action as a whole: once a sender has put the action,
-// only the indexer thread frees them, after the action was handled (Indexer::HandleAction).
-// Copies therefore share the same tree and exception pointers; the pipe never frees them.
+// A move-only value: it owns its XML tree and its exception, and whoever holds it last frees
+// them (the indexer thread once the action was handled, the pipe when an abort drops it, a
+// sender whose put failed). Senders move actions into the pipe; handlers take the plain node
+// (`action.tree.get()`) and may detach children from it, never the root.
 #pragma once
 
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <string>
 
-typedef struct _mxml_node_s mxml_node_t;
+#include "quorvalopen/XMLTree.h"
 
 namespace IndexerAction {
 
 // The kinds of action, with the priority at which their senders put them.
-enum Kind : int32_t {
+// The numbers are those of the log lines that name an action.
+enum class Kind : int32_t {
   kActionAdminCommand = 0,             // priority 0; sender: a command receiver, or SIGTERM
   kActionQuery = 1,                    // priority 1; sender: a command receiver
   kActionCrawlerResult = 2000,         // priority 2; crawler result receiver, extractor threads
@@ -31,10 +33,10 @@ enum Kind : int32_t {
 constexpr int32_t kPriorityCount = 3;
 
 struct Action {
-  int32_t kind = 0;
+  Kind kind = Kind::kActionAdminCommand;
   void* sender = nullptr;               // kinds 0 and 1: the client's command receiver
-  mxml_node_t* tree = nullptr;          // removed from its document by the sender
-  std::exception* exception = nullptr;  // created with new; kind 3002
+  XMLTree tree;                         // removed from its document by the sender
+  std::unique_ptr<std::exception> exception;  // kind 3002
   int32_t priority = 0;
   std::string name;                     // kind 3004: the file the message is about
   int32_t status = 0;                   // kind 3004: 1 uploading, 2 success, 3 failed

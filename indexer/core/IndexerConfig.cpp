@@ -15,6 +15,7 @@
 #include "bedrock/CUTFConverter.h"
 #include "quorvalopen/XMLHelper.h"
 #include "toolbelt/HierarchicalException.h"
+#include "toolbelt/ErrorClasses.h"
 
 using IndexerPaths::FirstChildElement;
 using IndexerPaths::NextTwinElement;
@@ -35,7 +36,7 @@ void IndexerSettingsStore::ReadConfigFile(const std::string& indexPath, CLogFile
   // From here a failure keeps what was read so far; the rest keep their values.
   try {
     if (!IndexerFiles::ReadWhole(configPath, configText)) {
-      throw HierarchicalException(FourCC("Indx"), 101, 1, 0, "Config");
+      throw HierarchicalException(IndexerErrors::kClass, IndexerErrors::kConfig, IndexerErrors::kOpening, 0, "Config");
     }
     const bool intact = IndexerPaths::IsIntactDocument(configText, "Config");
     mxml_node_t* root = XMLHelper::RepairAndExtractRoot(configText, "Config");

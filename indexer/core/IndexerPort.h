@@ -15,7 +15,7 @@ public:
   // The indexer's log; null before it is open. Safe from any thread.
   virtual CLogFile* GetLog() const = 0;
   // Any thread. The pipe takes a copy; the tree and exception then belong to the indexer.
-  virtual void PutAction(const IndexerAction::Action& action) = 0;
+  virtual void PutAction(IndexerAction::Action&& action) = 0;
   // Any thread. The indexer thread owns the exception once it is put.
   virtual void PutException(std::exception* exception) = 0;
   // The one log format of an exception (a header naming the place, one line per level).

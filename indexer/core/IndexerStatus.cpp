@@ -18,24 +18,24 @@
 #include "common/QuorvalProtocol.h"
 #include "lexon/Quorval.h"
 #include "quorvalopen/XMLHelper.h"
+#include "bedrock/LogOptions.h"
 
 namespace QP = QuorvalProtocol;
 
 namespace {
 
-constexpr uint32_t kProgressLines = 0x400;
 constexpr int64_t kProgressLineSeconds = 30;
 constexpr int64_t kHangSeconds = 10;
 
-const char* StatusWord(int32_t status) {
+const char* StatusWord(QP::StatusKind status) {
   switch (status) {
-    case QP::kStatusDisconnected: return "disconnected";
-    case QP::kStatusDiskFull: return "disk full";
-    case QP::kStatusIdle: return "idle";
-    case QP::kStatusCrawling: return "crawling";
-    case QP::kStatusIndexing: return "indexing";
-    case QP::kStatusUpdating: return "updating";
-    case QP::kStatusCommitting: return "committing";
+    case QP::StatusKind::kDisconnected: return "disconnected";
+    case QP::StatusKind::kDiskFull: return "disk full";
+    case QP::StatusKind::kIdle: return "idle";
+    case QP::StatusKind::kCrawling: return "crawling";
+    case QP::StatusKind::kIndexing: return "indexing";
+    case QP::StatusKind::kUpdating: return "updating";
+    case QP::StatusKind::kCommitting: return "committing";
     default: return "?";
   }
 }
@@ -53,9 +53,9 @@ int32_t KB(int64_t bytes) { return int32_t(bytes / 1024); }
 
 }  // namespace
 
-bool IndexerStatus::Running(int32_t status) {
-  return status == QP::kStatusCrawling || status == QP::kStatusIndexing ||
-         status == QP::kStatusUpdating;
+bool IndexerStatus::Running(QP::StatusKind status) {
+  return status == QP::StatusKind::kCrawling || status == QP::StatusKind::kIndexing ||
+         status == QP::StatusKind::kUpdating;
 }
 
 int64_t IndexerStatus::RemainingSeconds(int64_t now) const {
@@ -72,20 +72,20 @@ int64_t IndexerStatus::RemainingSeconds(int64_t now) const {
 }
 
 mxml_node_t* IndexerStatus::DoGetStatus(int32_t task, const Facts& facts) {
-  const int32_t status = mCrawl.StatusCode;
+  const QP::StatusKind status = mCrawl.StatusCode;
   const CrawlState& p = mCrawl;
   const IndexState& state = mStore.State();
   const ArchiveUploadState& upload = mStore.ArchiveUpload();
   mxml_node_t* tree = mxmlNewElement(MXML_NO_PARENT, QP::indexStatus);
-  XMLHelper::AddInt(tree, QP::statusStatus, status);
+  XMLHelper::AddInt(tree, QP::statusStatus, int32_t(status));
   XMLHelper::AddInt(tree, QP::statusTask, task);
   int64_t remaining = -1;
-  if (status == QP::kStatusIndexing || status == QP::kStatusUpdating) {
+  if (status == QP::StatusKind::kIndexing || status == QP::StatusKind::kUpdating) {
     XMLHelper::AddInt(tree, QP::statusItemsDone, int32_t(uint32_t(p.ItemsDone)));
     XMLHelper::AddInt(tree, QP::statusItemsTotal, int32_t(uint32_t(p.ItemsTotal)));
     remaining = RemainingSeconds(facts.Now);
     if (remaining >= 0) XMLHelper::AddInt(tree, QP::statusTimeRemaining, int32_t(remaining));
-  } else if (status == QP::kStatusCrawling) {
+  } else if (status == QP::StatusKind::kCrawling) {
     XMLHelper::AddInt(tree, QP::statusItemsDone, int32_t(uint32_t(p.ItemsDone)));
     XMLHelper::AddInt(tree, QP::statusItemsNextPhase, int32_t(uint32_t(p.ItemsNextPhase)));
   }
@@ -136,13 +136,13 @@ mxml_node_t* IndexerStatus::DoGetStatus(int32_t task, const Facts& facts) {
 void IndexerStatus::WriteProgressLine(int32_t task, int64_t remaining, const std::string& next,
                                       const Facts& facts) {
   CLogFile* const log = facts.Log;
-  if (!log || !log->HasOption(kProgressLines)) return;
-  const int32_t status = mCrawl.StatusCode;
+  if (!log || !log->HasOption(LogOptions::kProgressLines)) return;
+  const QP::StatusKind status = mCrawl.StatusCode;
   const int64_t now = facts.Now;
   const bool changed = status != mLastLoggedStatus || task != mLastLoggedTask;
   if (mNextProgressLogTime != 0 && now < mNextProgressLogTime) {
     if (!changed) return;
-  } else if (status == QP::kStatusIdle && !changed) {
+  } else if (status == QP::StatusKind::kIdle && !changed) {
     return;
   }
   mLastLoggedStatus = status;
@@ -151,7 +151,7 @@ void IndexerStatus::WriteProgressLine(int32_t task, int64_t remaining, const std
   char detail[256] = "";
   const char* hang = "";
   const char* path = "";
-  if (status == QP::kStatusIndexing || status == QP::kStatusUpdating) {
+  if (status == QP::StatusKind::kIndexing || status == QP::StatusKind::kUpdating) {
     if (next != mLastProgressPath) {
       mLastProgressPath = next;
       mLastProgressPathTime = now;
@@ -160,7 +160,7 @@ void IndexerStatus::WriteProgressLine(int32_t task, int64_t remaining, const std
     path = mLastProgressPath.c_str();
     std::snprintf(detail, sizeof detail, ", %d of %d, remaining %ld s, ",
                   int(mCrawl.ItemsDone), int(mCrawl.ItemsTotal), long(remaining));
-  } else if (status == QP::kStatusCrawling) {
+  } else if (status == QP::StatusKind::kCrawling) {
     std::snprintf(detail, sizeof detail, ", count=%d", int(mCrawl.ItemsDone));
   }
   log->TimedLog("Progress: status=%s, task=%s%s%s%s\n", StatusWord(status), TaskWord(task),
@@ -182,12 +182,12 @@ constexpr int64_t kBurstStatusMilliseconds = 250;
 
 void IndexerStatus::PrepareGetStatus(int32_t task, const Facts& facts) {
   SetStatusNode(DoGetStatus(task, facts));
-  mPublishedStatusCode = mCrawl.StatusCode;
+  mPublishedStatusCode = int32_t(mCrawl.StatusCode);
   mPublishedStatusAt = SteadyMilliseconds();
 }
 
 bool IndexerStatus::StatusDue() const {
-  return mCrawl.StatusCode != mPublishedStatusCode ||
+  return int32_t(mCrawl.StatusCode) != mPublishedStatusCode ||
          SteadyMilliseconds() - mPublishedStatusAt >= kBurstStatusMilliseconds;
 }
 

@@ -13,7 +13,9 @@
 #include <mxml.h>
 
 #include "bedrock/CMutex.h"
+#include "common/QuorvalProtocol.h"
 #include "quorvalopen/XMLTree.h"
+#include "common/QuorvalProtocol.h"
 
 class CLogFile;
 class IndexerSettingsStore;
@@ -37,7 +39,7 @@ public:
   IndexerStatus& operator=(const IndexerStatus&) = delete;
 
   // The status codes of a running update: crawling, indexing, updating.
-  static bool Running(int32_t status);
+  static bool Running(QuorvalProtocol::StatusKind status);
 
   // Seconds left in the current phase by the progress so far; -1 when it cannot be told.
   int64_t RemainingSeconds(int64_t now) const;
@@ -66,7 +68,7 @@ private:
   int64_t mPublishedStatusAt = 0;     // steady milliseconds of the last status tree
   // progress line of the log
   int64_t mNextProgressLogTime = 0;
-  int32_t mLastLoggedStatus = 100;
+  QuorvalProtocol::StatusKind mLastLoggedStatus = QuorvalProtocol::StatusKind::kIdle;
   int32_t mLastLoggedTask = 0;
   std::string mLastProgressPath;
   int64_t mLastProgressPathTime = 0;

@@ -82,12 +82,12 @@ void ScriptRunner::AbortAll() {
 void ScriptRunner::SendStatus(int32_t status, int32_t errorKind) {
   if (!mRequest.actionPipe) return;
   IndexerAction::Action action;
-  action.kind = IndexerAction::kArchiveUploaderMessage;
+  action.kind = IndexerAction::Kind::kArchiveUploaderMessage;
   action.priority = 0;
   action.status = status;
   action.errorKind = errorKind;
   try {
-    mRequest.actionPipe->Put(action);
+    mRequest.actionPipe->Put(std::move(action));
   } catch (...) {
   }
 }

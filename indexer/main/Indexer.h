@@ -43,6 +43,7 @@
 #include "SessionEnd.h"
 #include "bedrock/CMutex.h"
 #include "common/CPipe.h"
+#include "common/QuorvalProtocol.h"
 #include "quorvalopen/XMLNode.h"
 #include "toolbelt/HierarchicalException.h"
 
@@ -81,7 +82,7 @@ public:
 
   // ---- action pipe and main loop (IndexerLoop.cpp) ----
   // Any thread. The pipe takes a copy; the tree and exception then belong to the indexer.
-  void PutAction(const IndexerAction::Action& action) { mActionPipe.Put(action); }
+  void PutAction(IndexerAction::Action&& action) { mActionPipe.Put(std::move(action)); }
   // Any thread. The indexer thread owns the exception once it is put.
   void PutException(std::exception* exception) { mExceptionPipe.Put(exception); }
 

@@ -5,7 +5,7 @@
 #include "IndexArchiver.h"
 #include "Indexer.h"
 #include "lexon/Quorval.h"
-#include "toolbelt/HierarchicalException.h"
+#include "toolbelt/ErrorClasses.h"
 
 IndexArchiver& Indexer::Archiver() {
   if (!mArchiver) mArchiver = std::make_unique<IndexArchiver>(&mExceptionPipe, &mActionPipe);
@@ -13,7 +13,7 @@ IndexArchiver& Indexer::Archiver() {
 }
 
 void Indexer::HandleArchive() {
-  if (!mQuorval) throw HierarchicalException(FourCC("Indx"), 2, 2);
+  if (!mQuorval) throw HierarchicalException(IndexerErrors::kClass, IndexerErrors::kNotOpen, IndexerErrors::kIndexNeeded);
   Archiver().HandleArchive(*mQuorval, IndexArchiver::SettingsOf(mIndexPath, Settings()));
 }
 
@@ -23,7 +23,7 @@ void Indexer::AbortArchive() {
 
 void Indexer::ArchiveAfterUpdate() {
   // The archive holds the update: it is made once the update's sessions are all done.
-  if (mCrawl.Queue.empty() && mCrawl.StatusCode == 100) {
+  if (mCrawl.Queue.empty() && mCrawl.StatusCode == QuorvalProtocol::StatusKind::kIdle) {
     HandleArchive();
   } else {
     Archiver().SetArchiveAfterUpdate(true);
@@ -31,7 +31,7 @@ void Indexer::ArchiveAfterUpdate() {
 }
 
 void Indexer::ArchiveIfUpdateDone() {
-  if (!mArchiver || mCrawl.StatusCode != 100 || !mCrawl.Queue.empty()) return;
+  if (!mArchiver || mCrawl.StatusCode != QuorvalProtocol::StatusKind::kIdle || !mCrawl.Queue.empty()) return;
   if (!mArchiver->TakeArchiveAfterUpdate()) return;
   try {
     HandleArchive();

@@ -3,13 +3,10 @@
 #include "bedrock/CLogFile.h"
 #include "bedrock/CUTFConverter.h"
 #include "lexon/Quorval.h"
-
-namespace {
-constexpr uint32_t kDetailedLog = 0x80;
-}  // namespace
+#include "bedrock/LogOptions.h"
 
 void Indexer::HandleCrawlerExited() {
-  const bool detailed = mLog && mLog->HasOption(kDetailedLog);
+  const bool detailed = mLog && mLog->HasOption(LogOptions::kIncidentLines);
   const int extractionQueueSize = int(ExtractionQueueLength());
   if (detailed) {
     mLog->Log("### The crawler has exited; extraction queue size=%d ###\n", extractionQueueSize);
@@ -42,7 +39,7 @@ void Indexer::HandleCrawlerExited() {
   mCrawl.CrawlingDone = false;
   mCrawl.Queue.clear();
   mSettingsStore.ResumeList().clear();
-  mCrawl.StatusCode = 100;
+  mCrawl.StatusCode = QuorvalProtocol::StatusKind::kIdle;
   try {
     ReadConfigFile();
   } catch (...) {

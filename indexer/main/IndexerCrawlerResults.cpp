@@ -9,6 +9,7 @@
 #include "Indexer.h"
 #include "common/ExtractorProtocol.h"
 #include "quorvalopen/XMLHelper.h"
+#include "common/CrawlerProtocol.h"
 
 namespace {
 
@@ -20,12 +21,12 @@ std::string NameOf(mxml_node_t* element) {
 }  // namespace
 
 void Indexer::HandleCrawlerResult(IndexerAction::Action& action, std::string& label) {
-  mxml_node_t* element = action.tree;
+  mxml_node_t* element = action.tree.get();
   const std::string name = NameOf(element);
   label = "kActionCrawlerResult " + name;
-  if (name == "FileReference") {
+  if (name == CrawlerProtocol::fileRef) {
     HandleFileRef(element, label);
-  } else if (name == "PrivilegeError") {
+  } else if (name == CrawlerProtocol::filePrivilegeError) {
     HandlePrivilegeError(element);
   } else if (name == "CrawlingPaused") {
     mCrawl.CrawlingPaused = true;
@@ -54,7 +55,7 @@ void Indexer::HandleCrawlerResult(IndexerAction::Action& action, std::string& la
 
 void Indexer::HandlePrivilegeError(mxml_node_t* error) {
   std::string path;
-  if (!XMLHelper::GetString(error, "Path", path)) return;
+  if (!XMLHelper::GetString(error, CrawlerProtocol::fileRefPath, path)) return;
   // The system's own temporary folders refuse every reader; they are not the user's files.
   if (path.rfind("/private/var/", 0) == 0) return;
   std::vector<std::string>& paths = mSettingsStore.State().PathsHavingPrivilegeError;

@@ -69,17 +69,16 @@ void Indexer::HandleNextActionByPriority(int64_t& duration, std::string& label) 
   label.clear();
   LogExceptionPipe();
 
-  auto queueAction = [this](const IndexerAction::Action& action) {
+  auto queueAction = [this](IndexerAction::Action&& action) {
     if (action.priority >= 0 && action.priority < IndexerAction::kPriorityCount) {
-      mPriorityQueues[size_t(action.priority)]->push_back(action);
+      mPriorityQueues[size_t(action.priority)]->push_back(std::move(action));
       return;
     }
-    // An action of an unknown priority is dropped unhandled; what it carries is freed.
-    if (action.tree) mxmlDelete(action.tree);
-    delete action.exception;
+    // An action of an unknown priority is dropped unhandled; what it carries goes with it.
+    IndexerAction::Action dropped(std::move(action));
   };
   IndexerAction::Action incoming;
-  while (mActionPipe.TimedGet(&incoming, 0)) queueAction(incoming);
+  while (mActionPipe.TimedGet(&incoming, 0)) queueAction(std::move(incoming));
 
   auto allEmpty = [this] {
     for (auto* queue : mPriorityQueues) {
@@ -100,13 +99,13 @@ void Indexer::HandleNextActionByPriority(int64_t& duration, std::string& label) 
     if (queueWake != 0 && (wakeTime == 0 || queueWake < wakeTime)) wakeTime = queueWake;
     if (wakeTime == 0) {
       mActionPipe.Get(&incoming);
-      queueAction(incoming);
+      queueAction(std::move(incoming));
     } else {
       const int64_t now = Now();
       const int64_t limit = std::min(wakeTime, now + kMaxWaitSeconds);
       if (limit <= now) return;  // the scheduled update is due
       if (!mActionPipe.TimedGet(&incoming, (limit - now) * 1000000)) return;
-      queueAction(incoming);
+      queueAction(std::move(incoming));
     }
   }
 
@@ -121,7 +120,7 @@ void Indexer::HandleNextActionByPriority(int64_t& duration, std::string& label) 
     if (!queue) return;
     const int64_t start = Now();
     bool goOn = false;
-    mLastActionWasQuery = queue->front().kind == IndexerAction::kActionQuery;
+    mLastActionWasQuery = queue->front().kind == IndexerAction::Kind::kActionQuery;
     try {
       HandleAction(queue->front(), label, goOn);
     } catch (const HierarchicalException& e) {
@@ -153,61 +152,52 @@ bool Indexer::ClientStillConnected(QuorvalCommandReceiver* client, uint64_t seri
 
 void Indexer::HandleAction(IndexerAction::Action& action, std::string& label, bool& goOn) {
   goOn = false;
-  struct Release {
-    IndexerAction::Action& action;
-    ~Release() {
-      if (action.tree) mxmlDelete(action.tree);
-      delete action.exception;
-      action.tree = nullptr;
-      action.exception = nullptr;
-    }
-  } release{action};
-
+  // The action owns its tree and exception: they go when the caller drops the handled action.
   if (mActionObserverForTest) mActionObserverForTest(action);
   // A client's command waits in the queue while its client may leave: its receiver is then
   // deleted (or its memory already belongs to a newer receiver). Such a command runs without
   // a client (a query does nothing, an admin command still does its work: the "Quit" of a
   // leaving administrator above all), and nothing touches the receiver or answers another.
-  if ((action.kind == IndexerAction::kActionAdminCommand ||
-       action.kind == IndexerAction::kActionQuery) &&
+  if ((action.kind == IndexerAction::Kind::kActionAdminCommand ||
+       action.kind == IndexerAction::Kind::kActionQuery) &&
       action.sender && action.senderSerial != 0 &&
       !ClientStillConnected(static_cast<QuorvalCommandReceiver*>(action.sender), action.senderSerial)) {
     action.sender = nullptr;
   }
   switch (action.kind) {
-    case IndexerAction::kActionAdminCommand:
-      label = "kActionAdminCommand " + ElementName(action.tree);
+    case IndexerAction::Kind::kActionAdminCommand:
+      label = "kActionAdminCommand " + ElementName(action.tree.get());
       HandleAdmin(action, label, goOn);
       break;
-    case IndexerAction::kActionQuery:
-      label = "kActionQuery " + ElementName(action.tree);
+    case IndexerAction::Kind::kActionQuery:
+      label = "kActionQuery " + ElementName(action.tree.get());
       HandleQuery(action, label, goOn);
       break;
-    case IndexerAction::kActionCrawlerResult:
-      label = "kActionCrawlerResult " + ElementName(action.tree);
+    case IndexerAction::Kind::kActionCrawlerResult:
+      label = "kActionCrawlerResult " + ElementName(action.tree.get());
       HandleCrawlerResult(action, label);
       break;
-    case IndexerAction::kActionCrawlerExited:
+    case IndexerAction::Kind::kActionCrawlerExited:
       goOn = true;
       label = "kActionCrawlerExited";
       HandleCrawlerExited();  // crawler link: pipeline/IndexerCrawlerExit.cpp
       break;
-    case IndexerAction::kExceptionCaught:
+    case IndexerAction::Kind::kExceptionCaught:
       goOn = true;
       label = "kExceptionCaught";
-      if (auto* hierarchical = dynamic_cast<HierarchicalException*>(action.exception)) {
-        LogException(*hierarchical, "IndexerAction::kExceptionCaught");
+      if (auto* hierarchical = dynamic_cast<HierarchicalException*>(action.exception.get())) {
+        LogException(*hierarchical, "IndexerAction::Kind::kExceptionCaught");
       } else {
-        LogUnknownException("IndexerAction::kExceptionCaught");
+        LogUnknownException("IndexerAction::Kind::kExceptionCaught");
       }
       break;
-    case IndexerAction::kStarterSettingsFileChanged:
+    case IndexerAction::Kind::kStarterSettingsFileChanged:
       mService.HandleStarterSettingsChanged(label);  // query service
       break;
-    case IndexerAction::kArchiveUploaderMessage:
+    case IndexerAction::Kind::kArchiveUploaderMessage:
       HandleArchiveUploaderMessage(action, label);
       break;
-    case IndexerAction::kClientLeft:
+    case IndexerAction::Kind::kClientLeft:
       // The last client of an indexer started to update at launch may have been all that
       // kept it running.
       goOn = true;

@@ -16,6 +16,9 @@
 #include "bedrock/CProcessServices.h"
 #include "bedrock/CThread.h"
 #include "lexon/Quorval.h"
+#include "toolbelt/ErrorClasses.h"
+#include "bedrock/LogOptions.h"
+#include "common/QuorvalProtocol.h"
 
 namespace {
 
@@ -23,7 +26,6 @@ constexpr const char kVersion[] = "8.6.2";
 constexpr const char kBuild[] = "build 3247";
 constexpr long kLogLimit = 8388608;
 // Incident lines (0x80), phase and commit lines (0x40), and the base bits.
-constexpr uint32_t kIndexerLogOptions = 0xC5;
 constexpr int64_t kHousekeepingSeconds = 600;
 
 const std::string kStartLine(71, '>');
@@ -52,10 +54,10 @@ void Indexer::Terminate() {
     log->TimedLog("SIGTERM (pid=%d)\n", int(CProcessServices::GetProcessServices().GetPID()));
   }
   IndexerAction::Action quit;
-  quit.kind = IndexerAction::kActionAdminCommand;
-  quit.tree = mxmlNewElement(MXML_NO_PARENT, "Quit");
+  quit.kind = IndexerAction::Kind::kActionAdminCommand;
+  quit.tree.reset(mxmlNewElement(MXML_NO_PARENT, QuorvalProtocol::quit));
   quit.priority = 0;
-  mActionPipe.Put(quit);
+  mActionPipe.Put(std::move(quit));
 }
 
 void Indexer::Run() {
@@ -85,7 +87,7 @@ void Indexer::RunStartup() {
     const size_t slash = mIndexPath.rfind('/');
     const std::string parent = slash == std::string::npos ? "." : mIndexPath.substr(0, slash);
     if (!parent.empty() && !IndexerFiles::IsFolder(parent)) {
-      throw HierarchicalException(FourCC("Indx"), 6, 1, 0);
+      throw HierarchicalException(IndexerErrors::kClass, IndexerErrors::kPackageFolderMissing, IndexerErrors::kOpening, 0);
     }
     ReadConfigFile();
     // A "Config" that still names a process was left by an indexer that did not stop in order.
@@ -99,7 +101,7 @@ void Indexer::RunStartup() {
 
     mLog->Close();
     mLog->OpenLogFile(CFileSpec(mIndexPath + "/QuorvalIndexer.log"), kLogLimit);
-    mLog->SetOptions(kIndexerLogOptions);
+    mLog->SetOptions(LogOptions::kStartupOptions);
     WriteStartBanners();
     MachineDescription::Write(mBenchLog, mIndexPath);
 

@@ -15,6 +15,7 @@
 
 #include "CrawlState.h"
 #include "IndexerTypes.h"
+#include "common/QuorvalProtocol.h"
 
 typedef struct _mxml_node_s mxml_node_t;
 class CLogFile;
@@ -89,12 +90,12 @@ public:
                             int64_t& rawFiles);
 
   std::deque<CrawlerQueueElem>& CrawlerQueue() { return mCrawl.Queue; }
-  int32_t StatusCode() const { return mCrawl.StatusCode; }
+  QuorvalProtocol::StatusKind StatusCode() const { return mCrawl.StatusCode; }
   bool AbortRequested() const { return mCrawl.AbortRequested; }
   bool CrawlingPaused() const { return mCrawl.CrawlingPaused; }
   void SetCrawlingPaused(bool paused) { mCrawl.CrawlingPaused = paused; }
   bool CollectSeenDocuments() const { return mCrawl.CollectSeenDocuments; }
-  void SetStatusCodeForTest(int32_t code) { mCrawl.StatusCode = code; }
+  void SetStatusCodeForTest(QuorvalProtocol::StatusKind code) { mCrawl.StatusCode = code; }
   std::vector<int32_t>& SeenDocumentsForTest() { return mCrawl.SeenDocuments; }
 
 private:

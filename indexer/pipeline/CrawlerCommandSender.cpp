@@ -10,7 +10,7 @@
 #include "bedrock/StMutexLocker.h"
 #include "common/CrawlerProtocol.h"
 #include "quorvalopen/XMLHelper.h"
-#include "toolbelt/HierarchicalException.h"
+#include "toolbelt/ErrorClasses.h"
 
 namespace {
 constexpr int kSendTimeoutSeconds = 60;
@@ -40,7 +40,7 @@ CrawlerCommandSender::~CrawlerCommandSender() {
 // The current exception with the sender's level, into the indexer's exception pipe.
 void CrawlerCommandSender::Report(const char*) {
   HierarchicalException e = HierarchicalException::FromCurrentException();
-  e.AddLevel(FourCC("CCSn"), 100, 1, 0);
+  e.AddLevel(ThreadReportErrors::kCrawlerCommandSender, ThreadReportErrors::kReported, ThreadReportErrors::kInRun, 0);
   mPort.PutException(new HierarchicalException(e));
 }
 
@@ -53,7 +53,7 @@ void CrawlerCommandSender::Run() {
         pipe.Get(&command);
       } catch (const HierarchicalException& e) {
         // An aborted pipe is the ordinary end of the link.
-        if (!(e.First().classCode == FourCC("thre") && e.First().what == 5)) Report("get");
+        if (!(e.First().classCode == ThreadErrors::kClass && e.First().what == ThreadErrors::kPipeAborted)) Report("get");
         break;
       } catch (...) {
         Report("get");

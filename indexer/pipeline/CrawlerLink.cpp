@@ -17,15 +17,14 @@
 #include "bedrock/CUTFConverter.h"
 #include "bedrock/StMutexLocker.h"
 #include "common/CrawlerProtocol.h"
-#include "toolbelt/HierarchicalException.h"
+#include "toolbelt/ErrorClasses.h"
+#include "bedrock/LogOptions.h"
 
 namespace {
 
 constexpr int kConnectTimeoutSeconds = 15;
 constexpr int kGreetingTimeoutSeconds = 15;
 constexpr int kVersionTimeoutSeconds = 10;
-constexpr size_t kMaxLine = 256;
-constexpr uint32_t kDetailedLog = 0x80;
 
 }  // namespace
 
@@ -87,7 +86,7 @@ void CrawlerLink::WriteCrawlerParams(std::string& paramsPath) {
 CNetConnection* CrawlerLink::LaunchAndConnectToCrawler(const std::string& paramsPath,
                                                        const std::string& resultPath) {
   CLogFile* log = mPort.GetLog();
-  const bool detailed = log && log->HasOption(kDetailedLog);
+  const bool detailed = log && log->HasOption(LogOptions::kIncidentLines);
   auto logLine = [&](const char* text) {
     if (detailed) log->Log("%s", text);
   };
@@ -123,7 +122,7 @@ CNetConnection* CrawlerLink::LaunchAndConnectToCrawler(const std::string& params
     if (!process.IsRunning(mCrawlerPID)) {
       logLine("crawler has exited immediately!\n");
       mCrawlerPID = 0;
-      throw HierarchicalException(FourCC("Indx"), 5, 3);
+      throw HierarchicalException(IndexerErrors::kClass, IndexerErrors::kCrawlerGone, IndexerErrors::kCrawlerLink);
     }
     if (resultSpec.Exists() && resultSpec.GetSize() != 0) {
       try {
@@ -139,7 +138,7 @@ CNetConnection* CrawlerLink::LaunchAndConnectToCrawler(const std::string& params
     if (mCrawlerPort == 0 && waited >= mPortWaitSeconds) {
       logLine("crawler has not written its port\n");
       stopCrawler();
-      throw HierarchicalException(FourCC("Indx"), 5, 3);
+      throw HierarchicalException(IndexerErrors::kClass, IndexerErrors::kCrawlerGone, IndexerErrors::kCrawlerLink);
     }
   }
 
@@ -151,7 +150,7 @@ CNetConnection* CrawlerLink::LaunchAndConnectToCrawler(const std::string& params
       CThread::Sleep(1.0);
       if (mCrawlerPID != 0 && !process.IsRunning(mCrawlerPID)) {
         logLine("crawler has exited before connecting!\n");
-        throw HierarchicalException(FourCC("Indx"), 5, 3);
+        throw HierarchicalException(IndexerErrors::kClass, IndexerErrors::kCrawlerGone, IndexerErrors::kCrawlerLink);
       }
       logLine("trying to connect to crawler\n");
       try {
@@ -160,8 +159,8 @@ CNetConnection* CrawlerLink::LaunchAndConnectToCrawler(const std::string& params
         break;
       } catch (const HierarchicalException& e) {
         logLine("    failed\n");
-        if (!(e.CountLevels() > 0 && e.First().classCode == FourCC("NetC") &&
-              e.First().what == 5)) {
+        if (!(e.CountLevels() > 0 && e.First().classCode == NetErrors::kClass &&
+              e.First().what == NetErrors::kRefused)) {
           throw;
         }
         refusedFor += 1.0;
@@ -173,17 +172,17 @@ CNetConnection* CrawlerLink::LaunchAndConnectToCrawler(const std::string& params
     const std::string hello = std::string(CrawlerProtocol::greating) + "\n";
     connection->Write(hello.data(), hello.size());
     std::string answer;
-    connection->ReadLine(answer, kGreetingTimeoutSeconds, kMaxLine);
+    connection->ReadLine(answer, kGreetingTimeoutSeconds, CNetConnection::kMaxLine);
     if (answer != CrawlerProtocol::greatingAnswer) {
-      throw HierarchicalException(FourCC("Indx"), 3, 3);
+      throw HierarchicalException(IndexerErrors::kClass, IndexerErrors::kCrawlerAnswer, IndexerErrors::kCrawlerLink);
     }
     std::string version;
-    connection->ReadLine(version, kVersionTimeoutSeconds, kMaxLine);
+    connection->ReadLine(version, kVersionTimeoutSeconds, CNetConnection::kMaxLine);
     mCrawlerMajorVersion = int32_t(std::atoi(version.c_str()));
     const size_t dot = version.find('.');
     mCrawlerMinorVersion = dot == std::string::npos ? 0 : int32_t(std::atoi(version.c_str() + dot + 1));
     if (uint32_t(mCrawlerMajorVersion) > uint32_t(CrawlerProtocol::currentMajorVersion)) {
-      throw HierarchicalException(FourCC("Indx"), 4, 3);
+      throw HierarchicalException(IndexerErrors::kClass, IndexerErrors::kCrawlerVersion, IndexerErrors::kCrawlerLink);
     }
   } catch (...) {
     HierarchicalException e = HierarchicalException::FromCurrentException();

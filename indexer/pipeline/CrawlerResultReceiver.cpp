@@ -11,15 +11,14 @@
 #include "bedrock/StMutexLocker.h"
 #include "common/CrawlerProtocol.h"
 #include "quorvalopen/XMLHelper.h"
-#include "toolbelt/HierarchicalException.h"
+#include "toolbelt/ErrorClasses.h"
 
 namespace {
 constexpr int kReceiveTimeoutSeconds = 10;
-constexpr size_t kMaxLine = 256;
 
 // The stream is broken: the connection failed, or the document could not be taken.
 bool IsBrokenStream(const HierarchicalException& e) {
-  return e.FindLevel(FourCC("NetC")) || e.FindLevel(FourCC("XMLh"), 2);
+  return e.FindLevel(NetErrors::kClass) || e.FindLevel(XMLErrors::kClass, XMLErrors::kDocument);
 }
 }  // namespace
 
@@ -45,15 +44,10 @@ void CrawlerResultReceiver::ProcessXMLResult(mxml_node_t* root) {
     if (mxmlGetType(child) == MXML_ELEMENT) {
       mxmlRemove(child);
       IndexerAction::Action action;
-      action.kind = IndexerAction::kActionCrawlerResult;
-      action.tree = child;
+      action.kind = IndexerAction::Kind::kActionCrawlerResult;
+      action.tree.reset(child);
       action.priority = 2;
-      try {
-        mPort.PutAction(action);
-      } catch (...) {
-        mxmlDelete(child);
-        throw;
-      }
+      mPort.PutAction(std::move(action));  // a refused action frees its tree
     }
     child = next;
   }
@@ -64,7 +58,7 @@ void CrawlerResultReceiver::ProcessXMLResult(mxml_node_t* root) {
 // which relaunches the crawler.
 bool CrawlerResultReceiver::ReportFailure() {
   HierarchicalException e = HierarchicalException::FromCurrentException();
-  e.AddLevel(FourCC("CRRe"), 100, 1, 0);
+  e.AddLevel(ThreadReportErrors::kCrawlerResultReceiver, ThreadReportErrors::kReported, ThreadReportErrors::kInRun, 0);
   mPort.PutException(new HierarchicalException(e));
   return ++mConsecutiveFailures >= kMaxConsecutiveFailures;
 }
@@ -74,9 +68,9 @@ void CrawlerResultReceiver::Run() {
     for (;;) {
       std::string line;
       try {
-        mConnection->ReadLine(line, 0, kMaxLine);
+        mConnection->ReadLine(line, 0, CNetConnection::CNetConnection::kMaxLine);
       } catch (const HierarchicalException& e) {
-        if (e.CountLevels() > 0 && e.First().classCode == FourCC("NetC")) break;
+        if (e.CountLevels() > 0 && e.First().classCode == NetErrors::kClass) break;
         if (ReportFailure()) break;
         continue;
       } catch (...) {
@@ -109,20 +103,20 @@ void CrawlerResultReceiver::Run() {
   } catch (...) {
     try {
       HierarchicalException e = HierarchicalException::FromCurrentException();
-      e.AddLevel(FourCC("CRRe"), 100, 1, 0);
+      e.AddLevel(ThreadReportErrors::kCrawlerResultReceiver, ThreadReportErrors::kReported, ThreadReportErrors::kInRun, 0);
       IndexerAction::Action action;
-      action.kind = IndexerAction::kExceptionCaught;
-      action.exception = new HierarchicalException(e);
+      action.kind = IndexerAction::Kind::kExceptionCaught;
+      action.exception.reset(new HierarchicalException(e));
       action.priority = 0;
-      mPort.PutAction(action);
+      mPort.PutAction(std::move(action));
     } catch (...) {
     }
   }
   IndexerAction::Action exited;
-  exited.kind = IndexerAction::kActionCrawlerExited;
+  exited.kind = IndexerAction::Kind::kActionCrawlerExited;
   exited.priority = 2;
   try {
-    mPort.PutAction(exited);
+    mPort.PutAction(std::move(exited));
   } catch (...) {
   }
 }

@@ -11,6 +11,7 @@
 #include "common/ExtractorProtocol.h"
 #include "quorvalopen/XMLHelper.h"
 #include "toolbelt/HierarchicalException.h"
+#include "common/CrawlerProtocol.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ std::u16string* CarriedText(mxml_node_t* content) {
 
 // The text of the "Content" child, moved out of it when `take`; false without such a child.
 bool ContentChild(mxml_node_t* fileContent, bool take, std::u16string& text) {
-  mxml_node_t* content = XMLHelper::GetElement(fileContent, ExtractedContent::kContent);
+  mxml_node_t* content = XMLHelper::GetElement(fileContent, CrawlerProtocol::fileContentContent);
   if (!content) return false;
   if (std::u16string* carried = CarriedText(content)) {
     if (take) {
@@ -45,7 +46,7 @@ bool ContentChild(mxml_node_t* fileContent, bool take, std::u16string& text) {
       text = *carried;
     }
   } else {
-    XMLHelper::GetString(fileContent, ExtractedContent::kContent, text);
+    XMLHelper::GetString(fileContent, CrawlerProtocol::fileContentContent, text);
   }
   return true;
 }
@@ -104,7 +105,7 @@ bool ExtractedContent::Inline(mxml_node_t* fileContent, std::string* error) {
   }
   while (XMLHelper::Delete(fileContent, ExtractorProtocol::fileContentContentSharedMemSize)) {
   }
-  mxml_node_t* content = XMLHelper::AddElement(fileContent, kContent);
+  mxml_node_t* content = XMLHelper::AddElement(fileContent, CrawlerProtocol::fileContentContent);
   if (!mxmlNewCustom(content, carried.get(), DestroyCarried)) throw std::bad_alloc();
   carried.release();
   return true;

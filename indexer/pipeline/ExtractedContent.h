@@ -24,10 +24,8 @@ public:
   // announcement when it lies in 0 to blockSize, else the whole block (a negative or
   // oversized announcement cannot make the indexer read outside the block).
   static size_t ByteLength(bool hasAnnounced, int64_t announced, size_t blockSize);
-  // The child that carries a text copied out of its block.
-  static constexpr const char* kContent = "Content";
-
-  // Fills `text` with the content of `fileContent`: its "Content" child when it has one,
+  // Fills `text` with the content of `fileContent`: its "Content" child when it has one
+  // (CrawlerProtocol::fileContentContent, which also carries a text copied out of its block),
   // else its block ("ContentSharedMem", "ContentSharedMemSize"; an odd last byte is
   // dropped). Without either the text is empty and the result true. False, with an empty
   // text and the failure in `error` ("ShMm" level text), when the block cannot be read.

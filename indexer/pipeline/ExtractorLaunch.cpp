@@ -18,7 +18,7 @@
 #include "bedrock/CUTFConverter.h"
 #include "bedrock/StMutexLocker.h"
 #include "common/ExtractorProtocol.h"
-#include "toolbelt/HierarchicalException.h"
+#include "toolbelt/ErrorClasses.h"
 
 namespace {
 
@@ -26,7 +26,6 @@ constexpr const char* kPlace = "ExtractorThread::LaunchAndConnectToExtractor";
 constexpr int kConnectTimeoutSeconds = 15;
 constexpr int kGreetingTimeoutSeconds = 15;
 constexpr int kVersionTimeoutSeconds = 10;
-constexpr size_t kMaxLine = 256;
 constexpr double kPortPollSeconds = 0.1;
 constexpr double kConnectPauseSeconds = 1.0;
 
@@ -53,10 +52,10 @@ int32_t LeadingDecimal(const char* text) {
   return int32_t(value);
 }
 
-[[noreturn]] void Fail(int32_t what) { throw HierarchicalException(FourCC("ExtT"), what, 2); }
+[[noreturn]] void Fail(int32_t what) { throw HierarchicalException(ExtractorThreadErrors::kClass, what, ExtractorThreadErrors::kLaunch); }
 
 bool IsRefused(const HierarchicalException& e) {
-  return e.CountLevels() > 0 && e.First().classCode == FourCC("NetC") && e.First().what == 5;
+  return e.CountLevels() > 0 && e.First().classCode == NetErrors::kClass && e.First().what == NetErrors::kRefused;
 }
 
 }  // namespace
@@ -131,7 +130,7 @@ CNetConnection* ExtractorThread::LaunchAndConnectToExtractor(const std::string& 
     waited += kPortPollSeconds;
     if (!process.IsRunning(mProcessID)) {
       LogTimed(detailed, "extractor %d has exited immediately!\n", int(mNumber));
-      mIndexer->LogException(HierarchicalException(FourCC("ExtT"), 1, 2), kPlace);
+      mIndexer->LogException(HierarchicalException(ExtractorThreadErrors::kClass, ExtractorThreadErrors::kHelperGone, ExtractorThreadErrors::kLaunch), kPlace);
       mProcessID = 0;
       return nullptr;
     }
@@ -161,7 +160,7 @@ CNetConnection* ExtractorThread::LaunchAndConnectToExtractor(const std::string& 
     if (mPort == 0 && waited >= mPortWaitSeconds) {
       LogTimed(log, "extractor %d has not written its port\n", int(mNumber));
       StopHelperProcess();
-      mIndexer->LogException(HierarchicalException(FourCC("ExtT"), 5, 2), kPlace);
+      mIndexer->LogException(HierarchicalException(ExtractorThreadErrors::kClass, ExtractorThreadErrors::kNoLink, ExtractorThreadErrors::kLaunch), kPlace);
       return nullptr;
     }
   }
@@ -177,10 +176,10 @@ CNetConnection* ExtractorThread::LaunchAndConnectToExtractor(const std::string& 
     double refusedFor = 0;
     for (;;) {
       CThread::Sleep(kConnectPauseSeconds);
-      if (Stopping()) throw HierarchicalException(FourCC("NetC"), 4, 1);
+      if (Stopping()) throw HierarchicalException(NetErrors::kClass, NetErrors::kInterrupted, NetErrors::kConnect);
       if (!process.IsRunning(mProcessID)) {
         LogTimed(detailed, "extractor %d has exited before connecting!\n", int(mNumber));
-        Fail(1);
+        Fail(ExtractorThreadErrors::kHelperGone);
       }
       LogTimed(detailed, "trying to connect to extractor %d\n", int(mNumber));
       try {
@@ -191,14 +190,14 @@ CNetConnection* ExtractorThread::LaunchAndConnectToExtractor(const std::string& 
         LogTimed(detailed, "    extractor %d connection failed\n", int(mNumber));
         if (!IsRefused(e)) throw;
         refusedFor += kConnectPauseSeconds;
-        if (refusedFor >= mConnectWaitSeconds) Fail(5);
+        if (refusedFor >= mConnectWaitSeconds) Fail(ExtractorThreadErrors::kNoLink);
         LogTimed(detailed, "    extractor %d connection refused, retrying\n", int(mNumber));
       }
     }
     // Whatever answers on the helper's port must be a socket of this user on this machine:
     // the documents we send name the user's files.
-    if (!connection->IsPeerSameUser()) Fail(4);
-    if (Stopping()) throw HierarchicalException(FourCC("NetC"), 4, 1);
+    if (!connection->IsPeerSameUser()) Fail(ExtractorThreadErrors::kHelperNotSameUser);
+    if (Stopping()) throw HierarchicalException(NetErrors::kClass, NetErrors::kInterrupted, NetErrors::kConnect);
     GreetAndCheckVersion(*connection);
   } catch (...) {
     const HierarchicalException e = HierarchicalException::FromCurrentException();
@@ -222,12 +221,12 @@ void ExtractorThread::GreetAndCheckVersion(CNetConnection& connection) {
   const std::string hello = std::string(ExtractorProtocol::greating) + "\n";
   connection.Write(hello.data(), hello.size());
   std::string answer;
-  connection.ReadLine(answer, kGreetingTimeoutSeconds, kMaxLine);
-  if (answer != ExtractorProtocol::greatingAnswer) Fail(2);
+  connection.ReadLine(answer, kGreetingTimeoutSeconds, CNetConnection::kMaxLine);
+  if (answer != ExtractorProtocol::greatingAnswer) Fail(ExtractorThreadErrors::kHelperAnswer);
   std::string version;
-  connection.ReadLine(version, kVersionTimeoutSeconds, kMaxLine);
+  connection.ReadLine(version, kVersionTimeoutSeconds, CNetConnection::kMaxLine);
   mMajorVersion = LeadingDecimal(version.c_str());
   const size_t dot = version.find('.');
   mMinorVersion = dot == std::string::npos ? 0 : LeadingDecimal(version.c_str() + dot + 1);
-  if (mMajorVersion > int32_t(ExtractorProtocol::currentMajorVersion)) Fail(3);
+  if (mMajorVersion > int32_t(ExtractorProtocol::currentMajorVersion)) Fail(ExtractorThreadErrors::kHelperVersion);
 }

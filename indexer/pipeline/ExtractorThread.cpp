@@ -17,17 +17,16 @@
 #include "bedrock/StMutexLocker.h"
 #include "common/ExtractorProtocol.h"
 #include "quorvalopen/XMLHelper.h"
-#include "toolbelt/HierarchicalException.h"
+#include "toolbelt/ErrorClasses.h"
+#include "bedrock/LogOptions.h"
 
 std::atomic<int32_t> ExtractorThread::sAvailableExtractors{0};
 std::atomic<int32_t> ExtractorThread::sUnprocessedExtractorResults{0};
 
 namespace {
 
-constexpr uint32_t kDetailedLog = 0x80;
 constexpr int kSendTimeoutSeconds = 60;
 constexpr int kReceiveTimeoutSeconds = 10;
-constexpr size_t kMaxLine = 256;
 // A helper that closed its connection is given this long to end by itself.
 constexpr int64_t kHelperExitMicroseconds = 2000000;
 constexpr int64_t kHelperKillMicroseconds = 1000000;
@@ -66,7 +65,7 @@ ExtractorThread::~ExtractorThread() {
 
 bool ExtractorThread::Detailed() const {
   CLogFile* log = mIndexer->GetLog();
-  return log && log->HasOption(kDetailedLog);
+  return log && log->HasOption(LogOptions::kIncidentLines);
 }
 
 void ExtractorThread::SetConnection(CNetConnection* connection) {
@@ -120,22 +119,21 @@ void ExtractorThread::Relaunch() {
 
 void ExtractorThread::ReportException(const HierarchicalException& e) {
   HierarchicalException copy(e);
-  copy.AddLevel(FourCC("ExtT"), 100, 1, 0);
+  copy.AddLevel(ExtractorThreadErrors::kClass, ThreadReportErrors::kReported, ThreadReportErrors::kInRun, 0);
   mIndexer->PutException(new HierarchicalException(copy));
 }
 
 void ExtractorThread::PostResult(mxml_node_t* element, bool countsAsResult) {
   IndexerAction::Action action;
-  action.kind = IndexerAction::kActionCrawlerResult;
+  action.kind = IndexerAction::Kind::kActionCrawlerResult;
   action.priority = 2;
-  action.tree = element;
+  action.tree.reset(element);
   if (countsAsResult) sUnprocessedExtractorResults.fetch_add(1);
   try {
-    mIndexer->PutAction(action);
+    mIndexer->PutAction(std::move(action));
   } catch (...) {
     if (countsAsResult) sUnprocessedExtractorResults.fetch_sub(1);
-    mxmlDelete(element);
-    throw;
+    throw;  // the refused action has freed the element
   }
 }
 
@@ -186,13 +184,13 @@ XMLTree ExtractorThread::SendCommandAndGetResult(mxml_node_t* element, uint32_t 
                                      root.get());
       receiving = true;
       std::string line;
-      mConnection->ReadLine(line, timeout, kMaxLine);
+      mConnection->ReadLine(line, timeout, CNetConnection::kMaxLine);
       if (XMLHelper::IsXMLStreamHeaderLine(line)) {
         result = XMLHelper::ReceiveXMLFromConnection(*mConnection, kReceiveTimeoutSeconds, line,
                                                      mCompressor);
       }
     } catch (const HierarchicalException& e) {
-      if (!IsClass(e, FourCC("NetC"))) {
+      if (!IsClass(e, NetErrors::kClass)) {
         // The stream is out of step (a damaged document): the next command gets a new helper.
         SetConnection(nullptr);
         StopHelperProcess();
@@ -320,7 +318,7 @@ void ExtractorThread::Run() {
       if (command.code == Command::kStop) break;
     }
   } catch (const HierarchicalException& e) {
-    const bool aborted = IsClass(e, FourCC("thre")) && e.First().what == 5;
+    const bool aborted = IsClass(e, ThreadErrors::kClass) && e.First().what == ThreadErrors::kPipeAborted;
     if (!aborted) ReportException(e);
   } catch (...) {
     ReportException(HierarchicalException::FromCurrentException());

@@ -14,7 +14,7 @@
 #include "bedrock/CPreferences.h"
 #include "lexon/Quorval.h"
 #include "quorvalopen/AddQuorvalSharedPrefsSuite.h"
-#include "toolbelt/HierarchicalException.h"
+#include "toolbelt/ErrorClasses.h"
 
 namespace {
 
@@ -79,7 +79,7 @@ IndexPackage::IndexPackage(IndexerPort& port, Quorval*& engine, int32_t& majorVe
       mLastUpdateStopDate(lastUpdateStopDate) {}
 
 void IndexPackage::OpenIndex(const std::string& indexPath) {
-  if (mQuorval) throw HierarchicalException(FourCC("Indx"), 1, 1);
+  if (mQuorval) throw HierarchicalException(IndexerErrors::kClass, IndexerErrors::kAlreadyOpen, IndexerErrors::kOpening);
   try {
     mQuorval = Quorval::New();
     std::string dictionary = ReadDictionaryFile(mIndexPath);
@@ -110,7 +110,7 @@ void IndexPackage::OpenIndex(const std::string& indexPath) {
     mDocDataCallbacks.SetVersion(mIndexMajorVersion, mIndexMinorVersion);
     if (uint32_t(mIndexMajorVersion) >= 4) {
       // Written by a newer engine.
-      throw HierarchicalException(FourCC("Quor"), 7, 1);
+      throw HierarchicalException(EngineIndexErrors::kClass, EngineIndexErrors::kErrNewerIndex, EngineIndexErrors::kWhenOpening);
     }
     if (mIndexMajorVersion < 3) mQuorval->OldIndexOperation(8);
     ReloadPrefs();
@@ -123,8 +123,8 @@ void IndexPackage::OpenIndex(const std::string& indexPath) {
     // The engine object goes with the reference: a failed open leaves nothing open.
     delete mQuorval;
     mQuorval = nullptr;
-    if (!(e.CountLevels() > 0 && e.First().classCode == FourCC("Indx") && e.First().when == 1)) {
-      e.AddLevel(FourCC("Indx"), 100, 1, 0);
+    if (!(e.CountLevels() > 0 && e.First().classCode == IndexerErrors::kClass && e.First().when == IndexerErrors::kOpening)) {
+      e.AddLevel(IndexerErrors::kClass, IndexerErrors::kOpenFailed, IndexerErrors::kOpening, 0);
     }
     throw e;
   }
@@ -132,7 +132,7 @@ void IndexPackage::OpenIndex(const std::string& indexPath) {
 }
 
 void IndexPackage::ReloadPrefs() {
-  if (!mQuorval) throw HierarchicalException(FourCC("Indx"), 2, 2);
+  if (!mQuorval) throw HierarchicalException(IndexerErrors::kClass, IndexerErrors::kNotOpen, IndexerErrors::kIndexNeeded);
   int64_t maxNewWords = IntegerPref("GarbageFilterNewWordsPerFileMax", 0);
   if (maxNewWords < 100) maxNewWords = 0;
   const float minFraction = float(IntegerPref("GarbageFilterNewWordsPerFileMinPercentage", 0)) / 100.0f;

@@ -8,7 +8,7 @@
 #include "bedrock/CPreferences.h"
 #include "lexon/Quorval.h"
 #include "quorvalopen/AddQuorvalSharedPrefsSuite.h"
-#include "toolbelt/HierarchicalException.h"
+#include "toolbelt/ErrorClasses.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ void IndexPackage::StoreLastUpdateDateInEngine() {
 }
 
 void IndexPackage::CloseIndex() {
-  if (!mQuorval) throw HierarchicalException(FourCC("Indx"), 2, 2);
+  if (!mQuorval) throw HierarchicalException(IndexerErrors::kClass, IndexerErrors::kNotOpen, IndexerErrors::kIndexNeeded);
   StoreLastUpdateDateInEngine();
   bool contentLocation = false;
   for (const IndexedLocation& location : mSettings.IndexedLocations) {

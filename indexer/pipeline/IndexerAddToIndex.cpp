@@ -7,11 +7,10 @@
 #include "bedrock/CLogFile.h"
 #include "bedrock/CUTFConverter.h"
 #include "lexon/Quorval.h"
+#include "bedrock/LogOptions.h"
 
 namespace {
 
-constexpr uint32_t kAddLines = 0x08;
-constexpr uint32_t kPhaseLines = 0x40;
 constexpr int64_t kPeriodicCommitSeconds = 600;
 
 std::string Utf8(const std::u16string& text) {
@@ -52,7 +51,7 @@ int32_t Indexer::AddToIndex(const std::string& pathUtf8, bool contentIndexed,
   NameFields::ExtractFileNameAndContainerName(path, fileName, containerName, separator);
   mNameFields.ContainerNameForPath(path, locationPath, separator, containerName);
 
-  if (mLog && mLog->HasOption(kAddLines)) {
+  if (mLog && mLog->HasOption(LogOptions::kAddLines)) {
     mLog->Log("Adding:\n    content=%d bytes\n    title=%s\n    container=%s\n    people=%s\n"
               "    keywords=%s\n    other metadata=%s\n    spotlight metadata=%s\n    tags=%s\n",
               int(Utf8(content).size()), Utf8(title).c_str(), Utf8(containerName).c_str(),
@@ -106,7 +105,7 @@ int32_t Indexer::AddToIndex(const std::string& pathUtf8, bool contentIndexed,
   }
 
   if (Now() >= mCrawl.NextPeriodicCommitTime) {
-    const bool phaseLines = mLog && mLog->HasOption(kPhaseLines);
+    const bool phaseLines = mLog && mLog->HasOption(LogOptions::kPhaseLines);
     const int64_t t0 = Now();
     if (phaseLines) mLog->TimedLog("Periodic commit started...\n");
     Commit();

@@ -11,14 +11,7 @@
 #include "bedrock/CLogFile.h"
 #include "bedrock/CUTFConverter.h"
 #include "quorvalopen/XMLHelper.h"
-
-namespace {
-
-constexpr uint32_t kFileLines = 0x20;
-constexpr uint32_t kIncidentLines = 0x80;
-constexpr uint32_t kQueueLines = 0x200;
-
-}  // namespace
+#include "bedrock/LogOptions.h"
 
 int Indexer::GetExtractionTimeout(long long size) {
   const IndexerOptions& options = mSettingsStore.Options();
@@ -33,9 +26,9 @@ void Indexer::QueueDocExtraction(const std::string& pathUtf8, long long size, bo
   if (mLog) {
     const char* format = "  queuing document extraction %s (position %d)\n";
     const int position = int(mExtractionQueue.size());
-    if (mLog->HasOption(kFileLines)) {
+    if (mLog->HasOption(LogOptions::kFileLines)) {
       mLog->Log(format, pathUtf8.c_str(), position);
-    } else if (mLog->HasOption(kQueueLines)) {
+    } else if (mLog->HasOption(LogOptions::kQueueLines)) {
       mLog->TimedLog(format, pathUtf8.c_str(), position);
     }
   }
@@ -77,7 +70,7 @@ void Indexer::HandleBlacklist(mxml_node_t* element) {
   // A file asked for twice can be blacklisted twice; the list names it once.
   auto& ignored = Settings().IgnoredFiles;
   if (std::find(ignored.begin(), ignored.end(), path) == ignored.end()) ignored.push_back(path);
-  if (mLog && mLog->HasOption(kIncidentLines)) {
+  if (mLog && mLog->HasOption(LogOptions::kIncidentLines)) {
     mLog->Log("The crawler crashed or hanged on %s; blacklisting this file\n", pathUtf8.c_str());
   }
   ++Settings().IgnoredFilesNewChangeCount;
@@ -100,9 +93,9 @@ void Indexer::HandleBlacklist(mxml_node_t* element) {
   if (mLog) {
     const char* format = "  unqueuing document extraction %s (position %d, size remaining=%d)\n";
     const int remaining = int(mExtractionQueue.size());
-    if (mLog->HasOption(kFileLines)) {
+    if (mLog->HasOption(LogOptions::kFileLines)) {
       mLog->Log(format, pathUtf8.c_str(), position, remaining);
-    } else if (mLog->HasOption(kQueueLines)) {
+    } else if (mLog->HasOption(LogOptions::kQueueLines)) {
       mLog->TimedLog(format, pathUtf8.c_str(), position, remaining);
     }
   }

@@ -16,15 +16,12 @@
 #include "common/QuorvalProtocol.h"
 #include "lexon/Quorval.h"
 #include "quorvalopen/XMLHelper.h"
+#include "bedrock/LogOptions.h"
 
 namespace EP = ExtractorProtocol;
 
 namespace {
 
-constexpr uint32_t kSlowExtractionLines = 0x04;
-constexpr uint32_t kAddingLines = 0x10;
-constexpr uint32_t kFileLines = 0x20;
-constexpr uint32_t kQueueLines = 0x200;
 constexpr int64_t kSlowExtractionMilliseconds = 10000;
 
 // The extracted text: the copy the extractor thread took over, else the helper's
@@ -70,8 +67,8 @@ void Indexer::HandleFileContent(mxml_node_t* fileContent, std::string& label) {
     AnswerContentQuery(path, fileContent);
     return;
   }
-  if (mLog && mLog->HasOption(kAddingLines)) mLog->Log("  adding to index %s\n", path.c_str());
-  if (mLog && mLog->HasOption(kQueueLines)) {
+  if (mLog && mLog->HasOption(LogOptions::kAddingLines)) mLog->Log("  adding to index %s\n", path.c_str());
+  if (mLog && mLog->HasOption(LogOptions::kQueueLines)) {
     mLog->TimedLog("  processing document extraction %s (position %d, size remaining=%d)\n",
                    path.c_str(), position, int(mExtractionQueue.size()));
   }
@@ -83,9 +80,9 @@ void Indexer::HandleFileContent(mxml_node_t* fileContent, std::string& label) {
     if (!mLog) return;
     const char* format = "  unqueuing document extraction %s (position %d, size remaining=%d)\n";
     const int remaining = int(mExtractionQueue.size());
-    if (mLog->HasOption(kFileLines)) {
+    if (mLog->HasOption(LogOptions::kFileLines)) {
       mLog->Log(format, path.c_str(), position, remaining);
-    } else if (mLog->HasOption(kQueueLines)) {
+    } else if (mLog->HasOption(LogOptions::kQueueLines)) {
       mLog->TimedLog(format, path.c_str(), position, remaining);
     }
   };
@@ -108,7 +105,7 @@ void Indexer::HandleFileContent(mxml_node_t* fileContent, std::string& label) {
     }
     int64_t duration = 0;
     XMLHelper::GetInt64(fileContent, EP::fileContentExtractDurationMillisecs, duration);
-    if (duration > kSlowExtractionMilliseconds && mLog && mLog->HasOption(kSlowExtractionLines)) {
+    if (duration > kSlowExtractionMilliseconds && mLog && mLog->HasOption(LogOptions::kExtractionLines)) {
       mLog->TimedLog("### Crawler used %01.3f s to extract %d KB from %d KB file %s\n",
                      double(duration) / 1000.0, int(content.size() / 1000),
                      int(queuedSize / 1000), path.c_str());
@@ -144,7 +141,7 @@ void Indexer::HandleFileContent(mxml_node_t* fileContent, std::string& label) {
       // and the update must not prune it as unseen.
       RecordSeenDocument(queued.DocID);
     }
-    if (mCrawl.StatusCode == 201) ++mCrawl.ItemsDone;
+    if (mCrawl.StatusCode == QuorvalProtocol::StatusKind::kIndexing) ++mCrawl.ItemsDone;
   }
   logUnqueued();
 

@@ -12,10 +12,10 @@
 #include "bedrock/CUTFConverter.h"
 #include "lexon/Quorval.h"
 #include "quorvalopen/XMLHelper.h"
+#include "bedrock/LogOptions.h"
+#include "common/CrawlerProtocol.h"
 
 namespace {
-
-constexpr uint32_t kFileLines = 0x20;
 
 // Owns one packed record for the length of a scope.
 struct OwnedRecord {
@@ -31,12 +31,12 @@ void Indexer::HandleFileRef(mxml_node_t* fileRef, std::string& label) {
   std::string path;
   int64_t modifDate = 0, creationDate = 0, attribDate = 0, size = 0;
   int32_t itemType = 0;
-  if (!XMLHelper::GetString(fileRef, "Path", path) ||
-      !XMLHelper::GetDateTime(fileRef, "ModifDate", modifDate) ||
-      !XMLHelper::GetDateTime(fileRef, "CreationDate", creationDate) ||
-      !XMLHelper::GetDateTime(fileRef, "AttribDate", attribDate) ||
-      !XMLHelper::GetInt64(fileRef, "Size", size) ||
-      !XMLHelper::GetInt(fileRef, "ItemType", itemType)) {
+  if (!XMLHelper::GetString(fileRef, CrawlerProtocol::fileRefPath, path) ||
+      !XMLHelper::GetDateTime(fileRef, CrawlerProtocol::fileRefModifDate, modifDate) ||
+      !XMLHelper::GetDateTime(fileRef, CrawlerProtocol::fileRefCreationDate, creationDate) ||
+      !XMLHelper::GetDateTime(fileRef, CrawlerProtocol::fileRefAttribDate, attribDate) ||
+      !XMLHelper::GetInt64(fileRef, CrawlerProtocol::fileRefSize, size) ||
+      !XMLHelper::GetInt(fileRef, CrawlerProtocol::fileRefItemType, itemType)) {
     return;  // an incomplete reference cannot be compared with the index
   }
 
@@ -53,13 +53,13 @@ void Indexer::HandleFileRef(mxml_node_t* fileRef, std::string& label) {
   bool visible = true, extractable = true;
   int32_t labelValue = 0;
   std::u16string keywords, tags, otherMetadata, attributes;
-  XMLHelper::GetBool(fileRef, "Visible", visible);
-  XMLHelper::GetInt(fileRef, "Label", labelValue);
-  XMLHelper::GetBool(fileRef, "Extractable", extractable);
-  XMLHelper::GetString(fileRef, "Keywords", keywords);
-  XMLHelper::GetString(fileRef, "Tags", tags);
-  XMLHelper::GetString(fileRef, "OtherMetadata", otherMetadata);
-  XMLHelper::GetString(fileRef, "SpotlightAttributes", attributes);
+  XMLHelper::GetBool(fileRef, CrawlerProtocol::fileRefVisible, visible);
+  XMLHelper::GetInt(fileRef, CrawlerProtocol::fileRefLabel, labelValue);
+  XMLHelper::GetBool(fileRef, CrawlerProtocol::fileRefExtractable, extractable);
+  XMLHelper::GetString(fileRef, CrawlerProtocol::fileRefKeywords, keywords);
+  XMLHelper::GetString(fileRef, CrawlerProtocol::fileRefTags, tags);
+  XMLHelper::GetString(fileRef, CrawlerProtocol::fileRefOtherMetadata, otherMetadata);
+  XMLHelper::GetString(fileRef, CrawlerProtocol::fileRefSpotlightAttributes, attributes);
   std::u16string path16;
   CUTFConverter::ConvertUTF8toUTF16(path, path16);
 
@@ -74,7 +74,7 @@ void Indexer::HandleFileRef(mxml_node_t* fileRef, std::string& label) {
   ++mCrawl.ItemsSeen;
   if (extractable) ++mCrawl.ExtractableItemsSeen;
 
-  const bool fileLines = mLog && mLog->HasOption(kFileLines);
+  const bool fileLines = mLog && mLog->HasOption(LogOptions::kFileLines);
   if (fileLines) {
     const time_t t = time_t(modifDate);
     struct tm u {};
@@ -189,6 +189,6 @@ void Indexer::HandleFileRef(mxml_node_t* fileRef, std::string& label) {
       mCrawl.Queue.front().Phase == kPhaseUpdate) {
     mCrawl.SeenDocuments.push_back(docID);
   }
-  if (mCrawl.StatusCode == 200 || mCrawl.StatusCode == 202) ++mCrawl.ItemsDone;
+  if (mCrawl.StatusCode == QuorvalProtocol::StatusKind::kCrawling || mCrawl.StatusCode == QuorvalProtocol::StatusKind::kUpdating) ++mCrawl.ItemsDone;
   mCrawl.LastCrawledPath = path16;
 }

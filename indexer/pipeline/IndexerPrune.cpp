@@ -8,14 +8,11 @@
 #include "bedrock/CLogFile.h"
 #include "bedrock/CUTFConverter.h"
 #include "lexon/Quorval.h"
-
-namespace {
-constexpr uint32_t kPhaseLines = 0x40;
-}  // namespace
+#include "bedrock/LogOptions.h"
 
 void SessionEnd::PruneOrphanDocuments(const std::u16string& prunePath) {
   CLogFile* log = mPort.GetLog();
-  const bool phaseLines = log && log->HasOption(kPhaseLines);
+  const bool phaseLines = log && log->HasOption(LogOptions::kPhaseLines);
   const std::vector<int32_t> deleted = mQuorval->GetDeletedDocIDs();
   if (prunePath.empty()) {
     const PruneKeepSet k = ComputeKeepSet(mCrawl.SeenDocuments, deleted);

@@ -15,10 +15,10 @@
 #include "common/QuorvalProtocol.h"
 #include "lexon/Quorval.h"
 #include "toolbelt/HierarchicalException.h"
+#include "bedrock/LogOptions.h"
 
 namespace {
 
-constexpr uint32_t kPhaseLines = 0x40;
 constexpr int32_t kPathFlagCheckEmptyLocation = 4;
 
 const char* LocationPhaseWord(int32_t phase) {
@@ -67,7 +67,7 @@ void SessionEnd::TerminateCrawlerSession() {
   mQuorval->Sort(true, true);
   mHooks.prepareGetStatus(QuorvalProtocol::kTaskNone);
 
-  const bool phaseLines = log && log->HasOption(kPhaseLines);
+  const bool phaseLines = log && log->HasOption(LogOptions::kPhaseLines);
   auto elapsed = [this] { return mEnv.Now() - mCrawl.SessionStartTime; };
   auto logDuration = [&](const char* format, const char* name) {
     const int64_t e = elapsed();
@@ -114,7 +114,7 @@ void SessionEnd::TerminateCrawlerSession() {
     mCrawl.CollectSeenDocuments = false;  // an update cut short prunes nothing
     mCrawl.SeenDocuments.clear();
     mCrawl.SessionWriteFailed = false;
-    mCrawl.StatusCode = mCrawl.DiskFull ? 1 : 100;
+    mCrawl.StatusCode = mCrawl.DiskFull ? QuorvalProtocol::StatusKind::kDiskFull : QuorvalProtocol::StatusKind::kIdle;
     mHooks.writeConfig();
     return;
   }
@@ -128,7 +128,7 @@ void SessionEnd::TerminateCrawlerSession() {
       next.ResumeProgress = 0;
       mCrawl.Queue.push_back(next);
     }
-    mCrawl.StatusCode = mCrawl.DiskFull ? 1 : 100;
+    mCrawl.StatusCode = mCrawl.DiskFull ? QuorvalProtocol::StatusKind::kDiskFull : QuorvalProtocol::StatusKind::kIdle;
 
     std::u16string signature;
     mHooks.locationSignature(s.Location, signature);

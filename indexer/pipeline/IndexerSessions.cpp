@@ -22,10 +22,11 @@
 #include "lexon/Quorval.h"
 #include "quorvalopen/XMLHelper.h"
 #include "toolbelt/HierarchicalException.h"
+#include "bedrock/LogOptions.h"
+#include "common/CrawlerProtocol.h"
 
 namespace {
 
-constexpr uint32_t kPhaseLines = 0x40;
 constexpr int64_t kPeriodicCommitSeconds = 600;
 constexpr int64_t kDiskCheckSeconds = 10;
 // A crawler that could not be started is not tried again on every turn of the loop.
@@ -101,16 +102,19 @@ bool CrawlQueue::CheckAvailbleDiskSpace(bool forceCheck, bool assumeFull) {
   const bool wasFull = mCrawl.DiskFull;
   mCrawl.DiskFull = assumeFull || freeBytes < needed;
   if (!wasFull && mCrawl.DiskFull) {
-    if (mCrawl.StatusCode >= 200 && mCrawl.StatusCode <= 202) mCrawl.AbortRequested = true;
-    mCrawl.StatusCode = 1;
+    if (mCrawl.StatusCode >= QuorvalProtocol::StatusKind::kCrawling &&
+        mCrawl.StatusCode <= QuorvalProtocol::StatusKind::kUpdating) {
+      mCrawl.AbortRequested = true;
+    }
+    mCrawl.StatusCode = QuorvalProtocol::StatusKind::kDiskFull;
     mLink.PutCrawlerCommand(mxmlNewElement(MXML_NO_PARENT, "AbortCrawling"));
     if (log) {
       log->TimedLog("### Disk full: %llu bytes free, %llu needed for the index; crawling "
                     "stops until space is freed ###\n",
                     (unsigned long long)freeBytes, (unsigned long long)needed);
     }
-  } else if (!mCrawl.DiskFull && mCrawl.StatusCode == 1) {
-    mCrawl.StatusCode = 100;
+  } else if (!mCrawl.DiskFull && mCrawl.StatusCode == QuorvalProtocol::StatusKind::kDiskFull) {
+    mCrawl.StatusCode = QuorvalProtocol::StatusKind::kIdle;
     if (log) {
       log->TimedLog("Free disk space is enough again (%llu bytes free, %llu needed)\n",
                     (unsigned long long)freeBytes, (unsigned long long)needed);
@@ -166,9 +170,9 @@ void CrawlQueue::WritePhaseStatistics(int64_t elapsed) {
 int64_t CrawlQueue::CrawlQueueWakeTime() {
   const int64_t now = mEnv.Now();
   // While the disk is full the loop wakes for every check, whatever the queue holds.
-  if (mCrawl.StatusCode == 1) return mNextDiskCheckTime > now ? mNextDiskCheckTime : now;
+  if (mCrawl.StatusCode == QuorvalProtocol::StatusKind::kDiskFull) return mNextDiskCheckTime > now ? mNextDiskCheckTime : now;
   if (mCrawl.Queue.empty()) return 0;
-  if (mCrawl.StatusCode == 100 && mNextCrawlerStartTry > now && !mLink.CrawlerLinkExists()) {
+  if (mCrawl.StatusCode == QuorvalProtocol::StatusKind::kIdle && mNextCrawlerStartTry > now && !mLink.CrawlerLinkExists()) {
     return mNextCrawlerStartTry;
   }
   return 0;
@@ -176,7 +180,7 @@ int64_t CrawlQueue::CrawlQueueWakeTime() {
 
 void CrawlQueue::CheckCrawlerQueue(bool restartClock) {
   CLogFile* log = mPort.GetLog();
-  const bool phaseLines = log && log->HasOption(kPhaseLines);
+  const bool phaseLines = log && log->HasOption(LogOptions::kPhaseLines);
   if (mPhaseLogStartTime != 0) {
     const bool goesOn = !mCrawl.Queue.empty() && mCrawl.Queue.front().Kind == 1 &&
                         mCrawl.Queue.front().Phase == mCurrentPhase;
@@ -188,9 +192,9 @@ void CrawlQueue::CheckCrawlerQueue(bool restartClock) {
 
   // While the disk is full the cached check (every 10 s) runs on each turn, whatever the
   // queue holds: freeing space brings the status back to idle, and a waiting session starts.
-  if (mCrawl.StatusCode == 1) CheckAvailbleDiskSpace(false, false);
+  if (mCrawl.StatusCode == QuorvalProtocol::StatusKind::kDiskFull) CheckAvailbleDiskSpace(false, false);
   mHooks.archiveIfUpdateDone();
-  if (mCrawl.StatusCode != 100 || mCrawl.Queue.empty()) return;
+  if (mCrawl.StatusCode != QuorvalProtocol::StatusKind::kIdle || mCrawl.Queue.empty()) return;
 
   if (mCrawl.Queue.front().Kind == 0) {
     mCrawl.CollectSeenDocuments = true;
@@ -241,7 +245,7 @@ void CrawlQueue::CheckCrawlerQueue(bool restartClock) {
   XMLHelper::AddInt(start, "PauseAfterNbItems", 12 * mHooks.maxExtractors());
   int32_t r = 0;
   if (!s.ResumePath.empty()) {
-    XMLHelper::AddString(start, "ResumeAtPath", s.ResumePath, true);
+    XMLHelper::AddString(start, CrawlerProtocol::startCrawlingResumeAt, s.ResumePath, true);
     s.ResumePath.clear();
     r = s.ResumeProgress;
     s.ResumeProgress = 0;
@@ -281,7 +285,7 @@ void CrawlQueue::CheckCrawlerQueue(bool restartClock) {
 
   switch (s.Phase) {
     case kPhaseContents:
-      mCrawl.StatusCode = 201;
+      mCrawl.StatusCode = QuorvalProtocol::StatusKind::kIndexing;
       if (s.FirstOfUpdate) {
         mCrawl.PhaseBase = mCrawl.ItemsDone = r;
         mCrawl.PhaseStartTime = mEnv.Now();
@@ -289,7 +293,7 @@ void CrawlQueue::CheckCrawlerQueue(bool restartClock) {
       mCrawl.ItemsTotal = mCrawl.ItemsNextPhase;
       break;
     case kPhaseFileNames:
-      mCrawl.StatusCode = 200;
+      mCrawl.StatusCode = QuorvalProtocol::StatusKind::kCrawling;
       if (s.FirstOfUpdate) {
         mCrawl.PhaseBase = mCrawl.ItemsDone = r;
         mCrawl.ItemsNextPhase = 0;
@@ -297,7 +301,7 @@ void CrawlQueue::CheckCrawlerQueue(bool restartClock) {
       mCrawl.ItemsTotal = 0;
       break;
     case kPhaseUpdate: {
-      mCrawl.StatusCode = 202;
+      mCrawl.StatusCode = QuorvalProtocol::StatusKind::kUpdating;
       int64_t documents, deleted, unused;
       ReadEngineStatistics(documents, deleted, unused, unused, unused, unused, unused);
       if (s.FirstOfUpdate) {

@@ -51,9 +51,9 @@ AdminCommands::AdminCommands(IndexerPort& port, ClientRegistry& clients, Service
 
 void AdminCommands::HandleAdmin(IndexerAction::Action& action, std::string& label, bool& goOn) {
   goOn = true;
-  const std::string name = ElementName(action.tree);
+  const std::string name = ElementName(action.tree.get());
   label = "kActionAdminCommand " + name;
-  mxml_node_t* command = action.tree;
+  mxml_node_t* command = action.tree.get();
   if (!command) return;
 
   int32_t tag = 0;

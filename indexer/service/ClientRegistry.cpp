@@ -27,10 +27,10 @@ void ClientRegistry::RemoveQuorvalCommandReceiver(QuorvalCommandReceiver* receiv
   // indexer thread: it runs there, on an action.
   if (!list.empty() || !mLastClientMatters || !mLastClientMatters()) return;
   IndexerAction::Action action;
-  action.kind = IndexerAction::kClientLeft;
+  action.kind = IndexerAction::Kind::kClientLeft;
   action.priority = 1;
   try {
-    mPort.PutAction(action);
+    mPort.PutAction(std::move(action));
   } catch (...) {
     // The indexer is stopping (its pipe was aborted): nothing left to decide.
   }

@@ -5,14 +5,13 @@
 #include "IndexerPort.h"
 #include "bedrock/CLogFile.h"
 #include "bedrock/CNetConnection.h"
-#include "toolbelt/HierarchicalException.h"
+#include "toolbelt/ErrorClasses.h"
 
 namespace {
 constexpr int kBacklog = 5;
 constexpr int kHandshakeSeconds = 10;
 constexpr double kPollSeconds = 0.1;
 constexpr auto kRelistenRetry = std::chrono::seconds(15);
-const uint32_t kNetC = FourCC("NetC");
 }  // namespace
 
 ConnectionListener::ConnectionListener(ConnectionListener** externalRef, CMutex* mutex,
@@ -150,7 +149,7 @@ void ConnectionListener::Run() {
     mExiting = true;
     try {
       HierarchicalException e = HierarchicalException::FromCurrentException();
-      e.AddLevel(FourCC("CLis"), 100, 1, 0);
+      e.AddLevel(ThreadReportErrors::kConnectionListener, ThreadReportErrors::kReported, ThreadReportErrors::kInRun, 0);
       mIndexerPort.PutException(new HierarchicalException(e));
     } catch (...) {
     }
@@ -166,7 +165,7 @@ bool ConnectionListener::AcceptFailed(const HierarchicalException& e) {
                   unsigned(mPort), char(c >> 24), char(c >> 16), char(c >> 8), char(c),
                   int(first.what), int(first.when), int(first.err));
   }
-  if (first.classCode != kNetC) {
+  if (first.classCode != NetErrors::kClass) {
     if (CLogFile* log = Log()) log->TimedLog("...error on port %u\n", unsigned(mPort));
     return true;
   }
@@ -210,7 +209,7 @@ void ConnectionListener::SetAcceptRemoteConnections(bool acceptRemote) {
       break;
     } catch (const HierarchicalException& e) {
       const auto& first = e.First();
-      if (first.classCode == kNetC && first.what == 5 && first.when == 5 &&
+      if (first.classCode == NetErrors::kClass && first.what == NetErrors::kRefused && first.when == NetErrors::kListen &&
           std::chrono::steady_clock::now() < deadline) {
         CThread::Sleep(0.01);
         continue;

@@ -8,6 +8,7 @@
 #include "bedrock/CUTFConverter.h"
 #include "lexon/Quorval.h"
 #include "quorvalopen/XMLHelper.h"
+#include "common/QuorvalProtocol.h"
 
 namespace {
 
@@ -131,33 +132,33 @@ const char* IndexerQueryTerms::OperatorName(int32_t code) {
 }
 
 void IndexerQueryTerms::GetQuery(mxml_node_t* command, std::vector<IndexerQuery>& out) {
-  ForEachChild(command, "Query", [&](mxml_node_t* node) {
+  ForEachChild(command, QuorvalProtocol::query, [&](mxml_node_t* node) {
     IndexerQuery q;
-    XMLHelper::GetString(node, "String", q.String);
-    XMLHelper::GetInt(node, "Fields", q.Fields);
-    XMLHelper::GetInt(node, "SearchOperator", q.SearchOperator);
-    XMLHelper::GetInt(node, "Proximity", q.Proximity);
-    XMLHelper::GetInt(node, "ExactStringIgnoreMask", q.ExactStringIgnoreMask);
+    XMLHelper::GetString(node, QuorvalProtocol::queryString, q.String);
+    XMLHelper::GetInt(node, QuorvalProtocol::queryFields, q.Fields);
+    XMLHelper::GetInt(node, QuorvalProtocol::querySearchOperator, q.SearchOperator);
+    XMLHelper::GetInt(node, QuorvalProtocol::queryProximity, q.Proximity);
+    XMLHelper::GetInt(node, QuorvalProtocol::queryExactStringIgnoreMask, q.ExactStringIgnoreMask);
     out.push_back(std::move(q));
   });
 }
 
 void IndexerQueryTerms::GetFilter(mxml_node_t* command, std::vector<IndexerFilter>& out) {
-  ForEachChild(command, "Filter", [&](mxml_node_t* node) {
+  ForEachChild(command, QuorvalProtocol::filter, [&](mxml_node_t* node) {
     IndexerFilter f;
-    XMLHelper::GetInt(node, "FilterKind", f.FilterKind);
-    XMLHelper::GetInt(node, "FilterOperator", f.FilterOperator);
-    XMLHelper::GetInt(node, "FilterIgnoreMask", f.FilterIgnoreMask);
-    XMLHelper::GetInt(node, "FilterRegexOptions", f.FilterRegexOptions);
-    XMLHelper::GetInt(node, "FilterRegexResultOperator", f.FilterRegexResultOperator);
-    XMLHelper::GetString(node, "FilterRegexResultValue", f.FilterRegexResultValue);
-    XMLHelper::GetString(node, "FilterString", f.FilterString);
-    XMLHelper::GetString(node, "FilterTokenSeparator", f.FilterTokenSeparator);
-    XMLHelper::GetInt(node, "FilterAge", f.FilterAge);
-    f.FilterDate = GetWidened(node, "FilterDate");
-    f.FilterDateRangeStart = GetWidened(node, "FilterDateRangeStart");
-    f.FilterDateRangeEnd = GetWidened(node, "FilterDateRangeEnd");
-    XMLHelper::GetInt(node, "FilterFileType", f.FilterFileType);
+    XMLHelper::GetInt(node, QuorvalProtocol::filterKind, f.FilterKind);
+    XMLHelper::GetInt(node, QuorvalProtocol::filterOperator, f.FilterOperator);
+    XMLHelper::GetInt(node, QuorvalProtocol::filterIgnoreMask, f.FilterIgnoreMask);
+    XMLHelper::GetInt(node, QuorvalProtocol::filterRegexOptions, f.FilterRegexOptions);
+    XMLHelper::GetInt(node, QuorvalProtocol::filterRegexResultOperator, f.FilterRegexResultOperator);
+    XMLHelper::GetString(node, QuorvalProtocol::filterRegexResultValue, f.FilterRegexResultValue);
+    XMLHelper::GetString(node, QuorvalProtocol::filterString, f.FilterString);
+    XMLHelper::GetString(node, QuorvalProtocol::filterTokenSeparator, f.FilterTokenSeparator);
+    XMLHelper::GetInt(node, QuorvalProtocol::filterAge, f.FilterAge);
+    f.FilterDate = GetWidened(node, QuorvalProtocol::filterDate);
+    f.FilterDateRangeStart = GetWidened(node, QuorvalProtocol::filterDateRangeStart);
+    f.FilterDateRangeEnd = GetWidened(node, QuorvalProtocol::filterDateRangeEnd);
+    XMLHelper::GetInt(node, QuorvalProtocol::filterFileType, f.FilterFileType);
     out.push_back(std::move(f));
   });
 }

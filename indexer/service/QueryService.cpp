@@ -109,19 +109,19 @@ int32_t QueryService::LoginType() {
 
 void QueryService::HandleQuery(IndexerAction::Action& action, std::string& label, bool& goOn) {
   goOn = false;
-  const char* nameText = action.tree ? mxmlGetElement(action.tree) : nullptr;
+  const char* nameText = action.tree ? mxmlGetElement(action.tree.get()) : nullptr;
   const std::string name = nameText ? nameText : "";
   label = "kActionQuery " + name;
   auto* client = static_cast<QuorvalCommandReceiver*>(action.sender);
   if (!action.tree || !client) return;
   int32_t tag = 0;
-  XMLHelper::GetInt(action.tree, QP::tag, tag);
-  if (name == "GetIndexInfo") {
+  XMLHelper::GetInt(action.tree.get(), QP::tag, tag);
+  if (name == QP::getIndexInfo) {
     goOn = true;
     GetIndexInfo(tag, client);
     return;
   }
-  if (name == "Login") {
+  if (name == QP::login) {
     goOn = true;
     Login(tag, action);
     return;
@@ -136,23 +136,23 @@ void QueryService::HandleQuery(IndexerAction::Action& action, std::string& label
   if (name == "Search") {
     std::vector<IndexerQuery> queries;
     std::vector<IndexerFilter> filters;
-    IndexerQueryTerms::GetQuery(action.tree, queries);
-    IndexerQueryTerms::GetFilter(action.tree, filters);
+    IndexerQueryTerms::GetQuery(action.tree.get(), queries);
+    IndexerQueryTerms::GetFilter(action.tree.get(), filters);
     if (queries.empty()) return;  // nothing to look for: no reply
     std::string filterByPath;
     int32_t maxResults = 0;
     bool orOperator = false;
     double timeout = 0;
-    XMLHelper::GetString(action.tree, "FilterByPath", filterByPath);
-    XMLHelper::GetInt(action.tree, "MaxResults", maxResults);
-    XMLHelper::GetBool(action.tree, "OrOperator", orOperator);
-    mSearch.SetTimeout(XMLHelper::GetFloat(action.tree, "Timeout", timeout) ? float(timeout)
+    XMLHelper::GetString(action.tree.get(), "FilterByPath", filterByPath);
+    XMLHelper::GetInt(action.tree.get(), "MaxResults", maxResults);
+    XMLHelper::GetBool(action.tree.get(), "OrOperator", orOperator);
+    mSearch.SetTimeout(XMLHelper::GetFloat(action.tree.get(), "Timeout", timeout) ? float(timeout)
                                                                              : 0.0f);
     mSearch.DoSearch(tag, queries, orOperator, filters, filterByPath, maxResults, client);
     return;
   }
   // The document, excerpt, content and suggestion commands.
-  mDocuments.HandleDocumentQuery(name, tag, action.tree, client);
+  mDocuments.HandleDocumentQuery(name, tag, action.tree.get(), client);
 }
 
 void QueryService::GetIndexInfo(int32_t tag, QuorvalCommandReceiver* client) {
@@ -204,10 +204,10 @@ void QueryService::Login(int32_t tag, IndexerAction::Action& action) {
 
   std::string user, proof, localKey;
   bool adminAsked = false;
-  XMLHelper::GetString(action.tree, "User", user);
-  XMLHelper::GetString(action.tree, "PasswordHash", proof);
-  XMLHelper::GetString(action.tree, "LocalLoginKey", localKey);
-  XMLHelper::GetBool(action.tree, "Admin", adminAsked);
+  XMLHelper::GetString(action.tree.get(), QP::loginUser, user);
+  XMLHelper::GetString(action.tree.get(), QP::loginPasswordHash, proof);
+  XMLHelper::GetString(action.tree.get(), QP::loginLocalLoginKey, localKey);
+  XMLHelper::GetBool(action.tree.get(), QP::loginAdmin, adminAsked);
   bool authenticated = false, isAdmin = false, allowed = false;
   mStarterSettings.VerifyLoginForSource(user, proof, client->ChallengeKey(), localKey,
                                         mLocalLoginKey, mHost.ServedIndexPath(),

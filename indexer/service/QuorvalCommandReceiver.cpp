@@ -19,12 +19,11 @@
 #include "bedrock/StMutexLocker.h"
 #include "common/QuorvalProtocol.h"
 #include "quorvalopen/XMLHelper.h"
-#include "toolbelt/HierarchicalException.h"
+#include "toolbelt/ErrorClasses.h"
 
 namespace QP = QuorvalProtocol;
 
 namespace {
-constexpr size_t kLineMax = 256;
 constexpr int kDocumentSeconds = 10;
 constexpr int kTLSReplySeconds = 60;
 // A command this long leaves enough freed memory behind to be worth handing back.
@@ -37,7 +36,7 @@ std::string NameOf(mxml_node_t* node) {
   return name ? name : "";
 }
 bool EndsSession(const HierarchicalException& e) {
-  return e.FindLevel(FourCC("NetC")) || e.FindLevel(FourCC("XMLh"), 2);
+  return e.FindLevel(NetErrors::kClass) || e.FindLevel(XMLErrors::kClass, XMLErrors::kDocument);
 }
 }  // namespace
 
@@ -105,7 +104,7 @@ std::string QuorvalCommandReceiver::PeerAddress() const {
 
 void QuorvalCommandReceiver::ReportException() {
   HierarchicalException e = HierarchicalException::FromCurrentException();
-  e.AddLevel(FourCC("QCRc"), 100, 1, 0);
+  e.AddLevel(ThreadReportErrors::kQuorvalCommandReceiver, ThreadReportErrors::kReported, ThreadReportErrors::kInRun, 0);
   mPort.PutException(new HierarchicalException(e));
 }
 
@@ -174,9 +173,9 @@ void QuorvalCommandReceiver::ReadLoop() {
       std::string line;
       bool readOK = true;
       try {
-        mConnection->ReadLine(line, 0, kLineMax);
+        mConnection->ReadLine(line, 0, CNetConnection::CNetConnection::kMaxLine);
       } catch (const HierarchicalException& e) {
-        if (!e.First().classCode || e.First().classCode != FourCC("NetC")) throw;
+        if (!e.First().classCode || e.First().classCode != NetErrors::kClass) throw;
         TerminateConnection();
         readOK = false;
       }
@@ -229,7 +228,7 @@ XMLTree QuorvalCommandReceiver::ReceiveCommand(const std::string& headerLine) {
   } catch (const HierarchicalException& e) {
     // A document over the bounds, or damaged: one line, and the session ends (the caller).
     int at = 0;
-    if (e.FindLevel(FourCC("XMLh"), 2, 0, 0, &at)) {
+    if (e.FindLevel(XMLErrors::kClass, XMLErrors::kDocument, 0, 0, &at)) {
       ConnectionAdmission::LogRefusal(mPort.GetLog(),
                                    "refusing a document from client %s (%d): %s\n",
                                    PeerAddress().c_str(), int(e.GetLevel(at).when),
@@ -276,17 +275,12 @@ void QuorvalCommandReceiver::PutReply(mxml_node_t* reply) {
 void QuorvalCommandReceiver::Queue(mxml_node_t* command, bool query) {
   mxmlRemove(command);
   IndexerAction::Action action;
-  action.kind = query ? IndexerAction::kActionQuery : IndexerAction::kActionAdminCommand;
+  action.kind = query ? IndexerAction::Kind::kActionQuery : IndexerAction::Kind::kActionAdminCommand;
   action.sender = this;
   action.senderSerial = mSerial;
-  action.tree = command;
+  action.tree.reset(command);
   action.priority = query ? 1 : 0;
-  try {
-    mPort.PutAction(action);
-  } catch (...) {
-    mxmlDelete(command);
-    throw;
-  }
+  mPort.PutAction(std::move(action));  // a refused action frees its tree
 }
 
 void QuorvalCommandReceiver::ProcessXMLCommand(mxml_node_t* root) {

@@ -10,7 +10,7 @@
 #include "bedrock/CLogFile.h"
 #include "bedrock/StMutexLocker.h"
 #include "quorvalopen/XMLHelper.h"
-#include "toolbelt/HierarchicalException.h"
+#include "toolbelt/ErrorClasses.h"
 
 namespace {
 constexpr int kSendSeconds = 60;
@@ -50,14 +50,14 @@ void QuorvalResultSender::Run() {
                                      mCompressor, std::move(tree));
     } catch (...) {
       HierarchicalException e = HierarchicalException::FromCurrentException();
-      e.AddLevel(FourCC("QRSn"), 100, 1, 0);
+      e.AddLevel(ThreadReportErrors::kQuorvalResultSender, ThreadReportErrors::kReported, ThreadReportErrors::kInRun, 0);
       // A broken connection is reported once: a client that leaves with many replies queued
       // must not fill the exception log, nor trip the indexer's exception-burst stop.
-      const bool network = e.FindLevel(FourCC("NetC"));
+      const bool network = e.FindLevel(NetErrors::kClass);
       if (!network || !mNetworkFailureReported) mPort.PutException(new HierarchicalException(e));
       if (network) mNetworkFailureReported = true;
       // An aborted pipe would fail every Get: only the end marker or an abort ends the loop.
-      if (e.FindLevel(FourCC("thre"), 5, 16)) mStop = true;
+      if (e.FindLevel(ThreadErrors::kClass, ThreadErrors::kPipeAborted, ThreadErrors::kGet)) mStop = true;
     }
   }
   ConnectionAdmission::LogLine(log, "result sender thread 0x%016lx stopped\n", (unsigned long)this);

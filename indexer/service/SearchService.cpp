@@ -46,7 +46,7 @@ private:
 
 mxml_node_t* FoundDocuments(int32_t tag, mxml_node_t*& element) {
   mxml_node_t* root = mxmlNewElement(MXML_NO_PARENT, QP::quorvalQueryResult);
-  element = XMLHelper::AddElement(root, "FoundDocuments");
+  element = XMLHelper::AddElement(root, QP::foundDocuments);
   XMLHelper::AddInt(element, QP::tag, tag);
   return root;
 }
@@ -78,9 +78,9 @@ void SearchService::PrepareResult(int docID, float rank, const char* record, uns
   if (!text) text = XMLHelper::RawXMLText(XMLHelper::AddRawXML(parent));
   if (!text) return;
   XMLFragmentWriter doc(*text);
-  doc.Open("Document");
+  doc.Open(QP::document);
   doc.Int("ID", docID);
-  if (rank >= 0) doc.Float("Rank", rank);
+  if (rank >= 0) doc.Float(QP::documentRank, rank);
   if (record) {
     IndexerDocData::Fields f;
     IndexerDocData::Extract(mHost.ServedIndexMajorVersion(), mHost.ServedIndexMinorVersion(),
@@ -90,25 +90,25 @@ void SearchService::PrepareResult(int docID, float rank, const char* record, uns
     if (f.Author[0]) doc.String("Author", f.Author);
     const int64_t modified = f.ContentDate != 0 ? f.ContentDate : f.ModifDate;
     if (mSearchBinaryDates) {
-      doc.Int64("DateModified", modified);
-      doc.Int64("DateCreated", f.CreationDate);
+      doc.Int64(QP::documentDateModified, modified);
+      doc.Int64(QP::documentDateCreated, f.CreationDate);
     } else {
-      doc.DateTime("DateModified", modified);
-      doc.DateTime("DateCreated", f.CreationDate);
+      doc.DateTime(QP::documentDateModified, modified);
+      doc.DateTime(QP::documentDateCreated, f.CreationDate);
     }
-    if (!f.Visible) doc.Bool("Visible", false);
-    doc.String("Language", f.Language);
-    doc.String("Tags", f.Tags);
-    doc.Int64("Size", f.Size);
-    doc.Int("ItemType", f.ItemType);
-    doc.ConditionalInt("Label", int32_t(f.Label));
-    if (f.DisplayName[0]) doc.String("DisplayName", f.DisplayName);
+    if (!f.Visible) doc.Bool(QP::documentVisible, false);
+    doc.String(QP::documentLanguage, f.Language);
+    doc.String(QP::documentTags, f.Tags);
+    doc.Int64(QP::documentSize, f.Size);
+    doc.Int(QP::documentItemType, f.ItemType);
+    doc.ConditionalInt(QP::documentLabel, int32_t(f.Label));
+    if (f.DisplayName[0]) doc.String(QP::documentDisplayName, f.DisplayName);
     if (!mContainerPath.empty() &&
         std::strncmp(f.Path, mContainerPath.c_str(), mContainerPath.size()) == 0) {
-      doc.String("Account", "~");
+      doc.String(QP::documentAccount, "~");
     }
   }
-  doc.Close("Document");
+  doc.Close(QP::document);
 }
 
 void SearchService::DoSearch(int32_t tag, const std::vector<IndexerQuery>& queries,
@@ -186,8 +186,8 @@ void SearchService::DoSearch(int32_t tag, const std::vector<IndexerQuery>& queri
         }
       }
       reply = FoundDocuments(tag, tree);
-      mxml_node_t* defaults = XMLHelper::AddElement(tree, "DefaultData");
-      XMLHelper::AddString(defaults, "LocationType", kLocationTypeFiles);
+      mxml_node_t* defaults = XMLHelper::AddElement(tree, QP::defaultData);
+      XMLHelper::AddString(defaults, QP::locationType, kLocationTypeFiles);
       mSearchFilters.SetAcceptedHandler(
           [this, tree](int32_t id, float rank, const char* record, int32_t size) {
             PrepareResult(id, rank, record, unsigned(size), tree);
@@ -205,13 +205,13 @@ void SearchService::DoSearch(int32_t tag, const std::vector<IndexerQuery>& queri
                          int(results.size()) + lowRelevance, description.c_str(), peer.c_str(),
                          double(NowMicroseconds() - t0) / 1e6);
         }
-        if (!ranked) XMLHelper::AddBool(tree, "ResultsAreRanked", false);
-        if (!excerpts) XMLHelper::AddBool(tree, "ExcerptsCanBeRequested", false);
-        if (lowRelevance > 0) XMLHelper::AddInt(tree, "LowRelevanceDocumentsCount", lowRelevance);
-        XMLHelper::AddConditionalBool(tree, "LowRelevanceAndFilteredOutByPathMayContainNonMatchingItems",
+        if (!ranked) XMLHelper::AddBool(tree, QP::resultsAreRanked, false);
+        if (!excerpts) XMLHelper::AddBool(tree, QP::excerptsCanBeRequested, false);
+        if (lowRelevance > 0) XMLHelper::AddInt(tree, QP::lowRelevanceDocumentsCount, lowRelevance);
+        XMLHelper::AddConditionalBool(tree, QP::lowRelevanceAndFilteredOutByPathMayContainNonMatchingItems,
                                       mayContainNonMatching);
         const int32_t byPath = mSearchFilters.FilteredOutByPathCount();
-        if (byPath > 0) XMLHelper::AddInt(tree, "FilteredOutByPathDocsCount", byPath);
+        if (byPath > 0) XMLHelper::AddInt(tree, QP::filteredOutByPathDocsCount, byPath);
       }
     }
   } catch (...) {

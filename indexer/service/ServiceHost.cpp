@@ -1,11 +1,11 @@
 #include "ServiceHost.h"
 
 #include "lexon/Quorval.h"
-#include "toolbelt/HierarchicalException.h"
+#include "toolbelt/ErrorClasses.h"
 
 Quorval& ServiceHost::OpenEngine() {
   Quorval* engine = ServedEngine();
-  if (!engine) throw HierarchicalException(FourCC("Indx"), 2, 2);
+  if (!engine) throw HierarchicalException(IndexerErrors::kClass, IndexerErrors::kNotOpen, IndexerErrors::kIndexNeeded);
   return *engine;
 }
 

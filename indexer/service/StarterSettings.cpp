@@ -16,7 +16,7 @@
 #include "common/StarterSettingsVocabulary.h"
 #include "quorvalopen/XMLHelper.h"
 #include "quorvalopen/XMLTree.h"
-#include "toolbelt/HierarchicalException.h"
+#include "toolbelt/ErrorClasses.h"
 
 namespace {
 constexpr const char kDefaultSourceName[] = "Main Index.qvindex";
@@ -45,7 +45,7 @@ bool StarterSettings::GetSettingsSpec(const char* name, CFileSpec& spec) {
   if (!folder.IsFolder()) {
     std::error_code error;
     std::filesystem::create_directories(folder.GetFullPath(), error);
-    if (error) throw HierarchicalException(FourCC("file"), 2, 1, error.value(), folder.GetFullPath());
+    if (error) throw HierarchicalException(kFileErrorClass, WatchErrors::kListFolder, WatchErrors::kInit, error.value(), folder.GetFullPath());
   }
   {
     StMutexLocker lock(mFolderMutex);

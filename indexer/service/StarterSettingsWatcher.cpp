@@ -11,7 +11,7 @@
 #include "IndexerPort.h"
 #include "StarterSettings.h"
 #include "bedrock/CFileSpec.h"
-#include "toolbelt/HierarchicalException.h"
+#include "toolbelt/ErrorClasses.h"
 
 namespace {
 constexpr uint32_t kEvents = IN_CLOSE_WRITE | IN_MODIFY | IN_ATTRIB | IN_MOVED_TO | IN_CREATE;
@@ -34,7 +34,7 @@ StarterSettingsWatcher::StarterSettingsWatcher(StarterSettingsWatcher** external
 
 void StarterSettingsWatcher::Report() {
   HierarchicalException e = HierarchicalException::FromCurrentException();
-  e.AddLevel(FourCC("SSWa"), 100, 1, 0);
+  e.AddLevel(ThreadReportErrors::kStarterSettingsWatcher, ThreadReportErrors::kReported, ThreadReportErrors::kInRun, 0);
   mPort.PutException(new HierarchicalException(e));
 }
 
@@ -47,11 +47,11 @@ void StarterSettingsWatcher::Run() {
     const std::string& path = spec.GetFullPath();
     folder = path.substr(0, path.rfind('/'));
     fd = inotify_init1(IN_CLOEXEC);
-    if (fd < 0) throw HierarchicalException(FourCC("file"), 1, 1, errno, "inotify_init1");
+    if (fd < 0) throw HierarchicalException(kFileErrorClass, WatchErrors::kWatch, WatchErrors::kInit, errno, "inotify_init1");
     if (inotify_add_watch(fd, folder.c_str(), kEvents) < 0) {
       const int error = errno;
       close(fd);
-      throw HierarchicalException(FourCC("file"), 1, 2, error, folder);
+      throw HierarchicalException(kFileErrorClass, WatchErrors::kWatch, WatchErrors::kAddWatch, error, folder);
     }
   } catch (...) {
     Report();
@@ -65,7 +65,7 @@ void StarterSettingsWatcher::Run() {
       const ssize_t count = read(fd, buffer, sizeof buffer);  // blocks until some change
       if (count < 0) {
         if (errno == EINTR) continue;
-        throw HierarchicalException(FourCC("file"), 1, 3, errno, folder);
+        throw HierarchicalException(kFileErrorClass, WatchErrors::kWatch, WatchErrors::kRead, errno, folder);
       }
       for (ssize_t offset = 0; offset < count;) {
         const auto* event = reinterpret_cast<const inotify_event*>(buffer + offset);
@@ -81,9 +81,9 @@ void StarterSettingsWatcher::Run() {
         if (read(fd, drain, sizeof drain) <= 0) break;
       }
       IndexerAction::Action action;
-      action.kind = IndexerAction::kStarterSettingsFileChanged;
+      action.kind = IndexerAction::Kind::kStarterSettingsFileChanged;
       action.priority = 1;
-      mPort.PutAction(action);
+      mPort.PutAction(std::move(action));
     } catch (...) {
       Report();
       CThread::Sleep(0.1);

@@ -19,8 +19,8 @@ namespace {
 // Runs one admin command (no client: no reply) through the action handler.
 std::string Admin(QueueIndexer& q, mxml_node_t* command) {
   IndexerAction::Action action;
-  action.kind = IndexerAction::kActionAdminCommand;
-  action.tree = command;
+  action.kind = IndexerAction::Kind::kActionAdminCommand;
+  action.tree.reset(command);
   std::string label;
   bool goOn = false;
   q.indexer.HandleAction(action, label, goOn);

@@ -102,7 +102,7 @@ public:
         ++progress;
         continue;
       }
-      out = a;
+      out = std::move(a);
       return true;
     }
     return false;
@@ -195,7 +195,7 @@ TEST(ArchiveUploader, FtpAndHttpReceiveTheFilesByteForByte) {
     for (int i = 0; i < 2; ++i) {
       IndexerAction::Action end;
       ASSERT_TRUE(uploader.NextEnd(end, 30));
-      EXPECT_EQ(end.kind, IndexerAction::kArchiveUploaderMessage);
+      EXPECT_EQ(end.kind, IndexerAction::Kind::kArchiveUploaderMessage);
       EXPECT_EQ(end.status, 2) << end.name << " " << end.libcurlError << " " << end.errorDescription;
       EXPECT_EQ(end.errorDescription, "No error");
     }

@@ -17,10 +17,10 @@ namespace {
 class RecordingPort : public IndexerPort {
 public:
   CLogFile* GetLog() const override { return nullptr; }
-  void PutAction(const IndexerAction::Action& action) override { actions.push_back(action.kind); }
+  void PutAction(IndexerAction::Action&& action) override { actions.push_back(action.kind); }
   void PutException(std::exception* exception) override { delete exception; }
   void LogException(const HierarchicalException&, const char*) override {}
-  std::vector<int32_t> actions;
+  std::vector<IndexerAction::Kind> actions;
 };
 
 struct LeaveCase {
@@ -45,7 +45,7 @@ TEST_P(LastClientLeaves, TellsTheIndexerThreadOnlyWhenItMatters) {
   EXPECT_EQ(registry.CountQuorvalCommandReceivers(), c.clientsBefore);
   registry.RemoveQuorvalCommandReceiver(reinterpret_cast<QuorvalCommandReceiver*>(&receivers[0]));
   EXPECT_EQ(registry.CountQuorvalCommandReceivers(), c.clientsBefore - 1);
-  const bool told = !port.actions.empty() && port.actions.back() == IndexerAction::kClientLeft;
+  const bool told = !port.actions.empty() && port.actions.back() == IndexerAction::Kind::kClientLeft;
   EXPECT_EQ(told, c.clientLeftExpected);
   EXPECT_LE(port.actions.size(), 1u);
 }

@@ -19,6 +19,9 @@
 #include "lexon/Quorval.h"
 #include "quorvalopen/XMLHelper.h"
 #include "testsupport/TempFolder.h"
+#include "toolbelt/ErrorClasses.h"
+#include "bedrock/LogOptions.h"
+#include "common/QuorvalProtocol.h"
 
 using testsupport::ReadWholeFile;
 using testsupport::TempFolder;
@@ -94,7 +97,7 @@ struct QueueIndexer {
 
   QueueIndexer() {
     log.OpenLogFile(CFileSpec(folder.Join("indexer.log")));
-    log.SetOptions(0xC5);
+    log.SetOptions(LogOptions::kStartupOptions);
     bench.OpenLogFile(CFileSpec(folder.Join("bench.log")));
     indexer.SetLogForTest(&log);
     indexer.SetBenchLogForTest(&bench);
@@ -150,7 +153,7 @@ struct QueueIndexer {
     ASSERT_FALSE(queue.empty());
     queue.pop_front();
     if (!queue.empty() && queue.front().Kind == 2) queue.pop_front();
-    indexer.Queue().SetStatusCodeForTest(100);
+    indexer.Queue().SetStatusCodeForTest(QuorvalProtocol::StatusKind::kIdle);
   }
   std::string Log() const { return ReadWholeFile(folder.Join("indexer.log")); }
   std::string Bench() const { return ReadWholeFile(folder.Join("bench.log")); }
@@ -187,7 +190,7 @@ TEST(CrawlQueueStart, EmptyIndexTwoLocationsSendsOneStartWithTheFirstLocation) {
   EXPECT_EQ(Int(start, "IndexInvisibleFlags"), 3);
   EXPECT_EQ(Int(start, "PauseAfterNbItems"), 48);
   EXPECT_EQ(Children(start, "ResumeAtPath").size(), 0u);
-  EXPECT_EQ(q.indexer.Queue().StatusCode(), 200);
+  EXPECT_EQ(q.indexer.Queue().StatusCode(), QuorvalProtocol::StatusKind::kCrawling);
   EXPECT_EQ(q.crawlerStarts, 1);
 
   // No markers on an index without documents; the first session carries the flag.
@@ -278,7 +281,7 @@ TEST(CrawlQueueResume, ResumePathIsSentOnceAndLeavesConfig) {
 
   // The same session started a second time (the crawler went away before it could say
   // where it was): from the beginning.
-  q.indexer.Queue().SetStatusCodeForTest(100);
+  q.indexer.Queue().SetStatusCodeForTest(QuorvalProtocol::StatusKind::kIdle);
   q.indexer.CheckCrawlerQueue(true);
   ASSERT_EQ(q.Starts().size(), 2u);
   EXPECT_EQ(Children(q.Starts()[1], "ResumeAtPath").size(), 0u);
@@ -310,7 +313,7 @@ TEST(CrawlQueueExisting, AllLocationsDisabledSendsThePlaceholder) {
   EXPECT_EQ(Int(q.Starts()[0], "PathFlags"), 0);
   EXPECT_EQ(Int(q.Starts()[0], "FileTypeMask"), 0);
   EXPECT_TRUE(q.indexer.Queue().CollectSeenDocuments());
-  EXPECT_EQ(q.indexer.Queue().StatusCode(), 202);
+  EXPECT_EQ(q.indexer.Queue().StatusCode(), QuorvalProtocol::StatusKind::kUpdating);
   EXPECT_NE(q.Log().find("Starting indexing phase (updating in existing index)"),
             std::string::npos);
   EXPECT_NE(q.Log().find("Starting indexing updates for location"), std::string::npos);
@@ -508,14 +511,14 @@ TEST_P(CrawlQueueCrawlerStart, FailedStartKeepsTheSessionAndRetriesLater) {
   if (GetParam().throws) {
     q.indexer.Link().SetStarter([&q]() -> bool {
       ++q.crawlerStarts;
-      if (!q.crawlerStarts_ok) throw HierarchicalException(FourCC("Indx"), 7, 1, 0);
+      if (!q.crawlerStarts_ok) throw HierarchicalException(IndexerErrors::kClass, 7, 1, 0);
       return true;
     });
   }
   q.indexer.HandleUpdate(false);
   q.indexer.CheckCrawlerQueue(true);
   EXPECT_TRUE(q.commands.empty());
-  EXPECT_EQ(q.indexer.Queue().StatusCode(), 100);
+  EXPECT_EQ(q.indexer.Queue().StatusCode(), QuorvalProtocol::StatusKind::kIdle);
   EXPECT_EQ(q.indexer.Queue().CrawlerQueue().size(), 1u);
   EXPECT_NE(q.Log().find("Could not start the crawler"), std::string::npos);
 
@@ -532,7 +535,7 @@ TEST_P(CrawlQueueCrawlerStart, FailedStartKeepsTheSessionAndRetriesLater) {
   EXPECT_EQ(q.crawlerStarts, 2);
   ASSERT_EQ(q.Starts().size(), 1u);
   EXPECT_EQ(Text(q.Starts()[0], "Path"), "/a");
-  EXPECT_EQ(q.indexer.Queue().StatusCode(), 200);
+  EXPECT_EQ(q.indexer.Queue().StatusCode(), QuorvalProtocol::StatusKind::kCrawling);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CrawlQueueCrawlerStart,
@@ -551,13 +554,13 @@ TEST(CrawlQueueDisk, FreedSpaceBringsBackIdleAndStartsTheSession) {
   q.env.SetFreeBytes([&freeBytes] { return freeBytes; });
   q.now += 20;
   EXPECT_FALSE(q.indexer.CheckAvailbleDiskSpace(true, false));
-  EXPECT_EQ(q.indexer.Queue().StatusCode(), 1);
+  EXPECT_EQ(q.indexer.Queue().StatusCode(), QuorvalProtocol::StatusKind::kDiskFull);
   ASSERT_EQ(q.Names(), std::vector<std::string>{"AbortCrawling"});
   for (int turn = 0; turn < 3; ++turn) {
     q.now += 11;
     q.indexer.CheckCrawlerQueue(true);
   }
-  EXPECT_EQ(q.indexer.Queue().StatusCode(), 1);
+  EXPECT_EQ(q.indexer.Queue().StatusCode(), QuorvalProtocol::StatusKind::kDiskFull);
   EXPECT_EQ(q.indexer.CrawlQueueWakeTime(), q.now + 10) << "the loop wakes for the re-check";
   EXPECT_EQ(q.Starts().size(), 0u);
   EXPECT_EQ(q.indexer.Queue().CrawlerQueue().size(), 3u) << "even the start marker waits";
@@ -566,7 +569,7 @@ TEST(CrawlQueueDisk, FreedSpaceBringsBackIdleAndStartsTheSession) {
   q.now += 11;
   q.indexer.CheckCrawlerQueue(true);
   EXPECT_EQ(q.Starts().size(), 1u);
-  EXPECT_EQ(q.indexer.Queue().StatusCode(), 202);
+  EXPECT_EQ(q.indexer.Queue().StatusCode(), QuorvalProtocol::StatusKind::kUpdating);
 }
 
 TEST(CrawlQueueDisk, TheGuardAsksTheVolumeOfTheIndex) {

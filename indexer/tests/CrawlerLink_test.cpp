@@ -31,6 +31,8 @@
 #include "bedrock/StMutexLocker.h"
 #include "quorvalopen/XMLHelper.h"
 #include "testsupport/TempFolder.h"
+#include "toolbelt/ErrorClasses.h"
+#include "bedrock/LogOptions.h"
 
 using testsupport::TempFolder;
 
@@ -89,7 +91,7 @@ struct LinkFixture {
                                         std::vector<std::string>{params, folder.Join("results")});
     indexer->ReadParams();
     log.OpenLogFile(CFileSpec(logPath), 1 << 20);
-    log.SetOptions(0xC5);
+    log.SetOptions(LogOptions::kStartupOptions);
     indexer->SetLogForTest(&log);
   }
   ~LinkFixture() {
@@ -99,13 +101,12 @@ struct LinkFixture {
   std::string Log() const { return ReadAll(logPath); }
 
   // Waits for the next action of `kind` (others are dropped); empty after `seconds`.
-  std::optional<IndexerAction::Action> NextAction(int32_t kind, double seconds = 20) {
+  std::optional<IndexerAction::Action> NextAction(IndexerAction::Kind kind, double seconds = 20) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     IndexerAction::Action action;
     while (std::chrono::steady_clock::now() < end) {
       if (!indexer->ActionPipe().TimedGet(&action, 100000)) continue;
       if (action.kind == kind) return action;
-      if (action.tree) mxmlDelete(action.tree);
     }
     return std::nullopt;
   }
@@ -219,7 +220,7 @@ TEST_P(HandshakeTest, AnswerAndVersionDecide) {
     f.indexer->Link().StartCrawlerAndCrawlerThreads();
     FAIL() << "accepted";
   } catch (const HierarchicalException& e) {
-    EXPECT_EQ(e.First().classCode, FourCC("Indx"));
+    EXPECT_EQ(e.First().classCode, IndexerErrors::kClass);
     EXPECT_EQ(e.First().what, c.refusedWhat);
     EXPECT_EQ(e.First().when, 3);
   }
@@ -256,7 +257,7 @@ TEST(CrawlerLaunchTest, CrawlerDyingBeforeItsPortIsSeenAtOnce) {
     const long long seen = std::chrono::duration_cast<std::chrono::microseconds>(
                                std::chrono::system_clock::now().time_since_epoch())
                                .count();
-    EXPECT_EQ(e.First().classCode, FourCC("Indx"));
+    EXPECT_EQ(e.First().classCode, IndexerErrors::kClass);
     EXPECT_EQ(e.First().what, 5);
     EXPECT_EQ(e.First().when, 3);
     const long long died = std::atoll(ReadAll(record + ".died").c_str());
@@ -279,7 +280,7 @@ TEST(CrawlerLaunchTest, CrawlerNeverWritingItsPortFailsWithinTheBound) {
     f.indexer->Link().StartCrawlerAndCrawlerThreads();
     FAIL() << "started";
   } catch (const HierarchicalException& e) {
-    EXPECT_EQ(e.First().classCode, FourCC("Indx"));
+    EXPECT_EQ(e.First().classCode, IndexerErrors::kClass);
     EXPECT_EQ(e.First().what, 5);
     EXPECT_EQ(e.First().when, 3);
   }
@@ -319,17 +320,15 @@ TEST(CrawlerLinkTest, EachStartCrawlingReachesTheRealCrawlerAndEndsWithCrawlingD
     f.indexer->Link().CrawlerCommandPipe().Put({CrawlerCommandSender::kSend, StartCrawling(walk)});
   }
   for (int i = 0; i < 2; ++i) {
-    auto action = f.NextAction(IndexerAction::kActionCrawlerResult);
+    auto action = f.NextAction(IndexerAction::Kind::kActionCrawlerResult);
     ASSERT_TRUE(action.has_value()) << "walk " << i;
     // The walked folder itself is reported first (the request reports every item).
-    if (ElementName(action->tree) == "FileReference") {
-      mxmlDelete(action->tree);
-      action = f.NextAction(IndexerAction::kActionCrawlerResult);
+    if (ElementName(action->tree.get()) == "FileReference") {
+      action = f.NextAction(IndexerAction::Kind::kActionCrawlerResult);
       ASSERT_TRUE(action.has_value()) << "walk " << i;
     }
-    EXPECT_EQ(ElementName(action->tree), "CrawlingDone");
-    EXPECT_EQ(mxmlGetParent(action->tree), nullptr);  // detached from its document
-    mxmlDelete(action->tree);
+    EXPECT_EQ(ElementName(action->tree.get()), "CrawlingDone");
+    EXPECT_EQ(mxmlGetParent(action->tree.get()), nullptr);  // detached from its document
   }
 }
 
@@ -382,13 +381,12 @@ TEST(CrawlerLinkTest, ReceiverSplitsCrawlerResultsAndIgnoresOtherRoots) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (exited == 0 && std::chrono::steady_clock::now() < end) {
     if (!f.indexer->ActionPipe().TimedGet(&action, 100000)) continue;
-    if (action.kind == IndexerAction::kActionCrawlerExited) {
+    if (action.kind == IndexerAction::Kind::kActionCrawlerExited) {
       ++exited;
       continue;
     }
-    ASSERT_EQ(action.kind, IndexerAction::kActionCrawlerResult);
-    names.push_back(ElementName(action.tree) + " " + ChildText(action.tree, "Path"));
-    mxmlDelete(action.tree);
+    ASSERT_EQ(action.kind, IndexerAction::Kind::kActionCrawlerResult);
+    names.push_back(ElementName(action.tree.get()) + " " + ChildText(action.tree.get(), "Path"));
   }
   EXPECT_EQ(exited, 1);
   EXPECT_EQ(names, (std::vector<std::string>{"FileReference /one", "PrivilegeError /two",
@@ -425,7 +423,7 @@ TEST(CrawlerLinkTest, ReceiverGivesUpAfterAFewFailuresInARowInsteadOfFlooding) {
   while (f.indexer->ExceptionPipe().TimedGet(&exception, 0)) {
     auto* hierarchical = dynamic_cast<HierarchicalException*>(exception);
     ASSERT_NE(hierarchical, nullptr);
-    EXPECT_TRUE(hierarchical->FindLevel(FourCC("CRRe"), 100, 1));
+    EXPECT_TRUE(hierarchical->FindLevel(ThreadReportErrors::kCrawlerResultReceiver, 100, 1));
     delete exception;
     ++reported;
   }
@@ -477,7 +475,7 @@ TEST(CrawlerLinkTest, SenderWrapsEachCommandAndEndsWhenThePipeIsAborted) {
 bool HandleUntilCrawlerExit(Indexer& indexer, double seconds = 30) {
   bool handled = false;
   indexer.SetActionObserverForTest([&](const IndexerAction::Action& action) {
-    if (action.kind == IndexerAction::kActionCrawlerExited) handled = true;
+    if (action.kind == IndexerAction::Kind::kActionCrawlerExited) handled = true;
   });
   const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   while (!handled && std::chrono::steady_clock::now() < end) {
@@ -496,7 +494,7 @@ TEST(CrawlerExitTest, KilledCrawlerIsRelaunchedAndGreeted) {
   ASSERT_TRUE(f.indexer->Link().StartCrawlerAndCrawlerThreads());
   const int first = f.indexer->Link().CrawlerPID();
   f.indexer->Link().CrawlerCommandPipe().Put({CrawlerCommandSender::kSend, StartCrawling(walk)});
-  ASSERT_TRUE(f.NextAction(IndexerAction::kActionCrawlerResult).has_value());  // linked
+  ASSERT_TRUE(f.NextAction(IndexerAction::Kind::kActionCrawlerResult).has_value());  // linked
   const std::string resumeAt = walk + "/f42";
   f.indexer->Crawl().LastContentPath = resumeAt;
   ASSERT_EQ(::kill(first, SIGKILL), 0);
@@ -519,16 +517,14 @@ TEST(CrawlerExitTest, KilledCrawlerIsRelaunchedAndGreeted) {
 
   // The new link carries commands and results.
   f.indexer->Link().CrawlerCommandPipe().Put({CrawlerCommandSender::kSend, StartCrawling(walk)});
-  auto action = f.NextAction(IndexerAction::kActionCrawlerResult);
+  auto action = f.NextAction(IndexerAction::Kind::kActionCrawlerResult);
   ASSERT_TRUE(action.has_value());
   // The walked folder itself is reported first (the request reports every item).
-  if (ElementName(action->tree) == "FileReference") {
-    mxmlDelete(action->tree);
-    action = f.NextAction(IndexerAction::kActionCrawlerResult);
+  if (ElementName(action->tree.get()) == "FileReference") {
+    action = f.NextAction(IndexerAction::Kind::kActionCrawlerResult);
     ASSERT_TRUE(action.has_value());
   }
-  EXPECT_EQ(ElementName(action->tree), "CrawlingDone");
-  mxmlDelete(action->tree);
+  EXPECT_EQ(ElementName(action->tree.get()), "CrawlingDone");
 }
 
 TEST(CrawlerExitTest, CrawlerThatCannotBeRelaunchedStopsTheIndexer) {

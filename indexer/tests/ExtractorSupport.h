@@ -23,18 +23,15 @@
 #include "bedrock/CThread.h"
 #include "quorvalopen/XMLHelper.h"
 #include "testsupport/TempFolder.h"
+#include "bedrock/LogOptions.h"
+#include "quorvalopen/XMLTree.h"
 
 namespace extractortest {
 
 inline const std::string kRealExtractor = std::string(QUORVAL_BIN_DIR) + "/QVFileExtractor";
 inline const std::string kFakeExtractor = std::string(QUORVAL_TEST_BIN_DIR) + "/QVFakeExtractor";
 
-struct TreeDeleter {
-  void operator()(mxml_node_t* node) const {
-    if (node) mxmlDelete(node);
-  }
-};
-using Tree = std::unique_ptr<mxml_node_t, TreeDeleter>;
+using Tree = XMLTree;
 
 inline std::string ElementName(mxml_node_t* node) {
   const char* name = node ? mxmlGetElement(node) : nullptr;
@@ -66,7 +63,7 @@ struct ExtractorFixture {
                                         std::vector<std::string>{params, folder.Join("results")});
     indexer->ReadParams();
     log.OpenLogFile(CFileSpec(logPath), 1 << 20);
-    log.SetOptions(0xC5);
+    log.SetOptions(LogOptions::kStartupOptions);
     indexer->SetLogForTest(&log);
     indexer->PrepareExtractors();
   }
@@ -88,15 +85,13 @@ struct ExtractorFixture {
     IndexerAction::Action action;
     while (std::chrono::steady_clock::now() < end) {
       if (!indexer->ActionPipe().TimedGet(&action, 100000)) continue;
-      if (action.kind == IndexerAction::kActionCrawlerResult) return Tree(action.tree);
-      if (action.tree) mxmlDelete(action.tree);
+      if (action.kind == IndexerAction::Kind::kActionCrawlerResult) return Tree(action.tree.release());
     }
     return nullptr;
   }
   void DropActions() {
     IndexerAction::Action action;
     while (indexer->ActionPipe().TimedGet(&action, 0)) {
-      if (action.tree) mxmlDelete(action.tree);
     }
   }
 

@@ -128,8 +128,8 @@ TEST(FileContent, AResultNobodyQueuedIsTheLateReplyOfTheClientWaitingForIt) {
   XMLHelper::AddString(e, "Content", u"a late text");
   XMLHelper::AddString(e, "Title", u"Late");
   IndexerAction::Action action;
-  action.kind = IndexerAction::kActionCrawlerResult;
-  action.tree = e;
+  action.kind = IndexerAction::Kind::kActionCrawlerResult;
+  action.tree.reset(e);
   std::string label;
   bool goOn = false;
   service.indexer.HandleAction(action, label, goOn);

@@ -22,6 +22,7 @@
 #include "QuorvalTestClient.h"
 #include "bedrock/CDataCompressor.h"
 #include "bedrock/CNetConnection.h"
+#include "toolbelt/ErrorClasses.h"
 
 using testsupport::IndexUpdateRun;
 using testsupport::MemoryOf;
@@ -287,7 +288,7 @@ TEST(HostileListener, SilentAndSlowGreetingsHoldUpNoFreshClient) {
   try {
     slow.ReadLine(line, 20);
   } catch (const HierarchicalException& e) {
-    closed = e.FindLevel(FourCC("NetC"), 3);
+    closed = e.FindLevel(NetErrors::kClass, 3);
   }
   trickle.join();
   std::printf("slow greeting dropped after %.1f more seconds\n", SecondsSince(start));

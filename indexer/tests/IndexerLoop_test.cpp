@@ -15,17 +15,18 @@
 #include "bedrock/CFileSpec.h"
 #include "bedrock/CLogFile.h"
 #include "testsupport/TempFolder.h"
+#include "toolbelt/ErrorClasses.h"
 
 using testsupport::ReadWholeFile;
 using testsupport::TempFolder;
 
 namespace {
 
-IndexerAction::Action MakeAction(int32_t kind, int32_t priority, const char* element) {
+IndexerAction::Action MakeAction(IndexerAction::Kind kind, int32_t priority, const char* element) {
   IndexerAction::Action action;
   action.kind = kind;
   action.priority = priority;
-  action.tree = mxmlNewElement(MXML_NO_PARENT, element);
+  action.tree.reset(mxmlNewElement(MXML_NO_PARENT, element));
   return action;
 }
 
@@ -51,16 +52,16 @@ TEST(ActionOrderTest, AdminThenQueryRunBeforeTheNextCrawlerResult) {
   std::vector<std::string> handled;
   bool injected = false;
   indexer.SetActionObserverForTest([&](const IndexerAction::Action& action) {
-    handled.push_back(mxmlGetElement(action.tree));
+    handled.push_back(mxmlGetElement(action.tree.get()));
     if (!injected) {  // arrive while the first crawler result is being handled
       injected = true;
-      indexer.PutAction(MakeAction(IndexerAction::kActionQuery, 1, "Search"));
-      indexer.PutAction(MakeAction(IndexerAction::kActionAdminCommand, 0, "GetSettingsNow"));
+      indexer.PutAction(MakeAction(IndexerAction::Kind::kActionQuery, 1, "Search"));
+      indexer.PutAction(MakeAction(IndexerAction::Kind::kActionAdminCommand, 0, "GetSettingsNow"));
     }
   });
-  indexer.PutAction(MakeAction(IndexerAction::kActionCrawlerResult, 2, "FileReference1"));
-  indexer.PutAction(MakeAction(IndexerAction::kActionCrawlerResult, 2, "FileReference2"));
-  indexer.PutAction(MakeAction(IndexerAction::kActionAdminCommand, 7, "Dropped"));
+  indexer.PutAction(MakeAction(IndexerAction::Kind::kActionCrawlerResult, 2, "FileReference1"));
+  indexer.PutAction(MakeAction(IndexerAction::Kind::kActionCrawlerResult, 2, "FileReference2"));
+  indexer.PutAction(MakeAction(IndexerAction::Kind::kActionAdminCommand, 7, "Dropped"));
 
   int64_t duration = 0;
   std::string label;
@@ -80,7 +81,7 @@ TEST(ActionOrderTest, AdminThenQueryRunBeforeTheNextCrawlerResult) {
 
 TEST(ActionOrderTest, QuitSetsTheQuitFlag) {
   LoggedIndexer fixture;
-  fixture.indexer.PutAction(MakeAction(IndexerAction::kActionAdminCommand, 0, "Quit"));
+  fixture.indexer.PutAction(MakeAction(IndexerAction::Kind::kActionAdminCommand, 0, "Quit"));
   int64_t duration = 0;
   std::string label;
   fixture.indexer.HandleNextActionByPriority(duration, label);
@@ -91,15 +92,15 @@ TEST(ActionOrderTest, QuitSetsTheQuitFlag) {
 TEST(ActionOrderTest, ExceptionActionsGoOnToTheNextAction) {
   LoggedIndexer fixture;
   IndexerAction::Action caught;
-  caught.kind = IndexerAction::kExceptionCaught;
-  caught.exception = new HierarchicalException(FourCC("CRRe"), 100, 1, 0, "receiver");
-  fixture.indexer.PutAction(caught);
-  fixture.indexer.PutAction(MakeAction(IndexerAction::kActionAdminCommand, 0, "Quit"));
+  caught.kind = IndexerAction::Kind::kExceptionCaught;
+  caught.exception.reset(new HierarchicalException(ThreadReportErrors::kCrawlerResultReceiver, 100, 1, 0, "receiver"));
+  fixture.indexer.PutAction(std::move(caught));
+  fixture.indexer.PutAction(MakeAction(IndexerAction::Kind::kActionAdminCommand, 0, "Quit"));
   int64_t duration = 0;
   std::string label;
   fixture.indexer.HandleNextActionByPriority(duration, label);  // both, in one call
   EXPECT_TRUE(fixture.indexer.QuitRequested());
-  EXPECT_NE(fixture.Log().find("### HIERARCHICAL EXCEPTION CAUGHT IndexerAction::kExceptionCaught "
+  EXPECT_NE(fixture.Log().find("### HIERARCHICAL EXCEPTION CAUGHT IndexerAction::Kind::kExceptionCaught "
                                "###\n    class=CRRe, what=100, when=1, err=0, name=receiver\n"),
             std::string::npos);
 }
@@ -108,7 +109,7 @@ TEST(ExceptionPipeTest, TwentyOneInOneSecondLogTwentyAndStop) {
   LoggedIndexer fixture;
   fixture.env.SetNow(int64_t(1'700'000'000));
   for (int i = 0; i < 21; ++i) {
-    fixture.indexer.PutException(new HierarchicalException(FourCC("ExtT"), 2, 2, i, "helper"));
+    fixture.indexer.PutException(new HierarchicalException(ExtractorThreadErrors::kClass, 2, 2, i, "helper"));
   }
   fixture.indexer.LogExceptionPipe();
   const std::string log = fixture.Log();
@@ -149,7 +150,7 @@ TEST(ArchiveMessageTest, StatusesAreLoggedAndKept) {
   LoggedIndexer fixture;
   for (const auto& c : cases) {
     IndexerAction::Action message;
-    message.kind = IndexerAction::kArchiveUploaderMessage;
+    message.kind = IndexerAction::Kind::kArchiveUploaderMessage;
     message.name = "a.qvarchive";
     message.status = c.status;
     message.errorKind = 2;
@@ -157,7 +158,7 @@ TEST(ArchiveMessageTest, StatusesAreLoggedAndKept) {
     message.errorDescription = "refused";
     message.bytesDone = 250;
     message.bytesTotal = 1000;
-    fixture.indexer.PutAction(message);
+    fixture.indexer.PutAction(std::move(message));
     int64_t duration = 0;
     std::string label;
     fixture.indexer.HandleNextActionByPriority(duration, label);

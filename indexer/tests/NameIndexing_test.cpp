@@ -235,9 +235,9 @@ TEST_P(PrivilegeErrors, AreRecordedOnceAndSystemTemporaryFoldersNever) {
   ::mkdir(indexer.IndexPath().c_str(), 0755);
   for (const char* path : c.paths) {
     IndexerAction::Action action;
-    action.kind = IndexerAction::kActionCrawlerResult;
-    action.tree = mxmlNewElement(MXML_NO_PARENT, "PrivilegeError");
-    if (path) XMLHelper::AddString(action.tree, "Path", path);
+    action.kind = IndexerAction::Kind::kActionCrawlerResult;
+    action.tree.reset(mxmlNewElement(MXML_NO_PARENT, "PrivilegeError"));
+    if (path) XMLHelper::AddString(action.tree.get(), "Path", path);
     std::string label;
     bool goOn = false;
     indexer.HandleAction(action, label, goOn);

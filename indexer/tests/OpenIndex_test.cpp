@@ -21,6 +21,7 @@
 #include "bedrock/CPreferences.h"
 #include "lexon/Quorval.h"
 #include "testsupport/TempFolder.h"
+#include "toolbelt/ErrorClasses.h"
 
 using testsupport::IndexerLauncher;
 using testsupport::IndexerParams;
@@ -103,10 +104,10 @@ TEST(OpenIndexTest, IndexOfANewerEngineFailsTheStartInOrder) {
   const auto results = RunIndexer(package, &status);
   ASSERT_TRUE(results.has_value());
   ASSERT_EQ(results->levels.size(), 2u);
-  EXPECT_EQ(results->levels[0].classCode, FourCC("Quor"));
+  EXPECT_EQ(results->levels[0].classCode, EngineIndexErrors::kClass);
   EXPECT_EQ(results->levels[0].what, 7);
   EXPECT_EQ(results->levels[0].when, 1);
-  EXPECT_EQ(results->levels[1].classCode, FourCC("Indx"));
+  EXPECT_EQ(results->levels[1].classCode, IndexerErrors::kClass);
   EXPECT_EQ(results->levels[1].what, 100);
   EXPECT_EQ(results->levels[1].when, 1);
   EXPECT_EQ(status, std::optional<int>(0));
@@ -127,7 +128,7 @@ TEST(OpenIndexTest, OpenTwiceAndCloseWithoutIndexAreRefused) {
     FAIL() << "opened twice";
   } catch (const HierarchicalException& e) {
     ASSERT_EQ(e.CountLevels(), 1);  // passed on unchanged
-    EXPECT_EQ(e.First().classCode, FourCC("Indx"));
+    EXPECT_EQ(e.First().classCode, IndexerErrors::kClass);
     EXPECT_EQ(e.First().what, 1);
   }
   EXPECT_NE(indexer.Engine(), nullptr);  // the open index stays open
@@ -137,7 +138,7 @@ TEST(OpenIndexTest, OpenTwiceAndCloseWithoutIndexAreRefused) {
     indexer.CloseIndex();
     FAIL() << "closed twice";
   } catch (const HierarchicalException& e) {
-    EXPECT_EQ(e.First().classCode, FourCC("Indx"));
+    EXPECT_EQ(e.First().classCode, IndexerErrors::kClass);
     EXPECT_EQ(e.First().what, 2);
     EXPECT_EQ(e.First().when, 2);
   }
@@ -160,7 +161,7 @@ TEST(OpenIndexTest, FailedOpenLeavesNoEngine) {
     FAIL() << "opened with the wrong secret";
   } catch (const HierarchicalException& e) {
     EXPECT_EQ(e.First().classCode, Quorval::kErrorClass);
-    EXPECT_TRUE(e.FindLevel(FourCC("Indx"), 100, 1));
+    EXPECT_TRUE(e.FindLevel(IndexerErrors::kClass, 100, 1));
   }
   EXPECT_EQ(indexer.Engine(), nullptr);
   // Nothing half open stays behind: the next open of a good package works.

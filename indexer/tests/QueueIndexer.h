@@ -20,6 +20,8 @@
 #include "lexon/Quorval.h"
 #include "quorvalopen/XMLHelper.h"
 #include "testsupport/TempFolder.h"
+#include "bedrock/LogOptions.h"
+#include "common/QuorvalProtocol.h"
 
 namespace queuetest {
 
@@ -43,7 +45,7 @@ struct QueueIndexer {
 
   QueueIndexer() {
     log.OpenLogFile(CFileSpec(folder.Join("indexer.log")));
-    log.SetOptions(0x04 | 0x20 | 0x40 | 0x80);
+    log.SetOptions(LogOptions::kExtractionLines | LogOptions::kFileLines | LogOptions::kPhaseLines | LogOptions::kIncidentLines);
     indexer.SetLogForTest(&log);
     indexer.SetIndexPathForTest(folder.Join("Queue.qvindex"));
     indexer.SettingsStore().Definitions().SetQVDefFoldersForTest({});
@@ -75,7 +77,7 @@ struct QueueIndexer {
     indexer.Queue().CrawlerQueue().push_back(session);
     indexer.Queue().CrawlerQueue().push_back(end);
     indexer.CheckCrawlerQueue(true);
-    EXPECT_EQ(indexer.Queue().StatusCode(), 202);
+    EXPECT_EQ(indexer.Queue().StatusCode(), QuorvalProtocol::StatusKind::kUpdating);
     EXPECT_TRUE(indexer.Queue().CollectSeenDocuments());
   }
   // "CrawlingDone": the session ends (and the update prunes) once the queue is empty.
@@ -91,8 +93,8 @@ struct QueueIndexer {
   // Hands one result element to the action handler; returns the action's label.
   std::string Result(mxml_node_t* element) {
     IndexerAction::Action action;
-    action.kind = IndexerAction::kActionCrawlerResult;
-    action.tree = element;
+    action.kind = IndexerAction::Kind::kActionCrawlerResult;
+    action.tree.reset(element);
     std::string label;
     bool goOn = false;
     indexer.HandleAction(action, label, goOn);

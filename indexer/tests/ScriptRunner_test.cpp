@@ -44,7 +44,7 @@ protected:
     while (std::chrono::steady_clock::now() < end) {
       IndexerAction::Action a;
       if (!mActions.TimedGet(&a, 50000)) continue;
-      EXPECT_EQ(a.kind, IndexerAction::kArchiveUploaderMessage);
+      EXPECT_EQ(a.kind, IndexerAction::Kind::kArchiveUploaderMessage);
       seen.emplace_back(a.status, a.errorKind);
       if (a.status != 1) break;
     }

@@ -313,7 +313,7 @@ TEST_P(LastClientTest, LastClientLeavingIsAnActionOnlyAfterAnUpdateAtLaunch) {
   }
   ASSERT_TRUE(WaitUntil([] { return QuorvalCommandReceiver::LiveCount() == 0; }));
   const auto handled = service.DrainActions();
-  EXPECT_EQ(Contains(handled, std::to_string(IndexerAction::kClientLeft) + " "), GetParam());
+  EXPECT_EQ(Contains(handled, std::to_string(int32_t(IndexerAction::Kind::kClientLeft)) + " "), GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(UpdateAtLaunch, LastClientTest, ::testing::Bool());

@@ -19,6 +19,7 @@
 #include "lexon/Quorval.h"
 #include "quorvalopen/XMLHelper.h"
 #include "testsupport/TempFolder.h"
+#include "common/QuorvalProtocol.h"
 
 using testsupport::ReadWholeFile;
 using testsupport::TempFolder;
@@ -129,7 +130,7 @@ TEST_P(SessionEndPhases, NamesPhaseIsFollowedByContentsOnlyForContentKinds) {
   bool onlyExtractable = true;
   ASSERT_TRUE(XMLHelper::GetBool(s.Starts()[0], "OnlyExtractable", onlyExtractable));
   EXPECT_FALSE(onlyExtractable);
-  EXPECT_EQ(s.indexer.Queue().StatusCode(), 200);
+  EXPECT_EQ(s.indexer.Queue().StatusCode(), QuorvalProtocol::StatusKind::kCrawling);
 
   s.EndSession(65);
   const std::string names = "Completed indexing phase (filenames in existing index) done in "
@@ -147,7 +148,7 @@ TEST_P(SessionEndPhases, NamesPhaseIsFollowedByContentsOnlyForContentKinds) {
   if (!c.contentsPhase) {
     EXPECT_EQ(s.Starts().size(), 1u);
     EXPECT_TRUE(s.indexer.Queue().CrawlerQueue().empty());
-    EXPECT_EQ(s.indexer.Queue().StatusCode(), 100);
+    EXPECT_EQ(s.indexer.Queue().StatusCode(), QuorvalProtocol::StatusKind::kIdle);
     return;
   }
   ASSERT_EQ(s.Starts().size(), 2u);
@@ -155,7 +156,7 @@ TEST_P(SessionEndPhases, NamesPhaseIsFollowedByContentsOnlyForContentKinds) {
   EXPECT_EQ(Text(contents, "Path"), "/data/Docs");
   ASSERT_TRUE(XMLHelper::GetBool(contents, "OnlyExtractable", onlyExtractable));
   EXPECT_TRUE(onlyExtractable);
-  EXPECT_EQ(s.indexer.Queue().StatusCode(), 201);
+  EXPECT_EQ(s.indexer.Queue().StatusCode(), QuorvalProtocol::StatusKind::kIndexing);
   EXPECT_NE(s.Log().find("Starting indexing file contents for location : /data/Docs"),
             std::string::npos);
 
@@ -165,7 +166,7 @@ TEST_P(SessionEndPhases, NamesPhaseIsFollowedByContentsOnlyForContentKinds) {
             std::string::npos)
       << s.Bench();
   EXPECT_TRUE(s.indexer.Queue().CrawlerQueue().empty()) << "a contents phase has no follower";
-  EXPECT_EQ(s.indexer.Queue().StatusCode(), 100);
+  EXPECT_EQ(s.indexer.Queue().StatusCode(), QuorvalProtocol::StatusKind::kIdle);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -228,7 +229,7 @@ TEST_P(StatusRemaining, TimeRemainingOfTheContentsPhase) {
   SessionIndexer s(0, 0xC5);
   ASSERT_TRUE(s.indexer.QueueCrawlerSession(Location(0x001), 15, 2, u"", 0, false));
   s.indexer.CheckCrawlerQueue(true);
-  ASSERT_EQ(s.indexer.Queue().StatusCode(), 201);
+  ASSERT_EQ(s.indexer.Queue().StatusCode(), QuorvalProtocol::StatusKind::kIndexing);
   s.indexer.SetProgressForTest(c.done, c.total, c.base, s.now - c.elapsed);
   EXPECT_EQ(s.indexer.Status().RemainingSeconds(s.now), c.remaining);
   mxml_node_t* status = s.indexer.DoGetStatus(0);

@@ -11,6 +11,7 @@
 #include "shell/EngineIdlePump.h"
 #include "toolbelt/HierarchicalException.h"
 #include "toolkit/Alert.h"
+#include "toolbelt/ErrorClasses.h"
 
 namespace {
 QVCollectionRef Collection(int n) { return reinterpret_cast<QVCollectionRef>(intptr_t(n)); }
@@ -30,7 +31,7 @@ struct FakeEngineQueues {
     c.idle = [this] {
       if (firstIdleAtMs < 0) firstIdleAtMs = clock.elapsed();
       ++idles;
-      if (throwOnIdle) throw HierarchicalException(FourCC("SCen"), 4, 1, 0, "idle");
+      if (throwOnIdle) throw HierarchicalException(EngineErrors::kClass, 4, 1, 0, "idle");
     };
     c.nextCollectionResult = [this](QVCollectionRef* collection, uint32_t* tag, uint8_t* success) {
       if (collectionResults.empty()) return false;
@@ -170,7 +171,7 @@ void IdlePumpTest::anEngineErrorEndsThePassAndIsReported() {
   int reported = 0;
   pump.setErrorHandler([&](const HierarchicalException& e) {
     ++reported;
-    QVERIFY(e.FindLevel(FourCC("SCen"), 4));
+    QVERIFY(e.FindLevel(EngineErrors::kClass, 4));
   });
   pump.delayedIdle();
   QCOMPARE(reported, 1);

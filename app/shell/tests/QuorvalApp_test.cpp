@@ -17,6 +17,7 @@
 #include "toolkit/MoreToolbarItem.h"
 #include "toolkit/SegmentedControlWithMenu.h"
 #include "toolkit/UserDefaults.h"
+#include "toolbelt/ErrorClasses.h"
 
 class QuorvalAppTest : public QObject {
   Q_OBJECT
@@ -122,8 +123,8 @@ void QuorvalAppTest::eventRewrite() {
 }
 
 void QuorvalAppTest::engineErrorsBecomeExceptions() {
-  HierarchicalException e(FourCC("file"), 2, 3, 13, "open");
-  e.AddLevel(FourCC("SCen"), 8, 1, 1008, "launch");
+  HierarchicalException e(kFileErrorClass, 2, 3, 13, "open");
+  e.AddLevel(EngineErrors::kClass, 8, 1, 1008, "launch");
   const ShellException shell = ShellException::fromHierarchical(e);
   QCOMPARE(shell.name(), QString("HierarchicalException"));
   QCOMPARE(shell.reason(),

@@ -16,7 +16,7 @@
 #include "bedrock/CMutex.h"
 #include "bedrock/CSemaphore.h"
 #include "bedrock/StMutexLocker.h"
-#include "toolbelt/HierarchicalException.h"
+#include "toolbelt/ErrorClasses.h"
 
 template <typename T>
 class CPipe {
@@ -120,16 +120,17 @@ public:
   }
 
 private:
-  static constexpr int32_t kPutAborted = 15;
-  static constexpr int32_t kGetAborted = 16;
+  static constexpr int32_t kPutAborted = ThreadErrors::kPut;
+  static constexpr int32_t kGetAborted = ThreadErrors::kGet;
 
   [[noreturn]] static void ThrowAborted(int32_t when) {
-    throw HierarchicalException(FourCC("thre"), 5, when);
+    throw HierarchicalException(ThreadErrors::kClass, ThreadErrors::kPipeAborted, when);
   }
   // A semaphore aborted during the wait becomes the pipe's own exception; others pass on.
   [[noreturn]] static void Translate(const HierarchicalException& e, int32_t when) {
     const auto& first = e.First();
-    if (first.classCode == FourCC("thre") && first.what == 4) ThrowAborted(when);
+    if (first.classCode == ThreadErrors::kClass && first.what == ThreadErrors::kSemaphoreAborted)
+      ThrowAborted(when);
     throw e;
   }
 

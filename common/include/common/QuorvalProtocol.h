@@ -296,14 +296,16 @@ inline constexpr int32_t kLoginTypeAnonymous = 1;
 inline constexpr int32_t kLoginTypeUsers = 2;
 inline constexpr int32_t kLoginTypeNone = 3;
 
-// "Status" of "IndexStatus".
-inline constexpr int32_t kStatusDisconnected = 0;
-inline constexpr int32_t kStatusDiskFull = 1;
-inline constexpr int32_t kStatusIdle = 100;
-inline constexpr int32_t kStatusCrawling = 200;
-inline constexpr int32_t kStatusIndexing = 201;
-inline constexpr int32_t kStatusUpdating = 202;
-inline constexpr int32_t kStatusCommitting = 203;
+// "Status" of "IndexStatus": the indexer's state (the number goes on the wire).
+enum class StatusKind : int32_t {
+  kDisconnected = 0,
+  kDiskFull = 1,
+  kIdle = 100,
+  kCrawling = 200,
+  kIndexing = 201,
+  kUpdating = 202,
+  kCommitting = 203,
+};
 
 // "Task" of "IndexStatus": what the indexer thread does inside the engine.
 using Task = int32_t;

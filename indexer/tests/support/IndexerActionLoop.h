@@ -34,10 +34,10 @@ public:
     if (!mThread.joinable()) return;
     mStop = true;
     IndexerAction::Action wake;
-    wake.kind = IndexerAction::kActionQuery;
+    wake.kind = IndexerAction::Kind::kActionQuery;
     wake.priority = 2;
-    wake.tree = mxmlNewElement(MXML_NO_PARENT, "LoopStop");
-    mIndexer.PutAction(wake);
+    wake.tree.reset(mxmlNewElement(MXML_NO_PARENT, "LoopStop"));
+    mIndexer.PutAction(std::move(wake));
     mThread.join();
   }
 

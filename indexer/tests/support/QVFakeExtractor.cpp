@@ -108,13 +108,13 @@ int main(int argc, char** argv) {
     }
     std::unique_ptr<CNetConnection> connection(listener.Accept(60));
     std::string hello;
-    connection->ReadLine(hello, 15, 256);
+    connection->ReadLine(hello, 15, CNetConnection::kMaxLine);
     connection->Write(Value(conf, "answer", "Welcome to Quorval FileExtractor") + "\n");
     connection->Write(Value(conf, "version", "1.0") + "\n");
     const std::string willExit = Value(conf, "willexit", "");
     for (;;) {
       std::string header;
-      connection->ReadLine(header, 0, 256);
+      connection->ReadLine(header, 0, CNetConnection::kMaxLine);
       mxml_node_t* command =
           XMLHelper::ReceiveXMLFromConnection(*connection, 10, header, compressor).release();
       std::string path;

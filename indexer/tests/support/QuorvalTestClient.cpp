@@ -8,6 +8,7 @@
 #include "quorvalopen/XMLHelper.h"
 #include "testsupport/RawXMLMessage.h"
 #include "toolbelt/HierarchicalException.h"
+#include "toolbelt/ErrorClasses.h"
 
 namespace testsupport {
 
@@ -73,7 +74,7 @@ bool QuorvalTestClient::ReadRawDocument(std::string& header, std::string& body, 
   try {
     testsupport::ReadRawXMLMessage(*mConnection, timeoutSeconds, header, body);
   } catch (const HierarchicalException& e) {
-    if (e.FindLevel(FourCC("NetC"), 3)) return false;
+    if (e.FindLevel(NetErrors::kClass, 3)) return false;
     throw;
   }
   return true;
@@ -85,7 +86,7 @@ bool QuorvalTestClient::WaitForClose(int timeoutSeconds) {
     mConnection->ReadLine(line, timeoutSeconds);
     return false;
   } catch (const HierarchicalException& e) {
-    return e.FindLevel(FourCC("NetC"), 3) || e.FindLevel(FourCC("NetC"), 7);
+    return e.FindLevel(NetErrors::kClass, 3) || e.FindLevel(NetErrors::kClass, 7);
   }
 }
 

@@ -93,18 +93,18 @@ struct QuorvalTestService {
     std::vector<std::string> seen;
     bool done = false;
     indexer.SetActionObserverForTest([&](const IndexerAction::Action& action) {
-      const char* name = action.tree ? mxmlGetElement(action.tree) : "";
+      const char* name = action.tree ? mxmlGetElement(action.tree.get()) : "";
       if (std::string(name) == "DrainSentinel") {
         done = true;
         return;
       }
-      seen.push_back(std::to_string(action.kind) + " " + name);
+      seen.push_back(std::to_string(int32_t(action.kind)) + " " + name);
     });
     IndexerAction::Action sentinel;
-    sentinel.kind = IndexerAction::kActionQuery;
+    sentinel.kind = IndexerAction::Kind::kActionQuery;
     sentinel.priority = 2;  // behind every query and admin command
-    sentinel.tree = mxmlNewElement(MXML_NO_PARENT, "DrainSentinel");
-    indexer.PutAction(sentinel);
+    sentinel.tree.reset(mxmlNewElement(MXML_NO_PARENT, "DrainSentinel"));
+    indexer.PutAction(std::move(sentinel));
     while (!done) {
       int64_t duration = 0;
       std::string label;

@@ -12,7 +12,7 @@
 #include "bedrock/CPreferences.h"
 #include "bedrock/CUTFConverter.h"
 #include "CSecretKeyCache.h"
-#include "toolbelt/HierarchicalException.h"
+#include "toolbelt/ErrorClasses.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ constexpr size_t kTagSize = 16;
 constexpr size_t kKeySize = CSecretKeyCache::kKeySize;
 constexpr size_t kHeaderSize = 1 + kSaltSize + kNonceSize;
 
-[[noreturn]] void Fail(int what, int when) { throw HierarchicalException(FourCC("Cryp"), what, when); }
+[[noreturn]] void Fail(int what, int when) { throw HierarchicalException(CryptoErrors::kClass, what, when); }
 
 struct CipherContextFree {
   void operator()(EVP_CIPHER_CTX* ctx) const { EVP_CIPHER_CTX_free(ctx); }
@@ -38,7 +38,7 @@ using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, CipherContextFree>;
 
 CipherContext NewContext() {
   CipherContext ctx(EVP_CIPHER_CTX_new());
-  if (!ctx) Fail(1, 1);
+  if (!ctx) Fail(CryptoErrors::kLibrary, CryptoErrors::kContext);
   return ctx;
 }
 
@@ -53,7 +53,8 @@ struct Secret {
 };
 
 void RandomBytes(void* out, size_t count) {
-  if (RAND_bytes(static_cast<unsigned char*>(out), int(count)) != 1) Fail(2, 1);
+  if (RAND_bytes(static_cast<unsigned char*>(out), int(count)) != 1)
+    Fail(CryptoErrors::kNoRandom, CryptoErrors::kOnly);
 }
 
 std::string Encipher(const std::string& clear, const std::string& passPhrase) {
@@ -70,15 +71,15 @@ std::string Encipher(const std::string& clear, const std::string& passPhrase) {
       EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, int(kNonceSize), nullptr) != 1 ||
       EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr, key.data(), bytes + 1 + kSaltSize) != 1 ||
       EVP_EncryptUpdate(ctx.get(), nullptr, &length, bytes, 1) != 1)  // the version byte, authenticated
-    Fail(1, 3);
+    Fail(CryptoErrors::kLibrary, CryptoErrors::kEncipher);
   unsigned char* cipher = bytes + kHeaderSize;
   if (!clear.empty() &&
       EVP_EncryptUpdate(ctx.get(), cipher, &length, reinterpret_cast<const unsigned char*>(clear.data()),
                         int(clear.size())) != 1)
-    Fail(1, 3);
+    Fail(CryptoErrors::kLibrary, CryptoErrors::kEncipher);
   if (EVP_EncryptFinal_ex(ctx.get(), cipher + clear.size(), &length) != 1 ||
       EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, int(kTagSize), cipher + clear.size()) != 1)
-    Fail(1, 3);
+    Fail(CryptoErrors::kLibrary, CryptoErrors::kEncipher);
   return CBase64::Encode(out);
 }
 
@@ -97,12 +98,12 @@ std::optional<std::string> Decipher(const std::string& stored, const std::string
       EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, int(kNonceSize), nullptr) != 1 ||
       EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, key.data(), bytes + 1 + kSaltSize) != 1 ||
       EVP_DecryptUpdate(ctx.get(), nullptr, &length, bytes, 1) != 1)
-    Fail(1, 4);
+    Fail(CryptoErrors::kLibrary, CryptoErrors::kDecipher);
   if (cipherSize > 0 &&
       EVP_DecryptUpdate(ctx.get(), clear.data(), &length, bytes + kHeaderSize, int(cipherSize)) != 1)
     return std::nullopt;
   if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, int(kTagSize), bytes + kHeaderSize + cipherSize) != 1)
-    Fail(1, 4);
+    Fail(CryptoErrors::kLibrary, CryptoErrors::kDecipher);
   unsigned char end[16];
   if (EVP_DecryptFinal_ex(ctx.get(), end, &length) != 1) return std::nullopt;  // tag mismatch
   return clear.bytes;
@@ -118,7 +119,7 @@ EVP_CIPHER* BlowfishCipher() {
       return static_cast<EVP_CIPHER*>(nullptr);
     return EVP_CIPHER_fetch(sContext, "BF-CBC", nullptr);
   }();
-  if (!sCipher) Fail(4, 1);
+  if (!sCipher) Fail(CryptoErrors::kNoBlowfish, CryptoErrors::kOnly);
   return sCipher;
 }
 
@@ -140,11 +141,12 @@ std::optional<std::string> DecipherBlowfish(const std::string& stored, const std
   Secret iv(EVP_MAX_IV_LENGTH);
   if (EVP_BytesToKey(cipher, EVP_md5(), salt, reinterpret_cast<const unsigned char*>(passPhrase.data()),
                      int(passPhrase.size()), 1, key.data(), iv.data()) <= 0)
-    Fail(1, 5);
+    Fail(CryptoErrors::kLibrary, CryptoErrors::kDecipherBlowfish);
   CipherContext ctx = NewContext();
   Secret clear(cipherSize + 8);
   int length = 0, last = 0;
-  if (EVP_DecryptInit_ex(ctx.get(), cipher, nullptr, key.data(), iv.data()) != 1) Fail(1, 5);
+  if (EVP_DecryptInit_ex(ctx.get(), cipher, nullptr, key.data(), iv.data()) != 1)
+    Fail(CryptoErrors::kLibrary, CryptoErrors::kDecipherBlowfish);
   if (EVP_DecryptUpdate(ctx.get(), clear.data(), &length,
                         reinterpret_cast<const unsigned char*>(raw->data() + offset), int(cipherSize)) != 1 ||
       EVP_DecryptFinal_ex(ctx.get(), clear.data() + length, &last) != 1)  // bad padding
@@ -166,7 +168,8 @@ std::string Hex(const unsigned char* bytes, size_t length) {
 std::string DigestHex(const EVP_MD* md, std::string_view bytes) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
-  if (EVP_Digest(bytes.data(), bytes.size(), digest, &length, md, nullptr) != 1) Fail(1, 6);
+  if (EVP_Digest(bytes.data(), bytes.size(), digest, &length, md, nullptr) != 1)
+    Fail(CryptoErrors::kLibrary, CryptoErrors::kDigest);
   return Hex(digest, length);
 }
 
@@ -207,7 +210,7 @@ bool CCryptoServices::SymetricEncryptAES256AndBase64Encode(bool encipher, std::u
 
 bool CCryptoServices::SymetricEncryptBlowFishAndBase64Encode(bool encipher, std::string& text,
                                                              const std::string& passPhrase) {
-  if (encipher) Fail(3, 1);
+  if (encipher) Fail(CryptoErrors::kOlderFormat, CryptoErrors::kOnly);
   std::optional<std::string> clear = DecipherBlowfish(text, passPhrase);
   if (!clear) return false;
   text = std::move(*clear);
@@ -216,7 +219,7 @@ bool CCryptoServices::SymetricEncryptBlowFishAndBase64Encode(bool encipher, std:
 
 bool CCryptoServices::SymetricEncryptBlowFishAndBase64Encode(bool encipher, std::u16string& text,
                                                              const std::string& passPhrase) {
-  if (encipher) Fail(3, 1);
+  if (encipher) Fail(CryptoErrors::kOlderFormat, CryptoErrors::kOnly);
   return OnUTF8(text, [&](std::string& bytes) { return SymetricEncryptBlowFishAndBase64Encode(false, bytes, passPhrase); });
 }
 

@@ -6,10 +6,9 @@
 #include <lzma.h>
 #include <zstd.h>
 
-#include "toolbelt/HierarchicalException.h"
+#include "toolbelt/ErrorClasses.h"
 
 namespace {
-constexpr uint32_t kDCmp = FourCC("DCmp");
 constexpr int kZstdLevel = 3;
 constexpr int kBZip2BlockSize = 9;  // in 100 kB units
 // Preset 2 keeps the encoder near 17 MiB per thread; higher presets cost far more memory for
@@ -50,7 +49,9 @@ void CDataCompressor::Compress(int method, const void* input, size_t length, std
     case kZstd: {
       if (!mContexts->zc) {
         mContexts->zc = ZSTD_createCCtx();
-        if (!mContexts->zc) throw HierarchicalException(kDCmp, 1, method, 0, "zstd context");
+        if (!mContexts->zc)
+          throw HierarchicalException(CompressionErrors::kClass, CompressionErrors::kFailed, method, 0,
+                                      "zstd context");
       }
       ZSTD_CCtx_reset(mContexts->zc, ZSTD_reset_session_and_parameters);
       ZSTD_CCtx_setParameter(mContexts->zc, ZSTD_c_compressionLevel, kZstdLevel);
@@ -58,7 +59,7 @@ void CDataCompressor::Compress(int method, const void* input, size_t length, std
       out.resize(ZSTD_compressBound(length));
       size_t n = ZSTD_compress2(mContexts->zc, out.data(), out.size(), in, length);
       if (ZSTD_isError(n))
-        throw HierarchicalException(kDCmp, 1, method, 0,
+        throw HierarchicalException(CompressionErrors::kClass, CompressionErrors::kFailed, method, 0,
                                     ZSTD_getErrorName(n));
       out.resize(n);
       return;
@@ -66,14 +67,18 @@ void CDataCompressor::Compress(int method, const void* input, size_t length, std
     case kBZip2: {
       // bzip2's documented worst case: 1% larger plus 600 bytes.
       unsigned size = unsigned(length + length / 100 + 601);
-      if (length > 0x7fffff00u) throw HierarchicalException(kDCmp, 1, method, 0, "too large");
+      if (length > 0x7fffff00u)
+        throw HierarchicalException(CompressionErrors::kClass, CompressionErrors::kFailed, method, 0,
+                                    "too large");
       out.resize(size);
       // A block larger than the input compresses no better and costs its memory on every
       // call: small documents get small blocks.
       int blockSize = int(std::min<size_t>(kBZip2BlockSize, length / 100000 + 1));
       int rc = BZ2_bzBuffToBuffCompress(out.data(), &size, const_cast<char*>(in),
                                         unsigned(length), blockSize, 0, 0);
-      if (rc != BZ_OK) throw HierarchicalException(kDCmp, 1, method, rc, "bzip2");
+      if (rc != BZ_OK)
+        throw HierarchicalException(CompressionErrors::kClass, CompressionErrors::kFailed, method, rc,
+                                    "bzip2");
       out.resize(size);
       return;
     }
@@ -82,14 +87,17 @@ void CDataCompressor::Compress(int method, const void* input, size_t length, std
       // Likewise a dictionary larger than the input gains nothing.
       lzma_options_lzma options;
       if (lzma_lzma_preset(&options, kLZMAPreset))
-        throw HierarchicalException(kDCmp, 1, method, 0, "lzma2 preset");
+        throw HierarchicalException(CompressionErrors::kClass, CompressionErrors::kFailed, method, 0,
+                                    "lzma2 preset");
       uint32_t dictionary = LZMA_DICT_SIZE_MIN;
       while (dictionary < length && dictionary < options.dict_size) dictionary *= 2;
       options.dict_size = std::min(dictionary, options.dict_size);
       lzma_filter filters[] = {{LZMA_FILTER_LZMA2, &options},
                                {LZMA_VLI_UNKNOWN, nullptr}};
       lzma_ret rc = lzma_stream_encoder(&xz, filters, LZMA_CHECK_CRC32);
-      if (rc != LZMA_OK) throw HierarchicalException(kDCmp, 1, method, rc, "lzma2 encoder");
+      if (rc != LZMA_OK)
+        throw HierarchicalException(CompressionErrors::kClass, CompressionErrors::kFailed, method, rc,
+                                    "lzma2 encoder");
       mContexts->xzUsed = true;
       out.resize(lzma_stream_buffer_bound(length));
       xz.next_in = reinterpret_cast<const uint8_t*>(in);
@@ -97,12 +105,15 @@ void CDataCompressor::Compress(int method, const void* input, size_t length, std
       xz.next_out = reinterpret_cast<uint8_t*>(out.data());
       xz.avail_out = out.size();
       rc = lzma_code(&xz, LZMA_FINISH);
-      if (rc != LZMA_STREAM_END) throw HierarchicalException(kDCmp, 1, method, rc, "lzma2");
+      if (rc != LZMA_STREAM_END)
+        throw HierarchicalException(CompressionErrors::kClass, CompressionErrors::kFailed, method, rc,
+                                    "lzma2");
       out.resize(out.size() - xz.avail_out);
       return;
     }
     default:
-      throw HierarchicalException(kDCmp, 2, method, 0, "unknown compression method");
+      throw HierarchicalException(CompressionErrors::kClass, CompressionErrors::kUnknownMethod, method, 0,
+                                  "unknown compression method");
   }
 }
 

@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "toolbelt/HierarchicalException.h"
+#include "toolbelt/ErrorClasses.h"
 
 CMutex::CMutex() : CMutex(false) {}
 
@@ -14,14 +14,16 @@ CMutex::CMutex(bool recursive) {
   pthread_mutexattr_settype(&attr, recursive ? PTHREAD_MUTEX_RECURSIVE : PTHREAD_MUTEX_ERRORCHECK);
   int rc = pthread_mutex_init(&mMutex, &attr);
   pthread_mutexattr_destroy(&attr);
-  if (rc != 0) throw HierarchicalException(FourCC("thre"), 2, 1, rc);
+  if (rc != 0)
+    throw HierarchicalException(ThreadErrors::kClass, ThreadErrors::kMutex, ThreadErrors::kMutexInit, rc);
 }
 
 CMutex::~CMutex() { pthread_mutex_destroy(&mMutex); }
 
 void CMutex::Lock() {
   int rc = pthread_mutex_lock(&mMutex);
-  if (rc != 0) throw HierarchicalException(FourCC("thre"), 2, 2, rc);
+  if (rc != 0)
+    throw HierarchicalException(ThreadErrors::kClass, ThreadErrors::kMutex, ThreadErrors::kMutexLock, rc);
   ++mDepth;
 }
 

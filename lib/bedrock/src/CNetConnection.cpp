@@ -12,16 +12,16 @@
 #include <unistd.h>
 
 #include "bedrock/StMutexLocker.h"
-#include "toolbelt/HierarchicalException.h"
+#include "toolbelt/ErrorClasses.h"
 
 namespace {
-constexpr uint32_t kNetC = FourCC("NetC");
 constexpr size_t kReceiveChunk = 64 * 1024;
 }  // namespace
 
 CNetConnection::CNetConnection() {
   mWakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  if (mWakeFd < 0) throw HierarchicalException(kNetC, 7, 5, errno, "eventfd");
+  if (mWakeFd < 0)
+    throw HierarchicalException(NetErrors::kClass, NetErrors::kSystem, NetErrors::kListen, errno, "eventfd");
 }
 
 CNetConnection::CNetConnection(int connectedFd) : CNetConnection() {
@@ -82,7 +82,7 @@ void CNetConnection::Nudge() {
 }
 
 bool CNetConnection::WaitReadable(int timeoutMs) {
-  constexpr int kWhen = 2;
+  constexpr int kWhen = NetErrors::kRead;
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
   for (;;) {
@@ -90,13 +90,14 @@ bool CNetConnection::WaitReadable(int timeoutMs) {
     if (mReadStart < mReadBuffer.size()) return true;
     if (mNudged.exchange(false)) return false;
     const int fd = mFd.load();
-    if (fd < 0) throw HierarchicalException(kNetC, 8, kWhen, 0, "not connected");
+    if (fd < 0)
+      throw HierarchicalException(NetErrors::kClass, NetErrors::kNotOpen, kWhen, 0, "not connected");
     pollfd fds[2] = {{fd, POLLIN, 0}, {mWakeFd, POLLIN, 0}};
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     const int n = ::poll(fds, 2, int(std::max<long long>(0, left.count())));
     if (n < 0) {
       if (errno == EINTR) continue;
-      throw HierarchicalException(kNetC, 7, kWhen, errno, "poll");
+      throw HierarchicalException(NetErrors::kClass, NetErrors::kSystem, kWhen, errno, "poll");
     }
     if (fds[1].revents) {
       CheckUsable(kWhen);
@@ -109,8 +110,12 @@ bool CNetConnection::WaitReadable(int timeoutMs) {
 }
 
 void CNetConnection::CheckUsable(int when) const {
-  if (mInterrupted) throw HierarchicalException(kNetC, 4, when, 0, "interrupted");
-  if (!mOpen) throw HierarchicalException(kNetC, when == 3 ? 7 : 8, when, 0, "not open");
+  if (mInterrupted)
+    throw HierarchicalException(NetErrors::kClass, NetErrors::kInterrupted, when, 0, "interrupted");
+  if (!mOpen)
+    throw HierarchicalException(NetErrors::kClass,
+                                when == NetErrors::kAccept ? NetErrors::kSystem : NetErrors::kNotOpen, when,
+                                0, "not open");
 }
 
 bool CNetConnection::WaitFor(int fd, short events, int timeoutMs, int when) {
@@ -127,7 +132,7 @@ bool CNetConnection::WaitFor(int fd, short events, int timeoutMs, int when) {
     int n = ::poll(fds, 2, wait);
     if (n < 0) {
       if (errno == EINTR) continue;
-      throw HierarchicalException(kNetC, 7, when, errno, "poll");
+      throw HierarchicalException(NetErrors::kClass, NetErrors::kSystem, when, errno, "poll");
     }
     if (fds[1].revents) {
       CheckUsable(when);
@@ -145,10 +150,10 @@ size_t CNetConnection::ReceiveSome(void* buffer, size_t length, int timeoutMs, i
   bool waited = false;
   for (;;) {
     int fd = mFd.load();
-    if (fd < 0) throw HierarchicalException(kNetC, 8, when, 0, "not connected");
+    if (fd < 0) throw HierarchicalException(NetErrors::kClass, NetErrors::kNotOpen, when, 0, "not connected");
     if (waited) {
       if (!WaitFor(fd, POLLIN, timeoutMs, when))
-        throw HierarchicalException(kNetC, 1, when, 0, "time-out");
+        throw HierarchicalException(NetErrors::kClass, NetErrors::kTimeOut, when, 0, "time-out");
     } else {
       CheckUsable(when);
     }
@@ -156,7 +161,7 @@ size_t CNetConnection::ReceiveSome(void* buffer, size_t length, int timeoutMs, i
     if (n > 0) return size_t(n);
     if (n == 0) {
       CheckUsable(when);
-      throw HierarchicalException(kNetC, 3, when, 0, "closed by peer");
+      throw HierarchicalException(NetErrors::kClass, NetErrors::kClosedByPeer, when, 0, "closed by peer");
     }
     if (errno == EAGAIN || errno == EWOULDBLOCK) {
       waited = true;
@@ -164,8 +169,9 @@ size_t CNetConnection::ReceiveSome(void* buffer, size_t length, int timeoutMs, i
     }
     if (errno == EINTR) continue;
     CheckUsable(when);
-    if (errno == ECONNRESET) throw HierarchicalException(kNetC, 3, when, errno, "reset by peer");
-    throw HierarchicalException(kNetC, 7, when, errno, "recv");
+    if (errno == ECONNRESET)
+      throw HierarchicalException(NetErrors::kClass, NetErrors::kClosedByPeer, when, errno, "reset by peer");
+    throw HierarchicalException(NetErrors::kClass, NetErrors::kSystem, when, errno, "recv");
   }
 }
 
@@ -179,7 +185,7 @@ void CNetConnection::ReadLineWithin(std::string& line, int totalMilliseconds, si
 
 void CNetConnection::ReadLineWaiting(std::string& line, int timeoutMs, bool total,
                                      size_t maxLength) {
-  constexpr int kWhen = 2;
+  constexpr int kWhen = NetErrors::kRead;
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
   CheckUsable(kWhen);
@@ -200,7 +206,7 @@ void CNetConnection::ReadLineWaiting(std::string& line, int timeoutMs, bool tota
     }
     // No line end within maxLength bytes (one more for a "\r"): refuse the line.
     if (mReadBuffer.size() - mReadStart > maxLength + 1)
-      throw HierarchicalException(kNetC, 6, kWhen, 0, "line too long");
+      throw HierarchicalException(NetErrors::kClass, NetErrors::kLineTooLong, kWhen, 0, "line too long");
     if (mReadStart > 0) {
       mReadBuffer.erase(0, mReadStart);
       mReadStart = 0;
@@ -210,7 +216,8 @@ void CNetConnection::ReadLineWaiting(std::string& line, int timeoutMs, bool tota
       // One deadline for the whole line: a peer sending a byte now and then gains nothing.
       const auto left =
           std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-      if (left <= 0) throw HierarchicalException(kNetC, 1, kWhen, 0, "time-out");
+      if (left <= 0)
+        throw HierarchicalException(NetErrors::kClass, NetErrors::kTimeOut, kWhen, 0, "time-out");
       waitMs = int(left);
     }
     // Read no further than the line could reach, so that a following binary body stays in
@@ -222,7 +229,7 @@ void CNetConnection::ReadLineWaiting(std::string& line, int timeoutMs, bool tota
 }
 
 void CNetConnection::Read(void* buffer, size_t length, int timeoutSeconds) {
-  constexpr int kWhen = 2;
+  constexpr int kWhen = NetErrors::kRead;
   CheckUsable(kWhen);
   auto* out = static_cast<char*>(buffer);
   size_t buffered = std::min(length, mReadBuffer.size() - mReadStart);
@@ -242,13 +249,14 @@ void CNetConnection::Read(void* buffer, size_t length, int timeoutSeconds) {
 }
 
 void CNetConnection::Write(const void* buffer, size_t length, int timeoutSeconds) {
-  constexpr int kWhen = 4;
+  constexpr int kWhen = NetErrors::kWrite;
   const auto* in = static_cast<const char*>(buffer);
   size_t done = 0;
   while (done < length) {
-    if (!mOpen) throw HierarchicalException(kNetC, 8, kWhen, 0, "not open");
+    if (!mOpen) throw HierarchicalException(NetErrors::kClass, NetErrors::kNotOpen, kWhen, 0, "not open");
     int fd = mFd.load();
-    if (fd < 0) throw HierarchicalException(kNetC, 8, kWhen, 0, "not connected");
+    if (fd < 0)
+      throw HierarchicalException(NetErrors::kClass, NetErrors::kNotOpen, kWhen, 0, "not connected");
     ssize_t n = ::send(fd, in + done, length - done, MSG_NOSIGNAL | MSG_DONTWAIT);
     if (n > 0) {
       done += size_t(n);
@@ -260,13 +268,14 @@ void CNetConnection::Write(const void* buffer, size_t length, int timeoutSeconds
       // socket down, which ends this wait too.
       pollfd pfd = {fd, POLLOUT, 0};
       int r = ::poll(&pfd, 1, timeoutSeconds > 0 ? timeoutSeconds * 1000 : -1);
-      if (r < 0 && errno != EINTR) throw HierarchicalException(kNetC, 7, kWhen, errno, "poll");
-      if (r == 0) throw HierarchicalException(kNetC, 1, kWhen, 0, "time-out");
+      if (r < 0 && errno != EINTR)
+        throw HierarchicalException(NetErrors::kClass, NetErrors::kSystem, kWhen, errno, "poll");
+      if (r == 0) throw HierarchicalException(NetErrors::kClass, NetErrors::kTimeOut, kWhen, 0, "time-out");
       continue;
     }
-    if (!mOpen) throw HierarchicalException(kNetC, 8, kWhen, 0, "not open");
+    if (!mOpen) throw HierarchicalException(NetErrors::kClass, NetErrors::kNotOpen, kWhen, 0, "not open");
     if (errno == EPIPE || errno == ECONNRESET)
-      throw HierarchicalException(kNetC, 3, kWhen, errno, "peer gone");
-    throw HierarchicalException(kNetC, 7, kWhen, errno, "send");
+      throw HierarchicalException(NetErrors::kClass, NetErrors::kClosedByPeer, kWhen, errno, "peer gone");
+    throw HierarchicalException(NetErrors::kClass, NetErrors::kSystem, kWhen, errno, "send");
   }
 }

@@ -12,10 +12,9 @@
 #include <unistd.h>
 
 #include "bedrock/CNetConnection.h"
-#include "toolbelt/HierarchicalException.h"
+#include "toolbelt/ErrorClasses.h"
 
 namespace {
-constexpr uint32_t kNetC = FourCC("NetC");
 
 struct FdGuard {
   int fd = -1;
@@ -115,21 +114,24 @@ uint16_t CNetConnection::Listen(bool acceptRemote, uint16_t firstPort, uint16_t 
       return bound;
     }
     if (lastErr != 0 && !IsAddressInUse(lastErr))
-      throw HierarchicalException(kNetC, 7, 5, lastErr, "listen");
+      throw HierarchicalException(NetErrors::kClass, NetErrors::kSystem, NetErrors::kListen, lastErr,
+                                  "listen");
     if (port == 0) break;
   }
-  throw HierarchicalException(kNetC, 5, 5, lastErr, "no free port");
+  throw HierarchicalException(NetErrors::kClass, NetErrors::kRefused, NetErrors::kListen, lastErr,
+                              "no free port");
 }
 
 CNetConnection* CNetConnection::Accept(int timeoutSeconds) {
-  constexpr int kWhen = 3;
+  constexpr int kWhen = NetErrors::kAccept;
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + std::chrono::seconds(timeoutSeconds);
   for (;;) {
     CheckUsable(kWhen);
     std::vector<pollfd> fds;
     for (int fd : mListenFds) fds.push_back({fd, POLLIN, 0});
-    if (fds.empty()) throw HierarchicalException(kNetC, 7, kWhen, 0, "not listening");
+    if (fds.empty())
+      throw HierarchicalException(NetErrors::kClass, NetErrors::kSystem, kWhen, 0, "not listening");
     fds.push_back({mWakeFd, POLLIN, 0});
     int wait = -1;
     if (timeoutSeconds > 0) {
@@ -139,11 +141,11 @@ CNetConnection* CNetConnection::Accept(int timeoutSeconds) {
     int n = ::poll(fds.data(), nfds_t(fds.size()), wait);
     if (n < 0) {
       if (errno == EINTR) continue;
-      throw HierarchicalException(kNetC, 7, kWhen, errno, "poll");
+      throw HierarchicalException(NetErrors::kClass, NetErrors::kSystem, kWhen, errno, "poll");
     }
     CheckUsable(kWhen);
     if (fds.back().revents) DrainWake();  // stale: its cause is already undone
-    if (n == 0) throw HierarchicalException(kNetC, 1, kWhen, 0, "time-out");
+    if (n == 0) throw HierarchicalException(NetErrors::kClass, NetErrors::kTimeOut, kWhen, 0, "time-out");
     for (size_t i = 0; i + 1 < fds.size(); ++i) {
       if (!fds[i].revents) continue;
       int fd = ::accept4(fds[i].fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
@@ -152,7 +154,7 @@ CNetConnection* CNetConnection::Accept(int timeoutSeconds) {
             errno == ECONNABORTED)
           continue;
         CheckUsable(kWhen);
-        throw HierarchicalException(kNetC, 7, kWhen, errno, "accept");
+        throw HierarchicalException(NetErrors::kClass, NetErrors::kSystem, kWhen, errno, "accept");
       }
       int one = 1;
       ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
@@ -172,7 +174,7 @@ void CNetConnection::SetPeer(const std::string& host, uint16_t port) {
 }
 
 void CNetConnection::Connect(int timeoutSeconds) {
-  constexpr int kWhen = 1;
+  constexpr int kWhen = NetErrors::kConnect;
   CloseSockets();
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
@@ -182,7 +184,7 @@ void CNetConnection::Connect(int timeoutSeconds) {
   std::string service = std::to_string(mPeerPort);
   int rc = ::getaddrinfo(mPeerHost.c_str(), service.c_str(), &hints, &list);
   if (rc != 0 || list == nullptr)
-    throw HierarchicalException(kNetC, 2, kWhen, rc, mPeerHost.c_str());
+    throw HierarchicalException(NetErrors::kClass, NetErrors::kHostNotResolved, kWhen, rc, mPeerHost.c_str());
   struct ListGuard {
     addrinfo* l;
     ~ListGuard() { ::freeaddrinfo(l); }
@@ -193,7 +195,8 @@ void CNetConnection::Connect(int timeoutSeconds) {
   bool allRefused = true;
   int lastErr = 0;
   for (addrinfo* ai = list; ai != nullptr; ai = ai->ai_next) {
-    if (mInterrupted) throw HierarchicalException(kNetC, 4, kWhen, 0, "interrupted");
+    if (mInterrupted)
+      throw HierarchicalException(NetErrors::kClass, NetErrors::kInterrupted, kWhen, 0, "interrupted");
     FdGuard guard;
     guard.fd = ::socket(ai->ai_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (guard.fd < 0) {
@@ -214,8 +217,9 @@ void CNetConnection::Connect(int timeoutSeconds) {
       do {
         n = ::poll(fds, 2, wait);
       } while (n < 0 && errno == EINTR);
-      if (mInterrupted) throw HierarchicalException(kNetC, 4, kWhen, 0, "interrupted");
-      if (n == 0) throw HierarchicalException(kNetC, 1, kWhen, 0, "time-out");
+      if (mInterrupted)
+        throw HierarchicalException(NetErrors::kClass, NetErrors::kInterrupted, kWhen, 0, "interrupted");
+      if (n == 0) throw HierarchicalException(NetErrors::kClass, NetErrors::kTimeOut, kWhen, 0, "time-out");
       int err = 0;
       socklen_t len = sizeof err;
       ::getsockopt(guard.fd, SOL_SOCKET, SO_ERROR, &err, &len);
@@ -232,7 +236,9 @@ void CNetConnection::Connect(int timeoutSeconds) {
     lastErr = errno;
     if (lastErr != ECONNREFUSED) allRefused = false;
   }
-  if (allRefused) throw HierarchicalException(kNetC, 5, kWhen, ECONNREFUSED, "refused");
-  if (lastErr == ETIMEDOUT) throw HierarchicalException(kNetC, 1, kWhen, lastErr, "time-out");
-  throw HierarchicalException(kNetC, 7, kWhen, lastErr, "connect");
+  if (allRefused)
+    throw HierarchicalException(NetErrors::kClass, NetErrors::kRefused, kWhen, ECONNREFUSED, "refused");
+  if (lastErr == ETIMEDOUT)
+    throw HierarchicalException(NetErrors::kClass, NetErrors::kTimeOut, kWhen, lastErr, "time-out");
+  throw HierarchicalException(NetErrors::kClass, NetErrors::kSystem, kWhen, lastErr, "connect");
 }

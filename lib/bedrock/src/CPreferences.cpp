@@ -6,7 +6,7 @@
 
 #include "CPreferencesStore.h"
 #include "bedrock/StMutexLocker.h"
-#include "toolbelt/HierarchicalException.h"
+#include "toolbelt/ErrorClasses.h"
 
 namespace {
 
@@ -14,7 +14,8 @@ std::string sApplicationDomain;  // guarded by the store's mutex
 
 void CheckDomain(const std::string& domain) {
   if (!CPreferencesStore::IsValidDomain(domain))
-    throw HierarchicalException(FourCC("Pref"), 1, 1, 0, domain);
+    throw HierarchicalException(PreferencesErrors::kClass, PreferencesErrors::kBadDomain,
+                                PreferencesErrors::kOnly, 0, domain);
 }
 
 // The value of `key` through the search list `domains`. REQUIRES: the store's mutex held.

@@ -11,6 +11,8 @@
 
 namespace {
 
+// bedrock lies below quorvalopen and cannot use its XMLTree: the property-list reader keeps
+// a deleter of its own.
 struct MxmlDeleter {
   void operator()(mxml_node_t* node) const { mxmlDelete(node); }
 };

@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "toolbelt/HierarchicalException.h"
+#include "toolbelt/ErrorClasses.h"
 
 CRandomServices& CRandomServices::GetRandomServices() {
   static CRandomServices sServices;
@@ -22,7 +22,7 @@ void CRandomServices::GetRandomBytes(void* buffer, size_t count) {
     ssize_t n = getrandom(out, count, 0);
     if (n < 0) {
       if (errno == EINTR) continue;
-      throw HierarchicalException(FourCC("rand"), 1, 1, errno);
+      throw HierarchicalException(RandomErrors::kClass, RandomErrors::kNoRandom, RandomErrors::kOnly, errno);
     }
     out += n;
     count -= size_t(n);

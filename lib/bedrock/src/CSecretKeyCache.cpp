@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "bedrock/StMutexLocker.h"
-#include "toolbelt/HierarchicalException.h"
+#include "toolbelt/ErrorClasses.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ std::string PhraseDigest(const std::string& passPhrase) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
   if (EVP_Digest(passPhrase.data(), passPhrase.size(), digest, &length, EVP_sha256(), nullptr) != 1)
-    throw HierarchicalException(FourCC("Cryp"), 1, 2);
+    throw HierarchicalException(CryptoErrors::kClass, CryptoErrors::kLibrary, CryptoErrors::kKey);
   return std::string(reinterpret_cast<char*>(digest), length);
 }
 
@@ -53,7 +53,7 @@ CSecretKeyCache::Entry& CSecretKeyCache::Find(const std::string& passPhrase, con
   entry.salt.assign(kSaltSize, '\0');
   if (enciphering) {
     if (RAND_bytes(reinterpret_cast<unsigned char*>(entry.salt.data()), int(kSaltSize)) != 1)
-      throw HierarchicalException(FourCC("Cryp"), 2, 1);
+      throw HierarchicalException(CryptoErrors::kClass, CryptoErrors::kNoRandom, CryptoErrors::kOnly);
   } else {
     std::memcpy(entry.salt.data(), salt, kSaltSize);
   }
@@ -62,7 +62,7 @@ CSecretKeyCache::Entry& CSecretKeyCache::Find(const std::string& passPhrase, con
                         reinterpret_cast<const unsigned char*>(entry.salt.data()), int(kSaltSize), kRounds,
                         EVP_sha256(), int(kKeySize), reinterpret_cast<unsigned char*>(entry.key.data())) != 1) {
     Wipe(entry);
-    throw HierarchicalException(FourCC("Cryp"), 1, 2);
+    throw HierarchicalException(CryptoErrors::kClass, CryptoErrors::kLibrary, CryptoErrors::kKey);
   }
   if (mEntries.size() >= kMaxEntries) {
     Wipe(mEntries.back());

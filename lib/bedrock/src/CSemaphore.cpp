@@ -4,11 +4,13 @@
 #include <chrono>
 
 #include "bedrock/CMutex.h"
-#include "toolbelt/HierarchicalException.h"
+#include "toolbelt/ErrorClasses.h"
 
 namespace {
 constexpr long long kCenturyMicros = 100LL * 366 * 24 * 3600 * 1000000;
-[[noreturn]] void ThrowAborted() { throw HierarchicalException(FourCC("thre"), 4, 1); }
+[[noreturn]] void ThrowAborted() {
+  throw HierarchicalException(ThreadErrors::kClass, ThreadErrors::kSemaphoreAborted, ThreadErrors::kOnly);
+}
 }  // namespace
 
 CSemaphore::CSemaphore(long initialCount) : mCount(initialCount) {}

@@ -9,12 +9,12 @@
 #include <cerrno>
 #include <random>
 
-#include "toolbelt/HierarchicalException.h"
+#include "toolbelt/ErrorClasses.h"
 
 namespace {
 
 [[noreturn]] void Fail(int what, int when, int err, const std::string& name) {
-  throw HierarchicalException(FourCC("ShMm"), what, when, err, name);
+  throw HierarchicalException(SharedMemoryErrors::kClass, what, when, err, name);
 }
 
 }  // namespace
@@ -34,15 +34,15 @@ std::string CSharedMemory::MakeUniqueName(const std::string& stem) {
 }
 
 void CSharedMemory::Create(const std::string& name, size_t size) {
-  if (IsOpen()) Fail(6, 1, 0, name);
-  if (!IsValidName(name)) Fail(1, 1, 0, name);
+  if (IsOpen()) Fail(SharedMemoryErrors::kAlreadyOpen, SharedMemoryErrors::kCreate, 0, name);
+  if (!IsValidName(name)) Fail(SharedMemoryErrors::kBadName, SharedMemoryErrors::kCreate, 0, name);
   int fd = shm_open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) Fail(3, 1, errno, name);
+  if (fd < 0) Fail(SharedMemoryErrors::kCannotOpen, SharedMemoryErrors::kCreate, errno, name);
   if (ftruncate(fd, off_t(size)) != 0) {
     int err = errno;
     close(fd);
     shm_unlink(name.c_str());
-    Fail(4, 1, err, name);
+    Fail(SharedMemoryErrors::kCannotSize, SharedMemoryErrors::kCreate, err, name);
   }
   try {
     Map(fd, size, false, 1, name);
@@ -54,15 +54,17 @@ void CSharedMemory::Create(const std::string& name, size_t size) {
 }
 
 void CSharedMemory::OpenExisting(const std::string& name, bool readOnly) {
-  if (IsOpen()) Fail(6, 2, 0, name);
-  if (!IsValidName(name)) Fail(1, 2, 0, name);
+  if (IsOpen()) Fail(SharedMemoryErrors::kAlreadyOpen, SharedMemoryErrors::kOpenExisting, 0, name);
+  if (!IsValidName(name)) Fail(SharedMemoryErrors::kBadName, SharedMemoryErrors::kOpenExisting, 0, name);
   int fd = shm_open(name.c_str(), (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC, 0);
-  if (fd < 0) Fail(errno == ENOENT ? 2 : 3, 2, errno, name);
+  if (fd < 0)
+    Fail(errno == ENOENT ? SharedMemoryErrors::kNotFound : SharedMemoryErrors::kCannotOpen,
+         SharedMemoryErrors::kOpenExisting, errno, name);
   struct stat info;
   if (fstat(fd, &info) != 0) {
     int err = errno;
     close(fd);
-    Fail(3, 2, err, name);
+    Fail(SharedMemoryErrors::kCannotOpen, SharedMemoryErrors::kOpenExisting, err, name);
   }
   Map(fd, size_t(info.st_size), readOnly, 2, name);
   mName = name;
@@ -70,22 +72,25 @@ void CSharedMemory::OpenExisting(const std::string& name, bool readOnly) {
 
 size_t CSharedMemory::CopyExisting(
     const std::string& name, const std::function<std::span<std::byte>(size_t blockSize)>& target) {
-  if (!IsValidName(name)) Fail(1, 3, 0, name);
+  if (!IsValidName(name)) Fail(SharedMemoryErrors::kBadName, SharedMemoryErrors::kCopyExisting, 0, name);
   const int fd = shm_open(name.c_str(), O_RDONLY | O_CLOEXEC, 0);
-  if (fd < 0) Fail(errno == ENOENT ? 2 : 3, 3, errno, name);
+  if (fd < 0)
+    Fail(errno == ENOENT ? SharedMemoryErrors::kNotFound : SharedMemoryErrors::kCannotOpen,
+         SharedMemoryErrors::kCopyExisting, errno, name);
   struct Closer {
     int fd;
     ~Closer() { close(fd); }
   } closer{fd};
   struct stat info;
-  if (fstat(fd, &info) != 0) Fail(3, 3, errno, name);
+  if (fstat(fd, &info) != 0)
+    Fail(SharedMemoryErrors::kCannotOpen, SharedMemoryErrors::kCopyExisting, errno, name);
   const std::span<std::byte> to = target(size_t(info.st_size));
   size_t copied = 0;
   while (copied < to.size()) {
     const ssize_t n = pread(fd, to.data() + copied, to.size() - copied, off_t(copied));
     if (n < 0) {
       if (errno == EINTR) continue;
-      Fail(7, 3, errno, name);
+      Fail(SharedMemoryErrors::kCannotRead, SharedMemoryErrors::kCopyExisting, errno, name);
     }
     if (n == 0) break;
     copied += size_t(n);
@@ -101,7 +106,7 @@ void CSharedMemory::Map(int fd, size_t size, bool readOnly, int when, const std:
     if (address == MAP_FAILED) {
       int err = errno;
       close(fd);
-      Fail(5, when, err, name);
+      Fail(SharedMemoryErrors::kCannotMap, when, err, name);
     }
   }
   close(fd);

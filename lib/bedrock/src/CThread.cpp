@@ -10,7 +10,7 @@
 
 #include "bedrock/CMutex.h"
 #include "bedrock/CSemaphore.h"
-#include "toolbelt/HierarchicalException.h"
+#include "toolbelt/ErrorClasses.h"
 
 CThread::CThread(CThreadSlot externalRef, CMutex* refMutex, CSemaphore* done)
     : mExternalRef(externalRef), mRefMutex(refMutex), mDone(done) {}
@@ -25,7 +25,7 @@ void CThread::Start(size_t stackBytes) {
   pthread_t thread;
   int rc = pthread_create(&thread, &attr, &CThread::Trampoline, this);
   pthread_attr_destroy(&attr);
-  if (rc != 0) throw HierarchicalException(FourCC("thre"), 1, rc);
+  if (rc != 0) throw HierarchicalException(ThreadErrors::kClass, ThreadErrors::kStart, rc);
 }
 
 void* CThread::Trampoline(void* self) {

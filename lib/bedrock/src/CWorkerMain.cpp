@@ -12,7 +12,7 @@
 #include "bedrock/CSemaphore.h"
 #include "bedrock/CThread.h"
 #include "bedrock/StMutexLocker.h"
-#include "toolbelt/HierarchicalException.h"
+#include "toolbelt/ErrorClasses.h"
 
 namespace {
 std::atomic<CWorkerMain*> sCurrent{nullptr};
@@ -43,7 +43,8 @@ CWorkerMain::CWorkerMain()
       mLauncher(CProcessServices::GetProcessServices().GetLauncherPID()) {
   sigset_t set = WaitedSignals();
   int rc = pthread_sigmask(SIG_BLOCK, &set, nullptr);
-  if (rc != 0) throw HierarchicalException(FourCC("thre"), 6, 1, rc);
+  if (rc != 0)
+    throw HierarchicalException(ThreadErrors::kClass, ThreadErrors::kSignalMask, ThreadErrors::kOnly, rc);
   struct sigaction ignore = {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);

@@ -9,6 +9,7 @@
 #include "bedrock/CPreferences.h"
 #include "bedrock/CUTFConverter.h"
 #include "toolbelt/HierarchicalException.h"
+#include "toolbelt/ErrorClasses.h"
 
 namespace {
 
@@ -185,7 +186,7 @@ TEST(CCryptoServices, TheBlowfishFormFailsCleanlyAndIsNeverWritten) {
     CCryptoServices::SymetricEncryptBlowFishAndBase64Encode(true, clear, kOldPhrase);
     ADD_FAILURE() << "the older form was written";
   } catch (const HierarchicalException& e) {
-    EXPECT_TRUE(e.FindLevel(FourCC("Cryp"), 3));
+    EXPECT_TRUE(e.FindLevel(CryptoErrors::kClass, 3));
   }
 }
 

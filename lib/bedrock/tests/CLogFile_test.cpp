@@ -11,6 +11,7 @@
 
 #include "testsupport/TempFolder.h"
 #include "toolbelt/HierarchicalException.h"
+#include "bedrock/LogOptions.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ TEST(CLogFile, LinesAndTimeStamps) {
   CLogFile log;
   log.OpenLogFile(CFileSpec(folder.Join("a.log")), CLogFile::kDefaultLimit);
   EXPECT_EQ(log.GetOptions(), 0u);
-  log.SetOptions(0xC5);
+  log.SetOptions(LogOptions::kStartupOptions);
   EXPECT_TRUE(log.HasOption(0x80));
   EXPECT_FALSE(log.HasOption(0x02));
   log.Log("plain %d", 1);              // line feed added

@@ -11,10 +11,9 @@
 #include <thread>
 
 #include "toolbelt/HierarchicalException.h"
+#include "toolbelt/ErrorClasses.h"
 
 namespace {
-
-constexpr uint32_t kNetC = FourCC("NetC");
 
 // Runs `body` and returns the first level of the HierarchicalException it throws.
 template <typename F>
@@ -65,7 +64,7 @@ TEST(CNetConnection, LineLimitIsEnforced) {
   pair.server->ReadLine(line, 5);
   EXPECT_EQ(line, exact);
   auto level = FailureOf([&] { pair.server->ReadLine(line, 5); });
-  EXPECT_EQ(level.classCode, kNetC);
+  EXPECT_EQ(level.classCode, NetErrors::kClass);
   EXPECT_EQ(level.what, 6);
 }
 
@@ -74,7 +73,7 @@ TEST(CNetConnection, PeerCloseFailsTheRead) {
   pair.client->Close();
   std::string line;
   auto level = FailureOf([&] { pair.server->ReadLine(line, 5); });
-  EXPECT_EQ(level.classCode, kNetC);
+  EXPECT_EQ(level.classCode, NetErrors::kClass);
   EXPECT_EQ(level.what, 3);
 }
 
@@ -83,7 +82,7 @@ TEST(CNetConnection, ReadTimesOut) {
   std::string line;
   auto start = std::chrono::steady_clock::now();
   auto level = FailureOf([&] { pair.server->ReadLine(line, 1); });
-  EXPECT_EQ(level.classCode, kNetC);
+  EXPECT_EQ(level.classCode, NetErrors::kClass);
   EXPECT_EQ(level.what, 1);
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
 }
@@ -108,7 +107,7 @@ TEST(CNetConnection, ReadLineWithinHasOneTimeOutForTheWholeLine) {
     if (total) {
       auto level = FailureOf([&] { pair.server->ReadLineWithin(line, 500); });
       const auto waited = std::chrono::steady_clock::now() - start;
-      EXPECT_EQ(level.classCode, kNetC);
+      EXPECT_EQ(level.classCode, NetErrors::kClass);
       EXPECT_EQ(level.what, 1);
       EXPECT_GE(waited, std::chrono::milliseconds(450));
       EXPECT_LT(waited, std::chrono::milliseconds(1000));
@@ -172,7 +171,7 @@ TEST(CNetConnection, ConnectToClosedPortIsRefused) {
   }
   CNetConnection client;
   auto level = FailureOf([&] { client.Connect("127.0.0.1", port, 5); });
-  EXPECT_EQ(level.classCode, kNetC);
+  EXPECT_EQ(level.classCode, NetErrors::kClass);
   EXPECT_EQ(level.what, 5);
 }
 
@@ -181,7 +180,7 @@ TEST(CNetConnection, BusyPortRangeIsRefusedAndNextPortIsTaken) {
   uint16_t port = first.Listen(false, 0, 0, 1);
   CNetConnection second;
   auto level = FailureOf([&] { second.Listen(false, port, port, 1); });
-  EXPECT_EQ(level.classCode, kNetC);
+  EXPECT_EQ(level.classCode, NetErrors::kClass);
   EXPECT_EQ(level.what, 5);
   EXPECT_EQ(level.when, 5);
   if (port < 65535) {
@@ -244,7 +243,7 @@ TEST(CNetConnection, LocalOnlyListenerIsClosedToOtherAddresses) {
   uint16_t port = listener.Listen(false, 0, 0, 1);
   CNetConnection client;
   auto level = FailureOf([&] { client.Connect(other, port, 5); });
-  EXPECT_EQ(level.classCode, kNetC);
+  EXPECT_EQ(level.classCode, NetErrors::kClass);
   EXPECT_EQ(level.what, 5) << other;
   EXPECT_TRUE(CNetConnection::IsLocalAddress(other)) << "an address of this machine";
 }
@@ -286,7 +285,7 @@ TEST(CNetConnection, InterruptWakesBlockedReadAndAccept) {
     auto interrupted = std::chrono::steady_clock::now();
     target->Interrupt();
     blocked.join();
-    EXPECT_EQ(level.classCode, kNetC);
+    EXPECT_EQ(level.classCode, NetErrors::kClass);
     EXPECT_EQ(level.what, 4);
     EXPECT_LT(woken - interrupted, std::chrono::milliseconds(100));
   }
@@ -302,7 +301,7 @@ TEST(CNetConnection, CloseWakesBlockedAccept) {
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   listener.Close();
   blocked.join();
-  EXPECT_EQ(level.classCode, kNetC);
+  EXPECT_EQ(level.classCode, NetErrors::kClass);
   EXPECT_EQ(level.what, 7);
   EXPECT_EQ(level.when, 3);
   // The same object listens again afterwards.
@@ -317,7 +316,7 @@ TEST(CNetConnection, WriteToGonePeerThrowsInsteadOfKilling) {
     std::string chunk(64 * 1024, 'x');
     for (int i = 0; i < 1000; ++i) pair.client->Write(chunk, 5);
   });
-  EXPECT_EQ(level.classCode, kNetC);
+  EXPECT_EQ(level.classCode, NetErrors::kClass);
   EXPECT_EQ(level.what, 3);
 }
 

@@ -14,6 +14,7 @@
 #include "bedrock/CPropertyListXML.h"
 #include "testsupport/TempFolder.h"
 #include "toolbelt/HierarchicalException.h"
+#include "toolbelt/ErrorClasses.h"
 
 namespace {
 
@@ -283,7 +284,7 @@ TEST(CPreferences, BadDomainNamesThrow) {
       CPreferences prefs(name);
       ADD_FAILURE() << name;
     } catch (const HierarchicalException& e) {
-      EXPECT_TRUE(e.FindLevel(FourCC("Pref"), 1)) << name;
+      EXPECT_TRUE(e.FindLevel(PreferencesErrors::kClass, 1)) << name;
     }
   }
   CPreferences fine(TestDomain());

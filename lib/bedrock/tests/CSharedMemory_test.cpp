@@ -12,6 +12,7 @@
 #include <string>
 
 #include "toolbelt/HierarchicalException.h"
+#include "toolbelt/ErrorClasses.h"
 
 namespace {
 
@@ -92,7 +93,7 @@ TEST(CSharedMemory, NamesAreChecked) {
       block.OpenExisting(name, true);
       ADD_FAILURE() << name;
     } catch (const HierarchicalException& e) {
-      EXPECT_TRUE(e.FindLevel(FourCC("ShMm"), 1, 2)) << name;
+      EXPECT_TRUE(e.FindLevel(SharedMemoryErrors::kClass, 1, 2)) << name;
     }
   }
   EXPECT_NE(CSharedMemory::MakeUniqueName("x"), CSharedMemory::MakeUniqueName("x"));
@@ -105,7 +106,7 @@ TEST(CSharedMemory, ErrorsAreTheDocumentedLevels) {
     missing.OpenExisting(guard.name, true);
     ADD_FAILURE() << "opened a block that does not exist";
   } catch (const HierarchicalException& e) {
-    EXPECT_TRUE(e.FindLevel(FourCC("ShMm"), 2, 2, ENOENT));
+    EXPECT_TRUE(e.FindLevel(SharedMemoryErrors::kClass, 2, 2, ENOENT));
     EXPECT_EQ(e.First().name, guard.name);
   }
   EXPECT_FALSE(missing.IsOpen());
@@ -117,7 +118,7 @@ TEST(CSharedMemory, ErrorsAreTheDocumentedLevels) {
     twice.Create(guard.name, 16);
     ADD_FAILURE() << "made a block that exists";
   } catch (const HierarchicalException& e) {
-    EXPECT_TRUE(e.FindLevel(FourCC("ShMm"), 3, 1, EEXIST));
+    EXPECT_TRUE(e.FindLevel(SharedMemoryErrors::kClass, 3, 1, EEXIST));
   }
   EXPECT_THROW(block.OpenExisting(guard.name, true), HierarchicalException);  // already holds one
 
@@ -168,14 +169,14 @@ TEST(CSharedMemory, CopyExistingTakesAtMostWhatTheTargetHolds) {
     CSharedMemory::CopyExisting(guard.name, nothing);
     ADD_FAILURE() << "copied a block that does not exist";
   } catch (const HierarchicalException& e) {
-    EXPECT_TRUE(e.FindLevel(FourCC("ShMm"), 2, 3, ENOENT));
+    EXPECT_TRUE(e.FindLevel(SharedMemoryErrors::kClass, 2, 3, ENOENT));
     EXPECT_EQ(e.First().name, guard.name);
   }
   try {
     CSharedMemory::CopyExisting("no-slash", nothing);
     ADD_FAILURE() << "accepted a bad name";
   } catch (const HierarchicalException& e) {
-    EXPECT_TRUE(e.FindLevel(FourCC("ShMm"), 1, 3));
+    EXPECT_TRUE(e.FindLevel(SharedMemoryErrors::kClass, 1, 3));
   }
 }
 

@@ -10,7 +10,7 @@
 
 #include "DocumentFields.h"
 #include "gleaners/GumboExtractor.h"
-#include "toolbelt/HierarchicalException.h"
+#include "toolbelt/ErrorClasses.h"
 
 namespace {
 
@@ -130,7 +130,9 @@ struct Reader {
 
 GMimeStream* OpenStream(const std::string& path) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw HierarchicalException(FourCC("Mail"), 1, 1, errno, path + ": cannot be opened");
+  if (fd < 0)
+    throw HierarchicalException(MailErrors::kClass, MailErrors::kCannotOpen, MailErrors::kOnly, errno,
+                                path + ": cannot be opened");
   return g_mime_stream_fs_new(fd);  // owns the descriptor
 }
 

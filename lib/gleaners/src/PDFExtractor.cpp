@@ -12,7 +12,7 @@
 #include "DocumentFields.h"
 #include "PDFStreamGuard.h"
 #include "gleaners/FileSpecCachedInfo.h"
-#include "toolbelt/HierarchicalException.h"
+#include "toolbelt/ErrorClasses.h"
 
 namespace {
 
@@ -61,7 +61,8 @@ bool PDFExtractor::ExtractDocument(FileSpecCachedInfo& file, const MetaType&, st
   const std::string& path = file.GetFullPath8bit();
   std::string bomb;
   if (!PDFStreamGuard::CheckFile(path, PDFStreamGuard::Limits(), &bomb))
-    throw HierarchicalException(FourCC("PDFx"), 1, 2, 0, path + ": " + bomb);
+    throw HierarchicalException(PDFErrors::kClass, PDFErrors::kRefused, PDFErrors::kStreamGuard, 0,
+                                path + ": " + bomb);
   std::unique_ptr<poppler::document> document(poppler::document::load_from_file(path));
   if (!document) return false;  // not a PDF, or damaged beyond repair
   if (document->is_locked()) {

@@ -7,7 +7,8 @@
 #include <cstring>
 
 #include "DocumentFields.h"
-#include "toolbelt/HierarchicalException.h"
+#include "toolbelt/ErrorClasses.h"
+#include "quorvalopen/XMLTree.h"
 
 namespace {
 
@@ -121,12 +122,13 @@ void OnEvent(mxml_node_t* node, mxml_sax_event_t event, void* data) {
 
 void Load(const std::string& xml, const std::string& part, mxml_sax_cb_t callback, void* data) {
   if (NestingDepth(xml, XMLPartText::kMaxDepth) > XMLPartText::kMaxDepth)
-    throw HierarchicalException(FourCC("Zipx"), 5, 1, 0, part + " is nested too deeply");
+    throw HierarchicalException(ZipErrors::kClass, ZipErrors::kNestedTooDeeply, ZipErrors::kDeclared, 0,
+                                part + " is nested too deeply");
   const size_t start = xml.find('<');
   if (start == std::string::npos) return;
   mxmlSetErrorCallback(QuietErrors);
-  mxml_node_t* left = mxmlSAXLoadString(MXML_NO_PARENT, xml.c_str() + start, OpaqueValues, callback, data);
-  if (left) mxmlDelete(left);
+  // What the callback left in the tree goes with it.
+  XMLTree left(mxmlSAXLoadString(MXML_NO_PARENT, xml.c_str() + start, OpaqueValues, callback, data));
 }
 
 struct ValueCollector {

@@ -4,10 +4,9 @@
 
 #include <algorithm>
 
-#include "toolbelt/HierarchicalException.h"
+#include "toolbelt/ErrorClasses.h"
 
 namespace {
-constexpr uint32_t kZip = FourCC("Zipx");
 constexpr size_t kBlock = 64 * 1024;
 }  // namespace
 
@@ -15,7 +14,9 @@ ZipPackage::ZipPackage(const std::string& path, const std::atomic<bool>* aborted
     : mPath(path), mAborted(aborted), mLimits(limits) {
   int error = 0;
   mZip = zip_open(path.c_str(), ZIP_RDONLY, &error);
-  if (!mZip) throw HierarchicalException(kZip, 1, 1, error, path + ": not a readable zip archive");
+  if (!mZip)
+    throw HierarchicalException(ZipErrors::kClass, ZipErrors::kNotZip, ZipErrors::kDeclared, error,
+                                path + ": not a readable zip archive");
   const zip_int64_t count = zip_get_num_entries(mZip, 0);
   for (zip_int64_t i = 0; i < count && i < mLimits.entries; ++i) {
     const char* name = zip_get_name(mZip, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
@@ -41,11 +42,13 @@ bool ZipPackage::Read(const std::string& name, std::string& out) {
   // bytes actually inflated below holds whatever the directory claims.
   if (zip_stat_index(mZip, zip_uint64_t(index), 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE) &&
       stat.size > zip_uint64_t(mLimits.partBytes))
-    throw HierarchicalException(kZip, 2, 1, 0,
-                                mPath + ": part " + name + " inflates to " +
-                                    std::to_string(stat.size) + " bytes, over the bound");
+    throw HierarchicalException(
+        ZipErrors::kClass, ZipErrors::kPartTooLarge, ZipErrors::kDeclared, 0,
+        mPath + ": part " + name + " inflates to " + std::to_string(stat.size) + " bytes, over the bound");
   zip_file_t* file = zip_fopen_index(mZip, zip_uint64_t(index), 0);
-  if (!file) throw HierarchicalException(kZip, 4, 1, 0, mPath + ": part " + name + " cannot be read");
+  if (!file)
+    throw HierarchicalException(ZipErrors::kClass, ZipErrors::kPartUnreadable, ZipErrors::kDeclared, 0,
+                                mPath + ": part " + name + " cannot be read");
   std::string block(kBlock, '\0');
   for (;;) {
     if (mAborted && mAborted->load()) {
@@ -56,17 +59,20 @@ bool ZipPackage::Read(const std::string& name, std::string& out) {
     const zip_int64_t got = zip_fread(file, block.data(), block.size());
     if (got < 0) {
       zip_fclose(file);
-      throw HierarchicalException(kZip, 4, 2, 0, mPath + ": part " + name + " is damaged");
+      throw HierarchicalException(ZipErrors::kClass, ZipErrors::kPartUnreadable, ZipErrors::kInflating, 0,
+                                  mPath + ": part " + name + " is damaged");
     }
     if (got == 0) break;
     if (int64_t(out.size()) + got > mLimits.partBytes) {
       zip_fclose(file);
-      throw HierarchicalException(kZip, 2, 2, 0, mPath + ": part " + name + " inflates beyond the bound");
+      throw HierarchicalException(ZipErrors::kClass, ZipErrors::kPartTooLarge, ZipErrors::kInflating, 0,
+                                  mPath + ": part " + name + " inflates beyond the bound");
     }
     mTotalRead += got;
     if (mTotalRead > mLimits.totalBytes) {
       zip_fclose(file);
-      throw HierarchicalException(kZip, 3, 2, 0, mPath + ": the parts inflate beyond the bound");
+      throw HierarchicalException(ZipErrors::kClass, ZipErrors::kPartsTooLarge, ZipErrors::kInflating, 0,
+                                  mPath + ": the parts inflate beyond the bound");
     }
     out.append(block.data(), size_t(got));
   }

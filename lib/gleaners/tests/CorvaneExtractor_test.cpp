@@ -9,6 +9,7 @@
 #include "testsupport/DocumentFixtures.h"
 #include "testsupport/TempFolder.h"
 #include "toolbelt/HierarchicalException.h"
+#include "toolbelt/ErrorClasses.h"
 
 namespace {
 
@@ -129,7 +130,7 @@ TEST(CorvaneExtractorTest, BombsAndDamagedFilesAreRefused) {
         Result r = Extract(path);
         EXPECT_LE(r.content.size(), 1000u);
       } catch (const HierarchicalException& e) {
-        EXPECT_TRUE(e.FindLevel(FourCC("Zipx"))) << e.what();
+        EXPECT_TRUE(e.FindLevel(ZipErrors::kClass)) << e.what();
       }
       continue;
     }
@@ -137,7 +138,7 @@ TEST(CorvaneExtractorTest, BombsAndDamagedFilesAreRefused) {
       Extract(path);
       ADD_FAILURE() << "no refusal";
     } catch (const HierarchicalException& e) {
-      EXPECT_TRUE(e.FindLevel(FourCC("Zipx"), c.what)) << e.what();
+      EXPECT_TRUE(e.FindLevel(ZipErrors::kClass, c.what)) << e.what();
     }
   }
   // Damaged XML gives the text before the damage.

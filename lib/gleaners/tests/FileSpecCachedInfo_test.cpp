@@ -11,6 +11,7 @@
 
 #include "testsupport/TempFolder.h"
 #include "toolbelt/HierarchicalException.h"
+#include "toolbelt/ErrorClasses.h"
 
 namespace {
 
@@ -93,7 +94,7 @@ TEST_F(FileSpecCachedInfoTest, LinksAndMissingItems) {
     missing.GetFileSize();
     ADD_FAILURE() << "no exception for a missing file";
   } catch (const HierarchicalException& e) {
-    EXPECT_TRUE(e.FindLevel(FourCC("file")));
+    EXPECT_TRUE(e.FindLevel(kFileErrorClass));
   }
 }
 

@@ -12,6 +12,7 @@
 #include "toolbelt/HierarchicalException.h"
 #include "testsupport/PdfFixture.h"
 #include "testsupport/TempFolder.h"
+#include "toolbelt/ErrorClasses.h"
 
 namespace {
 
@@ -303,7 +304,7 @@ TEST_P(PDFBombTest, RefusedBeforePopplerReadsIt) {
       Extract(path);
       ADD_FAILURE() << "not refused";
     } catch (const HierarchicalException& e) {
-      EXPECT_TRUE(e.FindLevel(FourCC("PDFx"), 1, 2)) << e.LevelLines();
+      EXPECT_TRUE(e.FindLevel(PDFErrors::kClass, 1, 2)) << e.LevelLines();
       EXPECT_NE(e.First().name.find(path + ": the stream at offset "), std::string::npos) << e.First().name;
     }
   } else {

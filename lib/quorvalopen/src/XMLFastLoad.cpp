@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "XMLScan.h"
+#include "quorvalopen/XMLTree.h"
 
 namespace xmlfast {
 
@@ -90,7 +91,7 @@ public:
 
 private:
   static mxml_node_t* Fail(mxml_node_t* root) {
-    if (root) mxmlDelete(root);
+    XMLTree discarded(root);
     return nullptr;
   }
 

@@ -47,7 +47,7 @@ mxml_node_t* ReplaceText(mxml_node_t* element, const std::string& cleanText) {
   mxml_node_t* child = mxmlGetFirstChild(element);
   while (child) {
     mxml_node_t* next = mxmlGetNextSibling(child);
-    if (mxmlGetType(child) != MXML_ELEMENT) mxmlDelete(child);
+    if (mxmlGetType(child) != MXML_ELEMENT) mxmlDelete(child);  // editing: the text leaves
     child = next;
   }
   if (!cleanText.empty()) mxmlNewOpaque(element, cleanText.c_str());

@@ -46,14 +46,13 @@ mxml_node_t* ParseWithMiniXML(const std::string& text) {
   mxmlSetErrorCallback(NoteLoadError);
   // Everything is loaded under a holder of ours: without one, Mini-XML leaves nodes after
   // the first top-level element unlinked, and they would leak with every such text.
-  mxml_node_t* holder = mxmlNewElement(MXML_NO_PARENT, "holder");
+  XMLTree holder(mxmlNewElement(MXML_NO_PARENT, "holder"));
   if (!holder) return nullptr;
-  mxml_node_t* loaded = mxmlLoadString(holder, text.c_str() + start, OpaqueValues);
+  mxml_node_t* loaded = mxmlLoadString(holder.get(), text.c_str() + start, OpaqueValues);
   mxml_node_t* root = loaded && !sLoadFailed
-                          ? XMLHelper::GetRootElement(mxmlGetFirstChild(holder))
+                          ? XMLHelper::GetRootElement(mxmlGetFirstChild(holder.get()))
                           : nullptr;
   if (root) mxmlRemove(root);
-  mxmlDelete(holder);
   return root;
 }
 
@@ -70,14 +69,13 @@ void ExpandRaw(mxml_node_t* node) {
   for (mxml_node_t* c = mxmlGetFirstChild(node); c;) {
     mxml_node_t* next = mxmlGetNextSibling(c);
     if (const std::string* raw = xmlwrite::RawText(c)) {
-      if (mxml_node_t* holder = XMLHelper::LoadXMLText("<r>" + *raw + "</r>")) {
-        while (mxml_node_t* moved = mxmlGetFirstChild(holder)) {
+      if (XMLTree holder(XMLHelper::LoadXMLText("<r>" + *raw + "</r>")); holder) {
+        while (mxml_node_t* moved = mxmlGetFirstChild(holder.get())) {
           mxmlRemove(moved);
           mxmlAdd(node, MXML_ADD_BEFORE, c, moved);
         }
-        mxmlDelete(holder);
       }
-      mxmlDelete(c);
+      mxmlDelete(c);  // editing the copy: the raw node gives way to the nodes it held
     } else {
       ExpandRaw(c);
     }
@@ -191,7 +189,7 @@ void XMLHelper::CleanupWhiteSpace(mxml_node_t* node) {
   while (c) {
     mxml_node_t* next = mxmlGetNextSibling(c);
     if (mxmlGetType(c) == MXML_ELEMENT) CleanupWhiteSpace(c);
-    else if (hasElements && IsWhiteSpaceText(c)) mxmlDelete(c);
+    else if (hasElements && IsWhiteSpaceText(c)) mxmlDelete(c);  // editing: the node leaves the tree
     c = next;
   }
 }
@@ -199,7 +197,7 @@ void XMLHelper::CleanupWhiteSpace(mxml_node_t* node) {
 bool XMLHelper::Delete(mxml_node_t* parent, const char* name) {
   mxml_node_t* child = GetElement(parent, name);
   if (!child || !name) return false;
-  mxmlDelete(child);
+  mxmlDelete(child);  // editing: the element leaves its parent with everything below it
   return true;
 }
 
@@ -256,11 +254,9 @@ std::string XMLHelper::SaveXMLText(mxml_node_t* node, bool pretty) {
   std::string compact;
   if (!pretty && xmlwrite::AppendCompact(node, compact)) return compact;
   if (HasRaw(node)) {
-    mxml_node_t* copy = DuplicateTree(node, nullptr);
-    ExpandRaw(copy);
-    std::string result = SaveXMLText(copy, pretty);
-    mxmlDelete(copy);
-    return result;
+    XMLTree copy(DuplicateTree(node, nullptr));
+    ExpandRaw(copy.get());
+    return SaveXMLText(copy.get(), pretty);
   }
   mxmlSetWrapMargin(0);
   char* text = mxmlSaveAllocString(node, pretty ? XMLWhiteSpaceCallBack : MXML_NO_CALLBACK);
@@ -285,10 +281,9 @@ mxml_node_t* XMLHelper::RepairAndExtractRoot(const std::string& text, const char
     if (mxml_node_t* root = ParseWithMiniXML(text.substr(start))) return root;
   }
   for (const std::string& repaired : scan.repairs) {
-    mxml_node_t* root = ParseWithMiniXML(repaired);
+    XMLTree root(ParseWithMiniXML(repaired));
     if (!root) continue;
-    if (std::strcmp(mxmlGetElement(root), rootName) == 0) return root;
-    mxmlDelete(root);
+    if (std::strcmp(mxmlGetElement(root.get()), rootName) == 0) return root.release();
     return nullptr;
   }
   return nullptr;

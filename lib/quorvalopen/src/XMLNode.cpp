@@ -6,37 +6,25 @@
 
 XMLNode::XMLNode(mxml_node_t* source) : mNode(XMLHelper::DuplicateTree(source, nullptr)) {}
 
-XMLNode::~XMLNode() {
-  if (mNode) mxmlDelete(mNode);
-}
+XMLNode::~XMLNode() = default;
 
-XMLNode::XMLNode(const XMLNode& other) : XMLNode(other.mNode) {}
+XMLNode::XMLNode(const XMLNode& other) : XMLNode(other.mNode.get()) {}
 
 XMLNode& XMLNode::operator=(const XMLNode& other) {
-  if (this != &other) Reset(other.mNode);
+  if (this != &other) Reset(other.mNode.get());
   return *this;
 }
 
-XMLNode::XMLNode(XMLNode&& other) noexcept : mNode(std::exchange(other.mNode, nullptr)) {}
+XMLNode::XMLNode(XMLNode&& other) noexcept = default;
 
-XMLNode& XMLNode::operator=(XMLNode&& other) noexcept {
-  if (this != &other) {
-    if (mNode) mxmlDelete(mNode);
-    mNode = std::exchange(other.mNode, nullptr);
-  }
-  return *this;
-}
+XMLNode& XMLNode::operator=(XMLNode&& other) noexcept = default;
 
 XMLNode XMLNode::Adopt(mxml_node_t* tree) {
   XMLNode node;
-  node.mNode = tree;
+  node.mNode.reset(tree);
   return node;
 }
 
-mxml_node_t* XMLNode::Release() { return std::exchange(mNode, nullptr); }
+mxml_node_t* XMLNode::Release() { return mNode.release(); }
 
-void XMLNode::Reset(mxml_node_t* source) {
-  mxml_node_t* copy = XMLHelper::DuplicateTree(source, nullptr);
-  if (mNode) mxmlDelete(mNode);
-  mNode = copy;
-}
+void XMLNode::Reset(mxml_node_t* source) { mNode.reset(XMLHelper::DuplicateTree(source, nullptr)); }

@@ -8,13 +8,11 @@
 #include "bedrock/CDataCompressor.h"
 #include "bedrock/CNetConnection.h"
 #include "quorvalopen/XMLHelper.h"
-#include "toolbelt/HierarchicalException.h"
+#include "toolbelt/ErrorClasses.h"
 
 namespace {
 
-constexpr uint32_t kXMLh = FourCC("XMLh");
 constexpr char kPrefix[] = "QVXML/1 ";
-constexpr size_t kMaxLine = 256;
 constexpr size_t kReadChunk = size_t(1) << 20;
 // Small documents go out with their header in one write (one packet on loopback).
 constexpr size_t kJoinedWriteLimit = 64 * 1024;
@@ -39,7 +37,7 @@ bool ParseNumber(const char*& p, uint64_t& value) {
 
 bool ParseHeader(const char* line, Header& header) {
   if (!line || std::strncmp(line, kPrefix, sizeof kPrefix - 1) != 0) return false;
-  if (std::strlen(line) > kMaxLine) return false;
+  if (std::strlen(line) > CNetConnection::kMaxLine) return false;
   const char* p = line + sizeof kPrefix - 1;
   uint64_t method;
   if (!ParseNumber(p, method) || method > 255 || *p++ != ' ') return false;
@@ -85,14 +83,18 @@ void XMLHelper::SendXMLToConnection(CNetConnection& connection, int timeoutSecon
                                     CDataCompressor& compressor, const mxml_node_t* root,
                                     const char* extraText) {
   if (!CDataCompressor::IsKnownMethod(method))
-    throw HierarchicalException(kXMLh, 2, 3, method, "unknown compression method");
+    throw HierarchicalException(XMLErrors::kClass, XMLErrors::kDocument, XMLErrors::kUnknownMethod, method,
+                                "unknown compression method");
   std::string xml;
   if (root) {
     xml = SaveXMLText(const_cast<mxml_node_t*>(root), false);
-    if (xml.empty()) throw HierarchicalException(kXMLh, 2, 6, 0, "document cannot be written");
+    if (xml.empty())
+      throw HierarchicalException(XMLErrors::kClass, XMLErrors::kDocument, XMLErrors::kCannotWrite, 0,
+                                  "document cannot be written");
   }
   if (xml.size() > kMaxXMLStreamBody)
-    throw HierarchicalException(kXMLh, 2, 6, 0, "document too large to send");
+    throw HierarchicalException(XMLErrors::kClass, XMLErrors::kDocument, XMLErrors::kCannotWrite, 0,
+                                "document too large to send");
 
   std::string compressed;
   const std::string* body = &xml;
@@ -100,7 +102,8 @@ void XMLHelper::SendXMLToConnection(CNetConnection& connection, int timeoutSecon
     try {
       compressor.Compress(method, xml.data(), xml.size(), compressed);
     } catch (HierarchicalException& e) {
-      e.AddLevel(kXMLh, 2, 6, method, "compression failed");
+      e.AddLevel(XMLErrors::kClass, XMLErrors::kDocument, XMLErrors::kCannotWrite, method,
+                 "compression failed");
       throw;
     }
     body = &compressed;
@@ -112,7 +115,7 @@ void XMLHelper::SendXMLToConnection(CNetConnection& connection, int timeoutSecon
     std::string extra = xmltext::CleanForXML(extraText, std::strlen(extraText), true);
     for (char& c : extra)
       if (c == '\n' || c == '\r' || c == '\t') c = ' ';
-    size_t room = kMaxLine - header.size() - 1;
+    size_t room = CNetConnection::kMaxLine - header.size() - 1;
     if (extra.size() > room) {
       extra.resize(room);
       // Do not leave half of a UTF-8 character at the end.
@@ -139,12 +142,14 @@ XMLTree XMLHelper::ReceiveXMLFromConnection(CNetConnection& connection, int time
                                             const ReceiveLimits& limits) {
   Header header;
   if (headerLine.find('\0') != std::string::npos || !ParseHeader(headerLine.c_str(), header))
-    throw HierarchicalException(kXMLh, 2, 1, 0, "not an XML stream header");
+    throw HierarchicalException(XMLErrors::kClass, XMLErrors::kDocument, XMLErrors::kHeaderLine, 0,
+                                "not an XML stream header");
   const size_t maxXML = std::min(limits.maxXMLLength, kMaxXMLStreamBody);
   // A compressed body of incompressible text is a little longer than the text.
   const size_t maxBody = std::min(kMaxXMLStreamBody, maxXML + maxXML / 64 + 4096);
   if (header.bodyLength > maxBody || header.xmlLength > maxXML)
-    throw HierarchicalException(kXMLh, 2, 2, 0, "announced document too large");
+    throw HierarchicalException(XMLErrors::kClass, XMLErrors::kDocument, XMLErrors::kTooLarge, 0,
+                                "announced document too large");
 
   // The buffer grows with what actually arrives, not with what was announced.
   std::string body;
@@ -156,7 +161,8 @@ XMLTree XMLHelper::ReceiveXMLFromConnection(CNetConnection& connection, int time
   }
 
   if (!CDataCompressor::IsKnownMethod(header.method))
-    throw HierarchicalException(kXMLh, 2, 3, header.method, "unknown compression method");
+    throw HierarchicalException(XMLErrors::kClass, XMLErrors::kDocument, XMLErrors::kUnknownMethod,
+                                header.method, "unknown compression method");
   if (header.xmlLength == 0 && header.bodyLength == 0) return XMLTree();
 
   std::string decompressed;
@@ -164,15 +170,20 @@ XMLTree XMLHelper::ReceiveXMLFromConnection(CNetConnection& connection, int time
   if (header.method != CDataCompressor::kNone) {
     if (!decompressor.Decompress(header.method, body.data(), body.size(), decompressed,
                          size_t(header.xmlLength)))
-      throw HierarchicalException(kXMLh, 2, 4, header.method, "damaged compressed document");
+      throw HierarchicalException(XMLErrors::kClass, XMLErrors::kDocument, XMLErrors::kDamaged, header.method,
+                                  "damaged compressed document");
     xml = &decompressed;
   }
   if (xml->size() != header.xmlLength)
-    throw HierarchicalException(kXMLh, 2, 4, header.method, "document length differs");
+    throw HierarchicalException(XMLErrors::kClass, XMLErrors::kDocument, XMLErrors::kDamaged, header.method,
+                                "document length differs");
   if (limits.maxTags != SIZE_MAX && TagsOver(*xml, limits.maxTags))
-    throw HierarchicalException(kXMLh, 2, 7, 0, "document has too many elements");
+    throw HierarchicalException(XMLErrors::kClass, XMLErrors::kDocument, XMLErrors::kTooManyElements, 0,
+                                "document has too many elements");
 
   XMLTree root(LoadXMLText(*xml));
-  if (!root) throw HierarchicalException(kXMLh, 2, 5, 0, "document is not well-formed XML");
+  if (!root)
+    throw HierarchicalException(XMLErrors::kClass, XMLErrors::kDocument, XMLErrors::kNotWellFormed, 0,
+                                "document is not well-formed XML");
   return root;
 }

@@ -11,6 +11,7 @@
 #include "bedrock/CNetConnection.h"
 #include "quorvalopen/XMLHelper.h"
 #include "toolbelt/HierarchicalException.h"
+#include "toolbelt/ErrorClasses.h"
 
 namespace {
 
@@ -161,7 +162,7 @@ TEST(XMLFuzz, ReceiverRefusesDamagedDocuments) {
       ++accepted;
       if (root) mxmlDelete(root);
     } catch (const HierarchicalException& e) {
-      ASSERT_TRUE(e.FindLevel(FourCC("XMLh"), 2)) << e.LevelLines();
+      ASSERT_TRUE(e.FindLevel(XMLErrors::kClass, 2)) << e.LevelLines();
       ++refused;
     }
   }

@@ -10,11 +10,9 @@
 #include "bedrock/CNetConnection.h"
 #include "quorvalopen/XMLHelper.h"
 #include "toolbelt/HierarchicalException.h"
+#include "toolbelt/ErrorClasses.h"
 
 namespace {
-
-constexpr uint32_t kNetC = FourCC("NetC");
-constexpr uint32_t kXMLh = FourCC("XMLh");
 
 struct Pair {
   CNetConnection listener;
@@ -131,7 +129,7 @@ TEST(XMLStream, MissingBodyTimesOut) {
   auto level = FailureOf([&] {
     XMLHelper::ReceiveXMLFromConnection(*pair.server, 1, line, pair.receiveSlot).release();
   });
-  EXPECT_EQ(level.classCode, kNetC);
+  EXPECT_EQ(level.classCode, NetErrors::kClass);
   EXPECT_EQ(level.what, 1);
 }
 
@@ -166,7 +164,7 @@ TEST(XMLStream, RefusedBodies) {
     auto level = FailureOf([&] {
       XMLHelper::ReceiveXMLFromConnection(*pair.server, 5, line, pair.receiveSlot).release();
     });
-    EXPECT_EQ(level.classCode, kXMLh);
+    EXPECT_EQ(level.classCode, XMLErrors::kClass);
     EXPECT_EQ(level.what, 2);
     pair.server->Close();
     pair.client.Close();
@@ -226,7 +224,7 @@ TEST(XMLStream, ReceiveLimitsRefuseWhatGoesOverThem) {
       auto level = FailureOf([&] {
         XMLHelper::ReceiveXMLFromConnection(*pair.server, 5, line, pair.receiveSlot, limits).release();
       });
-      EXPECT_EQ(level.classCode, kXMLh);
+      EXPECT_EQ(level.classCode, XMLErrors::kClass);
       EXPECT_EQ(level.what, 2);
       EXPECT_EQ(level.when, c.when);
     }
@@ -252,7 +250,7 @@ TEST(XMLStream, SendAfterPeerLeftThrowsNetCAndStillFreesTheTree) {
       ASSERT_EQ(tree, nullptr);
     }
   });
-  EXPECT_EQ(level.classCode, kNetC);
+  EXPECT_EQ(level.classCode, NetErrors::kClass);
 }
 
 TEST(XMLStream, EmptyDocumentIsNull) {

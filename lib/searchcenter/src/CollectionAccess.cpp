@@ -58,9 +58,8 @@ std::vector<std::string> Items(mxml_node_t* node, const char* list, const char* 
 
 void SetItems(mxml_node_t* node, const char* list, const char* item,
               const std::vector<std::string>& texts) {
-  mxml_node_t* parent = XMLHelper::GetElement(node, list);
-  if (parent) mxmlDelete(parent);
-  parent = XMLHelper::AddElement(node, list);
+  XMLHelper::Delete(node, list);
+  mxml_node_t* parent = XMLHelper::AddElement(node, list);
   for (const std::string& text : texts) XMLHelper::AddString(parent, item, text, true);
 }
 

@@ -47,7 +47,7 @@ ProgressFacts ProgressFacts::FromStatus(mxml_node_t* status) {
   XMLHelper::GetInt64(status, QP::statusArchiveUploaderBytesDone, f.uploadedBytes);
   XMLHelper::GetInt64(status, QP::statusArchiveUploaderBytesTotal, f.uploadTotalBytes);
   if (mxml_node_t* paths = XMLHelper::GetElement(status, QP::statusPathsHavingPrivilegeError)) {
-    for (mxml_node_t* item = XMLHelper::GetElement(paths, "Path"); item;
+    for (mxml_node_t* item = XMLHelper::GetElement(paths, QP::path); item;
          item = XMLHelper::GetNextTwinElement(item)) {
       std::string path;
       if (XMLHelper::GetString(item, nullptr, path) && !path.empty()) {

@@ -278,7 +278,7 @@ void QVUpdateAllRunningIndices(QVSearchCenterRef center, bool onlyIdle) {
         continue;
       }
       const CollectionState& state = admin.State(index);
-      if (onlyIdle && (!state.statusKnown || state.progress.state > QP::kStatusIdle)) continue;
+      if (onlyIdle && (!state.statusKnown || state.progress.state > int32_t(QP::StatusKind::kIdle))) continue;
       targets.push_back(index);
     }
   }

@@ -439,6 +439,7 @@ int32_t QVCollectionSettingsAddIndexedLocation(QVCollectionRef collection) {
 
 void QVCollectionSettingsRemoveIndexedLocation(QVCollectionRef collection, int32_t position) {
   WithState(collection, [&](CollectionState& state, mxml_node_t*) {
-    mxmlDelete(LocationToChange(state, position, "QVCollectionSettingsRemoveIndexedLocation"));
+    // Held as a tree, the location leaves the settings and is freed with everything below it.
+    XMLTree removed(LocationToChange(state, position, "QVCollectionSettingsRemoveIndexedLocation"));
   });
 }

@@ -5,11 +5,6 @@
 namespace ReasonCodes {
 namespace {
 
-constexpr uint32_t kNetC = FourCC("NetC");
-constexpr uint32_t kXMLh = FourCC("XMLh");
-constexpr uint32_t kIndx = FourCC("Indx");
-constexpr uint32_t kQuor = FourCC("Quor");
-
 struct LoginErrorRow {
   int32_t error;
   QVDisconnectReason reason;
@@ -28,12 +23,12 @@ struct OpenErrorRow {
   QVErrorCode error;
 };
 constexpr OpenErrorRow kOpenErrors[] = {
-    {2, kQVErrorIndexUnexpectedFormat},  // the database is not one this engine reads
-    {3, kQVErrorFileAccessDeadLock},     // another process writes the index
-    {4, kQVErrorIndexEncrypted},         // made with another index secret
-    {6, kQVErrorIndexNotAccessible},     // a file of the index cannot be read or written
-    {7, kQVErrorIndexNewerVersion},      // written by a newer engine
-    {8, kQVErrorIndexNewerVersion},      // a version this engine cannot open
+    {EngineIndexErrors::kErrDatabase, kQVErrorIndexUnexpectedFormat},  // not a database this engine reads
+    {EngineIndexErrors::kErrLocked, kQVErrorFileAccessDeadLock},       // another process writes the index
+    {EngineIndexErrors::kErrWrongSecret, kQVErrorIndexEncrypted},      // made with another index secret
+    {EngineIndexErrors::kErrIO, kQVErrorIndexNotAccessible},           // a file cannot be read or written
+    {EngineIndexErrors::kErrNewerIndex, kQVErrorIndexNewerVersion},    // written by a newer engine
+    {EngineIndexErrors::kErrVersion, kQVErrorIndexNewerVersion},       // a version this engine cannot open
 };
 
 }  // namespace
@@ -46,15 +41,15 @@ QVDisconnectReason ForConnectionFault(const HierarchicalException& e, bool estab
     }
   }
   const HierarchicalException::Level& first = e.First();
-  if (first.classCode == kNetC) {
-    const int32_t connecting = 1;
-    if (first.what == 2) return kQVReasonUnresolvedHost;
-    if (first.when == connecting) return kQVReasonCantConnect;
-    if (first.what == 3) return established ? kQVReasonProcessDisconnected : kQVReasonProtocolError;
-    if (first.what == 7 && established) return kQVReasonProcessDisconnected;
+  if (first.classCode == NetErrors::kClass) {
+    if (first.what == NetErrors::kHostNotResolved) return kQVReasonUnresolvedHost;
+    if (first.when == NetErrors::kConnect) return kQVReasonCantConnect;
+    if (first.what == NetErrors::kClosedByPeer)
+      return established ? kQVReasonProcessDisconnected : kQVReasonProtocolError;
+    if (first.what == NetErrors::kSystem && established) return kQVReasonProcessDisconnected;
     return kQVReasonProtocolError;  // time-outs, over-long lines, broken streams
   }
-  if (first.classCode == kXMLh) return kQVReasonProtocolError;
+  if (first.classCode == XMLErrors::kClass) return kQVReasonProtocolError;
   return kQVReasonProtocolError;
 }
 
@@ -69,16 +64,20 @@ QVErrorCode ForStartupLevels(const std::vector<HierarchicalException::Level>& le
   if (levels.empty()) return kQVErrorNone;
   bool openingIndex = false;
   for (const auto& level : levels) {
-    if (level.classCode == kNetC && level.what == 5 && level.when == 5)
+    if (level.classCode == NetErrors::kClass && level.what == NetErrors::kRefused &&
+        level.when == NetErrors::kListen)
       return kQVErrorUnavailablePort;
-    if (level.classCode == kIndx && level.what == 6 && level.when == 1)
+    if (level.classCode == IndexerErrors::kClass && level.what == IndexerErrors::kPackageFolderMissing &&
+        level.when == IndexerErrors::kOpening)
       return kQVErrorIndexLocationNotFound;
-    if (level.classCode == kIndx && level.what == 101) return kQVErrorIndexConfig;
-    if (level.classCode == kIndx && level.when == 1) openingIndex = true;
+    if (level.classCode == IndexerErrors::kClass && level.what == IndexerErrors::kConfig)
+      return kQVErrorIndexConfig;
+    if (level.classCode == IndexerErrors::kClass && level.when == IndexerErrors::kOpening)
+      openingIndex = true;
   }
   if (!openingIndex) return kQVErrorIndexerStartFailed;
   const auto& first = levels.front();
-  if (first.classCode == kQuor) {
+  if (first.classCode == EngineIndexErrors::kClass) {
     for (const auto& row : kOpenErrors) {
       if (row.what == first.what) return row.error;
     }

@@ -191,7 +191,7 @@ XMLTree ServerConnection::Receive(int timeoutSeconds, bool idle) {
     mControl->connection.ReadLine(header, idle ? kIdleWaitSeconds : timeoutSeconds);
   } catch (const HierarchicalException& e) {
     const auto& first = e.First();
-    if (idle && first.classCode == FourCC("NetC") && first.what == 1) return nullptr;
+    if (idle && first.classCode == NetErrors::kClass && first.what == NetErrors::kTimeOut) return nullptr;
     throw;
   }
   if (!XMLHelper::IsXMLStreamHeaderLine(header))

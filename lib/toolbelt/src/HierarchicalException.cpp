@@ -1,5 +1,7 @@
 #include "toolbelt/HierarchicalException.h"
 
+#include "toolbelt/ErrorClasses.h"
+
 #include <any>
 #include <cstdio>
 #include <functional>
@@ -98,7 +100,8 @@ int32_t HierarchicalException::StdExceptionWhatCode(const std::exception& e) {
 
 HierarchicalException HierarchicalException::FromStdException(const std::exception& e) {
   if (auto* h = dynamic_cast<const HierarchicalException*>(&e)) return *h;
-  return HierarchicalException(FourCC("std "), StdExceptionWhatCode(e), 100, 0, e.what());
+  return HierarchicalException(ConvertedErrors::kStdClass, StdExceptionWhatCode(e),
+                               ConvertedErrors::kConvertedWhen, 0, e.what());
 }
 
 HierarchicalException HierarchicalException::FromCurrentException() {
@@ -109,6 +112,7 @@ HierarchicalException HierarchicalException::FromCurrentException() {
   } catch (const std::exception& e) {
     return FromStdException(e);
   } catch (...) {
-    return HierarchicalException(FourCC("uknw"), 100, 100, 0);
+    return HierarchicalException(ConvertedErrors::kUnknownClass, ConvertedErrors::kUnknownWhat,
+                                 ConvertedErrors::kConvertedWhen, 0);
   }
 }

@@ -41,6 +41,10 @@ public:
   CNetConnection(const CNetConnection&) = delete;
   CNetConnection& operator=(const CNetConnection&) = delete;
 
+  // The longest line every protocol reads with ReadLine: greetings, version lines and the
+  // XML stream header lines stay within it.
+  static constexpr size_t kMaxLine = 256;
+
   // ---- listening
 
   // Binds the first free port of [firstPort, lastPort] (0 and 0: any free port) and listens
@@ -84,9 +88,9 @@ public:
   // too). timeoutSeconds bounds each wait for data (0 = no limit). Throws ("NetC", 6, 2) when
   // no line end comes within maxLength bytes, ("NetC", 3, 2) when the peer closes first, and
   // the time-out, interrupt and system failures of class "NetC" with when 2.
-  void ReadLine(std::string& line, int timeoutSeconds, size_t maxLength = 256);
+  void ReadLine(std::string& line, int timeoutSeconds, size_t maxLength = kMaxLine);
   // The same with one time-out for the whole line, however the peer spreads its bytes.
-  void ReadLineWithin(std::string& line, int totalMilliseconds, size_t maxLength = 256);
+  void ReadLineWithin(std::string& line, int totalMilliseconds, size_t maxLength = kMaxLine);
   // Reads exactly `length` bytes (bytes already buffered by ReadLine come first).
   // timeoutSeconds bounds each wait for more data. Throws as ReadLine.
   void Read(void* buffer, size_t length, int timeoutSeconds);

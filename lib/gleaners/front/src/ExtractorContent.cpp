@@ -11,13 +11,12 @@
 #include "bedrock/CLanguageServices.h"
 #include "bedrock/CLogFile.h"
 #include "gleaners/FileSpecCachedInfo.h"
-#include "toolbelt/HierarchicalException.h"
+#include "toolbelt/ErrorClasses.h"
+#include "bedrock/LogOptions.h"
 
 namespace {
-// Options of the files log: with kLogEveryAttempt every attempt names its extractor and every
-// success its duration; otherwise, with kLogPath, the path is written once per file.
-constexpr uint32_t kLogEveryAttempt = 0x100;
-constexpr uint32_t kLogPath = 0x4;
+// Options of the files log: with LogOptions::kEveryAttemptLines every attempt names its extractor and every
+// success its duration; otherwise, with LogOptions::kExtractionLines, the path is written once per file.
 // Extractions this long get their duration line in any case: they are the ones worth
 // looking into.
 constexpr long long kSlowExtractionMicros = 10001000;
@@ -57,9 +56,9 @@ void Extractor::ExtractContent(FileSpecCachedInfo& file, const BasicExtractor::M
       const std::string& path = file.GetFullPath8bit();
       const int64_t start = clock.GetMonotonicMicroTime();
       if (mFilesLog) {
-        if (mFilesLog->HasOption(kLogEveryAttempt))
+        if (mFilesLog->HasOption(LogOptions::kEveryAttemptLines))
           mFilesLog->TimedLog(3, "%s : %s\n", path.c_str(), extractor->GetName().c_str());
-        else if (mFilesLog->HasOption(kLogPath) && !pathLogged)
+        else if (mFilesLog->HasOption(LogOptions::kExtractionLines) && !pathLogged)
           mFilesLog->TimedLog(3, "%s\n", path.c_str());
       }
       const bool extracted = extractor->ExtractDocument(
@@ -69,7 +68,8 @@ void Extractor::ExtractContent(FileSpecCachedInfo& file, const BasicExtractor::M
       if (!extracted) continue;
       const int64_t elapsed = clock.GetMonotonicMicroTime() - start;
       extractDuration = elapsed / 1000;
-      if (mFilesLog && (mFilesLog->HasOption(kLogEveryAttempt) || elapsed >= kSlowExtractionMicros))
+      if (mFilesLog &&
+          (mFilesLog->HasOption(LogOptions::kEveryAttemptLines) || elapsed >= kSlowExtractionMicros))
         mFilesLog->Log("\t%ld bytes in %01.3f s\n", long(content.size()),
                        double(extractDuration) / 1000.0);
       break;
@@ -122,7 +122,7 @@ void Extractor::ExtractFile(FileSpecCachedInfo& file, ExtractionRecord& record,
                    record.relaunchReason, record.extractDuration);
   } catch (...) {
     HierarchicalException e = HierarchicalException::FromCurrentException();
-    e.AddLevel(FourCC("Crwl"), 100, 2, 0);
+    e.AddLevel(CrawlerErrors::kClass, CrawlerErrors::kAdded, CrawlerErrors::kExtract, 0);
     LogException(where, mLog, e);
   }
   for (std::u16string* text : {&record.content, &record.title, &record.people, &record.keywords,

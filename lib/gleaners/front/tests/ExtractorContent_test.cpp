@@ -8,6 +8,7 @@
 #include "bedrock/CLogFile.h"
 #include "gleaners/FileSpecCachedInfo.h"
 #include "testsupport/TempFolder.h"
+#include "bedrock/LogOptions.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ protected:
   void SetUp() override {
     ClearPreferences();
     mLog.OpenLogFile(CFileSpec(mFolder.Join("files.log")));
-    mLog.SetOptions(0xC5);
+    mLog.SetOptions(LogOptions::kStartupOptions);
   }
   void TearDown() override { ClearPreferences(); }
 
@@ -121,7 +122,7 @@ TEST_F(ExtractorContentTest, TheFirstSuccessEndsTheOffersAndIsTimed) {
 }
 
 TEST_F(ExtractorContentTest, EveryAttemptAndTimingWithTheVerboseOption) {
-  mLog.SetOptions(0x100);
+  mLog.SetOptions(LogOptions::kEveryAttemptLines);
   mStage.scripts["Corvane"] = Script{};
   mStage.scripts["FileType"] = Script{true, true, false, u"12345"};
   Extract("a.txt");

@@ -14,6 +14,7 @@
 #include "bedrock/CLogFile.h"
 #include "testsupport/TempFolder.h"
 #include "toolbelt/HierarchicalException.h"
+#include "toolbelt/ErrorClasses.h"
 
 namespace {
 
@@ -43,8 +44,8 @@ struct ReportCase {
 void PrintTo(const ReportCase& c, std::ostream* os) { *os << c.label; }
 
 HierarchicalException WalkedException() {
-  HierarchicalException e(FourCC("file"), 7, 17, -43, "/x/y");
-  e.AddLevel(FourCC("Crwl"), 100, 1, 0);
+  HierarchicalException e(kFileErrorClass, 7, 17, -43, "/x/y");
+  e.AddLevel(CrawlerErrors::kClass, 100, 1, 0);
   return e;
 }
 
@@ -69,13 +70,19 @@ TEST_P(ExceptionReport, WritesHeadingMarkerAndOneLinePerLevel) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ExceptionReport,
     ::testing::Values(
-        ReportCase{"TwoLevels", "Crawler::ProcessCommand exception:", WalkedException(),
+        ReportCase{"TwoLevels",
+                   "Crawler::ProcessCommand exception:",
+                   WalkedException(),
                    {"Crawler::ProcessCommand exception:", "### HIERARCHICAL EXCEPTION CAUGHT ###",
                     "    class=file, what=7, when=17, err=-43, name=/x/y",
                     "    class=Crwl, what=100, when=1, err=0, name="}},
-        ReportCase{"Unknown", "CrawlerCommandReceiver::Run exception:", std::nullopt,
+        ReportCase{"Unknown",
+                   "CrawlerCommandReceiver::Run exception:",
+                   std::nullopt,
                    {"CrawlerCommandReceiver::Run exception:", "### UNKNOWN EXCEPTION CAUGHT ###"}},
-        ReportCase{"EmptyWhere", "", HierarchicalException(FourCC("std "), 12, 100, 0, "range"),
+        ReportCase{"EmptyWhere",
+                   "",
+                   HierarchicalException(ConvertedErrors::kStdClass, 12, 100, 0, "range"),
                    {"### HIERARCHICAL EXCEPTION CAUGHT ###",
                     "    class=std , what=12, when=100, err=0, name=range"}},
         ReportCase{"NullWhere", nullptr, std::nullopt, {"### UNKNOWN EXCEPTION CAUGHT ###"}}),
@@ -100,7 +107,7 @@ TEST(ExceptionReport, WithoutALogGoesToTheFallbackLogInTheUserQuorvalFolder) {
                               "/Quorval";
   std::filesystem::remove_all(quorval);
   Extractor::LogException("Crawler::ReadParams exception:", nullptr, nullptr);
-  Extractor::LogException(nullptr, nullptr, HierarchicalException(FourCC("Crwl"), 100, 2, 0));
+  Extractor::LogException(nullptr, nullptr, HierarchicalException(CrawlerErrors::kClass, 100, 2, 0));
   std::vector<std::string> lines =
       Lines(testsupport::ReadWholeFile(quorval + "/QuorvalCrawler temp.log"));
   ASSERT_EQ(4u, lines.size());

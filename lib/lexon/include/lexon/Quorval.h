@@ -30,6 +30,7 @@
 #include "lexon/QuorvalCallbacks.h"
 #include "lexon/QuorvalQuery.h"
 #include "lexon/QuorvalStatistics.h"
+#include "toolbelt/ErrorClasses.h"
 
 #include <cstdint>
 #include <memory>
@@ -41,21 +42,9 @@ class QuorvalInternal;
 
 class Quorval : public QuorvalQueryText {
 public:
-  // Error class and what codes of the engine.
-  static constexpr uint32_t kErrorClass = 0x51756F72;  // "Quor"
-  enum : int32_t {
-    kErrNotOpen = 1,          // no index is open
-    kErrDatabase = 2,         // the database reported a failure (text in the level's name)
-    kErrLocked = 3,           // another process writes this index
-    kErrWrongSecret = 4,      // the index was created with another index secret
-    kErrBadArgument = 5,      // an argument out of range (unknown field, negative size, ...)
-    kErrIO = 6,               // a file operation failed (err = errno)
-    kErrVersion = 8,          // the index is of a version this engine cannot open
-    kErrSearch = 14,          // a search failed (query side)
-    kErrDiskFull = 16,        // no space left on the device; the index stays readable
-    kErrNoStoredFields = 22,  // the document has no stored fields
-    kErrArchive = 30,         // an archive is running already, or cannot be written
-  };
+  // Error class and what codes of the engine (the table of error classes holds them).
+  static constexpr uint32_t kErrorClass = EngineIndexErrors::kClass;
+  using enum EngineIndexErrors::What;
 
   // Text fields in their order (AddDocument, stored fields, field weights of a query).
   enum Field : int32_t {

@@ -1,10 +1,13 @@
 // XMLNode: owns one Mini-XML subtree (a parentless deep copy, or a tree handed over with
-// Adopt) and frees it when it goes. Copying copies the tree; moving moves it.
+// Adopt) and frees it when it goes. Copying copies the tree; moving moves it. The copyable
+// face of XMLTree, which holds the tree.
 //
 // A value type owned by one thread at a time.
 #pragma once
 
 #include <mxml.h>
+
+#include "quorvalopen/XMLTree.h"
 
 class XMLNode {
 public:
@@ -20,7 +23,7 @@ public:
   // Takes ownership of a parentless tree (no copy).
   static XMLNode Adopt(mxml_node_t* tree);
 
-  mxml_node_t* Get() const { return mNode; }
+  mxml_node_t* Get() const { return mNode.get(); }
   explicit operator bool() const { return mNode != nullptr; }
   // Gives the tree to the caller (who then frees it) and holds nothing.
   mxml_node_t* Release();
@@ -28,5 +31,5 @@ public:
   void Reset(mxml_node_t* source = nullptr);
 
 private:
-  mxml_node_t* mNode = nullptr;
+  XMLTree mNode;
 };

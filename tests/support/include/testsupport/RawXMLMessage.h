@@ -14,7 +14,7 @@ namespace testsupport {
 template <class Connection>
 void ReadRawXMLMessage(Connection& connection, int timeoutSeconds, std::string& header,
                        std::string& body) {
-  connection.ReadLine(header, timeoutSeconds, 256);
+  connection.ReadLine(header, timeoutSeconds, Connection::kMaxLine);
   std::istringstream fields(header);
   std::string magic;
   int method = -1;
