@@ -9,10 +9,12 @@
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QProgressBar>
+#include <QAbstractItemView>
 #include <QTableView>
 
 #include "search/MatchesModel.h"
 #include "search/SearchEngineCalls.h"
+#include "search/SearchTabLayout.h"
 #include "search/SearchSourceList.h"
 #include "search/SearchTermWriter.h"
 #include "searchcenter/QVSearchCenterEngine.h"
@@ -219,8 +221,8 @@ void SearchTab::searchNotificationCallback() {
   if (QVGetSearchWithResults(sSearchCenterRef) == mSearch) {
     displayNumberOfResults();
     if (mLastCounts.finished) searchFinished();
-    mResultTable->clearSelection();
-    mResultTable->scrollToTop();
+    currentResultTable()->clearSelection();
+    currentResultTable()->scrollToTop();
     mMatches->reset(mLastCounts.listed);
   }
   int32_t first = 0, last = -1;
@@ -275,3 +277,5 @@ void SearchTab::displayNumberOfResults() {
   if (c.finished) qCInfo(lcSearch, "count line: %s", qPrintable(line));
   emit countLineChanged(line);
 }
+
+QAbstractItemView* SearchTab::currentResultTable() const { return mLayoutManager->currentResultTable(); }

@@ -16,6 +16,7 @@
 #include "search/SearchEngineCalls.h"
 #include "search/SearchSourceList.h"
 #include "search/SearchTabControllerNotifier.h"
+#include "search/SearchTabLayout.h"
 #include "search/SearchTermWriter.h"
 #include "searchcenter/QVSearchCenterEngine.h"
 #include "shell/SearchCenterController.h"
@@ -48,33 +49,16 @@ SearchTab::SearchTab(QWidget* parent) : QWidget(parent) {
 
   mSourceList = new SearchSourceList(this);
   mMatches = new MatchesModel(this);
-  mResultTable = new QTableView(this);
-  mResultTable->setObjectName("resultTable");
-  mResultTable->setModel(mMatches);
-  mResultTable->setSelectionBehavior(QAbstractItemView::SelectRows);
-  mResultTable->verticalHeader()->hide();
-  mResultTable->verticalHeader()->setDefaultSectionSize(20);
-  mResultTable->setShowGrid(false);
-  mResultTable->setAlternatingRowColors(true);
-  mResultTable->horizontalHeader()->setSectionResizeMode(MatchesModel::PathColumn, QHeaderView::Stretch);
-  mResultTable->setColumnWidth(MatchesModel::TitleColumn, 180);
-  mResultTable->setColumnWidth(MatchesModel::DateColumn, 130);
-  mResultTable->setColumnWidth(MatchesModel::SizeColumn, 80);
+  mIndexStatus = new IndexStatus(this);
 
-  auto* top = new QHBoxLayout;
+  auto* searchView = new QWidget(this);
+  searchView->setObjectName("searchView");
+  auto* top = new QHBoxLayout(searchView);
+  top->setContentsMargins(6, 4, 6, 0);
   top->addWidget(mQueryField, 1);
   top->addWidget(mProgress);
-  auto* splitter = new QSplitter(Qt::Horizontal, this);
-  splitter->addWidget(mSourceList);
-  splitter->addWidget(mResultTable);
-  splitter->setStretchFactor(1, 1);
-  splitter->setSizes({180, 620});
-  auto* layout = new QVBoxLayout(this);
-  layout->addLayout(top);
-  layout->addWidget(splitter, 1);
-  layout->addWidget(mResultCountField);
-  mIndexStatus = new IndexStatus(this);
-  layout->addWidget(mIndexStatus);
+  mLayoutManager = new SearchTabLayout(this, searchView, mSourceList, mIndexStatus, mMatches, mResultCountField);
+  mResultTable = mLayoutManager->multiColumnResultTable();
 
   mProgressTimer.setSingleShot(true);
   mProgressTimer.setInterval(kProgressPollMs);

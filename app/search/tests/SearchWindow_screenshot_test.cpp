@@ -12,6 +12,7 @@
 #include "search/IndexStatus.h"
 #include "search/MatchesModel.h"
 #include "search/SearchTab.h"
+#include "search/SearchTabLayout.h"
 #include "search/SearchWindow.h"
 
 class SearchWindowScreenshotTest : public QObject {
@@ -62,6 +63,31 @@ void SearchWindowScreenshotTest::indexingThenResults() {
   QTest::qWait(300);
   qInfo("screenshot: %s", qPrintable(qtestsupport::SaveScreenShot("search-window-results-x11")));
   qInfo("screenshot: %s", qPrintable(qtestsupport::SaveScreenshot(&window, "search-window-results-window")));
+
+  // The rows in each layout and result view.
+  window.resize(1280, 800);
+  struct Shot {
+    void (SearchTabLayout::*action)();
+    const char* name;
+    int layout, mode;
+  };
+  const Shot shots[] = {
+      {&SearchTabLayout::toggleLayoutTall, "search-window-tall-multicolumn", 1, 0},
+      {&SearchTabLayout::toggleLayoutWide, "search-window-wide-compact", 0, 1},
+      {&SearchTabLayout::multiColumnTable, "search-window-wide-multicolumn", 0, 0},
+      {&SearchTabLayout::toggleLayoutTall, "search-window-tall-multicolumn-again", 1, 0},
+      {&SearchTabLayout::compactTable, "search-window-tall-compact", 1, 1},
+  };
+  for (const Shot& shot : shots) {
+    (tab->layoutManager()->*shot.action)();
+    QCOMPARE(tab->layoutManager()->layout(), shot.layout);
+    QCOMPARE(tab->layoutManager()->resultTableMode(), shot.mode);
+    QTest::qWait(300);
+    qInfo("screenshot: %s", qPrintable(qtestsupport::SaveScreenshot(&window, shot.name)));
+  }
+  tab->layoutManager()->setResultTableMode(SearchTabLayout::kThumbnailsTable);
+  QTest::qWait(300);
+  qInfo("screenshot: %s", qPrintable(qtestsupport::SaveScreenshot(&window, "search-window-tall-thumbnails")));
   // The window outlives the engine's handle: its tab must not reach the released engine.
   shell.applicationWillTerminate();
 }

@@ -23,6 +23,8 @@ class QTableView;
 class IndexStatus;
 class MatchesModel;
 class SearchSourceList;
+class SearchTabLayout;
+class QAbstractItemView;
 
 class SearchTab : public QWidget, public SearchTabController {
   Q_OBJECT
@@ -59,7 +61,9 @@ public:
   QLineEdit* queryField() const { return mQueryField; }
   SearchSourceList* sourceList() const { return mSourceList; }
   QLabel* resultCountField() const { return mResultCountField; }
-  QTableView* resultTable() const { return mResultTable; }
+  QTableView* resultTable() const { return mResultTable; }  // the multi-column table
+  QAbstractItemView* currentResultTable() const;
+  SearchTabLayout* layoutManager() const { return mLayoutManager; }
   MatchesModel* matches() const { return mMatches; }
   IndexStatus* indexStatus() const { return mIndexStatus; }
   QString tabName() const { return mCurrentTabName; }
@@ -87,6 +91,7 @@ private:
   QLabel* mResultCountField = nullptr;
   QProgressBar* mProgress = nullptr;
   QTableView* mResultTable = nullptr;
+  SearchTabLayout* mLayoutManager = nullptr;
   MatchesModel* mMatches = nullptr;
   IndexStatus* mIndexStatus = nullptr;
   QTimer mProgressTimer;
