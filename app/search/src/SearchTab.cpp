@@ -21,6 +21,7 @@
 #include "searchcenter/QVSearchCenterEngine.h"
 #include "shell/SearchCenterController.h"
 #include "toolkit/ModernRunAlertPanel.h"
+#include "toolkit/ProgressIndicatorToolTip.h"
 #include "toolkit/UserDefaults.h"
 
 namespace {
@@ -34,9 +35,8 @@ SearchTab::SearchTab(QWidget* parent) : QWidget(parent) {
   mQueryField->setObjectName("queryField");
   mQueryField->setClearButtonEnabled(true);
   mQueryField->setPlaceholderText(Tr("Search"));
-  connect(mQueryField, &QLineEdit::returnPressed, this, &SearchTab::performSearch);
 
-  mProgress = new QProgressBar(this);
+  mProgress = new ProgressIndicatorToolTip(this);
   mProgress->setObjectName("searchProgress");
   mProgress->setMaximumWidth(120);
   mProgress->setTextVisible(false);
@@ -57,6 +57,7 @@ SearchTab::SearchTab(QWidget* parent) : QWidget(parent) {
   top->setContentsMargins(6, 4, 6, 0);
   top->addWidget(mQueryField, 1);
   top->addWidget(mProgress);
+  setupSearchRun(top);
   mLayoutManager = new SearchTabLayout(this, searchView, mSourceList, mIndexStatus, mMatches, mResultCountField);
   mResultTable = mLayoutManager->multiColumnResultTable();
 

@@ -4,7 +4,9 @@
 // signals come back through SearchTabControllerNotifier. Main thread only.
 #pragma once
 
+#include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 #include <vector>
@@ -16,7 +18,12 @@
 #include "searchcenter/QVTypes.h"
 #include "shell/ShellWindows.h"
 
+class ContentReceiver;
+class QCompleter;
+class QHBoxLayout;
 class QLabel;
+class QToolButton;
+class SuggestPopover;
 class QLineEdit;
 class QProgressBar;
 class QTableView;
@@ -40,6 +47,34 @@ public:
   // Runs the tab's query (the simple query field, or the criteria when there are some) over
   // the checked sources.
   void performSearch();
+  // The same from a control: with Ctrl held the query runs in a new, unselected tab.
+  void performSearchFromUser();
+  // Typing while search-as-you-type is on: runs now, or once the running search is done.
+  void liveSearch();
+  // The search button shows unless search-as-you-type ("SearchAsYouType") is on.
+  void showSearchButton(bool show);
+  bool searchButtonVisible() const { return mSearchButtonVisible; }
+  void searchAsYouTypeChanged();
+  // Offers to replace typographic quotes of a query field by straight ones.
+  void fixCurlyQuotesIn(QLineEdit* field);
+  // The field choice of the simple query (stored in "searchOnFields").
+  void setSearchOnFields(uint32_t mask);
+  void changeSearchOnFields(uint32_t mask);
+  QToolButton* fieldChoiceButton() const { return mFieldChoiceButton; }
+  // Checks over the checked sources for the criterion rows.
+  void verifySelectedIndexMinimumVersionForCreationDate(bool creationDate);
+  bool chexkIfOneSelectedSourceHasMoreThanIndexedFiles(long files) const;
+  // Content receivers, sent every document content in registration order.
+  void registerContentReceiver(ContentReceiver* receiver);
+  void unregisterContentReceiver(ContentReceiver* receiver);
+  // Word completion of a query field from the index's words.
+  void startAutoComplete(QLineEdit* field);
+  const QStringList& autocompleteSuggestions() const { return mAutocompleteSuggestions; }
+  uint32_t autocompleteCommandTag() const { return mAutocompleteCommandTag; }
+  // The typo proposal: its popover (null until the first) and applying it.
+  SuggestPopover* suggestPopover() const { return mSuggestPopover; }
+  void suggestFix();
+  const QStringList& filterSpotlightAttributes() const { return mFilterSpotlightAttributes; }
   // The criteria of the tab (empty: the simple query field) and "any" rather than "all".
   void setCriteria(std::vector<CriterionRecord> criteria, bool any);
   // The highlight string of the current query and its parsed words.
@@ -48,8 +83,10 @@ public:
   const std::vector<QuorvalSearchWord>& searchWordList() const { return mSearchWordList; }
   // The alert of a filter's regular expression that failed to compile.
   void delayedError(const QString& title, const QString& details, const QString& button);
-  // Rebuilds `search` from the tab; answers whether at least one source was added.
-  bool setupSearch(QVSearchRef search, bool usingSearchString);
+  // Rebuilds `search` from the tab; answers whether at least one source was added. With
+  // `attributes`, the keys of Spotlight attributes the criteria filter on are collected.
+  bool setupSearch(QVSearchRef search, bool usingSearchString, bool updateTabName = true,
+                   QStringList* attributes = nullptr);
   // One engine signal for this tab's search / its source registration (main thread).
   void searchNotificationCallback();
   void sourceNotificationCallback();
@@ -79,11 +116,17 @@ signals:
   void countLineChanged(const QString& text);
 
 private:
+  // The query row's search button, field choice and completion (made at wake).
+  void setupSearchRun(QHBoxLayout* searchRow);
+  void performSearchInNewTab();
+  void collectQuerySuggestion();
+  void collectMatchContent();
+  void collectWordSuggestions();
   void displayNumberOfResults();
   void searchProgress();
   void searchFinished();
   uint32_t adjustSearchFieldMask(uint32_t mask) const;
-  void addCriteria(QVSearchRef search);
+  void addCriteria(QVSearchRef search, QStringList* attributes);
 
   QVSearchRef mSearch = nullptr;
   QLineEdit* mQueryField = nullptr;
@@ -110,4 +153,20 @@ private:
   bool mSearchDone = false;
   bool mShowsLaunching = false;
   bool mPendingSearch = false;
+  // Search running
+  QToolButton* mSearchButton = nullptr;
+  QToolButton* mFieldChoiceButton = nullptr;
+  bool mSearchButtonVisible = true;
+  bool mLiveSearchWaiting = false;
+  QStringList mFilterSpotlightAttributes;
+  std::vector<ContentReceiver*> mContentReceivers;
+  uint32_t mCurrentQuerySuggestionTag = 0;
+  SuggestPopover* mSuggestPopover = nullptr;
+  QString mSuggestPopoverBadWord, mSuggestPopoverBetterWord;
+  uint32_t mAutocompleteCommandTag = 0;
+  bool mAutocompletePendingButOutdated = false;
+  bool mAutocompletePendingButCancelled = false;
+  QStringList mAutocompleteSuggestions;
+  QPointer<QLineEdit> mAutocompleteTextView;
+  QCompleter* mCompleter = nullptr;
 };
