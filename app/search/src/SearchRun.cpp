@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QShortcut>
@@ -41,6 +42,28 @@ Q_LOGGING_CATEGORY(lcSearch, "quorval.search")
 
 namespace {
 QString Tr(const char* english) { return QCoreApplication::translate("SearchPanelController", english); }
+
+// Ctrl+Return in a query field: the query runs in a new tab (the field's own Return runs it
+// here).
+class NewTabReturnFilter : public QObject {
+public:
+  NewTabReturnFilter(QObject* parent, std::function<void()> newTab) : QObject(parent), mNewTab(std::move(newTab)) {}
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress) {
+      auto* key = static_cast<QKeyEvent*>(event);
+      if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && (key->modifiers() & Qt::ControlModifier)) {
+        mNewTab();
+        return true;
+      }
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+private:
+  std::function<void()> mNewTab;
+};
 }  // namespace
 
 uint32_t SearchTab::adjustSearchFieldMask(uint32_t mask) const {
@@ -61,6 +84,11 @@ void SearchTab::performSearchFromUser() {
     performSearch();
     return;
   }
+  performSearchInNewTabFromUser();
+}
+
+void SearchTab::performSearchInNewTabFromUser() {
+  if (!mSearch) return;
   if (mCriteria.empty() && mQueryField->text().isEmpty()) return;
   if (mCriteria.empty()) fixCurlyQuotesIn(mQueryField);
   if (mAutocompleteCommandTag != 0 && mSearchButtonVisible) mAutocompletePendingButCancelled = true;
@@ -521,6 +549,7 @@ void SearchTab::setupSearchRun(QHBoxLayout* searchRow) {
   searchRow->addWidget(mSearchButton);
 
   connect(mQueryField, &QLineEdit::returnPressed, this, &SearchTab::performSearchFromUser);
+  mQueryField->installEventFilter(new NewTabReturnFilter(mQueryField, [this] { performSearchInNewTabFromUser(); }));
   connect(mQueryField, &QLineEdit::textEdited, this, [this] {
     if (mAutocompleteCommandTag != 0) mAutocompletePendingButOutdated = true;
     if (!mSearchButtonVisible) liveSearch();

@@ -18,8 +18,9 @@ bool WaitFor(F done, int ms) {
   return done();
 }
 
-// Returns the local index's collection, or null when the launch failed.
-inline QVCollectionRef LaunchIndexingFolder(SearchCenterController& shell, const QString& folder) {
+// Launches the local indexer without adding a location; returns its collection (settings
+// read), or null when the launch failed.
+inline QVCollectionRef LaunchLocalIndexer(SearchCenterController& shell) {
   SearchCenterController::setHelperProgramFolder(QUORVAL_BIN_DIR);
   StarterSettingsFile starter;
   starter.Load(StarterSettingsFile::DefaultPath());
@@ -35,9 +36,20 @@ inline QVCollectionRef LaunchIndexingFolder(SearchCenterController& shell, const
   if (!WaitFor([&] { return (collection = QVGetUniqueCollection(sSearchCenterRef)) != nullptr; }, 20000))
     return nullptr;
   if (!QVGetCollectionSettingsWithTimeout(collection, 20)) return nullptr;
+  return collection;
+}
+
+// Adds the folder as a location of the index (indexing starts at once).
+inline void AddIndexedLocation(QVCollectionRef collection, const QString& folder) {
   const int32_t count = QVCollectionSettingsAddIndexedLocation(collection);
   QVCollectionSettingsIndexedLocationSetInfo(collection, count - 1, true, folder.toUtf8().constData(), -1, 2, false);
   QVSetCollectionSettings(collection);
+}
+
+// Returns the local index's collection, or null when the launch failed.
+inline QVCollectionRef LaunchIndexingFolder(SearchCenterController& shell, const QString& folder) {
+  QVCollectionRef collection = LaunchLocalIndexer(shell);
+  if (collection) AddIndexedLocation(collection, folder);
   return collection;
 }
 

@@ -49,6 +49,7 @@ public:
   void performSearch();
   // The same from a control: with Ctrl held the query runs in a new, unselected tab.
   void performSearchFromUser();
+  void performSearchInNewTabFromUser();
   // Typing while search-as-you-type is on: runs now, or once the running search is done.
   void liveSearch();
   // The search button shows unless search-as-you-type ("SearchAsYouType") is on.
