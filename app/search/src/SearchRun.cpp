@@ -22,6 +22,7 @@
 #include <QTableView>
 
 #include "search/ContentReceiver.h"
+#include "search/ExcerptLengthEstimate.h"
 #include "search/MatchesModel.h"
 #include "search/SearchEngineCalls.h"
 #include "search/SearchTabAppearance.h"
@@ -292,7 +293,7 @@ void SearchTab::searchProgress() {
   auto* progress = static_cast<ProgressIndicatorToolTip*>(mProgress);
   uint32_t phase = 0;
   float fraction = -1;
-  QVGetSearchProgress(mSearch, &phase, &fraction);
+  SearchEngineCalls::shared().getSearchProgress(mSearch, &phase, &fraction);
   if (phase == 0 || fraction < 0) {
     progress->setStoredToolTip(QString());
     progress->setToolTip(QString());
@@ -483,6 +484,13 @@ void SearchTab::displayNumberOfResults() {
   c.statusIndexName = QString::fromUtf8(indexName ? indexName : "");
   const bool newStatus = c.status != mLastCounts.status || !mLastCounts.finished;
   mLastCounts = c;
+  mResultsAreRanked = c.ranked;
+  mExcerptsCanBeRequested = c.excerpts;
+  mSpotlightAttributesCanBeRequested = c.spotlightAttributes;
+  // The rows drawn here show no excerpt yet: no space, no words (the estimate is 0).
+  mEstimatedExcerptsLengthInWords = ExcerptLengthEstimate::wordsThatFit(
+      &mLayoutManager->fonts().excerptFont, 0.0,
+      UserDefaults::standardUserDefaults().doubleForKey("ExcerptsAverageWordLength"));
 
   switch (c.status) {
     case SearchCountText::kIncorrectSearchString:

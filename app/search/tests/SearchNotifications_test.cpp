@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -16,6 +17,7 @@
 #include "qtestsupport/QtTestEnvironment.h"
 #include "search/ContentReceiver.h"
 #include "search/MatchesModel.h"
+#include "search/SearchEngineCalls.h"
 #include "search/SearchSourceList.h"
 #include "search/SearchTab.h"
 #include "search/SearchWindow.h"
@@ -73,6 +75,7 @@ private slots:
   void ctrlReturnRunsTheQueryInANewTab();
   void curlyQuotesAreOfferedToBeStraightened();
   void spotlightKeysOfTheCriteriaAreCollected();
+  void progressPollsShowThePhase();
 
 private:
   SearchTab* readyTab(SearchWindow& window);
@@ -286,6 +289,44 @@ void SearchNotificationsTest::spotlightKeysOfTheCriteriaAreCollected() {
 
   QVERIFY(tab->chexkIfOneSelectedSourceHasMoreThanIndexedFiles(-1));
   QVERIFY(!tab->chexkIfOneSelectedSourceHasMoreThanIndexedFiles(1000000));
+}
+
+void SearchNotificationsTest::progressPollsShowThePhase() {
+  ensureIndexed();
+  SearchWindow window;
+  SearchTab* tab = readyTab(window);
+  QVERIFY(tab);
+  // The engine is asked everything but to start, and reports the phase the test sets.
+  struct ScriptedProgress : SearchEngineCalls {
+    uint32_t phase = 4;
+    float fraction = 0.25f;
+    int polls = 0;
+    ScriptedProgress() { SearchEngineCalls::setShared(this); }
+    ~ScriptedProgress() override { SearchEngineCalls::setShared(nullptr); }
+    void performSearch(QVSearchRef, bool, uint32_t, double) override {}
+    bool getSearchProgress(QVSearchRef, uint32_t* p, float* f) override {
+      ++polls;
+      *p = phase;
+      *f = fraction;
+      return true;
+    }
+  } scripted;
+  auto* progress = tab->findChild<QProgressBar*>("searchProgress");
+  QVERIFY(progress);
+  Search(tab, "harbour");
+  QVERIFY(tab->searchInProgress());
+  QVERIFY(progress->isVisible());
+  QCOMPARE(progress->maximum(), 0);  // indeterminate until the first poll
+  QTRY_COMPARE_WITH_TIMEOUT(scripted.polls, 1, 2000);
+  QCOMPARE(double(progress->value()) * 100.0 / progress->maximum(), 25.0);  // determinate, 25 %
+  QCOMPARE(progress->toolTip(), QString("Abort filtering"));
+  scripted.phase = 0;
+  QTRY_COMPARE_WITH_TIMEOUT(scripted.polls, 2, 2000);  // every half second
+  QCOMPARE(progress->maximum(), 0);
+  QCOMPARE(progress->toolTip(), QString());
+  scripted.phase = 2;
+  QTRY_COMPARE_WITH_TIMEOUT(scripted.polls, 3, 2000);
+  QCOMPARE(progress->toolTip(), QString("Abort regular expression searching"));
 }
 
 QUORVAL_QTEST_MAIN(SearchNotificationsTest)

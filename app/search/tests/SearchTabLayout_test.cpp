@@ -14,6 +14,7 @@
 #include <QTreeWidget>
 
 #include "qtestsupport/QtTestEnvironment.h"
+#include "search/ExcerptLengthEstimate.h"
 #include "search/IndexStatus.h"
 #include "search/MatchesModel.h"
 #include "search/SearchTabAppearance.h"
@@ -55,6 +56,7 @@ private slots:
   void aContainerWithoutHeightReceivesNothing();
   void theIndexStatusPanelSlides();
   void contentTypeIconsAreCached();
+  void excerptLengthEstimates();
 };
 
 void SearchTabLayoutTest::cleanup() {
@@ -267,6 +269,20 @@ void SearchTabLayoutTest::contentTypeIconsAreCached() {
   QCOMPARE(SearchTabAppearance::iconForUTI("text/plain").cacheKey(), text.cacheKey());
   // A type nobody declared, with a fallback: the fallback's icon.
   QCOMPARE(SearchTabAppearance::iconForUTI("x-nobody/declared", "text/plain").cacheKey(), text.cacheKey());
+}
+
+void SearchTabLayoutTest::excerptLengthEstimates() {
+  const QFont font = SearchTabAppearance::fontsFor(0, 0, false).excerptFont;
+  QCOMPARE(ExcerptLengthEstimate::wordsThatFit(nullptr, 300, 0), 0);
+  QCOMPARE(ExcerptLengthEstimate::wordsThatFit(&font, 0, 0), 0);
+  const double upper = ExcerptLengthEstimate::averageCharacterWidth("ABCDEFGHIJKLMNOPQRSTUVWXYZ", font);
+  const double lower = ExcerptLengthEstimate::averageCharacterWidth("abcdefghijklmnopqrstuvwxyz", font);
+  const double space = ExcerptLengthEstimate::averageCharacterWidth(" ", font);
+  const double punctuation = ExcerptLengthEstimate::averageCharacterWidth(",;:.-()\"'", font);
+  const double word = (upper * 0.05 + lower * 0.95) * 4.25 + space + punctuation * 0.2;
+  QCOMPARE(ExcerptLengthEstimate::wordsThatFit(&font, 600, 0), int64_t(600 / word + 0.5));
+  // Longer words: fewer of them.
+  QVERIFY(ExcerptLengthEstimate::wordsThatFit(&font, 600, 8) < ExcerptLengthEstimate::wordsThatFit(&font, 600, 0));
 }
 
 QUORVAL_QTEST_MAIN(SearchTabLayoutTest)

@@ -107,6 +107,10 @@ public:
   QString tabName() const { return mCurrentTabName; }
   bool searchInProgress() const { return mSearchInProgress; }
   const SearchCounts& lastCounts() const { return mLastCounts; }
+  bool resultsAreRanked() const { return mResultsAreRanked; }
+  bool excerptsCanBeRequested() const { return mExcerptsCanBeRequested; }
+  bool spotlightAttributesCanBeRequested() const { return mSpotlightAttributesCanBeRequested; }
+  int64_t estimatedExcerptsLengthInWords() const { return mEstimatedExcerptsLengthInWords; }
   uint32_t searchOnFields() const { return mSearchOnFields; }
   // The maximal number of matches a run lists.
   uint32_t maxResults() const { return mMaxResults; }
@@ -170,4 +174,8 @@ private:
   QStringList mAutocompleteSuggestions;
   QPointer<QLineEdit> mAutocompleteTextView;
   QCompleter* mCompleter = nullptr;
+  bool mResultsAreRanked = true;
+  bool mExcerptsCanBeRequested = true;
+  bool mSpotlightAttributesCanBeRequested = false;
+  int64_t mEstimatedExcerptsLengthInWords = 0;
 };
