@@ -1,6 +1,10 @@
 #include "search/SearchTabLayout.h"
 
 #include <QApplication>
+#include <QButtonGroup>
+#include <QCoreApplication>
+#include <QStyle>
+#include <QToolButton>
 #include <QEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -135,6 +139,31 @@ SearchTabLayout::SearchTabLayout(QWidget* tab, QWidget* searchView, QTreeView* s
   countRow->setContentsMargins(6, 0, 6, 2);
   countRow->addWidget(mResultCountField, 1);
   countRow->addWidget(mThumbnailSlider);
+  // The result-view control (its tags are the modes) and the layout toggle.
+  mResultViewControl = new QButtonGroup(this);
+  const std::pair<QStyle::StandardPixmap, const char*> views[] = {
+      {QStyle::SP_FileDialogDetailedView, QT_TRANSLATE_NOOP("SearchPanelController", "Multi-column table")},
+      {QStyle::SP_FileDialogListView, QT_TRANSLATE_NOOP("SearchPanelController", "Compact table")},
+      {QStyle::SP_FileDialogContentsView, QT_TRANSLATE_NOOP("SearchPanelController", "Thumbnails")},
+  };
+  for (int tag = 0; tag < 3; ++tag) {
+    auto* button = new QToolButton;
+    button->setObjectName(QString("resultViewButton%1").arg(tag));
+    button->setIcon(QApplication::style()->standardIcon(views[tag].first));
+    button->setToolTip(QCoreApplication::translate("SearchPanelController", views[tag].second));
+    button->setCheckable(true);
+    button->setAutoRaise(true);
+    mResultViewControl->addButton(button, tag);
+    countRow->addWidget(button);
+  }
+  connect(mResultViewControl, &QButtonGroup::idClicked, this, &SearchTabLayout::setResultTableMode);
+  mLayoutButton = new QToolButton;
+  mLayoutButton->setObjectName("layoutButton");
+  mLayoutButton->setAutoRaise(true);
+  mLayoutButton->setIcon(QApplication::style()->standardIcon(QStyle::SP_TitleBarNormalButton));
+  mLayoutButton->setToolTip(QCoreApplication::translate("SearchPanelController", "Switch between the wide and tall layouts"));
+  connect(mLayoutButton, &QToolButton::clicked, this, &SearchTabLayout::toggleLayout);
+  countRow->addWidget(mLayoutButton);
   resultLayout->addLayout(countRow);
 
   mPreviewPane = Container("previewPane");
@@ -307,6 +336,8 @@ void SearchTabLayout::installCompositeTable() {
   }
   if (!view) view = mMultiColumnResultTable;
   mThumbnailSlider->setVisible(view == mThumbnailsResultTable);
+  const int shown = view == mThumbnailsResultTable ? kThumbnailsTable : view == mCompositeResultTable ? kCompositeTable : kMultiColumnTable;
+  if (QAbstractButton* button = mResultViewControl->button(shown)) button->setChecked(true);
   if (view == mCurrentResultTable) return;
   QAbstractItemView* old = mCurrentResultTable;
   QList<int> selectedRows;

@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include "qtestsupport/QtTestEnvironment.h"
@@ -199,6 +200,19 @@ void SearchTabLayoutTest::layoutSwitchesChooseTheResultView() {
   QVERIFY(layout->thumbnailsResultTable()->isVisible());
   QCOMPARE(UserDefaults::standardUserDefaults().integerForKey("browserLayoutMode"), 0);
   QCOMPARE(UserDefaults::standardUserDefaults().integerForKey("resultTableMode"), 2);
+
+  // The tab's own controls do the same.
+  auto* compact = panes.tab.findChild<QToolButton*>("resultViewButton1");
+  QVERIFY(compact);
+  QVERIFY(panes.tab.findChild<QToolButton*>("resultViewButton2")->isChecked());
+  compact->click();
+  QCOMPARE(layout->resultTableMode(), int(SearchTabLayout::kCompositeTable));
+  QVERIFY(compact->isChecked());
+  panes.tab.findChild<QToolButton*>("layoutButton")->click();
+  QCOMPARE(layout->layout(), int(SearchTabLayout::kVerticalLayout));
+  QCOMPARE(layout->resultTableMode(), int(SearchTabLayout::kMultiColumnTable));
+  QVERIFY(panes.tab.findChild<QToolButton*>("resultViewButton0")->isChecked());
+  layout->toggleLayoutWide();
 
   // The preview pane lives in the layout's preview container.
   QVERIFY(layout->previewPane()->isVisible());

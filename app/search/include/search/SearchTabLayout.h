@@ -19,6 +19,8 @@ class BetterSplitView;
 class IndexStatus;
 class MatchesModel;
 class QAbstractItemView;
+class QButtonGroup;
+class QToolButton;
 class QLabel;
 class QListView;
 class QSlider;
@@ -121,6 +123,8 @@ private:
   MatchesRowDelegate* mCompositeDelegate = nullptr;
   MatchesRowDelegate* mThumbnailDelegate = nullptr;
   QSlider* mThumbnailSlider = nullptr;
+  QButtonGroup* mResultViewControl = nullptr;
+  QToolButton* mLayoutButton = nullptr;
   QWidget* mPreviewPane = nullptr;
   QWidget* mSourcesCatSplitViewHolder = nullptr;
   BetterSplitView* mSourcesCatSplitView = nullptr;
