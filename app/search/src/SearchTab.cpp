@@ -53,6 +53,7 @@ SearchTab::SearchTab(QWidget* parent) : QWidget(parent) {
 
   auto* searchView = new QWidget(this);
   searchView->setObjectName("searchView");
+  searchView->setFocusProxy(mQueryField);
   auto* top = new QHBoxLayout(searchView);
   top->setContentsMargins(6, 4, 6, 0);
   top->addWidget(mQueryField, 1);

@@ -22,6 +22,7 @@
 #include "search/IndexStatus.h"
 #include "search/MatchesModel.h"
 #include "search/MatchesRowDelegate.h"
+#include "shell/SearchCenterController.h"
 #include "toolkit/BetterSplitView.h"
 #include "toolkit/UserDefaults.h"
 
@@ -90,7 +91,6 @@ SearchTabLayout::SearchTabLayout(QWidget* tab, QWidget* searchView, QTreeView* s
   mCompositeDelegate = new MatchesRowDelegate(MatchesRowDelegate::kCompositeRow, this);
   mCompositeResultTable = new QListView;
   mCompositeResultTable->setObjectName("compositeResultTable");
-  mCompositeResultTable->setModel(mMatches);
   mCompositeResultTable->setItemDelegate(mCompositeDelegate);
   mCompositeResultTable->setUniformItemSizes(true);
   mCompositeResultTable->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -99,7 +99,6 @@ SearchTabLayout::SearchTabLayout(QWidget* tab, QWidget* searchView, QTreeView* s
   mThumbnailDelegate = new MatchesRowDelegate(MatchesRowDelegate::kThumbnail, this);
   mThumbnailsResultTable = new QListView;
   mThumbnailsResultTable->setObjectName("thumbnailsResultTable");
-  mThumbnailsResultTable->setModel(mMatches);
   mThumbnailsResultTable->setItemDelegate(mThumbnailDelegate);
   mThumbnailsResultTable->setViewMode(QListView::IconMode);
   mThumbnailsResultTable->setResizeMode(QListView::Adjust);
@@ -323,7 +322,21 @@ void SearchTabLayout::resetLayout() {
   }
   mResetPreviewSizeOnExpand = previewCollapsed;
   main->update();
+  fixFirstResponder();
   emit layoutChanged();
+}
+
+void SearchTabLayout::focusOnSearchField() { mSearchView->setFocus(Qt::OtherFocusReason); }
+
+void SearchTabLayout::fixFirstResponder() {
+  // Only when nothing inside the window holds the focus (the window itself has it).
+  QWidget* window = mTab->window();
+  if (window && window->isVisible() && (!window->focusWidget() || window->focusWidget() == window)) focusOnSearchField();
+}
+
+void SearchTabLayout::toggleThumbnailsPopover() {
+  if (SearchCenterController* shell = SearchCenterController::sharedInstance())
+    shell->setShowThumbnailPopover(!shell->showThumbnailPopover());
 }
 
 void SearchTabLayout::installCompositeTable() {
@@ -347,6 +360,10 @@ void SearchTabLayout::installCompositeTable() {
       if (!selectedRows.contains(index.row())) selectedRows << index.row();
     firstVisible = VisibleRows(old).first;
   }
+  // Only the table and the view shown follow the model: a hidden list would lay out every
+  // row of each new result list for nothing.
+  if (old && old != mMultiColumnResultTable) old->setModel(nullptr);
+  if (view != mMultiColumnResultTable) view->setModel(mMatches);
   mCurrentResultTable = view;
   mResultStack->setCurrentIndex(view == mThumbnailsResultTable ? kThumbnailsTable
                                 : view == mCompositeResultTable ? kCompositeTable

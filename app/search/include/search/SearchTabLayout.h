@@ -55,6 +55,12 @@ public:
 
   void resetLayout();
   void installCompositeTable();
+  // The keyboard focus to the query (the search view's focus proxy); the second only when
+  // the window itself holds the focus.
+  void focusOnSearchField();
+  void fixFirstResponder();
+  // Flips the application's thumbnail-popover setting.
+  static void toggleThumbnailsPopover();
 
   QAbstractItemView* currentResultTable() const { return mCurrentResultTable; }
   QTableView* multiColumnResultTable() const { return mMultiColumnResultTable; }
