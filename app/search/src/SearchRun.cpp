@@ -121,6 +121,7 @@ void SearchTab::performSearch() {
   if (mAutocompleteCommandTag != 0 && mSearchButtonVisible) mAutocompletePendingButCancelled = true;
   mSearchTabStillVirgin = false;
   mLiveSearchWaiting = false;
+  if (mSuggestPopover) mSuggestPopover->hide();
   SearchEngineCalls& calls = SearchEngineCalls::shared();
   calls.abortSearch(mSearch);
   buildSearchString();
@@ -560,6 +561,7 @@ void SearchTab::setupSearchRun(QHBoxLayout* searchRow) {
   mQueryField->installEventFilter(new NewTabReturnFilter(mQueryField, [this] { performSearchInNewTabFromUser(); }));
   connect(mQueryField, &QLineEdit::textEdited, this, [this] {
     if (mAutocompleteCommandTag != 0) mAutocompletePendingButOutdated = true;
+    if (mSuggestPopover) mSuggestPopover->hide();
     if (!mSearchButtonVisible) liveSearch();
   });
   for (const QKeySequence& keys : {QKeySequence(Qt::Key_F5), QKeySequence(Qt::ALT | Qt::Key_Escape)}) {

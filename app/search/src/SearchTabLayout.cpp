@@ -83,6 +83,7 @@ SearchTabLayout::SearchTabLayout(QWidget* tab, QWidget* searchView, QTreeView* s
   mMultiColumnResultTable->setShowGrid(false);
   mMultiColumnResultTable->setAlternatingRowColors(true);
   mMultiColumnResultTable->setWordWrap(false);
+  mMultiColumnResultTable->setTextElideMode(Qt::ElideMiddle);
   mMultiColumnResultTable->horizontalHeader()->setSectionResizeMode(MatchesModel::PathColumn, QHeaderView::Stretch);
   mMultiColumnResultTable->setColumnWidth(MatchesModel::TitleColumn, 180);
   mMultiColumnResultTable->setColumnWidth(MatchesModel::DateColumn, 130);

@@ -9,7 +9,10 @@ namespace {
 QString Tr(const char* english) { return QCoreApplication::translate("SearchPanelController", english); }
 }  // namespace
 
-SuggestPopover::SuggestPopover(QWidget* parent) : QFrame(parent, Qt::Popup) {
+SuggestPopover::SuggestPopover(QWidget* parent)
+    : QFrame(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus) {
+  // It never takes the keyboard: the user types on in the query while it shows.
+  setAttribute(Qt::WA_ShowWithoutActivating);
   setObjectName("suggestPopover");
   setFrameShape(QFrame::StyledPanel);
   mField = new QLabel(this);

@@ -205,7 +205,10 @@ void SearchNotificationsTest::aTypoIsProposedAFix() {
   QTRY_VERIFY_WITH_TIMEOUT(!tab->searchInProgress(), 20000);
   QTRY_VERIFY_WITH_TIMEOUT(tab->suggestPopover() && tab->suggestPopover()->isVisible(), 20000);
   QCOMPARE(tab->suggestPopover()->field()->text(), QString("Did you mean “harbour” instead of “harbuor”?"));
+  QTest::keyClick(tab->queryField(), Qt::Key_End);  // the query keeps the keyboard
+  QVERIFY(tab->suggestPopover()->isVisible());
   tab->suggestPopover()->fixButton()->click();
+  QVERIFY(!tab->suggestPopover()->isVisible());
   QCOMPARE(tab->queryField()->text(), QString("harbour"));
   QTRY_COMPARE_WITH_TIMEOUT(tab->resultCountField()->text(), QString("3 items found"), 20000);
 }

@@ -1,6 +1,6 @@
 // SuggestPopover: the small transient panel beside the query that proposes a better word
-// for a likely typo ("Did you mean …?"), with a button that applies it. It closes when the
-// user clicks elsewhere. Main thread only.
+// for a likely typo ("Did you mean …?"), with a button that applies it. It never takes the
+// keyboard; the tab closes it when the query changes or runs again. Main thread only.
 #pragma once
 
 #include <QFrame>
