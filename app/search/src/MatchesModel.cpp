@@ -7,6 +7,7 @@
 #include "search/SearchTabAppearance.h"
 #include "searchcenter/QVSearch.h"
 #include "toolkit/FileSizeFormatter.h"
+#include "toolkit/TagsManager.h"
 
 namespace {
 struct RowInfos {
@@ -28,6 +29,21 @@ bool ReadRow(QVSearchRef search, int row, RowInfos* infos) {
                          &infos->date, &infos->size, &itemKind, &source, &documentID, nullptr,
                          nullptr, &infos->tags, &infos->label);
 }
+// Desktop tags carry no colour: a tag without one takes the colour the tag list gives its
+// name.
+QString TagsWithColors(const char* tags) {
+  const QString text = QString::fromUtf8(tags ? tags : "");
+  if (text.isEmpty()) return text;
+  const QString separator = QStringLiteral("‖ↂ‖");
+  QStringList items = text.split(separator);
+  for (QString& item : items) {
+    if (item.contains('\n')) continue;
+    const int color = TagsManager::tagsManager()->colorIndexForTag(item);
+    if (color > 0) item += '\n' + QString::number(color);
+  }
+  return items.join(separator);
+}
+
 QString DateText(int32_t date) {
   return date ? QLocale().toString(QDateTime::fromSecsSinceEpoch(date), QLocale::ShortFormat) : QString();
 }
@@ -70,7 +86,7 @@ QVariant MatchesModel::data(const QModelIndex& index, int role) const {
     case DateTextRole: return DateText(infos.date);
     case SizeTextRole: return FileSizeFormatter::stringForFileSize(infos.size);
     case TagColorsRole:
-      return QVariant::fromValue(SearchTabAppearance::badgeColors(QString::fromUtf8(infos.tags ? infos.tags : ""), infos.label));
+      return QVariant::fromValue(SearchTabAppearance::badgeColors(TagsWithColors(infos.tags), infos.label));
     case ArrivedRole: return true;
   }
   switch (index.column()) {

@@ -28,7 +28,7 @@ QPixmap IconWithBadges(const QModelIndex& index, int side) {
   if (image.isNull()) image = SearchTabAppearance::iconForUTI(type, QStringLiteral("application/octet-stream")).pixmap(side, side);
   const QList<int> colors = index.data(MatchesModel::TagColorsRole).value<QList<int>>();
   if (colors.isEmpty()) return image;
-  const double badge = std::max(6.0, side * 0.4);
+  const double badge = std::clamp(side * 0.4, 6.0, 14.0);
   return SearchTabAppearance::addColorBadges(colors, QSizeF(badge, badge), image, QSize(side, side));
 }
 }  // namespace
