@@ -5,7 +5,10 @@
 #include <QCoreApplication>
 #include <QStyle>
 #include <QToolButton>
+#include <QDateTime>
 #include <QEvent>
+#include <QFontMetrics>
+#include <QLocale>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -455,6 +458,10 @@ void SearchTabLayout::updateFontSize() {
   rows->setMinimumSectionSize(std::min(mFonts.multiColumnRowHeight, 8));
   rows->setSectionResizeMode(QHeaderView::Fixed);
   rows->setDefaultSectionSize(mFonts.multiColumnRowHeight);
+  // The date column as wide as a long date of this locale.
+  const QString longDate = QLocale().toString(QDateTime(QDate(2026, 12, 28), QTime(23, 58, 58)), QLocale::ShortFormat);
+  mMultiColumnResultTable->setColumnWidth(MatchesModel::DateColumn,
+                                          QFontMetrics(mFonts.mainFont).horizontalAdvance(longDate) + 16);
   mCompositeResultTable->setFont(mFonts.mainFont);
   mCompositeDelegate->setFonts(mFonts);
   mThumbnailDelegate->setFonts(mFonts);
