@@ -206,9 +206,11 @@ SearchTabLayout::SearchTabLayout(QWidget* tab, QWidget* searchView, QTreeView* s
 }
 
 SearchTabLayout::~SearchTabLayout() {
-  // The split view of the layout not shown has no parent.
-  for (BetterSplitView* split : {mHorizontalMain, mVerticalMain})
+  // The split view of the layout not shown has no parent: it goes with the tab.
+  for (BetterSplitView* split : {mHorizontalMain.data(), mVerticalMain.data()})
     if (split && !split->parent()) delete split;
+  // So is the status box while the panel is hidden.
+  if (mStatusBox && !mStatusBox->parent()) delete mStatusBox;
 }
 
 void SearchTabLayout::buildSplitViews() {
@@ -243,7 +245,7 @@ void SearchTabLayout::buildSplitViews() {
   mVerticalSecondary->priorityDelegate().setPriority(0, 150, true, 1);
 
   // The priority delegates share the changes of size; the dividers wait for a real size.
-  for (BetterSplitView* split : {mHorizontalMain, mHorizontalSecondary, mVerticalMain, mVerticalSecondary})
+  for (BetterSplitView* split : {mHorizontalMain.data(), mHorizontalSecondary, mVerticalMain.data(), mVerticalSecondary})
     split->installEventFilter(this);
 }
 

@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QTableView>
+#include <QPointer>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -58,6 +59,7 @@ private slots:
   void theIndexStatusPanelSlides();
   void contentTypeIconsAreCached();
   void excerptLengthEstimates();
+  void aTabGoesAwayWithItsPanelHiddenAndBothLayoutsMade();
 };
 
 void SearchTabLayoutTest::cleanup() {
@@ -297,6 +299,21 @@ void SearchTabLayoutTest::excerptLengthEstimates() {
   QCOMPARE(ExcerptLengthEstimate::wordsThatFit(&font, 600, 0), int64_t(600 / word + 0.5));
   // Longer words: fewer of them.
   QVERIFY(ExcerptLengthEstimate::wordsThatFit(&font, 600, 8) < ExcerptLengthEstimate::wordsThatFit(&font, 600, 0));
+}
+
+void SearchTabLayoutTest::aTabGoesAwayWithItsPanelHiddenAndBothLayoutsMade() {
+  QPointer<IndexStatus> status;
+  {
+    TabPanes panes;
+    panes.tab.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panes.tab));
+    panes.layout->toggleLayout();
+    panes.layout->toggleLayout();
+    panes.layout->animationProgressValue(0.0);
+    status = panes.status;
+    panes.layout->toggleLayout();
+  }
+  QVERIFY(status.isNull());  // the hidden panel went with the tab
 }
 
 QUORVAL_QTEST_MAIN(SearchTabLayoutTest)

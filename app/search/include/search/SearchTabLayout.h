@@ -14,8 +14,8 @@
 #include <QTimer>
 
 #include "search/SearchTabAppearance.h"
+#include "toolkit/BetterSplitView.h"
 
-class BetterSplitView;
 class IndexStatus;
 class MatchesModel;
 class QAbstractItemView;
@@ -136,11 +136,11 @@ private:
   BetterSplitView* mSourcesCatSplitView = nullptr;
   QWidget* mCategoriesView = nullptr;
   QWidget* mCategoriesScrollView = nullptr;
-  QWidget* mStatusBox = nullptr;
+  QPointer<QWidget> mStatusBox;  // guarded: the tab may delete it before this object
 
-  BetterSplitView* mHorizontalMain = nullptr;
+  QPointer<BetterSplitView> mHorizontalMain;
   BetterSplitView* mHorizontalSecondary = nullptr;
-  BetterSplitView* mVerticalMain = nullptr;
+  QPointer<BetterSplitView> mVerticalMain;
   BetterSplitView* mVerticalSecondary = nullptr;
   QWidget* mHorizontalLayoutPreviewContainer = nullptr;
   QWidget* mHorizontalLayoutSourcesCategoriesContainer = nullptr;
