@@ -1,12 +1,16 @@
 #include "search/SpotlightAttributesManager.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QFormLayout>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMimeDatabase>
+#include <QPushButton>
+#include <QShortcut>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <optional>
@@ -337,13 +341,21 @@ void SpotlightAttributesManager::manageSpotlightAttributesSheetFromWindow(QWidge
     mTable->verticalHeader()->hide();
     mTable->setSelectionBehavior(QAbstractItemView::SelectRows);
     mTable->horizontalHeader()->setStretchLastSection(true);
+    mTable->setWordWrap(false);
+    mTable->verticalHeader()->setDefaultSectionSize(mTable->fontMetrics().height() + 6);
+    for (const auto& [column, width] : {std::pair{0, 48}, {1, 190}, {2, 190}, {3, 70}}) mTable->setColumnWidth(column, width);
     connect(mTable, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
       if (item->column() != 0) return;
       setKeyActiveInEditedCopy(item->data(Qt::UserRole).toString(), item->checkState() == Qt::Checked);
       if (mTable->selectionModel()->selectedRows().size() == 1) mTable->clearSelection();
     });
     connect(mTable, &QTableWidget::cellDoubleClicked, this, &SpotlightAttributesManager::spotlightAttributesOK);
+    auto* space = new QShortcut(QKeySequence(Qt::Key_Space), mTable, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(space, &QShortcut::activated, this, &SpotlightAttributesManager::toggleSelectedRows);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, mSheet);
+    QPushButton* add = buttons->addButton(TrPanel("Add Attribute…"), QDialogButtonBox::ActionRole);
+    add->setObjectName("spotlightAttributesAdd");
+    connect(add, &QPushButton::clicked, this, &SpotlightAttributesManager::addAttribute);
     connect(buttons, &QDialogButtonBox::accepted, this, &SpotlightAttributesManager::spotlightAttributesOK);
     connect(buttons, &QDialogButtonBox::rejected, this, &SpotlightAttributesManager::spotlightAttributesCancel);
     auto* layout = new QVBoxLayout(mSheet);
@@ -427,6 +439,78 @@ void SpotlightAttributesManager::spotlightAttributesOK() {
   }
   mEditedCopy.clear();
   if (mDone) mDone(chosen);
+}
+
+void SpotlightAttributesManager::toggleSelectedRows() {
+  if (!mTable) return;
+  QModelIndexList rows = mTable->selectionModel()->selectedRows();
+  if (rows.isEmpty()) return;
+  std::sort(rows.begin(), rows.end());
+  const bool activate = mTable->item(rows.front().row(), 0)->checkState() != Qt::Checked;
+  bool changed = false;
+  for (const QModelIndex& row : rows) {
+    const QString key = mTable->item(row.row(), 0)->data(Qt::UserRole).toString();
+    if (mEditedCopy.contains(key) == activate) continue;
+    setKeyActiveInEditedCopy(key, activate);
+    changed = true;
+  }
+  if (changed) reloadTable();
+}
+
+void SpotlightAttributesManager::addAttribute() {
+  if (!mAddSheet) {
+    mAddSheet = new QDialog(mSheet);
+    mAddSheet->setObjectName("spotlightAttributesAddSheet");
+    mAddSheet->setWindowTitle(TrPanel("Add Attribute"));
+    mAddName = new QLineEdit(mAddSheet);
+    mAddName->setObjectName("addAttributeName");
+    mAddKey = new QLineEdit(mAddSheet);
+    mAddKey->setObjectName("addAttributeKey");
+    mAddDescription = new QLineEdit(mAddSheet);
+    mAddDescription->setObjectName("addAttributeDescription");
+    mAddType = new QComboBox(mAddSheet);
+    mAddType->setObjectName("addAttributeType");
+    for (int type : {kStringType, kNumberType, kDateType, kBooleanType}) mAddType->addItem(typeLabel(type), type);
+    auto* form = new QFormLayout;
+    form->addRow(TrPanel("Name:"), mAddName);
+    form->addRow(TrPanel("Key:"), mAddKey);
+    form->addRow(TrPanel("Description:"), mAddDescription);
+    form->addRow(TrPanel("Type:"), mAddType);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Reset, mAddSheet);
+    connect(buttons, &QDialogButtonBox::accepted, this, &SpotlightAttributesManager::addAttributeOK);
+    connect(buttons, &QDialogButtonBox::rejected, this, &SpotlightAttributesManager::addAttributeCancel);
+    connect(buttons->button(QDialogButtonBox::Reset), &QPushButton::clicked, this,
+            &SpotlightAttributesManager::addAttributeReset);
+    auto* layout = new QVBoxLayout(mAddSheet);
+    layout->addLayout(form);
+    layout->addWidget(buttons);
+  }
+  mAddSheet->setWindowModality(Qt::WindowModal);
+  mAddSheet->show();
+}
+
+bool SpotlightAttributesManager::addAttributeOK() {
+  if (!mAddSheet) return false;
+  const QString key = mAddKey->text().trimmed();
+  if (key.isEmpty()) {
+    QApplication::beep();
+    return false;
+  }
+  declareAttribute(key, {mAddName->text(), mAddDescription->text(), mAddType->currentData().toInt()});
+  spotlightAttributesFilter();
+  mAddSheet->done(1000);
+  return true;
+}
+
+void SpotlightAttributesManager::addAttributeCancel() {
+  if (mAddSheet) mAddSheet->done(1001);
+}
+
+void SpotlightAttributesManager::addAttributeReset() {
+  for (auto it = CustomAttributes().cbegin(); it != CustomAttributes().cend(); ++it) mEditedCopy.removeAll(it.key());
+  resetDeclaredAttributes();
+  spotlightAttributesFilter();
+  if (mAddSheet) mAddSheet->done(1000);
 }
 
 void SpotlightAttributesManager::spotlightAttributesCancel() {

@@ -31,6 +31,7 @@ private slots:
   void declarationsReplaceSystemEntries();
   void theRowMenuListsTheActiveKeys();
   void confirmingActivatesTheSelectedRow();
+  void theChooserDeclaresAndTogglesAttributes();
 };
 
 void SpotlightAttributesTest::initTestCase() {
@@ -169,6 +170,52 @@ void SpotlightAttributesTest::confirmingActivatesTheSelectedRow() {
   QVERIFY(manager.activeSpotlightAttributesEditedCopy() != active);
   manager.spotlightAttributesCancel();
   QCOMPARE(active, (QStringList{"kMDItemAlbum", "kMDItemAuthors"}));
+}
+
+void SpotlightAttributesTest::theChooserDeclaresAndTogglesAttributes() {
+  QStringList active;
+  SpotlightAttributesManager manager(&active);
+  QWidget parent;
+  manager.manageSpotlightAttributesSheetFromWindow(&parent, [](const QString&) {});
+  auto* table = manager.sheet()->findChild<QTableWidget*>("spotlightAttributesTable");
+  auto* search = manager.sheet()->findChild<QLineEdit*>("spotlightAttributesSearchField");
+
+  // Declaring: no key beeps and keeps the sheet; a key adds the entry to the catalogue.
+  manager.addAttribute();
+  QVERIFY(manager.addSheet()->isVisible());
+  QVERIFY(!manager.addAttributeOK());
+  manager.addSheet()->findChild<QLineEdit*>("addAttributeKey")->setText("com_example_stars");
+  manager.addSheet()->findChild<QLineEdit*>("addAttributeName")->setText("Stars");
+  auto* type = manager.addSheet()->findChild<QComboBox*>("addAttributeType");
+  type->setCurrentIndex(type->findData(int(SpotlightAttributesManager::kNumberType)));
+  QVERIFY(manager.addAttributeOK());
+  QCOMPARE(SpotlightAttributesManager::GetDisplayNameForSpotlightAttribute("com_example_stars"), QString("Stars"));
+  search->setText("stars");
+  QCOMPARE(table->rowCount(), 1);
+  QCOMPARE(table->item(0, 3)->text(), QString("Number"));
+  search->setText("date");
+  qInfo("screenshot: %s", qPrintable(qtestsupport::SaveScreenshot(manager.sheet(), "spotlight-attributes-chooser")));
+
+  // Space over two selected rows: both take the opposite of the first one's state.
+  search->setText("pixel");
+  QCOMPARE(table->rowCount(), 2);
+  table->selectAll();
+  manager.toggleSelectedRows();
+  QCOMPARE(manager.activeSpotlightAttributesEditedCopy().size(), 2);
+  manager.toggleSelectedRows();
+  QVERIFY(manager.activeSpotlightAttributesEditedCopy().isEmpty());
+
+  // Reset forgets the declarations (and drops them from the list being edited).
+  search->setText("stars");
+  table->item(0, 0)->setCheckState(Qt::Checked);
+  QVERIFY(manager.activeSpotlightAttributesEditedCopy().contains("com_example_stars"));
+  manager.addAttribute();
+  manager.addAttributeReset();
+  QVERIFY(!manager.activeSpotlightAttributesEditedCopy().contains("com_example_stars"));
+  QCOMPARE(SpotlightAttributesManager::GetTypeIDForSpotlightAttribute("com_example_stars"), 0);
+  QCOMPARE(table->rowCount(), 0);
+  manager.spotlightAttributesCancel();
+  QVERIFY(active.isEmpty());
 }
 
 QUORVAL_QTEST_MAIN(SpotlightAttributesTest)

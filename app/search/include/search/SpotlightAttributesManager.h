@@ -73,6 +73,15 @@ public:
   void spotlightAttributesFilter();
   void spotlightAttributesOK();
   void spotlightAttributesCancel();
+  // The add-attribute sheet: shown on the chooser; OK declares (a beep without a key);
+  // Reset forgets every declaration.
+  void addAttribute();
+  QDialog* addSheet() const { return mAddSheet; }
+  bool addAttributeOK();
+  void addAttributeCancel();
+  void addAttributeReset();
+  // The Space key over the table: the selected rows take the opposite of the first one's state.
+  void toggleSelectedRows();
   QStringList activeSpotlightAttributesEditedCopy() const { return mEditedCopy; }
   void setKeyActiveInEditedCopy(const QString& key, bool active);
 
@@ -90,4 +99,9 @@ private:
   QLineEdit* mSearchField = nullptr;
   QComboBox* mFileTypeMenu = nullptr;
   QCheckBox* mShowKeys = nullptr;
+  QDialog* mAddSheet = nullptr;
+  QLineEdit* mAddName = nullptr;
+  QLineEdit* mAddKey = nullptr;
+  QLineEdit* mAddDescription = nullptr;
+  QComboBox* mAddType = nullptr;
 };
