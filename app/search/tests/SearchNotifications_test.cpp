@@ -3,7 +3,9 @@
 // content receiver in order, word completion and typo proposals, and the ways a run starts
 // (typing while search-as-you-type is on, Ctrl+Return into a new tab, curly quotes offered
 // to be straightened), with the Spotlight keys a run's criteria filter on.
+#include <QAction>
 #include <QDir>
+#include <QMenu>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -76,6 +78,7 @@ private slots:
   void curlyQuotesAreOfferedToBeStraightened();
   void spotlightKeysOfTheCriteriaAreCollected();
   void progressPollsShowThePhase();
+  void theFieldChoiceGoesToTheEngine();
 
 private:
   SearchTab* readyTab(SearchWindow& window);
@@ -330,6 +333,51 @@ void SearchNotificationsTest::progressPollsShowThePhase() {
   scripted.phase = 2;
   QTRY_COMPARE_WITH_TIMEOUT(scripted.polls, 3, 2000);
   QCOMPARE(progress->toolTip(), QString("Abort regular expression searching"));
+}
+
+void SearchNotificationsTest::theFieldChoiceGoesToTheEngine() {
+  ensureIndexed();
+  SearchWindow window;
+  SearchTab* tab = readyTab(window);
+  QVERIFY(tab);
+  struct FieldRecorder : SearchEngineCalls {
+    QList<uint32_t> fields;
+    FieldRecorder() { SearchEngineCalls::setShared(this); }
+    ~FieldRecorder() override { SearchEngineCalls::setShared(nullptr); }
+    void setSimpleSearchString(QVSearchRef s, const char* text, uint32_t f) override {
+      fields << f;
+      SearchEngineCalls::setSimpleSearchString(s, text, f);
+    }
+  } recorder;
+  QToolButton* choice = tab->fieldChoiceButton();
+  QVERIFY(choice && choice->menu());
+  QAction* fileName = nullptr;
+  for (QAction* action : choice->menu()->actions())
+    if (action->data().toInt() == 2) fileName = action;
+  QVERIFY(fileName && !fileName->icon().isNull());
+  fileName->trigger();  // the search button shows: no run yet
+  QVERIFY(recorder.fields.isEmpty());
+  QCOMPARE(tab->searchOnFields(), 2u);
+  QCOMPARE(UserDefaults::standardUserDefaults().integerForKey("searchOnFields"), 2);
+  QVERIFY(fileName->isChecked());
+  Search(tab, "gamma");  // found by its file name only
+  QCOMPARE(recorder.fields, QList<uint32_t>{2});
+  QTRY_COMPARE_WITH_TIMEOUT(tab->resultCountField()->text(), QString("1 item found"), 20000);
+
+  // "IgnoreOtherMetadata" takes the other metadata out of "everything".
+  UserDefaults::standardUserDefaults().setBool("IgnoreOtherMetadata", true);
+  tab->setSearchOnFields(255);
+  Search(tab, "harbour");
+  QCOMPARE(recorder.fields.last(), 223u);
+  UserDefaults::standardUserDefaults().removeObjectForKey("IgnoreOtherMetadata");
+  // While searching as you type, a new field choice runs at once.
+  UserDefaults::standardUserDefaults().setBool("SearchAsYouType", true);
+  tab->searchAsYouTypeChanged();
+  tab->changeSearchOnFields(1);
+  QCOMPARE(recorder.fields.last(), 1u);
+  UserDefaults::standardUserDefaults().setBool("SearchAsYouType", false);
+  tab->searchAsYouTypeChanged();
+  tab->setSearchOnFields(255);
 }
 
 QUORVAL_QTEST_MAIN(SearchNotificationsTest)
