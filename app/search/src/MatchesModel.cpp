@@ -4,26 +4,48 @@
 #include <QDateTime>
 #include <QLocale>
 
+#include "search/SearchTabAppearance.h"
 #include "searchcenter/QVSearch.h"
 #include "toolkit/FileSizeFormatter.h"
+#include "toolkit/TagsManager.h"
 
 namespace {
 struct RowInfos {
   const char* path = nullptr;
   const char* title = nullptr;
+  const char* tags = nullptr;
   int32_t date = 0;
+  int32_t label = 0;
   uint64_t size = 0;
 };
 
 bool ReadRow(QVSearchRef search, int row, RowInfos* infos) {
   if (!search) return false;
-  int32_t rank = 0, itemKind = 0, label = 0;
-  const char *displayName = nullptr, *author = nullptr, *tags = nullptr;
+  int32_t rank = 0, itemKind = 0;
+  const char *displayName = nullptr, *author = nullptr;
   QVSourceRef source = nullptr;
   uint64_t documentID = 0;
   return QVGetMatchInfos(search, row, 0, &rank, &infos->path, &infos->title, &displayName, &author,
                          &infos->date, &infos->size, &itemKind, &source, &documentID, nullptr,
-                         nullptr, &tags, &label);
+                         nullptr, &infos->tags, &infos->label);
+}
+// Desktop tags carry no colour: a tag without one takes the colour the tag list gives its
+// name.
+QString TagsWithColors(const char* tags) {
+  const QString text = QString::fromUtf8(tags ? tags : "");
+  if (text.isEmpty()) return text;
+  const QString separator = QStringLiteral("‖ↂ‖");
+  QStringList items = text.split(separator);
+  for (QString& item : items) {
+    if (item.contains('\n')) continue;
+    const int color = TagsManager::tagsManager()->colorIndexForTag(item);
+    if (color > 0) item += '\n' + QString::number(color);
+  }
+  return items.join(separator);
+}
+
+QString DateText(int32_t date) {
+  return date ? QLocale().toString(QDateTime::fromSecsSinceEpoch(date), QLocale::ShortFormat) : QString();
 }
 }  // namespace
 
@@ -52,17 +74,25 @@ int MatchesModel::rowCount(const QModelIndex& parent) const { return parent.isVa
 int MatchesModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
 
 QVariant MatchesModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::TextAlignmentRole)) return {};
+  if (!index.isValid()) return {};
   if (role == Qt::TextAlignmentRole)
     return index.column() == SizeColumn ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
+  if (role != Qt::DisplayRole && (role < NameRole || role > ArrivedRole)) return {};
   RowInfos infos;
-  if (!ReadRow(mSearch, index.row(), &infos)) return {};
+  if (!ReadRow(mSearch, index.row(), &infos)) return role == ArrivedRole ? QVariant(false) : QVariant();
+  switch (role) {
+    case NameRole: return QString::fromUtf8(infos.path ? infos.path : "").section('/', -1, -1, QString::SectionSkipEmpty);
+    case TitleRole: return QString::fromUtf8(infos.title ? infos.title : "");
+    case DateTextRole: return DateText(infos.date);
+    case SizeTextRole: return FileSizeFormatter::stringForFileSize(infos.size);
+    case TagColorsRole:
+      return QVariant::fromValue(SearchTabAppearance::badgeColors(TagsWithColors(infos.tags), infos.label));
+    case ArrivedRole: return true;
+  }
   switch (index.column()) {
     case PathColumn: return QString::fromUtf8(infos.path ? infos.path : "");
     case TitleColumn: return QString::fromUtf8(infos.title ? infos.title : "");
-    case DateColumn:
-      return infos.date ? QLocale().toString(QDateTime::fromSecsSinceEpoch(infos.date), QLocale::ShortFormat)
-                        : QString();
+    case DateColumn: return DateText(infos.date);
     case SizeColumn: return FileSizeFormatter::stringForFileSize(infos.size);
   }
   return {};

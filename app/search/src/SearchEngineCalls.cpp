@@ -48,6 +48,9 @@ void SearchEngineCalls::performSearch(QVSearchRef search, bool any, uint32_t max
                                       double timeout) {
   QVPerformSearch(search, any, maxResults, timeout);
 }
+bool SearchEngineCalls::getSearchProgress(QVSearchRef search, uint32_t* phase, float* fraction) {
+  return QVGetSearchProgress(search, phase, fraction);
+}
 void SearchEngineCalls::registerSourceNotification(QVSearchCenterRef center,
                                                    QVSourceNotificationCallback callback,
                                                    void* context) {

@@ -18,8 +18,8 @@ bool WaitFor(F done, int ms) {
   return done();
 }
 
-// Launches the local indexer with no location of its own; returns its collection, or null
-// when the launch failed.
+// Launches the local indexer without adding a location; returns its collection (settings
+// read), or null when the launch failed.
 inline QVCollectionRef LaunchLocalIndexer(SearchCenterController& shell) {
   SearchCenterController::setHelperProgramFolder(QUORVAL_BIN_DIR);
   StarterSettingsFile starter;
@@ -39,13 +39,17 @@ inline QVCollectionRef LaunchLocalIndexer(SearchCenterController& shell) {
   return collection;
 }
 
-// Returns the local index's collection, or null when the launch failed.
-inline QVCollectionRef LaunchIndexingFolder(SearchCenterController& shell, const QString& folder) {
-  QVCollectionRef collection = LaunchLocalIndexer(shell);
-  if (!collection) return nullptr;
+// Adds the folder as a location of the index (indexing starts at once).
+inline void AddIndexedLocation(QVCollectionRef collection, const QString& folder) {
   const int32_t count = QVCollectionSettingsAddIndexedLocation(collection);
   QVCollectionSettingsIndexedLocationSetInfo(collection, count - 1, true, folder.toUtf8().constData(), -1, 2, false);
   QVSetCollectionSettings(collection);
+}
+
+// Returns the local index's collection, or null when the launch failed.
+inline QVCollectionRef LaunchIndexingFolder(SearchCenterController& shell, const QString& folder) {
+  QVCollectionRef collection = LaunchLocalIndexer(shell);
+  if (collection) AddIndexedLocation(collection, folder);
   return collection;
 }
 

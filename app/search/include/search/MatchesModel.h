@@ -1,6 +1,7 @@
 // MatchesModel: the rows of a tab's engine search as a table (path, title, date, size). Rows
 // are read from the engine only when a view asks for them, with flag 0 (never waiting): a row
-// whose infos have not arrived stays blank until rowsArrived() for its range.
+// whose infos have not arrived stays blank until rowsArrived() for its range. The roles
+// below give the compact rows and the thumbnails what they draw of a match.
 #pragma once
 
 #include <QAbstractTableModel>
@@ -11,6 +12,14 @@ class MatchesModel : public QAbstractTableModel {
   Q_OBJECT
 public:
   enum Column { PathColumn, TitleColumn, DateColumn, SizeColumn, ColumnCount };
+  enum Role {
+    NameRole = Qt::UserRole + 1,  // the file's name (last path component)
+    TitleRole,                    // the document's title, empty when it has none
+    DateTextRole,                 // the date as the date column shows it
+    SizeTextRole,                 // the size as the size column shows it
+    TagColorsRole,                // QList<int>: the colour badges of its tags (at most 7)
+    ArrivedRole,                  // bool: whether the row's infos have arrived
+  };
   explicit MatchesModel(QObject* parent = nullptr);
 
   void setSearch(QVSearchRef search) { mSearch = search; }

@@ -27,6 +27,7 @@ public:
   virtual void addFileTypeFilter(QVSearchRef search, uint32_t fileType);
   virtual void setSearchFilterByPath(QVSearchRef search, const char* path);
   virtual void performSearch(QVSearchRef search, bool any, uint32_t maxResults, double timeout);
+  virtual bool getSearchProgress(QVSearchRef search, uint32_t* phase, float* fraction);
   virtual void registerSourceNotification(QVSearchCenterRef center,
                                           QVSourceNotificationCallback callback, void* context);
   virtual void unregisterSourceNotification(QVSearchCenterRef center, void* context);

@@ -6,6 +6,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 #include <vector>
@@ -17,7 +18,12 @@
 #include "searchcenter/QVTypes.h"
 #include "shell/ShellWindows.h"
 
+class ContentReceiver;
+class QCompleter;
+class QHBoxLayout;
 class QLabel;
+class QToolButton;
+class SuggestPopover;
 class QLineEdit;
 class QProgressBar;
 class QTableView;
@@ -25,6 +31,8 @@ class IndexStatus;
 class MatchesModel;
 class SearchSourceList;
 class SearchTabModel;
+class SearchTabLayout;
+class QAbstractItemView;
 
 class SearchTab : public QWidget, public SearchTabController {
   Q_OBJECT
@@ -40,6 +48,35 @@ public:
   // Runs the tab's query (the simple query field, or the criteria when there are some) over
   // the checked sources.
   void performSearch();
+  // The same from a control: with Ctrl held the query runs in a new, unselected tab.
+  void performSearchFromUser();
+  void performSearchInNewTabFromUser();
+  // Typing while search-as-you-type is on: runs now, or once the running search is done.
+  void liveSearch();
+  // The search button shows unless search-as-you-type ("SearchAsYouType") is on.
+  void showSearchButton(bool show);
+  bool searchButtonVisible() const { return mSearchButtonVisible; }
+  void searchAsYouTypeChanged();
+  // Offers to replace typographic quotes of a query field by straight ones.
+  void fixCurlyQuotesIn(QLineEdit* field);
+  // The field choice of the simple query (stored in "searchOnFields").
+  void setSearchOnFields(uint32_t mask);
+  void changeSearchOnFields(uint32_t mask);
+  QToolButton* fieldChoiceButton() const { return mFieldChoiceButton; }
+  // Checks over the checked sources for the criterion rows.
+  void verifySelectedIndexMinimumVersionForCreationDate(bool creationDate);
+  bool chexkIfOneSelectedSourceHasMoreThanIndexedFiles(long files) const;
+  // Content receivers, sent every document content in registration order.
+  void registerContentReceiver(ContentReceiver* receiver);
+  void unregisterContentReceiver(ContentReceiver* receiver);
+  // Word completion of a query field from the index's words.
+  void startAutoComplete(QLineEdit* field);
+  const QStringList& autocompleteSuggestions() const { return mAutocompleteSuggestions; }
+  uint32_t autocompleteCommandTag() const { return mAutocompleteCommandTag; }
+  // The typo proposal: its popover (null until the first) and applying it.
+  SuggestPopover* suggestPopover() const { return mSuggestPopover; }
+  void suggestFix();
+  const QStringList& filterSpotlightAttributes() const { return mFilterSpotlightAttributes; }
   // The criteria of the tab (empty: the simple query field) and "any" rather than "all".
   void setCriteria(std::vector<CriterionRecord> criteria, bool any);
   // The highlight string of the current query and its parsed words.
@@ -48,8 +85,10 @@ public:
   const std::vector<QuorvalSearchWord>& searchWordList() const { return mSearchWordList; }
   // The alert of a filter's regular expression that failed to compile.
   void delayedError(const QString& title, const QString& details, const QString& button);
-  // Rebuilds `search` from the tab; answers whether at least one source was added.
-  bool setupSearch(QVSearchRef search, bool usingSearchString);
+  // Rebuilds `search` from the tab; answers whether at least one source was added. With
+  // `attributes`, the keys of Spotlight attributes the criteria filter on are collected.
+  bool setupSearch(QVSearchRef search, bool usingSearchString, bool updateTabName = true,
+                   QStringList* attributes = nullptr);
   // One engine signal for this tab's search / its source registration (main thread).
   void searchNotificationCallback();
   void sourceNotificationCallback();
@@ -61,12 +100,18 @@ public:
   QLineEdit* queryField() const { return mQueryField; }
   SearchSourceList* sourceList() const { return mSourceList; }
   QLabel* resultCountField() const { return mResultCountField; }
-  QTableView* resultTable() const { return mResultTable; }
+  QTableView* resultTable() const { return mResultTable; }  // the multi-column table
+  QAbstractItemView* currentResultTable() const;
+  SearchTabLayout* layoutManager() const { return mLayoutManager; }
   MatchesModel* matches() const { return mMatches; }
   IndexStatus* indexStatus() const { return mIndexStatus; }
   QString tabName() const { return mCurrentTabName; }
   bool searchInProgress() const { return mSearchInProgress; }
   const SearchCounts& lastCounts() const { return mLastCounts; }
+  bool resultsAreRanked() const { return mResultsAreRanked; }
+  bool excerptsCanBeRequested() const { return mExcerptsCanBeRequested; }
+  bool spotlightAttributesCanBeRequested() const { return mSpotlightAttributesCanBeRequested; }
+  int64_t estimatedExcerptsLengthInWords() const { return mEstimatedExcerptsLengthInWords; }
   uint32_t searchOnFields() const { return mSearchOnFields; }
   // The maximal number of matches a run lists.
   uint32_t maxResults() const { return mMaxResults; }
@@ -94,11 +139,17 @@ signals:
   void countLineChanged(const QString& text);
 
 private:
+  // The query row's search button, field choice and completion (made at wake).
+  void setupSearchRun(QHBoxLayout* searchRow);
+  void performSearchInNewTab();
+  void collectQuerySuggestion();
+  void collectMatchContent();
+  void collectWordSuggestions();
   void displayNumberOfResults();
   void searchProgress();
   void searchFinished();
   uint32_t adjustSearchFieldMask(uint32_t mask) const;
-  void addCriteria(QVSearchRef search);
+  void addCriteria(QVSearchRef search, QStringList* attributes);
 
   QVSearchRef mSearch = nullptr;
   QLineEdit* mQueryField = nullptr;
@@ -106,6 +157,7 @@ private:
   QLabel* mResultCountField = nullptr;
   QProgressBar* mProgress = nullptr;
   QTableView* mResultTable = nullptr;
+  SearchTabLayout* mLayoutManager = nullptr;
   MatchesModel* mMatches = nullptr;
   IndexStatus* mIndexStatus = nullptr;
   QTimer mProgressTimer;
@@ -132,4 +184,24 @@ private:
   QPointer<SearchTab> mPerformMergeTabsTabB;
   uint32_t mPerformMergeTabsOperator = 0;
   void performMergeTabs();
+  // Search running
+  QToolButton* mSearchButton = nullptr;
+  QToolButton* mFieldChoiceButton = nullptr;
+  bool mSearchButtonVisible = true;
+  bool mLiveSearchWaiting = false;
+  QStringList mFilterSpotlightAttributes;
+  std::vector<ContentReceiver*> mContentReceivers;
+  uint32_t mCurrentQuerySuggestionTag = 0;
+  SuggestPopover* mSuggestPopover = nullptr;
+  QString mSuggestPopoverBadWord, mSuggestPopoverBetterWord;
+  uint32_t mAutocompleteCommandTag = 0;
+  bool mAutocompletePendingButOutdated = false;
+  bool mAutocompletePendingButCancelled = false;
+  QStringList mAutocompleteSuggestions;
+  QPointer<QLineEdit> mAutocompleteTextView;
+  QCompleter* mCompleter = nullptr;
+  bool mResultsAreRanked = true;
+  bool mExcerptsCanBeRequested = true;
+  bool mSpotlightAttributesCanBeRequested = false;
+  int64_t mEstimatedExcerptsLengthInWords = 0;
 };

@@ -1,0 +1,151 @@
+// SearchTabLayout: the panes of a search tab in one of two layouts and its results in one
+// of three views. The horizontal (wide) layout puts sources and results side by side with
+// the preview on the right; the vertical (tall) one puts the sources on the left and the
+// results above the preview. The result views are the multi-column table, the compact
+// (composite) list and the thumbnail grid; a switch carries the selection and the first
+// visible row over. The index status panel slides in under the categories view. Fonts and
+// row heights follow "ListFontSize" and "SidebarFontSize", excerpt colours the palette.
+// Main thread only.
+#pragma once
+
+#include <QColor>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+#include "search/SearchTabAppearance.h"
+#include "toolkit/BetterSplitView.h"
+
+class IndexStatus;
+class MatchesModel;
+class QAbstractItemView;
+class QButtonGroup;
+class QToolButton;
+class QLabel;
+class QListView;
+class QSlider;
+class QStackedWidget;
+class QTableView;
+class QTreeView;
+class QVariantAnimation;
+class QWidget;
+class MatchesRowDelegate;
+
+class SearchTabLayout : public QObject {
+  Q_OBJECT
+public:
+  enum Layout { kHorizontalLayout = 0, kVerticalLayout = 1 };
+  enum ResultTableMode { kMultiColumnTable = 0, kCompositeTable = 1, kThumbnailsTable = 2 };
+
+  // `searchView`: the query row above the results; `sourcesTable`: the tab's source list.
+  SearchTabLayout(QWidget* tab, QWidget* searchView, QTreeView* sourcesTable, IndexStatus* indexStatus,
+                  MatchesModel* matches, QLabel* resultCountField);
+  ~SearchTabLayout() override;
+
+  int layout() const { return mLayout; }
+  int resultTableMode() const { return mResultTableMode; }
+  // Layout actions; each ends in resetLayout().
+  void toggleLayout();
+  void setLayoutMode(int layout);  // the tag of a segmented control
+  void toggleLayoutWide();
+  void toggleLayoutTall();
+  void multiColumnTable();
+  void compactTable();
+  void setResultTableMode(int mode);  // the tag of the result-view control
+
+  void resetLayout();
+  void installCompositeTable();
+  // The keyboard focus to the query (the search view's focus proxy); the second only when
+  // the window itself holds the focus.
+  void focusOnSearchField();
+  void fixFirstResponder();
+  // Flips the application's thumbnail-popover setting.
+  static void toggleThumbnailsPopover();
+
+  QAbstractItemView* currentResultTable() const { return mCurrentResultTable; }
+  QTableView* multiColumnResultTable() const { return mMultiColumnResultTable; }
+  QListView* compositeResultTable() const { return mCompositeResultTable; }
+  QListView* thumbnailsResultTable() const { return mThumbnailsResultTable; }
+  QSlider* thumbnailSlider() const { return mThumbnailSlider; }
+  QWidget* previewPane() const { return mPreviewPane; }
+  QWidget* categoriesView() const { return mCategoriesView; }
+  BetterSplitView* mainSplitView() const;
+  BetterSplitView* secondarySplitView() const;
+
+  // The index status panel: shown or hidden in 0.3 s, or set at once; p from 0 to 1.
+  void toggleIndexStatus();
+  void adjustIndexStatus();
+  void animationProgressValue(double p);
+  bool indexStatusVisible() const { return mIndexStatusVisible; }
+  int statusBoxHeight() const;
+
+  // Fonts from the user defaults ("FontSizeChanged" or a change of the system's sizes).
+  void updateFontSize();
+  const SearchTabFonts& fonts() const { return mFonts; }
+  // A change of palette: the excerpt colours follow 0.1 s later (delayed), or at once.
+  void darkModeChanged(bool delayed);
+  QColor excerptBaseColor() const { return mExcerptBaseColor; }
+  QColor excerptBoldColor() const { return mExcerptBoldColor; }
+
+  // Puts `view` into `container` with margins (its other children removed with `removeOther`);
+  // a container without positive width and height receives nothing.
+  static void placeSubview(QWidget* view, QWidget* container, int top, int bottom, int left, int right,
+                           bool removeOther);
+
+signals:
+  void layoutChanged();
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  void buildSplitViews();
+  void setDivider(BetterSplitView* split, double position);
+  void applyPendingDividers(BetterSplitView* split);
+
+  QWidget* mTab;
+  QWidget* mSearchView;
+  QTreeView* mSourcesTable;
+  IndexStatus* mIndexStatus;
+  MatchesModel* mMatches;
+  QLabel* mResultCountField;
+
+  int mLayout = kVerticalLayout;
+  int mResultTableMode = kMultiColumnTable;
+  bool mIndexStatusVisible = true;
+  bool mLayoutNeedsReset = false;
+  bool mResetPreviewSizeOnExpand = false;
+  SearchTabFonts mFonts;
+  QColor mExcerptBaseColor, mExcerptBoldColor;
+  QTimer mDarkModeTimer;
+  QPointer<QVariantAnimation> mStatusAnimation;
+
+  QWidget* mResultView = nullptr;  // the results pane: query row, result view, count line
+  QStackedWidget* mResultStack = nullptr;
+  QAbstractItemView* mCurrentResultTable = nullptr;
+  QTableView* mMultiColumnResultTable = nullptr;
+  QListView* mCompositeResultTable = nullptr;
+  QListView* mThumbnailsResultTable = nullptr;
+  MatchesRowDelegate* mCompositeDelegate = nullptr;
+  MatchesRowDelegate* mThumbnailDelegate = nullptr;
+  QSlider* mThumbnailSlider = nullptr;
+  QButtonGroup* mResultViewControl = nullptr;
+  QToolButton* mLayoutButton = nullptr;
+  QWidget* mPreviewPane = nullptr;
+  QWidget* mSourcesCatSplitViewHolder = nullptr;
+  BetterSplitView* mSourcesCatSplitView = nullptr;
+  QWidget* mCategoriesView = nullptr;
+  QWidget* mCategoriesScrollView = nullptr;
+  QPointer<QWidget> mStatusBox;  // guarded: the tab may delete it before this object
+
+  QPointer<BetterSplitView> mHorizontalMain;
+  BetterSplitView* mHorizontalSecondary = nullptr;
+  QPointer<BetterSplitView> mVerticalMain;
+  BetterSplitView* mVerticalSecondary = nullptr;
+  QWidget* mHorizontalLayoutPreviewContainer = nullptr;
+  QWidget* mHorizontalLayoutSourcesCategoriesContainer = nullptr;
+  QWidget* mHorizontalLayoutResultsContainer = nullptr;
+  QWidget* mVerticalLayoutPreviewContainer = nullptr;
+  QWidget* mVerticalLayoutSourcesCategoriesContainer = nullptr;
+  QWidget* mVerticalLayoutResultsContainer = nullptr;
+};
