@@ -167,7 +167,7 @@ void Search::AddCriteria(mxml_node_t* command) const {
 }
 
 bool Search::Post(SearchSource* index, XMLTree document) {
-  SearchSource* server = index ? index->Server() : nullptr;
+  SearchSource* server = index ? index->SessionSource() : nullptr;
   if (!server || !server->control || index->availability != kQVAvailabilityAvailable) return false;
   server->control->Post(std::move(document));
   return true;
