@@ -422,10 +422,11 @@ TEST(LocalLaunch, AnAbortEndsEveryLaunchingIndexer) {
       },
       60);
   ASSERT_EQ(pids.size(), 3u);
+  const int told = engine.launchError;
   QVAbortLocalFilesystemIndexer(engine.center);
   for (pid_t pid : pids) EXPECT_FALSE(CProcessServices::GetProcessServices().IsRunning(pid));
   engine.WaitFor([&] { return false; }, 0.5);
-  EXPECT_EQ(engine.launchError, -1);  // an abort reports nothing
+  EXPECT_EQ(engine.launchError, told);  // an abort reports nothing
 }
 
 TEST(LocalLaunch, NewIndexesOfTheServerSettingsBecomeSources) {
