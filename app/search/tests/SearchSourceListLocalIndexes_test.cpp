@@ -63,8 +63,11 @@ void SearchSourceListLocalIndexesTest::threeLocalIndexesLaunchTogetherAndAreSear
                    [&outcome](int error, int) { outcome = error; });
   shell->applicationWillFinishLaunching();
   auto window = std::make_unique<SearchWindow>();
+  window->resize(1000, 600);
+  window->show();
   SearchTab* tab = window->tabAt(0);
   SearchSourceList* list = tab->sourceList();
+  QString launchingShot;
 
   // The status line while they launch, until the three are connected.
   QStringList lines;
@@ -73,6 +76,8 @@ void SearchSourceListLocalIndexesTest::threeLocalIndexesLaunchTogetherAndAreSear
       [&] {
         const QString line = tab->resultCountField()->text();
         if (lines.isEmpty() || lines.back() != line) lines << line;
+        if (line == "Launching 3 indexers" && launchingShot.isEmpty())
+          launchingShot = qtestsupport::SaveScreenshot(window.get(), "source-list-launching-3-indexers");
         indexes.clear();
         for (SearchSourceItem* node : list->flattenedSourceItemList(false, true, false)) {
           if (InfosOf(node->source()).availability == kQVAvailabilityAvailable) indexes.push_back(node->source());
@@ -119,6 +124,8 @@ void SearchSourceListLocalIndexesTest::threeLocalIndexesLaunchTogetherAndAreSear
   QStringList expected = files;
   expected.sort();
   QCOMPARE(paths, expected);
+  qInfo("screenshots: %s %s", qPrintable(launchingShot),
+        qPrintable(qtestsupport::SaveScreenshot(window.get(), "source-list-three-indexes-searched")));
 
   window.reset();
   shell->applicationWillTerminate();
