@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
       searchtest::WaitFor([&] { return !tab->sourceList()->checkedSources().empty(); }, 20000);
       QVSourceRef source = tab->sourceList()->checkedSources().front();
       // "doc*" expands over every file name (doc0 … doc14999): over the wildcard bound, it is
-      // refused at once, and the window shows its alert.
+      // refused at once, and the window beeps and shows "Incorrect search string".
       const QStringList queries = {"harbour", "zephyrine", "harbour lighthouse", "\"quiet engine\"", "lant*",
                                    "winter -summer", "nothingatall", "copper silver market", "gard*", "glacier",
                                    "doc*"};

@@ -29,5 +29,6 @@ inline constexpr const char* kSharedVolumeName = "SharedVolumeName";
 inline constexpr const char* kSharedVolumeURL = "SharedVolumeURL";
 inline constexpr const char* kKeepRunning = "KeepRunning";
 inline constexpr const char* kEncryptionPassword = "EncryptionPasswordAES256";
+inline constexpr const char* kAutoLaunch = "AutoLaunch";
 
 }  // namespace StarterSettingsVocabulary

@@ -52,8 +52,9 @@ ServerState& AdminChannel::Server(SearchSource* server) {
   return *state;
 }
 
-std::string AdminChannel::LocalIndexPath() {
+std::string AdminChannel::LocalIndexPath(SearchSource* source) {
   StMutexLocker lock(mCenter.Link().lock);
+  if (source && source->local && source->kind == kQVSourceKindIndex) return source->indexPath;
   return mCenter.mLocal.indexPath;
 }
 
@@ -61,7 +62,7 @@ uint32_t AdminChannel::Send(SearchSource* index, const char* name, Kind kind, bo
                             const std::function<void(mxml_node_t*)>& fill) {
   StMutexLocker lock(mCenter.Link().lock);
   const uint32_t tag = NewTag();
-  SearchSource* server = index->Server();
+  SearchSource* server = index->SessionSource();
   const char* refusal = nullptr;
   if (!server->control || server->availability != kQVAvailabilityAvailable) {
     refusal = "not connected";
@@ -128,7 +129,7 @@ bool AdminChannel::NextServerResult(QVServerSettingsRef* server, uint32_t* tag) 
 
 void AdminChannel::RefreshStatus(SearchSource* index, bool now) {
   StMutexLocker lock(mCenter.Link().lock);
-  SearchSource* server = index->Server();
+  SearchSource* server = index->SessionSource();
   if (!server->control || !server->administrator) return;
   CollectionState& state = State(index);
   const int64_t seconds = SteadySeconds();
@@ -160,20 +161,22 @@ std::vector<SearchSource*> AdminChannel::AllIndexes() {
   return indexes;
 }
 
-void AdminChannel::QuitLocalWithoutWaiting() {
+void AdminChannel::QuitLocalWithoutWaiting(SearchSource* index) {
   StMutexLocker lock(mCenter.Link().lock);
-  SearchSource* server = mCenter.mLocalServer;
-  if (!server || !server->control) return;
-  server->runState = kQVRunStateQuitting;
-  if (mCenter.mLocalIndex) mCenter.mLocalIndex->runState = kQVRunStateQuitting;
-  server->control->quitting = true;
-  server->control->Post(MakeQuitCommand());
+  if (index && index->kind == kQVSourceKindServer) index = mCenter.mLocalIndex;
+  if (!index || !index->control) return;
+  index->runState = kQVRunStateQuitting;
+  mCenter.UpdateLocalServer();
+  index->control->quitting = true;
+  index->control->Post(MakeQuitCommand());
   mCenter.RequestIdle();
 }
 
-void AdminChannel::RelaunchWhenEnded(bool rebuild, int32_t extractorCount) {
+void AdminChannel::RelaunchWhenEnded(SearchSource* index, bool rebuild, int32_t extractorCount) {
   StMutexLocker lock(mCenter.Link().lock);
-  mRelaunchPending = true;
+  if (index && index->kind == kQVSourceKindServer) index = mCenter.mLocalIndex;
+  mRelaunchIndex = index;
+  mRelaunchPending = index != nullptr;
   mRelaunchRebuild = rebuild;
   mRelaunchExtractors = extractorCount;
   mCenter.RequestIdle();
@@ -186,9 +189,10 @@ void AdminChannel::Idle() {
   {
     StMutexLocker lock(mCenter.Link().lock);
     if (!mRelaunchPending) return;
-    index = mCenter.LocalIndex();
-    if (!index || index->Server()->control) return;  // the old session is still ending
+    index = mRelaunchIndex;
+    if (!index || index->control) return;  // the old session is still ending
     mRelaunchPending = false;
+    mRelaunchIndex = nullptr;
     rebuild = mRelaunchRebuild;
     extractors = mRelaunchExtractors;
   }
@@ -266,7 +270,7 @@ void AdminChannel::TakeResult(mxml_node_t* result) {
     }
   }
   if (!success) {
-    SearchSource* server = pending.index->Server();
+    SearchSource* server = pending.index->SessionSource();
     mCenter.Log("%s:%u: %s failed on the indexer\n", server->host.c_str(), unsigned(server->port),
                 pending.name.c_str());
   }
@@ -274,7 +278,8 @@ void AdminChannel::TakeResult(mxml_node_t* result) {
 }
 
 void AdminChannel::SessionLoggedIn(SearchSource* server, SearchSource* index, bool admin) {
-  if (!admin || !index || !server->control) return;
+  SearchSource* owner = index ? index->SessionSource() : nullptr;
+  if (!admin || !index || !owner->control) return;
   // The copies a new session starts from; nothing waits for them, so nothing is drained.
   XMLTree document = AdoptXMLTree(XMLHelper::AddElement(nullptr, QP::quorvalAdmin));
   const uint32_t settingsTag = NewTag();
@@ -286,12 +291,12 @@ void AdminChannel::SessionLoggedIn(SearchSource* server, SearchSource* index, bo
   mPending[settingsTag] = Pending{index, Kind::kSettings, false, QP::getSettings};
   mPending[statusTag] = Pending{index, Kind::kStatus, false, QP::getIndexStatus};
   State(index).statusAskedAt = SteadySeconds();
-  server->control->Post(std::move(document));
+  owner->control->Post(std::move(document));
 }
 
 void AdminChannel::SessionEnded(SearchSource* server) {
   for (auto it = mPending.begin(); it != mPending.end();) {
-    if (it->second.index->Server() != server) {
+    if (it->second.index->SessionSource() != server) {
       ++it;
       continue;
     }
@@ -299,6 +304,6 @@ void AdminChannel::SessionEnded(SearchSource* server) {
     it = mPending.erase(it);
   }
   for (auto& [index, state] : mStates) {
-    if (index->Server() == server) state->progress.state = 0;
+    if (index->SessionSource() == server) state->progress.state = 0;
   }
 }

@@ -49,25 +49,27 @@ class AdminChannel {
   std::vector<SearchSource*> Indexes(SearchSource* server);
   // Every live index of every server.
   std::vector<SearchSource*> AllIndexes();
-  // Asks the local indexer to quit and returns at once; its session ends by itself.
-  void QuitLocalWithoutWaiting();
-  // Launches the local indexer again once its session has ended (after a quit).
-  void RelaunchWhenEnded(bool rebuild, int32_t extractorCount);
+  // Asks the indexer of a local index (the local server: the main one) to quit and returns
+  // at once; its session ends by itself.
+  void QuitLocalWithoutWaiting(SearchSource* index);
+  // Launches a local index's indexer again once its session has ended (after a quit).
+  void RelaunchWhenEnded(SearchSource* index, bool rebuild, int32_t extractorCount);
   void Idle();
 
   // REQUIRES: the engine lock.
   CollectionState& State(SearchSource* index);
   // Main thread only.
   ServerState& Server(SearchSource* server);
-  // The local index's package (empty before a launch).
-  std::string LocalIndexPath();
+  // The package of a local index (the local server: the main one; empty before a launch).
+  std::string LocalIndexPath(SearchSource* source = nullptr);
 
   // ---- connection threads, lock held
   // Takes an admin reply document; false when the document is no admin reply.
   bool SessionDocument(SearchSource* server, SearchSource* index, mxml_node_t* document);
   // After the login: an administrator's session reads the settings and the status at once.
   void SessionLoggedIn(SearchSource* server, SearchSource* index, bool admin);
-  // The session ended: its pending commands are answered as failed.
+  // The session of `server` (the session source) ended: its pending commands are answered as
+  // failed.
   void SessionEnded(SearchSource* server);
 
  private:
@@ -96,6 +98,7 @@ class AdminChannel {
   std::map<SearchSource*, std::unique_ptr<CollectionState>> mStates;
   std::map<SearchSource*, std::unique_ptr<ServerState>> mServers;
   std::map<SearchSource*, std::string> mLastRefusal;  // the last refusal logged, by server
+  SearchSource* mRelaunchIndex = nullptr;
   bool mRelaunchPending = false;
   bool mRelaunchRebuild = false;
   int32_t mRelaunchExtractors = 0;

@@ -165,7 +165,7 @@ void QVGetSyntheticIndexingProgress(QVSearchCenterRef center, QVIndexingProgress
   {
     StMutexLocker lock(c->Link().lock);
     for (SearchSource* index : indexes) {
-      SearchSource* server = index->Server();
+      SearchSource* server = index->SessionSource();
       if (server->control && server->administrator) {
         asked.emplace_back(index, admin.State(index).statusGeneration);
       }
@@ -272,7 +272,7 @@ void QVUpdateAllRunningIndices(QVSearchCenterRef center, bool onlyIdle) {
   {
     StMutexLocker lock(c->Link().lock);
     for (SearchSource* index : admin.AllIndexes()) {
-      SearchSource* server = index->Server();
+      SearchSource* server = index->SessionSource();
       if (!server->control || server->availability != kQVAvailabilityAvailable ||
           !server->administrator) {
         continue;
@@ -293,8 +293,8 @@ void QVRebuildIndex(QVSourceRef source, int32_t extractorCount) {
                                 "QVRebuildIndex: not available for a remote index");
   }
   s->center->Log("local indexer: rebuild asked\n");
-  s->center->Admin().RelaunchWhenEnded(true, extractorCount);
-  s->center->Admin().QuitLocalWithoutWaiting();
+  s->center->Admin().RelaunchWhenEnded(s, true, extractorCount);
+  s->center->Admin().QuitLocalWithoutWaiting(s);
 }
 
 void QVRelaunchIndex(QVSourceRef source) {
@@ -305,8 +305,8 @@ void QVRelaunchIndex(QVSourceRef source) {
                                 "QVRelaunchIndex: not available for a remote index");
   }
   s->center->Log("local indexer: relaunch asked\n");
-  s->center->Admin().RelaunchWhenEnded(false, 0);
-  s->center->Admin().QuitLocalWithoutWaiting();
+  s->center->Admin().RelaunchWhenEnded(s, false, 0);
+  s->center->Admin().QuitLocalWithoutWaiting(s);
 }
 
 uint32_t QVRequestGarbageDocuments(QVCollectionRef collection, int32_t maxCount) {

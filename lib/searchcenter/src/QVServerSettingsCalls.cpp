@@ -161,6 +161,7 @@ uint32_t QVSaveServerSettings(QVServerSettingsRef server) {
   }
   state.moves.clear();
   settings.Save(StarterSettingsFile::DefaultPath());
+  s->center->LocalIndexesChanged();
   const uint32_t tag = s->center->Admin().NewTag();
   s->center->Admin().QueueServerResult(s, tag);
   return tag;
@@ -276,7 +277,8 @@ int32_t QVServerSettingsNewCollection(QVServerSettingsRef server, const char* na
   const std::string l = Text(location);
   if (!ValidName(n) || l.empty() || l[0] != '/') return -1;
   const std::string path = PackagePath(l, n);
-  settings.SourceForPath(path);
+  // A new index starts with the others, as the main one does.
+  if (!settings.FindSourceWithPath(path)) settings.SourceForPath(path).autoLaunch = true;
   for (size_t i = 0; i < settings.sources.size(); ++i) {
     if (settings.sources[i].path == path) return int32_t(i);
   }
@@ -290,13 +292,15 @@ bool QVServerSettingsDeleteCollection(QVServerSettingsRef server, int32_t indexN
   StarterSettingsFile::Source* source = SourceAt(settings, indexNumber);
   if (!source) return false;
   const std::string path = source->path;
-  // The index the running local indexer holds is not taken away from under it.
+  // An index a running local indexer holds is not taken away from under it.
   bool running = false;
   {
     StMutexLocker lock(s->center->Link().lock);
-    running = s->control != nullptr;
+    for (SearchSource* index : s->center->LocalIndexes()) {
+      running = running || (index->control != nullptr && index->indexPath == path);
+    }
   }
-  if (running && path == s->center->Admin().LocalIndexPath()) {
+  if (running) {
     s->center->Log("server settings: %s is in use and is not deleted\n", path.c_str());
     return false;
   }

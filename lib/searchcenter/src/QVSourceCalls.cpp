@@ -1,8 +1,10 @@
 // The source calls of the interface: argument checks, then the source's SearchCenter.
+#include "AdminChannel.h"
 #include "SearchCenter.h"
 #include "SearchSource.h"
 #include "searchcenter/EngineErrors.h"
 #include "searchcenter/QVSearchCenter.h"
+#include "searchcenter/StarterSettingsFile.h"
 
 namespace {
 
@@ -57,12 +59,44 @@ void QVGetSourceInfos(QVSourceRef source, QVSourceInfos* infos) {
   s->center->GetInfos(s, infos);
 }
 
+namespace {
+
+// A local index starts by itself as its starter settings entry says: the copy the server
+// settings calls edit once it was read (QVSaveServerSettings writes it), else the file.
+bool LocalIndexAutoLaunch(SearchSource* index, const bool* set) {
+  ServerState& state = index->center->Admin().Server(index->Server());
+  StarterSettingsFile file;
+  StarterSettingsFile& settings = state.loaded ? state.settings : file;
+  if (!state.loaded) settings.Load(StarterSettingsFile::DefaultPath());
+  const std::string path = index->center->Admin().LocalIndexPath(index);
+  StarterSettingsFile::Source* entry = settings.FindSourceWithPath(path);
+  // The main index starts with the launch call itself, whatever its flag says.
+  const bool main = path == index->center->Admin().LocalIndexPath();
+  if (!entry) return main;
+  if (set) {
+    entry->autoLaunch = *set;
+    if (!state.loaded) settings.Save(StarterSettingsFile::DefaultPath());
+  }
+  return entry->autoLaunch || main;
+}
+
+bool IsLocalIndex(SearchSource* s) { return s->local && s->kind == kQVSourceKindIndex; }
+
+}  // namespace
+
 bool QVGetSourceAutoLaunch(QVSourceRef source) {
-  return SearchSource::From(source)->Server()->autoConnect;
+  SearchSource* s = SearchSource::From(source);
+  if (IsLocalIndex(s)) return LocalIndexAutoLaunch(s, nullptr);
+  return s->Server()->autoConnect;
 }
 
 void QVSetSourceAutoLaunch(QVSourceRef source, bool autoLaunch) {
-  SearchSource::From(source)->Server()->autoConnect = autoLaunch;
+  SearchSource* s = SearchSource::From(source);
+  if (IsLocalIndex(s)) {
+    LocalIndexAutoLaunch(s, &autoLaunch);
+    return;
+  }
+  s->Server()->autoConnect = autoLaunch;
 }
 
 void QVRegisterSourceNotification(QVSearchCenterRef center, QVSourceNotificationCallback callback,

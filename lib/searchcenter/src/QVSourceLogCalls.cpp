@@ -71,12 +71,12 @@ uint32_t QVRequestSourceLog(QVSourceRef source, const char* name, int32_t maxByt
     s->center->Log("%s:%u: the admin protocol offers no logs\n", server->host.c_str(),
                    unsigned(server->port));
   } else {
-    const std::vector<std::string> names = LogNames(admin.LocalIndexPath());
+    const std::vector<std::string> names = LogNames(admin.LocalIndexPath(s));
     // Only a log the package lists can be read: a name is never taken as a path.
     if (std::find(names.begin(), names.end(), wanted) != names.end()) {
       const int32_t bytes = maxBytes > 0 ? std::min(maxBytes, kMostLogBytes) : kDefaultLogBytes;
       state.logKnown =
-          ReadTail(admin.LocalIndexPath() + "/" + wanted, bytes, state.logTotalSize, state.logText);
+          ReadTail(admin.LocalIndexPath(s) + "/" + wanted, bytes, state.logTotalSize, state.logText);
     } else {
       s->center->Log("local index: no log named %s\n", wanted.c_str());
     }
@@ -98,7 +98,7 @@ bool QVGetSourceLog(QVSourceRef source, int32_t* totalSize, const char** text) {
 bool QVGetSourceLogList(QVSourceRef source, std::vector<std::string>* names) {
   SearchSource* s = SearchSource::From(source);
   if (!s->Server()->local) return false;
-  const std::vector<std::string> found = LogNames(s->center->Admin().LocalIndexPath());
+  const std::vector<std::string> found = LogNames(s->center->Admin().LocalIndexPath(s));
   if (names) *names = found;
   return !found.empty();
 }

@@ -167,7 +167,7 @@ void Search::AddCriteria(mxml_node_t* command) const {
 }
 
 bool Search::Post(SearchSource* index, XMLTree document) {
-  SearchSource* server = index ? index->Server() : nullptr;
+  SearchSource* server = index ? index->SessionSource() : nullptr;
   if (!server || !server->control || index->availability != kQVAvailabilityAvailable) return false;
   server->control->Post(std::move(document));
   return true;
@@ -192,6 +192,8 @@ void Search::Perform(bool any, uint32_t maxResults, double timeout) {
   mFilteredByPath = 0;
   mMayContainNonMatching = false;
   mAborted = false;
+  mPerformedAt = std::chrono::steady_clock::now();
+  mTimeout = timeout;
   mAny = any;
   mCategoriesStale = true;
   mRunning = true;
@@ -295,9 +297,20 @@ void Search::TakeFoundDocuments(SearchSource* index, mxml_node_t* reply) {
   run->answered = true;
   int32_t error = 0;
   XMLHelper::GetInt(reply, QP::error, error);
-  if (error == 1) SetStatus(kStatusSyntax, "");
-  else if (error == 2) SetStatus(kStatusNothingIndexed, index->name);
-  else if (error != 0) SetStatus(kStatusEngineFault, "");
+  if (error == 1) {
+    SetStatus(kStatusSyntax, "");
+  } else if (error == 2) {
+    SetStatus(kStatusNothingIndexed, index->name);
+  } else if (error == 3) {
+    // The index engine refused the search (a wildcard or a query over its bounds, a regular
+    // expression it cannot read) or stopped it at its time-out: the user's search string,
+    // not a fault of the indexer, whose log says which bound it was.
+    const double elapsed =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - mPerformedAt).count();
+    SetStatus(mTimeout > 0 && elapsed >= mTimeout ? kStatusAborted : kStatusSyntax, "");
+  } else if (error != 0) {
+    SetStatus(kStatusEngineFault, "");
+  }
   if (error == 0) {
     const int32_t order = SourceOrder(index);
     for (mxml_node_t* node = mxmlGetFirstChild(reply); node; node = mxmlGetNextSibling(node)) {

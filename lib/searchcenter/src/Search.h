@@ -8,6 +8,7 @@
 // SearchBook under the engine lock; every member below is guarded by that lock.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -147,6 +148,9 @@ class Search : public QVSearchOpaque {
   std::vector<Run> mRuns;
   bool mRunning = false;
   bool mAborted = false;
+  // When the indexers were asked, and the time-out they were given (0: none).
+  std::chrono::steady_clock::time_point mPerformedAt;
+  double mTimeout = 0;
   std::vector<SearchMatch> mMatches;  // every document found, in arrival order
   std::vector<int32_t> mRows;         // listed rows: indexes into mMatches, sorted
   Counts mCounts;

@@ -144,7 +144,9 @@ void SearchBook::TakeReply(SearchSource* server, mxml_node_t* document) {
     if (!XMLHelper::GetInt(child, QP::tag, tag)) continue;
     auto it = mPending.find(uint32_t(tag));
     // A reply from another server with a tag we gave is not its to answer.
-    if (it == mPending.end() || !it->second.index || it->second.index->Server() != server) continue;
+    if (it == mPending.end() || !it->second.index || it->second.index->SessionSource() != server) {
+      continue;
+    }
     const Pending p = it->second;
     const std::string name = Name(child);
     if (name == QP::loginResult) {
@@ -190,7 +192,7 @@ void SearchBook::TakeReply(SearchSource* server, mxml_node_t* document) {
 void SearchBook::ServerGone(SearchSource* server) {
   std::vector<std::pair<Search*, SearchSource*>> gone;
   for (auto it = mPending.begin(); it != mPending.end();) {
-    if (it->second.index && it->second.index->Server() == server) {
+    if (it->second.index && it->second.index->SessionSource() == server) {
       if (it->second.kind == Kind::kSearch) gone.emplace_back(it->second.search, it->second.index);
       it = mPending.erase(it);
     } else {

@@ -55,14 +55,14 @@ SearchCenter::SearchCenter(QVIdleCallback idle, void* idleContext, std::string s
 }
 
 SearchCenter::~SearchCenter() {
-  pid_t localPid = 0;
+  std::vector<pid_t> localPids;
   {
     StMutexLocker lock(mLink->lock);
     mLocal.reportPending = false;
     for (auto& source : mAllSources) {
       if (source->control) source->control->RequestStop(false);
+      if (source->pid > 0) localPids.push_back(source->pid);
     }
-    localPid = mLocal.pid;
   }
   // Sessions end at once (their reads and connects are woken); a host-name lookup cannot be
   // woken and is waited for up to the release time-out.
@@ -78,8 +78,8 @@ SearchCenter::~SearchCenter() {
     CThread::SleepMicroseconds(5000);
   }
   mNotifier.Stop();
-  // The local indexer stops by itself once its local client is gone; it is reaped here.
-  if (localPid > 0) EndLocalProcess(localPid, 5);
+  // A local indexer stops by itself once its local client is gone; it is reaped here.
+  for (pid_t pid : localPids) EndLocalProcess(pid, 5);
   bool orphans = false;
   {
     StMutexLocker lock(mLink->lock);

@@ -78,14 +78,23 @@ class SearchCenter {
   void SyntheticSourceInfo(int32_t* sources, int32_t* launching, int32_t* running, int32_t* failed,
                            int32_t* busy);
 
+  // Launches the indexer of indexPath (the main local index) and of every other local index
+  // of the starter settings that is to start by itself; each has its own process, port and
+  // session. Only the main index's outcome goes to the callback.
   void LaunchLocal(const std::string& indexer, const std::string& crawler,
                    const std::string& extractor, const std::string& indexPath, bool rebuild,
                    int32_t extractorCount, QVLaunchCallback callback, void* context);
   void AbortLocal();
   void QuitLocal();
+  // The main local index (the one of the last LaunchLocal).
   SearchSource* LocalIndex();
-  // The running local indexer's process (0 when none).
+  // The live local indexes, in the starter settings' order.
+  std::vector<SearchSource*> LocalIndexes();
+  // The main local indexer's process (0 when none).
   pid_t LocalIndexerPID();
+  // The starter settings were written: their new indexes become sources (not launched), and
+  // indexes they no longer hold are removed.
+  void LocalIndexesChanged();
 
   SearchSource* AddSource(const std::string& host, uint16_t port, bool remember, bool connect,
                           const std::string& displayName);
@@ -113,7 +122,7 @@ class SearchCenter {
   void SessionLoggedIn(SearchSource* server, SearchSource* index, bool admin);
   void SessionEnded(SearchSource* server, SearchSource* index, QVDisconnectReason reason,
                     bool stopped, bool established);
-  void SessionLaunched(SearchSource* server, pid_t pid, uint16_t port);
+  void SessionLaunched(SearchSource* server, SearchSource* index, pid_t pid, uint16_t port);
   void SessionLaunchFailed(SearchSource* server, SearchSource* index, QVErrorCode error);
   void SessionPersistentLogin(SearchSource* server, bool stored);
   // A document from the peer that no step of the session waited for (replies to commands):
@@ -135,12 +144,11 @@ class SearchCenter {
     bool notifyPending = false;
   };
   struct LocalLaunch {
-    std::string indexer, crawler, extractor, indexPath;
+    std::string indexer, crawler, extractor, indexPath;  // indexPath: the main index's
     int32_t extractorCount = 0;
     QVLaunchCallback callback = nullptr;
     void* context = nullptr;
     bool reportPending = false;  // the callback has not been told yet
-    pid_t pid = 0;
   };
 
   // REQUIRES: lock held.
@@ -148,6 +156,20 @@ class SearchCenter {
                   QVErrorCode error = 0);
   void ReportLaunch(QVErrorCode error, QVDisconnectReason reason);
   void StartSession(SearchSource* server, bool forceAdmin, bool rebuild);
+  // Launches the indexer of a local index and starts its session (nothing when one runs).
+  void StartLocalSession(SearchSource* index, bool rebuild);
+  // The local indexes of the starter settings as sources (made when missing, numbered by their
+  // place there); the main one of `mainPath` is entered when missing. Those to launch with
+  // the main one are added to `autoLaunch`.
+  void EnterLocalIndexes(const std::string& mainPath, std::vector<SearchSource*>& autoLaunch);
+  void MatchLocalIndexes(const class StarterSettingsFile& settings, const std::string& mainPath,
+                         std::vector<SearchSource*>& autoLaunch);
+  // The local server's state follows its indexes: running while one is available, launching
+  // while one is on its way.
+  void UpdateLocalServer();
+  // The source that holds the session of `server` for `index`.
+  static SearchSource* SessionOwner(SearchSource* server, SearchSource* index);
+  void QuitLocalIndexes(const std::vector<SearchSource*>& indexes);
   void RequestIdle();
   SearchSource* FindServer(const std::string& host, uint16_t port);
   SearchSource* NewSource(int32_t kind, const std::string& name, const std::string& host,

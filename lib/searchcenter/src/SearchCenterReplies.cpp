@@ -9,5 +9,5 @@
 void SearchCenter::SessionDocument(SearchSource* server, SearchSource* index,
                                    mxml_node_t* document) {
   if (mAdmin->SessionDocument(server, index, document)) return;
-  mBook->TakeReply(server, document);
+  mBook->TakeReply(SessionOwner(server, index), document);
 }

@@ -44,39 +44,50 @@ SearchSource* SearchCenter::SessionIndexInfo(SearchSource* server, SearchSource*
 
 void SearchCenter::SessionLoggedIn(SearchSource* server, SearchSource* index, bool admin) {
   if (server->removed) return;
-  server->runState = kQVRunStateRunning;
-  server->availability = kQVAvailabilityAvailable;
-  server->attemptState = 1;
-  server->administrator = admin;
-  QueueEvent(server);
+  SearchSource* owner = SessionOwner(server, index);
+  owner->attemptState = 1;
   if (index) {
     index->runState = kQVRunStateRunning;
     index->availability = kQVAvailabilityAvailable;
     index->administrator = admin;
-    QueueEvent(index);
   }
-  Log("%s:%u: logged in%s\n", server->host.c_str(), unsigned(server->port),
+  if (server->local) {
+    UpdateLocalServer();
+  } else {
+    server->runState = kQVRunStateRunning;
+    server->availability = kQVAvailabilityAvailable;
+    server->administrator = admin;
+  }
+  server->attemptState = 1;
+  QueueEvent(server);
+  if (index) QueueEvent(index);
+  Log("%s:%u: logged in%s\n", owner->host.c_str(), unsigned(owner->port),
       admin ? " as administrator" : "");
-  if (server == mLocalServer) ReportLaunch(kQVErrorNone, kQVReasonNone);
+  if (server->local && index == mLocalIndex) ReportLaunch(kQVErrorNone, kQVReasonNone);
   mAdmin->SessionLoggedIn(server, index, admin);
 }
 
 void SearchCenter::SessionEnded(SearchSource* server, SearchSource* index,
                                 QVDisconnectReason reason, bool stopped, bool established) {
-  server->control = nullptr;
-  mAdmin->SessionEnded(server);
-  mBook->ServerGone(server);
+  SearchSource* owner = SessionOwner(server, index);
+  owner->control = nullptr;
+  mAdmin->SessionEnded(owner);
+  mBook->ServerGone(owner);
   if (server->removed) return;
-  server->MarkDisconnected();
-  server->attemptState = stopped ? (server->userStopped ? 3 : 0) : (reason != 0 ? 2 : 0);
-  if (server->local && mLocal.pid > 0 &&
-      !CProcessServices::GetProcessServices().IsRunning(mLocal.pid)) {
-    mLocal.pid = 0;
+  owner->MarkDisconnected();
+  owner->attemptState = stopped ? (owner->userStopped ? 3 : 0) : (reason != 0 ? 2 : 0);
+  if (server->local && index && index->pid > 0 &&
+      !CProcessServices::GetProcessServices().IsRunning(index->pid)) {
+    index->pid = 0;
   }
   if (index) {
     index->availability = kQVAvailabilityNotConnected;
     index->administrator = false;
     index->runState = kQVRunStateNotRunning;
+  }
+  if (server->local) {
+    server->attemptState = owner->attemptState;
+    UpdateLocalServer();
   }
   // The reason goes with the source the user knows it by: the local index, or the server.
   if (server->local && index) {
@@ -86,32 +97,39 @@ void SearchCenter::SessionEnded(SearchSource* server, SearchSource* index,
     QueueEvent(server, false, reason);
     if (index) QueueEvent(index);
   }
-  if (server == mLocalServer && !established && !stopped) {
+  if (server->local && index == mLocalIndex && !established && !stopped) {
     ReportLaunch(kQVErrorConnectionFailed, reason);
   }
 }
 
-void SearchCenter::SessionLaunched(SearchSource* server, pid_t pid, uint16_t port) {
-  mLocal.pid = pid;
-  Log("local indexer: process %d serves its index on port %u\n", int(pid), unsigned(port));
-  if (mLocalIndex) {
-    mLocalIndex->runState = kQVRunStateRunning;
-    mLocalIndex->availability = kQVAvailabilityConnecting;
-    QueueEvent(mLocalIndex);
+void SearchCenter::SessionLaunched(SearchSource* server, SearchSource* index, pid_t pid,
+                                   uint16_t port) {
+  Log("local indexer: process %d serves %s on port %u\n", int(pid),
+      index ? index->indexPath.c_str() : "its index", unsigned(port));
+  if (index) {
+    index->pid = pid;
+    index->runState = kQVRunStateRunning;
+    index->availability = kQVAvailabilityConnecting;
+    UpdateLocalServer();
+    QueueEvent(index);
   }
 }
 
 void SearchCenter::SessionLaunchFailed(SearchSource* server, SearchSource* index,
                                        QVErrorCode error) {
-  server->control = nullptr;
-  server->MarkDisconnected();
-  Log("local indexer: launch failed, error %d\n", int(error));
+  SearchSource* owner = SessionOwner(server, index);
+  owner->control = nullptr;
+  owner->MarkDisconnected();
+  Log("local indexer: launch failed for %s, error %d\n",
+      index ? index->indexPath.c_str() : "its index", int(error));
   if (index) {
     index->runState = kQVRunStateFailed;
     index->availability = kQVAvailabilityNotConnected;
   }
-  const bool told = mLocal.reportPending;
-  ReportLaunch(error, kQVReasonNone);
+  UpdateLocalServer();
+  const bool main = index == mLocalIndex;
+  const bool told = main && mLocal.reportPending;
+  if (main) ReportLaunch(error, kQVReasonNone);
   QueueEvent(server);
   // Told once: by the launch callback when one waits, else by the index's event.
   if (index) QueueEvent(index, false, 0, told ? kQVErrorNone : error);

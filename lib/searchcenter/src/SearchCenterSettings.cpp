@@ -98,7 +98,9 @@ void SearchCenter::WriteSettings() {
       XMLHelper::AddString(node, kDisplayName, source->name);
       XMLHelper::AddBool(node, kAutoConnect, source->autoConnect);
     }
-    if (mLocal.pid > 0) XMLHelper::AddInt(top, kLocalIndexerPID, int32_t(mLocal.pid));
+    if (mLocalIndex && mLocalIndex->pid > 0) {
+      XMLHelper::AddInt(top, kLocalIndexerPID, int32_t(mLocalIndex->pid));
+    }
     mBook->WriteBookmarks(top);
   }
   AtomicFile::Write(mSettingsPath, "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n" +

@@ -40,7 +40,7 @@ SearchSource* SearchCenter::LocalIndex() {
 
 pid_t SearchCenter::LocalIndexerPID() {
   StMutexLocker lock(mLink->lock);
-  return mLocal.pid;
+  return mLocalIndex ? mLocalIndex->pid : 0;
 }
 
 SearchSource* SearchCenter::AddSource(const std::string& host, uint16_t port, bool remember,
@@ -64,6 +64,11 @@ SearchSource* SearchCenter::AddSource(const std::string& host, uint16_t port, bo
 }
 
 void SearchCenter::StartSession(SearchSource* server, bool forceAdmin, bool rebuild) {
+  if (server->local) {
+    // Each local index has a session of its own.
+    StartLocalSession(mLocalIndex, rebuild);
+    return;
+  }
   auto control = std::make_shared<ConnectionControl>();
   SessionPlan plan;
   plan.server = server;
@@ -81,17 +86,6 @@ void SearchCenter::StartSession(SearchSource* server, bool forceAdmin, bool rebu
     plan.haveLogin = true;
     plan.user = server->loginUser;
     plan.password = server->loginPassword;
-  }
-  if (server->local) {
-    LocalIndexerLaunch::Plan launch;
-    launch.indexerPath = mLocal.indexer;
-    launch.crawlerPath = mLocal.crawler;
-    launch.extractorPath = mLocal.extractor;
-    launch.indexPath = mLocal.indexPath;
-    launch.temporaryFolder = mTemporaryFolder;
-    launch.rebuild = rebuild;
-    launch.extractorCount = mLocal.extractorCount;
-    plan.launch = launch;
   }
   server->control = control;
   try {
@@ -124,7 +118,16 @@ void SearchCenter::Disconnect(SearchSource* source, bool byUser) {
   SearchSource* server = source->Server();
   StMutexLocker lock(mLink->lock);
   server->userStopped = byUser;
-  if (server->control) server->control->RequestStop(byUser);
+  if (server->local && source == server) {
+    // The local server's sessions are those of its indexes.
+    for (SearchSource* index : server->children) {
+      if (index->control) index->control->RequestStop(byUser);
+    }
+    return;
+  }
+  SearchSource* owner = source->SessionSource();
+  owner->userStopped = byUser;
+  if (owner->control) owner->control->RequestStop(byUser);
 }
 
 void SearchCenter::Remove(SearchSource* source) {

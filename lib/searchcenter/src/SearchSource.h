@@ -7,6 +7,8 @@
 // main thread, and read through QVGetSourceInfos.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -37,6 +39,9 @@ class SearchSource {
   QVSourceRef Ref() { return reinterpret_cast<QVSourceRef>(this); }
   // The server of this source: itself for a server, its parent for an index.
   SearchSource* Server() { return kind == kQVSourceKindServer ? this : parent; }
+  // The source whose session serves this one: each local index has an indexer and a session
+  // of its own; every other source is served by its server's.
+  SearchSource* SessionSource() { return local && kind == kQVSourceKindIndex ? this : Server(); }
 
   // Fills the record; the texts point into this source until the next call. REQUIRES: lock.
   void FillInfos(QVSourceInfos& infos);
@@ -74,8 +79,12 @@ class SearchSource {
   int32_t protocolMajor = 0;
   int32_t protocolMinor = 0;
   std::string sharedVolumeName;
-  // A server's connection: the control of the running session, null between sessions.
+  // The connection of a session source (SessionSource): the control of the running session,
+  // null between sessions.
   std::shared_ptr<ConnectionControl> control;
+  // A local index: its package and its running indexer (0 when none).
+  std::string indexPath;
+  pid_t pid = 0;
   bool userStopped = false;  // disconnected by the user: no automatic reconnection
 
   // ---- login of a server (REQUIRES: lock); in memory for this session only

@@ -101,7 +101,9 @@ void ServerConnection::Run() {
     mPid = outcome.pid;
     mPlan.port = outcome.queryPort;
     mLocalLoginKey = outcome.localLoginKey;
-    Report(mLink, [&](SearchCenter& c) { c.SessionLaunched(mPlan.server, mPid, mPlan.port); });
+    Report(mLink, [&](SearchCenter& c) {
+      c.SessionLaunched(mPlan.server, mPlan.index, mPid, mPlan.port);
+    });
   }
   bool established = false;
   QVDisconnectReason reason = kQVReasonNone;

@@ -77,6 +77,7 @@ bool StarterSettingsFile::Load(const std::string& path) {
     XMLHelper::GetString(node, kSharedVolumeURL, source.sharedVolumeURL);
     XMLHelper::GetBool(node, kKeepRunning, source.keepRunning);
     XMLHelper::GetString(node, kEncryptionPassword, source.encryptionPassword, true);
+    XMLHelper::GetBool(node, kAutoLaunch, source.autoLaunch);
     sources.push_back(std::move(source));
   }
   return true;
@@ -115,6 +116,7 @@ void StarterSettingsFile::Save(const std::string& path) const {
     if (!source.encryptionPassword.empty()) {
       XMLHelper::AddString(node, kEncryptionPassword, source.encryptionPassword);
     }
+    XMLHelper::AddBool(node, kAutoLaunch, source.autoLaunch);
   }
   AtomicFile::Write(path, "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n" +
                               XMLHelper::SaveXMLText(top, true) + "\n");

@@ -6,13 +6,16 @@
 #include <chrono>
 #include <csignal>
 #include <fstream>
+#include <set>
 
 #include "EngineTestSupport.h"
 #include "SearchCenter.h"
+#include "SearchSource.h"
 #include "bedrock/CCryptoServices.h"
 #include "bedrock/CFileSpec.h"
 #include "bedrock/CNetConnection.h"
 #include "bedrock/CProcessServices.h"
+#include "bedrock/StMutexLocker.h"
 #include "testsupport/TempFolder.h"
 
 using enginetest::BinPath;
@@ -239,4 +242,234 @@ TEST(LocalLaunch, FailuresAreReportedWithTheirCodes) {
   starter.Load(StarterSettingsFile::DefaultPath());
   starter.firstQueryPort = starter.lastQueryPort = 0;
   starter.Save(StarterSettingsFile::DefaultPath());
+}
+
+namespace {
+
+// The starter settings with the local indexes `names` in `folder` (each launched with the
+// main one when `autoLaunch`); their paths in order.
+std::vector<std::string> EnterIndexes(const testsupport::TempFolder& folder,
+                                      const std::vector<std::string>& names, bool autoLaunch) {
+  StarterSettingsFile starter;
+  starter.Load(StarterSettingsFile::DefaultPath());
+  std::vector<std::string> paths;
+  for (const std::string& name : names) {
+    paths.push_back(folder.Join(name + ".qvindex"));
+    starter.SourceForPath(paths.back()).autoLaunch = autoLaunch;
+  }
+  starter.Save(StarterSettingsFile::DefaultPath());
+  return paths;
+}
+
+// The local index of `path` as the engine knows it.
+SearchSource* LocalIndexAt(Engine& engine, const std::string& path) {
+  for (SearchSource* index : SearchCenter::From(engine.center)->LocalIndexes()) {
+    if (index->indexPath == path) return index;
+  }
+  return nullptr;
+}
+
+pid_t PidOf(Engine& engine, SearchSource* index) {
+  StMutexLocker lock(SearchCenter::From(engine.center)->Link().lock);
+  return index->pid;
+}
+
+}  // namespace
+
+TEST(LocalLaunch, EveryLocalIndexHasAnIndexerOfItsOwn) {
+  testsupport::TempFolder folder;
+  const std::vector<std::string> others = EnterIndexes(folder, {"Work", "Mail"}, true);
+  const std::vector<std::string> stopped = EnterIndexes(folder, {"Archive"}, false);
+  const std::string mainPath = folder.Join("Main.qvindex");
+  Engine engine;
+  QVLaunchLocalFilesystemIndexer(engine.center, BinPath("QVFileIndexer").c_str(),
+                                 BinPath("QVFileCrawler").c_str(),
+                                 BinPath("QVFileExtractor").c_str(), nullptr, mainPath.c_str(),
+                                 false, &Engine::LaunchCallback, &engine);
+  // The three launch at once, each a source of its own; the fourth is listed, stopped.
+  int32_t sources = 0, launching = 0, running = 0, failed = 0;
+  QVGetSyntheticSourceInfo(engine.center, &sources, &launching, &running, &failed, nullptr);
+  EXPECT_EQ(launching, 3);
+  EXPECT_EQ(sources, 5);  // the local server and its four indexes
+  std::vector<SearchSource*> indexes;
+  for (const std::string& path : {mainPath, others[0], others[1]}) {
+    indexes.push_back(LocalIndexAt(engine, path));
+    ASSERT_NE(indexes.back(), nullptr) << path;
+  }
+  SearchSource* archive = LocalIndexAt(engine, stopped[0]);
+  ASSERT_NE(archive, nullptr);
+  EXPECT_EQ(engine.Infos(archive->Ref()).runState, kQVRunStateNotRunning);
+  EXPECT_STREQ(engine.Infos(archive->Ref()).name, "Archive");
+  EXPECT_FALSE(QVGetSourceAutoLaunch(archive->Ref()));
+  EXPECT_TRUE(QVGetSourceAutoLaunch(indexes[1]->Ref()));
+  EXPECT_STREQ(engine.Infos(indexes[0]->Ref()).name, kQVLocalIndexName);
+  EXPECT_STREQ(engine.Infos(indexes[1]->Ref()).name, "Work");
+
+  auto allAvailable = [&] {
+    engine.Drain();
+    for (SearchSource* index : indexes) {
+      if (engine.Infos(index->Ref()).availability != kQVAvailabilityAvailable) return false;
+    }
+    return engine.launchError != -1;
+  };
+  ASSERT_TRUE(engine.WaitFor(allAvailable, 60));
+  EXPECT_EQ(engine.launchError, kQVErrorNone);
+  QVGetSyntheticSourceInfo(engine.center, nullptr, &launching, &running, &failed, nullptr);
+  EXPECT_EQ(launching, 0);
+  EXPECT_EQ(running, 3);
+  EXPECT_EQ(failed, 0);
+
+  // One process each, serving the index its starter-settings entry names, numbered by its
+  // place there; each session is an administrator's.
+  StarterSettingsFile starter;
+  ASSERT_TRUE(starter.Load(StarterSettingsFile::DefaultPath()));
+  std::set<pid_t> pids;
+  for (SearchSource* index : indexes) {
+    const pid_t pid = PidOf(engine, index);
+    ASSERT_GT(pid, 0);
+    pids.insert(pid);
+    const QVSourceInfos infos = engine.Infos(index->Ref());
+    EXPECT_EQ(infos.administrator, 1);
+    ASSERT_GE(infos.indexNumber, 0);
+    ASSERT_LT(size_t(infos.indexNumber), starter.sources.size());
+    EXPECT_EQ(starter.sources[size_t(infos.indexNumber)].path, index->indexPath);
+    EXPECT_EQ(index->indexID, starter.sources[size_t(infos.indexNumber)].id);
+    QVIndexingProgress progress;
+    const uint32_t tag = QVGetIndexingProgress(infos.collection, &progress);
+    ASSERT_EQ(engine.WaitForResult(tag), 1);
+    EXPECT_TRUE(engine.results.back().success) << index->indexPath;
+  }
+  EXPECT_EQ(pids.size(), 3u);
+  EXPECT_EQ(SearchCenter::From(engine.center)->LocalIndexerPID(), PidOf(engine, indexes[0]));
+
+  // Quitting one index ends its indexer alone.
+  const pid_t workPid = PidOf(engine, indexes[1]);
+  QVQuitSource(indexes[1]->Ref(), 0, nullptr);
+  EXPECT_FALSE(CProcessServices::GetProcessServices().IsRunning(workPid));
+  ASSERT_TRUE(engine.WaitFor(
+      [&] {
+        engine.Drain();
+        return engine.Infos(indexes[1]->Ref()).runState == kQVRunStateNotRunning;
+      },
+      15));
+  for (SearchSource* index : {indexes[0], indexes[2]}) {
+    EXPECT_TRUE(CProcessServices::GetProcessServices().IsRunning(PidOf(engine, index)));
+    EXPECT_EQ(engine.Infos(index->Ref()).availability, kQVAvailabilityAvailable);
+  }
+  EXPECT_EQ(engine.Infos(engine.Infos(indexes[0]->Ref()).parentSource).runState,
+            kQVRunStateRunning);
+
+  // A killed indexer is told on its own index only; relaunched, and the stopped one started.
+  const pid_t mailPid = PidOf(engine, indexes[2]);
+  engine.Drain();
+  ::kill(mailPid, SIGKILL);
+  ASSERT_TRUE(engine.WaitForEvent(
+      [&](const SourceEvent& e) {
+        return e.source == indexes[2]->Ref() && e.reason == kQVReasonProcessDisconnected;
+      },
+      10));
+  for (const SourceEvent& e : engine.seen) {
+    if (e.reason == kQVReasonProcessDisconnected) EXPECT_EQ(e.source, indexes[2]->Ref());
+  }
+  QVLaunchSource(indexes[1]->Ref(), false, 0, nullptr);
+  QVLaunchSource(indexes[2]->Ref(), false, 0, nullptr);
+  QVLaunchSource(archive->Ref(), false, 0, nullptr);
+  QVGetSyntheticSourceInfo(engine.center, nullptr, &launching, nullptr, nullptr, nullptr);
+  EXPECT_EQ(launching, 3);
+  indexes.push_back(archive);
+  ASSERT_TRUE(engine.WaitFor(allAvailable, 60));
+  EXPECT_NE(PidOf(engine, indexes[1]), workPid);
+  EXPECT_NE(PidOf(engine, indexes[2]), mailPid);
+
+  // Quitting the local indexers ends every one of them.
+  pids.clear();
+  for (SearchSource* index : indexes) pids.insert(PidOf(engine, index));
+  EXPECT_EQ(pids.size(), 4u);
+  QVQuitLocalStarterAndIndexers(engine.center);
+  for (pid_t pid : pids) EXPECT_FALSE(CProcessServices::GetProcessServices().IsRunning(pid));
+  EXPECT_TRUE(engine.WaitFor(
+      [&] {
+        engine.Drain();
+        for (SearchSource* index : indexes) {
+          if (engine.Infos(index->Ref()).runState != kQVRunStateNotRunning) return false;
+        }
+        return true;
+      },
+      15));
+}
+
+TEST(LocalLaunch, AnAbortEndsEveryLaunchingIndexer) {
+  testsupport::TempFolder folder;
+  EnterIndexes(folder, {"One", "Two"}, true);
+  Engine engine;
+  QVLaunchLocalFilesystemIndexer(engine.center, BinPath("QVFileIndexer").c_str(),
+                                 BinPath("QVFileCrawler").c_str(),
+                                 BinPath("QVFileExtractor").c_str(), nullptr,
+                                 folder.Join("Main.qvindex").c_str(), false,
+                                 &Engine::LaunchCallback, &engine);
+  // Once every indexer process has started, the abort ends them all and tells nothing.
+  std::vector<SearchSource*> indexes = SearchCenter::From(engine.center)->LocalIndexes();
+  ASSERT_EQ(indexes.size(), 3u);
+  std::set<pid_t> pids;
+  engine.WaitFor(
+      [&] {
+        engine.Drain();
+        pids.clear();
+        for (SearchSource* index : indexes) {
+          if (PidOf(engine, index) > 0) pids.insert(PidOf(engine, index));
+        }
+        return pids.size() == 3;
+      },
+      60);
+  ASSERT_EQ(pids.size(), 3u);
+  const int told = engine.launchError;
+  QVAbortLocalFilesystemIndexer(engine.center);
+  for (pid_t pid : pids) EXPECT_FALSE(CProcessServices::GetProcessServices().IsRunning(pid));
+  engine.WaitFor([&] { return false; }, 0.5);
+  EXPECT_EQ(engine.launchError, told);  // an abort reports nothing
+}
+
+TEST(LocalLaunch, NewIndexesOfTheServerSettingsBecomeSources) {
+  testsupport::TempFolder folder;
+  Engine engine;
+  QVSourceRef main = engine.LaunchLocal(BinPath("QVFileIndexer"), folder.Join("Main.qvindex"));
+  ASSERT_EQ(engine.launchError, kQVErrorNone);
+  QVServerSettingsRef server = engine.Infos(engine.Infos(main).parentSource).serverSettings;
+  QVGetServerSettings(server);
+  const int32_t number = QVServerSettingsNewCollection(server, "Letters", folder.Path().c_str());
+  ASSERT_GE(number, 0);
+  QVSaveServerSettings(server);
+  // Reported as a new, stopped source that starts with the others from now on.
+  QVSourceRef letters = nullptr;
+  ASSERT_TRUE(engine.WaitForEvent(
+      [&](const SourceEvent& e) {
+        if (e.name == "Letters") letters = e.source;
+        return letters != nullptr;
+      },
+      10));
+  EXPECT_EQ(engine.Infos(letters).indexNumber, number);
+  EXPECT_EQ(engine.Infos(letters).runState, kQVRunStateNotRunning);
+  EXPECT_TRUE(QVGetSourceAutoLaunch(letters));
+  QVLaunchSource(letters, false, 0, nullptr);
+  ASSERT_TRUE(engine.WaitFor(
+      [&] {
+        engine.Drain();
+        return engine.Infos(letters).availability == kQVAvailabilityAvailable;
+      },
+      60));
+  // A running index is not deleted from under its indexer; once stopped it is, and it leaves.
+  EXPECT_FALSE(QVServerSettingsDeleteCollection(server, number, true, 10));
+  QVQuitSource(letters, 0, nullptr);
+  ASSERT_TRUE(engine.WaitFor(
+      [&] {
+        engine.Drain();
+        return engine.Infos(letters).runState == kQVRunStateNotRunning;
+      },
+      15));
+  EXPECT_TRUE(QVServerSettingsDeleteCollection(server, number, true, 10));
+  QVSaveServerSettings(server);
+  EXPECT_TRUE(engine.WaitForEvent(
+      [&](const SourceEvent& e) { return e.source == letters && e.removed; }, 10));
+  EXPECT_NE(::access(folder.Join("Letters.qvindex").c_str(), F_OK), 0);
+  EXPECT_EQ(engine.Infos(main).availability, kQVAvailabilityAvailable);
 }

@@ -473,3 +473,28 @@ TEST_F(TwoIndexes, AnIndexerThatDiesLeavesTheOthersResults) {
   EXPECT_EQ(Counts(search).listed, 2);
   QVReleaseSearch(search);
 }
+
+TEST(SearchStatus, AWildcardOverTheIndexBoundsIsAnIncorrectSearchString) {
+  // One document of 6,000 numbered words: "doc*" expands over more words than the index
+  // engine takes for one wildcard, and the indexer refuses the search ("Error" 3).
+  std::string words;
+  for (int i = 0; i < 6000; ++i) words += "doc" + std::to_string(i) + " ";
+  FolderIndexer indexer(Files{{"numbers.txt", words}});
+  ASSERT_GT(indexer.port, 0);
+  Engine engine;
+  QVSourceRef index = ConnectIndex(engine, indexer.port);
+  ASSERT_TRUE(index);
+  QVSearchRef search = QVNewSearch(engine.center, 0, true, 0, nullptr, nullptr);
+  ASSERT_TRUE(RunUntil(engine, search, {index}, "doc5999", 1));
+  QVResetSearch(search);
+  QVSearchAddSource(search, index);
+  QVSetSimpleSearchString(search, "doc*", 0xFFFF);
+  QVPerformSearch(search, false, 1000, 0);
+  ASSERT_TRUE(engine.WaitFor([&] { return Counts(search).finished == 1; }, 20));
+  const Count c = Counts(search);
+  EXPECT_EQ(c.status, 200);  // the search string, not an exception of the indexer
+  EXPECT_EQ(c.listed, 0);
+  EXPECT_NE(testsupport::ReadWholeFile(indexer.indexPath + "/QuorvalIndexer.log").find("refused"),
+            std::string::npos);
+  QVReleaseSearch(search);
+}

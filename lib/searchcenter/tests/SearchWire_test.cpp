@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
+#include <thread>
 
 #include "EngineTestSupport.h"
 #include "ScriptedServer.h"
@@ -180,7 +182,7 @@ TEST(SearchWire, IndexerErrorsBecomeStatuses) {
   const struct {
     int32_t error;
     int32_t status;
-  } cases[] = {{1, 200}, {2, 201}, {3, 204}, {4, 204}, {5, 204}};
+  } cases[] = {{1, 200}, {2, 201}, {3, 200}, {4, 204}, {5, 204}};
   for (const auto& c : cases) {
     Peer peer([&](CNetConnection& conn, mxml_node_t*, int32_t tag) {
       Reply(conn, tag, [&](mxml_node_t* found) { XMLHelper::AddInt(found, QP::error, c.error); });
@@ -201,6 +203,27 @@ TEST(SearchWire, IndexerErrorsBecomeStatuses) {
     if (c.status == 201) EXPECT_STREQ(name, engine.Infos(index).name);
     QVReleaseSearch(search);
   }
+}
+
+TEST(SearchWire, ASearchTheIndexerStoppedAtItsTimeOutEndsAborted) {
+  // The indexer answers "Error" 3 once the search's time-out (0.2 s) has passed.
+  Peer peer([&](CNetConnection& conn, mxml_node_t*, int32_t tag) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    Reply(conn, tag, [&](mxml_node_t* found) { XMLHelper::AddInt(found, QP::error, 3); });
+  });
+  Engine engine;
+  QVSourceRef index = ConnectIndex(engine, peer.server.Port());
+  ASSERT_TRUE(index);
+  QVSearchRef search = QVNewSearch(engine.center, 0, true, 0, nullptr, nullptr);
+  QVSearchAddSource(search, index);
+  QVSetSimpleSearchString(search, "word", 0xFFFF);
+  QVPerformSearch(search, false, 100, 0.2);
+  ASSERT_TRUE(engine.WaitFor([&] { return Finished(search) == 1; }));
+  int32_t status = 0;
+  QVCountMatches(search, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                 &status, nullptr);
+  EXPECT_EQ(status, 202);
+  QVReleaseSearch(search);
 }
 
 TEST(SearchWire, CountsAddUpAndTheSearchEndsWhenEveryIndexAnswered) {

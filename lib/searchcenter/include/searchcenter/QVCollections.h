@@ -115,7 +115,10 @@ void QVCollectionSettingsRemoveIndexedLocation(QVCollectionRef collection, int32
 // ==== Server settings ==================================================================
 // This machine's server: its starter settings file (users, served indexes, sharing, the
 // encryption password stored enciphered). Nothing in the protocol carries a remote server's
-// settings: for one, every call here throws ("SCen", kNotAvailable).
+// settings: for one, every call here throws ("SCen", kNotAvailable). Saving makes the new
+// indexes of the file local index sources (stopped; a new one has AutoLaunch) and removes
+// those of indexes that left it once their indexers stopped; an index a running indexer holds
+// is never deleted.
 uint32_t QVGetServerSettings(QVServerSettingsRef server);
 uint32_t QVSaveServerSettings(QVServerSettingsRef server);
 const char* QVServerSettingsGetQuorvalFolder(QVServerSettingsRef server);

@@ -63,18 +63,23 @@ void QVGetSyntheticSourceInfo(QVSearchCenterRef center, int32_t* sources, int32_
 // Launches the local indexer of indexPath (a ".qvindex" package, null: "Main Index.qvindex"
 // in the support folder) with the crawler and extractor helper programs; a null or empty
 // program path means the program of that name beside this executable. rebuild: the index is
-// rebuilt. Makes the local sources ("!QVCategorySearchSource!Local!" and its index
-// "!QVCategorySearchSource!IndexedFiles!") when missing. Returns at once; callback (off the
-// main thread) reports the outcome once: 0 once the local index is connected and logged in
-// as administrator, else a QVErrorCode (with a reason for 101). credentials: unused, null.
+// rebuilt. Makes the local sources when missing: "!QVCategorySearchSource!Local!" with one
+// index per entry of the starter settings file, numbered by its place there (the one of
+// indexPath, entered when missing, is "!QVCategorySearchSource!IndexedFiles!"; the others are
+// named after their packages). Every other index whose entry has AutoLaunch is launched too,
+// each with an indexer process and a session of its own. Returns at once; callback (off the
+// main thread) reports the outcome of indexPath's index once: 0 once it is connected and
+// logged in as administrator, else a QVErrorCode (with a reason for 101); the others tell
+// theirs through source events. credentials: unused, null.
 void QVLaunchLocalFilesystemIndexer(QVSearchCenterRef center, const char* indexerPath,
                                     const char* crawlerPath, const char* extractorPath,
                                     const char* credentials, const char* indexPath, bool rebuild,
                                     QVLaunchCallback callback, void* context);
-// Stops a launch in progress (the process is terminated and reaped); nothing is reported.
+// Stops the local indexers (launching or running: the processes are terminated and reaped);
+// nothing is reported.
 void QVAbortLocalFilesystemIndexer(QVSearchCenterRef center);
-// Asks the local indexer to quit (admin "Quit") and waits for the process to end (SIGTERM,
-// then SIGKILL, when it does not within its grace time); the process is reaped.
+// Asks every local indexer to quit (admin "Quit") and waits for the processes to end (SIGTERM,
+// then SIGKILL, when one does not within its grace time); they are reaped.
 void QVQuitLocalStarterAndIndexers(QVSearchCenterRef center);
 
 // ==== Sources ==========================================================================
@@ -94,14 +99,20 @@ void QVDisconnectSource(QVSourceRef source, int32_t byUser);
 void QVRemoveSource(QVSourceRef source);
 // Brings the record up to date with what the engine knows now.
 void QVUpdateSourceStatus(QVSourceRef source);
-// Launches an index: the local index relaunches its indexer (rebuilt when asked); a remote
-// index connects its server. extractorCount 0: automatic. credentials: unused, null.
+// Launches an index: a local index launches its own indexer (rebuilt when asked; the local
+// server stands for the main index); a remote index connects its server. extractorCount 0:
+// automatic. credentials: unused, null.
 void QVLaunchSource(QVSourceRef source, bool rebuild, int32_t extractorCount,
                     const char* credentials);
-// Asks an index's indexer to quit (admin "Quit"); needs administrator rights on it.
+// Asks an index's indexer to quit (admin "Quit"); needs administrator rights on it. A local
+// index's indexer is waited for; the local server quits all of them.
 void QVQuitSource(QVSourceRef source, int32_t options, const char* credentials);
 // Fills the caller's record. Throws ("SCen", kSCenBadHandle) for a null source.
 void QVGetSourceInfos(QVSourceRef source, QVSourceInfos* infos);
+// Whether a source starts by itself: a local index launches with the main one (its starter
+// settings entry's AutoLaunch: in the server settings copy once QVGetServerSettings read it,
+// saved by QVSaveServerSettings, else in the file at once; the main index always launches); a
+// remote server connects when the settings are read.
 bool QVGetSourceAutoLaunch(QVSourceRef source);
 void QVSetSourceAutoLaunch(QVSourceRef source, bool autoLaunch);
 

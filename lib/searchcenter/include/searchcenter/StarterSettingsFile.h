@@ -24,6 +24,7 @@
 //       <KeepRunning>false</KeepRunning>                 survives its local client
 //       <EncryptionPasswordAES256>…</EncryptionPasswordAES256>  the index's encryption
 //                      password, AES-256 + Base64 under StoredSecretPassPhrase; absent: none
+//       <AutoLaunch>false</AutoLaunch>                   its indexer starts with the main one
 //     </Source>
 //   </QuorvalStarterSettings>
 // A missing element reads as its default (0, false, empty). No password is stored: a hash is
@@ -60,6 +61,7 @@ class StarterSettingsFile {
     std::string sharedVolumeURL;
     bool keepRunning = false;
     std::string encryptionPassword;  // enciphered (never the password itself); empty: none
+    bool autoLaunch = false;         // launched together with the main local index
   };
 
   bool keepProcessIdentity = false;
