@@ -268,10 +268,20 @@ void MeasureParts(const Corpus& corpus, const std::string& root) {
         IndexerDocData::Record docData;
         IndexerDocData::Alloc(3, 0, given, docData);
         long commitSeconds = 0;
-        std::u16string locationPath;
-        indexer.AddToIndex(r.path, true, r.title, r.content, r.people, r.keywords,
-                           r.otherMetadata, r.spotlightAttributes, r.language, r.tags,
-                           r.displayName, docData, false, commitSeconds, locationPath);
+        DocumentToAdd document;
+        document.Path = r.path;
+        document.ContentIndexed = true;
+        document.Title = r.title;
+        document.Content = r.content;
+        document.People = r.people;
+        document.Keywords = r.keywords;
+        document.OtherMetadata = r.otherMetadata;
+        document.SpotlightAttributes = r.spotlightAttributes;
+        document.Language = r.language;
+        document.Tags = r.tags;
+        document.DisplayName = r.displayName;
+        document.Record = &docData;
+        indexer.AddToIndex(document, commitSeconds);
         IndexerDocData::Dealloc(docData);
         ++f.files;
       }

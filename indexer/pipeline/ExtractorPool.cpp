@@ -1,12 +1,13 @@
-// The indexer's side of the extractor threads: how many may run, when one more is started,
-// the hand-over of extraction commands, and their end at shutdown. Indexer thread.
+// The extractor pool: how many threads may run, when one more is started, the hand-over of
+// extraction commands, and their end at shutdown. Indexer thread.
+#include "ExtractorPool.h"
+
 #include <mxml.h>
 
 #include "ExtractorCount.h"
-#include "ExtractorThread.h"
-#include "Indexer.h"
-#include "bedrock/CDateTimeServices.h"
-#include "bedrock/CProcessServices.h"
+#include "IndexerEnv.h"
+#include "IndexerPort.h"
+#include "bedrock/CThread.h"
 #include "bedrock/StMutexLocker.h"
 #include "common/ExtractorProtocol.h"
 #include "quorvalopen/XMLHelper.h"
@@ -14,122 +15,119 @@
 
 namespace {
 
-// A further thread starts only after no thread was idle for this long.
+// A further thread starts only after no thread was idle for this long...
 constexpr int64_t kStartDelayMicroseconds = 5000000;
+// ...or at once while at least this many commands wait in the pipe for each thread started.
+constexpr int kBacklogPerThread = 2;
 // The wait for the answer of a command that came without a usable one.
 constexpr int kDefaultTimeoutSeconds = 300;
 
 }  // namespace
 
-int32_t Indexer::ComputeMaxExtractors() const {
-  int processors = mProcessorCountForTest;
-  if (processors <= 0) {
-    int physical = 0;
-    CProcessServices::GetProcessServices().GetProcessorCounts(&physical, &processors);
-  }
-  return ExtractorCount::Choose(ExtractorCount::ReadPreference(), mExtractorCount, processors);
+ExtractorPool::ExtractorPool(IndexerEnv& env, IndexerPort& port, Launch launch)
+    : mEnv(env), mPort(port), mLaunch(launch) {}
+
+int32_t ExtractorPool::ComputeMaxExtractors() const {
+  return ExtractorCount::Choose(ExtractorCount::ReadPreference(), mLaunch.paramsCount,
+                                mEnv.ProcessorCount());
 }
 
-void Indexer::PrepareExtractors() {
-  mMaxExtractors = ComputeMaxExtractors();
-  mStartedExtractors = 0;
+int32_t ExtractorPool::MaxExtractors() const {
+  return mMax > 0 ? mMax : ComputeMaxExtractors();
 }
 
-void Indexer::StartAnExtractorIfNeeded() {
-  if (mExtractorsStopped) return;
+void ExtractorPool::Prepare() {
+  mMax = ComputeMaxExtractors();
+  mStarted = 0;
+}
+
+void ExtractorPool::StartAnExtractorIfNeeded() {
+  if (mStopped) return;
   const int32_t available = ExtractorThread::sAvailableExtractors.load();
   const int32_t unprocessed = ExtractorThread::sUnprocessedExtractorResults.load();
   if (available >= 2) {
-    mExtractorNeedSince = 0;
+    mNeedSince = 0;
     return;
   }
   if (available == 1) {
-    if (unprocessed > 0) mExtractorNeedSince = 0;
+    if (unprocessed > 0) mNeedSince = 0;
     return;
   }
-  if (mStartedExtractors >= MaxExtractors()) return;
+  if (mStarted >= MaxExtractors()) return;
 
-  const int64_t now = mExtractorClockForTest
-                          ? mExtractorClockForTest()
-                          : CDateTimeServices::GetDateTimeServices().GetMonotonicMicroTime();
-  const bool start = mStartedExtractors == 0 ||
-                     (mExtractorNeedSince > 0 && now - mExtractorNeedSince > kStartDelayMicroseconds);
+  const int64_t now = mEnv.MonotonicMicroseconds();
+  const bool backlog = mStarted > 0 && mPipe.Count() >= kBacklogPerThread * mStarted;
+  const bool start = mStarted == 0 || backlog ||
+                     (mNeedSince > 0 && now - mNeedSince > kStartDelayMicroseconds);
   if (!start) {
-    if (mExtractorNeedSince == 0) mExtractorNeedSince = now;
+    if (mNeedSince == 0) mNeedSince = now;
     return;
   }
 
   ExtractorThread::sAvailableExtractors.fetch_add(1);
-  ++mStartedExtractors;
-  mExtractorNeedSince = 0;
-  if (mExtractorStarterForTest) {
-    mExtractorStarterForTest(mStartedExtractors);
+  ++mStarted;
+  mNeedSince = 0;
+  if (mStarter) {
+    mStarter(mStarted);
     return;
   }
   auto info = std::make_unique<ExtractorThread::ThreadInfo>();
-  auto* thread = new ExtractorThread(&info->thread, &info->mutex, this, mExtractorPath,
-                                     mIndexPath, mStartedExtractors, mKeepProcessIdentity);
+  auto* thread = new ExtractorThread(&info->thread, &info->mutex, mPort, mPipe, mLaunch.helperPath,
+                                     mLaunch.indexPath, mStarted, mLaunch.keepProcessIdentity);
   try {
     thread->Start();
   } catch (...) {
     // Not started: the object is still ours, and nothing waits for it.
     delete thread;
     ExtractorThread::sAvailableExtractors.fetch_sub(1);
-    LogException(HierarchicalException::FromCurrentException(), "Indexer::StartAnExtractorIfNeeded");
+    mPort.LogException(HierarchicalException::FromCurrentException(),
+                       "Indexer::StartAnExtractorIfNeeded");
     return;
   }
-  mExtractorThreads.push_back(std::move(info));
+  mThreads.push_back(std::move(info));
 }
 
-void Indexer::SendExtractCommand(const char* pathUtf8, int timeoutSeconds) {
+void ExtractorPool::SendExtractCommand(const char* pathUtf8, int timeoutSeconds) {
   const std::string path = pathUtf8 ? pathUtf8 : "";
-  if (mExtractCommandSinkForTest) {
-    mExtractCommandSinkForTest(path, timeoutSeconds);
+  if (mCommandSink) {
+    mCommandSink(path, timeoutSeconds);
     return;
   }
-  if (mExtractorsStopped) return;
-  mxml_node_t* extract = mxmlNewElement(MXML_NO_PARENT, ExtractorProtocol::extract);
-  XMLHelper::AddString(extract, ExtractorProtocol::extractPath, path, true);
+  if (mStopped) return;
+  XMLTree extract(mxmlNewElement(MXML_NO_PARENT, ExtractorProtocol::extract));
+  XMLHelper::AddString(extract.get(), ExtractorProtocol::extractPath, path, true);
   StartAnExtractorIfNeeded();
   ExtractorThread::Command command;
   command.code = ExtractorThread::Command::kExtract;
-  command.element = extract;
+  command.element = std::move(extract);
   command.timeoutSeconds = uint32_t(timeoutSeconds > 0 ? timeoutSeconds : kDefaultTimeoutSeconds);
   try {
-    mExtractionPipe.Put(command);
+    mPipe.Put(std::move(command));
   } catch (...) {
-    mxmlDelete(extract);
+    // Aborted: the command's element goes with it.
   }
 }
 
-void Indexer::ExtractorResultHandled() { ExtractorThread::sUnprocessedExtractorResults.fetch_sub(1); }
+void ExtractorPool::ResultHandled() { ExtractorThread::sUnprocessedExtractorResults.fetch_sub(1); }
 
-int32_t Indexer::RunningExtractorThreads() {
+int32_t ExtractorPool::RunningThreads() {
   int32_t running = 0;
-  for (auto& info : mExtractorThreads) {
+  for (auto& info : mThreads) {
     StMutexLocker lock(info->mutex);
     if (info->thread) ++running;
   }
   return running;
 }
 
-void Indexer::StopExtractors() {
-  mExtractorsStopped = true;
-  if (mExtractorThreads.empty()) return;
-  for (auto& info : mExtractorThreads) {
+void ExtractorPool::Stop() {
+  mStopped = true;
+  if (mThreads.empty()) return;
+  for (auto& info : mThreads) {
     StMutexLocker lock(info->mutex);
     if (info->thread) static_cast<ExtractorThread*>(info->thread)->RequestStop();
   }
-  // The commands not taken own their elements; the pipe only holds them.
-  ExtractorThread::Command command;
-  try {
-    while (mExtractionPipe.TimedGet(&command, 0)) {
-      if (command.element) mxmlDelete(command.element);
-    }
-  } catch (...) {
-    // Already aborted: nothing is left in it.
-  }
-  mExtractionPipe.Abort();
+  // The commands not taken go with the pipe's contents.
+  mPipe.Abort();
   // Each thread ends its helper on the way out (a hung one after a short grace).
-  while (RunningExtractorThreads() > 0) CThread::Sleep(0.01);
+  while (RunningThreads() > 0) CThread::Sleep(0.01);
 }

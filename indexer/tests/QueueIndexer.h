@@ -48,7 +48,7 @@ struct QueueIndexer {
     indexer.SetFreeSpaceForTest([this] { return freeBytes; });
     indexer.SetExtractorCountForTest(1);
     indexer.SetExtractionTimeoutsForTest(30, 300, 60);
-    indexer.SetExtractCommandSinkForTest(
+    indexer.Extractors().SetCommandSink(
         [this](const std::string& path, int timeout) { extracts.emplace_back(path, timeout); });
     indexer.SetCrawlerCommandSinkForTest([this](mxml_node_t* c) {
       crawlerCommands.push_back(mxmlGetElement(c));
