@@ -767,7 +767,8 @@ private:
   // ---- extractor threads ----
   // After the fields it launches with (the params file and the starter settings fill them).
   ExtractorPool mExtractors{mEnv, *this,
-                            {mExtractorPath, mIndexPath, mKeepProcessIdentity, mExtractorCount}};
+                            {mExtractorPath, mIndexPath, mKeepProcessIdentity, mExtractorCount,
+                             mQuorval}};
   // ---- end of extractor threads ----
   // ---- extraction queue and extracted contents ----
   std::deque<DocExtraction> mExtractionQueue;

@@ -144,7 +144,8 @@ bool ExtractedContent::Inline(mxml_node_t* fileContent, std::string* error) {
   return true;
 }
 
-void ExtractedContent::Prepare(mxml_node_t* fileContent, QuorvalDocumentPreparer& preparer) {
+void ExtractedContent::Prepare(mxml_node_t* fileContent, QuorvalDocumentPreparer& preparer,
+                               const std::shared_ptr<const QuorvalTextPacking>& packing) {
   if (!fileContent || XMLHelper::GetElement(fileContent, kPreparedWords)) return;
   // A text still in its block is read by the indexer thread, words and all.
   if (XMLHelper::GetElement(fileContent, ExtractorProtocol::fileContentContentSharedMem)) return;
@@ -156,11 +157,13 @@ void ExtractedContent::Prepare(mxml_node_t* fileContent, QuorvalDocumentPreparer
     else XMLHelper::GetString(fileContent, kContent, copy);
   }
   preparer.PrepareField(*words, Quorval::kContent, *content);
+  if (packing) preparer.PackField(*words, Quorval::kContent, *content, packing);
   std::u16string text;
   for (const MetadataField& m : kMetadataFields) {
     text.clear();
     XMLHelper::GetString(fileContent, m.element, text);
     preparer.PrepareField(*words, m.field, text);
+    if (packing) preparer.PackField(*words, m.field, text, packing);
   }
   auto carried = std::make_unique<CarriedWords>();
   carried->words = std::move(words);

@@ -10,6 +10,7 @@
 #include "bedrock/CThread.h"
 #include "bedrock/StMutexLocker.h"
 #include "common/ExtractorProtocol.h"
+#include "lexon/Quorval.h"
 #include "quorvalopen/XMLHelper.h"
 #include "toolbelt/HierarchicalException.h"
 
@@ -101,6 +102,8 @@ void ExtractorPool::SendExtractCommand(const char* pathUtf8, int timeoutSeconds)
   command.code = ExtractorThread::Command::kExtract;
   command.element = std::move(extract);
   command.timeoutSeconds = uint32_t(timeoutSeconds > 0 ? timeoutSeconds : kDefaultTimeoutSeconds);
+  // The thread packs the file's stored texts as the open index compresses them.
+  if (mLaunch.engine) command.textPacking = mLaunch.engine->TextPacking();
   try {
     mPipe.Put(std::move(command));
   } catch (...) {

@@ -20,6 +20,7 @@
 
 class IndexerEnv;
 class IndexerPort;
+class Quorval;
 
 class ExtractorPool {
 public:
@@ -33,6 +34,7 @@ public:
     const std::string& indexPath;
     const bool& keepProcessIdentity;
     const int32_t& paramsCount;  // the params file's extractor count (0: automatic)
+    Quorval* const& engine;      // the open index's engine (null while none is open)
   };
 
   ExtractorPool(IndexerEnv& env, IndexerPort& port, Launch launch);

@@ -239,11 +239,12 @@ void ExtractorThread::TakeContent(mxml_node_t* fileContent, const std::string& p
     }
     return;
   }
-  ExtractedContent::Prepare(fileContent, mPreparer);
+  ExtractedContent::Prepare(fileContent, mPreparer, mTextPacking);
 }
 
 void ExtractorThread::HandleCommand(Command& command) {
   if (!command.element) return;
+  mTextPacking = command.textPacking;
   std::string path;
   XMLHelper::GetString(command.element.get(), ExtractorProtocol::extractPath, path);
   XMLTree result;

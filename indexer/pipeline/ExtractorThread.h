@@ -32,6 +32,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "bedrock/CDataCompressor.h"
@@ -56,6 +57,9 @@ public:
     uint32_t code = kExtract;
     XMLTree element;
     uint32_t timeoutSeconds = 0;  // longest wait for the helper's answer to this command
+    // The stored texts' compression of the index the file goes to: its texts are packed
+    // here for it (null: the engine packs them).
+    std::shared_ptr<const QuorvalTextPacking> textPacking;
   };
 
   // The indexer's record of one started thread: the thread's external reference and the
@@ -122,6 +126,8 @@ private:
   void GreetAndCheckVersion(CNetConnection& connection);
   // ---- commands (ExtractorThread.cpp)
   void HandleCommand(Command& command);
+  // The compression of the running command's index (null: none).
+  std::shared_ptr<const QuorvalTextPacking> mTextPacking;
   // Posts `element` (taken over) as a result action.
   void PostResult(mxml_node_t* element, bool countsAsResult);
   void PostBlacklist(const std::string& path);

@@ -53,7 +53,8 @@ int32_t Quorval::AddDocument(const char16_t* const texts[kFieldCount],
       m.preparer.PrepareField(terms, f, text);  // nothing when prepared already
     }
     Xapian::Document doc = std::move(terms.Get().doc);
-    terms.Get() = QuorvalPreparedDocument::Terms{};
+    terms.Get().doc = Xapian::Document();
+    terms.Get().fields = 0;
 
     if (m.garbageMaxNewWords > 0 && doc.termlist_count() > m.garbageMaxNewWords) {
       m.Db();  // the words of removed documents are not in the index any more
@@ -66,7 +67,7 @@ int32_t Quorval::AddDocument(const char16_t* const texts[kFieldCount],
 
     int64_t stored = 0;
     if (m.storeContents) {
-      std::string data = m.codec.Encode(fields);
+      std::string data = m.codec.Encode(fields, &terms);
       stored = int64_t(data.size());
       doc.set_data(data);
     }

@@ -4,6 +4,8 @@
 
 #include "QuorvalInternal.h"
 
+#include <zstd.h>
+
 using namespace quorval_internal;
 
 QuorvalPreparedDocument::QuorvalPreparedDocument() : mTerms(std::make_unique<Terms>()) {}
@@ -23,10 +25,27 @@ uint32_t QuorvalPreparedDocument::TermCount() const {
 struct QuorvalDocumentPreparer::Impl {
   Tokenizer tokenizer{Tokenizer::kIndexMask};
   WordPostings postings;
+  ZSTD_CCtx* context = ZSTD_createCCtx();
+  ~Impl() { ZSTD_freeCCtx(context); }
 };
 
 QuorvalDocumentPreparer::QuorvalDocumentPreparer() : mImpl(std::make_unique<Impl>()) {}
 QuorvalDocumentPreparer::~QuorvalDocumentPreparer() = default;
+
+void QuorvalDocumentPreparer::PackField(QuorvalPreparedDocument& document, int field,
+                                        std::u16string_view text,
+                                        const std::shared_ptr<const QuorvalTextPacking>& packing) {
+  if (field < 0 || field >= Quorval::kFieldCount || !packing) return;
+  QuorvalPreparedDocument::Terms& terms = document.Get();
+  if (terms.packing != packing) {
+    terms.packing = packing;
+    terms.packedFields = 0;
+  }
+  std::string& out = terms.packed[size_t(field)];
+  out.clear();
+  StoredTextCodec::PackField(*packing, mImpl->context, text, out);
+  terms.packedFields |= uint32_t(1) << field;
+}
 
 void QuorvalDocumentPreparer::PrepareField(QuorvalPreparedDocument& document, int field,
                                            std::u16string_view text) {

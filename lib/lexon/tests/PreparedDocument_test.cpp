@@ -34,6 +34,7 @@ std::map<std::string, std::pair<Xapian::termcount, std::vector<Xapian::termpos>>
 struct Case {
   const char* name;
   std::vector<int> preparedFields;  // prepared on another thread; the rest by the engine
+  int packing;  // stored texts of those fields packed: 0 not, 1 for this index, 2 for another
 };
 
 TEST(PreparedDocument, IndexesAsTheEngineDoes) {
@@ -52,21 +53,35 @@ TEST(PreparedDocument, IndexesAsTheEngineDoes) {
   texts.field[Quorval::kPeople] = u"Ann Author";
   texts.field[Quorval::kAttributes] = u"kMDItemTitle the lock";
 
+  testsupport::TempFolder otherTemp;
+  const std::string otherPackage = otherTemp.Join("Other.qvindex");
+  std::unique_ptr<Quorval> other(Quorval::New());
+  Open(*other, otherPackage, comparator, true);
+  ASSERT_TRUE(engine->TextPacking());
+  ASSERT_NE(engine->TextPacking(), other->TextPacking());
+
   const Case cases[] = {
-      {"nothing prepared", {}},
-      {"content only", {Quorval::kContent}},
+      {"nothing prepared", {}, 0},
+      {"content only", {Quorval::kContent}, 0},
       {"content and metadata", {Quorval::kContent, Quorval::kTitle, Quorval::kPeople,
-                                Quorval::kKeywords, Quorval::kAttributes}},
-      {"every field", {0, 1, 2, 3, 4, 5, 6, 7, 8}},
+                                Quorval::kKeywords, Quorval::kAttributes}, 0},
+      {"every field", {0, 1, 2, 3, 4, 5, 6, 7, 8}, 0},
+      {"content words and stored text", {Quorval::kContent}, 1},
+      {"every field and its stored text", {0, 1, 2, 3, 4, 5, 6, 7, 8}, 1},
+      {"stored texts packed for another index", {0, 6}, 2},
   };
   const int32_t reference = Add(*engine, texts);
   ASSERT_GT(reference, 0);
   std::vector<int32_t> ids;
   for (const Case& c : cases) {
     QuorvalPreparedDocument prepared;
+    const auto packing = c.packing == 1 ? engine->TextPacking() : other->TextPacking();
     std::thread([&] {
       QuorvalDocumentPreparer preparer;
-      for (int f : c.preparedFields) preparer.PrepareField(prepared, f, texts.field[f]);
+      for (int f : c.preparedFields) {
+        preparer.PrepareField(prepared, f, texts.field[f]);
+        if (c.packing != 0) preparer.PackField(prepared, f, texts.field[f], packing);
+      }
       // A second preparation of a field adds nothing.
       for (int f : c.preparedFields) preparer.PrepareField(prepared, f, u"other words");
     }).join();
@@ -81,8 +96,13 @@ TEST(PreparedDocument, IndexesAsTheEngineDoes) {
     EXPECT_GT(ids.back(), 0) << c.name;
     EXPECT_EQ(prepared.TermCount(), 0u) << c.name << ": the terms were taken over";
   }
+  for (size_t i = 0; i < ids.size(); ++i)
+    EXPECT_EQ(engine->GetAllStoredFields(ids[i], false),
+              engine->GetAllStoredFields(reference, false))
+        << cases[i].name;
   engine->Commit();
   engine->Close();
+  other->Close();
 
   Xapian::Database db(package + "/Index");
   const auto expected = TermsOf(db, Xapian::docid(reference));

@@ -161,6 +161,9 @@ public:
   // texts are still needed for the stored texts. A null `prepared` tokenizes every field.
   int32_t AddDocument(const char16_t* const texts[kFieldCount], const int32_t lengths[kFieldCount],
                       QuorvalPreparedDocument* prepared);
+  // The compression of the open index's stored texts, for QuorvalDocumentPreparer::PackField
+  // on other threads; null while no index is open. A new one after each open.
+  std::shared_ptr<const QuorvalTextPacking> TextPacking() const;
   // Sets (or replaces) a live document's record; false when the ID is not live.
   bool SetDocData(int32_t docID, const void* record, int32_t size);
   // Size of a live document's record, -1 when the ID is not live.

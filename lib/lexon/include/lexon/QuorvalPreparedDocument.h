@@ -16,6 +16,9 @@
 #include <memory>
 #include <string_view>
 
+// The compression of an open index's stored texts (Quorval::TextPacking). Opaque.
+class QuorvalTextPacking;
+
 class QuorvalPreparedDocument {
 public:
   QuorvalPreparedDocument();
@@ -32,6 +35,7 @@ public:
 
   struct Terms;  // the engine's view (a Xapian document and the prepared fields)
   Terms& Get() { return *mTerms; }
+  const Terms& Get() const { return *mTerms; }
 
 private:
   std::unique_ptr<Terms> mTerms;
@@ -48,6 +52,12 @@ public:
   // ignored) to `document`. A field is prepared once: a second call for it does nothing.
   // An empty text marks the field as prepared with no words.
   void PrepareField(QuorvalPreparedDocument& document, int field, std::u16string_view text);
+  // Packs `text` as the stored text of `field` with `packing` (the compression of the index
+  // the document goes to), so that the engine's thread stores it without compressing. A
+  // document's fields are packed with one packing; a field packed with another than the
+  // index's when the document is added is packed again there.
+  void PackField(QuorvalPreparedDocument& document, int field, std::u16string_view text,
+                 const std::shared_ptr<const QuorvalTextPacking>& packing);
 
 private:
   struct Impl;
