@@ -599,10 +599,14 @@ RecollFigures RunRecoll(const std::string& folder, const std::string& root,
   RecollFigures f;
   const std::string conf = root + "/recoll";
   fs::create_directories(conf);
-  // Files of a type it has no filter for but whose content is text are read as plain text,
-  // as ours does ("every text file extracted by both sides").
+  // Every text file is read by both sides: recollindex reads files of a text type it has no
+  // filter for as plain text, asks `file` (not xdg-mime, which is not installed) for files
+  // without a known extension, and takes the text formats its own table lacks (YAML, dot)
+  // as plain text, as the shared MIME database makes them for ours.
   std::ofstream(conf + "/recoll.conf") << "topdirs = " << folder << "\n"
-                                       << "textunknownasplain = 1\n";
+                                       << "textunknownasplain = 1\n"
+                                       << "systemfilecommand = file --mime-type -b\n";
+  std::ofstream(conf + "/mimemap") << ".yaml = text/plain\n.yml = text/plain\n.dot = text/plain\n";
   setenv("RECOLL_CONFDIR", conf.c_str(), 1);
   const std::string logPath = root + "/recollindex.log";
   std::vector<std::string> args = {"recollindex", "-c", conf};

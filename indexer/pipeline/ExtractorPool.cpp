@@ -18,7 +18,8 @@ namespace {
 
 // A further thread starts only after no thread was idle for this long...
 constexpr int64_t kStartDelayMicroseconds = 5000000;
-// ...or at once while at least this many commands wait in the pipe for each thread started.
+// ...or at once while at least this many commands wait in the pipe for each thread started
+// and fewer results than threads wait for the indexer thread.
 constexpr int kBacklogPerThread = 2;
 // The wait for the answer of a command that came without a usable one.
 constexpr int kDefaultTimeoutSeconds = 300;
@@ -57,7 +58,10 @@ void ExtractorPool::StartAnExtractorIfNeeded() {
   if (mStarted >= MaxExtractors()) return;
 
   const int64_t now = mEnv.MonotonicMicroseconds();
-  const bool backlog = mStarted > 0 && mPipe.Count() >= kBacklogPerThread * mStarted;
+  // Commands wait for the threads while the indexer thread keeps up with their results:
+  // the threads are what holds the work back.
+  const bool backlog = mStarted > 0 && mPipe.Count() >= kBacklogPerThread * mStarted &&
+                       unprocessed < mStarted;
   const bool start = mStarted == 0 || backlog ||
                      (mNeedSince > 0 && now - mNeedSince > kStartDelayMicroseconds);
   if (!start) {

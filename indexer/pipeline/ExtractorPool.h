@@ -48,7 +48,8 @@ public:
   int32_t MaxExtractors() const;
   // Starts one more thread when none is idle and fewer than the maximum run: the first at
   // once, a further one after 5 s without an idle thread, or at once while commands wait in
-  // the pipe for every thread started (work that is no short burst).
+  // the pipe for every thread started (work that is no short burst) and the indexer thread
+  // keeps up with the results (more threads would only wait for it).
   void StartAnExtractorIfNeeded();
   // Hands one file to whichever thread is free (starting one first when needed). Never
   // throws.

@@ -144,6 +144,32 @@ TEST_F(StartRule, AnIdleThreadClearsTheNeedOnlyWhileResultsWait) {
   EXPECT_EQ(started.size(), 1u);
 }
 
+// Work that waits for the threads is no short burst: another thread starts at once while
+// two commands wait per thread started, unless the indexer thread is what holds the results.
+TEST_F(StartRule, ABacklogStartsAThreadAtOnceWhileTheIndexerKeepsUp) {
+  auto queue = [this](int commands) {
+    for (int i = 0; i < commands; ++i) indexer.Extractors().Pipe().Put(ExtractorThread::Command{});
+  };
+  indexer.StartAnExtractorIfNeeded();
+  Counters(0, 0);
+  queue(1);
+  indexer.StartAnExtractorIfNeeded();
+  EXPECT_EQ(started, std::vector<int32_t>{1}) << "one waiting command is a short burst";
+  queue(1);
+  indexer.StartAnExtractorIfNeeded();
+  EXPECT_EQ(started, (std::vector<int32_t>{1, 2}));
+  EXPECT_EQ(indexer.Extractors().NeedSince(), 0);
+
+  Counters(0, 2);  // as many results wait for the indexer thread as threads run
+  queue(4);
+  indexer.StartAnExtractorIfNeeded();
+  EXPECT_EQ(started.size(), 2u);
+  Counters(0, 1);
+  indexer.StartAnExtractorIfNeeded();
+  EXPECT_EQ(started, (std::vector<int32_t>{1, 2, 3}));
+  indexer.Extractors().Pipe().Clear();
+}
+
 TEST_F(StartRule, NeverMoreThanTheMaximum) {
   for (int i = 0; i < 10; ++i) {
     Counters(0, 0);
