@@ -10,6 +10,7 @@
 namespace {
 
 constexpr size_t kMinCompressedBytes = 48;
+constexpr size_t kKeptBufferBytes = size_t(1) << 20;
 constexpr uint8_t kFormat = 1;
 
 void PutVarint(std::string& out, uint64_t v) {
@@ -78,7 +79,15 @@ void StoredTextCodec::Configure(int level, const std::string& dictionary) {
 
 void StoredTextCodec::PackField(const QuorvalTextPacking& packing, ZSTD_CCtx_s* context,
                                 std::u16string_view text, std::string& out) {
+  // Each packing thread keeps its buffers for the next text, unless a very long one made
+  // them large (a dozen threads would each hold their longest text).
   thread_local std::string utf8, scratch;
+  struct Release {
+    ~Release() {
+      if (utf8.capacity() > kKeptBufferBytes) std::string().swap(utf8);
+      if (scratch.capacity() > kKeptBufferBytes) std::string().swap(scratch);
+    }
+  } release;
   utf8.clear();
   quorval_internal::AppendUTF8(utf8, text);
   if (utf8.size() >= kMinCompressedBytes) {
