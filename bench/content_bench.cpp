@@ -2,8 +2,10 @@
 // crawler and extractor helpers, an update at launch on a fresh temporary index), against
 // recollindex over the same folder with a private configuration. Prints files/s, MB/s, the
 // peak resident size and CPU time of every process, the index size on disk, the latency of
-// word searches through the query port, the documents whose text each side extracted, and the
-// ratios to recollindex (throughput counted in those documents).
+// word searches through the query port, the documents whose text each side extracted, the
+// cores busy over each run, the documents whose body holds a few common words on each side
+// (nothing goes missing), and the ratios to recollindex (throughput counted in documents
+// with text).
 //
 // Before the pipeline it measures its two halves in a child process of its own: the
 // extraction of every file with the helper's own extraction code, then the indexer's adding
@@ -24,6 +26,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -270,10 +273,20 @@ void MeasureParts(const Corpus& corpus, const std::string& root) {
         IndexerDocData::Record docData;
         IndexerDocData::Alloc(3, 0, given, docData);
         long commitSeconds = 0;
-        std::u16string locationPath;
-        indexer.AddToIndex(r.path, true, r.title, r.content, r.people, r.keywords,
-                           r.otherMetadata, r.spotlightAttributes, r.language, r.tags,
-                           r.displayName, docData, false, commitSeconds, locationPath);
+        DocumentToAdd document;
+        document.Path = r.path;
+        document.ContentIndexed = true;
+        document.Title = r.title;
+        document.Content = r.content;
+        document.People = r.people;
+        document.Keywords = r.keywords;
+        document.OtherMetadata = r.otherMetadata;
+        document.SpotlightAttributes = r.spotlightAttributes;
+        document.Language = r.language;
+        document.Tags = r.tags;
+        document.DisplayName = r.displayName;
+        document.Record = &docData;
+        indexer.AddToIndex(document, commitSeconds);
         IndexerDocData::Dealloc(docData);
         ++f.files;
       }
@@ -329,6 +342,7 @@ struct PipelineFigures {
   int64_t indexBytes = 0;
   long documents = 0;
   long withText = 0;  // documents whose text was extracted
+  std::vector<long> wordDocuments;  // documents whose body holds each common word
 };
 
 // Documents of our index that hold at least one term of document text: the body is kept as
@@ -373,6 +387,25 @@ long RecollDocumentsWithText(const std::string& database) {
     std::printf("  cannot read %s: %s\n", database.c_str(), e.get_description().c_str());
     return -1;
   }
+}
+
+// Documents whose body holds each word: the unprefixed term of the word, lower-cased, on
+// both sides (both keep the body's words unprefixed and case-folded). -1 when unreadable.
+std::vector<long> BodyDocumentsWithWords(const std::string& database,
+                                         const std::vector<std::string>& words) {
+  std::vector<long> counts;
+  try {
+    Xapian::Database db(database);
+    for (const std::string& word : words) {
+      std::string term = word;
+      for (char& c : term) c = char(std::tolower(static_cast<unsigned char>(c)));
+      counts.push_back(long(db.get_termfreq(term)));
+    }
+  } catch (const Xapian::Error& e) {
+    std::printf("  cannot read %s: %s\n", database.c_str(), e.get_description().c_str());
+    counts.assign(words.size(), -1);
+  }
+  return counts;
 }
 
 size_t Count(const std::string& text, const std::string& part) {
@@ -420,7 +453,8 @@ long Search(QuorvalTestClient& client, const std::string& word, int tag) {
 }
 
 PipelineFigures RunPipeline(const std::string& folder, const std::string& root, int extractors,
-                            double timeout, const std::vector<std::string>& words) {
+                            double timeout, const std::vector<std::string>& words,
+                            const std::vector<std::string>& commonWords) {
   PipelineFigures f;
   const std::string package = root + "/Content.qvindex";
   {
@@ -533,6 +567,7 @@ PipelineFigures RunPipeline(const std::string& folder, const std::string& root, 
   }
   f.indexBytes = TreeBytes(package + "/Index");
   f.withText = OurDocumentsWithText(package + "/Index");
+  f.wordDocuments = BodyDocumentsWithWords(package + "/Index", commonWords);
   log = ReadAll(logPath);
   std::printf("  indexer log: %zu lines; last lines:\n", size_t(Count(log, "\n")));
   size_t from = log.size();
@@ -550,13 +585,22 @@ struct RecollFigures {
   long peakKiB = 0;
   int64_t indexBytes = 0;
   long withText = 0;  // documents whose text was extracted
+  std::vector<long> wordDocuments;  // documents whose body holds each common word
 };
 
-RecollFigures RunRecoll(const std::string& folder, const std::string& root) {
+RecollFigures RunRecoll(const std::string& folder, const std::string& root,
+                        const std::vector<std::string>& commonWords) {
   RecollFigures f;
   const std::string conf = root + "/recoll";
   fs::create_directories(conf);
-  std::ofstream(conf + "/recoll.conf") << "topdirs = " << folder << "\n";
+  // Every text file is read by both sides: recollindex reads files of a text type it has no
+  // filter for as plain text, asks `file` (not xdg-mime, which is not installed) for files
+  // without a known extension, and takes the text formats its own table lacks (YAML, dot)
+  // as plain text, as the shared MIME database makes them for ours.
+  std::ofstream(conf + "/recoll.conf") << "topdirs = " << folder << "\n"
+                                       << "textunknownasplain = 1\n"
+                                       << "systemfilecommand = file --mime-type -b\n";
+  std::ofstream(conf + "/mimemap") << ".yaml = text/plain\n.yml = text/plain\n.dot = text/plain\n";
   setenv("RECOLL_CONFDIR", conf.c_str(), 1);
   const std::string logPath = root + "/recollindex.log";
   std::vector<std::string> args = {"recollindex", "-c", conf};
@@ -603,6 +647,7 @@ RecollFigures RunRecoll(const std::string& folder, const std::string& root) {
                 figures.first, figures.second);
   f.indexBytes = TreeBytes(conf + "/xapiandb");
   f.withText = RecollDocumentsWithText(conf + "/xapiandb");
+  f.wordDocuments = BodyDocumentsWithWords(conf + "/xapiandb", commonWords);
   if (!f.ran) std::printf("recollindex failed; see %s\n", logPath.c_str());
   return f;
 }
@@ -615,6 +660,8 @@ int main(int argc, char** argv) {
   bool recoll = true, parts = true, pipeline = true, keep = false;
   double timeout = 900;
   std::vector<std::string> words;
+  std::vector<std::string> commonWords = {"the", "function", "return", "example", "kernel",
+                                          "python", "value", "lock", "irqsave"};
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--extractors" && i + 1 < argc) extractors = std::atoi(argv[++i]);
@@ -675,7 +722,7 @@ int main(int argc, char** argv) {
   PipelineFigures q;
   if (pipeline) {
     std::printf("pipeline (QVFileIndexer, update at launch on a new index):\n");
-    q = RunPipeline(folder, root, extractors, timeout, words);
+    q = RunPipeline(folder, root, extractors, timeout, words, commonWords);
     const double files = double(corpus.files.size());
     std::printf("  %s in %.2f s = %.0f files/s, %.1f MB/s (session commits %.2f s)\n",
                 q.done ? "indexed" : "NOT DONE", q.seconds, files / q.seconds, mb / q.seconds,
@@ -688,6 +735,8 @@ int main(int argc, char** argv) {
                 "processes\n",
                 q.helperPeak, q.helperCpu, 1000.0 * q.helperCpu / files, q.helpers);
     std::printf("  index on disk %.1f MB\n", double(q.indexBytes) / 1e6);
+    std::printf("  cores busy over the run: %.2f (CPU of all our processes / wall time)\n",
+                (q.indexerCpu + q.crawlerCpu + q.helperCpu) / std::max(1e-9, q.seconds));
     std::printf("  documents with extracted text: %ld of %zu files (%.0f per s)\n\n",
                 q.withText, corpus.files.size(), double(q.withText) / q.seconds);
     std::fflush(stdout);
@@ -695,15 +744,23 @@ int main(int argc, char** argv) {
 
   if (recoll) {
     std::printf("recollindex (private configuration, topdirs = the folder):\n");
-    const RecollFigures r = RunRecoll(folder, root);
+    const RecollFigures r = RunRecoll(folder, root, commonWords);
     if (r.ran) {
       const double files = double(corpus.files.size());
       std::printf("  indexed in %.2f s = %.0f files/s, %.1f MB/s; CPU %.2f s; peak RSS %ld KiB; "
                   "index on disk %.1f MB\n\n",
                   r.seconds, files / r.seconds, mb / r.seconds, r.cpuSeconds, r.peakKiB,
                   double(r.indexBytes) / 1e6);
+      std::printf("  cores busy over the run: %.2f\n", r.cpuSeconds / std::max(1e-9, r.seconds));
       std::printf("  documents with extracted text: %ld of %zu files (%.0f per s)\n\n",
                   r.withText, corpus.files.size(), double(r.withText) / r.seconds);
+      if (pipeline && q.done) {
+        std::printf("documents whose body holds a common word (ours / recollindex):\n");
+        for (size_t i = 0; i < commonWords.size(); ++i)
+          std::printf("  %-12s %6ld / %6ld\n", commonWords[i].c_str(), q.wordDocuments[i],
+                      r.wordDocuments[i]);
+        std::printf("\n");
+      }
       if (pipeline && q.done) {
         // Throughput counts only documents whose text was extracted: a file indexed by its
         // name alone is no work done on its content.
@@ -714,11 +771,11 @@ int main(int argc, char** argv) {
         std::printf("  documents with text %.2fx  (%ld against %ld)\n",
                     double(q.withText) / double(std::max(1L, r.withText)), q.withText, r.withText);
         const double ours = q.indexerCpu + q.crawlerCpu + q.helperCpu;
-        std::printf("  CPU time    %.2fx  (all our processes %.2f s, recollindex %.2f s)\n",
+        std::printf("  CPU time    %.2fx  (all our processes %.2f s, recollindex %.2f s; target <= 0.5)\n",
                     ours / std::max(0.01, r.cpuSeconds), ours, r.cpuSeconds);
-        std::printf("  indexer RSS %.2fx  (target <= 0.5)\n",
+        std::printf("  indexer RSS %.2fx  (target <= 0.25)\n",
                     double(q.indexerPeak) / double(std::max(1L, r.peakKiB)));
-        std::printf("  index size  %.2fx  (target <= 1)\n",
+        std::printf("  index size  %.2fx  (target <= 0.6)\n",
                     double(q.indexBytes) / double(std::max<int64_t>(1, r.indexBytes)));
       }
     }

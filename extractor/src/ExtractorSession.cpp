@@ -44,6 +44,7 @@ ExtractorSession::ExtractorSession(const ExtractorParams& params, CLogFile* log,
       mFilesLog(filesLog),
       mExtraction(std::make_unique<FileContentExtraction>(log, filesLog)),
       mContents(std::make_unique<SharedContentStore>()) {
+  mFileLimit = FileLimitFor(params.extractorNumber);
   if (const char* limit = std::getenv("QUORVAL_EXTRACTOR_FILE_LIMIT")) {
     long value = std::atol(limit);
     if (value > 0) mFileLimit = value;
@@ -51,6 +52,12 @@ ExtractorSession::ExtractorSession(const ExtractorParams& params, CLogFile* log,
 }
 
 ExtractorSession::~ExtractorSession() = default;
+
+long ExtractorSession::FileLimitFor(int32_t extractorNumber) {
+  constexpr long kSteps = 8;
+  const long step = extractorNumber > 0 ? long(extractorNumber - 1) % kSteps : 0;
+  return kDefaultFileLimit + step * (kDefaultFileLimit / 2 / kSteps);
+}
 
 void ExtractorSession::Terminate() {
   mTerminated.store(true);

@@ -36,6 +36,10 @@ public:
   // started (extractor libraries are not free of leaks). The environment variable
   // "QUORVAL_EXTRACTOR_FILE_LIMIT" (a positive number) replaces it, for diagnosis.
   static constexpr long kDefaultFileLimit = 5000;
+  // The share of the helper of `extractorNumber`: the default, staggered by number over
+  // half of it again, so that helpers started together do not all end and come back at the
+  // same moment while the indexer waits for every one of them.
+  static long FileLimitFor(int32_t extractorNumber);
 
   ExtractorSession(const ExtractorParams& params, CLogFile* log, CLogFile* filesLog);
   ~ExtractorSession();

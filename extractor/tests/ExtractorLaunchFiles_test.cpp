@@ -1,4 +1,5 @@
 #include "ExtractorLaunchFiles.h"
+#include "ExtractorSession.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -83,3 +84,11 @@ TEST(SharedContentStoreTest, BlocksHoldTheTextUntilTheStoreGoes) {
 }
 
 }  // namespace
+
+// Helpers started together do not reach the end of their share together.
+TEST(ExtractorSessionTest, SharesAreStaggeredByNumber) {
+  struct { int32_t number; long limit; } cases[] = {
+      {0, 5000}, {1, 5000}, {2, 5312}, {8, 7184}, {9, 5000}, {12, 5936}, {-3, 5000},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ExtractorSession::FileLimitFor(c.number), c.limit) << c.number;
+}

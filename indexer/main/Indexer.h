@@ -26,6 +26,8 @@
 #include "CrawlQueue.h"
 #include "CrawlState.h"
 #include "CrawlerLink.h"
+#include "DocumentToAdd.h"
+#include "ExtractorPool.h"
 #include "ExtractorThread.h"
 #include "IndexPackage.h"
 #include "IndexerAction.h"
@@ -68,7 +70,7 @@ public:
   // `env` answers the time, free space and processor count; it must outlive the Indexer.
   Indexer(const char* programPath, const std::vector<std::string>& arguments,
           IndexerEnv& env = IndexerEnv::Real());
-  ~Indexer();
+  ~Indexer() override;
   Indexer(const Indexer&) = delete;
   Indexer& operator=(const Indexer&) = delete;
 
@@ -82,9 +84,9 @@ public:
 
   // ---- action pipe and main loop (IndexerLoop.cpp) ----
   // Any thread. The pipe takes a copy; the tree and exception then belong to the indexer.
-  void PutAction(IndexerAction::Action&& action) { mActionPipe.Put(std::move(action)); }
+  void PutAction(IndexerAction::Action&& action) override { mActionPipe.Put(std::move(action)); }
   // Any thread. The indexer thread owns the exception once it is put.
-  void PutException(std::exception* exception) { mExceptionPipe.Put(exception); }
+  void PutException(std::exception* exception) override { mExceptionPipe.Put(exception); }
 
   // Drains the action pipe into the priority queues, waits for one action when all are
   // empty (up to the next scheduled update, at most 60 s), then handles actions by priority.
@@ -99,7 +101,7 @@ public:
   void LogExceptionPipe();
   // The one log format of an exception: a time-stamped header naming the place, then one
   // line per level. Nothing is written when the indexer log is not open.
-  void LogException(const HierarchicalException& exception, const char* place);
+  void LogException(const HierarchicalException& exception, const char* place) override;
 
   // ---- launcher files, "Config", settings snapshot (main/IndexerStore.cpp; the work is
   // the LauncherParams' and the IndexerSettingsStore's) ----
@@ -169,53 +171,30 @@ public:
   void HandlePrivilegeError(mxml_node_t* error);
   // Adds one document (nine texts, then its record); returns its new ID, or -1 when the
   // engine refused it (nothing is then stored). commitSeconds: a periodic commit's duration.
-  int32_t AddToIndex(const std::string& pathUtf8, bool contentIndexed,
-                     const std::u16string& title, const std::u16string& content,
-                     const std::u16string& people, const std::u16string& keywords,
-                     const std::u16string& otherMetadata,
-                     const std::u16string& spotlightAttributes, const std::string& languageUtf8,
-                     const std::u16string& tags, const std::u16string& displayName,
-                     const IndexerDocData::Record& docData, bool storeRawFile, long& commitSeconds,
-                     std::u16string& locationPath);
+  int32_t AddToIndex(const DocumentToAdd& document, long& commitSeconds);
   // ---- end of found files, adding, session end ----
-  // ---- extractor threads (pipeline/IndexerExtractors.cpp). Indexer thread. ----
+  // ---- extractor threads (pipeline/ExtractorPool.cpp). Indexer thread. ----
   // Hands one file to whichever extractor thread is free; its "FileContent" (or a
   // "BlacklistFile" when the helper failed on it twice) comes back as a crawler-result
   // action. Starts a helper first when one is needed. Never throws.
-  void SendExtractCommand(const char* pathUtf8, int timeoutSeconds);
-  // Starts one more extractor process when none is idle and fewer than MaxExtractors() run.
-  void StartAnExtractorIfNeeded();
-  // Called once per "FileContent" action handled (the count of results still to process).
-  void ExtractorResultHandled();
-  // Receives each extract command instead of the extractor threads (tests).
-  void SetExtractCommandSinkForTest(std::function<void(const std::string&, int)> sink) {
-    mExtractCommandSinkForTest = std::move(sink);
+  void SendExtractCommand(const char* pathUtf8, int timeoutSeconds) {
+    mExtractors.SendExtractCommand(pathUtf8, timeoutSeconds);
   }
-  // Start-up, once: the maximum number of extractor threads (the params file's count, else
-  // the shared "ExtractorCount" preference, else the processor rule); no thread started yet.
-  void PrepareExtractors();
-  // Shutdown: drops the commands not yet taken, wakes and ends every extractor thread and
-  // its helper, and waits for them. No thread is started afterwards. Never throws.
-  void StopExtractors();
+  // Starts one more extractor process when none is idle and fewer than MaxExtractors() run.
+  void StartAnExtractorIfNeeded() { mExtractors.StartAnExtractorIfNeeded(); }
+  // Called once per "FileContent" action handled (the count of results still to process).
+  void ExtractorResultHandled() { mExtractors.ResultHandled(); }
+  // Start-up, once: the maximum number of extractor threads; no thread started yet.
+  void PrepareExtractors() { mExtractors.Prepare(); }
+  // Shutdown: ends every extractor thread and its helper, and waits for them. Never throws.
+  void StopExtractors() { mExtractors.Stop(); }
   // Extractor threads started so far (the ones that ended count too).
-  int32_t ExtractorThreadCount() const { return int32_t(mExtractorThreads.size()); }
-  // Extractor threads that still run. Any thread.
-  int32_t RunningExtractorThreads();
-  // The hand-over to the extractor threads; every thread takes from it.
-  CPipe<ExtractorThread::Command>& ExtractionPipe() { return mExtractionPipe; }
+  int32_t ExtractorThreadCount() const { return mExtractors.ThreadCount(); }
+  // The extractor threads, their pipe, their start and the command sink of tests.
+  ExtractorPool& Extractors() { return mExtractors; }
   const std::u16string& ExtractorPath() const { return mExtractorPath; }
   bool KeepProcessIdentity() const { return mKeepProcessIdentity; }
   void SetExtractorPathForTest(const std::u16string& path) { mExtractorPath = path; }
-  // The processor count of the automatic rule (0: the machine's).
-  void SetProcessorCountForTest(int processors) { mProcessorCountForTest = processors; }
-  // Replaces the clock (microseconds) of the start rule.
-  void SetExtractorClockForTest(std::function<int64_t()> now) { mExtractorClockForTest = std::move(now); }
-  // Replaces the start of a thread: called with its number instead.
-  void SetExtractorStarterForTest(std::function<void(int32_t)> start) {
-    mExtractorStarterForTest = std::move(start);
-  }
-  int64_t ExtractorNeedSinceForTest() const { return mExtractorNeedSince; }
-  int32_t StartedExtractorsForTest() const { return mStartedExtractors; }
   // ---- end of extractor threads ----
   // ---- extraction queue and extracted contents (pipeline/IndexerExtractionQueue.cpp,
   // pipeline/IndexerFileContent.cpp). Indexer thread; require an open index; the engine's
@@ -448,19 +427,12 @@ private:
   void WireCrawlSide();
   CrawlState mCrawl;
   NameFields mNameFields;
-  std::function<void(const std::string&, int)> mExtractCommandSinkForTest;
   // ---- end of crawl queue and sessions ----
   // ---- extractor threads ----
-  int32_t ComputeMaxExtractors() const;
-  int32_t mMaxExtractors = 0;      // 0 until PrepareExtractors
-  int32_t mStartedExtractors = 0;  // never lowered
-  int64_t mExtractorNeedSince = 0; // microseconds; 0 = no unmet need
-  bool mExtractorsStopped = false;
-  CPipe<ExtractorThread::Command> mExtractionPipe{-1};
-  std::vector<std::unique_ptr<ExtractorThread::ThreadInfo>> mExtractorThreads;
-  int mProcessorCountForTest = 0;
-  std::function<int64_t()> mExtractorClockForTest;
-  std::function<void(int32_t)> mExtractorStarterForTest;
+  // After the fields it launches with (the params file and the starter settings fill them).
+  ExtractorPool mExtractors{mEnv, *this,
+                            {mExtractorPath, mIndexPath, mKeepProcessIdentity, mExtractorCount,
+                             mQuorval}};
   // ---- end of extractor threads ----
   // ---- extraction queue and extracted contents ----
   std::deque<DocExtraction> mExtractionQueue;

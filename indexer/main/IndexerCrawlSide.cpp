@@ -42,6 +42,6 @@ void Indexer::QuitAfterUpdateOnLaunch() {
 }
 
 int32_t Indexer::MaxExtractors() const {
-  // Fixed at start-up (pipeline/IndexerExtractors.cpp); worked out afresh until then.
-  return mMaxExtractors > 0 ? mMaxExtractors : ComputeMaxExtractors();
+  // Fixed at start-up (pipeline/ExtractorPool.cpp); worked out afresh until then.
+  return mExtractors.MaxExtractors();
 }

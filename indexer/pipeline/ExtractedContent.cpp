@@ -8,6 +8,8 @@
 #include <mxml.h>
 
 #include "bedrock/CSharedMemory.h"
+#include "lexon/Quorval.h"
+#include "lexon/QuorvalPreparedDocument.h"
 #include "common/ExtractorProtocol.h"
 #include "quorvalopen/XMLHelper.h"
 #include "toolbelt/HierarchicalException.h"
@@ -24,6 +26,38 @@ struct Carried {
 };
 
 void DestroyCarried(void* data) { delete static_cast<Carried*>(data); }
+
+// Custom data of the node that carries prepared words.
+struct CarriedWords {
+  static constexpr uint64_t kTag = 0x5156576F72647321ull;
+  uint64_t tag = kTag;
+  std::unique_ptr<QuorvalPreparedDocument> words;
+};
+
+void DestroyCarriedWords(void* data) { delete static_cast<CarriedWords*>(data); }
+
+CarriedWords* CarriedWordsOf(mxml_node_t* element) {
+  for (mxml_node_t* c = mxmlGetFirstChild(element); c; c = mxmlGetNextSibling(c)) {
+    if (mxmlGetType(c) != MXML_CUSTOM) continue;
+    auto* carried = static_cast<CarriedWords*>(const_cast<void*>(mxmlGetCustom(c)));
+    if (carried && carried->tag == CarriedWords::kTag) return carried;
+  }
+  return nullptr;
+}
+
+// The metadata texts that go into the engine as the helper sent them, with their fields.
+struct MetadataField {
+  const char* element;
+  int field;
+};
+constexpr MetadataField kMetadataFields[] = {
+    {ExtractorProtocol::fileContentTitle, Quorval::kTitle},
+    {ExtractorProtocol::fileContentPeople, Quorval::kPeople},
+    {ExtractorProtocol::fileContentKeywords, Quorval::kKeywords},
+    {ExtractorProtocol::fileContentOtherMetadata, Quorval::kOtherMetadata},
+    {ExtractorProtocol::fileContentTags, Quorval::kTags},
+    {ExtractorProtocol::fileContentSpotlightAttributes, Quorval::kAttributes},
+};
 
 std::u16string* CarriedText(mxml_node_t* content) {
   for (mxml_node_t* c = mxmlGetFirstChild(content); c; c = mxmlGetNextSibling(c)) {
@@ -109,4 +143,39 @@ bool ExtractedContent::Inline(mxml_node_t* fileContent, std::string* error) {
   if (!mxmlNewCustom(content, carried.get(), DestroyCarried)) throw std::bad_alloc();
   carried.release();
   return true;
+}
+
+void ExtractedContent::Prepare(mxml_node_t* fileContent, QuorvalDocumentPreparer& preparer,
+                               const std::shared_ptr<const QuorvalTextPacking>& packing) {
+  if (!fileContent || XMLHelper::GetElement(fileContent, kPreparedWords)) return;
+  // A text still in its block is read by the indexer thread, words and all.
+  if (XMLHelper::GetElement(fileContent, ExtractorProtocol::fileContentContentSharedMem)) return;
+  auto words = std::make_unique<QuorvalPreparedDocument>();
+  std::u16string copy;
+  const std::u16string* content = &copy;
+  if (mxml_node_t* child = XMLHelper::GetElement(fileContent, CrawlerProtocol::fileContentContent)) {
+    if (const std::u16string* carried = CarriedText(child)) content = carried;
+    else XMLHelper::GetString(fileContent, CrawlerProtocol::fileContentContent, copy);
+  }
+  preparer.PrepareField(*words, Quorval::kContent, *content);
+  if (packing) preparer.PackField(*words, Quorval::kContent, *content, packing);
+  std::u16string text;
+  for (const MetadataField& m : kMetadataFields) {
+    text.clear();
+    XMLHelper::GetString(fileContent, m.element, text);
+    preparer.PrepareField(*words, m.field, text);
+    if (packing) preparer.PackField(*words, m.field, text, packing);
+  }
+  auto carried = std::make_unique<CarriedWords>();
+  carried->words = std::move(words);
+  mxml_node_t* element = XMLHelper::AddElement(fileContent, kPreparedWords);
+  if (!mxmlNewCustom(element, carried.get(), DestroyCarriedWords)) throw std::bad_alloc();
+  carried.release();
+}
+
+std::unique_ptr<QuorvalPreparedDocument> ExtractedContent::TakePrepared(mxml_node_t* fileContent) {
+  mxml_node_t* element = fileContent ? XMLHelper::GetElement(fileContent, kPreparedWords) : nullptr;
+  if (!element) return nullptr;
+  CarriedWords* carried = CarriedWordsOf(element);
+  return carried ? std::move(carried->words) : nullptr;
 }

@@ -13,9 +13,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 typedef struct _mxml_node_s mxml_node_t;
+class QuorvalDocumentPreparer;
+class QuorvalPreparedDocument;
+class QuorvalTextPacking;
 
 class ExtractedContent {
 public:
@@ -38,4 +42,17 @@ public:
   // False, with the element unchanged, when the block cannot be read (the failure text
   // goes to `error`). Throws only std::bad_alloc.
   static bool Inline(mxml_node_t* fileContent, std::string* error = nullptr);
+
+  // The child that carries the words of the texts of an element, prepared for the engine.
+  static constexpr const char* kPreparedWords = "PreparedWords";
+  // Tokenizes the texts of `fileContent` that the engine indexes as they come (the content
+  // copied by Inline, "Title", "People", "Keywords", "OtherMetadata", "Tags",
+  // "SpotlightAttributes") with `preparer` and attaches their words in a "PreparedWords"
+  // child, with their stored form when `packing` (the index's compression) is given: the
+  // indexer thread then only writes them. An element whose text still lies in its block is
+  // left as it is. Throws only std::bad_alloc.
+  static void Prepare(mxml_node_t* fileContent, QuorvalDocumentPreparer& preparer,
+                      const std::shared_ptr<const QuorvalTextPacking>& packing = nullptr);
+  // The words Prepare attached, taken off the element; null when there are none.
+  static std::unique_ptr<QuorvalPreparedDocument> TakePrepared(mxml_node_t* fileContent);
 };

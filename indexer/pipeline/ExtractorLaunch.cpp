@@ -9,7 +9,7 @@
 #include <string>
 
 #include "ExtractorThread.h"
-#include "Indexer.h"
+#include "IndexerPort.h"
 #include "bedrock/CFile.h"
 #include "bedrock/CFileSpec.h"
 #include "bedrock/CLogFile.h"
@@ -97,7 +97,7 @@ void ExtractorThread::LaunchExtractor() {
 
 CNetConnection* ExtractorThread::LaunchAndConnectToExtractor(const std::string& paramsPath,
                                                              const std::string& resultPath) {
-  CLogFile* log = mIndexer->GetLog();
+  CLogFile* log = mIndexerPort.GetLog();
   CLogFile* detailed = Detailed() ? log : nullptr;
   CProcessServices& process = CProcessServices::GetProcessServices();
 
@@ -130,7 +130,7 @@ CNetConnection* ExtractorThread::LaunchAndConnectToExtractor(const std::string& 
     waited += kPortPollSeconds;
     if (!process.IsRunning(mProcessID)) {
       LogTimed(detailed, "extractor %d has exited immediately!\n", int(mNumber));
-      mIndexer->LogException(HierarchicalException(ExtractorThreadErrors::kClass, ExtractorThreadErrors::kHelperGone, ExtractorThreadErrors::kLaunch), kPlace);
+      mIndexerPort.LogException(HierarchicalException(ExtractorThreadErrors::kClass, ExtractorThreadErrors::kHelperGone, ExtractorThreadErrors::kLaunch), kPlace);
       mProcessID = 0;
       return nullptr;
     }
@@ -160,7 +160,7 @@ CNetConnection* ExtractorThread::LaunchAndConnectToExtractor(const std::string& 
     if (mPort == 0 && waited >= mPortWaitSeconds) {
       LogTimed(log, "extractor %d has not written its port\n", int(mNumber));
       StopHelperProcess();
-      mIndexer->LogException(HierarchicalException(ExtractorThreadErrors::kClass, ExtractorThreadErrors::kNoLink, ExtractorThreadErrors::kLaunch), kPlace);
+      mIndexerPort.LogException(HierarchicalException(ExtractorThreadErrors::kClass, ExtractorThreadErrors::kNoLink, ExtractorThreadErrors::kLaunch), kPlace);
       return nullptr;
     }
   }
@@ -207,7 +207,7 @@ CNetConnection* ExtractorThread::LaunchAndConnectToExtractor(const std::string& 
     }
     connection.reset();
     StopHelperProcess();
-    if (!Stopping()) mIndexer->LogException(e, kPlace);
+    if (!Stopping()) mIndexerPort.LogException(e, kPlace);
     return nullptr;
   }
   {

@@ -9,7 +9,7 @@
 #include <mxml.h>
 
 #include "ExtractedContent.h"
-#include "Indexer.h"
+#include "IndexerPort.h"
 #include "bedrock/CDataCompressor.h"
 #include "bedrock/CLogFile.h"
 #include "bedrock/CNetConnection.h"
@@ -42,16 +42,17 @@ bool IsClass(const HierarchicalException& e, uint32_t classCode) {
 
 }  // namespace
 
-ExtractorThread::ExtractorThread(CThread** slot, CMutex* slotMutex, Indexer* indexer,
-                                 const std::u16string& helperPath, const std::string& indexPath,
-                                 int32_t extractorNumber, bool keepProcessIdentity)
+ExtractorThread::ExtractorThread(CThread** slot, CMutex* slotMutex, IndexerPort& port,
+                                 CPipe<Command>& pipe, const std::u16string& helperPath,
+                                 const std::string& indexPath, int32_t extractorNumber,
+                                 bool keepProcessIdentity)
     : CThread(slot, slotMutex),
-      mIndexer(indexer),
+      mIndexerPort(port),
       mIndexPath(indexPath),
       mHelperPath(helperPath),
       mNumber(extractorNumber),
       mKeepProcessIdentity(keepProcessIdentity),
-      mExtractionPipe(&indexer->ExtractionPipe()) {
+      mExtractionPipe(&pipe) {
   SetName("Extractor" + std::to_string(extractorNumber));
   if (slot) {
     StMutexLocker lock(*slotMutex);
@@ -64,7 +65,7 @@ ExtractorThread::~ExtractorThread() {
 }
 
 bool ExtractorThread::Detailed() const {
-  CLogFile* log = mIndexer->GetLog();
+  CLogFile* log = mIndexerPort.GetLog();
   return log && log->HasOption(LogOptions::kIncidentLines);
 }
 
@@ -120,7 +121,7 @@ void ExtractorThread::Relaunch() {
 void ExtractorThread::ReportException(const HierarchicalException& e) {
   HierarchicalException copy(e);
   copy.AddLevel(ExtractorThreadErrors::kClass, ThreadReportErrors::kReported, ThreadReportErrors::kInRun, 0);
-  mIndexer->PutException(new HierarchicalException(copy));
+  mIndexerPort.PutException(new HierarchicalException(copy));
 }
 
 void ExtractorThread::PostResult(mxml_node_t* element, bool countsAsResult) {
@@ -130,7 +131,7 @@ void ExtractorThread::PostResult(mxml_node_t* element, bool countsAsResult) {
   action.tree.reset(element);
   if (countsAsResult) sUnprocessedExtractorResults.fetch_add(1);
   try {
-    mIndexer->PutAction(std::move(action));
+    mIndexerPort.PutAction(std::move(action));
   } catch (...) {
     if (countsAsResult) sUnprocessedExtractorResults.fetch_sub(1);
     throw;  // the refused action has freed the element
@@ -148,14 +149,14 @@ void ExtractorThread::PostEmptyFileContent(const std::string& path) {
   PostResult(content, true);
 }
 
-XMLTree ExtractorThread::SendCommandAndGetResult(mxml_node_t* element, uint32_t timeoutSeconds) {
+XMLTree ExtractorThread::SendCommandAndGetResult(XMLTree element, uint32_t timeoutSeconds) {
   mCommandBlacklisted = false;
   XMLTree root(mxmlNewElement(MXML_NO_PARENT, ExtractorProtocol::extractorCommand));
-  mxmlAdd(root.get(), MXML_ADD_AFTER, MXML_ADD_TO_PARENT, element);
   std::string path;
-  XMLHelper::GetString(element, ExtractorProtocol::extractPath, path);
+  XMLHelper::GetString(element.get(), ExtractorProtocol::extractPath, path);
+  mxmlAdd(root.get(), MXML_ADD_AFTER, MXML_ADD_TO_PARENT, element.release());
   const int timeout = timeoutSeconds > uint32_t(INT_MAX) ? INT_MAX : int(timeoutSeconds);
-  CLogFile* log = mIndexer->GetLog();
+  CLogFile* log = mIndexerPort.GetLog();
 
   int attempts = 0;  // unannounced failures while waiting for the answer
   int resends = 0;   // every further send of this command
@@ -229,20 +230,24 @@ XMLTree ExtractorThread::SendCommandAndGetResult(mxml_node_t* element, uint32_t 
 
 void ExtractorThread::TakeContent(mxml_node_t* fileContent, const std::string& path) {
   std::string error;
-  if (ExtractedContent::Inline(fileContent, &error)) return;
-  if (CLogFile* log = mIndexer->GetLog()) {
-    log->TimedLog("### Extractor %d: the text of %s cannot be read\n%s", int(mNumber),
-                  path.c_str(), error.c_str());
+  if (!ExtractedContent::Inline(fileContent, &error)) {
+    if (CLogFile* log = mIndexerPort.GetLog()) {
+      log->TimedLog("### Extractor %d: the text of %s cannot be read\n%s", int(mNumber),
+                    path.c_str(), error.c_str());
+    }
+    return;
   }
+  ExtractedContent::Prepare(fileContent, mPreparer, mTextPacking);
 }
 
-void ExtractorThread::HandleCommand(const Command& command) {
+void ExtractorThread::HandleCommand(Command& command) {
   if (!command.element) return;
+  mTextPacking = command.textPacking;
   std::string path;
-  XMLHelper::GetString(command.element, ExtractorProtocol::extractPath, path);
+  XMLHelper::GetString(command.element.get(), ExtractorProtocol::extractPath, path);
   XMLTree result;
   try {
-    result = SendCommandAndGetResult(command.element, command.timeoutSeconds);
+    result = SendCommandAndGetResult(std::move(command.element), command.timeoutSeconds);
   } catch (...) {
     // The indexer still waits for this file: release its queued extraction.
     if (!Stopping() && !mCommandBlacklisted) PostEmptyFileContent(path);
@@ -278,7 +283,7 @@ void ExtractorThread::HandleCommand(const Command& command) {
   if (mWillExit && !Stopping()) {
     // The text is copied: hanging up now lets the helper remove its blocks and end; the
     // next command starts a new one.
-    if (CLogFile* log = mIndexer->GetLog()) {
+    if (CLogFile* log = mIndexerPort.GetLog()) {
       log->TimedLog("### Extractor %d quit voluntarily (%s); relaunch extractor\n", int(mNumber),
                     mWillExitReason.c_str());
     }
@@ -306,10 +311,7 @@ void ExtractorThread::Run() {
         throw;
       }
       sAvailableExtractors.fetch_sub(1);
-      if (Stopping()) {
-        if (command.element) mxmlDelete(command.element);
-        break;
-      }
+      if (Stopping()) break;
       try {
         HandleCommand(command);
       } catch (...) {

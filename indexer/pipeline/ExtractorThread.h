@@ -1,17 +1,19 @@
 // ExtractorThread: one worker of the indexer that drives one extractor helper process
 // (QVFileExtractor) over its own loopback connection.
 //
-// Made and started by Indexer::StartAnExtractorIfNeeded; then owned by its own thread (the
+// Made and started by ExtractorPool::StartAnExtractorIfNeeded; then owned by its own thread (the
 // CThread convention: it clears its ThreadInfo slot and deletes itself when Run returns).
 // Other threads reach it only through the extraction pipe, and the indexer thread through
 // RequestStop while holding the slot's mutex. The thread owns its connection, its helper
-// process and the helper's launch files.
+// process and the helper's launch files; of the indexer it holds only the port (log, action
+// and exception pipes) and the extraction pipe.
 //
 // Run takes Command records from the indexer's extraction pipe; each "Extract" is sent to
 // the helper as an "ExtractorCommand" document, and every element of the "ExtractorResult"
 // that answers it ("FileContent", "BlacklistFile", …) is posted to the indexer's action pipe
 // as a kActionCrawlerResult action, priority 2 (the text of a "FileContent" copied out of
-// the helper's shared memory into a "Content" child first). Every command ends with something posted for
+// the helper's shared memory into a "Content" child first, and its texts tokenized into the
+// engine's words, so that the indexer thread only writes them). Every command ends with something posted for
 // its path: a file that made its helper fail twice gets a "BlacklistFile"; a command that
 // got no usable answer for another reason (no helper could be started, the helper answered
 // something else) gets a "FileContent" holding only its "Path", so that the indexer's queued
@@ -30,29 +32,34 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "bedrock/CDataCompressor.h"
 #include "bedrock/CMutex.h"
 #include "bedrock/CThread.h"
 #include "common/CPipe.h"
+#include "lexon/QuorvalPreparedDocument.h"
 #include "quorvalopen/XMLTree.h"
 
 typedef struct _mxml_node_s mxml_node_t;
 class CNetConnection;
 class HierarchicalException;
-class Indexer;
+class IndexerPort;
 
 class ExtractorThread : public CThread {
 public:
-  // The element of the extraction pipe. The command owns `element` (an "Extract" element
-  // without parent) until a thread takes it.
+  // The element of the extraction pipe (move-only). The command owns `element` (an
+  // "Extract" element without parent) until a thread takes it.
   struct Command {
     static constexpr uint32_t kExtract = 0x02000000;
     static constexpr uint32_t kStop = 0x01000001;
     uint32_t code = kExtract;
-    mxml_node_t* element = nullptr;
+    XMLTree element;
     uint32_t timeoutSeconds = 0;  // longest wait for the helper's answer to this command
+    // The stored texts' compression of the index the file goes to: its texts are packed
+    // here for it (null: the engine packs them).
+    std::shared_ptr<const QuorvalTextPacking> textPacking;
   };
 
   // The indexer's record of one started thread: the thread's external reference and the
@@ -72,9 +79,10 @@ public:
   // documents) beyond which its file counts as having failed twice.
   static constexpr int kMaxResends = 4;
 
-  // Stores itself in `slot` (under `slotMutex`); does not start. helperPath: the program to
-  // launch (empty: no helper can be launched). Throws nothing but std::bad_alloc.
-  ExtractorThread(CThread** slot, CMutex* slotMutex, Indexer* indexer,
+  // Stores itself in `slot` (under `slotMutex`); does not start. `port` and `pipe` must
+  // outlive the thread. helperPath: the program to launch (empty: no helper can be
+  // launched). Throws nothing but std::bad_alloc.
+  ExtractorThread(CThread** slot, CMutex* slotMutex, IndexerPort& port, CPipe<Command>& pipe,
                   const std::u16string& helperPath, const std::string& indexPath,
                   int32_t extractorNumber, bool keepProcessIdentity);
   ~ExtractorThread() override;
@@ -86,7 +94,7 @@ public:
   // Sends the "Extract" element `element` (taken over: freed here) and waits up to
   // `timeoutSeconds` for the answer, relaunching the helper as needed; the result document's
   // root, or an empty tree. Exceptions other than those of the connection pass on.
-  XMLTree SendCommandAndGetResult(mxml_node_t* element, uint32_t timeoutSeconds);
+  XMLTree SendCommandAndGetResult(XMLTree element, uint32_t timeoutSeconds);
 
   // Asks the thread to end soon: wakes its waits on the connection; it launches no helper
   // any more and takes no further command. Any thread.
@@ -117,12 +125,15 @@ private:
                                               const std::string& resultPath);
   void GreetAndCheckVersion(CNetConnection& connection);
   // ---- commands (ExtractorThread.cpp)
-  void HandleCommand(const Command& command);
+  void HandleCommand(Command& command);
+  // The compression of the running command's index (null: none).
+  std::shared_ptr<const QuorvalTextPacking> mTextPacking;
   // Posts `element` (taken over) as a result action.
   void PostResult(mxml_node_t* element, bool countsAsResult);
   void PostBlacklist(const std::string& path);
   // Copies the text of a "FileContent" out of the helper's block while the helper still
-  // keeps it (a block that cannot be read is logged and left to the indexer thread).
+  // keeps it (a block that cannot be read is logged and left to the indexer thread), then
+  // tokenizes its texts for the engine.
   void TakeContent(mxml_node_t* fileContent, const std::string& path);
   void PostEmptyFileContent(const std::string& path);
   // Relaunches after a failure of the helper.
@@ -134,7 +145,7 @@ private:
   bool Stopping() const { return mStopRequested.load(); }
   bool Detailed() const;
 
-  Indexer* mIndexer;
+  IndexerPort& mIndexerPort;
   std::string mIndexPath;
   std::u16string mHelperPath;
   int32_t mNumber;
@@ -146,6 +157,7 @@ private:
   int32_t mMajorVersion = 0;
   int32_t mMinorVersion = 0;
   CDataCompressor mCompressor;  // owned; XMLHelper's state for the connection
+  QuorvalDocumentPreparer mPreparer;  // the words of each extracted document
   bool mWillExit = false;
   std::string mWillExitReason;
   // Set when the running command's file was handed back as failed twice.

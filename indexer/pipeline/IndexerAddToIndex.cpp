@@ -13,16 +13,15 @@ namespace {
 
 constexpr int64_t kPeriodicCommitSeconds = 600;
 
-std::string Utf8(const std::u16string& text) {
+std::string Utf8(std::u16string_view text) {
   std::string out;
   CUTFConverter::ConvertUTF16toUTF8(text, out);
   return out;
 }
 
 // The record keeps the first value of a multi-valued text; the engine gets them all.
-std::u16string FirstValue(const std::u16string& text) {
-  const size_t at = text.find(sMetadataSeparator);
-  return at == std::u16string::npos ? text : text.substr(0, at);
+std::u16string_view FirstValue(std::u16string_view text) {
+  return text.substr(0, text.find(sMetadataSeparator));
 }
 
 bool KeepsNoRawFile(int32_t itemType) {
@@ -34,43 +33,39 @@ bool KeepsNoRawFile(int32_t itemType) {
 
 }  // namespace
 
-int32_t Indexer::AddToIndex(const std::string& pathUtf8, bool contentIndexed,
-                            const std::u16string& title, const std::u16string& content,
-                            const std::u16string& people, const std::u16string& keywords,
-                            const std::u16string& otherMetadata,
-                            const std::u16string& spotlightAttributes,
-                            const std::string& languageUtf8, const std::u16string& tags,
-                            const std::u16string& displayName, const DocData& docData,
-                            bool storeRawFile, long& commitSeconds,
-                            std::u16string& locationPath) {
+int32_t Indexer::AddToIndex(const DocumentToAdd& document, long& commitSeconds) {
   commitSeconds = 0;
+  const std::string pathUtf8(document.Path);
   std::u16string path;
   CUTFConverter::ConvertUTF8toUTF16(pathUtf8, path);
   const char16_t separator = NameFields::PathSeparatorOf(path);
   std::u16string fileName, containerName;
   NameFields::ExtractFileNameAndContainerName(path, fileName, containerName, separator);
-  mNameFields.ContainerNameForPath(path, locationPath, separator, containerName);
+  mNameFields.ContainerNameForPath(path, std::u16string(document.LocationPath), separator,
+                                   containerName);
 
   if (mLog && mLog->HasOption(LogOptions::kAddLines)) {
     mLog->Log("Adding:\n    content=%d bytes\n    title=%s\n    container=%s\n    people=%s\n"
               "    keywords=%s\n    other metadata=%s\n    spotlight metadata=%s\n    tags=%s\n",
-              int(Utf8(content).size()), Utf8(title).c_str(), Utf8(containerName).c_str(),
-              Utf8(people).c_str(), Utf8(keywords).c_str(), Utf8(otherMetadata).c_str(),
-              Utf8(spotlightAttributes).c_str(), Utf8(tags).c_str());
+              int(Utf8(document.Content).size()), Utf8(document.Title).c_str(),
+              Utf8(containerName).c_str(), Utf8(document.People).c_str(),
+              Utf8(document.Keywords).c_str(), Utf8(document.OtherMetadata).c_str(),
+              Utf8(document.SpotlightAttributes).c_str(), Utf8(document.Tags).c_str());
   }
 
-  const std::u16string* ordered[Quorval::kFieldCount] = {
-      &content, &fileName, &containerName, &people, &keywords,
-      &otherMetadata, &title, &tags, &spotlightAttributes};
+  const std::u16string_view ordered[Quorval::kFieldCount] = {
+      document.Content,  fileName,      containerName, document.People,
+      document.Keywords, document.OtherMetadata, document.Title, document.Tags,
+      document.SpotlightAttributes};
   const char16_t* texts[Quorval::kFieldCount];
   int32_t lengths[Quorval::kFieldCount];
   for (int i = 0; i < Quorval::kFieldCount; ++i) {
-    texts[i] = ordered[i]->c_str();
-    lengths[i] = int32_t(ordered[i]->size());
+    texts[i] = ordered[i].data();
+    lengths[i] = int32_t(ordered[i].size());
   }
   int32_t id = 0;
   try {
-    id = mQuorval->AddDocument(texts, lengths, 1, 4, 10000, -1, 0, 0, 0);
+    id = mQuorval->AddDocument(texts, lengths, document.PreparedWords);
   } catch (const HierarchicalException& e) {
     // An early commit of the engine's batch met a full disk: noted, then thrown on.
     NoteDiskFullWhileWriting(e);
@@ -84,14 +79,16 @@ int32_t Indexer::AddToIndex(const std::string& pathUtf8, bool contentIndexed,
   }
 
   IndexerDocData::Fields given;
-  IndexerDocData::Extract(mIndexMajorVersion, mIndexMinorVersion, docData, given);
-  const std::string titleUtf8 = Utf8(FirstValue(title)), peopleUtf8 = Utf8(FirstValue(people));
-  const std::string tagsUtf8 = Utf8(tags), nameUtf8 = Utf8(displayName);
+  IndexerDocData::Extract(mIndexMajorVersion, mIndexMinorVersion, *document.Record, given);
+  const std::string titleUtf8 = Utf8(FirstValue(document.Title));
+  const std::string peopleUtf8 = Utf8(FirstValue(document.People));
+  const std::string tagsUtf8 = Utf8(document.Tags), nameUtf8 = Utf8(document.DisplayName);
+  const std::string languageUtf8(document.Language);
   IndexerDocData::Fields fields = given;
   fields.Path = pathUtf8.c_str();
   fields.Title = titleUtf8.c_str();
   fields.Author = peopleUtf8.c_str();
-  fields.ContentIndexed = contentIndexed;
+  fields.ContentIndexed = document.ContentIndexed;
   fields.Language = languageUtf8.c_str();
   fields.Tags = tagsUtf8.c_str();
   fields.DisplayName = nameUtf8.c_str();
@@ -100,7 +97,7 @@ int32_t Indexer::AddToIndex(const std::string& pathUtf8, bool contentIndexed,
   mQuorval->SetDocData(id, record.Bytes, record.Size);
   IndexerDocData::Dealloc(record);
 
-  if (storeRawFile && Settings().StoreRawFiles && !KeepsNoRawFile(given.ItemType)) {
+  if (document.StoreRawFile && Settings().StoreRawFiles && !KeepsNoRawFile(given.ItemType)) {
     mQuorval->StoreDocumentFile(id, 4, pathUtf8.c_str());
   }
 

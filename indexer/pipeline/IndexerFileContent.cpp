@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include <mxml.h>
@@ -15,6 +16,7 @@
 #include "common/ExtractorProtocol.h"
 #include "common/QuorvalProtocol.h"
 #include "lexon/Quorval.h"
+#include "lexon/QuorvalPreparedDocument.h"
 #include "quorvalopen/XMLHelper.h"
 #include "bedrock/LogOptions.h"
 
@@ -91,6 +93,9 @@ void Indexer::HandleFileContent(mxml_node_t* fileContent, std::string& label) {
   long commitSeconds = 0;
   if (!skip) {
     ReadContent(fileContent, content, mLog);
+    // The words an extractor thread tokenized already; without them the engine does it.
+    const std::unique_ptr<QuorvalPreparedDocument> preparedWords =
+        ExtractedContent::TakePrepared(fileContent);
     Metadata m;
     m.Read(fileContent);
     int64_t contentDate = 0;
@@ -113,9 +118,23 @@ void Indexer::HandleFileContent(mxml_node_t* fileContent, std::string& label) {
 
     int32_t newID = -1;
     try {
-      newID = AddToIndex(path, true, m.title, content, m.people, m.keywords, m.otherMetadata,
-                         m.attributes, m.language, m.tags, m.displayName, queued.Data, true,
-                         commitSeconds, queued.LocationPath);
+      DocumentToAdd document;
+      document.Path = path;
+      document.ContentIndexed = true;
+      document.Title = m.title;
+      document.Content = content;
+      document.People = m.people;
+      document.Keywords = m.keywords;
+      document.OtherMetadata = m.otherMetadata;
+      document.SpotlightAttributes = m.attributes;
+      document.Language = m.language;
+      document.Tags = m.tags;
+      document.DisplayName = m.displayName;
+      document.Record = &queued.Data;
+      document.StoreRawFile = true;
+      document.LocationPath = queued.LocationPath;
+      document.PreparedWords = preparedWords.get();
+      newID = AddToIndex(document, commitSeconds);
     } catch (...) {
       // The engine failed (its error goes on to the loop): the old version stays and must
       // not be pruned as unseen.

@@ -169,10 +169,16 @@ void Indexer::HandleFileRef(mxml_node_t* fileRef, std::string& label) {
 
   if (addByName) {
     long commitSeconds = 0;
-    std::u16string locationPath = s.Location.Path;
-    const int32_t newID =
-        AddToIndex(path, false, u"", u"", u"", keywords, otherMetadata, attributes, "", tags,
-                   u"", fresh.record, decision.storeRawFile, commitSeconds, locationPath);
+    DocumentToAdd document;
+    document.Path = path;
+    document.Keywords = keywords;
+    document.OtherMetadata = otherMetadata;
+    document.SpotlightAttributes = attributes;
+    document.Tags = tags;
+    document.Record = &fresh.record;
+    document.StoreRawFile = decision.storeRawFile;
+    document.LocationPath = s.Location.Path;
+    const int32_t newID = AddToIndex(document, commitSeconds);
     // The old version goes only once the new one is in: a refused add keeps it.
     if (removeOld && found) {
       if (newID >= 0) {

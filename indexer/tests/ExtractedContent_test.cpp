@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include <mxml.h>
 
 #include "ExtractedContent.h"
+#include "lexon/Quorval.h"
+#include "lexon/QuorvalPreparedDocument.h"
 #include "bedrock/CSharedMemory.h"
 #include "quorvalopen/XMLHelper.h"
+#include "common/CrawlerProtocol.h"
 
 namespace {
 
@@ -130,3 +134,45 @@ TEST(ExtractedContentInline, TheCopyIsTheBlocksCodeUnitsAndTakeMovesItOut) {
 }
 
 }  // namespace
+
+// The words of a result's texts travel with the element once its text is copied out; an
+// element whose text is still in its block is left to the indexer thread.
+TEST(ExtractedContentPrepare, WordsOfTheCopiedTextAndMetadataGoWithTheElement) {
+  Block block(u"spin_lock_irqsave takes the lock");
+  QuorvalDocumentPreparer preparer;
+  mxml_node_t* content = FileContent(block.name, nullptr);
+  XMLHelper::AddString(content, "Title", "Lock Guide");
+  XMLHelper::AddString(content, "People", "Ann Author");
+
+  ExtractedContent::Prepare(content, preparer);
+  EXPECT_EQ(ExtractedContent::TakePrepared(content), nullptr) << "the text is still in its block";
+
+  ASSERT_TRUE(ExtractedContent::Inline(content));
+  ExtractedContent::Prepare(content, preparer);
+  std::unique_ptr<QuorvalPreparedDocument> words = ExtractedContent::TakePrepared(content);
+  ASSERT_NE(words, nullptr);
+  for (int field : {Quorval::kContent, Quorval::kTitle, Quorval::kPeople, Quorval::kKeywords,
+                    Quorval::kOtherMetadata, Quorval::kTags, Quorval::kAttributes}) {
+    EXPECT_TRUE(words->HasField(field)) << field;
+  }
+  // The names come from the indexer's own records: the indexer thread tokenizes them.
+  EXPECT_FALSE(words->HasField(Quorval::kFileName));
+  EXPECT_FALSE(words->HasField(Quorval::kContainer));
+  // spin, lock, irqsave, takes, the (content) + lock, guide + ann, author.
+  EXPECT_EQ(words->TermCount(), 9u);
+  EXPECT_EQ(ExtractedContent::TakePrepared(content), nullptr) << "taken once";
+  // The text itself stays for the indexer thread.
+  std::u16string text;
+  EXPECT_TRUE(ExtractedContent::Take(content, text));
+  EXPECT_EQ(text, u"spin_lock_irqsave takes the lock");
+  mxmlDelete(content);
+
+  // A "Content" child written as XML text (as tests make them) is read as that text.
+  mxml_node_t* made = FileContent("", nullptr);
+  XMLHelper::AddString(made, CrawlerProtocol::fileContentContent, "zanzibar");
+  ExtractedContent::Prepare(made, preparer);
+  words = ExtractedContent::TakePrepared(made);
+  ASSERT_NE(words, nullptr);
+  EXPECT_EQ(words->TermCount(), 1u);
+  mxmlDelete(made);
+}

@@ -8,10 +8,19 @@
 #include "ExtractorCount.h"
 #include "ExtractorThread.h"
 #include "Indexer.h"
+#include "IndexerEnv.h"
 #include "bedrock/CPreferences.h"
 #include "bedrock/CPropertyList.h"
 
 namespace {
+
+// The processor count of the automatic rule (0: the machine's) and the start rule's clock.
+struct ExtractorEnv : IndexerEnv {
+  int processors = 0;
+  int64_t now = 1000000000;
+  int ProcessorCount() override { return processors > 0 ? processors : IndexerEnv::ProcessorCount(); }
+  int64_t MonotonicMicroseconds() override { return now; }
+};
 
 struct CountCase {
   const char* name;
@@ -31,12 +40,13 @@ TEST_P(MaximumExtractors, PreferenceThenParamsThenProcessors) {
   } else {
     shared.Remove("ExtractorCount");
   }
-  Indexer indexer("QVFileIndexer", {});
+  ExtractorEnv env;
+  env.processors = c.processors;
+  Indexer indexer("QVFileIndexer", {}, env);
   indexer.SetExtractorCountForTest(c.paramsCount);
-  indexer.SetProcessorCountForTest(c.processors);
   indexer.PrepareExtractors();
   EXPECT_EQ(indexer.MaxExtractors(), c.expected);
-  EXPECT_EQ(indexer.StartedExtractorsForTest(), 0);
+  EXPECT_EQ(indexer.Extractors().Started(), 0);
   shared.Remove("ExtractorCount");
 }
 
@@ -72,15 +82,15 @@ TEST(ExtractorCountText, LeadingDecimalLikeTheSystemStringRule) {
 // The start rule, with the thread start and the clock replaced and the two shared counters
 // set by the test.
 struct StartRule : ::testing::Test {
-  Indexer indexer{"QVFileIndexer", {}};
+  ExtractorEnv env;
+  Indexer indexer{"QVFileIndexer", {}, env};
   std::vector<int32_t> started;
-  int64_t now = 1000000000;
+  int64_t& now = env.now;
 
   void SetUp() override {
     indexer.SetExtractorCountForTest(3);
     indexer.PrepareExtractors();
-    indexer.SetExtractorClockForTest([this] { return now; });
-    indexer.SetExtractorStarterForTest([this](int32_t number) { started.push_back(number); });
+    indexer.Extractors().SetStarter([this](int32_t number) { started.push_back(number); });
     Counters(0, 0);
   }
   void TearDown() override { Counters(0, 0); }
@@ -98,40 +108,66 @@ TEST_F(StartRule, FirstAtOnceThenOnlyAfterFiveSecondsWithoutAnIdleThread) {
   Counters(0, 0);  // thread 1 is busy
   indexer.StartAnExtractorIfNeeded();
   EXPECT_EQ(started.size(), 1u);
-  EXPECT_EQ(indexer.ExtractorNeedSinceForTest(), now);
+  EXPECT_EQ(indexer.Extractors().NeedSince(), now);
   now += 5000000;  // exactly 5 s: not yet
   indexer.StartAnExtractorIfNeeded();
   EXPECT_EQ(started.size(), 1u);
   now += 1;
   indexer.StartAnExtractorIfNeeded();
   EXPECT_EQ(started, (std::vector<int32_t>{1, 2}));
-  EXPECT_EQ(indexer.ExtractorNeedSinceForTest(), 0);
+  EXPECT_EQ(indexer.Extractors().NeedSince(), 0);
 }
 
 TEST_F(StartRule, AnIdleThreadClearsTheNeedOnlyWhileResultsWait) {
   indexer.StartAnExtractorIfNeeded();
   Counters(0, 0);
   indexer.StartAnExtractorIfNeeded();
-  const int64_t since = indexer.ExtractorNeedSinceForTest();
+  const int64_t since = indexer.Extractors().NeedSince();
   ASSERT_GT(since, 0);
 
   Counters(1, 0);  // one idle, nothing waiting: nothing changes
   now += 6000000;
   indexer.StartAnExtractorIfNeeded();
-  EXPECT_EQ(indexer.ExtractorNeedSinceForTest(), since);
+  EXPECT_EQ(indexer.Extractors().NeedSince(), since);
   EXPECT_EQ(started.size(), 1u);
 
   Counters(1, 2);  // one idle while results wait: the need is over
   indexer.StartAnExtractorIfNeeded();
-  EXPECT_EQ(indexer.ExtractorNeedSinceForTest(), 0);
+  EXPECT_EQ(indexer.Extractors().NeedSince(), 0);
 
   Counters(0, 0);
   indexer.StartAnExtractorIfNeeded();
-  EXPECT_EQ(indexer.ExtractorNeedSinceForTest(), now);
+  EXPECT_EQ(indexer.Extractors().NeedSince(), now);
   Counters(2, 0);  // two idle: the need is over too
   indexer.StartAnExtractorIfNeeded();
-  EXPECT_EQ(indexer.ExtractorNeedSinceForTest(), 0);
+  EXPECT_EQ(indexer.Extractors().NeedSince(), 0);
   EXPECT_EQ(started.size(), 1u);
+}
+
+// Work that waits for the threads is no short burst: another thread starts at once while
+// two commands wait per thread started, unless the indexer thread is what holds the results.
+TEST_F(StartRule, ABacklogStartsAThreadAtOnceWhileTheIndexerKeepsUp) {
+  auto queue = [this](int commands) {
+    for (int i = 0; i < commands; ++i) indexer.Extractors().Pipe().Put(ExtractorThread::Command{});
+  };
+  indexer.StartAnExtractorIfNeeded();
+  Counters(0, 0);
+  queue(1);
+  indexer.StartAnExtractorIfNeeded();
+  EXPECT_EQ(started, std::vector<int32_t>{1}) << "one waiting command is a short burst";
+  queue(1);
+  indexer.StartAnExtractorIfNeeded();
+  EXPECT_EQ(started, (std::vector<int32_t>{1, 2}));
+  EXPECT_EQ(indexer.Extractors().NeedSince(), 0);
+
+  Counters(0, 2);  // as many results wait for the indexer thread as threads run
+  queue(4);
+  indexer.StartAnExtractorIfNeeded();
+  EXPECT_EQ(started.size(), 2u);
+  Counters(0, 1);
+  indexer.StartAnExtractorIfNeeded();
+  EXPECT_EQ(started, (std::vector<int32_t>{1, 2, 3}));
+  indexer.Extractors().Pipe().Clear();
 }
 
 TEST_F(StartRule, NeverMoreThanTheMaximum) {
@@ -143,7 +179,7 @@ TEST_F(StartRule, NeverMoreThanTheMaximum) {
     now += 6000000;
   }
   EXPECT_EQ(started, (std::vector<int32_t>{1, 2, 3}));
-  EXPECT_EQ(indexer.StartedExtractorsForTest(), 3);
+  EXPECT_EQ(indexer.Extractors().Started(), 3);
 }
 
 }  // namespace

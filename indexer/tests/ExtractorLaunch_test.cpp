@@ -24,7 +24,8 @@ long long NowMicroseconds() {
 struct LaunchFixture : ExtractorFixture {
   std::unique_ptr<ExtractorThread> thread;
   explicit LaunchFixture(const std::string& conf) : ExtractorFixture(kFakeExtractor, conf) {
-    thread = std::make_unique<ExtractorThread>(nullptr, nullptr, indexer.get(),
+    thread = std::make_unique<ExtractorThread>(nullptr, nullptr, *indexer,
+                                               indexer->Extractors().Pipe(),
                                                CUTFConverter::ToUTF16(kFakeExtractor), package,
                                                1, false);
   }

@@ -53,7 +53,7 @@ TEST(ExtractorThreadTest, ExtractsARealFileThroughTheRealHelper) {
   EXPECT_EQ(ExtractorThread::sUnprocessedExtractorResults.load(), before);
 
   EXPECT_EQ(f.indexer->ExtractorThreadCount(), 1);
-  EXPECT_EQ(f.indexer->RunningExtractorThreads(), 1);
+  EXPECT_EQ(f.indexer->Extractors().RunningThreads(), 1);
   EXPECT_TRUE(TemporaryFiles("QuorvalExtractorParams").empty());
   EXPECT_TRUE(TemporaryFiles("QuorvalExtractorResult").empty());
   const std::string log = f.Log();
@@ -65,13 +65,13 @@ TEST(ExtractorThreadTest, ExtractsARealFileThroughTheRealHelper) {
 
   // Shutdown ends the thread and, with its connection, the helper.
   f.indexer->StopExtractors();
-  EXPECT_EQ(f.indexer->RunningExtractorThreads(), 0);
+  EXPECT_EQ(f.indexer->Extractors().RunningThreads(), 0);
   EXPECT_FALSE(Running(helper));
   EXPECT_EQ(ExtractorThread::sAvailableExtractors.load(), 0);
   // Nothing is started or queued after the stop.
   f.indexer->SendExtractCommand(path.c_str(), 30);
   EXPECT_EQ(f.indexer->ExtractorThreadCount(), 1);
-  EXPECT_EQ(f.indexer->ExtractionPipe().Count(), 0);
+  EXPECT_EQ(f.indexer->Extractors().Pipe().Count(), 0);
   // The helper has gone with its blocks; the posted text is still whole.
   ASSERT_TRUE(ExtractedContent::Read(result.get(), content, &error)) << error;
   EXPECT_EQ(CUTFConverter::ToUTF8(content), text);
@@ -198,7 +198,7 @@ TEST(ExtractorThreadTest, ShutdownEndsABusyThreadAndItsHelperAtOnce) {
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   EXPECT_LT(seconds, 10.0);
-  EXPECT_EQ(f.indexer->RunningExtractorThreads(), 0);
+  EXPECT_EQ(f.indexer->Extractors().RunningThreads(), 0);
   EXPECT_FALSE(Running(pids[0]));
   EXPECT_EQ(ExtractorThread::sAvailableExtractors.load(), 0);
   // Nothing is made up for the files the stop interrupted.

@@ -53,7 +53,7 @@ struct QueueIndexer {
     env.SetFreeBytes([this] { return freeBytes; });
     indexer.SetExtractorCountForTest(1);
     indexer.SetExtractionTimeoutsForTest(30, 300, 60);
-    indexer.SetExtractCommandSinkForTest(
+    indexer.Extractors().SetCommandSink(
         [this](const std::string& path, int timeout) { extracts.emplace_back(path, timeout); });
     indexer.Link().SetCommandSink([this](mxml_node_t* c) {
       crawlerCommands.push_back(mxmlGetElement(c));

@@ -102,6 +102,10 @@ void Quorval::SetArchiveNotificationListener(QuorvalArchiveNotificationListener*
 
 bool Quorval::IsOpen() const { return mImpl->db != nullptr; }
 
+std::shared_ptr<const QuorvalTextPacking> Quorval::TextPacking() const {
+  return IsOpen() && mImpl->storeContents ? mImpl->codec.Packing() : nullptr;
+}
+
 void Quorval::OpenOrCreate(uint32_t creator, uint32_t type, int* major, int* minor,
                            const char* packagePathUtf8, const char* indexName, int32_t, int32_t,
                            int32_t, QuorvalDocDataComparator* comparator,

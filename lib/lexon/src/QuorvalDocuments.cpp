@@ -1,5 +1,6 @@
 // Quorval: adding, reading, finding and removing documents; stored texts and files.
 #include "QuorvalInternal.h"
+#include "PreparedTerms.h"
 
 #include "bedrock/CUTFConverter.h"
 #include "toolbelt/HierarchicalException.h"
@@ -24,6 +25,12 @@ enum When : int32_t {
 int32_t Quorval::AddDocument(const char16_t* const texts[kFieldCount],
                              const int32_t lengths[kFieldCount], int32_t, int32_t, int32_t,
                              int32_t, int32_t, int32_t, int32_t) {
+  return AddDocument(texts, lengths, nullptr);
+}
+
+int32_t Quorval::AddDocument(const char16_t* const texts[kFieldCount],
+                             const int32_t lengths[kFieldCount],
+                             QuorvalPreparedDocument* prepared) {
   Impl& m = *mImpl;
   try {
     Xapian::WritableDatabase& db = m.RawDb();
@@ -34,7 +41,8 @@ int32_t Quorval::AddDocument(const char16_t* const texts[kFieldCount],
     }
     if (m.lastID >= uint32_t(INT32_MAX)) Fail(kErrDatabase, kWhenAdd, "no document IDs left");
 
-    Xapian::Document doc;
+    QuorvalPreparedDocument own;
+    QuorvalPreparedDocument& terms = prepared ? *prepared : own;
     StoredTextCodec::Fields fields;
     size_t textBytes = 0;
     for (int f = 0; f < kFieldCount; ++f) {
@@ -42,16 +50,11 @@ int32_t Quorval::AddDocument(const char16_t* const texts[kFieldCount],
       std::u16string_view text(texts[f], size_t(lengths[f]));
       fields[size_t(f)] = text;
       textBytes += text.size() * 2;
-      const std::string& prefix = FieldPrefix(f);
-      const Xapian::termpos base = Xapian::termpos(f) * kFieldGap;
-      Xapian::termpos pos = base;
-      m.tokenizer.ForEachToken(text, [&](const Tokenizer::Token& t) {
-        if (pos - base >= kFieldGap - 1) return;  // positions of this field used up
-        ++pos;
-        if (!t.overLong) m.postings.Add(t.word, pos);
-      });
-      m.postings.MoveInto(doc, prefix);
+      m.preparer.PrepareField(terms, f, text);  // nothing when prepared already
     }
+    Xapian::Document doc = std::move(terms.Get().doc);
+    terms.Get().doc = Xapian::Document();
+    terms.Get().fields = 0;
 
     if (m.garbageMaxNewWords > 0 && doc.termlist_count() > m.garbageMaxNewWords) {
       m.Db();  // the words of removed documents are not in the index any more
@@ -64,7 +67,7 @@ int32_t Quorval::AddDocument(const char16_t* const texts[kFieldCount],
 
     int64_t stored = 0;
     if (m.storeContents) {
-      std::string data = m.codec.Encode(fields);
+      std::string data = m.codec.Encode(fields, &terms);
       stored = int64_t(data.size());
       doc.set_data(data);
     }

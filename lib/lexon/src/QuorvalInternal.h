@@ -17,6 +17,7 @@
 #pragma once
 
 #include "lexon/Quorval.h"
+#include "lexon/QuorvalPreparedDocument.h"
 #include "lexon/Tokenizer.h"
 #include "QuorvalStoredTexts.h"
 #include "StoredCipher.h"
@@ -175,7 +176,7 @@ struct Quorval::Impl {
   }
 
   Tokenizer tokenizer{Tokenizer::kIndexMask};
-  WordPostings postings;  // one field's words on their way into a document
+  QuorvalDocumentPreparer preparer;  // the fields of an added document that come unprepared
 
   CMutex archiveMutex;
   CThread* archiveThread = nullptr;  // guarded by archiveMutex

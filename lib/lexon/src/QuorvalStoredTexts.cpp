@@ -1,6 +1,7 @@
 // StoredTextCodec: zstd frames of UTF-8 per field (see QuorvalStoredTexts.h).
 #include "QuorvalStoredTexts.h"
 
+#include "PreparedTerms.h"
 #include "QuorvalInternal.h"
 #include "StoredCipher.h"
 
@@ -9,6 +10,7 @@
 namespace {
 
 constexpr size_t kMinCompressedBytes = 48;
+constexpr size_t kKeptBufferBytes = size_t(1) << 20;
 constexpr uint8_t kFormat = 1;
 
 void PutVarint(std::string& out, uint64_t v) {
@@ -47,51 +49,72 @@ bool ForEachStored(std::string_view data, F&& f) {
 
 }  // namespace
 
-StoredTextCodec::StoredTextCodec() : mCCtx(ZSTD_createCCtx()), mDCtx(ZSTD_createDCtx()) {}
+QuorvalTextPacking::QuorvalTextPacking(int level, const std::string& dictionary)
+    : mLevel(level),
+      mDictionary(dictionary.empty()
+                      ? nullptr
+                      : ZSTD_createCDict(dictionary.data(), dictionary.size(), level)) {}
+
+QuorvalTextPacking::~QuorvalTextPacking() { ZSTD_freeCDict(mDictionary); }
+
+StoredTextCodec::StoredTextCodec()
+    : mPacking(std::make_shared<QuorvalTextPacking>(5, std::string())),
+      mCCtx(ZSTD_createCCtx()),
+      mDCtx(ZSTD_createDCtx()) {}
 
 StoredTextCodec::~StoredTextCodec() {
-  ZSTD_freeCDict(mCDict);
   ZSTD_freeDDict(mDDict);
   ZSTD_freeCCtx(mCCtx);
   ZSTD_freeDCtx(mDCtx);
 }
 
 void StoredTextCodec::Configure(int level, const std::string& dictionary) {
-  mLevel = (level >= 1 && level <= 19) ? level : 5;
   mDictionary = dictionary;
-  ZSTD_freeCDict(mCDict);
+  mPacking = std::make_shared<QuorvalTextPacking>((level >= 1 && level <= 19) ? level : 5,
+                                                  mDictionary);
   ZSTD_freeDDict(mDDict);
-  mCDict = nullptr;
   mDDict = nullptr;
-  if (!mDictionary.empty()) {
-    mCDict = ZSTD_createCDict(mDictionary.data(), mDictionary.size(), mLevel);
-    mDDict = ZSTD_createDDict(mDictionary.data(), mDictionary.size());
-  }
+  if (!mDictionary.empty()) mDDict = ZSTD_createDDict(mDictionary.data(), mDictionary.size());
 }
 
-std::string StoredTextCodec::Encode(const Fields& fields) {
+void StoredTextCodec::PackField(const QuorvalTextPacking& packing, ZSTD_CCtx_s* context,
+                                std::u16string_view text, std::string& out) {
+  // Each packing thread keeps its buffers for the next text, unless a very long one made
+  // them large (a dozen threads would each hold their longest text).
+  thread_local std::string utf8, scratch;
+  struct Release {
+    ~Release() {
+      if (utf8.capacity() > kKeptBufferBytes) std::string().swap(utf8);
+      if (scratch.capacity() > kKeptBufferBytes) std::string().swap(scratch);
+    }
+  } release;
+  utf8.clear();
+  quorval_internal::AppendUTF8(utf8, text);
+  if (utf8.size() >= kMinCompressedBytes) {
+    scratch.resize(ZSTD_compressBound(utf8.size()));
+    size_t n = packing.mDictionary
+                   ? ZSTD_compress_usingCDict(context, scratch.data(), scratch.size(), utf8.data(),
+                                              utf8.size(), packing.mDictionary)
+                   : ZSTD_compressCCtx(context, scratch.data(), scratch.size(), utf8.data(),
+                                       utf8.size(), packing.mLevel);
+    if (!ZSTD_isError(n) && n < utf8.size()) {
+      PutVarint(out, (uint64_t(n) << 1) | 1);
+      out.append(scratch.data(), n);
+      return;
+    }
+  }
+  PutVarint(out, uint64_t(utf8.size()) << 1);
+  out += utf8;
+}
+
+std::string StoredTextCodec::Encode(const Fields& fields, const QuorvalPreparedDocument* prepared) {
   std::string out(1, char(kFormat));
-  std::string utf8;
-  for (const std::u16string_view& text : fields) {
-    utf8.clear();
-    quorval_internal::AppendUTF8(utf8, text);
-    bool compressed = false;
-    if (utf8.size() >= kMinCompressedBytes) {
-      mScratch.resize(ZSTD_compressBound(utf8.size()));
-      size_t n = mCDict ? ZSTD_compress_usingCDict(mCCtx, mScratch.data(), mScratch.size(),
-                                                   utf8.data(), utf8.size(), mCDict)
-                        : ZSTD_compressCCtx(mCCtx, mScratch.data(), mScratch.size(),
-                                            utf8.data(), utf8.size(), mLevel);
-      if (!ZSTD_isError(n) && n < utf8.size()) {
-        compressed = true;
-        PutVarint(out, (uint64_t(n) << 1) | 1);
-        out.append(mScratch.data(), n);
-      }
-    }
-    if (!compressed) {
-      PutVarint(out, uint64_t(utf8.size()) << 1);
-      out += utf8;
-    }
+  const QuorvalPreparedDocument::Terms* terms = prepared ? &prepared->Get() : nullptr;
+  // Packed elsewhere with the compression in use: taken as it is.
+  const bool packedHere = terms && terms->packing == mPacking;
+  for (int f = 0; f < kFields; ++f) {
+    if (packedHere && (terms->packedFields >> f) & 1) out += terms->packed[size_t(f)];
+    else PackField(*mPacking, mCCtx, fields[size_t(f)], out);
   }
   return mCipher && mCipher->On() ? mCipher->Seal(out) : out;
 }

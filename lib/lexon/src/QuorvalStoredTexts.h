@@ -13,8 +13,11 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+
+#include "lexon/QuorvalPreparedDocument.h"
 
 class StoredCipher;
 struct ZSTD_CCtx_s;
@@ -38,7 +41,16 @@ public:
   // The cipher that seals what Encode and Compress give (not owned; null = none).
   void SetCipher(const StoredCipher* cipher) { mCipher = cipher; }
 
-  std::string Encode(const Fields& fields);
+  // The compression in use, to pack fields on other threads (PackField); replaced, never
+  // changed, by Configure.
+  std::shared_ptr<const QuorvalTextPacking> Packing() const { return mPacking; }
+  // One field's stored form (varint, then plain or compressed UTF-8) appended to out. Any
+  // thread, one context per thread.
+  static void PackField(const QuorvalTextPacking& packing, ZSTD_CCtx_s* context,
+                        std::u16string_view text, std::string& out);
+
+  // prepared: fields packed on another thread with Packing() (others are packed here).
+  std::string Encode(const Fields& fields, const QuorvalPreparedDocument* prepared = nullptr);
   // UTF-8 of one field; false when the data is empty or damaged.
   bool DecodeField(std::string_view data, int field, std::string& utf8);
   // UTF-8 of every field; false when the data is empty or damaged.
@@ -56,13 +68,11 @@ private:
   // The data as the codec wrote it before sealing; false when it does not open.
   bool Unseal(std::string_view& data);
 
-  int mLevel = 5;
   std::string mDictionary;
+  std::shared_ptr<const QuorvalTextPacking> mPacking;
   ZSTD_CCtx_s* mCCtx = nullptr;
   ZSTD_DCtx_s* mDCtx = nullptr;
-  ZSTD_CDict_s* mCDict = nullptr;
   ZSTD_DDict_s* mDDict = nullptr;
-  std::string mScratch;
   const StoredCipher* mCipher = nullptr;
   std::string mOpened;
 };

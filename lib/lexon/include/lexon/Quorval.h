@@ -28,6 +28,7 @@
 #pragma once
 
 #include "lexon/QuorvalCallbacks.h"
+#include "lexon/QuorvalPreparedDocument.h"
 #include "lexon/QuorvalQuery.h"
 #include "lexon/QuorvalStatistics.h"
 #include "toolbelt/ErrorClasses.h"
@@ -147,6 +148,14 @@ public:
   int32_t AddDocument(const char16_t* const texts[kFieldCount], const int32_t lengths[kFieldCount],
                       int32_t = 1, int32_t = 4, int32_t = 10000, int32_t = -1, int32_t = 0,
                       int32_t = 0, int32_t = 0);
+  // As above, with the words of some fields tokenized already (on another thread): those
+  // fields' terms are taken from `prepared` (left empty), the others are tokenized here; the
+  // texts are still needed for the stored texts. A null `prepared` tokenizes every field.
+  int32_t AddDocument(const char16_t* const texts[kFieldCount], const int32_t lengths[kFieldCount],
+                      QuorvalPreparedDocument* prepared);
+  // The compression of the open index's stored texts, for QuorvalDocumentPreparer::PackField
+  // on other threads; null while no index is open. A new one after each open.
+  std::shared_ptr<const QuorvalTextPacking> TextPacking() const;
   // Sets (or replaces) a live document's record; false when the ID is not live.
   bool SetDocData(int32_t docID, const void* record, int32_t size);
   // Size of a live document's record, -1 when the ID is not live.

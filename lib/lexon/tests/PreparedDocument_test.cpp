@@ -1,0 +1,118 @@
+// Documents whose words were prepared on another thread go into the index exactly as the
+// engine's own tokenizing puts them: same terms, same wdf, same positions, same stored texts.
+#include "QuorvalTestRecords.h"
+
+#include "lexon/Quorval.h"
+#include "lexon/QuorvalPreparedDocument.h"
+#include "testsupport/TempFolder.h"
+
+#include <gtest/gtest.h>
+#include <xapian.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace quorvaltest;
+
+namespace {
+
+// Every term of a document with its wdf and positions.
+std::map<std::string, std::pair<Xapian::termcount, std::vector<Xapian::termpos>>> TermsOf(
+    Xapian::Database& db, Xapian::docid id) {
+  std::map<std::string, std::pair<Xapian::termcount, std::vector<Xapian::termpos>>> terms;
+  for (auto t = db.termlist_begin(id); t != db.termlist_end(id); ++t) {
+    auto& [wdf, positions] = terms[*t];
+    wdf = t.get_wdf();
+    for (auto p = t.positionlist_begin(); p != t.positionlist_end(); ++p) positions.push_back(*p);
+  }
+  return terms;
+}
+
+struct Case {
+  const char* name;
+  std::vector<int> preparedFields;  // prepared on another thread; the rest by the engine
+  int packing;  // stored texts of those fields packed: 0 not, 1 for this index, 2 for another
+};
+
+TEST(PreparedDocument, IndexesAsTheEngineDoes) {
+  testsupport::TempFolder temp;
+  const std::string package = temp.Join("Prepared.qvindex");
+  PathComparator comparator;
+  std::unique_ptr<Quorval> engine(Quorval::New());
+  Open(*engine, package, comparator, true);
+
+  Texts texts;
+  texts.field[Quorval::kContent] =
+      u"spin_lock_irqsave() takes the lock; the lock is taken. Straße, café, 3.14 und "
+      u"日本語のテキスト " + std::u16string(300, u'a') + u" short words again and again";
+  texts.field[Quorval::kFileName] = u"locking.rst";
+  texts.field[Quorval::kTitle] = u"The Lock Guide";
+  texts.field[Quorval::kPeople] = u"Ann Author";
+  texts.field[Quorval::kAttributes] = u"kMDItemTitle the lock";
+
+  testsupport::TempFolder otherTemp;
+  const std::string otherPackage = otherTemp.Join("Other.qvindex");
+  std::unique_ptr<Quorval> other(Quorval::New());
+  Open(*other, otherPackage, comparator, true);
+  ASSERT_TRUE(engine->TextPacking());
+  ASSERT_NE(engine->TextPacking(), other->TextPacking());
+
+  const Case cases[] = {
+      {"nothing prepared", {}, 0},
+      {"content only", {Quorval::kContent}, 0},
+      {"content and metadata", {Quorval::kContent, Quorval::kTitle, Quorval::kPeople,
+                                Quorval::kKeywords, Quorval::kAttributes}, 0},
+      {"every field", {0, 1, 2, 3, 4, 5, 6, 7, 8}, 0},
+      {"content words and stored text", {Quorval::kContent}, 1},
+      {"every field and its stored text", {0, 1, 2, 3, 4, 5, 6, 7, 8}, 1},
+      {"stored texts packed for another index", {0, 6}, 2},
+  };
+  const int32_t reference = Add(*engine, texts);
+  ASSERT_GT(reference, 0);
+  std::vector<int32_t> ids;
+  for (const Case& c : cases) {
+    QuorvalPreparedDocument prepared;
+    const auto packing = c.packing == 1 ? engine->TextPacking() : other->TextPacking();
+    std::thread([&] {
+      QuorvalDocumentPreparer preparer;
+      for (int f : c.preparedFields) {
+        preparer.PrepareField(prepared, f, texts.field[f]);
+        if (c.packing != 0) preparer.PackField(prepared, f, texts.field[f], packing);
+      }
+      // A second preparation of a field adds nothing.
+      for (int f : c.preparedFields) preparer.PrepareField(prepared, f, u"other words");
+    }).join();
+    for (int f : c.preparedFields) EXPECT_TRUE(prepared.HasField(f)) << c.name;
+    const char16_t* p[Quorval::kFieldCount];
+    int32_t n[Quorval::kFieldCount];
+    for (int f = 0; f < Quorval::kFieldCount; ++f) {
+      p[f] = texts.field[f].data();
+      n[f] = int32_t(texts.field[f].size());
+    }
+    ids.push_back(engine->AddDocument(p, n, &prepared));
+    EXPECT_GT(ids.back(), 0) << c.name;
+    EXPECT_EQ(prepared.TermCount(), 0u) << c.name << ": the terms were taken over";
+  }
+  for (size_t i = 0; i < ids.size(); ++i)
+    EXPECT_EQ(engine->GetAllStoredFields(ids[i], false),
+              engine->GetAllStoredFields(reference, false))
+        << cases[i].name;
+  engine->Commit();
+  engine->Close();
+  other->Close();
+
+  Xapian::Database db(package + "/Index");
+  const auto expected = TermsOf(db, Xapian::docid(reference));
+  ASSERT_GT(expected.size(), 10u);
+  for (size_t i = 0; i < ids.size(); ++i) {
+    EXPECT_EQ(TermsOf(db, Xapian::docid(ids[i])), expected) << cases[i].name;
+    EXPECT_EQ(db.get_document(Xapian::docid(ids[i])).get_data().size(),
+              db.get_document(Xapian::docid(reference)).get_data().size())
+        << cases[i].name << ": stored texts";
+  }
+}
+
+}  // namespace
