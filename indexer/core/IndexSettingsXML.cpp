@@ -120,8 +120,7 @@ void ImportArchive(mxml_node_t* archive, IndexSettings& settings) {
 
 }  // namespace
 
-mxml_node_t* IndexSettingsXML::ExportSettings(const IndexSettings& settings, bool abbreviateHome) {
-  // Freed on the way out when writing it throws.
+XMLTree IndexSettingsXML::ExportSettings(const IndexSettings& settings, bool abbreviateHome) {
   XMLTree owner(XMLHelper::AddElement(nullptr, "IndexSettings"));
   mxml_node_t* root = owner.get();
   XMLHelper::AddBool(root, "StoreContents", settings.StoreContents);
@@ -162,7 +161,7 @@ mxml_node_t* IndexSettingsXML::ExportSettings(const IndexSettings& settings, boo
   XMLHelper::AddInt(archive, "ArchiveActionPort", settings.ArchiveActionPort);
   XMLHelper::AddString(archive, "ArchiveActionUploadPath", settings.ArchiveActionUploadPath,
                        true);
-  return owner.release();
+  return owner;
 }
 
 bool IndexSettingsXML::ImportSettings(mxml_node_t* node, IndexSettings& settings) {

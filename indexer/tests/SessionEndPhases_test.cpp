@@ -201,11 +201,11 @@ TEST(SessionEndTasks, ClientsSeeSortingThenCommittingWhileTheSessionEnds) {
 
   // The tree of the commit's end still says "updating"; the loop's next turn shows idle,
   // task 0, and no progress.
-  mxml_node_t* during = s.indexer.CopyStatusNode();
-  EXPECT_EQ(Text(during, "Task"), "0");
-  mxmlDelete(during);
+  const XMLTree during = s.indexer.CopyStatusNode();
+  EXPECT_EQ(Text(during.get(), "Task"), "0");
   s.indexer.PrepareGetStatus(0);
-  mxml_node_t* status = s.indexer.CopyStatusNode();
+  const XMLTree statusTree = s.indexer.CopyStatusNode();
+  mxml_node_t* status = statusTree.get();
   EXPECT_EQ(Text(status, "Status"), "100");
   EXPECT_EQ(Text(status, "Task"), "0");
   EXPECT_FALSE(Has(status, "ItemsDone"));
@@ -213,7 +213,6 @@ TEST(SessionEndTasks, ClientsSeeSortingThenCommittingWhileTheSessionEnds) {
   EXPECT_EQ(Text(status, "DocumentCount"), "3");
   EXPECT_TRUE(Has(status, "PathsHavingPrivilegeError"));
   EXPECT_FALSE(Has(status, "ArchiveUploadStatus"));
-  mxmlDelete(status);
 }
 
 struct RemainingCase {
@@ -232,7 +231,8 @@ TEST_P(StatusRemaining, TimeRemainingOfTheContentsPhase) {
   ASSERT_EQ(s.indexer.Queue().StatusCode(), QuorvalProtocol::StatusKind::kIndexing);
   s.indexer.SetProgressForTest(c.done, c.total, c.base, s.now - c.elapsed);
   EXPECT_EQ(s.indexer.Status().RemainingSeconds(s.now), c.remaining);
-  mxml_node_t* status = s.indexer.DoGetStatus(0);
+  const XMLTree statusTree = s.indexer.DoGetStatus(0);
+  mxml_node_t* status = statusTree.get();
   EXPECT_EQ(Text(status, "ItemsDone"), std::to_string(c.done));
   EXPECT_EQ(Text(status, "ItemsTotal"), std::to_string(c.total));
   EXPECT_TRUE(Has(status, "LastCrawled"));
@@ -241,7 +241,6 @@ TEST_P(StatusRemaining, TimeRemainingOfTheContentsPhase) {
   } else {
     EXPECT_EQ(Text(status, "TimeRemaining"), std::to_string(c.remaining));
   }
-  mxmlDelete(status);
 }
 
 INSTANTIATE_TEST_SUITE_P(
