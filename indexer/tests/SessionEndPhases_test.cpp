@@ -51,7 +51,7 @@ struct SessionIndexer {
   CLogFile log, bench;
   TestIndexerEnv env;
   Indexer indexer{"/opt/q/QVFileIndexer", {}, env};
-  std::vector<mxml_node_t*> commands;
+  std::vector<XMLTree> commands;
   int64_t now = 1'800'000'000;
   BytesComparator comparator;
   std::unique_ptr<Quorval> engine{Quorval::New()};
@@ -65,7 +65,7 @@ struct SessionIndexer {
     indexer.SetIndexPathForTest(package);
     indexer.SetExtractorCountForTest(2);
     env.SetNow([this] { return now; });
-    indexer.Link().SetCommandSink([this](mxml_node_t* c) { commands.push_back(c); });
+    indexer.Link().SetCommandSink([this](XMLTree c) { commands.push_back(std::move(c)); });
     indexer.Link().SetStarter([] { return true; });
     env.SetFreeBytes(UINT64_MAX);
     int major = 3, minor = 0;
@@ -87,12 +87,11 @@ struct SessionIndexer {
     indexer.SetBenchLogForTest(nullptr);
     indexer.SetEngineForTest(nullptr);
     engine->Close();
-    for (mxml_node_t* c : commands) mxmlDelete(c);
   }
   std::vector<mxml_node_t*> Starts() const {
     std::vector<mxml_node_t*> out;
-    for (mxml_node_t* c : commands) {
-      if (std::string(mxmlGetElement(c)) == "StartCrawling") out.push_back(c);
+    for (const XMLTree& c : commands) {
+      if (std::string(mxmlGetElement(c.get())) == "StartCrawling") out.push_back(c.get());
     }
     return out;
   }
