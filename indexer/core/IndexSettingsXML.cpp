@@ -7,9 +7,11 @@
 #include "StoredSecret.h"
 #include "bedrock/CFileSpec.h"
 #include "bedrock/CUTFConverter.h"
+#include "common/QuorvalProtocol.h"
 #include "quorvalopen/XMLHelper.h"
 #include "quorvalopen/XMLTree.h"
 
+namespace QP = QuorvalProtocol;
 using IndexerPaths::FirstChildElement;
 using IndexerPaths::NextTwinElement;
 
@@ -56,18 +58,18 @@ void ImportIndexedFolders(mxml_node_t* settingsNode, mxml_node_t* folders,
     if (mxmlGetType(child) != MXML_ELEMENT) continue;
     const std::string name = mxmlGetElement(child);
     std::u16string text;
-    if (name == "IndexedPath") {
+    if (name == QP::settingsIndexedPath) {
       IndexedLocation location;
       location.Enabled = true;
       XMLHelper::GetString(child, nullptr, location.Path);
       settings.IndexedLocations.push_back(location);
-    } else if (name == "IgnoredFolder" || name == "IgnoredPath") {
+    } else if (name == QP::settingsIgnoredFolder || name == QP::settingsIgnoredPath) {
       XMLHelper::GetString(child, nullptr, text);
       pattern.IgnoredFolders.push_back(text);
-    } else if (name == "IgnoredFile") {
+    } else if (name == QP::settingsIgnoredFile) {
       XMLHelper::GetString(child, nullptr, text);
       settings.IgnoredFiles.push_back(text);
-    } else if (name == "FileTypes") {
+    } else if (name == QP::locationFileTypes) {
       uint32_t kinds = 0;
       if (XMLHelper::GetUInt(child, nullptr, kinds)) {
         pattern.FileTypes = kinds < 0x10000 ? (kinds | 0xFFFF0000) : kinds;
@@ -75,10 +77,10 @@ void ImportIndexedFolders(mxml_node_t* settingsNode, mxml_node_t* folders,
     }
   }
   bool flag = false;
-  if (XMLHelper::GetBool(settingsNode, "IndexInvisibleFiles", flag)) {
+  if (XMLHelper::GetBool(settingsNode, QP::locationIndexInvisibleFiles, flag)) {
     pattern.IndexInvisibleFlags = flag ? 31 : 2;
   }
-  XMLHelper::GetBool(settingsNode, "OnlyIndexFilenameWhenIndexingContent",
+  XMLHelper::GetBool(settingsNode, QP::locationOnlyIndexFilenameWhenIndexingContent,
                      pattern.OnlyIndexFilenameWhenIndexingContent);
   for (auto& location : settings.IndexedLocations) {
     location.IgnoredFolders = pattern.IgnoredFolders;
@@ -90,28 +92,32 @@ void ImportIndexedFolders(mxml_node_t* settingsNode, mxml_node_t* folders,
 }
 
 void ImportArchive(mxml_node_t* archive, IndexSettings& settings) {
-  XMLHelper::GetString(archive, "ArchivePath", settings.ArchivePath);
-  XMLHelper::GetBool(archive, "ArchiveAfterManualUpdate", settings.ArchiveAfterManualUpdate);
-  XMLHelper::GetBool(archive, "ArchiveAfterScheduledUpdate",
+  XMLHelper::GetString(archive, QP::settingsArchivePath, settings.ArchivePath);
+  XMLHelper::GetBool(archive, QP::settingsArchiveAfterManualUpdate,
+                     settings.ArchiveAfterManualUpdate);
+  XMLHelper::GetBool(archive, QP::settingsArchiveAfterScheduledUpdate,
                      settings.ArchiveAfterScheduledUpdate);
-  XMLHelper::GetInt(archive, "ArchiveAction", settings.ArchiveAction);
-  XMLHelper::GetString(archive, "ArchiveActionScriptPath", settings.ArchiveActionScriptPath);
-  XMLHelper::GetString(archive, "ArchiveActionServer", settings.ArchiveActionServer);
-  XMLHelper::GetString(archive, "ArchiveActionUsername", settings.ArchiveActionUsername);
+  XMLHelper::GetInt(archive, QP::settingsArchiveAction, settings.ArchiveAction);
+  XMLHelper::GetString(archive, QP::settingsArchiveActionScriptPath,
+                       settings.ArchiveActionScriptPath);
+  XMLHelper::GetString(archive, QP::settingsArchiveActionServer, settings.ArchiveActionServer);
+  XMLHelper::GetString(archive, QP::settingsArchiveActionUsername, settings.ArchiveActionUsername);
 
   std::string current;
-  const bool hasCurrent = XMLHelper::GetString(archive, "ArchiveActionPasswordAES256", current);
+  const bool hasCurrent =
+      XMLHelper::GetString(archive, QP::settingsArchiveActionPasswordAES256, current);
   std::string legacy;
   if (hasCurrent && !current.empty()) {
     settings.ArchiveActionPassword = StoredSecret::Decipher(current);
-  } else if (XMLHelper::GetString(archive, "ArchiveActionPassword", legacy)) {
+  } else if (XMLHelper::GetString(archive, QP::settingsArchiveActionPasswordLegacy, legacy)) {
     settings.ArchiveActionPassword = StoredSecret::DecipherLegacy(legacy);
   } else if (hasCurrent) {
     settings.ArchiveActionPassword.clear();
   }
 
-  XMLHelper::GetInt(archive, "ArchiveActionPort", settings.ArchiveActionPort);
-  XMLHelper::GetString(archive, "ArchiveActionUploadPath", settings.ArchiveActionUploadPath);
+  XMLHelper::GetInt(archive, QP::settingsArchiveActionPort, settings.ArchiveActionPort);
+  XMLHelper::GetString(archive, QP::settingsArchiveActionUploadPath,
+                       settings.ArchiveActionUploadPath);
   if (settings.ArchiveAction == 3) {  // an action that no longer exists
     settings.ArchiveAction = 0;
     settings.ArchivePath.clear();
@@ -120,70 +126,79 @@ void ImportArchive(mxml_node_t* archive, IndexSettings& settings) {
 
 }  // namespace
 
-mxml_node_t* IndexSettingsXML::ExportSettings(const IndexSettings& settings, bool abbreviateHome) {
-  // Freed on the way out when writing it throws.
-  XMLTree owner(XMLHelper::AddElement(nullptr, "IndexSettings"));
+XMLTree IndexSettingsXML::ExportSettings(const IndexSettings& settings, bool abbreviateHome) {
+  XMLTree owner(XMLHelper::AddElement(nullptr, QP::indexSettings));
   mxml_node_t* root = owner.get();
-  XMLHelper::AddBool(root, "StoreContents", settings.StoreContents);
-  XMLHelper::AddBool(root, "StoreRawFiles", settings.StoreRawFiles);
-  mxml_node_t* locations = XMLHelper::AddElement(root, "IndexedLocations");
+  XMLHelper::AddBool(root, QP::settingsStoreContents, settings.StoreContents);
+  XMLHelper::AddBool(root, QP::settingsStoreRawFiles, settings.StoreRawFiles);
+  mxml_node_t* locations = XMLHelper::AddElement(root, QP::settingsIndexedLocations);
   for (const auto& location : settings.IndexedLocations) {
-    LocationRecords::WriteLocationToNode(XMLHelper::AddElement(locations, "Location"),
+    LocationRecords::WriteLocationToNode(XMLHelper::AddElement(locations, QP::settingsLocation),
                                          location, abbreviateHome);
   }
-  LocationRecords::WriteStringArrayToNode(root, "IgnoredFiles", "IgnoredFile",
+  LocationRecords::WriteStringArrayToNode(root, QP::settingsIgnoredFiles, QP::settingsIgnoredFile,
                                           settings.IgnoredFiles);
-  XMLHelper::SetInt(root, "IgnoredFilesNewChangeCount", settings.IgnoredFilesNewChangeCount);
-  XMLHelper::SetInt(root, "IgnoredFilesOldChangeCount", settings.IgnoredFilesOldChangeCount);
-  XMLHelper::SetInt(root, "ConsecutiveUnexpectedStops", settings.ConsecutiveUnexpectedStops);
-  XMLHelper::SetInt(root, "ConsecutiveUnexpectedStopsNotified",
+  XMLHelper::SetInt(root, QP::settingsIgnoredFilesNewChangeCount,
+                    settings.IgnoredFilesNewChangeCount);
+  XMLHelper::SetInt(root, QP::settingsIgnoredFilesOldChangeCount,
+                    settings.IgnoredFilesOldChangeCount);
+  XMLHelper::SetInt(root, QP::settingsConsecutiveUnexpectedStops,
+                    settings.ConsecutiveUnexpectedStops);
+  XMLHelper::SetInt(root, QP::settingsConsecutiveUnexpectedStopsNotified,
                     settings.ConsecutiveUnexpectedStopsNotified);
-  LocationRecords::WriteStringArrayToNode(root, "ManualIgnoredFiles", "ManualIgnoredFile",
+  LocationRecords::WriteStringArrayToNode(root, QP::settingsManualIgnoredFiles,
+                                          QP::settingsManualIgnoredFile,
                                           settings.ManualIgnoredFiles);
 
-  mxml_node_t* every = XMLHelper::AddElement(XMLHelper::AddElement(root, "Update"), "Every");
-  XMLHelper::AddBool(every, "Enabled", settings.UpdateEnabled);
-  XMLHelper::AddInt(every, "Day", settings.UpdateDay);
-  XMLHelper::AddInt(every, "Hour", settings.UpdateHour);
-  XMLHelper::AddInt(every, "Minute", settings.UpdateMinute);
+  mxml_node_t* every = XMLHelper::AddElement(XMLHelper::AddElement(root, QP::settingsUpdate),
+                                             QP::settingsUpdateEvery);
+  XMLHelper::AddBool(every, QP::settingsUpdateEnabled, settings.UpdateEnabled);
+  XMLHelper::AddInt(every, QP::settingsUpdateDay, settings.UpdateDay);
+  XMLHelper::AddInt(every, QP::settingsUpdateHour, settings.UpdateHour);
+  XMLHelper::AddInt(every, QP::settingsUpdateMinute, settings.UpdateMinute);
 
-  mxml_node_t* archive = XMLHelper::AddElement(root, "Archive");
-  XMLHelper::AddString(archive, "ArchivePath", settings.ArchivePath, true);
-  XMLHelper::AddBool(archive, "ArchiveAfterManualUpdate", settings.ArchiveAfterManualUpdate);
-  XMLHelper::AddBool(archive, "ArchiveAfterScheduledUpdate",
+  mxml_node_t* archive = XMLHelper::AddElement(root, QP::settingsArchive);
+  XMLHelper::AddString(archive, QP::settingsArchivePath, settings.ArchivePath, true);
+  XMLHelper::AddBool(archive, QP::settingsArchiveAfterManualUpdate,
+                     settings.ArchiveAfterManualUpdate);
+  XMLHelper::AddBool(archive, QP::settingsArchiveAfterScheduledUpdate,
                      settings.ArchiveAfterScheduledUpdate);
-  XMLHelper::AddInt(archive, "ArchiveAction", settings.ArchiveAction);
-  XMLHelper::AddString(archive, "ArchiveActionScriptPath", settings.ArchiveActionScriptPath,
+  XMLHelper::AddInt(archive, QP::settingsArchiveAction, settings.ArchiveAction);
+  XMLHelper::AddString(archive, QP::settingsArchiveActionScriptPath,
+                       settings.ArchiveActionScriptPath, true);
+  XMLHelper::AddString(archive, QP::settingsArchiveActionServer, settings.ArchiveActionServer,
                        true);
-  XMLHelper::AddString(archive, "ArchiveActionServer", settings.ArchiveActionServer, true);
-  XMLHelper::AddString(archive, "ArchiveActionUsername", settings.ArchiveActionUsername, true);
-  XMLHelper::AddString(archive, "ArchiveActionPasswordAES256",
+  XMLHelper::AddString(archive, QP::settingsArchiveActionUsername, settings.ArchiveActionUsername,
+                       true);
+  XMLHelper::AddString(archive, QP::settingsArchiveActionPasswordAES256,
                        StoredSecret::Encipher(settings.ArchiveActionPassword), true);
-  XMLHelper::AddInt(archive, "ArchiveActionPort", settings.ArchiveActionPort);
-  XMLHelper::AddString(archive, "ArchiveActionUploadPath", settings.ArchiveActionUploadPath,
-                       true);
-  return owner.release();
+  XMLHelper::AddInt(archive, QP::settingsArchiveActionPort, settings.ArchiveActionPort);
+  XMLHelper::AddString(archive, QP::settingsArchiveActionUploadPath,
+                       settings.ArchiveActionUploadPath, true);
+  return owner;
 }
 
 bool IndexSettingsXML::ImportSettings(mxml_node_t* node, IndexSettings& settings) {
-  mxml_node_t* root = FirstChildElement(node, "IndexSettings");
+  mxml_node_t* root = FirstChildElement(node, QP::indexSettings);
   if (!root) return false;
 
   // A copy made before the indexer added files to the ignored list cannot remove them.
   int32_t changeCount = 0;
-  XMLHelper::GetInt(root, "IgnoredFilesNewChangeCount", changeCount);
+  XMLHelper::GetInt(root, QP::settingsIgnoredFilesNewChangeCount, changeCount);
   if (changeCount >= settings.IgnoredFilesNewChangeCount) {
-    if (mxml_node_t* ignored = FirstChildElement(root, "IgnoredFiles")) {
-      ReadTextItems(ignored, "IgnoredFile", settings.IgnoredFiles);
+    if (mxml_node_t* ignored = FirstChildElement(root, QP::settingsIgnoredFiles)) {
+      ReadTextItems(ignored, QP::settingsIgnoredFile, settings.IgnoredFiles);
     }
     settings.IgnoredFilesNewChangeCount = changeCount;
   }
-  XMLHelper::GetInt(root, "IgnoredFilesOldChangeCount", settings.IgnoredFilesOldChangeCount);
-  XMLHelper::GetInt(root, "ConsecutiveUnexpectedStops", settings.ConsecutiveUnexpectedStops);
-  XMLHelper::GetInt(root, "ConsecutiveUnexpectedStopsNotified",
+  XMLHelper::GetInt(root, QP::settingsIgnoredFilesOldChangeCount,
+                    settings.IgnoredFilesOldChangeCount);
+  XMLHelper::GetInt(root, QP::settingsConsecutiveUnexpectedStops,
+                    settings.ConsecutiveUnexpectedStops);
+  XMLHelper::GetInt(root, QP::settingsConsecutiveUnexpectedStopsNotified,
                     settings.ConsecutiveUnexpectedStopsNotified);
-  if (mxml_node_t* manual = FirstChildElement(root, "ManualIgnoredFiles")) {
-    ReadTextItems(manual, "ManualIgnoredFile", settings.ManualIgnoredFiles);
+  if (mxml_node_t* manual = FirstChildElement(root, QP::settingsManualIgnoredFiles)) {
+    ReadTextItems(manual, QP::settingsManualIgnoredFile, settings.ManualIgnoredFiles);
   }
 
   // Contents are always stored and raw files never, whatever an older client sends.
@@ -192,15 +207,15 @@ bool IndexSettingsXML::ImportSettings(mxml_node_t* node, IndexSettings& settings
 
   bool hasLocations = false;
   settings.IndexedLocations.clear();
-  if (mxml_node_t* locations = FirstChildElement(root, "IndexedLocations")) {
+  if (mxml_node_t* locations = FirstChildElement(root, QP::settingsIndexedLocations)) {
     hasLocations = true;
-    for (mxml_node_t* item = FirstChildElement(locations, "Location"); item;
+    for (mxml_node_t* item = FirstChildElement(locations, QP::settingsLocation); item;
          item = NextTwinElement(item)) {
       IndexedLocation location;
       LocationRecords::ReadLocationFromNode(item, location);
       settings.IndexedLocations.push_back(location);
     }
-  } else if (mxml_node_t* folders = FirstChildElement(root, "IndexedFolders")) {
+  } else if (mxml_node_t* folders = FirstChildElement(root, QP::settingsIndexedFolders)) {
     hasLocations = true;
     ImportIndexedFolders(root, folders, settings);
   }
@@ -212,14 +227,16 @@ bool IndexSettingsXML::ImportSettings(mxml_node_t* node, IndexSettings& settings
     }
   }
 
-  if (mxml_node_t* update = FirstChildElement(root, "Update")) {
-    if (mxml_node_t* every = FirstChildElement(update, "Every")) {
-      XMLHelper::GetBool(every, "Enabled", settings.UpdateEnabled);
-      XMLHelper::GetInt(every, "Day", settings.UpdateDay);
-      XMLHelper::GetInt(every, "Hour", settings.UpdateHour);
-      XMLHelper::GetInt(every, "Minute", settings.UpdateMinute);
+  if (mxml_node_t* update = FirstChildElement(root, QP::settingsUpdate)) {
+    if (mxml_node_t* every = FirstChildElement(update, QP::settingsUpdateEvery)) {
+      XMLHelper::GetBool(every, QP::settingsUpdateEnabled, settings.UpdateEnabled);
+      XMLHelper::GetInt(every, QP::settingsUpdateDay, settings.UpdateDay);
+      XMLHelper::GetInt(every, QP::settingsUpdateHour, settings.UpdateHour);
+      XMLHelper::GetInt(every, QP::settingsUpdateMinute, settings.UpdateMinute);
     }
   }
-  if (mxml_node_t* archive = FirstChildElement(root, "Archive")) ImportArchive(archive, settings);
+  if (mxml_node_t* archive = FirstChildElement(root, QP::settingsArchive)) {
+    ImportArchive(archive, settings);
+  }
   return hasLocations;
 }

@@ -6,12 +6,13 @@
 #include <mxml.h>
 
 #include "IndexerTypes.h"
+#include "quorvalopen/XMLTree.h"
 
 class IndexSettingsXML {
 public:
-  // A new "IndexSettings" tree; the caller owns it. The archive password is written
-  // enciphered. Throws what XMLHelper and the crypto services throw.
-  static mxml_node_t* ExportSettings(const IndexSettings& settings, bool abbreviateHome);
+  // A new "IndexSettings" tree. The archive password is written enciphered. Throws what
+  // XMLHelper and the crypto services throw.
+  static XMLTree ExportSettings(const IndexSettings& settings, bool abbreviateHome);
   // `node`'s direct child "IndexSettings" into `settings`; true when it lists locations.
   static bool ImportSettings(mxml_node_t* node, IndexSettings& settings);
 };

@@ -7,6 +7,7 @@
 #include "bedrock/CFileSpec.h"
 #include "bedrock/CUTFConverter.h"
 #include "quorvalopen/XMLHelper.h"
+#include "quorvalopen/XMLTree.h"
 
 namespace IndexerPaths {
 
@@ -60,12 +61,10 @@ mxml_node_t* NextTwinElement(mxml_node_t* element) {
 namespace IndexerPaths {
 
 bool IsIntactDocument(const std::string& text, const char* rootName) {
-  mxml_node_t* root = XMLHelper::LoadXMLText(text);
+  const XMLTree root(XMLHelper::LoadXMLText(text));
   if (!root) return false;
-  const char* name = mxmlGetElement(root);
-  const bool intact = name && std::strcmp(name, rootName) == 0;
-  mxmlDelete(TopOf(root));
-  return intact;
+  const char* name = mxmlGetElement(root.get());
+  return name && std::strcmp(name, rootName) == 0;
 }
 
 mxml_node_t* TopOf(mxml_node_t* node) {

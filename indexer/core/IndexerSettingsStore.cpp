@@ -26,7 +26,7 @@ void IndexerSettingsStore::NoteRebuild(bool rebuilt) {
 void IndexerSettingsStore::PrepareGetSettings() {
   mDefinitions.UpdateSettingsQVDefs(mSettings);
   FileTypeDefinitions::CleanupDuplicateQVDefs(mSettings);
-  XMLTree tree(IndexSettingsXML::ExportSettings(mSettings, false));
+  XMLTree tree = IndexSettingsXML::ExportSettings(mSettings, false);
   // Clients still see the disabled definitions, so that they can offer them; the indexer
   // neither crawls nor stores them.
   FileTypeDefinitions::RemoveDisabledQVDefs(mSettings);
@@ -37,10 +37,10 @@ void IndexerSettingsStore::PrepareGetSettings() {
   // The old tree goes here, outside the lock.
 }
 
-mxml_node_t* IndexerSettingsStore::CopySettingsNode() {
+XMLTree IndexerSettingsStore::CopySettingsNode() {
   StMutexLocker lock(mSettingsMutex);
-  if (!mSettingsTree) return XMLHelper::AddElement(nullptr, "IndexSettings");
-  return XMLHelper::DuplicateTree(mSettingsTree.get(), nullptr);
+  if (!mSettingsTree) return XMLTree(XMLHelper::AddElement(nullptr, QP::indexSettings));
+  return XMLTree(XMLHelper::DuplicateTree(mSettingsTree.get(), nullptr));
 }
 
 void IndexerSettingsStore::ReplaceSettingsNodeByCopy(mxml_node_t* node) {

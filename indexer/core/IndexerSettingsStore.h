@@ -90,8 +90,7 @@ public:
   // from the live settings. Indexer thread.
   void PrepareGetSettings();
   // Any thread: a deep copy of the cached tree (an empty "IndexSettings" when none).
-  // Caller owns the copy.
-  mxml_node_t* CopySettingsNode();
+  XMLTree CopySettingsNode();
   // The cached settings tree becomes a copy of `node` ("IndexSettings", or a command holding
   // one); nothing when it has none. Any thread.
   void ReplaceSettingsNodeByCopy(mxml_node_t* node);

@@ -71,12 +71,13 @@ int64_t IndexerStatus::RemainingSeconds(int64_t now) const {
   return int64_t((1.0 - double(f)) * double(perFraction) + 0.5);
 }
 
-mxml_node_t* IndexerStatus::DoGetStatus(int32_t task, const Facts& facts) {
+XMLTree IndexerStatus::DoGetStatus(int32_t task, const Facts& facts) {
   const QP::StatusKind status = mCrawl.StatusCode;
   const CrawlState& p = mCrawl;
   const IndexState& state = mStore.State();
   const ArchiveUploadState& upload = mStore.ArchiveUpload();
-  mxml_node_t* tree = mxmlNewElement(MXML_NO_PARENT, QP::indexStatus);
+  XMLTree owner(mxmlNewElement(MXML_NO_PARENT, QP::indexStatus));
+  mxml_node_t* tree = owner.get();
   XMLHelper::AddInt(tree, QP::statusStatus, int32_t(status));
   XMLHelper::AddInt(tree, QP::statusTask, task);
   int64_t remaining = -1;
@@ -130,7 +131,7 @@ mxml_node_t* IndexerStatus::DoGetStatus(int32_t task, const Facts& facts) {
   XMLHelper::AddConditionalInt64(tree, QP::statusArchiveUploaderBytesTotal, upload.BytesTotal);
 
   WriteProgressLine(task, remaining, nextExtracted, facts);
-  return tree;
+  return owner;
 }
 
 void IndexerStatus::WriteProgressLine(int32_t task, int64_t remaining, const std::string& next,
@@ -191,14 +192,13 @@ bool IndexerStatus::StatusDue() const {
          SteadyMilliseconds() - mPublishedStatusAt >= kBurstStatusMilliseconds;
 }
 
-mxml_node_t* IndexerStatus::CopyStatusNode() {
+XMLTree IndexerStatus::CopyStatusNode() {
   StMutexLocker lock(mStatusMutex);
-  if (!mStatusTree) return mxmlNewElement(MXML_NO_PARENT, QP::indexStatus);
-  return XMLHelper::DuplicateTree(mStatusTree.get(), nullptr);
+  if (!mStatusTree) return XMLTree(mxmlNewElement(MXML_NO_PARENT, QP::indexStatus));
+  return XMLTree(XMLHelper::DuplicateTree(mStatusTree.get(), nullptr));
 }
 
-void IndexerStatus::SetStatusNode(mxml_node_t* tree) {
-  XMLTree taken(tree);
+void IndexerStatus::SetStatusNode(XMLTree tree) {
   StMutexLocker lock(mStatusMutex);
-  std::swap(mStatusTree, taken);
+  std::swap(mStatusTree, tree);
 }

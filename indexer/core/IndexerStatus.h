@@ -45,18 +45,17 @@ public:
   int64_t RemainingSeconds(int64_t now) const;
 
   // A new "IndexStatus" tree for `task` (QuorvalProtocol::Task); may write the progress line.
-  // The caller owns the tree.
-  mxml_node_t* DoGetStatus(int32_t task, const Facts& facts);
+  XMLTree DoGetStatus(int32_t task, const Facts& facts);
   // DoGetStatus, then the result replaces the cached status tree.
   void PrepareGetStatus(int32_t task, const Facts& facts);
   // Inside a burst of actions handled in one turn: a new tree is due when the state changed
   // since the last one or a quarter second has passed, so that clients follow every phase.
   bool StatusDue() const;
 
-  // Any thread: a copy the caller owns (an empty "IndexStatus" until the first build).
-  mxml_node_t* CopyStatusNode();
-  // Any thread: takes the tree.
-  void SetStatusNode(mxml_node_t* tree);
+  // Any thread: a copy (an empty "IndexStatus" until the first build).
+  XMLTree CopyStatusNode();
+  // Any thread: the tree becomes the cached one.
+  void SetStatusNode(XMLTree tree);
 
 private:
   void WriteProgressLine(int32_t task, int64_t remaining, const std::string& nextExtracted,

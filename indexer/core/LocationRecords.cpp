@@ -9,7 +9,10 @@
 #include "IndexerPaths.h"
 #include "LocationRecords.h"
 #include "bedrock/CUTFConverter.h"
+#include "common/QuorvalProtocol.h"
 #include "quorvalopen/XMLHelper.h"
+
+namespace QP = QuorvalProtocol;
 
 namespace {
 
@@ -54,51 +57,52 @@ bool IndexedLocation::operator==(const IndexedLocation& o) const {
 
 void LocationRecords::ReadLocationFromNode(mxml_node_t* node, IndexedLocation& location) {
   if (!node) return;
-  XMLHelper::GetBool(node, "Enabled", location.Enabled);
-  XMLHelper::GetString(node, "SortOrder", location.SortOrder);
-  XMLHelper::GetString(node, "QVDefID", location.QVDefID);
-  XMLHelper::GetInt(node, "Version", location.Version);
+  XMLHelper::GetBool(node, QP::locationEnabled, location.Enabled);
+  XMLHelper::GetString(node, QP::locationSortOrder, location.SortOrder);
+  XMLHelper::GetString(node, QP::locationQVDefID, location.QVDefID);
+  XMLHelper::GetInt(node, QP::locationVersion, location.Version);
 
   std::string version;
-  if (XMLHelper::GetString(node, "MinOS", version)) {
+  if (XMLHelper::GetString(node, QP::locationMinOS, version)) {
     ParseVersion(version, false, location.MinOS[0], location.MinOS[1], location.MinOS[2]);
   } else {
     location.MinOS[0] = location.MinOS[1] = location.MinOS[2] = 0;
   }
   version.clear();
-  if (XMLHelper::GetString(node, "MaxOS", version)) {
+  if (XMLHelper::GetString(node, QP::locationMaxOS, version)) {
     ParseVersion(version, true, location.MaxOS[0], location.MaxOS[1], location.MaxOS[2]);
   } else {
     location.MaxOS[0] = location.MaxOS[1] = location.MaxOS[2] = 99;
   }
 
-  if (mxml_node_t* languages = XMLHelper::GetElement(node, "Languages")) {
+  if (mxml_node_t* languages = XMLHelper::GetElement(node, QP::locationLanguages)) {
     location.Languages.Reset(languages);
     XMLHelper::CleanupWhiteSpace(location.Languages.Get());
   } else {
     location.Languages.Reset();
   }
-  XMLHelper::GetString(node, "IconPath", location.IconPath);
+  XMLHelper::GetString(node, QP::locationIconPath, location.IconPath);
 
   std::u16string path;
-  XMLHelper::GetString(node, "Path", path);
+  XMLHelper::GetString(node, QP::locationPath, path);
   location.Path = IndexerPaths::ExpandHome(path);
 
   location.OnlyIndexInsideFolderPatterns.clear();
   location.OnlyIndexFilePatterns.clear();
   location.IgnoredFolders.clear();
-  ReadStringArrayFromNode(node, "OnlyIndexInsideFolderPatterns", "Pattern",
+  ReadStringArrayFromNode(node, QP::locationOnlyIndexInsideFolderPatterns, QP::locationPattern,
                           location.OnlyIndexInsideFolderPatterns);
-  ReadStringArrayFromNode(node, "OnlyIndexFilePatterns", "Pattern",
+  ReadStringArrayFromNode(node, QP::locationOnlyIndexFilePatterns, QP::locationPattern,
                           location.OnlyIndexFilePatterns);
-  ReadStringArrayFromNode(node, "IgnoredFolders", "Path", location.IgnoredFolders);
+  ReadStringArrayFromNode(node, QP::locationIgnoredFolders, QP::locationIgnoredFolder,
+                          location.IgnoredFolders);
 
-  XMLHelper::GetInt(node, "CustomLocationVersion", location.CustomLocationVersion);
+  XMLHelper::GetInt(node, QP::locationCustomLocationVersion, location.CustomLocationVersion);
 
   // File kinds: a user location written with 16-bit kinds gets the newer kinds switched on,
   // except the two (bits 17 and 18) that must stay off until the user asks for them.
   uint32_t kinds = 0xFFFFFFFF;
-  if (XMLHelper::GetUInt(node, "FileTypes", kinds)) {
+  if (XMLHelper::GetUInt(node, QP::locationFileTypes, kinds)) {
     if (kinds < 0x10000 && location.CustomLocationVersion == 0 && location.QVDefID.empty()) {
       kinds |= 0xFFFF0000;
     }
@@ -109,48 +113,51 @@ void LocationRecords::ReadLocationFromNode(mxml_node_t* node, IndexedLocation& l
     location.CustomLocationVersion = 1;
   }
   location.LastIndexedFileTypes = location.FileTypes;
-  XMLHelper::GetUInt(node, "LastIndexedFileTypes", location.LastIndexedFileTypes);
+  XMLHelper::GetUInt(node, QP::locationLastIndexedFileTypes, location.LastIndexedFileTypes);
 
   int32_t flags = 0;
-  if (XMLHelper::GetInt(node, "IndexInvisibleFlags", flags)) {
+  if (XMLHelper::GetInt(node, QP::locationIndexInvisibleFlags, flags)) {
     location.IndexInvisibleFlags = flags;
   } else {
     bool invisible = false;
     location.IndexInvisibleFlags =
-        XMLHelper::GetBool(node, "IndexInvisibleFiles", invisible) && invisible ? 31 : 2;
+        XMLHelper::GetBool(node, QP::locationIndexInvisibleFiles, invisible) && invisible ? 31 : 2;
   }
   location.OnlyIndexFilenameWhenIndexingContent = false;
-  XMLHelper::GetBool(node, "OnlyIndexFilenameWhenIndexingContent",
+  XMLHelper::GetBool(node, QP::locationOnlyIndexFilenameWhenIndexingContent,
                      location.OnlyIndexFilenameWhenIndexingContent);
 }
 
 void LocationRecords::WriteLocationToNode(mxml_node_t* node, const IndexedLocation& location,
                                           bool abbreviateHome) {
-  XMLHelper::SetBool(node, "Enabled", location.Enabled);
-  XMLHelper::AddString(node, "SortOrder", location.SortOrder, true);
-  XMLHelper::AddString(node, "QVDefID", location.QVDefID, true);
-  XMLHelper::AddInt(node, "Version", location.Version);
-  XMLHelper::AddString(node, "MinOS", VersionText(location.MinOS), true);
-  XMLHelper::AddString(node, "MaxOS", VersionText(location.MaxOS), true);
+  XMLHelper::SetBool(node, QP::locationEnabled, location.Enabled);
+  XMLHelper::AddString(node, QP::locationSortOrder, location.SortOrder, true);
+  XMLHelper::AddString(node, QP::locationQVDefID, location.QVDefID, true);
+  XMLHelper::AddInt(node, QP::locationVersion, location.Version);
+  XMLHelper::AddString(node, QP::locationMinOS, VersionText(location.MinOS), true);
+  XMLHelper::AddString(node, QP::locationMaxOS, VersionText(location.MaxOS), true);
   if (location.Languages.Get()) {
     XMLHelper::DuplicateTree(location.Languages.Get(), node);
   }
-  XMLHelper::AddString(node, "IconPath", location.IconPath, true);
-  XMLHelper::AddString(node, "Path",
-                       abbreviateHome ? IndexerPaths::AbbreviateHome(location.Path)
-                                      : location.Path,
+  XMLHelper::AddString(node, QP::locationIconPath, location.IconPath, true);
+  XMLHelper::AddString(node, QP::locationPath,
+                       abbreviateHome ? IndexerPaths::AbbreviateHome(location.Path) : location.Path,
                        true);
-  WriteStringArrayToNode(node, "OnlyIndexInsideFolderPatterns", "Pattern",
+  WriteStringArrayToNode(node, QP::locationOnlyIndexInsideFolderPatterns, QP::locationPattern,
                          location.OnlyIndexInsideFolderPatterns);
-  WriteStringArrayToNode(node, "OnlyIndexFilePatterns", "Pattern", location.OnlyIndexFilePatterns);
-  WriteStringArrayToNode(node, "IgnoredFolders", "Path", location.IgnoredFolders);
-  XMLHelper::AddUInt(node, "FileTypes", location.FileTypes);
-  XMLHelper::AddUInt(node, "LastIndexedFileTypes", location.LastIndexedFileTypes);
-  XMLHelper::AddInt(node, "IndexInvisibleFlags", location.IndexInvisibleFlags);
-  XMLHelper::AddBool(node, "IndexInvisibleFiles", (location.IndexInvisibleFlags & ~2) != 0);
-  XMLHelper::AddBool(node, "OnlyIndexFilenameWhenIndexingContent",
+  WriteStringArrayToNode(node, QP::locationOnlyIndexFilePatterns, QP::locationPattern,
+                         location.OnlyIndexFilePatterns);
+  WriteStringArrayToNode(node, QP::locationIgnoredFolders, QP::locationIgnoredFolder,
+                         location.IgnoredFolders);
+  XMLHelper::AddUInt(node, QP::locationFileTypes, location.FileTypes);
+  XMLHelper::AddUInt(node, QP::locationLastIndexedFileTypes, location.LastIndexedFileTypes);
+  XMLHelper::AddInt(node, QP::locationIndexInvisibleFlags, location.IndexInvisibleFlags);
+  XMLHelper::AddBool(node, QP::locationIndexInvisibleFiles,
+                     (location.IndexInvisibleFlags & ~2) != 0);
+  XMLHelper::AddBool(node, QP::locationOnlyIndexFilenameWhenIndexingContent,
                      location.OnlyIndexFilenameWhenIndexingContent);
-  XMLHelper::AddConditionalInt(node, "CustomLocationVersion", location.CustomLocationVersion);
+  XMLHelper::AddConditionalInt(node, QP::locationCustomLocationVersion,
+                               location.CustomLocationVersion);
 }
 
 bool LocationRecords::ReadStringArrayFromNode(mxml_node_t* node, const char* listName,

@@ -112,8 +112,8 @@ public:
   // Then hands the last update date to the engine.
   void WriteConfigFile(bool withProcessID);
   void PrepareGetSettings() { mSettingsStore.PrepareGetSettings(); }
-  // Any thread; the caller owns the copy.
-  mxml_node_t* CopySettingsNode() { return mSettingsStore.CopySettingsNode(); }
+  // Any thread.
+  XMLTree CopySettingsNode() override { return mSettingsStore.CopySettingsNode(); }
   IndexerSettingsStore& SettingsStore() { return mSettingsStore; }
   IndexSettings& Settings() { return mSettingsStore.Settings(); }
 
@@ -332,12 +332,11 @@ public:
   // The archive commands of a client (main/IndexerArchive.cpp): the reply's "Success".
   bool StartArchiveForClient() override;
   bool AbortArchiveForClient() override;
-  // Cached status tree: any thread; a copy the caller owns (an empty "IndexStatus" until the
-  // first build).
-  mxml_node_t* CopyStatusNode() override;
+  // Cached status tree: any thread; a copy (an empty "IndexStatus" until the first build).
+  XMLTree CopyStatusNode() override;
   // ---- status tree (main/IndexerStore.cpp, core/IndexerStatus.h). Indexer thread. ----
-  // A new "IndexStatus" tree for `task` (QuorvalProtocol::Task); the caller owns it.
-  mxml_node_t* DoGetStatus(int32_t task);
+  // A new "IndexStatus" tree for `task` (QuorvalProtocol::Task).
+  XMLTree DoGetStatus(int32_t task);
   // DoGetStatus, then the result replaces the cached status tree.
   void PrepareGetStatus(int32_t task);
   // PrepareGetStatus(0) when IndexerStatus::StatusDue says so.

@@ -48,4 +48,4 @@ void Indexer::AnswerContentQueryWithoutText(const std::string& pathUtf8) {
   }
 }
 
-mxml_node_t* Indexer::CopyStatusNode() { return mStatus.CopyStatusNode(); }
+XMLTree Indexer::CopyStatusNode() { return mStatus.CopyStatusNode(); }

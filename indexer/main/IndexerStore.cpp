@@ -72,7 +72,7 @@ IndexerStatus::Facts Indexer::StatusFacts() {
   return facts;
 }
 
-mxml_node_t* Indexer::DoGetStatus(int32_t task) { return mStatus.DoGetStatus(task, StatusFacts()); }
+XMLTree Indexer::DoGetStatus(int32_t task) { return mStatus.DoGetStatus(task, StatusFacts()); }
 
 void Indexer::PrepareGetStatus(int32_t task) { mStatus.PrepareGetStatus(task, StatusFacts()); }
 

@@ -59,19 +59,15 @@ void CrawlerCommandSender::Run() {
         Report("get");
         break;
       }
-      if (command.element) {
-        if ((command.code >> 24) == 0x01) {
-          XMLTree element(std::exchange(command.element, nullptr));
-          try {
-            XMLTree document(mxmlNewElement(MXML_NO_PARENT, CrawlerProtocol::crawlerCommand));
-            mxmlAdd(document.get(), MXML_ADD_AFTER, MXML_ADD_TO_PARENT, element.release());
-            XMLHelper::SendXMLToConnection(*mConnection, kSendTimeoutSeconds, kMethodNone,
-                                           mCompressor, std::move(document));
-          } catch (...) {
-            Report("send");
-          }
-        } else {
-          mxmlDelete(command.element);
+      // A record of another kind is dropped, its element with it.
+      if (command.element && (command.code >> 24) == 0x01) {
+        try {
+          XMLTree document(mxmlNewElement(MXML_NO_PARENT, CrawlerProtocol::crawlerCommand));
+          mxmlAdd(document.get(), MXML_ADD_AFTER, MXML_ADD_TO_PARENT, command.element.release());
+          XMLHelper::SendXMLToConnection(*mConnection, kSendTimeoutSeconds, kMethodNone,
+                                         mCompressor, std::move(document));
+        } catch (...) {
+          Report("send");
         }
       }
       if (command.code == kSendAndStop) break;

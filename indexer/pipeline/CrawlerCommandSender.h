@@ -13,19 +13,18 @@
 #include "bedrock/CDataCompressor.h"
 #include "bedrock/CThread.h"
 #include "common/CPipe.h"
+#include "quorvalopen/XMLTree.h"
 
-typedef struct _mxml_node_s mxml_node_t;
 class CMutex;
 class CNetConnection;
 class IndexerPort;
 
 class CrawlerCommandSender : public CThread {
 public:
-  // One record of the crawler command pipe. The element has no parent and belongs to
-  // whoever holds the record; once put, to the sender.
+  // One record of the crawler command pipe; the element has no parent.
   struct Command {
     uint32_t code = kSend;
-    mxml_node_t* element = nullptr;
+    XMLTree element;
   };
   static constexpr uint32_t kSend = 0x01000000;
   static constexpr uint32_t kSendAndStop = 0x01000001;

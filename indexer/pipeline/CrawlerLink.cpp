@@ -198,15 +198,15 @@ bool CrawlerLink::StartCrawlerForSession() {
   return StartCrawlerAndCrawlerThreads();
 }
 
-void CrawlerLink::PutCrawlerCommand(mxml_node_t* element) {
+void CrawlerLink::PutCrawlerCommand(XMLTree element) {
   if (mCommandSink) {
-    mCommandSink(element);
+    mCommandSink(std::move(element));
     return;
   }
   CrawlerCommandSender::Command command;
   command.code = CrawlerCommandSender::kSend;
-  command.element = element;
-  mCommandPipe.Put(command);
+  command.element = std::move(element);
+  mCommandPipe.Put(std::move(command));
 }
 
 bool CrawlerLink::CrawlerLinkExists() {

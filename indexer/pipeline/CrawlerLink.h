@@ -36,8 +36,8 @@ public:
   bool StartCrawlerAndCrawlerThreads();
   // The start of a session's crawler: the test's starter when one is set.
   bool StartCrawlerForSession();
-  // Hands one command element (no parent; taken over) to the crawler.
-  void PutCrawlerCommand(mxml_node_t* element);
+  // Hands one command element (no parent) to the crawler.
+  void PutCrawlerCommand(XMLTree element);
   // True while the command sender exists (a crawler can take commands).
   bool CrawlerLinkExists();
   // True while either link thread exists. Any thread.
@@ -58,8 +58,8 @@ public:
 
   // Replaces the crawler start; the result says whether a crawler runs.
   void SetStarter(std::function<bool()> start) { mStarter = std::move(start); }
-  // Receives each crawler command (and owns its element) instead of the command pipe.
-  void SetCommandSink(std::function<void(mxml_node_t*)> sink) { mCommandSink = std::move(sink); }
+  // Receives each crawler command instead of the command pipe.
+  void SetCommandSink(std::function<void(XMLTree)> sink) { mCommandSink = std::move(sink); }
   void SetWaitBounds(double portSeconds, double connectSeconds) {
     mPortWaitSeconds = portSeconds;
     mConnectRetrySeconds = connectSeconds;
@@ -91,5 +91,5 @@ private:
   double mPortWaitSeconds = 60;
   double mConnectRetrySeconds = 60;
   std::function<bool()> mStarter;
-  std::function<void(mxml_node_t*)> mCommandSink;
+  std::function<void(XMLTree)> mCommandSink;
 };

@@ -12,6 +12,7 @@
 #include "IndexerEnv.h"
 #include "IndexerPort.h"
 #include "bedrock/CLogFile.h"
+#include "common/CrawlerProtocol.h"
 #include "toolbelt/HierarchicalException.h"
 
 namespace {
@@ -153,7 +154,8 @@ void CrawlQueue::AbortAndRemoveAllLocationsFromQueue() {
   CLogFile* log = mPort.GetLog();
   if (log) log->TimedLog("Aborting indexing\n");
   if (mCrawl.Queue.empty()) return;
-  mLink.PutCrawlerCommand(mxmlNewElement(MXML_NO_PARENT, "AbortCrawling"));
+  mLink.PutCrawlerCommand(
+      XMLTree(mxmlNewElement(MXML_NO_PARENT, CrawlerProtocol::abortCrawling)));
   mCrawl.AbortRequested = true;
   if (mCrawl.Queue.front().Kind == 1) mCrawl.Queue.front().Aborted = true;
   mCrawl.Queue.resize(1);
@@ -163,7 +165,8 @@ void CrawlQueue::AbortAndRemoveLocationFromQueue(const IndexedLocation& location
   if (mCrawl.Queue.empty()) return;
   const CrawlerQueueElem& front = mCrawl.Queue.front();
   if (front.Kind == 1 && mHooks.identicalLocations(front.Location, location)) {
-    mLink.PutCrawlerCommand(mxmlNewElement(MXML_NO_PARENT, "AbortCrawling"));
+    mLink.PutCrawlerCommand(
+        XMLTree(mxmlNewElement(MXML_NO_PARENT, CrawlerProtocol::abortCrawling)));
     mCrawl.AbortRequested = true;
   }
   for (size_t i = 1; i < mCrawl.Queue.size();) {
@@ -180,5 +183,6 @@ void CrawlQueue::CheckCrawlerBackPressure(size_t extractionQueueLength) {
   if (!mCrawl.CrawlingPaused) return;
   if (extractionQueueLength > size_t(3) * size_t(mHooks.maxExtractors())) return;
   mCrawl.CrawlingPaused = false;
-  mLink.PutCrawlerCommand(mxmlNewElement(MXML_NO_PARENT, "ResumeCrawling"));
+  mLink.PutCrawlerCommand(
+      XMLTree(mxmlNewElement(MXML_NO_PARENT, CrawlerProtocol::resumeCrawling)));
 }

@@ -187,8 +187,8 @@ bool Indexer::AnswerContentQuery(const std::string& pathUtf8, mxml_node_t* fileC
   ReadContent(fileContent, content, mLog);
   Metadata m;
   m.Read(fileContent);
-  mxml_node_t* root = mxmlNewElement(MXML_NO_PARENT, QP::quorvalQueryResult);
-  mxml_node_t* reply = XMLHelper::AddElement(root, QP::documentContent);
+  XMLTree root(mxmlNewElement(MXML_NO_PARENT, QP::quorvalQueryResult));
+  mxml_node_t* reply = XMLHelper::AddElement(root.get(), QP::documentContent);
   XMLHelper::AddInt(reply, QP::tag, waiting.Tag);
   XMLHelper::AddString(reply, QP::contentPath, pathUtf8, false);
   XMLHelper::AddString(reply, QP::contentContent, content, false);
@@ -201,6 +201,6 @@ bool Indexer::AnswerContentQuery(const std::string& pathUtf8, mxml_node_t* fileC
   XMLHelper::AddString(reply, QP::contentTags, m.tags, false);
   XMLHelper::AddString(reply, QP::contentDisplayName, m.displayName, false);
   // Delivered only while the client is still connected; dropped otherwise.
-  mService.Clients().PutClientReply(waiting.Receiver, root);
+  mService.Clients().PutClientReply(waiting.Receiver, std::move(root));
   return true;
 }

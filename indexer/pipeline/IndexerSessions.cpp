@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include <mxml.h>
 
@@ -107,7 +108,8 @@ bool CrawlQueue::CheckAvailbleDiskSpace(bool forceCheck, bool assumeFull) {
       mCrawl.AbortRequested = true;
     }
     mCrawl.StatusCode = QuorvalProtocol::StatusKind::kDiskFull;
-    mLink.PutCrawlerCommand(mxmlNewElement(MXML_NO_PARENT, "AbortCrawling"));
+    mLink.PutCrawlerCommand(
+        XMLTree(mxmlNewElement(MXML_NO_PARENT, CrawlerProtocol::abortCrawling)));
     if (log) {
       log->TimedLog("### Disk full: %llu bytes free, %llu needed for the index; crawling "
                     "stops until space is freed ###\n",
@@ -230,7 +232,8 @@ void CrawlQueue::CheckCrawlerQueue(bool restartClock) {
   mCrawl.ItemsSeen = 0;
   mCrawl.SessionWriteFailed = false;
   mCrawl.ExtractableItemsSeen = 0;
-  mxml_node_t* start = mxmlNewElement(MXML_NO_PARENT, "StartCrawling");
+  XMLTree command(mxmlNewElement(MXML_NO_PARENT, CrawlerProtocol::startCrawling));
+  mxml_node_t* start = command.get();
   XMLHelper::AddString(start, "Path", s.Location.Path, true);
   XMLHelper::AddInt(start, "PathFlags", s.PathFlags);
   XMLHelper::AddInt(start, "FileTypeMask", int32_t(s.Location.FileTypes));
@@ -315,5 +318,5 @@ void CrawlQueue::CheckCrawlerQueue(bool restartClock) {
       break;
   }
   if (mQuorval) mQuorval->CrawlSessionBegins();
-  mLink.PutCrawlerCommand(start);
+  mLink.PutCrawlerCommand(std::move(command));
 }

@@ -16,6 +16,7 @@
 #include "common/QuorvalProtocol.h"
 #include "lexon/Quorval.h"
 #include "quorvalopen/XMLHelper.h"
+#include "quorvalopen/XMLTree.h"
 
 namespace QP = QuorvalProtocol;
 using Type = CommandFields::Type;
@@ -60,7 +61,7 @@ void AdminCommands::HandleAdmin(IndexerAction::Action& action, std::string& labe
   const bool hasTag = XMLHelper::GetInt(command, QP::commandTag, tag);
   bool replyDue = true;
   bool success = true;
-  mxml_node_t* garbage = nullptr;
+  XMLTree garbage;
 
   if (name == QP::quit) {
     mActions.RequestQuit();
@@ -102,34 +103,26 @@ void AdminCommands::HandleAdmin(IndexerAction::Action& action, std::string& labe
     success = false;
   }
 
-  if (!replyDue || !action.sender) {
-    if (garbage) mxmlDelete(garbage);
-    return;
-  }
-  mxml_node_t* reply = mxmlNewElement(MXML_NO_PARENT, QP::quorvalAdminResult);
-  mxml_node_t* result = XMLHelper::AddElement(reply, QP::result);
+  if (!replyDue || !action.sender) return;
+  XMLTree reply(mxmlNewElement(MXML_NO_PARENT, QP::quorvalAdminResult));
+  mxml_node_t* result = XMLHelper::AddElement(reply.get(), QP::result);
   if (hasTag) XMLHelper::AddInt(result, QP::resultTag, tag);
   XMLHelper::AddBool(result, QP::resultSuccess, success);
-  if (garbage) mxmlAdd(result, MXML_ADD_AFTER, MXML_ADD_TO_PARENT, garbage);
-  mClients.PutClientReply(action.sender, reply);
+  if (garbage) mxmlAdd(result, MXML_ADD_AFTER, MXML_ADD_TO_PARENT, garbage.release());
+  mClients.PutClientReply(action.sender, std::move(reply));
 }
 
-mxml_node_t* AdminCommands::FindGarbageDocuments(int32_t tag, int32_t uniqueWordsCount) {
+XMLTree AdminCommands::FindGarbageDocuments(int32_t tag, int32_t uniqueWordsCount) {
   const std::vector<std::pair<int32_t, float>> documents =
       mHost.OpenEngine().FindGarbageDocuments(uint32_t(uniqueWordsCount));
-  mxml_node_t* element = mxmlNewElement(MXML_NO_PARENT, QP::garbageDocuments);
-  try {
-    XMLHelper::AddInt(element, QP::tag, tag);
-    std::vector<char> buffer;
-    for (const auto& [id, factor] : documents) {
-      IndexerDocData::Fields record;
-      if (!mHost.ReadDocData(id, buffer, record)) continue;  // gone meanwhile
-      XMLHelper::AddString(element, QP::path, record.Path);
-      XMLHelper::AddFloat(element, QP::garbageFactor, factor);
-    }
-  } catch (...) {
-    mxmlDelete(element);
-    throw;
+  XMLTree element(mxmlNewElement(MXML_NO_PARENT, QP::garbageDocuments));
+  XMLHelper::AddInt(element.get(), QP::tag, tag);
+  std::vector<char> buffer;
+  for (const auto& [id, factor] : documents) {
+    IndexerDocData::Fields record;
+    if (!mHost.ReadDocData(id, buffer, record)) continue;  // gone meanwhile
+    XMLHelper::AddString(element.get(), QP::path, record.Path);
+    XMLHelper::AddFloat(element.get(), QP::garbageFactor, factor);
   }
   return element;
 }

@@ -14,7 +14,8 @@
 #include <cstdint>
 #include <string>
 
-typedef struct _mxml_node_s mxml_node_t;
+#include "quorvalopen/XMLTree.h"
+
 class AdminActions;
 class ClientRegistry;
 class IndexerPort;
@@ -33,8 +34,8 @@ public:
   // Runs one admin action (its tree is the command) and answers its client, if still there.
   void HandleAdmin(IndexerAction::Action& action, std::string& label, bool& goOn);
   // The "GarbageDocuments" element: "Tag", then "Path" and "GarbageFactor" per document the
-  // engine reports. Caller owns it.
-  mxml_node_t* FindGarbageDocuments(int32_t tag, int32_t uniqueWordsCount);
+  // engine reports.
+  XMLTree FindGarbageDocuments(int32_t tag, int32_t uniqueWordsCount);
 
 private:
   IndexerPort& mPort;

@@ -41,9 +41,8 @@ int32_t ClientRegistry::CountQuorvalCommandReceivers() {
   return int32_t(mQuorvalCommandReceivers.size());
 }
 
-void ClientRegistry::PutClientReply(void* receiver, mxml_node_t* tree) {
-  if (!tree) return;
-  XMLTree reply(tree);
+void ClientRegistry::PutClientReply(void* receiver, XMLTree reply) {
+  if (!reply) return;
   StMutexLocker listLock(static_cast<CMutex*>(nullptr));
   auto* client = static_cast<QuorvalCommandReceiver*>(receiver);
   if (!LockClient(listLock, client)) return;

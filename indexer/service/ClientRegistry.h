@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "bedrock/CMutex.h"
+#include "quorvalopen/XMLTree.h"
 
-typedef struct _mxml_node_s mxml_node_t;
 class IndexerPort;
 class QuorvalCommandReceiver;
 class QuorvalListener;
@@ -38,9 +38,9 @@ public:
     mLastClientMatters = std::move(lastClientMatters);
   }
 
-  // Hands a reply tree to the client that sent `receiver`'s command; frees it when the client
-  // has gone. Any thread but the listener's; never while holding a client's list mutex.
-  void PutClientReply(void* receiver, mxml_node_t* reply);
+  // Hands a reply tree to the client that sent `receiver`'s command; it is freed when the
+  // client has gone. Any thread but the listener's; never while holding a client's list mutex.
+  void PutClientReply(void* receiver, XMLTree reply);
   // The client's peer address under the listener's list lock; "" when it has gone.
   std::string ClientPeerAddress(QuorvalCommandReceiver* client);
   // True when `client` is still connected and is the receiver of that serial number.

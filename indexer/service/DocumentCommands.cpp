@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <mxml.h>
@@ -21,6 +22,7 @@
 #include "common/QuorvalProtocol.h"
 #include "lexon/Quorval.h"
 #include "quorvalopen/XMLHelper.h"
+#include "quorvalopen/XMLTree.h"
 #include "toolbelt/HierarchicalException.h"
 
 namespace QP = QuorvalProtocol;
@@ -28,25 +30,12 @@ namespace QP = QuorvalProtocol;
 namespace {
 
 // A reply tree "QuorvalQueryResult"/`name` with its "Tag"; `element` receives the inner one.
-mxml_node_t* NewQueryReply(const char* name, int32_t tag, mxml_node_t*& element) {
-  mxml_node_t* root = mxmlNewElement(MXML_NO_PARENT, QP::quorvalQueryResult);
-  element = XMLHelper::AddElement(root, name);
+XMLTree NewQueryReply(const char* name, int32_t tag, mxml_node_t*& element) {
+  XMLTree root(mxmlNewElement(MXML_NO_PARENT, QP::quorvalQueryResult));
+  element = XMLHelper::AddElement(root.get(), name);
   XMLHelper::AddInt(element, QP::tag, tag);
   return root;
 }
-
-// Frees a reply that was not handed over (an engine failure while it was built).
-struct ReplyOwner {
-  mxml_node_t* tree;
-  ~ReplyOwner() {
-    if (tree) mxmlDelete(tree);
-  }
-  mxml_node_t* Release() {
-    mxml_node_t* t = tree;
-    tree = nullptr;
-    return t;
-  }
-};
 
 bool ParseInt(const std::string& text, int32_t& value) {
   if (text.empty()) return false;
@@ -136,9 +125,9 @@ bool DocumentCommands::HandleDocumentQuery(const std::string& name, int32_t tag,
   if (!known) return false;
   if (!CommandFields::WellTyped(command, known->fields.data(), known->fields.size())) {
     mxml_node_t* element = nullptr;
-    mxml_node_t* root = NewQueryReply(known->replyName, tag, element);
+    XMLTree root = NewQueryReply(known->replyName, tag, element);
     XMLHelper::AddInt(element, QP::error, QP::kSearchErrorOther);
-    mClients.PutClientReply(client, root);
+    mClients.PutClientReply(client, std::move(root));
     return true;
   }
   std::vector<int> ids;
@@ -210,7 +199,7 @@ bool DocumentCommands::HandleDocumentQuery(const std::string& name, int32_t tag,
 void DocumentCommands::GetDocsData(int32_t tag, const std::vector<int>& ids,
                                    QuorvalCommandReceiver* client) {
   mxml_node_t* element = nullptr;
-  ReplyOwner reply{NewQueryReply(QP::documentsData, tag, element)};
+  XMLTree reply = NewQueryReply(QP::documentsData, tag, element);
   // Each "Document" carries the record's fields as a search result does (without a rank); an
   // ID that names no live document gives its "ID" alone.
   mSearch.SetBinaryDates(client && client->BinaryDates());
@@ -227,7 +216,7 @@ void DocumentCommands::GetDocsData(int32_t tag, const std::vector<int>& ids,
     }
     mSearch.PrepareResult(id, -1.0f, nullptr, 0, element);
   }
-  mClients.PutClientReply(client, reply.Release());
+  mClients.PutClientReply(client, std::move(reply));
 }
 
 void DocumentCommands::GetDocsExcerpt(int32_t tag, std::vector<IndexerQuery> queries,
@@ -241,14 +230,14 @@ void DocumentCommands::GetDocsExcerpt(int32_t tag, std::vector<IndexerQuery> que
       ids.empty() ? std::vector<std::u16string>()
                   : mHost.OpenEngine().GetExcerpts(engineQueries, orOperator, ids, lengthInWords);
   mxml_node_t* element = nullptr;
-  ReplyOwner reply{NewQueryReply(QP::documentsExcerpt, tag, element)};
+  XMLTree reply = NewQueryReply(QP::documentsExcerpt, tag, element);
   for (size_t i = 0; i < ids.size(); ++i) {
     mxml_node_t* document = XMLHelper::AddElement(element, QP::document);
     XMLHelper::AddInt(document, QP::documentID, ids[i]);
     XMLHelper::AddString(document, QP::documentExcerpt,
                          i < excerpts.size() ? excerpts[i] : std::u16string());
   }
-  mClients.PutClientReply(client, reply.Release());
+  mClients.PutClientReply(client, std::move(reply));
 }
 
 void DocumentCommands::GetDocsMultipleExcerpt(int32_t tag, std::vector<IndexerQuery> queries,
@@ -270,7 +259,7 @@ void DocumentCommands::GetDocsMultipleExcerpt(int32_t tag, std::vector<IndexerQu
                                                    lengthInWords, maxPerDocument, sortByRank,
                                                    options);
   mxml_node_t* element = nullptr;
-  ReplyOwner reply{NewQueryReply(QP::documentsMultipleExcerpts, tag, element)};
+  XMLTree reply = NewQueryReply(QP::documentsMultipleExcerpts, tag, element);
   for (size_t i = 0; i < ids.size(); ++i) {
     mxml_node_t* document = XMLHelper::AddElement(element, QP::document);
     XMLHelper::AddInt(document, QP::documentID, ids[i]);
@@ -280,7 +269,7 @@ void DocumentCommands::GetDocsMultipleExcerpt(int32_t tag, std::vector<IndexerQu
       XMLHelper::AddString(list, QP::documentExcerpt, excerpt);
     }
   }
-  mClients.PutClientReply(client, reply.Release());
+  mClients.PutClientReply(client, std::move(reply));
 }
 
 void DocumentCommands::GetDocsSpotlightAttributes(int32_t tag, const std::vector<int>& ids,
@@ -290,14 +279,14 @@ void DocumentCommands::GetDocsSpotlightAttributes(int32_t tag, const std::vector
           ? std::vector<std::u16string>()
           : mHost.OpenEngine().GetStoredFields(ids, Quorval::kAttributes, Quorval::kAttributes);
   mxml_node_t* element = nullptr;
-  ReplyOwner reply{NewQueryReply(QP::documentsSpotlightAttributes, tag, element)};
+  XMLTree reply = NewQueryReply(QP::documentsSpotlightAttributes, tag, element);
   for (size_t i = 0; i < ids.size(); ++i) {
     mxml_node_t* document = XMLHelper::AddElement(element, QP::document);
     XMLHelper::AddInt(document, QP::documentID, ids[i]);
     XMLHelper::AddString(document, QP::documentSpotlightAttributes,
                          i < texts.size() ? texts[i] : std::u16string());
   }
-  mClients.PutClientReply(client, reply.Release());
+  mClients.PutClientReply(client, std::move(reply));
 }
 
 void DocumentCommands::GetMultipleDocsContent(int32_t tag, const std::vector<int>& ids,
@@ -310,14 +299,14 @@ void DocumentCommands::GetMultipleDocsContent(int32_t tag, const std::vector<int
       updated.empty() ? std::vector<std::u16string>()
                       : engine.GetStoredFields(updated, Quorval::kContent, Quorval::kContent);
   mxml_node_t* element = nullptr;
-  ReplyOwner reply{NewQueryReply(QP::multipleDocumentsContent, tag, element)};
+  XMLTree reply = NewQueryReply(QP::multipleDocumentsContent, tag, element);
   for (size_t i = 0; i < ids.size(); ++i) {
     mxml_node_t* document = XMLHelper::AddElement(element, QP::document);
     XMLHelper::AddInt(document, QP::documentID, ids[i]);
     XMLHelper::AddString(document, QP::contentContent,
                          i < texts.size() ? texts[i] : std::u16string());
   }
-  mClients.PutClientReply(client, reply.Release());
+  mClients.PutClientReply(client, std::move(reply));
 }
 
 void DocumentCommands::GetDocContent(int32_t tag, int32_t id, bool skipMainContent,
@@ -329,10 +318,10 @@ void DocumentCommands::GetDocContent(int32_t tag, int32_t id, bool skipMainConte
 
   auto shortReply = [&] {
     mxml_node_t* element = nullptr;
-    mxml_node_t* root = NewQueryReply(QP::documentContent, tag, element);
+    XMLTree root = NewQueryReply(QP::documentContent, tag, element);
     XMLHelper::AddString(element, QP::contentPath, path);
     XMLHelper::AddString(element, QP::contentContent, "");
-    mClients.PutClientReply(client, root);
+    mClients.PutClientReply(client, std::move(root));
   };
   // An ID that names no live document: an empty answer, so the client never waits in vain.
   if (!known) {
@@ -378,7 +367,7 @@ void DocumentCommands::GetDocContent(int32_t tag, int32_t id, bool skipMainConte
   }
 
   mxml_node_t* element = nullptr;
-  ReplyOwner reply{NewQueryReply(QP::documentContent, tag, element)};
+  XMLTree reply = NewQueryReply(QP::documentContent, tag, element);
   XMLHelper::AddString(element, QP::contentPath, path);
   XMLHelper::AddString(element, QP::contentContent, fields[Quorval::kContent]);
   XMLHelper::AddString(element, QP::contentTitle, fields[Quorval::kTitle]);
@@ -389,16 +378,16 @@ void DocumentCommands::GetDocContent(int32_t tag, int32_t id, bool skipMainConte
   XMLHelper::AddString(element, QP::contentLanguage, record.Language);
   XMLHelper::AddString(element, QP::contentTags, fields[Quorval::kTags]);
   XMLHelper::AddString(element, QP::contentDisplayName, record.DisplayName);
-  mClients.PutClientReply(client, reply.Release());
+  mClients.PutClientReply(client, std::move(reply));
 }
 
 void DocumentCommands::AnswerContentWithoutText(int32_t tag, const std::string& pathUtf8,
                                                 QuorvalCommandReceiver* client) {
   mxml_node_t* element = nullptr;
-  mxml_node_t* root = NewQueryReply(QP::documentContent, tag, element);
+  XMLTree root = NewQueryReply(QP::documentContent, tag, element);
   XMLHelper::AddString(element, QP::contentPath, pathUtf8);
   XMLHelper::AddString(element, QP::contentContent, "");
-  mClients.PutClientReply(client, root);
+  mClients.PutClientReply(client, std::move(root));
 }
 
 void DocumentCommands::GetPartialWordSuggestions(int32_t tag, const std::string& partialWord,
@@ -408,9 +397,9 @@ void DocumentCommands::GetPartialWordSuggestions(int32_t tag, const std::string&
   const std::vector<std::u16string> words = mHost.OpenEngine().GetPartialWordSuggestions(
       CUTFConverter::ToUTF16(partialWord), startingWith, maxEditDistance, count, rankFactor);
   mxml_node_t* element = nullptr;
-  ReplyOwner reply{NewQueryReply(QP::partialWordSuggestions, tag, element)};
+  XMLTree reply = NewQueryReply(QP::partialWordSuggestions, tag, element);
   for (const std::u16string& word : words) XMLHelper::AddString(element, QP::suggestion, word);
-  mClients.PutClientReply(client, reply.Release());
+  mClients.PutClientReply(client, std::move(reply));
 }
 
 void DocumentCommands::GetQuerySuggestion(int32_t tag, const std::vector<IndexerQuery>& queries,
@@ -430,10 +419,10 @@ void DocumentCommands::GetQuerySuggestion(int32_t tag, const std::vector<Indexer
       mHost.OpenEngine().GetQuerySuggestion(engineQueries, maxEditDistance, rankFactor, badWord,
                                       betterWord);
   mxml_node_t* element = nullptr;
-  ReplyOwner reply{NewQueryReply(QP::querySuggestion, tag, element)};
+  XMLTree reply = NewQueryReply(QP::querySuggestion, tag, element);
   if (found) {
     XMLHelper::AddString(element, QP::badWord, badWord);
     XMLHelper::AddString(element, QP::betterWord, betterWord);
   }
-  mClients.PutClientReply(client, reply.Release());
+  mClients.PutClientReply(client, std::move(reply));
 }

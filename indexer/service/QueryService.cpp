@@ -17,21 +17,22 @@
 #include "common/QuorvalProtocol.h"
 #include "lexon/Quorval.h"
 #include "quorvalopen/XMLHelper.h"
+#include "quorvalopen/XMLTree.h"
 
 namespace QP = QuorvalProtocol;
 
 namespace {
 
-mxml_node_t* NewReply(const char* name, int32_t tag, mxml_node_t*& element) {
-  mxml_node_t* root = mxmlNewElement(MXML_NO_PARENT, QP::quorvalQueryResult);
-  element = XMLHelper::AddElement(root, name);
+XMLTree NewReply(const char* name, int32_t tag, mxml_node_t*& element) {
+  XMLTree root(mxmlNewElement(MXML_NO_PARENT, QP::quorvalQueryResult));
+  element = XMLHelper::AddElement(root.get(), name);
   XMLHelper::AddInt(element, QP::tag, tag);
   return root;
 }
 
-mxml_node_t* LoginReply(int32_t tag, bool logged, bool admin, int32_t error) {
+XMLTree LoginReply(int32_t tag, bool logged, bool admin, int32_t error) {
   mxml_node_t* element = nullptr;
-  mxml_node_t* root = NewReply(QP::loginResult, tag, element);
+  XMLTree root = NewReply(QP::loginResult, tag, element);
   XMLHelper::AddBool(element, QP::loginResultLogged, logged);
   XMLHelper::AddBool(element, QP::loginResultAdmin, admin);
   if (logged && admin) {
@@ -227,5 +228,5 @@ void QueryService::Login(int32_t tag, IndexerAction::Action& action) {
   }
   client->SetLoggedIn(logged);
   client->SetAdmin(admin);
-  client->GetResultPipe()->Put(AdoptXMLTree(LoginReply(tag, logged, admin, error)));
+  client->GetResultPipe()->Put(LoginReply(tag, logged, admin, error));
 }

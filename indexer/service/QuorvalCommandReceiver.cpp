@@ -267,9 +267,8 @@ void QuorvalCommandReceiver::TerminateConnection() {
   if (!mQuitWithClient) mEndOfSession = true;
 }
 
-void QuorvalCommandReceiver::PutReply(mxml_node_t* reply) {
-  XMLTree owned(reply);
-  if (CPipe<XMLTree>* pipe = GetResultPipe()) pipe->Put(std::move(owned));
+void QuorvalCommandReceiver::PutReply(XMLTree reply) {
+  if (CPipe<XMLTree>* pipe = GetResultPipe()) pipe->Put(std::move(reply));
 }
 
 void QuorvalCommandReceiver::Queue(mxml_node_t* command, bool query) {
@@ -320,13 +319,13 @@ void QuorvalCommandReceiver::ProcessQuery(mxml_node_t* root) {
     if (answeredHere && !mLoggedIn) {
       int32_t tag = 0;
       XMLHelper::GetInt(child, QP::tag, tag);
-      mxml_node_t* reply = mxmlNewElement(MXML_NO_PARENT, QP::quorvalQueryResult);
-      mxml_node_t* login = XMLHelper::AddElement(reply, QP::loginResult);
+      XMLTree reply(mxmlNewElement(MXML_NO_PARENT, QP::quorvalQueryResult));
+      mxml_node_t* login = XMLHelper::AddElement(reply.get(), QP::loginResult);
       XMLHelper::AddInt(login, QP::tag, tag);
       XMLHelper::AddBool(login, QP::loginResultLogged, false);
       XMLHelper::AddBool(login, QP::loginResultAdmin, false);
       XMLHelper::AddInt(login, QP::error, QP::kLoginRefused);
-      PutReply(reply);
+      PutReply(std::move(reply));
     } else if (name == QP::abortSearch) {
       int32_t tag = 0;
       XMLHelper::GetInt(child, QP::abortSearchTag, tag);
@@ -334,13 +333,13 @@ void QuorvalCommandReceiver::ProcessQuery(mxml_node_t* root) {
     } else if (name == QP::getSearchProgress) {
       int32_t tag = 0;
       XMLHelper::GetInt(child, QP::tag, tag);
-      mxml_node_t* reply = mxmlNewElement(MXML_NO_PARENT, QP::quorvalQueryResult);
-      mxml_node_t* progress = XMLHelper::AddElement(reply, QP::searchProgress);
+      XMLTree reply(mxmlNewElement(MXML_NO_PARENT, QP::quorvalQueryResult));
+      mxml_node_t* progress = XMLHelper::AddElement(reply.get(), QP::searchProgress);
       XMLHelper::AddInt(progress, QP::tag, tag);
       const SearchService& search = mService.Search();
       XMLHelper::AddInt(progress, QP::searchProgressAction, search.SearchProgressAction());
       XMLHelper::AddFloat(progress, QP::searchProgressValue, search.SearchProgressValue());
-      PutReply(reply);
+      PutReply(std::move(reply));
     } else {
       Queue(child, true);
     }
@@ -350,8 +349,8 @@ void QuorvalCommandReceiver::ProcessQuery(mxml_node_t* root) {
 
 void QuorvalCommandReceiver::ProcessAdmin(mxml_node_t* root) {
   auto resultReply = [](mxml_node_t* command, bool success, mxml_node_t*& result) {
-    mxml_node_t* reply = mxmlNewElement(MXML_NO_PARENT, QP::quorvalAdminResult);
-    result = XMLHelper::AddElement(reply, QP::result);
+    XMLTree reply(mxmlNewElement(MXML_NO_PARENT, QP::quorvalAdminResult));
+    result = XMLHelper::AddElement(reply.get(), QP::result);
     int32_t tag = 0;
     if (XMLHelper::GetInt(command, QP::commandTag, tag)) XMLHelper::AddInt(result, QP::resultTag, tag);
     XMLHelper::AddBool(result, QP::resultSuccess, success);
@@ -368,15 +367,19 @@ void QuorvalCommandReceiver::ProcessAdmin(mxml_node_t* root) {
     if (!mAdmin) {
       PutReply(resultReply(child, false, result));
     } else if (name == QP::getIndexStatus) {
-      mxml_node_t* reply = resultReply(child, true, result);
-      mxmlAdd(result, MXML_ADD_AFTER, MXML_ADD_TO_PARENT, mService.Host().CopyStatusNode());
-      PutReply(reply);
+      XMLTree reply = resultReply(child, true, result);
+      mxmlAdd(result, MXML_ADD_AFTER, MXML_ADD_TO_PARENT,
+              mService.Host().CopyStatusNode().release());
+      PutReply(std::move(reply));
       Queue(child, false);
     } else if (name == QP::getSettings) {
-      mxml_node_t* reply = resultReply(child, true, result);
+      XMLTree reply = resultReply(child, true, result);
+      // Answered here: the command leaves the document it belongs to (mxmlDelete detaches
+      // it), as a queued one leaves it for its action.
       mxmlDelete(child);
-      mxmlAdd(result, MXML_ADD_AFTER, MXML_ADD_TO_PARENT, mService.Host().CopySettingsNode());
-      PutReply(reply);
+      mxmlAdd(result, MXML_ADD_AFTER, MXML_ADD_TO_PARENT,
+              mService.Host().CopySettingsNode().release());
+      PutReply(std::move(reply));
     } else if (name == QP::setSettings) {
       mService.Host().ReplaceSettingsNodeByCopy(child);
       Queue(child, false);

@@ -85,7 +85,7 @@ protected:
   void Run() override;
 
 private:
-  void PutReply(mxml_node_t* reply);
+  void PutReply(XMLTree reply);
   void Queue(mxml_node_t* command, bool query);
   void ProcessQuery(mxml_node_t* root);
   void ProcessAdmin(mxml_node_t* root);

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <utility>
 
 #include <mxml.h>
 
@@ -17,6 +18,7 @@
 #include "lexon/Quorval.h"
 #include "quorvalopen/XMLFragmentWriter.h"
 #include "quorvalopen/XMLHelper.h"
+#include "quorvalopen/XMLTree.h"
 #include "toolbelt/HierarchicalException.h"
 
 namespace QP = QuorvalProtocol;
@@ -44,9 +46,9 @@ private:
   SearchService& mSearch;
 };
 
-mxml_node_t* FoundDocuments(int32_t tag, mxml_node_t*& element) {
-  mxml_node_t* root = mxmlNewElement(MXML_NO_PARENT, QP::quorvalQueryResult);
-  element = XMLHelper::AddElement(root, QP::foundDocuments);
+XMLTree FoundDocuments(int32_t tag, mxml_node_t*& element) {
+  XMLTree root(mxmlNewElement(MXML_NO_PARENT, QP::quorvalQueryResult));
+  element = XMLHelper::AddElement(root.get(), QP::foundDocuments);
   XMLHelper::AddInt(element, QP::tag, tag);
   return root;
 }
@@ -123,7 +125,7 @@ void SearchService::DoSearch(int32_t tag, const std::vector<IndexerQuery>& queri
   mSearchTag = tag;
   const int64_t t0 = NowMicroseconds();
   mSearchStartTime = t0;
-  mxml_node_t* reply = nullptr;
+  XMLTree reply;
   mxml_node_t* tree = nullptr;
   int32_t error = 0;
   try {
@@ -231,13 +233,12 @@ void SearchService::DoSearch(int32_t tag, const std::vector<IndexerQuery>& queri
     mSearchFilters.SetAcceptedHandler(nullptr);
   }
   if (error != 0) {
-    if (reply) mxmlDelete(reply);
     reply = FoundDocuments(tag, tree);
     XMLHelper::AddInt(tree, QP::error, error);
   }
   mSearchProgressAction = 0;
   mSearchProgressValue = -1.0f;
-  mClients.PutClientReply(client, reply);
+  mClients.PutClientReply(client, std::move(reply));
   // The memory of the search's Xapian query and result lists goes back to the system.
   CProcessServices::ReleaseFreedMemory();
 }

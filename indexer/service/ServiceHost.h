@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "IndexerDocData.h"
+#include "quorvalopen/XMLTree.h"
 
 typedef struct _mxml_node_s mxml_node_t;
 class Quorval;
@@ -37,10 +38,10 @@ public:
                                 QuorvalCommandReceiver* client, int32_t tag) = 0;
 
   // ---- any thread ----
-  // Copies of the cached trees; caller owns them (empty "IndexStatus" / "IndexSettings"
-  // elements before the first build).
-  virtual mxml_node_t* CopyStatusNode() = 0;
-  virtual mxml_node_t* CopySettingsNode() = 0;
+  // Copies of the cached trees (empty "IndexStatus" / "IndexSettings" elements before the
+  // first build).
+  virtual XMLTree CopyStatusNode() = 0;
+  virtual XMLTree CopySettingsNode() = 0;
   // The cached settings tree becomes a copy of `node`'s "IndexSettings".
   virtual void ReplaceSettingsNodeByCopy(mxml_node_t* node) = 0;
 

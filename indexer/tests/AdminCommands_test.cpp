@@ -47,7 +47,7 @@ mxml_node_t* SetSettings(QueueIndexer& q, const std::vector<Indexer::IndexedLoca
   settings.IndexedLocations = locations;
   mxml_node_t* command = mxmlNewElement(MXML_NO_PARENT, "SetSettings");
   mxmlAdd(command, MXML_ADD_AFTER, MXML_ADD_TO_PARENT,
-          IndexSettingsXML::ExportSettings(settings, false));
+          IndexSettingsXML::ExportSettings(settings, false).release());
   return command;
 }
 

@@ -66,7 +66,7 @@ TEST(ClientRegistry, WithoutAListenerNoClientIsConnectedAndRepliesAreDropped) {
   EXPECT_FALSE(registry.ClientStillConnected(client, 1));
   EXPECT_EQ(registry.ClientPeerAddress(client), "");
   // The registry owns a tree once it is handed over, and frees it when nobody takes it.
-  registry.PutClientReply(client, mxmlNewElement(MXML_NO_PARENT, "QuorvalQueryResult"));
+  registry.PutClientReply(client, XMLTree(mxmlNewElement(MXML_NO_PARENT, "QuorvalQueryResult")));
   registry.PutClientReply(nullptr, nullptr);
   registry.AbortListener();  // nothing to stop
   EXPECT_TRUE(port.actions.empty());

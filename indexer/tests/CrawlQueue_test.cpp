@@ -88,7 +88,7 @@ struct QueueIndexer {
   CLogFile bench;
   TestIndexerEnv env;
   Indexer indexer{"/opt/q/QVFileIndexer", {}, env};
-  std::vector<mxml_node_t*> commands;
+  std::vector<XMLTree> commands;
   int crawlerStarts = 0;
   bool crawlerStarts_ok = true;
   int64_t now = 1'800'000'000;
@@ -104,7 +104,7 @@ struct QueueIndexer {
     indexer.SetIndexPathForTest(package);
     indexer.SetExtractorCountForTest(4);
     env.SetNow([this] { return now; });
-    indexer.Link().SetCommandSink([this](mxml_node_t* c) { commands.push_back(c); });
+    indexer.Link().SetCommandSink([this](XMLTree c) { commands.push_back(std::move(c)); });
     indexer.Link().SetStarter([this] {
       ++crawlerStarts;
       return crawlerStarts_ok;
@@ -115,7 +115,6 @@ struct QueueIndexer {
     indexer.SetBenchLogForTest(nullptr);
     indexer.SetEngineForTest(nullptr);
     if (engine) engine->Close();
-    for (mxml_node_t* c : commands) mxmlDelete(c);
   }
   // A real index in the package holding `count` documents.
   void OpenIndexWithDocuments(int count) {
@@ -136,13 +135,13 @@ struct QueueIndexer {
   }
   std::vector<std::string> Names() const {
     std::vector<std::string> names;
-    for (mxml_node_t* c : commands) names.push_back(mxmlGetElement(c));
+    for (const XMLTree& c : commands) names.push_back(mxmlGetElement(c.get()));
     return names;
   }
   std::vector<mxml_node_t*> Starts() const {
     std::vector<mxml_node_t*> out;
-    for (mxml_node_t* c : commands) {
-      if (std::string(mxmlGetElement(c)) == "StartCrawling") out.push_back(c);
+    for (const XMLTree& c : commands) {
+      if (std::string(mxmlGetElement(c.get())) == "StartCrawling") out.push_back(c.get());
     }
     return out;
   }
@@ -175,7 +174,7 @@ TEST(CrawlQueueStart, EmptyIndexTwoLocationsSendsOneStartWithTheFirstLocation) {
   for (int turn = 0; turn < 3; ++turn) q.indexer.CheckCrawlerQueue(true);
 
   ASSERT_EQ(q.Names(), std::vector<std::string>{"StartCrawling"}) << "one start while it runs";
-  mxml_node_t* start = q.commands[0];
+  mxml_node_t* start = q.commands[0].get();
   EXPECT_EQ(Text(start, "Path"), "/data/Docs");
   EXPECT_EQ(Int(start, "PathFlags"), 15);
   EXPECT_EQ(Int(start, "FileTypeMask"), int32_t(docs.FileTypes));

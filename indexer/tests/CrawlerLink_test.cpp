@@ -123,12 +123,13 @@ std::string ChildText(mxml_node_t* node, const char* name) {
   return text ? text : "";
 }
 
-mxml_node_t* StartCrawling(const std::string& path, const std::string& resumeAt = {}) {
-  mxml_node_t* start = mxmlNewElement(MXML_NO_PARENT, "StartCrawling");
+XMLTree StartCrawling(const std::string& path, const std::string& resumeAt = {}) {
+  XMLTree command(mxmlNewElement(MXML_NO_PARENT, "StartCrawling"));
+  mxml_node_t* start = command.get();
   mxmlNewOpaque(mxmlNewElement(start, "Path"), path.c_str());
   mxmlNewOpaque(mxmlNewElement(start, "OnlyExtractable"), "false");
   if (!resumeAt.empty()) mxmlNewOpaque(mxmlNewElement(start, "ResumeAtPath"), resumeAt.c_str());
-  return start;
+  return command;
 }
 
 void WaitUntilDead(pid_t pid) {
@@ -443,8 +444,10 @@ TEST(CrawlerLinkTest, SenderWrapsEachCommandAndEndsWhenThePipeIsAborted) {
   auto& pipe = f.indexer->Link().CrawlerCommandPipe();
   pipe.Put({CrawlerCommandSender::kSend, StartCrawling("/first")});
   pipe.Put({CrawlerCommandSender::kSend, nullptr});  // nothing to send
-  pipe.Put({0x02000000, mxmlNewElement(MXML_NO_PARENT, "ResumeCrawling")});  // not a command
-  pipe.Put({CrawlerCommandSender::kSend, mxmlNewElement(MXML_NO_PARENT, "AbortCrawling")});
+  // not a command:
+  pipe.Put({0x02000000, XMLTree(mxmlNewElement(MXML_NO_PARENT, "ResumeCrawling"))});
+  pipe.Put({CrawlerCommandSender::kSend,
+            XMLTree(mxmlNewElement(MXML_NO_PARENT, "AbortCrawling"))});
 
   std::vector<std::string> received;
   CDataCompressor decompressor;

@@ -29,9 +29,8 @@ TEST(ExtractionQueue, FoundFilesAreQueuedAndContentsMatchTheFirstWaitOfTheirPath
             std::string::npos);
 
   // The status names the file at the front of the queue.
-  mxml_node_t* status = q.indexer.DoGetStatus(0);
-  EXPECT_EQ(XMLHelperText(status, "NextExtracted"), QueueIndexer::Path("a.txt"));
-  mxmlDelete(status);
+  const XMLTree status = q.indexer.DoGetStatus(0);
+  EXPECT_EQ(XMLHelperText(status.get(), "NextExtracted"), QueueIndexer::Path("a.txt"));
 
   // Results are matched from the front: the first "a.txt" (5 kB), then the other (9 kB).
   const std::string first = q.FileContent("a.txt", u"aardvark");

@@ -11,19 +11,12 @@
 #include "bedrock/CFileSpec.h"
 #include "bedrock/CUTFConverter.h"
 #include "quorvalopen/XMLHelper.h"
+#include "quorvalopen/XMLTree.h"
 
 namespace {
 
-struct TreeDeleter {
-  void operator()(mxml_node_t* node) const {
-    while (node && mxmlGetParent(node)) node = mxmlGetParent(node);
-    if (node) mxmlDelete(node);
-  }
-};
-using Tree = std::unique_ptr<mxml_node_t, TreeDeleter>;
-
-Tree Parse(const std::string& text) {
-  Tree tree(XMLHelper::LoadXMLText(text));
+XMLTree Parse(const std::string& text) {
+  XMLTree tree(XMLHelper::LoadXMLText(text));
   EXPECT_TRUE(tree) << text;
   return tree;
 }
@@ -32,7 +25,7 @@ std::string Home() { return CFileSpec::GetContainerPath(CBasicFileSpec::kHomeFol
 
 Indexer::IndexedLocation ReadLocation(const std::string& children) {
   Indexer indexer("/opt/q/QVFileIndexer", {});
-  Tree node = Parse("<Location>" + children + "</Location>");
+  XMLTree node = Parse("<Location>" + children + "</Location>");
   Indexer::IndexedLocation location;
   LocationRecords::ReadLocationFromNode(node.get(), location);
   return location;
@@ -40,7 +33,7 @@ Indexer::IndexedLocation ReadLocation(const std::string& children) {
 
 std::string WrittenPath(const Indexer::IndexedLocation& location, bool abbreviate) {
   Indexer indexer("/opt/q/QVFileIndexer", {});
-  Tree node(mxmlNewElement(MXML_NO_PARENT, "Location"));
+  XMLTree node(mxmlNewElement(MXML_NO_PARENT, "Location"));
   LocationRecords::WriteLocationToNode(node.get(), location, abbreviate);
   std::string path;
   XMLHelper::GetString(node.get(), "Path", path);
@@ -100,7 +93,7 @@ TEST(LocationTest, InvisibleFilesFlagWrittenFromTheFlags) {
     Indexer indexer("/opt/q/QVFileIndexer", {});
     Indexer::IndexedLocation location;
     location.IndexInvisibleFlags = flags;
-    Tree node(mxmlNewElement(MXML_NO_PARENT, "Location"));
+    XMLTree node(mxmlNewElement(MXML_NO_PARENT, "Location"));
     LocationRecords::WriteLocationToNode(node.get(), location, false);
     std::string written;
     XMLHelper::GetString(node.get(), "IndexInvisibleFiles", written);
@@ -189,7 +182,8 @@ TEST(SignatureTest, Table) {
 }
 
 TEST(StringListTest, MissingListLeavesTheListAndOtherItemsAreSkipped) {
-  Tree node = Parse("<L><Items><Pattern>a</Pattern><Other>x</Other><Pattern>b</Pattern></Items></L>");
+  XMLTree node =
+      Parse("<L><Items><Pattern>a</Pattern><Other>x</Other><Pattern>b</Pattern></Items></L>");
   std::vector<std::u16string> list = {u"kept"};
   EXPECT_FALSE(LocationRecords::ReadStringArrayFromNode(node.get(), "Missing", "Pattern", list));
   EXPECT_EQ(list, (std::vector<std::u16string>{u"kept"}));

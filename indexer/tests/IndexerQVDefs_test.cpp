@@ -142,9 +142,8 @@ TEST(QVDefsTest, DisabledDefinitionIsListedForClientsButNotStored) {
   f.indexer.SetIndexPathForTest(f.root.Join("Test.qvindex"));
   f.Write(f.resources, "mail.qvdef", "com.x.mail", 1);
   f.indexer.PrepareGetSettings();
-  mxml_node_t* tree = f.indexer.CopySettingsNode();
-  EXPECT_NE(XMLHelper::SaveXMLText(tree, false).find("com.x.mail"), std::string::npos);
-  mxmlDelete(tree);
+  const XMLTree tree = f.indexer.CopySettingsNode();
+  EXPECT_NE(XMLHelper::SaveXMLText(tree.get(), false).find("com.x.mail"), std::string::npos);
   f.indexer.WriteConfigFile(false);
   const std::string config = ReadWholeFile(f.root.Join("Test.qvindex/Config"));
   EXPECT_NE(config.find("<IndexSettings>"), std::string::npos);

@@ -11,19 +11,12 @@
 #include "bedrock/CPreferences.h"
 #include "bedrock/CUTFConverter.h"
 #include "quorvalopen/XMLHelper.h"
+#include "quorvalopen/XMLTree.h"
 
 namespace {
 
-struct TreeDeleter {
-  void operator()(mxml_node_t* node) const {
-    while (node && mxmlGetParent(node)) node = mxmlGetParent(node);
-    if (node) mxmlDelete(node);
-  }
-};
-using Tree = std::unique_ptr<mxml_node_t, TreeDeleter>;
-
-Tree Parse(const std::string& text) {
-  Tree tree(XMLHelper::LoadXMLText(text));
+XMLTree Parse(const std::string& text) {
+  XMLTree tree(XMLHelper::LoadXMLText(text));
   EXPECT_TRUE(tree) << text;
   return tree;
 }
@@ -31,7 +24,7 @@ Tree Parse(const std::string& text) {
 // Imports `settingsChildren` (the children of "IndexSettings") into `settings`.
 bool Import(const std::string& settingsChildren, Indexer::IndexSettings& settings) {
   Indexer indexer("/opt/q/QVFileIndexer", {});
-  Tree node = Parse("<SetSettings><IndexSettings>" + settingsChildren +
+  XMLTree node = Parse("<SetSettings><IndexSettings>" + settingsChildren +
                     "</IndexSettings></SetSettings>");
   return IndexSettingsXML::ImportSettings(node.get(), settings);
 }
@@ -64,7 +57,8 @@ Indexer::IndexSettings RichSettings() {
   definition.MaxOS[0] = 99;
   definition.MaxOS[1] = 1;
   definition.MaxOS[2] = 2;
-  Tree languages = Parse("<Languages><Language>fr</Language><Language>en</Language></Languages>");
+  XMLTree languages =
+      Parse("<Languages><Language>fr</Language><Language>en</Language></Languages>");
   definition.Languages.Reset(languages.get());
   definition.IconPath = u"/usr/share/icons/mail.png";
   definition.Path = u"/var/mail";
@@ -103,8 +97,8 @@ TEST(SettingsRoundTripTest, ImportOfExportGivesTheSameSettings) {
   Indexer indexer("/opt/q/QVFileIndexer", {});
   const Indexer::IndexSettings original = RichSettings();
   for (bool abbreviate : {false, true}) {
-    Tree exported(IndexSettingsXML::ExportSettings(original, abbreviate));
-    Tree holder(mxmlNewElement(MXML_NO_PARENT, "Config"));
+    XMLTree exported(IndexSettingsXML::ExportSettings(original, abbreviate));
+    XMLTree holder(mxmlNewElement(MXML_NO_PARENT, "Config"));
     mxmlAdd(holder.get(), MXML_ADD_AFTER, MXML_ADD_TO_PARENT, exported.release());
     Indexer::IndexSettings back;
     EXPECT_TRUE(IndexSettingsXML::ImportSettings(holder.get(), back));
@@ -115,7 +109,7 @@ TEST(SettingsRoundTripTest, ImportOfExportGivesTheSameSettings) {
 TEST(SettingsExportTest, OnlyTheNewPasswordElementIsWrittenAndItIsEnciphered) {
   Indexer indexer("/opt/q/QVFileIndexer", {});
   Indexer::IndexSettings settings = RichSettings();
-  Tree exported(IndexSettingsXML::ExportSettings(settings, false));
+  XMLTree exported(IndexSettingsXML::ExportSettings(settings, false));
   const std::string text = Text(exported.get());
   EXPECT_NE(text.find("<ArchiveActionPasswordAES256>"), std::string::npos);
   EXPECT_EQ(text.find("<ArchiveActionPassword>"), std::string::npos);
@@ -124,7 +118,7 @@ TEST(SettingsExportTest, OnlyTheNewPasswordElementIsWrittenAndItIsEnciphered) {
   // The lists are written even when empty; StoreContents/StoreRawFiles as the record holds.
   settings = Indexer::IndexSettings();
   settings.StoreContents = false;
-  Tree empty(IndexSettingsXML::ExportSettings(settings, false));
+  XMLTree empty(IndexSettingsXML::ExportSettings(settings, false));
   const std::string emptyText = Text(empty.get());
   for (const char* element : {"<IndexedLocations", "<IgnoredFiles", "<ManualIgnoredFiles",
                               "<StoreContents>false<", "<StoreRawFiles>false<"}) {
@@ -135,7 +129,7 @@ TEST(SettingsExportTest, OnlyTheNewPasswordElementIsWrittenAndItIsEnciphered) {
 TEST(SettingsImportTest, NoSettingsElementChangesNothing) {
   Indexer indexer("/opt/q/QVFileIndexer", {});
   Indexer::IndexSettings settings = RichSettings();
-  Tree node = Parse("<SetSettings><Other/></SetSettings>");
+  XMLTree node = Parse("<SetSettings><Other/></SetSettings>");
   EXPECT_FALSE(IndexSettingsXML::ImportSettings(node.get(), settings));
   EXPECT_TRUE(settings == RichSettings());
 }
@@ -234,10 +228,10 @@ TEST(SettingsPasswordTest, OlderBlowfishFormIsReadAndRewrittenAsAES) {
   EXPECT_TRUE(settings.ArchiveActionPassword == "Archive pass \xC3\xA9t\xC3\xA9 42");
 
   Indexer indexer("/opt/q/QVFileIndexer", {});
-  Tree exported(IndexSettingsXML::ExportSettings(settings, false));
+  XMLTree exported(IndexSettingsXML::ExportSettings(settings, false));
   const std::string text = Text(exported.get());
   EXPECT_EQ(text.find("<ArchiveActionPassword>"), std::string::npos);
-  Tree holder(mxmlNewElement(MXML_NO_PARENT, "Config"));
+  XMLTree holder(mxmlNewElement(MXML_NO_PARENT, "Config"));
   mxmlAdd(holder.get(), MXML_ADD_AFTER, MXML_ADD_TO_PARENT, exported.release());
   Indexer::IndexSettings back;
   IndexSettingsXML::ImportSettings(holder.get(), back);

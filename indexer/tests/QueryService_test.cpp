@@ -386,7 +386,7 @@ TEST(QueryServiceAdmin, SettingsUpdatesCompactionGarbageAndPrivilegeErrors) {
     mxml_node_t* command = nullptr;
     mxml_node_t* root = AdminCommand("SetSettings", command);
     mxmlAdd(command, MXML_ADD_AFTER, MXML_ADD_TO_PARENT,
-            IndexSettingsXML::ExportSettings(settings, false));
+            IndexSettingsXML::ExportSettings(settings, false).release());
     EXPECT_EQ(AdminSuccess(run, root), "true") << run.Log();
     EXPECT_NE(s.Config().find("/more</Path>"), std::string::npos);  // "~/…" when in the home
     EXPECT_TRUE(WaitUntil([&] { return Found(run, "pangolin").size() == 1; }, 60)) << run.Log();

@@ -55,10 +55,8 @@ struct QueueIndexer {
     indexer.SetExtractionTimeoutsForTest(30, 300, 60);
     indexer.Extractors().SetCommandSink(
         [this](const std::string& path, int timeout) { extracts.emplace_back(path, timeout); });
-    indexer.Link().SetCommandSink([this](mxml_node_t* c) {
-      crawlerCommands.push_back(mxmlGetElement(c));
-      mxmlDelete(c);
-    });
+    indexer.Link().SetCommandSink(
+        [this](XMLTree c) { crawlerCommands.push_back(mxmlGetElement(c.get())); });
     indexer.Link().SetStarter([] { return true; });
     indexer.OpenIndex(indexer.IndexPath());
     StartUpdate();

@@ -185,9 +185,9 @@ TEST(ServiceSessionTest, IndexStatusIsAnsweredAtOnceFromTheCacheAndQueued) {
   EXPECT_EQ(mxmlGetFirstChild(QuorvalTestClient::Find(reply.tree, "IndexStatus")), nullptr);
 
   // A status published later is what the next answer copies.
-  mxml_node_t* status = mxmlNewElement(MXML_NO_PARENT, "IndexStatus");
-  XMLHelper::AddInt(status, "Status", 100);
-  service.indexer.Status().SetStatusNode(status);
+  XMLTree status(mxmlNewElement(MXML_NO_PARENT, "IndexStatus"));
+  XMLHelper::AddInt(status.get(), "Status", 100);
+  service.indexer.Status().SetStatusNode(std::move(status));
   session.client.Send(QuorvalTestClient::Command("QuorvalAdmin", "GetIndexStatus"));
   Reply second(session.client.Receive());
   EXPECT_EQ(second.Text("Status"), "100");
@@ -223,9 +223,8 @@ TEST(ServiceSessionTest, GetSettingsAfterSetSettingsInOneDocumentAnswersTheCopy)
   Reply refusal(session.client.Receive());
   EXPECT_EQ(refusal.Text("Tag"), "1");
   EXPECT_EQ(refusal.Text("Success"), "false");
-  mxml_node_t* cached = service.indexer.CopySettingsNode();
-  EXPECT_STREQ(mxmlGetElement(cached), "IndexSettings");
-  mxmlDelete(cached);
+  const XMLTree cached = service.indexer.CopySettingsNode();
+  EXPECT_STREQ(mxmlGetElement(cached.get()), "IndexSettings");
 }
 
 TEST(ServiceSessionTest, QueuedCommandsAreActionsAndTheirRepliesReachTheSender) {
@@ -262,10 +261,10 @@ TEST(ServiceSessionTest, ReplyForAClientThatLeftIsDropped) {
   }
   ASSERT_TRUE(WaitUntil([] { return QuorvalCommandReceiver::LiveCount() == 0; }));
   service.indexer.Service().Clients().PutClientReply(
-      gone, mxmlNewElement(MXML_NO_PARENT, "QuorvalQueryResult"));
+      gone, XMLTree(mxmlNewElement(MXML_NO_PARENT, "QuorvalQueryResult")));
   service.StopListener();
   service.indexer.Service().Clients().PutClientReply(
-      gone, mxmlNewElement(MXML_NO_PARENT, "QuorvalQueryResult"));
+      gone, XMLTree(mxmlNewElement(MXML_NO_PARENT, "QuorvalQueryResult")));
 }
 
 struct LeaveCase {

@@ -51,7 +51,7 @@ struct SessionIndexer {
   CLogFile log, bench;
   TestIndexerEnv env;
   Indexer indexer{"/opt/q/QVFileIndexer", {}, env};
-  std::vector<mxml_node_t*> commands;
+  std::vector<XMLTree> commands;
   int64_t now = 1'800'000'000;
   BytesComparator comparator;
   std::unique_ptr<Quorval> engine{Quorval::New()};
@@ -65,7 +65,7 @@ struct SessionIndexer {
     indexer.SetIndexPathForTest(package);
     indexer.SetExtractorCountForTest(2);
     env.SetNow([this] { return now; });
-    indexer.Link().SetCommandSink([this](mxml_node_t* c) { commands.push_back(c); });
+    indexer.Link().SetCommandSink([this](XMLTree c) { commands.push_back(std::move(c)); });
     indexer.Link().SetStarter([] { return true; });
     env.SetFreeBytes(UINT64_MAX);
     int major = 3, minor = 0;
@@ -87,12 +87,11 @@ struct SessionIndexer {
     indexer.SetBenchLogForTest(nullptr);
     indexer.SetEngineForTest(nullptr);
     engine->Close();
-    for (mxml_node_t* c : commands) mxmlDelete(c);
   }
   std::vector<mxml_node_t*> Starts() const {
     std::vector<mxml_node_t*> out;
-    for (mxml_node_t* c : commands) {
-      if (std::string(mxmlGetElement(c)) == "StartCrawling") out.push_back(c);
+    for (const XMLTree& c : commands) {
+      if (std::string(mxmlGetElement(c.get())) == "StartCrawling") out.push_back(c.get());
     }
     return out;
   }
@@ -201,11 +200,11 @@ TEST(SessionEndTasks, ClientsSeeSortingThenCommittingWhileTheSessionEnds) {
 
   // The tree of the commit's end still says "updating"; the loop's next turn shows idle,
   // task 0, and no progress.
-  mxml_node_t* during = s.indexer.CopyStatusNode();
-  EXPECT_EQ(Text(during, "Task"), "0");
-  mxmlDelete(during);
+  const XMLTree during = s.indexer.CopyStatusNode();
+  EXPECT_EQ(Text(during.get(), "Task"), "0");
   s.indexer.PrepareGetStatus(0);
-  mxml_node_t* status = s.indexer.CopyStatusNode();
+  const XMLTree statusTree = s.indexer.CopyStatusNode();
+  mxml_node_t* status = statusTree.get();
   EXPECT_EQ(Text(status, "Status"), "100");
   EXPECT_EQ(Text(status, "Task"), "0");
   EXPECT_FALSE(Has(status, "ItemsDone"));
@@ -213,7 +212,6 @@ TEST(SessionEndTasks, ClientsSeeSortingThenCommittingWhileTheSessionEnds) {
   EXPECT_EQ(Text(status, "DocumentCount"), "3");
   EXPECT_TRUE(Has(status, "PathsHavingPrivilegeError"));
   EXPECT_FALSE(Has(status, "ArchiveUploadStatus"));
-  mxmlDelete(status);
 }
 
 struct RemainingCase {
@@ -232,7 +230,8 @@ TEST_P(StatusRemaining, TimeRemainingOfTheContentsPhase) {
   ASSERT_EQ(s.indexer.Queue().StatusCode(), QuorvalProtocol::StatusKind::kIndexing);
   s.indexer.SetProgressForTest(c.done, c.total, c.base, s.now - c.elapsed);
   EXPECT_EQ(s.indexer.Status().RemainingSeconds(s.now), c.remaining);
-  mxml_node_t* status = s.indexer.DoGetStatus(0);
+  const XMLTree statusTree = s.indexer.DoGetStatus(0);
+  mxml_node_t* status = statusTree.get();
   EXPECT_EQ(Text(status, "ItemsDone"), std::to_string(c.done));
   EXPECT_EQ(Text(status, "ItemsTotal"), std::to_string(c.total));
   EXPECT_TRUE(Has(status, "LastCrawled"));
@@ -241,7 +240,6 @@ TEST_P(StatusRemaining, TimeRemainingOfTheContentsPhase) {
   } else {
     EXPECT_EQ(Text(status, "TimeRemaining"), std::to_string(c.remaining));
   }
-  mxmlDelete(status);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -241,8 +241,79 @@ inline constexpr const char* updatePathOnlyIndexFilenameWhenIndexingContent =
     "OnlyIndexFilenameWhenIndexingContent";
 inline constexpr const char* updatePathIgnoredFolders = "IgnoredFolders";
 
-// The settings tree of "GetSettings" / "SetSettings".
+// The settings tree of "GetSettings" / "SetSettings" (the indexer's "Config" keeps the same
+// tree; the engine edits its copy before it sends one back).
 inline constexpr const char* indexSettings = "IndexSettings";
+inline constexpr const char* settingsStoreContents = "StoreContents";
+inline constexpr const char* settingsStoreRawFiles = "StoreRawFiles";
+inline constexpr const char* settingsIndexedLocations = "IndexedLocations";  // "Location"s
+inline constexpr const char* settingsLocation = "Location";
+inline constexpr const char* settingsIgnoredFiles = "IgnoredFiles";
+inline constexpr const char* settingsIgnoredFile = "IgnoredFile";
+inline constexpr const char* settingsIgnoredFilesNewChangeCount = "IgnoredFilesNewChangeCount";
+inline constexpr const char* settingsIgnoredFilesOldChangeCount = "IgnoredFilesOldChangeCount";
+inline constexpr const char* settingsConsecutiveUnexpectedStops = "ConsecutiveUnexpectedStops";
+inline constexpr const char* settingsConsecutiveUnexpectedStopsNotified =
+    "ConsecutiveUnexpectedStopsNotified";
+inline constexpr const char* settingsManualIgnoredFiles = "ManualIgnoredFiles";
+inline constexpr const char* settingsManualIgnoredFile = "ManualIgnoredFile";
+// The scheduled update: "Update" / "Every".
+inline constexpr const char* settingsUpdate = "Update";
+inline constexpr const char* settingsUpdateEvery = "Every";
+inline constexpr const char* settingsUpdateEnabled = "Enabled";
+inline constexpr const char* settingsUpdateDay = "Day";
+inline constexpr const char* settingsUpdateHour = "Hour";
+inline constexpr const char* settingsUpdateMinute = "Minute";
+// "Archive".
+inline constexpr const char* settingsArchive = "Archive";
+inline constexpr const char* settingsArchivePath = "ArchivePath";
+inline constexpr const char* settingsArchiveAfterManualUpdate = "ArchiveAfterManualUpdate";
+inline constexpr const char* settingsArchiveAfterScheduledUpdate = "ArchiveAfterScheduledUpdate";
+inline constexpr const char* settingsArchiveAction = "ArchiveAction";
+inline constexpr const char* settingsArchiveActionScriptPath = "ArchiveActionScriptPath";
+inline constexpr const char* settingsArchiveActionServer = "ArchiveActionServer";
+inline constexpr const char* settingsArchiveActionUsername = "ArchiveActionUsername";
+inline constexpr const char* settingsArchiveActionPasswordAES256 = "ArchiveActionPasswordAES256";
+inline constexpr const char* settingsArchiveActionPasswordLegacy = "ArchiveActionPassword";  // read
+inline constexpr const char* settingsArchiveActionPort = "ArchiveActionPort";
+inline constexpr const char* settingsArchiveActionUploadPath = "ArchiveActionUploadPath";
+// The older form of the locations, read only: "IndexedFolders" with these children and
+// "FileTypes"; "IndexInvisibleFiles" and "OnlyIndexFilenameWhenIndexingContent" beside it.
+inline constexpr const char* settingsIndexedFolders = "IndexedFolders";
+inline constexpr const char* settingsIndexedPath = "IndexedPath";
+inline constexpr const char* settingsIgnoredFolder = "IgnoredFolder";
+inline constexpr const char* settingsIgnoredPath = "IgnoredPath";
+
+// One "Location" of the settings tree.
+inline constexpr const char* locationEnabled = "Enabled";
+inline constexpr const char* locationSortOrder = "SortOrder";
+inline constexpr const char* locationQVDefID = "QVDefID";
+inline constexpr const char* locationVersion = "Version";
+inline constexpr const char* locationMinOS = "MinOS";
+inline constexpr const char* locationMaxOS = "MaxOS";
+inline constexpr const char* locationLanguages = "Languages";
+inline constexpr const char* locationIconPath = "IconPath";
+inline constexpr const char* locationPath = "Path";
+inline constexpr const char* locationOnlyIndexInsideFolderPatterns =
+    "OnlyIndexInsideFolderPatterns";
+inline constexpr const char* locationOnlyIndexFilePatterns = "OnlyIndexFilePatterns";
+inline constexpr const char* locationPattern = "Pattern";  // an item of either pattern list
+inline constexpr const char* locationIgnoredFolders = "IgnoredFolders";
+inline constexpr const char* locationIgnoredFolder = "Path";  // an item of "IgnoredFolders"
+inline constexpr const char* locationCustomLocationVersion = "CustomLocationVersion";
+inline constexpr const char* locationFileTypes = "FileTypes";
+inline constexpr const char* locationLastIndexedFileTypes = "LastIndexedFileTypes";
+inline constexpr const char* locationIndexInvisibleFlags = "IndexInvisibleFlags";
+inline constexpr const char* locationIndexInvisibleFiles = "IndexInvisibleFiles";
+inline constexpr const char* locationOnlyIndexFilenameWhenIndexingContent =
+    "OnlyIndexFilenameWhenIndexingContent";
+// "Languages" of a location from a definition: one element per language ("en", …) holding
+// its label and comments.
+inline constexpr const char* languagesEnglish = "en";
+inline constexpr const char* languageLabel = "Label";
+inline constexpr const char* languageName = "Name";  // older form of "Label"
+inline constexpr const char* languageComments = "Comments";
+inline constexpr const char* languageDescription = "Description";  // older form of "Comments"
 
 // The status tree of "GetIndexStatus".
 inline constexpr const char* indexStatus = "IndexStatus";

@@ -1,6 +1,9 @@
 #include "CollectionAccess.h"
 
+#include "common/QuorvalProtocol.h"
 #include "quorvalopen/XMLHelper.h"
+
+namespace QP = QuorvalProtocol;
 
 namespace CollectionAccess {
 
@@ -30,14 +33,14 @@ mxml_node_t* SettingsToChange(CollectionState& state, const char* call) {
 }
 
 mxml_node_t* Locations(mxml_node_t* settings) {
-  mxml_node_t* list = XMLHelper::GetElement(settings, "IndexedLocations");
-  return list ? list : XMLHelper::AddElement(settings, "IndexedLocations");
+  mxml_node_t* list = XMLHelper::GetElement(settings, QP::settingsIndexedLocations);
+  return list ? list : XMLHelper::AddElement(settings, QP::settingsIndexedLocations);
 }
 
 mxml_node_t* Location(mxml_node_t* settings, int32_t position) {
   if (!settings || position < 0) return nullptr;
-  mxml_node_t* list = XMLHelper::GetElement(settings, "IndexedLocations");
-  mxml_node_t* location = list ? XMLHelper::GetElement(list, "Location") : nullptr;
+  mxml_node_t* list = XMLHelper::GetElement(settings, QP::settingsIndexedLocations);
+  mxml_node_t* location = list ? XMLHelper::GetElement(list, QP::settingsLocation) : nullptr;
   for (int32_t i = 0; location && i < position; ++i) {
     location = XMLHelper::GetNextTwinElement(location);
   }
@@ -65,13 +68,14 @@ void SetItems(mxml_node_t* node, const char* list, const char* item,
 
 bool Covers(mxml_node_t* location, const std::string& path) {
   bool enabled = false;
-  XMLHelper::GetBool(location, "Enabled", enabled);
+  XMLHelper::GetBool(location, QP::locationEnabled, enabled);
   std::string folder;
-  XMLHelper::GetString(location, "Path", folder);
+  XMLHelper::GetString(location, QP::locationPath, folder);
   if (!enabled || folder.empty()) return false;
   const std::string target = WithoutTrailingSlash(path);
   if (!Inside(target, WithoutTrailingSlash(folder))) return false;
-  for (const std::string& ignored : Items(location, "IgnoredFolders", "Path")) {
+  for (const std::string& ignored :
+       Items(location, QP::locationIgnoredFolders, QP::locationIgnoredFolder)) {
     if (Inside(target, WithoutTrailingSlash(ignored))) return false;
   }
   return true;

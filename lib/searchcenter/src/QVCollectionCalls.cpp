@@ -44,15 +44,16 @@ void FillUpdatePath(mxml_node_t* command, const std::string& path, mxml_node_t* 
   uint32_t kinds = 0xFFFFFFFF;
   int32_t invisibleFlags = 2;
   bool onlyFileName = false;
-  XMLHelper::GetUInt(location, "FileTypes", kinds);
-  XMLHelper::GetInt(location, "IndexInvisibleFlags", invisibleFlags);
-  XMLHelper::GetBool(location, "OnlyIndexFilenameWhenIndexingContent", onlyFileName);
+  XMLHelper::GetUInt(location, QP::locationFileTypes, kinds);
+  XMLHelper::GetInt(location, QP::locationIndexInvisibleFlags, invisibleFlags);
+  XMLHelper::GetBool(location, QP::locationOnlyIndexFilenameWhenIndexingContent, onlyFileName);
   XMLHelper::AddString(command, QP::updatePathPath, path, true);
   XMLHelper::AddInt(command, QP::updatePathIndexedFileKinds, int32_t(kinds));
   XMLHelper::AddInt(command, QP::updatePathIndexInvisibleFlags, invisibleFlags);
   XMLHelper::AddBool(command, QP::updatePathOnlyIndexFilenameWhenIndexingContent, onlyFileName);
   mxml_node_t* ignored = XMLHelper::AddElement(command, QP::updatePathIgnoredFolders);
-  for (const std::string& folder : Items(location, "IgnoredFolders", "Path")) {
+  for (const std::string& folder :
+       Items(location, QP::locationIgnoredFolders, QP::locationIgnoredFolder)) {
     XMLHelper::AddString(ignored, "Path", folder, true);
   }
 }
@@ -100,8 +101,8 @@ bool LocationsMissing(SearchSource* index, mxml_node_t* settings) {
   for (int32_t i = 0; mxml_node_t* location = Location(settings, i); ++i) {
     bool enabled = false;
     std::string path;
-    XMLHelper::GetBool(location, "Enabled", enabled);
-    XMLHelper::GetString(location, "Path", path);
+    XMLHelper::GetBool(location, QP::locationEnabled, enabled);
+    XMLHelper::GetString(location, QP::locationPath, path);
     struct stat st;
     if (enabled && !path.empty() && ::stat(path.c_str(), &st) != 0) return true;
   }
@@ -144,8 +145,8 @@ uint32_t QVGetIndexingProgress(QVCollectionRef collection, QVIndexingProgress* p
     }
     if (settings) {
       int32_t newCount = 0, oldCount = 0;
-      XMLHelper::GetInt(settings.get(), "IgnoredFilesNewChangeCount", newCount);
-      XMLHelper::GetInt(settings.get(), "IgnoredFilesOldChangeCount", oldCount);
+      XMLHelper::GetInt(settings.get(), QP::settingsIgnoredFilesNewChangeCount, newCount);
+      XMLHelper::GetInt(settings.get(), QP::settingsIgnoredFilesOldChangeCount, oldCount);
       progress->blacklistChanged = newCount > oldCount ? 1 : 0;
       progress->locationsMissing = LocationsMissing(index, settings.get()) ? 1 : 0;
     }

@@ -6,9 +6,11 @@
 #include "CollectionAccess.h"
 #include "bedrock/CCryptoServices.h"
 #include "bedrock/StMutexLocker.h"
+#include "common/QuorvalProtocol.h"
 #include "quorvalopen/XMLHelper.h"
 #include "searchcenter/QVCollections.h"
 
+namespace QP = QuorvalProtocol;
 using namespace CollectionAccess;
 
 namespace {
@@ -66,9 +68,9 @@ mxml_node_t* Path(mxml_node_t* root, std::initializer_list<const char*> names) {
 // The label and comments of a location that comes from a file-type definition: the
 // definition's texts for English, else for its first language.
 mxml_node_t* LanguageTexts(mxml_node_t* location) {
-  mxml_node_t* languages = XMLHelper::GetElement(location, "Languages");
+  mxml_node_t* languages = XMLHelper::GetElement(location, QP::locationLanguages);
   if (!languages) return nullptr;
-  mxml_node_t* english = XMLHelper::GetElement(languages, "en");
+  mxml_node_t* english = XMLHelper::GetElement(languages, QP::languagesEnglish);
   return english ? english : XMLHelper::GetElement(languages, nullptr);
 }
 
@@ -83,7 +85,7 @@ void RemoveRange(std::vector<std::string>& items, int32_t first, int32_t count) 
 bool QVCollectionSettingsGetStoreContents(QVCollectionRef collection) {
   return WithState(collection, [](CollectionState&, mxml_node_t* s) {
     bool store = false;
-    if (s) XMLHelper::GetBool(s, "StoreContents", store);
+    if (s) XMLHelper::GetBool(s, QP::settingsStoreContents, store);
     return store;
   });
 }
@@ -91,14 +93,14 @@ bool QVCollectionSettingsGetStoreContents(QVCollectionRef collection) {
 void QVCollectionSettingsSetStoreContents(QVCollectionRef collection, bool store) {
   WithState(collection, [&](CollectionState& state, mxml_node_t*) {
     XMLHelper::SetBool(SettingsToChange(state, "QVCollectionSettingsSetStoreContents"),
-                       "StoreContents", store);
+                       QP::settingsStoreContents, store);
   });
 }
 
 bool QVCollectionSettingsGetStoreRawFiles(QVCollectionRef collection) {
   return WithState(collection, [](CollectionState&, mxml_node_t* s) {
     bool store = false;
-    if (s) XMLHelper::GetBool(s, "StoreRawFiles", store);
+    if (s) XMLHelper::GetBool(s, QP::settingsStoreRawFiles, store);
     return store;
   });
 }
@@ -106,22 +108,22 @@ bool QVCollectionSettingsGetStoreRawFiles(QVCollectionRef collection) {
 void QVCollectionSettingsSetStoreRawFiles(QVCollectionRef collection, bool store) {
   WithState(collection, [&](CollectionState& state, mxml_node_t*) {
     XMLHelper::SetBool(SettingsToChange(state, "QVCollectionSettingsSetStoreRawFiles"),
-                       "StoreRawFiles", store);
+                       QP::settingsStoreRawFiles, store);
   });
 }
 
 void QVCollectionSettingsGetUpdateSettings(QVCollectionRef collection, bool* enabled, int32_t* day,
                                            int32_t* hour, int32_t* minute) {
   WithState(collection, [&](CollectionState&, mxml_node_t* s) {
-    mxml_node_t* update = s ? XMLHelper::GetElement(s, "Update") : nullptr;
-    mxml_node_t* every = update ? XMLHelper::GetElement(update, "Every") : nullptr;
+    mxml_node_t* update = s ? XMLHelper::GetElement(s, QP::settingsUpdate) : nullptr;
+    mxml_node_t* every = update ? XMLHelper::GetElement(update, QP::settingsUpdateEvery) : nullptr;
     bool on = false;
     int32_t d = 0, h = 0, m = 0;
     if (every) {
-      XMLHelper::GetBool(every, "Enabled", on);
-      XMLHelper::GetInt(every, "Day", d);
-      XMLHelper::GetInt(every, "Hour", h);
-      XMLHelper::GetInt(every, "Minute", m);
+      XMLHelper::GetBool(every, QP::settingsUpdateEnabled, on);
+      XMLHelper::GetInt(every, QP::settingsUpdateDay, d);
+      XMLHelper::GetInt(every, QP::settingsUpdateHour, h);
+      XMLHelper::GetInt(every, QP::settingsUpdateMinute, m);
     }
     if (enabled) *enabled = on;
     if (day) *day = d;
@@ -133,12 +135,12 @@ void QVCollectionSettingsGetUpdateSettings(QVCollectionRef collection, bool* ena
 void QVCollectionSettingsSetUpdateSettings(QVCollectionRef collection, bool enabled, int32_t day,
                                            int32_t hour, int32_t minute) {
   WithState(collection, [&](CollectionState& state, mxml_node_t*) {
-    mxml_node_t* every =
-        Path(SettingsToChange(state, "QVCollectionSettingsSetUpdateSettings"), {"Update", "Every"});
-    XMLHelper::SetBool(every, "Enabled", enabled);
-    XMLHelper::SetInt(every, "Day", day);
-    XMLHelper::SetInt(every, "Hour", hour);
-    XMLHelper::SetInt(every, "Minute", minute);
+    mxml_node_t* every = Path(SettingsToChange(state, "QVCollectionSettingsSetUpdateSettings"),
+                              {QP::settingsUpdate, QP::settingsUpdateEvery});
+    XMLHelper::SetBool(every, QP::settingsUpdateEnabled, enabled);
+    XMLHelper::SetInt(every, QP::settingsUpdateDay, day);
+    XMLHelper::SetInt(every, QP::settingsUpdateHour, hour);
+    XMLHelper::SetInt(every, QP::settingsUpdateMinute, minute);
   });
 }
 
@@ -149,30 +151,31 @@ void QVCollectionSettingsGetArchiveSettings(QVCollectionRef collection, const ch
                                             const char** password, int32_t* port,
                                             const char** path) {
   WithState(collection, [&](CollectionState& state, mxml_node_t* s) {
-    mxml_node_t* archive = s ? XMLHelper::GetElement(s, "Archive") : nullptr;
+    mxml_node_t* archive = s ? XMLHelper::GetElement(s, QP::settingsArchive) : nullptr;
     bool manual = false, scheduled = false;
     int32_t a = 0, p = 0;
     if (archive) {
-      XMLHelper::GetBool(archive, "ArchiveAfterManualUpdate", manual);
-      XMLHelper::GetBool(archive, "ArchiveAfterScheduledUpdate", scheduled);
-      XMLHelper::GetInt(archive, "ArchiveAction", a);
-      XMLHelper::GetInt(archive, "ArchiveActionPort", p);
+      XMLHelper::GetBool(archive, QP::settingsArchiveAfterManualUpdate, manual);
+      XMLHelper::GetBool(archive, QP::settingsArchiveAfterScheduledUpdate, scheduled);
+      XMLHelper::GetInt(archive, QP::settingsArchiveAction, a);
+      XMLHelper::GetInt(archive, QP::settingsArchiveActionPort, p);
     }
     // The password travels and is kept enciphered; it is deciphered only for the caller.
-    std::string secret = ChildText(archive, "ArchiveActionPasswordAES256");
+    std::string secret = ChildText(archive, QP::settingsArchiveActionPasswordAES256);
     if (!secret.empty() && !CCryptoServices::SymetricEncryptAES256AndBase64Encode(false, secret)) {
       secret.clear();
     }
-    Put(folder, state.Return(kArchiveFolder, ChildText(archive, "ArchivePath")));
+    Put(folder, state.Return(kArchiveFolder, ChildText(archive, QP::settingsArchivePath)));
     if (afterManual) *afterManual = manual;
     if (afterScheduled) *afterScheduled = scheduled;
     if (action) *action = a;
-    Put(script, state.Return(kArchiveScript, ChildText(archive, "ArchiveActionScriptPath")));
-    Put(server, state.Return(kArchiveServer, ChildText(archive, "ArchiveActionServer")));
-    Put(user, state.Return(kArchiveUser, ChildText(archive, "ArchiveActionUsername")));
+    Put(script,
+        state.Return(kArchiveScript, ChildText(archive, QP::settingsArchiveActionScriptPath)));
+    Put(server, state.Return(kArchiveServer, ChildText(archive, QP::settingsArchiveActionServer)));
+    Put(user, state.Return(kArchiveUser, ChildText(archive, QP::settingsArchiveActionUsername)));
     Put(password, state.Return(kArchivePassword, std::move(secret)));
     if (port) *port = p;
-    Put(path, state.Return(kArchivePath, ChildText(archive, "ArchiveActionUploadPath")));
+    Put(path, state.Return(kArchivePath, ChildText(archive, QP::settingsArchiveActionUploadPath)));
   });
 }
 
@@ -182,21 +185,22 @@ void QVCollectionSettingsSetArchiveSettings(QVCollectionRef collection, const ch
                                             const char* user, const char* password, int32_t port,
                                             const char* path) {
   WithState(collection, [&](CollectionState& state, mxml_node_t*) {
-    mxml_node_t* archive =
-        Path(SettingsToChange(state, "QVCollectionSettingsSetArchiveSettings"), {"Archive"});
-    XMLHelper::SetString(archive, "ArchivePath", Text(folder));
-    XMLHelper::SetBool(archive, "ArchiveAfterManualUpdate", afterManual);
-    XMLHelper::SetBool(archive, "ArchiveAfterScheduledUpdate", afterScheduled);
-    XMLHelper::SetInt(archive, "ArchiveAction", action);
-    XMLHelper::SetString(archive, "ArchiveActionScriptPath", Text(script));
-    XMLHelper::SetString(archive, "ArchiveActionServer", Text(server));
-    XMLHelper::SetString(archive, "ArchiveActionUsername", Text(user));
+    mxml_node_t* archive = Path(SettingsToChange(state, "QVCollectionSettingsSetArchiveSettings"),
+                                {QP::settingsArchive});
+    XMLHelper::SetString(archive, QP::settingsArchivePath, Text(folder));
+    XMLHelper::SetBool(archive, QP::settingsArchiveAfterManualUpdate, afterManual);
+    XMLHelper::SetBool(archive, QP::settingsArchiveAfterScheduledUpdate, afterScheduled);
+    XMLHelper::SetInt(archive, QP::settingsArchiveAction, action);
+    XMLHelper::SetString(archive, QP::settingsArchiveActionScriptPath, Text(script));
+    XMLHelper::SetString(archive, QP::settingsArchiveActionServer, Text(server));
+    XMLHelper::SetString(archive, QP::settingsArchiveActionUsername, Text(user));
     std::string secret = Text(password);
     if (!secret.empty()) CCryptoServices::SymetricEncryptAES256AndBase64Encode(true, secret);
-    XMLHelper::SetString(archive, "ArchiveActionPasswordAES256", secret);
-    XMLHelper::Delete(archive, "ArchiveActionPassword");  // an older form, never sent back
-    XMLHelper::SetInt(archive, "ArchiveActionPort", port);
-    XMLHelper::SetString(archive, "ArchiveActionUploadPath", Text(path));
+    XMLHelper::SetString(archive, QP::settingsArchiveActionPasswordAES256, secret);
+    // The older form is never sent back.
+    XMLHelper::Delete(archive, QP::settingsArchiveActionPasswordLegacy);
+    XMLHelper::SetInt(archive, QP::settingsArchiveActionPort, port);
+    XMLHelper::SetString(archive, QP::settingsArchiveActionUploadPath, Text(path));
     // The deciphered password handed out earlier is not kept.
     std::string& returned = state.returned[kArchivePassword];
     std::fill(returned.begin(), returned.end(), '\0');
@@ -209,8 +213,8 @@ void QVCollectionSettingsGetConsecutiveUnexpectedStops(QVCollectionRef collectio
   WithState(collection, [&](CollectionState&, mxml_node_t* s) {
     int32_t a = 0, b = 0;
     if (s) {
-      XMLHelper::GetInt(s, "ConsecutiveUnexpectedStops", a);
-      XMLHelper::GetInt(s, "ConsecutiveUnexpectedStopsNotified", b);
+      XMLHelper::GetInt(s, QP::settingsConsecutiveUnexpectedStops, a);
+      XMLHelper::GetInt(s, QP::settingsConsecutiveUnexpectedStopsNotified, b);
     }
     if (stops) *stops = a;
     if (notified) *notified = b;
@@ -222,7 +226,7 @@ void QVCollectionSettingsSetConsecutiveUnexpectedStopsNotified(QVCollectionRef c
   WithState(collection, [&](CollectionState& state, mxml_node_t*) {
     XMLHelper::SetInt(
         SettingsToChange(state, "QVCollectionSettingsSetConsecutiveUnexpectedStopsNotified"),
-        "ConsecutiveUnexpectedStopsNotified", stops);
+        QP::settingsConsecutiveUnexpectedStopsNotified, stops);
   });
 }
 
@@ -231,10 +235,10 @@ void QVCollectionSettingsCountIgnoredFiles(QVCollectionRef collection, int32_t* 
   WithState(collection, [&](CollectionState&, mxml_node_t* s) {
     int32_t n = 0, o = 0;
     if (s) {
-      XMLHelper::GetInt(s, "IgnoredFilesNewChangeCount", n);
-      XMLHelper::GetInt(s, "IgnoredFilesOldChangeCount", o);
+      XMLHelper::GetInt(s, QP::settingsIgnoredFilesNewChangeCount, n);
+      XMLHelper::GetInt(s, QP::settingsIgnoredFilesOldChangeCount, o);
     }
-    if (count) *count = int32_t(Items(s, "IgnoredFiles", "IgnoredFile").size());
+    if (count) *count = int32_t(Items(s, QP::settingsIgnoredFiles, QP::settingsIgnoredFile).size());
     if (newChangeCount) *newChangeCount = n;
     if (oldChangeCount) *oldChangeCount = o;
   });
@@ -243,7 +247,8 @@ void QVCollectionSettingsCountIgnoredFiles(QVCollectionRef collection, int32_t* 
 bool QVCollectionSettingsGetIgnoredFile(QVCollectionRef collection, int32_t index,
                                         const char** path) {
   return WithState(collection, [&](CollectionState& state, mxml_node_t* s) {
-    const std::vector<std::string> items = Items(s, "IgnoredFiles", "IgnoredFile");
+    const std::vector<std::string> items =
+        Items(s, QP::settingsIgnoredFiles, QP::settingsIgnoredFile);
     if (index < 0 || size_t(index) >= items.size()) return false;
     Put(path, state.Return(kIgnoredFile, items[size_t(index)]));
     return true;
@@ -253,9 +258,9 @@ bool QVCollectionSettingsGetIgnoredFile(QVCollectionRef collection, int32_t inde
 void QVCollectionSettingsAddIgnoredFile(QVCollectionRef collection, const char* path) {
   WithState(collection, [&](CollectionState& state, mxml_node_t*) {
     mxml_node_t* s = SettingsToChange(state, "QVCollectionSettingsAddIgnoredFile");
-    std::vector<std::string> items = Items(s, "IgnoredFiles", "IgnoredFile");
+    std::vector<std::string> items = Items(s, QP::settingsIgnoredFiles, QP::settingsIgnoredFile);
     items.push_back(Text(path));
-    SetItems(s, "IgnoredFiles", "IgnoredFile", items);
+    SetItems(s, QP::settingsIgnoredFiles, QP::settingsIgnoredFile, items);
   });
 }
 
@@ -263,29 +268,30 @@ void QVCollectionSettingsRemoveIgnoredFiles(QVCollectionRef collection, int32_t 
                                             int32_t count) {
   WithState(collection, [&](CollectionState& state, mxml_node_t*) {
     mxml_node_t* s = SettingsToChange(state, "QVCollectionSettingsRemoveIgnoredFiles");
-    std::vector<std::string> items = Items(s, "IgnoredFiles", "IgnoredFile");
+    std::vector<std::string> items = Items(s, QP::settingsIgnoredFiles, QP::settingsIgnoredFile);
     RemoveRange(items, first, count);
-    SetItems(s, "IgnoredFiles", "IgnoredFile", items);
+    SetItems(s, QP::settingsIgnoredFiles, QP::settingsIgnoredFile, items);
   });
 }
 
 void QVCollectionSettingsSetIgnoredFilesOldChangeCount(QVCollectionRef collection, int32_t count) {
   WithState(collection, [&](CollectionState& state, mxml_node_t*) {
     XMLHelper::SetInt(SettingsToChange(state, "QVCollectionSettingsSetIgnoredFilesOldChangeCount"),
-                      "IgnoredFilesOldChangeCount", count);
+                      QP::settingsIgnoredFilesOldChangeCount, count);
   });
 }
 
 int32_t QVCollectionSettingsCountManualIgnoredFiles(QVCollectionRef collection) {
   return WithState(collection, [](CollectionState&, mxml_node_t* s) {
-    return int32_t(Items(s, "ManualIgnoredFiles", "ManualIgnoredFile").size());
+    return int32_t(Items(s, QP::settingsManualIgnoredFiles, QP::settingsManualIgnoredFile).size());
   });
 }
 
 bool QVCollectionSettingsGetManualIgnoredFile(QVCollectionRef collection, int32_t index,
                                               const char** path) {
   return WithState(collection, [&](CollectionState& state, mxml_node_t* s) {
-    const std::vector<std::string> items = Items(s, "ManualIgnoredFiles", "ManualIgnoredFile");
+    const std::vector<std::string> items =
+        Items(s, QP::settingsManualIgnoredFiles, QP::settingsManualIgnoredFile);
     if (index < 0 || size_t(index) >= items.size()) return false;
     Put(path, state.Return(kManualIgnoredFile, items[size_t(index)]));
     return true;
@@ -295,9 +301,10 @@ bool QVCollectionSettingsGetManualIgnoredFile(QVCollectionRef collection, int32_
 void QVCollectionSettingsAddManualIgnoredFile(QVCollectionRef collection, const char* path) {
   WithState(collection, [&](CollectionState& state, mxml_node_t*) {
     mxml_node_t* s = SettingsToChange(state, "QVCollectionSettingsAddManualIgnoredFile");
-    std::vector<std::string> items = Items(s, "ManualIgnoredFiles", "ManualIgnoredFile");
+    std::vector<std::string> items =
+        Items(s, QP::settingsManualIgnoredFiles, QP::settingsManualIgnoredFile);
     items.push_back(Text(path));
-    SetItems(s, "ManualIgnoredFiles", "ManualIgnoredFile", items);
+    SetItems(s, QP::settingsManualIgnoredFiles, QP::settingsManualIgnoredFile, items);
   });
 }
 
@@ -305,9 +312,10 @@ void QVCollectionSettingsRemoveManualIgnoredFiles(QVCollectionRef collection, in
                                                   int32_t count) {
   WithState(collection, [&](CollectionState& state, mxml_node_t*) {
     mxml_node_t* s = SettingsToChange(state, "QVCollectionSettingsRemoveManualIgnoredFiles");
-    std::vector<std::string> items = Items(s, "ManualIgnoredFiles", "ManualIgnoredFile");
+    std::vector<std::string> items =
+        Items(s, QP::settingsManualIgnoredFiles, QP::settingsManualIgnoredFile);
     RemoveRange(items, first, count);
-    SetItems(s, "ManualIgnoredFiles", "ManualIgnoredFile", items);
+    SetItems(s, QP::settingsManualIgnoredFiles, QP::settingsManualIgnoredFile, items);
   });
 }
 
@@ -331,23 +339,24 @@ bool QVCollectionSettingsIndexedLocationGetInfo(QVCollectionRef collection, int3
     bool on = false, onlyNames = false;
     uint32_t kinds = 0xFFFFFFFF;
     int32_t flags = 2;
-    XMLHelper::GetBool(location, "Enabled", on);
-    XMLHelper::GetUInt(location, "FileTypes", kinds);
-    XMLHelper::GetInt(location, "IndexInvisibleFlags", flags);
-    XMLHelper::GetBool(location, "OnlyIndexFilenameWhenIndexingContent", onlyNames);
+    XMLHelper::GetBool(location, QP::locationEnabled, on);
+    XMLHelper::GetUInt(location, QP::locationFileTypes, kinds);
+    XMLHelper::GetInt(location, QP::locationIndexInvisibleFlags, flags);
+    XMLHelper::GetBool(location, QP::locationOnlyIndexFilenameWhenIndexingContent, onlyNames);
     mxml_node_t* texts = LanguageTexts(location);
-    std::string labelText = ChildText(texts, "Label");
-    if (labelText.empty()) labelText = ChildText(texts, "Name");
-    std::string commentsText = ChildText(texts, "Comments");
-    if (commentsText.empty()) commentsText = ChildText(texts, "Description");
+    std::string labelText = ChildText(texts, QP::languageLabel);
+    if (labelText.empty()) labelText = ChildText(texts, QP::languageName);
+    std::string commentsText = ChildText(texts, QP::languageComments);
+    if (commentsText.empty()) commentsText = ChildText(texts, QP::languageDescription);
     if (enabled) *enabled = on;
-    Put(definitionID, state.Return(kDefinitionID, ChildText(location, "QVDefID")));
+    Put(definitionID, state.Return(kDefinitionID, ChildText(location, QP::locationQVDefID)));
     Put(label, state.Return(kLabel, labelText));
     Put(comments, state.Return(kComments, commentsText));
-    Put(icon, state.Return(kIcon, ChildText(location, "IconPath")));
-    Put(path, state.Return(kPath, ChildText(location, "Path")));
+    Put(icon, state.Return(kIcon, ChildText(location, QP::locationIconPath)));
+    Put(path, state.Return(kPath, ChildText(location, QP::locationPath)));
     if (ignoredFolderCount) {
-      *ignoredFolderCount = int32_t(Items(location, "IgnoredFolders", "Path").size());
+      *ignoredFolderCount =
+          int32_t(Items(location, QP::locationIgnoredFolders, QP::locationIgnoredFolder).size());
     }
     if (fileTypes) *fileTypes = int32_t(kinds);
     if (invisibleFlags) *invisibleFlags = flags;
@@ -360,7 +369,8 @@ bool QVCollectionSettingsIndexedLocationGetIgnoredFolder(QVCollectionRef collect
                                                          int32_t position, int32_t index,
                                                          const char** path) {
   return WithState(collection, [&](CollectionState& state, mxml_node_t* s) {
-    const std::vector<std::string> folders = Items(Location(s, position), "IgnoredFolders", "Path");
+    const std::vector<std::string> folders =
+        Items(Location(s, position), QP::locationIgnoredFolders, QP::locationIgnoredFolder);
     if (index < 0 || size_t(index) >= folders.size()) return false;
     Put(path, state.Return(kIgnoredFolder, folders[size_t(index)]));
     return true;
@@ -380,15 +390,15 @@ mxml_node_t* LocationToChange(CollectionState& state, int32_t position, const ch
 
 void SetSelection(mxml_node_t* location, bool enabled, int32_t fileTypes, int32_t invisibleFlags,
                   bool onlyFileNames) {
-  XMLHelper::SetBool(location, "Enabled", enabled);
-  SetUInt(location, "FileTypes", uint32_t(fileTypes));
-  XMLHelper::SetInt(location, "IndexInvisibleFlags", invisibleFlags);
-  XMLHelper::SetBool(location, "IndexInvisibleFiles", (invisibleFlags & ~2) != 0);
-  XMLHelper::SetBool(location, "OnlyIndexFilenameWhenIndexingContent", onlyFileNames);
+  XMLHelper::SetBool(location, QP::locationEnabled, enabled);
+  SetUInt(location, QP::locationFileTypes, uint32_t(fileTypes));
+  XMLHelper::SetInt(location, QP::locationIndexInvisibleFlags, invisibleFlags);
+  XMLHelper::SetBool(location, QP::locationIndexInvisibleFiles, (invisibleFlags & ~2) != 0);
+  XMLHelper::SetBool(location, QP::locationOnlyIndexFilenameWhenIndexingContent, onlyFileNames);
   // The kinds are the user's own choice: the indexer takes them as they are.
   int32_t version = 0;
-  XMLHelper::GetInt(location, "CustomLocationVersion", version);
-  if (version <= 0) XMLHelper::SetInt(location, "CustomLocationVersion", 1);
+  XMLHelper::GetInt(location, QP::locationCustomLocationVersion, version);
+  if (version <= 0) XMLHelper::SetInt(location, QP::locationCustomLocationVersion, 1);
 }
 
 }  // namespace
@@ -408,7 +418,7 @@ void QVCollectionSettingsIndexedLocationSetInfo(QVCollectionRef collection, int3
   WithState(collection, [&](CollectionState& state, mxml_node_t*) {
     mxml_node_t* location =
         LocationToChange(state, position, "QVCollectionSettingsIndexedLocationSetInfo");
-    XMLHelper::SetString(location, "Path", Text(path));
+    XMLHelper::SetString(location, QP::locationPath, Text(path));
     SetSelection(location, enabled, fileTypes, invisibleFlags, onlyFileNames);
   });
 }
@@ -419,17 +429,17 @@ void QVCollectionSettingsIndexedLocationSetIgnoredFolders(QVCollectionRef collec
   WithState(collection, [&](CollectionState& state, mxml_node_t*) {
     SetItems(
         LocationToChange(state, position, "QVCollectionSettingsIndexedLocationSetIgnoredFolders"),
-        "IgnoredFolders", "Path", folders);
+        QP::locationIgnoredFolders, QP::locationIgnoredFolder, folders);
   });
 }
 
 int32_t QVCollectionSettingsAddIndexedLocation(QVCollectionRef collection) {
   return WithState(collection, [&](CollectionState& state, mxml_node_t*) {
     mxml_node_t* settings = SettingsToChange(state, "QVCollectionSettingsAddIndexedLocation");
-    mxml_node_t* location = XMLHelper::AddElement(Locations(settings), "Location");
-    XMLHelper::AddBool(location, "Enabled", false);
-    XMLHelper::AddString(location, "Path", "");
-    XMLHelper::AddElement(location, "IgnoredFolders");
+    mxml_node_t* location = XMLHelper::AddElement(Locations(settings), QP::settingsLocation);
+    XMLHelper::AddBool(location, QP::locationEnabled, false);
+    XMLHelper::AddString(location, QP::locationPath, "");
+    XMLHelper::AddElement(location, QP::locationIgnoredFolders);
     SetSelection(location, false, -1, 2, false);
     int32_t count = 0;
     while (Location(settings, count)) ++count;
