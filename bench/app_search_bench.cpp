@@ -3,6 +3,7 @@
 // the time from Return to the count line with the first screen of rows, beside the engine's
 // own time for the same searches run directly in the same process, and the longest stretch
 // the main thread was busy while results arrived.
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
@@ -136,7 +137,15 @@ int main(int argc, char** argv) {
       });
       dismiss.start(20);
       std::vector<double> app, engine;
+      // The main thread is busy from the moment it wakes until it next waits for events.
       double longestBusy = 0;
+      bool measuringBusy = false;
+      QElapsedTimer busy;
+      QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+      QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, [&] { busy.restart(); });
+      QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [&] {
+        if (measuringBusy) longestBusy = std::max(longestBusy, double(busy.nsecsElapsed()) / 1e6);
+      });
       for (int n = 0; n < kSearches; ++n) {
         const QString query = queries[n % queries.size()];
         engine.push_back(EngineMilliseconds(source, query));
@@ -145,14 +154,15 @@ int main(int argc, char** argv) {
         QElapsedTimer timer;
         timer.start();
         const int alertsBefore = alerts;
+        measuringBusy = true;
+        busy.start();
         QTest::keyClick(tab->queryField(), Qt::Key_Return);
         const int screenRows = std::max(1, tab->resultTable()->viewport()->height() /
                                                std::max(1, tab->resultTable()->verticalHeader()->defaultSectionSize()));
         for (;;) {
-          QElapsedTimer busy;
-          busy.start();
-          QCoreApplication::processEvents(QEventLoop::AllEvents);
-          longestBusy = std::max(longestBusy, double(busy.nsecsElapsed()) / 1e6);
+          // As the application's own event loop does: it sleeps until an event comes (a thread
+          // spinning here would take a core from the engine's threads on a loaded machine).
+          QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
           if (timer.elapsed() > 30000) {
             std::printf("  %s: no count line or rows within 30 s\n", qPrintable(query));
             break;
@@ -167,6 +177,8 @@ int main(int argc, char** argv) {
         }
         tab->resultTable()->viewport()->repaint();  // the first screen drawn
         app.push_back(double(timer.nsecsElapsed()) / 1e6);
+        longestBusy = std::max(longestBusy, double(busy.nsecsElapsed()) / 1e6);
+        measuringBusy = false;
         if (n < (int)queries.size())
           std::printf("  %-24s %-28s app %7.2f ms  engine %7.2f ms\n", qPrintable(query),
                       qPrintable(tab->resultCountField()->text().isEmpty() ? QString("(alert: refused)")

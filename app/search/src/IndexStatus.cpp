@@ -19,6 +19,10 @@
 namespace {
 QString Tr(const char* english) { return QCoreApplication::translate("IndexingProgress", english); }
 
+// A status request to a loopback indexer is answered within milliseconds; a remote one that
+// takes longer is shown at the next refresh.
+constexpr int kAnswerDelayMs = 200;
+
 QLabel* Field(QWidget* parent, const char* name) {
   auto* label = new QLabel(parent);
   label->setObjectName(name);
@@ -66,10 +70,16 @@ IndexStatus::IndexStatus(QWidget* parent) : QWidget(parent) {
   mPanes->addWidget(mIndexingPane);
   mHeight = std::max(mIdlePane->sizeHint().height(), mIndexingPane->sizeHint().height());
   setFixedHeight(int(mHeight));
+  mAnswerTimer.setSingleShot(true);
+  mAnswerTimer.setInterval(kAnswerDelayMs);
+  connect(&mAnswerTimer, &QTimer::timeout, this, &IndexStatus::showKnownProgress);
   refresh();
 }
 
-void IndexStatus::stop() { mTimerView->stop(); }
+void IndexStatus::stop() {
+  mTimerView->stop();
+  mAnswerTimer.stop();
+}
 
 bool IndexStatus::showsIndexingPane() const { return mPanes && mPanes->currentWidget() == mIndexingPane; }
 
@@ -84,6 +94,16 @@ QString IndexStatus::compactStatusDescription(int32_t code) {
 }
 
 void IndexStatus::refresh() {
+  if (!mPanes || !sSearchCenterRef) return;
+  // The engine asks the indexers for their status and answers at once with the figures it
+  // already has: those of the previous request. They are shown now, and the answer to this
+  // request once it has come (else the panel would lag one refresh behind, and show an index
+  // that has just finished as still indexing for a whole refresh period).
+  showKnownProgress();
+  mAnswerTimer.start();
+}
+
+void IndexStatus::showKnownProgress() {
   if (!mPanes || !sSearchCenterRef) return;
   QVIndexingProgress progress;
   QVGetSyntheticIndexingProgress(sSearchCenterRef, &progress, false);

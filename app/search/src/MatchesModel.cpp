@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QLocale>
+#include <QTimeZone>
 
 #include "search/SearchTabAppearance.h"
 #include "searchcenter/QVSearch.h"
@@ -45,7 +46,10 @@ QString TagsWithColors(const char* tags) {
 }
 
 QString DateText(int32_t date) {
-  return date ? QLocale().toString(QDateTime::fromSecsSinceEpoch(date), QLocale::ShortFormat) : QString();
+  // In the zone Qt has read once: a local-time conversion through the C library checks the
+  // zone file again for every date drawn.
+  static const QTimeZone sZone = QTimeZone::systemTimeZone();
+  return date ? QLocale().toString(QDateTime::fromSecsSinceEpoch(date, sZone), QLocale::ShortFormat) : QString();
 }
 }  // namespace
 

@@ -45,6 +45,11 @@ SearchTab::SearchTab(QWidget* parent) : QWidget(parent) {
   mProgress->setRange(0, 100);
   mProgress->setValue(0);
   mProgress->setVisible(false);
+  // Its place stays when it hides: the query field keeps its width, and a search does not lay
+  // out and draw the query row again as it starts and ends.
+  QSizePolicy progressPolicy = mProgress->sizePolicy();
+  progressPolicy.setRetainSizeWhenHidden(true);
+  mProgress->setSizePolicy(progressPolicy);
 
   mResultCountField = new QLabel(this);
   mResultCountField->setObjectName("resultCount");

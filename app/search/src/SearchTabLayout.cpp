@@ -25,6 +25,7 @@
 #include "search/IndexStatus.h"
 #include "search/MatchesModel.h"
 #include "search/MatchesRowDelegate.h"
+#include "search/MatchesTableDelegate.h"
 #include "shell/SearchCenterController.h"
 #include "toolkit/BetterSplitView.h"
 #include "toolkit/UserDefaults.h"
@@ -87,6 +88,7 @@ SearchTabLayout::SearchTabLayout(QWidget* tab, QWidget* searchView, QTreeView* s
   mMultiColumnResultTable->setAlternatingRowColors(true);
   mMultiColumnResultTable->setWordWrap(false);
   mMultiColumnResultTable->setTextElideMode(Qt::ElideMiddle);
+  mMultiColumnResultTable->setItemDelegate(new MatchesTableDelegate(mMultiColumnResultTable));
   mMultiColumnResultTable->horizontalHeader()->setSectionResizeMode(MatchesModel::PathColumn, QHeaderView::Stretch);
   mMultiColumnResultTable->setColumnWidth(MatchesModel::TitleColumn, 180);
   mMultiColumnResultTable->setColumnWidth(MatchesModel::DateColumn, 130);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
 #include "searchcenter/QVTypes.h"
@@ -19,7 +20,8 @@ class IndexStatus : public QWidget {
 public:
   explicit IndexStatus(QWidget* parent = nullptr);
 
-  // One refresh from the engine.
+  // One refresh from the engine: the figures known now, then the answer to this refresh's
+  // status request once it has come.
   void refresh();
   // Shows one progress record.
   void showProgress(const QVIndexingProgress& progress);
@@ -42,7 +44,10 @@ public:
   QLabel* indexingDuration() const { return mIndexingDuration; }
 
 private:
+  void showKnownProgress();
+
   TimerView* mTimerView = nullptr;
+  QTimer mAnswerTimer;
   QStackedLayout* mPanes = nullptr;
   QWidget* mIdlePane = nullptr;
   QWidget* mIndexingPane = nullptr;

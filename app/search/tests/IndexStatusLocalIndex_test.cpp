@@ -1,0 +1,78 @@
+// The index status panel of a search tab over the real local indexer: one refresh shows the
+// indexer's answer to that refresh, not the figures of the refresh before (a panel that lagged
+// one refresh behind went on saying "Indexing content… 0 files of 1" beside the results of an
+// index that had just finished).
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+#include "LocalIndexFixture.h"
+#include "qtestsupport/QtTestEnvironment.h"
+#include "search/IndexStatus.h"
+#include "search/SearchTab.h"
+#include "search/SearchWindow.h"
+#include "search/TimerView.h"
+
+namespace {
+// A folder of `count` small text files.
+QString WriteFolder(const QString& name, int count) {
+  const QString folder = qtestsupport::TestRoot() + "/" + name;
+  for (int i = 0; i < count; ++i) {
+    const QString sub = QString("%1/s%2").arg(folder).arg(i / 500);
+    QDir().mkpath(sub);
+    QFile file(QString("%1/note %2.txt").arg(sub).arg(i));
+    if (file.open(QIODevice::WriteOnly)) file.write(QString("note %1 about the harbour\n").arg(i).toUtf8());
+  }
+  return folder;
+}
+}  // namespace
+
+class IndexStatusLocalIndexTest : public QObject {
+  Q_OBJECT
+private slots:
+  void aRefreshShowsTheAnswerToItsOwnRequest();
+};
+
+void IndexStatusLocalIndexTest::aRefreshShowsTheAnswerToItsOwnRequest() {
+  SearchCenterController shell;
+  SearchWindow::installFactory();
+  QVCollectionRef collection = searchtest::LaunchIndexingFolder(shell, WriteFolder("first", 1));
+  QVERIFY(collection);
+  QVERIFY(searchtest::WaitFor([&] { return searchtest::IndexedAtLeast(collection, 1); }, 120000));
+  {
+    SearchWindow window;
+    window.resize(900, 600);
+    window.show();
+    IndexStatus* panel = window.tabAt(0)->indexStatus();
+    QTRY_VERIFY_WITH_TIMEOUT(panel->idleStatus()->text() == "Idle" && !panel->showsIndexingPane(), 10000);
+
+    // The panel's own schedule ends: only the refresh below asks the indexer from here on.
+    panel->timerView()->stop();
+    QTest::qWait(1200);
+    QCOMPARE(panel->showsIndexingPane(), false);
+    // A second location of thousands of files: the indexer is busy with it for seconds.
+    searchtest::AddIndexedLocation(collection, WriteFolder("second", 6000));
+    QTest::qWait(1200);
+    panel->refresh();
+    // Shown well before another refresh would have come (every second while the window is the
+    // active one).
+    QTRY_VERIFY_WITH_TIMEOUT(panel->showsIndexingPane(), 800);
+    qInfo("while indexing: %s %s", qPrintable(panel->indexingStatus()->text()),
+          qPrintable(panel->indexingProgress()->text()));
+    QVERIFY(!panel->indexingStatus()->text().isEmpty());
+    qInfo("screenshot: %s", qPrintable(qtestsupport::SaveScreenshot(&window, "index-status-answer-to-refresh")));
+
+    // Once the indexer is idle again, one refresh brings the idle pane back.
+    QVERIFY(searchtest::WaitFor([&] { return searchtest::IndexedAtLeast(collection, 6001); }, 300000));
+    QTest::qWait(1200);
+    panel->refresh();
+    QTRY_VERIFY_WITH_TIMEOUT(!panel->showsIndexingPane(), 800);
+    QCOMPARE(panel->idleStatus()->text(), QString("Idle"));
+  }
+  shell.applicationWillTerminate();
+}
+
+QUORVAL_QTEST_MAIN(IndexStatusLocalIndexTest)
+#include "IndexStatusLocalIndex_test.moc"
