@@ -296,7 +296,11 @@ void SearchTabLayout::resetLayout() {
   installCompositeTable();
   UserDefaults& defaults = UserDefaults::standardUserDefaults();
   const double sourcesSize = DefaultOr("browserLayoutSourcesSize", 250.0);
-  const bool previewCollapsed = defaults.boolForKey("browserLayoutPreviewCollapsed");
+  // A preview pane with nothing in it yet takes no room from the results.
+  const bool previewEmpty =
+      mPreviewPane->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).isEmpty();
+  const bool previewCollapsed =
+      previewEmpty || defaults.boolForKey("browserLayoutPreviewCollapsed");
   BetterSplitView* main = mainSplitView();
   BetterSplitView* other = mLayout == kVerticalLayout ? mHorizontalMain : mVerticalMain;
   auto* tabLayout = mTab->layout();

@@ -216,10 +216,11 @@ void SearchTabLayoutTest::layoutSwitchesChooseTheResultView() {
   QVERIFY(panes.tab.findChild<QToolButton*>("resultViewButton0")->isChecked());
   layout->toggleLayoutWide();
 
-  // The preview pane lives in the layout's preview container.
-  QVERIFY(layout->previewPane()->isVisible());
+  // The preview pane has nothing in it yet: in both layouts it takes no room from the results.
+  QVERIFY(!layout->previewPane()->isVisible());
   layout->toggleLayoutTall();
-  QVERIFY(layout->previewPane()->isVisible());
+  QVERIFY(!layout->previewPane()->isVisible());
+  QVERIFY(layout->multiColumnResultTable()->height() > panes.tab.height() / 2);
 }
 
 void SearchTabLayoutTest::aResultViewSwitchKeepsSelectionAndFirstVisibleRow() {
