@@ -37,6 +37,7 @@
 #include "IndexerSettingsStore.h"
 #include "IndexerStatus.h"
 #include "IndexerTypes.h"
+#include "LaunchData.h"
 #include "NameFields.h"
 #include "QueryService.h"
 #include "ServiceHost.h"
@@ -136,7 +137,6 @@ public:
   bool CheckAvailbleDiskSpace(bool forceCheck, bool assumeFull) {
     return mQueue.CheckAvailbleDiskSpace(forceCheck, assumeFull);
   }
-  int64_t CrawlQueueWakeTime() { return mQueue.CrawlQueueWakeTime(); }
   // Ends an indexer started to update at launch once nothing is left to do.
   void QuitAfterUpdateOnLaunch();
   // The maximum number of extractor processes.
@@ -153,11 +153,7 @@ public:
   // Borrows an open engine (the test keeps it and sets null before it goes).
   void SetEngineForTest(Quorval* engine) { mQuorval = engine; }
   void SetExtractorCountForTest(int32_t count) { mExtractorCount = count; }
-  void SetUpdateAtLaunchForTest(bool on) { mUpdateAtLaunch = on; }
-  void SetBenchLogForTest(CLogFile* log) { mBenchLog = log; }
   // ---- end of crawl queue, sessions and name fields ----
-  // True when `client` is still connected and is the receiver of that serial number.
-  bool ClientStillConnected(QuorvalCommandReceiver* client, uint64_t serial);
   // ---- found files, adding, session end (pipeline/IndexerCrawlerResults.cpp,
   // pipeline/IndexerFileRef.cpp, pipeline/IndexerAddToIndex.cpp,
   // pipeline/IndexerSessionEnd.cpp). Indexer thread; require an open index; the engine's
@@ -288,21 +284,13 @@ public:
   // ---- index package, crawler link (pipeline/IndexPackage.h, pipeline/CrawlerLink.h) ----
   void OpenIndex(const std::string& indexPath) { mPackage.OpenIndex(indexPath); }
   void CloseIndex() { mPackage.CloseIndex(); }
-  void StoreLastUpdateDateInEngine() { mPackage.StoreLastUpdateDateInEngine(); }
   // The 2001 action: store the resume point, wait for the old link, relaunch.
   void HandleCrawlerExited();
-  void StopCrawlerLink() { mLink.StopCrawlerLink(); }
   CrawlerLink& Link() { return mLink; }
   CPipe<IndexerAction::Action>& ActionPipe() { return mActionPipe; }
   CPipe<std::exception*>& ExceptionPipe() { return mExceptionPipe; }
   Quorval* Engine() { return mQuorval; }
   int32_t IndexMajorVersion() const { return mIndexMajorVersion; }
-  const std::u16string& ResumePath() const { return mSettingsStore.ResumePath(); }
-  void SetCrawlerPathForTest(const std::u16string& path) { mCrawlerPath = path; }
-  void SetCrawlerPortForTest(uint16_t port, bool fixed) {
-    mSettingsStore.Options().CrawlerPort = port;
-    mSettingsStore.Options().CrawlerPortIsFixed = fixed;
-  }
   // ---- end of index package, crawler link ----
 
   // ---- archives (main/IndexerArchive.cpp, core/IndexArchiver.h) ----
@@ -315,24 +303,16 @@ public:
   // ---- end of archives ----
 
   // ---- access for tests and for the later subsystems ----
-  const std::string& IndexPath() const { return mIndexPath; }
-  const std::string& ProgramPath() const { return mProgramPath; }
+  // What the indexer was launched with (tests set the paths and flags here).
+  LaunchData& Launch() { return mLaunch; }
   bool QuitRequested() const { return mQuit; }
   int64_t NextUpdateTime() const { return mNextUpdateTime; }
 
-  void SetIndexPathForTest(const std::string& path) { mIndexPath = path; }
   void SetLogForTest(CLogFile* log) { mLog = log; }
-  void SetUpdateDatesForTest(int64_t start, int64_t stop) {
-    mCrawl.LastUpdateStartDate = start;
-    mCrawl.LastUpdateStopDate = stop;
-  }
   // Called with each action right before its handler runs.
   void SetActionObserverForTest(std::function<void(const IndexerAction::Action&)> observer) {
     mActionObserverForTest = std::move(observer);
   }
-  int64_t FirstUpdateStopDate() const { return mCrawl.FirstUpdateStopDate; }
-  int64_t LastUpdateStartDate() const { return mCrawl.LastUpdateStartDate; }
-  int64_t LastUpdateStopDate() const { return mCrawl.LastUpdateStopDate; }
 
   // ---- query service (service/QueryService.h; main/IndexerServiceHost.cpp: what it reads of
   // the index and the cached trees; main/IndexerAdminActions.cpp: what admin commands change).
@@ -361,14 +341,6 @@ public:
   mxml_node_t* DoGetStatus(int32_t task);
   // DoGetStatus, then the result replaces the cached status tree.
   void PrepareGetStatus(int32_t task);
-  // PrepareGetStatus(0) when IndexerStatus::StatusDue says so.
-  void PrepareGetStatusIfDue();
-  void SetProgressForTest(int64_t done, int64_t total, int64_t base, int64_t phaseStart) {
-    mCrawl.ItemsDone = done;
-    mCrawl.ItemsTotal = total;
-    mCrawl.PhaseBase = base;
-    mCrawl.PhaseStartTime = phaseStart;
-  }
   IndexerStatus& Status() { return mStatus; }
   // ---- end of status tree ----
   // The cached settings tree becomes a copy of `node`. Any thread.
@@ -402,13 +374,11 @@ private:
 
   // logs
   CLogFile* mLog = nullptr;
-  CLogFile* mBenchLog = nullptr;
   std::atomic<CLogFile*> mLogForSignal{nullptr};  // mLog, for the SIGTERM path
   // launch data
   IndexerEnv& mEnv;
-  std::string mProgramPath;
-  std::vector<std::string> mArguments;
-  // "Config", settings, definitions; the status tree and the progress (after mProgramPath)
+  LaunchData mLaunch;
+  // "Config", settings, definitions; the status tree and the progress (after mLaunch)
   IndexerSettingsStore mSettingsStore;
   IndexerStatus mStatus;
   // run state
@@ -428,21 +398,13 @@ private:
   std::unique_ptr<IndexArchiver> mArchiver;
   // index engine (null while no index is open)
   Quorval* mQuorval = nullptr;
-  // params
-  std::u16string mCrawlerPath;
+  // params the extractor threads take
   std::u16string mExtractorPath;
   int32_t mExtractorCount = 0;
-  std::string mIndexPath;
-  bool mSameVolume = false;
   // schedule
   int64_t mNextUpdateTime = 0;
-  // launcher texts (the two secrets are never logged)
-  std::u16string mCrawlerKeyText;
-  std::string mIndexSecret;
   // access: until the starter settings are read from their file, the identity flag stays off
   bool mKeepProcessIdentity = false;
-  // flags
-  bool mUpdateAtLaunch = false;
   // ---- crawl queue and sessions ----
   // Wires the crawl side's parts to the rest of the indexer (main/IndexerCrawlSide.cpp).
   void WireCrawlSide();

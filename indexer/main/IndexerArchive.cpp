@@ -14,11 +14,11 @@ IndexArchiver& Indexer::Archiver() {
 
 void Indexer::HandleArchive() {
   if (!mQuorval) throw HierarchicalException(IndexerErrors::kClass, IndexerErrors::kNotOpen, IndexerErrors::kIndexNeeded);
-  Archiver().HandleArchive(*mQuorval, IndexArchiver::SettingsOf(mIndexPath, Settings()));
+  Archiver().HandleArchive(*mQuorval, IndexArchiver::SettingsOf(mLaunch.IndexPath, Settings()));
 }
 
 void Indexer::AbortArchive() {
-  Archiver().Abort(mQuorval, IndexArchiver::SettingsOf(mIndexPath, Settings()));
+  Archiver().Abort(mQuorval, IndexArchiver::SettingsOf(mLaunch.IndexPath, Settings()));
 }
 
 void Indexer::ArchiveAfterUpdate() {

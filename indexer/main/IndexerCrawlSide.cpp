@@ -33,7 +33,7 @@ void Indexer::WireCrawlSide() {
 }
 
 void Indexer::QuitAfterUpdateOnLaunch() {
-  if (!mUpdateAtLaunch || mCrawl.StatusCode != QuorvalProtocol::StatusKind::kIdle || !mCrawl.Queue.empty()) return;
+  if (!mLaunch.UpdateAtLaunch || mCrawl.StatusCode != QuorvalProtocol::StatusKind::kIdle || !mCrawl.Queue.empty()) return;
   // A client still works with the index.
   if (mService.Clients().CountQuorvalCommandReceivers() != 0) return;
   const StarterSettings::Source* source =

@@ -24,7 +24,7 @@ Quorval* Indexer::ServedEngine() { return mQuorval; }
 int32_t Indexer::ServedIndexMajorVersion() { return mIndexMajorVersion; }
 int32_t Indexer::ServedIndexMinorVersion() { return mIndexMinorVersion; }
 const IndexSettings& Indexer::ServedSettings() { return Settings(); }
-const std::string& Indexer::ServedIndexPath() { return mIndexPath; }
+const std::string& Indexer::ServedIndexPath() { return mLaunch.IndexPath; }
 
 void Indexer::ExtractForClient(const std::string& path, long long size,
                                QuorvalCommandReceiver* client, int32_t tag) {

@@ -68,7 +68,7 @@ void Indexer::StartAnExtractorIfNeeded() {
   }
   auto info = std::make_unique<ExtractorThread::ThreadInfo>();
   auto* thread = new ExtractorThread(&info->thread, &info->mutex, this, mExtractorPath,
-                                     mIndexPath, mStartedExtractors, mKeepProcessIdentity);
+                                     mLaunch.IndexPath, mStartedExtractors, mKeepProcessIdentity);
   try {
     thread->Start();
   } catch (...) {

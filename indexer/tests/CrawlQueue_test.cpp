@@ -100,8 +100,8 @@ struct QueueIndexer {
     log.SetOptions(LogOptions::kStartupOptions);
     bench.OpenLogFile(CFileSpec(folder.Join("bench.log")));
     indexer.SetLogForTest(&log);
-    indexer.SetBenchLogForTest(&bench);
-    indexer.SetIndexPathForTest(package);
+    indexer.Launch().BenchLog = &bench;
+    indexer.Launch().IndexPath = package;
     indexer.SetExtractorCountForTest(4);
     env.SetNow([this] { return now; });
     indexer.Link().SetCommandSink([this](mxml_node_t* c) { commands.push_back(c); });
@@ -112,7 +112,7 @@ struct QueueIndexer {
   }
   ~QueueIndexer() {
     indexer.SetLogForTest(nullptr);
-    indexer.SetBenchLogForTest(nullptr);
+    indexer.Launch().BenchLog = nullptr;
     indexer.SetEngineForTest(nullptr);
     if (engine) engine->Close();
     for (mxml_node_t* c : commands) mxmlDelete(c);
@@ -524,7 +524,7 @@ TEST_P(CrawlQueueCrawlerStart, FailedStartKeepsTheSessionAndRetriesLater) {
 
   // The main loop wakes for the retry even when no action comes; turns of the loop right
   // after do not hammer the launch.
-  EXPECT_EQ(q.indexer.CrawlQueueWakeTime(), q.now + 10);
+  EXPECT_EQ(q.indexer.Queue().CrawlQueueWakeTime(), q.now + 10);
   q.now += 1;
   for (int turn = 0; turn < 5; ++turn) q.indexer.CheckCrawlerQueue(true);
   EXPECT_EQ(q.crawlerStarts, 1);
@@ -561,7 +561,7 @@ TEST(CrawlQueueDisk, FreedSpaceBringsBackIdleAndStartsTheSession) {
     q.indexer.CheckCrawlerQueue(true);
   }
   EXPECT_EQ(q.indexer.Queue().StatusCode(), QuorvalProtocol::StatusKind::kDiskFull);
-  EXPECT_EQ(q.indexer.CrawlQueueWakeTime(), q.now + 10) << "the loop wakes for the re-check";
+  EXPECT_EQ(q.indexer.Queue().CrawlQueueWakeTime(), q.now + 10) << "the loop wakes for the re-check";
   EXPECT_EQ(q.Starts().size(), 0u);
   EXPECT_EQ(q.indexer.Queue().CrawlerQueue().size(), 3u) << "even the start marker waits";
 
@@ -710,7 +710,7 @@ TEST_P(CrawlQueueQuit, QuitsOnlyWhenStartedToUpdateAndNothingIsLeft) {
   }
   q.indexer.QuitAfterUpdateOnLaunch();
   EXPECT_FALSE(q.indexer.QuitRequested()) << "not started to update";
-  q.indexer.SetUpdateAtLaunchForTest(true);
+  q.indexer.Launch().UpdateAtLaunch = true;
   q.indexer.Settings().IndexedLocations = {Location(u"/a")};
   q.indexer.HandleUpdate(false);
   q.indexer.QuitAfterUpdateOnLaunch();

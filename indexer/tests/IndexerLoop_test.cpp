@@ -233,7 +233,8 @@ TEST_P(ScheduleTest, NextUpdateTime) {
   settings.UpdateDay = c.day;
   settings.UpdateHour = c.hour;
   settings.UpdateMinute = c.minute;
-  indexer.SetUpdateDatesForTest(c.lastStart, c.lastStop);
+  indexer.Crawl().LastUpdateStartDate = c.lastStart;
+  indexer.Crawl().LastUpdateStopDate = c.lastStop;
   env.SetNow(c.now);
   indexer.CalculateNextUpdateTime();
   EXPECT_EQ(indexer.NextUpdateTime(), c.expected);
@@ -303,6 +304,6 @@ TEST(ProgramPathTest, MadeAbsoluteAndCutAtTheBundle) {
   };
   for (const auto& [given, stored] : cases) {
     Indexer indexer(given, {});
-    EXPECT_EQ(indexer.ProgramPath(), stored);
+    EXPECT_EQ(indexer.Launch().ProgramPath, stored);
   }
 }

@@ -121,10 +121,10 @@ TEST(OpenIndexTest, IndexOfANewerEngineFailsTheStartInOrder) {
 TEST(OpenIndexTest, OpenTwiceAndCloseWithoutIndexAreRefused) {
   TempFolder folder;
   Indexer indexer("QVFileIndexer", {});
-  indexer.SetIndexPathForTest(folder.Join("Twice.qvindex"));
-  indexer.OpenIndex(indexer.IndexPath());
+  indexer.Launch().IndexPath = folder.Join("Twice.qvindex");
+  indexer.OpenIndex(indexer.Launch().IndexPath);
   try {
-    indexer.OpenIndex(indexer.IndexPath());
+    indexer.OpenIndex(indexer.Launch().IndexPath);
     FAIL() << "opened twice";
   } catch (const HierarchicalException& e) {
     ASSERT_EQ(e.CountLevels(), 1);  // passed on unchanged
@@ -155,7 +155,7 @@ TEST(OpenIndexTest, FailedOpenLeavesNoEngine) {
     engine->Close();
   }
   Indexer indexer("QVFileIndexer", {});
-  indexer.SetIndexPathForTest(package);
+  indexer.Launch().IndexPath = package;
   try {
     indexer.OpenIndex(package);
     FAIL() << "opened with the wrong secret";
@@ -165,8 +165,8 @@ TEST(OpenIndexTest, FailedOpenLeavesNoEngine) {
   }
   EXPECT_EQ(indexer.Engine(), nullptr);
   // Nothing half open stays behind: the next open of a good package works.
-  indexer.SetIndexPathForTest(folder.Join("Good.qvindex"));
-  indexer.OpenIndex(indexer.IndexPath());
+  indexer.Launch().IndexPath = folder.Join("Good.qvindex");
+  indexer.OpenIndex(indexer.Launch().IndexPath);
   indexer.CloseIndex();
 }
 
@@ -198,13 +198,14 @@ TEST_P(DictionaryExportTest, ExportRule) {
   }
 
   Indexer indexer("QVFileIndexer", {});
-  indexer.SetIndexPathForTest(package);
+  indexer.Launch().IndexPath = package;
   Indexer::IndexedLocation location;
   location.Enabled = true;
   location.FileTypes = c.contentLocation ? 0x1 : 0x400;  // 0x400: file names only
   location.Path = u"/somewhere";
   indexer.Settings().IndexedLocations.push_back(location);
-  indexer.SetUpdateDatesForTest(kStop - 100, kStop);
+  indexer.Crawl().LastUpdateStartDate = kStop - 100;
+  indexer.Crawl().LastUpdateStopDate = kStop;
   indexer.OpenIndex(package);
   Quorval& engine = *indexer.Engine();
   const char16_t* words[] = {u"index", u"search", u"document", u"engine", u"folder", u"text",

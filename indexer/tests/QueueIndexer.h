@@ -47,7 +47,7 @@ struct QueueIndexer {
     log.OpenLogFile(CFileSpec(folder.Join("indexer.log")));
     log.SetOptions(LogOptions::kExtractionLines | LogOptions::kFileLines | LogOptions::kPhaseLines | LogOptions::kIncidentLines);
     indexer.SetLogForTest(&log);
-    indexer.SetIndexPathForTest(folder.Join("Queue.qvindex"));
+    indexer.Launch().IndexPath = folder.Join("Queue.qvindex");
     indexer.SettingsStore().Definitions().SetQVDefFoldersForTest({});
     env.SetNow([this] { return now; });
     env.SetFreeBytes([this] { return freeBytes; });
@@ -60,7 +60,7 @@ struct QueueIndexer {
       mxmlDelete(c);
     });
     indexer.Link().SetStarter([] { return true; });
-    indexer.OpenIndex(indexer.IndexPath());
+    indexer.OpenIndex(indexer.Launch().IndexPath);
     StartUpdate();
   }
   // A whole-index update of kDocs: start marker, one phase-0 session, end marker; the

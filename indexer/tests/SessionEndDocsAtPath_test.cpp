@@ -36,8 +36,8 @@ class DocsAtPathTest : public ::testing::TestWithParam<DocsCase> {};
 TEST_P(DocsAtPathTest, FindsAtAndInside) {
   TempFolder folder;
   Indexer indexer("QVFileIndexer", {});
-  indexer.SetIndexPathForTest(folder.Join("Docs.qvindex"));
-  indexer.OpenIndex(indexer.IndexPath());
+  indexer.Launch().IndexPath = folder.Join("Docs.qvindex");
+  indexer.OpenIndex(indexer.Launch().IndexPath);
   Quorval* engine = indexer.Engine();
   std::vector<std::pair<int32_t, std::string>> ids;
   for (const char* path : kStored) {

@@ -61,8 +61,8 @@ struct SessionIndexer {
     log.SetOptions(logOptions);
     bench.OpenLogFile(CFileSpec(folder.Join("bench.log")));
     indexer.SetLogForTest(&log);
-    indexer.SetBenchLogForTest(&bench);
-    indexer.SetIndexPathForTest(package);
+    indexer.Launch().BenchLog = &bench;
+    indexer.Launch().IndexPath = package;
     indexer.SetExtractorCountForTest(2);
     env.SetNow([this] { return now; });
     indexer.Link().SetCommandSink([this](mxml_node_t* c) { commands.push_back(c); });
@@ -84,7 +84,7 @@ struct SessionIndexer {
   }
   ~SessionIndexer() {
     indexer.SetLogForTest(nullptr);
-    indexer.SetBenchLogForTest(nullptr);
+    indexer.Launch().BenchLog = nullptr;
     indexer.SetEngineForTest(nullptr);
     engine->Close();
     for (mxml_node_t* c : commands) mxmlDelete(c);
@@ -230,7 +230,10 @@ TEST_P(StatusRemaining, TimeRemainingOfTheContentsPhase) {
   ASSERT_TRUE(s.indexer.QueueCrawlerSession(Location(0x001), 15, 2, u"", 0, false));
   s.indexer.CheckCrawlerQueue(true);
   ASSERT_EQ(s.indexer.Queue().StatusCode(), QuorvalProtocol::StatusKind::kIndexing);
-  s.indexer.SetProgressForTest(c.done, c.total, c.base, s.now - c.elapsed);
+  s.indexer.Crawl().ItemsDone = c.done;
+  s.indexer.Crawl().ItemsTotal = c.total;
+  s.indexer.Crawl().PhaseBase = c.base;
+  s.indexer.Crawl().PhaseStartTime = s.now - c.elapsed;
   EXPECT_EQ(s.indexer.Status().RemainingSeconds(s.now), c.remaining);
   mxml_node_t* status = s.indexer.DoGetStatus(0);
   EXPECT_EQ(Text(status, "ItemsDone"), std::to_string(c.done));

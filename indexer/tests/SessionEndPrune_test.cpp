@@ -41,8 +41,8 @@ TEST_P(PruneTest, RemovesOnlyUnseen) {
   const PruneCase& c = GetParam();
   TempFolder folder;
   Indexer indexer("QVFileIndexer", {});
-  indexer.SetIndexPathForTest(folder.Join("Prune.qvindex"));
-  indexer.OpenIndex(indexer.IndexPath());
+  indexer.Launch().IndexPath = folder.Join("Prune.qvindex");
+  indexer.OpenIndex(indexer.Launch().IndexPath);
   Quorval* engine = indexer.Engine();
   std::map<std::string, int32_t> ids;
   for (const char* path : kStored) {
