@@ -29,12 +29,19 @@ std::string AbsoluteProgramPath(const char* programPath) {
   return path;
 }
 
+LaunchData CommandLine(const char* programPath, const std::vector<std::string>& arguments) {
+  LaunchData launch;
+  launch.ProgramPath = AbsoluteProgramPath(programPath);
+  launch.Arguments = arguments;
+  return launch;
+}
+
 }  // namespace
 
 Indexer::Indexer(const char* programPath, const std::vector<std::string>& arguments,
                  IndexerEnv& env)
     : mEnv(env),
-      mLaunch{.ProgramPath = AbsoluteProgramPath(programPath), .Arguments = arguments},
+      mLaunch(CommandLine(programPath, arguments)),
       mSettingsStore(mLaunch.ProgramPath,
                      [this](const HierarchicalException& e, const char* place) {
                        LogException(e, place);
