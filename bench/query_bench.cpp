@@ -248,7 +248,7 @@ int main(int argc, char** argv) {
   std::printf("index: %d documents, filled in %.1f s; %d queries per kind, MaxResults %d\n",
               docCount, Micros(Clock::now() - fillStart) / 1e6, queryCount, maxResults);
 
-  indexer.SetEngineForTest(engine.get());
+  indexer.Package().SetEngineForTest(engine.get());
   Indexer::IndexedLocation location;
   location.Enabled = true;
   location.Path = u"/docs";
@@ -350,7 +350,7 @@ int main(int argc, char** argv) {
   indexerLoop.Stop();
   indexer.Service().AbortQueryListener();
   while (QuorvalCommandReceiver::LiveCount() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  indexer.SetEngineForTest(nullptr);
+  indexer.Package().SetEngineForTest(nullptr);
   engine->Close();
   indexer.SetLogForTest(nullptr);
   std::string command = std::string("rm -rf '") + folder + "'";

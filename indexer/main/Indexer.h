@@ -150,8 +150,6 @@ public:
   CrawlQueue& Queue() { return mQueue; }
   SessionEnd& SessionEnding() { return mSessionEnd; }
   // test seams of the crawl queue
-  // Borrows an open engine (the test keeps it and sets null before it goes).
-  void SetEngineForTest(Quorval* engine) { mQuorval = engine; }
   void SetExtractorCountForTest(int32_t count) { mExtractorCount = count; }
   // ---- end of crawl queue, sessions and name fields ----
   // ---- found files, adding, session end (pipeline/IndexerCrawlerResults.cpp,
@@ -287,10 +285,9 @@ public:
   // The 2001 action: store the resume point, wait for the old link, relaunch.
   void HandleCrawlerExited();
   CrawlerLink& Link() { return mLink; }
+  IndexPackage& Package() { return mPackage; }
   CPipe<IndexerAction::Action>& ActionPipe() { return mActionPipe; }
   CPipe<std::exception*>& ExceptionPipe() { return mExceptionPipe; }
-  Quorval* Engine() { return mQuorval; }
-  int32_t IndexMajorVersion() const { return mIndexMajorVersion; }
   // ---- end of index package, crawler link ----
 
   // ---- archives (main/IndexerArchive.cpp, core/IndexArchiver.h) ----

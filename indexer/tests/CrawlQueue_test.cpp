@@ -113,7 +113,7 @@ struct QueueIndexer {
   ~QueueIndexer() {
     indexer.SetLogForTest(nullptr);
     indexer.Launch().BenchLog = nullptr;
-    indexer.SetEngineForTest(nullptr);
+    indexer.Package().SetEngineForTest(nullptr);
     if (engine) engine->Close();
     for (mxml_node_t* c : commands) mxmlDelete(c);
   }
@@ -132,7 +132,7 @@ struct QueueIndexer {
       engine->SetDocData(id, record.data(), int32_t(record.size()));
     }
     engine->Commit();
-    indexer.SetEngineForTest(engine.get());
+    indexer.Package().SetEngineForTest(engine.get());
   }
   std::vector<std::string> Names() const {
     std::vector<std::string> names;

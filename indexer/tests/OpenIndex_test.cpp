@@ -131,9 +131,9 @@ TEST(OpenIndexTest, OpenTwiceAndCloseWithoutIndexAreRefused) {
     EXPECT_EQ(e.First().classCode, IndexerErrors::kClass);
     EXPECT_EQ(e.First().what, 1);
   }
-  EXPECT_NE(indexer.Engine(), nullptr);  // the open index stays open
+  EXPECT_NE(indexer.Package().Engine(), nullptr);  // the open index stays open
   indexer.CloseIndex();
-  EXPECT_EQ(indexer.Engine(), nullptr);
+  EXPECT_EQ(indexer.Package().Engine(), nullptr);
   try {
     indexer.CloseIndex();
     FAIL() << "closed twice";
@@ -163,7 +163,7 @@ TEST(OpenIndexTest, FailedOpenLeavesNoEngine) {
     EXPECT_EQ(e.First().classCode, Quorval::kErrorClass);
     EXPECT_TRUE(e.FindLevel(IndexerErrors::kClass, 100, 1));
   }
-  EXPECT_EQ(indexer.Engine(), nullptr);
+  EXPECT_EQ(indexer.Package().Engine(), nullptr);
   // Nothing half open stays behind: the next open of a good package works.
   indexer.Launch().IndexPath = folder.Join("Good.qvindex");
   indexer.OpenIndex(indexer.Launch().IndexPath);
@@ -207,7 +207,7 @@ TEST_P(DictionaryExportTest, ExportRule) {
   indexer.Crawl().LastUpdateStartDate = kStop - 100;
   indexer.Crawl().LastUpdateStopDate = kStop;
   indexer.OpenIndex(package);
-  Quorval& engine = *indexer.Engine();
+  Quorval& engine = *indexer.Package().Engine();
   const char16_t* words[] = {u"index", u"search", u"document", u"engine", u"folder", u"text",
                              u"quorval", u"archive", u"compact", u"record", u"path", u"field"};
   for (int i = 0; i < 300; ++i) {

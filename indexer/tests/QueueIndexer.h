@@ -87,7 +87,7 @@ struct QueueIndexer {
     indexer.SetLogForTest(nullptr);
     indexer.CloseIndex();
   }
-  Quorval* Engine() { return indexer.Engine(); }
+  Quorval* Engine() { return indexer.Package().Engine(); }
   std::string Log() { return ReadWholeFile(folder.Join("indexer.log")); }
 
   // Hands one result element to the action handler; returns the action's label.
@@ -137,7 +137,7 @@ struct QueueIndexer {
     IndexerDocData::Fields f;
     f.Path = path.c_str();
     IndexerDocData::Record key;
-    IndexerDocData::Alloc(indexer.IndexMajorVersion(), 0, f, key);
+    IndexerDocData::Alloc(indexer.Package().IndexMajorVersion(), 0, f, key);
     std::vector<int32_t> ids = Engine()->FindDocuments(key.Bytes, key.Size);
     IndexerDocData::Dealloc(key);
     return ids;
@@ -155,7 +155,8 @@ struct QueueIndexer {
     std::string bytes(size_t(Engine()->GetDocDataSize(id)), '\0');
     EXPECT_TRUE(Engine()->GetDocData(id, bytes.data()));
     IndexerDocData::Fields f;
-    IndexerDocData::Extract(indexer.IndexMajorVersion(), 0, bytes.data(), int32_t(bytes.size()), f);
+    IndexerDocData::Extract(indexer.Package().IndexMajorVersion(), 0, bytes.data(),
+                            int32_t(bytes.size()), f);
     return {f.Title, f.ContentIndexed};
   }
 };

@@ -52,7 +52,7 @@ struct SearchHarness {
       Add(("/docs/slow/" + std::to_string(i) + ".txt").c_str(), slow, 1700001000);
     }
     engine->Commit();
-    service.indexer.SetEngineForTest(engine.get());
+    service.indexer.Package().SetEngineForTest(engine.get());
     Indexer::IndexedLocation location;
     location.Enabled = true;
     location.Path = u"/docs";
@@ -62,7 +62,7 @@ struct SearchHarness {
     service.Clients().front()->SetLoggedIn(true);
   }
   ~SearchHarness() {
-    service.indexer.SetEngineForTest(nullptr);
+    service.indexer.Package().SetEngineForTest(nullptr);
     engine->Close();
   }
   void Add(const char* path, const std::u16string& content, int32_t date) {

@@ -38,7 +38,7 @@ TEST_P(DocsAtPathTest, FindsAtAndInside) {
   Indexer indexer("QVFileIndexer", {});
   indexer.Launch().IndexPath = folder.Join("Docs.qvindex");
   indexer.OpenIndex(indexer.Launch().IndexPath);
-  Quorval* engine = indexer.Engine();
+  Quorval* engine = indexer.Package().Engine();
   std::vector<std::pair<int32_t, std::string>> ids;
   for (const char* path : kStored) {
     const std::u16string name(path, path + std::char_traits<char>::length(path));

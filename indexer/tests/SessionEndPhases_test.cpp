@@ -80,12 +80,12 @@ struct SessionIndexer {
       engine->SetDocData(id, record.data(), int32_t(record.size()));
     }
     engine->Commit();
-    indexer.SetEngineForTest(engine.get());
+    indexer.Package().SetEngineForTest(engine.get());
   }
   ~SessionIndexer() {
     indexer.SetLogForTest(nullptr);
     indexer.Launch().BenchLog = nullptr;
-    indexer.SetEngineForTest(nullptr);
+    indexer.Package().SetEngineForTest(nullptr);
     engine->Close();
     for (mxml_node_t* c : commands) mxmlDelete(c);
   }

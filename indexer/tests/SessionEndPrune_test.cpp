@@ -43,7 +43,7 @@ TEST_P(PruneTest, RemovesOnlyUnseen) {
   Indexer indexer("QVFileIndexer", {});
   indexer.Launch().IndexPath = folder.Join("Prune.qvindex");
   indexer.OpenIndex(indexer.Launch().IndexPath);
-  Quorval* engine = indexer.Engine();
+  Quorval* engine = indexer.Package().Engine();
   std::map<std::string, int32_t> ids;
   for (const char* path : kStored) {
     const std::u16string name(path, path + std::char_traits<char>::length(path));
