@@ -32,7 +32,6 @@
 #include "IndexerDocData.h"
 #include "IndexerDocDataCallbacks.h"
 #include "IndexerEnv.h"
-#include "AdminActions.h"
 #include "IndexerPort.h"
 #include "IndexerSettingsStore.h"
 #include "IndexerStatus.h"
@@ -40,7 +39,7 @@
 #include "LaunchData.h"
 #include "NameFields.h"
 #include "QueryService.h"
-#include "ServiceHost.h"
+#include "IndexerServiceSide.h"
 #include "SessionEnd.h"
 #include "bedrock/CMutex.h"
 #include "common/CPipe.h"
@@ -56,7 +55,7 @@ class CThread;
 class Quorval;
 class QuorvalCommandReceiver;
 
-class Indexer : public IndexerPort, private ServiceHost, private AdminActions {
+class Indexer : public IndexerPort {
 public:
   using IndexedLocation = ::IndexedLocation;
   using ResumeItem = ::ResumeItem;
@@ -324,15 +323,14 @@ public:
   // The extraction a content request waits for failed: its clients get the path and an
   // empty content rather than no answer.
   void AnswerContentQueryWithoutText(const std::string& pathUtf8);
-  bool HandleSetSettings(mxml_node_t* command) override;
-  void HandleUpdatePath(mxml_node_t* command) override;
-  void HandleResetPathsHavingPrivilegeError() override;
-  // The archive commands of a client (main/IndexerArchive.cpp): the reply's "Success".
-  bool StartArchiveForClient() override;
-  bool AbortArchiveForClient() override;
+  // "SetSettings": false (nothing changed, "Config" not written) when its "IndexSettings"
+  // cannot be imported.
+  bool HandleSetSettings(mxml_node_t* command);
+  // "ResetPathsHavingPrivilegeError": the list is emptied and "Config" written.
+  void HandleResetPathsHavingPrivilegeError();
   // Cached status tree: any thread; a copy the caller owns (an empty "IndexStatus" until the
   // first build).
-  mxml_node_t* CopyStatusNode() override;
+  mxml_node_t* CopyStatusNode();
   // ---- status tree (main/IndexerStore.cpp, core/IndexerStatus.h). Indexer thread. ----
   // A new "IndexStatus" tree for `task` (QuorvalProtocol::Task); the caller owns it.
   mxml_node_t* DoGetStatus(int32_t task);
@@ -341,7 +339,7 @@ public:
   IndexerStatus& Status() { return mStatus; }
   // ---- end of status tree ----
   // The cached settings tree becomes a copy of `node`. Any thread.
-  void ReplaceSettingsNodeByCopy(mxml_node_t* node) override {
+  void ReplaceSettingsNodeByCopy(mxml_node_t* node) {
     mSettingsStore.ReplaceSettingsNodeByCopy(node);
   }
   CLogFile* GetLog() const override { return mLog; }
@@ -440,21 +438,11 @@ private:
   CrawlQueue mQueue;
   SessionEnd mSessionEnd;
   // ---- end of index package, crawler link ----
-  // ---- query service (what it asks of the indexer: main/IndexerServiceHost.cpp,
-  // main/IndexerAdminActions.cpp) ----
-  Quorval* ServedEngine() override;
-  int32_t ServedIndexMajorVersion() override;
-  int32_t ServedIndexMinorVersion() override;
-  const IndexSettings& ServedSettings() override;
-  const std::string& ServedIndexPath() override;
-  void ExtractForClient(const std::string& path, long long size, QuorvalCommandReceiver* client,
-                        int32_t tag) override;
-  void RequestQuit() override;
-  void RefreshStatus() override;
-  void RefreshSettings() override;
-  void UpdateIndex() override;
-  void AbortUpdate() override;
-  QueryService mService{*this, *this, *this, mDocDataCallbacks};
+  // ---- query service (what it asks of the indexer: main/IndexerServiceSide.h) ----
+  // Sets the quit flag of an admin "Quit".
+  friend class IndexerServiceSide;
+  IndexerServiceSide mServiceSide{*this};
+  QueryService mService{*this, mServiceSide, mServiceSide, mDocDataCallbacks};
   // ---- end of query service ----
   // test seams
   std::function<void(const IndexerAction::Action&)> mActionObserverForTest;

@@ -1,7 +1,5 @@
 // The Indexer's side of archives: its settings handed to the IndexArchiver, the archive
-// command, "archive after update", "AbortArchive", and the archive commands a client sends
-// ("ArchiveIndex", "AbortArchive"), whose reply's "Success" says whether the archive could be
-// asked for or stopped (the log says why not).
+// command, "archive after update" and "AbortArchive".
 #include "IndexArchiver.h"
 #include "Indexer.h"
 #include "lexon/Quorval.h"
@@ -37,25 +35,5 @@ void Indexer::ArchiveIfUpdateDone() {
     HandleArchive();
   } catch (...) {
     LogException(HierarchicalException::FromCurrentException(), "HandleArchive");
-  }
-}
-
-bool Indexer::StartArchiveForClient() {
-  try {
-    HandleArchive();
-    return true;
-  } catch (...) {
-    LogException(HierarchicalException::FromCurrentException(), "ArchiveIndex");
-    return false;
-  }
-}
-
-bool Indexer::AbortArchiveForClient() {
-  try {
-    AbortArchive();
-    return true;
-  } catch (...) {
-    LogException(HierarchicalException::FromCurrentException(), "AbortArchive");
-    return false;
   }
 }

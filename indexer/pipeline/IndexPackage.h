@@ -44,6 +44,7 @@ public:
   Quorval* Engine() const { return mQuorval; }
   // The record format version of the open index.
   int32_t IndexMajorVersion() const { return mIndexMajorVersion; }
+  int32_t IndexMinorVersion() const { return mIndexMinorVersion; }
   // Borrows an open engine (the test keeps it and sets null before it goes).
   void SetEngineForTest(Quorval* engine) { mQuorval = engine; }
 
