@@ -3,6 +3,7 @@
 // before any thread starts. The Indexer owns the one record; its parts hold references.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@ struct LaunchData {
   // Everything after argv[0]: the params file, the results file.
   std::vector<std::string> Arguments;
   std::u16string CrawlerPath;
+  // The params file's extractor count (0: the shared preference, else the processor rule).
+  int32_t ExtractorCount = 0;
   // The index package.
   std::string IndexPath;
   // The package lies on the system volume (its free space must also hold the swap).

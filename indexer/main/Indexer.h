@@ -115,9 +115,6 @@ public:
   IndexerSettingsStore& SettingsStore() { return mSettingsStore; }
   IndexSettings& Settings() { return mSettingsStore.Settings(); }
 
-  // The name the process shows for an index package path ("Quorval Indexer (Main Index)").
-  static std::string ProcessDisplayName(const std::string& indexPath);
-
   // ---- crawl queue, sessions and name fields (pipeline/CrawlQueue.h, pipeline/NameFields.h),
   // session end (pipeline/SessionEnd.h). Indexer thread only. ----
   void HandleUpdate(bool scheduled) { mQueue.HandleUpdate(scheduled); }
@@ -149,7 +146,6 @@ public:
   CrawlQueue& Queue() { return mQueue; }
   SessionEnd& SessionEnding() { return mSessionEnd; }
   // test seams of the crawl queue
-  void SetExtractorCountForTest(int32_t count) { mExtractorCount = count; }
   // ---- end of crawl queue, sessions and name fields ----
   // ---- found files, adding, session end (pipeline/IndexerCrawlerResults.cpp,
   // pipeline/IndexerFileRef.cpp, pipeline/IndexerAddToIndex.cpp,
@@ -395,7 +391,6 @@ private:
   Quorval* mQuorval = nullptr;
   // params the extractor threads take
   std::u16string mExtractorPath;
-  int32_t mExtractorCount = 0;
   // schedule
   int64_t mNextUpdateTime = 0;
   // access: until the starter settings are read from their file, the identity flag stays off

@@ -9,6 +9,7 @@
 #include "IndexArchiver.h"
 #include "QuorvalListener.h"
 #include "IndexerFiles.h"
+#include "LauncherParams.h"
 #include "MachineDescription.h"
 #include "bedrock/CDateTimeServices.h"
 #include "bedrock/CFileSpec.h"
@@ -34,19 +35,6 @@ const std::string kStopLine(71, '<');
 std::string SupportFolder() { return CFileSpec::GetContainerPath(CBasicFileSpec::kUserAppSupport) + "/Quorval"; }
 
 }  // namespace
-
-std::string Indexer::ProcessDisplayName(const std::string& indexPath) {
-  std::string name = indexPath;
-  while (name.size() > 1 && name.back() == '/') name.pop_back();
-  const size_t slash = name.rfind('/');
-  if (slash != std::string::npos) name = name.substr(slash + 1);
-  const std::string suffix = ".qvindex";
-  if (name.size() > suffix.size() &&
-      name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
-    name.resize(name.size() - suffix.size());
-  }
-  return "Quorval Indexer (" + name + ")";
-}
 
 void Indexer::Terminate() {
   CLogFile* log = mLogForSignal.load();
@@ -109,7 +97,7 @@ void Indexer::RunStartup() {
     if (!mKeepProcessIdentity) {
       CProcessServices& process = CProcessServices::GetProcessServices();
       process.AllowIdentityChange(true);
-      process.SetProcessDisplayName(ProcessDisplayName(mLaunch.IndexPath));
+      process.SetProcessDisplayName(LauncherParams::ProcessDisplayName(mLaunch.IndexPath));
     }
     // Index open (and the archive uploader): core/IndexerOpenIndex.cpp.
     OpenIndex(mLaunch.IndexPath);

@@ -12,7 +12,7 @@ void Indexer::ReadParams() {
   if (params.Read(mLaunch.Arguments.empty() ? std::string() : mLaunch.Arguments[0])) {
     mLaunch.CrawlerPath = params.CrawlerPath;
     mExtractorPath = params.ExtractorPath;
-    mExtractorCount = params.ExtractorCount;
+    mLaunch.ExtractorCount = params.ExtractorCount;
     mLaunch.IndexPath = params.IndexPath;
     mLaunch.UpdateAtLaunch = params.UpdateAtLaunch;
     mService.SetIndexID(params.IndexID);

@@ -27,7 +27,7 @@ int32_t Indexer::ComputeMaxExtractors() const {
     int physical = 0;
     CProcessServices::GetProcessServices().GetProcessorCounts(&physical, &processors);
   }
-  return ExtractorCount::Choose(ExtractorCount::ReadPreference(), mExtractorCount, processors);
+  return ExtractorCount::Choose(ExtractorCount::ReadPreference(), mLaunch.ExtractorCount, processors);
 }
 
 void Indexer::PrepareExtractors() {

@@ -102,7 +102,7 @@ struct QueueIndexer {
     indexer.SetLogForTest(&log);
     indexer.Launch().BenchLog = &bench;
     indexer.Launch().IndexPath = package;
-    indexer.SetExtractorCountForTest(4);
+    indexer.Launch().ExtractorCount = 4;
     env.SetNow([this] { return now; });
     indexer.Link().SetCommandSink([this](mxml_node_t* c) { commands.push_back(c); });
     indexer.Link().SetStarter([this] {

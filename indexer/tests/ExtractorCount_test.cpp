@@ -32,7 +32,7 @@ TEST_P(MaximumExtractors, PreferenceThenParamsThenProcessors) {
     shared.Remove("ExtractorCount");
   }
   Indexer indexer("QVFileIndexer", {});
-  indexer.SetExtractorCountForTest(c.paramsCount);
+  indexer.Launch().ExtractorCount = c.paramsCount;
   indexer.SetProcessorCountForTest(c.processors);
   indexer.PrepareExtractors();
   EXPECT_EQ(indexer.MaxExtractors(), c.expected);
@@ -77,7 +77,7 @@ struct StartRule : ::testing::Test {
   int64_t now = 1000000000;
 
   void SetUp() override {
-    indexer.SetExtractorCountForTest(3);
+    indexer.Launch().ExtractorCount = 3;
     indexer.PrepareExtractors();
     indexer.SetExtractorClockForTest([this] { return now; });
     indexer.SetExtractorStarterForTest([this](int32_t number) { started.push_back(number); });

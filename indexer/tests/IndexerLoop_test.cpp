@@ -9,6 +9,7 @@
 
 #include "GroupDigits.h"
 #include "Indexer.h"
+#include "LauncherParams.h"
 #include "SimpleSysCtl.h"
 #include "TestIndexerEnv.h"
 #include "bedrock/CDateTimeServices.h"
@@ -291,7 +292,7 @@ TEST(ProcessNameTest, Table) {
       {"/x/Plain Folder", "Quorval Indexer (Plain Folder)"},
       {"/x/B.qvindex/", "Quorval Indexer (B)"},
   };
-  for (const auto& [path, name] : cases) EXPECT_EQ(Indexer::ProcessDisplayName(path), name);
+  for (const auto& [path, name] : cases) EXPECT_EQ(LauncherParams::ProcessDisplayName(path), name);
 }
 
 TEST(ProgramPathTest, MadeAbsoluteAndCutAtTheBundle) {

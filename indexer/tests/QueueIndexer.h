@@ -51,7 +51,7 @@ struct QueueIndexer {
     indexer.SettingsStore().Definitions().SetQVDefFoldersForTest({});
     env.SetNow([this] { return now; });
     env.SetFreeBytes([this] { return freeBytes; });
-    indexer.SetExtractorCountForTest(1);
+    indexer.Launch().ExtractorCount = 1;
     indexer.SetExtractionTimeoutsForTest(30, 300, 60);
     indexer.SetExtractCommandSinkForTest(
         [this](const std::string& path, int timeout) { extracts.emplace_back(path, timeout); });

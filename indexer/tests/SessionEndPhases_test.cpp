@@ -63,7 +63,7 @@ struct SessionIndexer {
     indexer.SetLogForTest(&log);
     indexer.Launch().BenchLog = &bench;
     indexer.Launch().IndexPath = package;
-    indexer.SetExtractorCountForTest(2);
+    indexer.Launch().ExtractorCount = 2;
     env.SetNow([this] { return now; });
     indexer.Link().SetCommandSink([this](mxml_node_t* c) { commands.push_back(c); });
     indexer.Link().SetStarter([] { return true; });
