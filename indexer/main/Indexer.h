@@ -29,6 +29,7 @@
 #include "ExtractorThread.h"
 #include "IndexPackage.h"
 #include "IndexerAction.h"
+#include "IndexerArchiveSide.h"
 #include "IndexerDocData.h"
 #include "IndexerDocDataCallbacks.h"
 #include "IndexerEnv.h"
@@ -49,7 +50,6 @@
 
 class CLogFile;
 class CFileSpec;
-class IndexArchiver;
 class CNetConnection;
 class CThread;
 class Quorval;
@@ -285,13 +285,10 @@ public:
   CPipe<std::exception*>& ExceptionPipe() { return mExceptionPipe; }
   // ---- end of index package, crawler link ----
 
-  // ---- archives (main/IndexerArchive.cpp, core/IndexArchiver.h) ----
+  // ---- archives (main/IndexerArchiveSide.h) ----
   // Asks the engine for an archive of the index in the archive folder (nothing when that
   // folder does not exist). Requires an open index; engine errors pass on. Indexer thread.
-  void HandleArchive();
-  // "AbortArchive": the engine's archive, uploads and scripts stop; the catalogue is rewritten.
-  void AbortArchive();
-  IndexArchiver& Archiver();
+  void HandleArchive() { mArchives.HandleArchive(); }
   // ---- end of archives ----
 
   // ---- access for tests and for the later subsystems ----
@@ -356,9 +353,6 @@ private:
   void HandleQuery(IndexerAction::Action& action, std::string& label, bool& goOn);
   void HandleCrawlerResult(IndexerAction::Action& action, std::string& label);
   void HandleArchiveUploaderMessage(IndexerAction::Action& action, std::string& label);
-  // The archive step of an update, and its turn once the update's sessions are done.
-  void ArchiveAfterUpdate();
-  void ArchiveIfUpdateDone();
   void LogUnknownException(const char* place);
   // What the status tree tells besides the progress and the settings store.
   IndexerStatus::Facts StatusFacts();
@@ -385,10 +379,11 @@ private:
   CPipe<std::exception*> mExceptionPipe{-1};
   int64_t mLastExceptionSecond = 0;
   int32_t mExceptionsInSecond = 0;
-  // archives, their catalogue, the uploader thread (made on first use)
-  std::unique_ptr<IndexArchiver> mArchiver;
   // index engine (null while no index is open)
   Quorval* mQuorval = nullptr;
+  // archives, their catalogue, the uploader thread (made on first use)
+  IndexerArchiveSide mArchives{*this, mExceptionPipe, mActionPipe, mQuorval, mLaunch,
+                               mSettingsStore.Settings(), mCrawl};
   // params the extractor threads take
   std::u16string mExtractorPath;
   // schedule
@@ -434,7 +429,7 @@ private:
   SessionEnd mSessionEnd;
   // ---- end of index package, crawler link ----
   // ---- query service (what it asks of the indexer: main/IndexerServiceSide.h) ----
-  // Sets the quit flag of an admin "Quit".
+  // Sets the quit flag of an admin "Quit" and hands the archive commands to the archives.
   friend class IndexerServiceSide;
   IndexerServiceSide mServiceSide{*this};
   QueryService mService{*this, mServiceSide, mServiceSide, mDocDataCallbacks};

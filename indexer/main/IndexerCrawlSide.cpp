@@ -10,8 +10,8 @@ void Indexer::WireCrawlSide() {
   queue.writeConfig = [this] { WriteConfigFile(true); };
   queue.readStarterSettings = [this] { mService.Starter().ReadStarterSettings(); };
   queue.reloadPrefs = [this] { mPackage.ReloadPrefs(); };
-  queue.archiveAfterUpdate = [this] { ArchiveAfterUpdate(); };
-  queue.archiveIfUpdateDone = [this] { ArchiveIfUpdateDone(); };
+  queue.archiveAfterUpdate = [this] { mArchives.ArchiveAfterUpdate(); };
+  queue.archiveIfUpdateDone = [this] { mArchives.ArchiveIfUpdateDone(); };
   queue.maxExtractors = [this] { return MaxExtractors(); };
   queue.extractorThreadCount = [this] { return ExtractorThreadCount(); };
   queue.identicalLocations = &LocationRecords::IdenticalLocationSignatures;
@@ -27,8 +27,8 @@ void Indexer::WireCrawlSide() {
   mSessionEnd.SetHooks(std::move(end));
 
   mPackage.SetEngineOpened([this](Quorval& engine) {
-    Archiver().StartUploader();
-    engine.SetArchiveNotificationListener(&Archiver());
+    mArchives.Archiver().StartUploader();
+    engine.SetArchiveNotificationListener(&mArchives.Archiver());
   });
 }
 

@@ -136,7 +136,7 @@ void Indexer::RunMainPart() {
 
     // Shutdown: the archive uploader ends (running transfers reported failed), then the
     // listener, the crawler link and the index.
-    if (mArchiver) mArchiver->StopUploader();
+    mArchives.StopUploader();
     mService.AbortQueryListener();  // query service: the listener ends its accept loop
     if (!mService.Clients().ListenerRunning()) {
       mLog->Log("query listener thread terminated immediately\n");

@@ -90,21 +90,8 @@ void IndexerServiceSide::HandleUpdatePath(mxml_node_t* command) {
 }
 
 bool IndexerServiceSide::StartArchiveForClient() {
-  try {
-    mIndexer.HandleArchive();
-    return true;
-  } catch (...) {
-    mIndexer.LogException(HierarchicalException::FromCurrentException(), "ArchiveIndex");
-    return false;
-  }
+  return mIndexer.mArchives.StartArchiveForClient();
 }
-
 bool IndexerServiceSide::AbortArchiveForClient() {
-  try {
-    mIndexer.AbortArchive();
-    return true;
-  } catch (...) {
-    mIndexer.LogException(HierarchicalException::FromCurrentException(), "AbortArchive");
-    return false;
-  }
+  return mIndexer.mArchives.AbortArchiveForClient();
 }
