@@ -6,11 +6,8 @@
 // other thread reaches the Indexer only by putting an IndexerAction::Action into the action
 // pipe (PutAction) or an exception into the exception pipe (PutException).
 //
-// The methods are grouped by file: Indexer.cpp (construction), IndexerRun.cpp (start-up,
-// shutdown), IndexerLoop.cpp (action pipe, main loop, exception log), IndexerStore.cpp (the
-// launcher files, the settings store and the status tree), IndexerArchive.cpp (archives).
-// "Config", the settings and the definitions are the IndexerSettingsStore's; the status tree
-// and the progress are the IndexerStatus's.
+// The work is its collaborators'; the Indexer runs the action loop, wires them to each other
+// and keeps the entry points, which forward to them.
 #pragma once
 
 #include <atomic>
@@ -72,7 +69,7 @@ public:
   Indexer(const Indexer&) = delete;
   Indexer& operator=(const Indexer&) = delete;
 
-  // ---- life (IndexerRun.cpp) ----
+  // ---- life ----
   // The whole life after construction: start-up, main loop, shutdown. Indexer thread only.
   // Throws only what steps before the temporary log is open throw (support folder).
   void Run();
@@ -80,7 +77,7 @@ public:
   // Any thread but never signal context (it locks and allocates).
   void Terminate();
 
-  // ---- action pipe and main loop (IndexerLoop.cpp) ----
+  // ---- action pipe and main loop ----
   // Any thread. The pipe takes a copy; the tree and exception then belong to the indexer.
   void PutAction(IndexerAction::Action&& action) { mActionPipe.Put(std::move(action)); }
   // Any thread. The indexer thread owns the exception once it is put.
@@ -101,8 +98,8 @@ public:
   // line per level. Nothing is written when the indexer log is not open.
   void LogException(const HierarchicalException& exception, const char* place);
 
-  // ---- launcher files, "Config", settings snapshot (main/IndexerStore.cpp; the work is
-  // the LauncherParams' and the IndexerSettingsStore's) ----
+  // ---- launcher files, "Config", settings snapshot (the LauncherParams' and the
+  // IndexerSettingsStore's work) ----
   void ReadParams();
   // Throws what the file services throw.
   void WriteResultFile(const HierarchicalException* exception);
@@ -115,8 +112,7 @@ public:
   IndexerSettingsStore& SettingsStore() { return mSettingsStore; }
   IndexSettings& Settings() { return mSettingsStore.Settings(); }
 
-  // ---- crawl queue, sessions and name fields (pipeline/CrawlQueue.h, pipeline/NameFields.h),
-  // session end (pipeline/SessionEnd.h). Indexer thread only. ----
+  // ---- crawl queue, sessions and name fields, session end. Indexer thread only. ----
   void HandleUpdate(bool scheduled) { mQueue.HandleUpdate(scheduled); }
   bool QueueCrawlerSession(const IndexedLocation& location, int32_t flags, int32_t phase,
                            const std::u16string& resumePath, int32_t resumeProgress,
@@ -274,7 +270,7 @@ public:
     mSettingsStore.Options().CrawlerTimeoutByMegabyte = secondsPerMegabyte;
   }
   // ---- end of extraction queue and extracted contents ----
-  // ---- index package, crawler link (pipeline/IndexPackage.h, pipeline/CrawlerLink.h) ----
+  // ---- index package, crawler link ----
   void OpenIndex(const std::string& indexPath) { mPackage.OpenIndex(indexPath); }
   void CloseIndex() { mPackage.CloseIndex(); }
   // The 2001 action: store the resume point, wait for the old link, relaunch.
@@ -285,7 +281,7 @@ public:
   CPipe<std::exception*>& ExceptionPipe() { return mExceptionPipe; }
   // ---- end of index package, crawler link ----
 
-  // ---- archives (main/IndexerArchiveSide.h) ----
+  // ---- archives ----
   // Asks the engine for an archive of the index in the archive folder (nothing when that
   // folder does not exist). Requires an open index; engine errors pass on. Indexer thread.
   void HandleArchive() { mArchives.HandleArchive(); }
@@ -303,9 +299,8 @@ public:
     mActionObserverForTest = std::move(observer);
   }
 
-  // ---- query service (service/QueryService.h; main/IndexerServiceHost.cpp: what it reads of
-  // the index and the cached trees; main/IndexerAdminActions.cpp: what admin commands change).
-  // Its handlers run on the indexer thread; its threads hold the port and the service. ----
+  // ---- query service. Its handlers run on the indexer thread; its threads hold the port and
+  // the service; it sees the indexer through IndexerServiceSide. ----
   QueryService& Service() { return mService; }
   const QueryService& Service() const { return mService; }
   // One packed record (IndexerDocData.h has its layout and operations).
@@ -324,7 +319,7 @@ public:
   // Cached status tree: any thread; a copy the caller owns (an empty "IndexStatus" until the
   // first build).
   mxml_node_t* CopyStatusNode();
-  // ---- status tree (main/IndexerStore.cpp, core/IndexerStatus.h). Indexer thread. ----
+  // ---- status tree. Indexer thread. ----
   // A new "IndexStatus" tree for `task` (QuorvalProtocol::Task); the caller owns it.
   mxml_node_t* DoGetStatus(int32_t task);
   // DoGetStatus, then the result replaces the cached status tree.
@@ -428,7 +423,7 @@ private:
   CrawlQueue mQueue;
   SessionEnd mSessionEnd;
   // ---- end of index package, crawler link ----
-  // ---- query service (what it asks of the indexer: main/IndexerServiceSide.h) ----
+  // ---- query service ----
   // Sets the quit flag of an admin "Quit" and hands the archive commands to the archives.
   friend class IndexerServiceSide;
   IndexerServiceSide mServiceSide{*this};
