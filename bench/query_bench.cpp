@@ -238,8 +238,8 @@ int main(int argc, char** argv) {
   int major = 3, minor = 0;
   const std::string package = std::string(folder) + "/Bench.qvindex";
   engine->OpenOrCreate(0x51725674, 0x496E6478, &major, &minor, package.c_str(), "Index", 1, 9, -1,
-                       &indexer.DocDataCallbacks(), &indexer.DocDataCallbacks(), true, false, 1,
-                       "", 1);
+                       &indexer.Package().DocDataCallbacks(), &indexer.Package().DocDataCallbacks(),
+                       true, false, 1, "", 1);
   for (size_t i = 0; i < corpus.docs.size(); ++i) {
     AddDocument(*engine, "/docs/" + std::to_string(i / 100) + "/" + std::to_string(i) + ".txt",
                 corpus.Text(i));

@@ -305,9 +305,6 @@ public:
   const QueryService& Service() const { return mService; }
   // One packed record (IndexerDocData.h has its layout and operations).
   using DocData = IndexerDocData::Record;
-  // The record comparator and swapper to hand to the engine at open; set its version from
-  // the version the open reports.
-  IndexerDocDataCallbacks& DocDataCallbacks() { return mDocDataCallbacks; }
   // The extraction a content request waits for failed: its clients get the path and an
   // empty content rather than no answer.
   void AnswerContentQueryWithoutText(const std::string& pathUtf8);

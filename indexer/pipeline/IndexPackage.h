@@ -45,6 +45,9 @@ public:
   // The record format version of the open index.
   int32_t IndexMajorVersion() const { return mIndexMajorVersion; }
   int32_t IndexMinorVersion() const { return mIndexMinorVersion; }
+  // The record comparator and swapper handed to the engine at open (its version follows the
+  // version the open reports).
+  IndexerDocDataCallbacks& DocDataCallbacks() { return mDocDataCallbacks; }
   // Borrows an open engine (the test keeps it and sets null before it goes).
   void SetEngineForTest(Quorval* engine) { mQuorval = engine; }
 

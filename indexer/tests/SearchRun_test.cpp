@@ -42,8 +42,8 @@ struct SearchHarness {
     int major = 3, minor = 0;
     const std::string package = temp.Join("Test.qvindex");
     engine->OpenOrCreate(0x51725674, 0x496E6478, &major, &minor, package.c_str(), "Index", 1, 9,
-                         -1, &service.indexer.DocDataCallbacks(), &service.indexer.DocDataCallbacks(),
-                         true, false, 1, "", 1);
+                         -1, &service.indexer.Package().DocDataCallbacks(),
+                         &service.indexer.Package().DocDataCallbacks(), true, false, 1, "", 1);
     Add("/docs/a.txt", u"alpha beta", 1700000000);
     Add("/docs/b.txt", u"alpha gamma", 1700000500);
     Add("/docs/c.txt", u"delta", 1700000900);
