@@ -158,8 +158,8 @@ int main(int argc, char** argv) {
   int major = 3, minor = 0;
   const std::string package = std::string(folder) + "/Bench.qvindex";
   engine->OpenOrCreate(0x51725674, 0x496E6478, &major, &minor, package.c_str(), "Index", 1, 9, -1,
-                       &indexer.DocDataCallbacks(), &indexer.DocDataCallbacks(), true, false, 1,
-                       "", 1);
+                       &indexer.Package().DocDataCallbacks(), &indexer.Package().DocDataCallbacks(),
+                       true, false, 1, "", 1);
   for (size_t i = 0; i < corpus.docs.size(); ++i) {
     benchcorpus::AddDocument(*engine, "/docs/" + std::to_string(i / 100) + "/" +
                                           std::to_string(i) + ".txt",
@@ -169,7 +169,7 @@ int main(int argc, char** argv) {
   std::printf("index: %d documents, filled in %.1f s; %d one-word queries, MaxResults %d\n",
               docCount, Micros(Clock::now() - fillStart) / 1e6, queryCount, maxResults);
 
-  indexer.SetEngineForTest(engine.get());
+  indexer.Package().SetEngineForTest(engine.get());
   Indexer::IndexedLocation location;
   location.Enabled = true;
   location.Path = u"/docs";
@@ -313,7 +313,7 @@ int main(int argc, char** argv) {
   indexerLoop.Stop();
   indexer.Service().AbortQueryListener();
   while (QuorvalCommandReceiver::LiveCount() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  indexer.SetEngineForTest(nullptr);
+  indexer.Package().SetEngineForTest(nullptr);
   engine->Close();
   indexer.SetLogForTest(nullptr);
   const std::string command = std::string("rm -rf '") + folder + "'";

@@ -47,6 +47,19 @@ std::string LauncherParams::DefaultIndexPath() {
   return CFileSpec::GetContainerPath(CBasicFileSpec::kUserAppSupport) + "/Quorval/Main Index.qvindex";
 }
 
+std::string LauncherParams::ProcessDisplayName(const std::string& indexPath) {
+  std::string name = indexPath;
+  while (name.size() > 1 && name.back() == '/') name.pop_back();
+  const size_t slash = name.rfind('/');
+  if (slash != std::string::npos) name = name.substr(slash + 1);
+  const std::string suffix = ".qvindex";
+  if (name.size() > suffix.size() &&
+      name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
+    name.resize(name.size() - suffix.size());
+  }
+  return "Quorval Indexer (" + name + ")";
+}
+
 bool LauncherParams::Read(const std::string& paramsPath) {
   if (paramsPath.empty() || !IndexerFiles::Exists(paramsPath)) return false;
   std::vector<std::string> lines;

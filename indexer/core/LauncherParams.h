@@ -30,4 +30,6 @@ struct LauncherParams {
   static std::string DefaultIndexPath();
   // The package lies on the volume of the system; false when either cannot be asked.
   static bool OnSystemVolume(const std::string& indexPath);
+  // The name the process shows for an index package path ("Quorval Indexer (Main Index)").
+  static std::string ProcessDisplayName(const std::string& indexPath);
 };

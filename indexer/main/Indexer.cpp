@@ -29,25 +29,34 @@ std::string AbsoluteProgramPath(const char* programPath) {
   return path;
 }
 
+LaunchData CommandLine(const char* programPath, const std::vector<std::string>& arguments) {
+  LaunchData launch;
+  launch.ProgramPath = AbsoluteProgramPath(programPath);
+  launch.Arguments = arguments;
+  return launch;
+}
+
 }  // namespace
 
 Indexer::Indexer(const char* programPath, const std::vector<std::string>& arguments,
                  IndexerEnv& env)
     : mEnv(env),
-      mProgramPath(AbsoluteProgramPath(programPath)),
-      mArguments(arguments),
-      mSettingsStore(mProgramPath,
+      mLaunch(CommandLine(programPath, arguments)),
+      mSettingsStore(mLaunch.ProgramPath,
                      [this](const HierarchicalException& e, const char* place) {
                        LogException(e, place);
                      }),
       mStatus(mSettingsStore, mCrawl),
       mPackage(*this, mQuorval, mIndexMajorVersion, mIndexMinorVersion, mDocDataCallbacks,
-               mSettingsStore.Settings(), mIndexPath, mIndexSecret, mCrawl.LastUpdateStopDate),
-      mLink(*this, mCrawlerPath, mSettingsStore.Options().CrawlerPort,
-            mSettingsStore.Options().CrawlerPortIsFixed, mCrawlerKeyText, mIndexPath,
+               mSettingsStore.Settings(), mLaunch.IndexPath, mLaunch.IndexSecret,
+               mCrawl.LastUpdateStopDate),
+      mLink(*this, mLaunch.CrawlerPath, mSettingsStore.Options().CrawlerPort,
+            mSettingsStore.Options().CrawlerPortIsFixed, mLaunch.CrawlerKeyText,
+            mLaunch.IndexPath,
             mKeepProcessIdentity),
       mQueue(mEnv, *this, mCrawl, mQuorval, mSettingsStore.Settings(),
-             mSettingsStore.ResumeList(), mIndexPath, mSameVolume, mBenchLog, mLink),
+             mSettingsStore.ResumeList(), mLaunch.IndexPath, mLaunch.SameVolume, mLaunch.BenchLog,
+             mLink),
       mSessionEnd(mEnv, *this, mCrawl, mQuorval, mSettingsStore.Settings(),
                   mSettingsStore.IndexInfos(), mQueue, mDocDataCallbacks, mIndexMajorVersion,
                   mIndexMinorVersion) {
@@ -62,7 +71,7 @@ Indexer::Indexer(const char* programPath, const std::vector<std::string>& argume
   }
   // The last client's leave may end an indexer started to update at launch (read on the
   // leaving client's thread; the flag is set once, from the params file, before any client).
-  mService.Clients().SetLastClientMatters([this] { return mUpdateAtLaunch; });
+  mService.Clients().SetLastClientMatters([this] { return mLaunch.UpdateAtLaunch; });
   WireCrawlSide();
 }
 

@@ -6,11 +6,8 @@
 // other thread reaches the Indexer only by putting an IndexerAction::Action into the action
 // pipe (PutAction) or an exception into the exception pipe (PutException).
 //
-// The methods are grouped by file: Indexer.cpp (construction), IndexerRun.cpp (start-up,
-// shutdown), IndexerLoop.cpp (action pipe, main loop, exception log), IndexerStore.cpp (the
-// launcher files, the settings store and the status tree), IndexerArchive.cpp (archives).
-// "Config", the settings and the definitions are the IndexerSettingsStore's; the status tree
-// and the progress are the IndexerStatus's.
+// The work is its collaborators'; the Indexer runs the action loop, wires them to each other
+// and keeps the entry points, which forward to them.
 #pragma once
 
 #include <atomic>
@@ -31,17 +28,18 @@
 #include "ExtractorThread.h"
 #include "IndexPackage.h"
 #include "IndexerAction.h"
+#include "IndexerArchiveSide.h"
 #include "IndexerDocData.h"
 #include "IndexerDocDataCallbacks.h"
 #include "IndexerEnv.h"
-#include "AdminActions.h"
 #include "IndexerPort.h"
 #include "IndexerSettingsStore.h"
 #include "IndexerStatus.h"
 #include "IndexerTypes.h"
+#include "LaunchData.h"
 #include "NameFields.h"
 #include "QueryService.h"
-#include "ServiceHost.h"
+#include "IndexerServiceSide.h"
 #include "SessionEnd.h"
 #include "bedrock/CMutex.h"
 #include "common/CPipe.h"
@@ -51,13 +49,12 @@
 
 class CLogFile;
 class CFileSpec;
-class IndexArchiver;
 class CNetConnection;
 class CThread;
 class Quorval;
 class QuorvalCommandReceiver;
 
-class Indexer : public IndexerPort, private ServiceHost, private AdminActions {
+class Indexer : public IndexerPort {
 public:
   using IndexedLocation = ::IndexedLocation;
   using ResumeItem = ::ResumeItem;
@@ -74,7 +71,7 @@ public:
   Indexer(const Indexer&) = delete;
   Indexer& operator=(const Indexer&) = delete;
 
-  // ---- life (IndexerRun.cpp) ----
+  // ---- life ----
   // The whole life after construction: start-up, main loop, shutdown. Indexer thread only.
   // Throws only what steps before the temporary log is open throw (support folder).
   void Run();
@@ -82,7 +79,7 @@ public:
   // Any thread but never signal context (it locks and allocates).
   void Terminate();
 
-  // ---- action pipe and main loop (IndexerLoop.cpp) ----
+  // ---- action pipe and main loop ----
   // Any thread. The pipe takes a copy; the tree and exception then belong to the indexer.
   void PutAction(IndexerAction::Action&& action) override { mActionPipe.Put(std::move(action)); }
   // Any thread. The indexer thread owns the exception once it is put.
@@ -103,8 +100,8 @@ public:
   // line per level. Nothing is written when the indexer log is not open.
   void LogException(const HierarchicalException& exception, const char* place) override;
 
-  // ---- launcher files, "Config", settings snapshot (main/IndexerStore.cpp; the work is
-  // the LauncherParams' and the IndexerSettingsStore's) ----
+  // ---- launcher files, "Config", settings snapshot (the LauncherParams' and the
+  // IndexerSettingsStore's work) ----
   void ReadParams();
   // Throws what the file services throw.
   void WriteResultFile(const HierarchicalException* exception);
@@ -113,15 +110,11 @@ public:
   void WriteConfigFile(bool withProcessID);
   void PrepareGetSettings() { mSettingsStore.PrepareGetSettings(); }
   // Any thread.
-  XMLTree CopySettingsNode() override { return mSettingsStore.CopySettingsNode(); }
+  XMLTree CopySettingsNode() { return mSettingsStore.CopySettingsNode(); }
   IndexerSettingsStore& SettingsStore() { return mSettingsStore; }
   IndexSettings& Settings() { return mSettingsStore.Settings(); }
 
-  // The name the process shows for an index package path ("Quorval Indexer (Main Index)").
-  static std::string ProcessDisplayName(const std::string& indexPath);
-
-  // ---- crawl queue, sessions and name fields (pipeline/CrawlQueue.h, pipeline/NameFields.h),
-  // session end (pipeline/SessionEnd.h). Indexer thread only. ----
+  // ---- crawl queue, sessions and name fields, session end. Indexer thread only. ----
   void HandleUpdate(bool scheduled) { mQueue.HandleUpdate(scheduled); }
   bool QueueCrawlerSession(const IndexedLocation& location, int32_t flags, int32_t phase,
                            const std::u16string& resumePath, int32_t resumeProgress,
@@ -138,7 +131,6 @@ public:
   bool CheckAvailbleDiskSpace(bool forceCheck, bool assumeFull) {
     return mQueue.CheckAvailbleDiskSpace(forceCheck, assumeFull);
   }
-  int64_t CrawlQueueWakeTime() { return mQueue.CrawlQueueWakeTime(); }
   // Ends an indexer started to update at launch once nothing is left to do.
   void QuitAfterUpdateOnLaunch();
   // The maximum number of extractor processes.
@@ -152,14 +144,7 @@ public:
   CrawlQueue& Queue() { return mQueue; }
   SessionEnd& SessionEnding() { return mSessionEnd; }
   // test seams of the crawl queue
-  // Borrows an open engine (the test keeps it and sets null before it goes).
-  void SetEngineForTest(Quorval* engine) { mQuorval = engine; }
-  void SetExtractorCountForTest(int32_t count) { mExtractorCount = count; }
-  void SetUpdateAtLaunchForTest(bool on) { mUpdateAtLaunch = on; }
-  void SetBenchLogForTest(CLogFile* log) { mBenchLog = log; }
   // ---- end of crawl queue, sessions and name fields ----
-  // True when `client` is still connected and is the receiver of that serial number.
-  bool ClientStillConnected(QuorvalCommandReceiver* client, uint64_t serial);
   // ---- found files, adding, session end (pipeline/IndexerCrawlerResults.cpp,
   // pipeline/IndexerFileRef.cpp, pipeline/IndexerAddToIndex.cpp,
   // pipeline/IndexerSessionEnd.cpp). Indexer thread; require an open index; the engine's
@@ -264,93 +249,60 @@ public:
     mSettingsStore.Options().CrawlerTimeoutByMegabyte = secondsPerMegabyte;
   }
   // ---- end of extraction queue and extracted contents ----
-  // ---- index package, crawler link (pipeline/IndexPackage.h, pipeline/CrawlerLink.h) ----
+  // ---- index package, crawler link ----
   void OpenIndex(const std::string& indexPath) { mPackage.OpenIndex(indexPath); }
   void CloseIndex() { mPackage.CloseIndex(); }
-  void StoreLastUpdateDateInEngine() { mPackage.StoreLastUpdateDateInEngine(); }
   // The 2001 action: store the resume point, wait for the old link, relaunch.
   void HandleCrawlerExited();
-  void StopCrawlerLink() { mLink.StopCrawlerLink(); }
   CrawlerLink& Link() { return mLink; }
+  IndexPackage& Package() { return mPackage; }
   CPipe<IndexerAction::Action>& ActionPipe() { return mActionPipe; }
   CPipe<std::exception*>& ExceptionPipe() { return mExceptionPipe; }
-  Quorval* Engine() { return mQuorval; }
-  int32_t IndexMajorVersion() const { return mIndexMajorVersion; }
-  const std::u16string& ResumePath() const { return mSettingsStore.ResumePath(); }
-  void SetCrawlerPathForTest(const std::u16string& path) { mCrawlerPath = path; }
-  void SetCrawlerPortForTest(uint16_t port, bool fixed) {
-    mSettingsStore.Options().CrawlerPort = port;
-    mSettingsStore.Options().CrawlerPortIsFixed = fixed;
-  }
   // ---- end of index package, crawler link ----
 
-  // ---- archives (main/IndexerArchive.cpp, core/IndexArchiver.h) ----
+  // ---- archives ----
   // Asks the engine for an archive of the index in the archive folder (nothing when that
   // folder does not exist). Requires an open index; engine errors pass on. Indexer thread.
-  void HandleArchive();
-  // "AbortArchive": the engine's archive, uploads and scripts stop; the catalogue is rewritten.
-  void AbortArchive();
-  IndexArchiver& Archiver();
+  void HandleArchive() { mArchives.HandleArchive(); }
   // ---- end of archives ----
 
   // ---- access for tests and for the later subsystems ----
-  const std::string& IndexPath() const { return mIndexPath; }
-  const std::string& ProgramPath() const { return mProgramPath; }
+  // What the indexer was launched with (tests set the paths and flags here).
+  LaunchData& Launch() { return mLaunch; }
   bool QuitRequested() const { return mQuit; }
   int64_t NextUpdateTime() const { return mNextUpdateTime; }
 
-  void SetIndexPathForTest(const std::string& path) { mIndexPath = path; }
   void SetLogForTest(CLogFile* log) { mLog = log; }
-  void SetUpdateDatesForTest(int64_t start, int64_t stop) {
-    mCrawl.LastUpdateStartDate = start;
-    mCrawl.LastUpdateStopDate = stop;
-  }
   // Called with each action right before its handler runs.
   void SetActionObserverForTest(std::function<void(const IndexerAction::Action&)> observer) {
     mActionObserverForTest = std::move(observer);
   }
-  int64_t FirstUpdateStopDate() const { return mCrawl.FirstUpdateStopDate; }
-  int64_t LastUpdateStartDate() const { return mCrawl.LastUpdateStartDate; }
-  int64_t LastUpdateStopDate() const { return mCrawl.LastUpdateStopDate; }
 
-  // ---- query service (service/QueryService.h; main/IndexerServiceHost.cpp: what it reads of
-  // the index and the cached trees; main/IndexerAdminActions.cpp: what admin commands change).
-  // Its handlers run on the indexer thread; its threads hold the port and the service. ----
+  // ---- query service. Its handlers run on the indexer thread; its threads hold the port and
+  // the service; it sees the indexer through IndexerServiceSide. ----
   QueryService& Service() { return mService; }
   const QueryService& Service() const { return mService; }
   // One packed record (IndexerDocData.h has its layout and operations).
   using DocData = IndexerDocData::Record;
-  // The record comparator and swapper to hand to the engine at open; set its version from
-  // the version the open reports.
-  IndexerDocDataCallbacks& DocDataCallbacks() { return mDocDataCallbacks; }
   // The extraction a content request waits for failed: its clients get the path and an
   // empty content rather than no answer.
   void AnswerContentQueryWithoutText(const std::string& pathUtf8);
-  bool HandleSetSettings(mxml_node_t* command) override;
-  void HandleUpdatePath(mxml_node_t* command) override;
-  void HandleResetPathsHavingPrivilegeError() override;
-  // The archive commands of a client (main/IndexerArchive.cpp): the reply's "Success".
-  bool StartArchiveForClient() override;
-  bool AbortArchiveForClient() override;
+  // "SetSettings": false (nothing changed, "Config" not written) when its "IndexSettings"
+  // cannot be imported.
+  bool HandleSetSettings(mxml_node_t* command);
+  // "ResetPathsHavingPrivilegeError": the list is emptied and "Config" written.
+  void HandleResetPathsHavingPrivilegeError();
   // Cached status tree: any thread; a copy (an empty "IndexStatus" until the first build).
-  XMLTree CopyStatusNode() override;
-  // ---- status tree (main/IndexerStore.cpp, core/IndexerStatus.h). Indexer thread. ----
+  XMLTree CopyStatusNode();
+  // ---- status tree. Indexer thread. ----
   // A new "IndexStatus" tree for `task` (QuorvalProtocol::Task).
   XMLTree DoGetStatus(int32_t task);
   // DoGetStatus, then the result replaces the cached status tree.
   void PrepareGetStatus(int32_t task);
-  // PrepareGetStatus(0) when IndexerStatus::StatusDue says so.
-  void PrepareGetStatusIfDue();
-  void SetProgressForTest(int64_t done, int64_t total, int64_t base, int64_t phaseStart) {
-    mCrawl.ItemsDone = done;
-    mCrawl.ItemsTotal = total;
-    mCrawl.PhaseBase = base;
-    mCrawl.PhaseStartTime = phaseStart;
-  }
   IndexerStatus& Status() { return mStatus; }
   // ---- end of status tree ----
   // The cached settings tree becomes a copy of `node`. Any thread.
-  void ReplaceSettingsNodeByCopy(mxml_node_t* node) override {
+  void ReplaceSettingsNodeByCopy(mxml_node_t* node) {
     mSettingsStore.ReplaceSettingsNodeByCopy(node);
   }
   CLogFile* GetLog() const override { return mLog; }
@@ -371,22 +323,17 @@ private:
   void HandleQuery(IndexerAction::Action& action, std::string& label, bool& goOn);
   void HandleCrawlerResult(IndexerAction::Action& action, std::string& label);
   void HandleArchiveUploaderMessage(IndexerAction::Action& action, std::string& label);
-  // The archive step of an update, and its turn once the update's sessions are done.
-  void ArchiveAfterUpdate();
-  void ArchiveIfUpdateDone();
   void LogUnknownException(const char* place);
   // What the status tree tells besides the progress and the settings store.
   IndexerStatus::Facts StatusFacts();
 
   // logs
   CLogFile* mLog = nullptr;
-  CLogFile* mBenchLog = nullptr;
   std::atomic<CLogFile*> mLogForSignal{nullptr};  // mLog, for the SIGTERM path
   // launch data
   IndexerEnv& mEnv;
-  std::string mProgramPath;
-  std::vector<std::string> mArguments;
-  // "Config", settings, definitions; the status tree and the progress (after mProgramPath)
+  LaunchData mLaunch;
+  // "Config", settings, definitions; the status tree and the progress (after mLaunch)
   IndexerSettingsStore mSettingsStore;
   IndexerStatus mStatus;
   // run state
@@ -402,25 +349,17 @@ private:
   CPipe<std::exception*> mExceptionPipe{-1};
   int64_t mLastExceptionSecond = 0;
   int32_t mExceptionsInSecond = 0;
-  // archives, their catalogue, the uploader thread (made on first use)
-  std::unique_ptr<IndexArchiver> mArchiver;
   // index engine (null while no index is open)
   Quorval* mQuorval = nullptr;
-  // params
-  std::u16string mCrawlerPath;
+  // archives, their catalogue, the uploader thread (made on first use)
+  IndexerArchiveSide mArchives{*this, mExceptionPipe, mActionPipe, mQuorval, mLaunch,
+                               mSettingsStore.Settings(), mCrawl};
+  // params the extractor threads take
   std::u16string mExtractorPath;
-  int32_t mExtractorCount = 0;
-  std::string mIndexPath;
-  bool mSameVolume = false;
   // schedule
   int64_t mNextUpdateTime = 0;
-  // launcher texts (the two secrets are never logged)
-  std::u16string mCrawlerKeyText;
-  std::string mIndexSecret;
   // access: until the starter settings are read from their file, the identity flag stays off
   bool mKeepProcessIdentity = false;
-  // flags
-  bool mUpdateAtLaunch = false;
   // ---- crawl queue and sessions ----
   // Wires the crawl side's parts to the rest of the indexer (main/IndexerCrawlSide.cpp).
   void WireCrawlSide();
@@ -430,7 +369,7 @@ private:
   // ---- extractor threads ----
   // After the fields it launches with (the params file and the starter settings fill them).
   ExtractorPool mExtractors{mEnv, *this,
-                            {mExtractorPath, mIndexPath, mKeepProcessIdentity, mExtractorCount,
+                            {mExtractorPath, mLaunch.IndexPath, mKeepProcessIdentity, mLaunch.ExtractorCount,
                              mQuorval}};
   // ---- end of extractor threads ----
   // ---- extraction queue and extracted contents ----
@@ -452,21 +391,11 @@ private:
   CrawlQueue mQueue;
   SessionEnd mSessionEnd;
   // ---- end of index package, crawler link ----
-  // ---- query service (what it asks of the indexer: main/IndexerServiceHost.cpp,
-  // main/IndexerAdminActions.cpp) ----
-  Quorval* ServedEngine() override;
-  int32_t ServedIndexMajorVersion() override;
-  int32_t ServedIndexMinorVersion() override;
-  const IndexSettings& ServedSettings() override;
-  const std::string& ServedIndexPath() override;
-  void ExtractForClient(const std::string& path, long long size, QuorvalCommandReceiver* client,
-                        int32_t tag) override;
-  void RequestQuit() override;
-  void RefreshStatus() override;
-  void RefreshSettings() override;
-  void UpdateIndex() override;
-  void AbortUpdate() override;
-  QueryService mService{*this, *this, *this, mDocDataCallbacks};
+  // ---- query service ----
+  // Sets the quit flag of an admin "Quit" and hands the archive commands to the archives.
+  friend class IndexerServiceSide;
+  IndexerServiceSide mServiceSide{*this};
+  QueryService mService{*this, mServiceSide, mServiceSide, mDocDataCallbacks};
   // ---- end of query service ----
   // test seams
   std::function<void(const IndexerAction::Action&)> mActionObserverForTest;

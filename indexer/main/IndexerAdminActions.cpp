@@ -1,6 +1,5 @@
-// The Indexer's side of the admin commands: what AdminCommands asks of it (quit, cached trees,
-// update, archive), and the three commands that change its settings and its crawl queue: new
-// settings, the update of one path and the privilege-error list.
+// The Indexer's side of the admin commands that change its settings: new settings and the
+// privilege-error list.
 #include <mxml.h>
 
 #include <string>
@@ -32,49 +31,6 @@ bool LocationChanged(const Indexer::IndexedLocation& before, const Indexer::Inde
 }
 
 }  // namespace
-
-void Indexer::RequestQuit() { mQuit = true; }
-void Indexer::RefreshStatus() { PrepareGetStatus(0); }
-void Indexer::RefreshSettings() { PrepareGetSettings(); }
-void Indexer::UpdateIndex() { HandleUpdate(false); }
-void Indexer::AbortUpdate() { AbortAndRemoveAllLocationsFromQueue(); }
-
-void Indexer::HandleUpdatePath(mxml_node_t* command) {
-  std::u16string path;
-  if (!XMLHelper::GetString(command, QP::updatePathPath, path) || path.empty()) return;
-  int32_t kinds = -1;
-  XMLHelper::GetInt(command, QP::updatePathIndexedFileKinds, kinds);
-  int32_t invisibleFlags = 0;
-  if (!XMLHelper::GetInt(command, QP::updatePathIndexInvisibleFlags, invisibleFlags)) {
-    bool invisible = false;
-    XMLHelper::GetBool(command, QP::updatePathIndexInvisible, invisible);
-    invisibleFlags = invisible ? 31 : 2;
-  }
-  bool onlyFileName = false;
-  XMLHelper::GetBool(command, QP::updatePathOnlyIndexFilenameWhenIndexingContent, onlyFileName);
-
-  CrawlerQueueElem start;
-  start.Kind = 0;
-  start.PathFlags = 0;
-  mCrawl.Queue.push_back(start);
-  const size_t length = mCrawl.Queue.size();
-
-  IndexedLocation location;
-  LocationRecords::LocationForPath(path, uint32_t(kinds), invisibleFlags, onlyFileName, location);
-  LocationRecords::ReadStringArrayFromNode(command, QP::updatePathIgnoredFolders, "Path",
-                                           location.IgnoredFolders);
-  QueueCrawlerSession(location, 0, kPhaseUpdate, u"", 0, true);
-
-  if (mCrawl.Queue.size() > length) {
-    CrawlerQueueElem end;
-    end.Kind = 2;
-    end.PathFlags = 0;
-    end.PrunePath = path;
-    mCrawl.Queue.push_back(end);
-  } else {
-    mCrawl.Queue.pop_back();  // nothing queued: the start marker goes again
-  }
-}
 
 void Indexer::HandleResetPathsHavingPrivilegeError() {
   mSettingsStore.State().PathsHavingPrivilegeError.clear();

@@ -10,8 +10,8 @@ void Indexer::WireCrawlSide() {
   queue.writeConfig = [this] { WriteConfigFile(true); };
   queue.readStarterSettings = [this] { mService.Starter().ReadStarterSettings(); };
   queue.reloadPrefs = [this] { mPackage.ReloadPrefs(); };
-  queue.archiveAfterUpdate = [this] { ArchiveAfterUpdate(); };
-  queue.archiveIfUpdateDone = [this] { ArchiveIfUpdateDone(); };
+  queue.archiveAfterUpdate = [this] { mArchives.ArchiveAfterUpdate(); };
+  queue.archiveIfUpdateDone = [this] { mArchives.ArchiveIfUpdateDone(); };
   queue.maxExtractors = [this] { return MaxExtractors(); };
   queue.extractorThreadCount = [this] { return ExtractorThreadCount(); };
   queue.identicalLocations = &LocationRecords::IdenticalLocationSignatures;
@@ -27,13 +27,13 @@ void Indexer::WireCrawlSide() {
   mSessionEnd.SetHooks(std::move(end));
 
   mPackage.SetEngineOpened([this](Quorval& engine) {
-    Archiver().StartUploader();
-    engine.SetArchiveNotificationListener(&Archiver());
+    mArchives.Archiver().StartUploader();
+    engine.SetArchiveNotificationListener(&mArchives.Archiver());
   });
 }
 
 void Indexer::QuitAfterUpdateOnLaunch() {
-  if (!mUpdateAtLaunch || mCrawl.StatusCode != QuorvalProtocol::StatusKind::kIdle || !mCrawl.Queue.empty()) return;
+  if (!mLaunch.UpdateAtLaunch || mCrawl.StatusCode != QuorvalProtocol::StatusKind::kIdle || !mCrawl.Queue.empty()) return;
   // A client still works with the index.
   if (mService.Clients().CountQuorvalCommandReceivers() != 0) return;
   const StarterSettings::Source* source =

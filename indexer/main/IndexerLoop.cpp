@@ -95,7 +95,7 @@ void Indexer::HandleNextActionByPriority(int64_t& duration, std::string& label) 
     // Crawl queue (pipeline/IndexerSessions.cpp): a crawler start or a free-space check that
     // waits for its retry needs a turn of the loop even when no action comes.
     int64_t wakeTime = mNextUpdateTime;
-    const int64_t queueWake = CrawlQueueWakeTime();
+    const int64_t queueWake = mQueue.CrawlQueueWakeTime();
     if (queueWake != 0 && (wakeTime == 0 || queueWake < wakeTime)) wakeTime = queueWake;
     if (wakeTime == 0) {
       mActionPipe.Get(&incoming);
@@ -142,12 +142,8 @@ void Indexer::HandleNextActionByPriority(int64_t& duration, std::string& label) 
     duration = Now() - start;
     queue->pop_front();
     if (!goOn) return;
-    PrepareGetStatusIfDue();
+    if (mStatus.StatusDue()) PrepareGetStatus(0);
   }
-}
-
-bool Indexer::ClientStillConnected(QuorvalCommandReceiver* client, uint64_t serial) {
-  return mService.Clients().ClientStillConnected(client, serial);
 }
 
 void Indexer::HandleAction(IndexerAction::Action& action, std::string& label, bool& goOn) {
@@ -161,7 +157,8 @@ void Indexer::HandleAction(IndexerAction::Action& action, std::string& label, bo
   if ((action.kind == IndexerAction::Kind::kActionAdminCommand ||
        action.kind == IndexerAction::Kind::kActionQuery) &&
       action.sender && action.senderSerial != 0 &&
-      !ClientStillConnected(static_cast<QuorvalCommandReceiver*>(action.sender), action.senderSerial)) {
+      !mService.Clients().ClientStillConnected(static_cast<QuorvalCommandReceiver*>(action.sender),
+                                               action.senderSerial)) {
     action.sender = nullptr;
   }
   switch (action.kind) {

@@ -9,6 +9,7 @@
 #include "IndexArchiver.h"
 #include "QuorvalListener.h"
 #include "IndexerFiles.h"
+#include "LauncherParams.h"
 #include "MachineDescription.h"
 #include "bedrock/CDateTimeServices.h"
 #include "bedrock/CFileSpec.h"
@@ -35,19 +36,6 @@ std::string SupportFolder() { return CFileSpec::GetContainerPath(CBasicFileSpec:
 
 }  // namespace
 
-std::string Indexer::ProcessDisplayName(const std::string& indexPath) {
-  std::string name = indexPath;
-  while (name.size() > 1 && name.back() == '/') name.pop_back();
-  const size_t slash = name.rfind('/');
-  if (slash != std::string::npos) name = name.substr(slash + 1);
-  const std::string suffix = ".qvindex";
-  if (name.size() > suffix.size() &&
-      name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
-    name.resize(name.size() - suffix.size());
-  }
-  return "Quorval Indexer (" + name + ")";
-}
-
 void Indexer::Terminate() {
   CLogFile* log = mLogForSignal.load();
   if (log && log->IsOpen()) {
@@ -61,8 +49,8 @@ void Indexer::Terminate() {
 }
 
 void Indexer::Run() {
-  if (mArguments.size() < 2) {
-    std::fprintf(stderr, "usage: %s paramsFile resultsFile\n", mProgramPath.c_str());
+  if (mLaunch.Arguments.size() < 2) {
+    std::fprintf(stderr, "usage: %s paramsFile resultsFile\n", mLaunch.ProgramPath.c_str());
     return;
   }
   ArchiveUploader::Init();
@@ -84,8 +72,9 @@ void Indexer::RunStartup() {
     ReadParams();
     mService.StartStarterSettings();  // query service: starter settings and their watcher
     mKeepProcessIdentity = mService.Starter().KeepProcessIdentity();
-    const size_t slash = mIndexPath.rfind('/');
-    const std::string parent = slash == std::string::npos ? "." : mIndexPath.substr(0, slash);
+    const size_t slash = mLaunch.IndexPath.rfind('/');
+    const std::string parent =
+        slash == std::string::npos ? "." : mLaunch.IndexPath.substr(0, slash);
     if (!parent.empty() && !IndexerFiles::IsFolder(parent)) {
       throw HierarchicalException(IndexerErrors::kClass, IndexerErrors::kPackageFolderMissing, IndexerErrors::kOpening, 0);
     }
@@ -100,18 +89,18 @@ void Indexer::RunStartup() {
     PrepareGetSettings();
 
     mLog->Close();
-    mLog->OpenLogFile(CFileSpec(mIndexPath + "/QuorvalIndexer.log"), kLogLimit);
+    mLog->OpenLogFile(CFileSpec(mLaunch.IndexPath + "/QuorvalIndexer.log"), kLogLimit);
     mLog->SetOptions(LogOptions::kStartupOptions);
     WriteStartBanners();
-    MachineDescription::Write(mBenchLog, mIndexPath);
+    MachineDescription::Write(mLaunch.BenchLog, mLaunch.IndexPath);
 
     if (!mKeepProcessIdentity) {
       CProcessServices& process = CProcessServices::GetProcessServices();
       process.AllowIdentityChange(true);
-      process.SetProcessDisplayName(ProcessDisplayName(mIndexPath));
+      process.SetProcessDisplayName(LauncherParams::ProcessDisplayName(mLaunch.IndexPath));
     }
     // Index open (and the archive uploader): core/IndexerOpenIndex.cpp.
-    OpenIndex(mIndexPath);
+    OpenIndex(mLaunch.IndexPath);
     mIndexReady = true;
     CheckAvailbleDiskSpace(true, false);
 
@@ -141,13 +130,13 @@ void Indexer::RunMainPart() {
     const int64_t loopStart = Now();
     CProcessServices::GetProcessServices().AllowIdentityChange(false);
     // Crawl queue (pipeline/IndexerCrawlQueue.cpp): the update at launch, then the resume list.
-    if (mUpdateAtLaunch) HandleUpdate(false);
+    if (mLaunch.UpdateAtLaunch) HandleUpdate(false);
     ProcessResumeList();
     if (!mQuit) RunMainLoop(loopStart);
 
     // Shutdown: the archive uploader ends (running transfers reported failed), then the
     // listener, the crawler link and the index.
-    if (mArchiver) mArchiver->StopUploader();
+    mArchives.StopUploader();
     mService.AbortQueryListener();  // query service: the listener ends its accept loop
     if (!mService.Clients().ListenerRunning()) {
       mLog->Log("query listener thread terminated immediately\n");
@@ -160,7 +149,7 @@ void Indexer::RunMainPart() {
       mLog->Log("query listener thread terminated\n");
     }
     // Crawler link and index close: pipeline/IndexerCrawlerExit.cpp, main/IndexerCloseIndex.cpp.
-    StopCrawlerLink();
+    mLink.StopCrawlerLink();
     StopExtractors();
     CloseIndex();
   } catch (...) {
@@ -208,7 +197,7 @@ void Indexer::RunMainLoop(int64_t loopStart) {
 void Indexer::FinalSteps() {
   LogExceptionPipe();
   const int pid = int(CProcessServices::GetProcessServices().GetPID());
-  for (CLogFile* log : {mLog, mBenchLog}) {
+  for (CLogFile* log : {mLog, mLaunch.BenchLog}) {
     if (!log || !log->IsOpen()) continue;
     log->TimedLog("Stopping Indexer (pid=%d)\n", pid);
     log->Log("%s\n", kStopLine.c_str());
@@ -224,9 +213,10 @@ void Indexer::WriteStartBanners() {
   mLog->TimedLog("Starting Indexer %s %s (pid=%d, boot time=%s)\n", kVersion, kBuild, pid,
                  bootText.c_str());
 
-  mBenchLog = new CLogFile();
-  mBenchLog->OpenLogFile(CFileSpec(mIndexPath + "/QuorvalBenchmark.log"), kLogLimit);
-  mBenchLog->Log("%s\n", kStartLine.c_str());
-  mBenchLog->TimedLog("Quorval %s %s\n", kVersion, kBuild);
-  mBenchLog->TimedLog("Starting Indexer (pid=%d) for index ID %d\n", pid, int(mService.IndexID()));
+  mLaunch.BenchLog = new CLogFile();
+  mLaunch.BenchLog->OpenLogFile(CFileSpec(mLaunch.IndexPath + "/QuorvalBenchmark.log"), kLogLimit);
+  mLaunch.BenchLog->Log("%s\n", kStartLine.c_str());
+  mLaunch.BenchLog->TimedLog("Quorval %s %s\n", kVersion, kBuild);
+  mLaunch.BenchLog->TimedLog("Starting Indexer (pid=%d) for index ID %d\n", pid,
+                             int(mService.IndexID()));
 }

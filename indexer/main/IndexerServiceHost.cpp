@@ -1,6 +1,6 @@
-// The Indexer's side of the query service: what the service reads of the index, the
-// extraction a client's content request waits for, the cached status and settings trees, and
-// the two action handlers, which hand queries and admin commands to the service.
+// The Indexer's side of the query service: the late answer of a content request whose
+// extraction failed, the cached status tree, and the two action handlers, which hand queries
+// and admin commands to the service.
 #include <utility>
 
 #include <mxml.h>
@@ -18,22 +18,6 @@ void Indexer::HandleQuery(IndexerAction::Action& action, std::string& label, boo
 
 void Indexer::HandleAdmin(IndexerAction::Action& action, std::string& label, bool& goOn) {
   mService.Admin().HandleAdmin(action, label, goOn);
-}
-
-Quorval* Indexer::ServedEngine() { return mQuorval; }
-int32_t Indexer::ServedIndexMajorVersion() { return mIndexMajorVersion; }
-int32_t Indexer::ServedIndexMinorVersion() { return mIndexMinorVersion; }
-const IndexSettings& Indexer::ServedSettings() { return Settings(); }
-const std::string& Indexer::ServedIndexPath() { return mIndexPath; }
-
-void Indexer::ExtractForClient(const std::string& path, long long size,
-                               QuorvalCommandReceiver* client, int32_t tag) {
-  SendExtractCommand(path.c_str(), GetExtractionTimeout(size));
-  ContentQuery waiting;
-  waiting.Receiver = client;
-  waiting.Tag = tag;
-  waiting.Path = path;
-  AddContentQuery(waiting);
 }
 
 void Indexer::AnswerContentQueryWithoutText(const std::string& pathUtf8) {

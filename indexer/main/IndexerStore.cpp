@@ -7,48 +7,48 @@
 #include "UpdateSchedule.h"
 
 void Indexer::ReadParams() {
-  mUpdateAtLaunch = false;
+  mLaunch.UpdateAtLaunch = false;
   LauncherParams params;
-  if (params.Read(mArguments.empty() ? std::string() : mArguments[0])) {
-    mCrawlerPath = params.CrawlerPath;
+  if (params.Read(mLaunch.Arguments.empty() ? std::string() : mLaunch.Arguments[0])) {
+    mLaunch.CrawlerPath = params.CrawlerPath;
     mExtractorPath = params.ExtractorPath;
-    mExtractorCount = params.ExtractorCount;
-    mIndexPath = params.IndexPath;
-    mUpdateAtLaunch = params.UpdateAtLaunch;
+    mLaunch.ExtractorCount = params.ExtractorCount;
+    mLaunch.IndexPath = params.IndexPath;
+    mLaunch.UpdateAtLaunch = params.UpdateAtLaunch;
     mService.SetIndexID(params.IndexID);
-    mCrawlerKeyText = params.CrawlerKeyText;
+    mLaunch.CrawlerKeyText = params.CrawlerKeyText;
     mService.SetLocalLoginKey(params.LocalLoginKey);
-    mIndexSecret = params.IndexSecret;
+    mLaunch.IndexSecret = params.IndexSecret;
   }
   mSettingsStore.NoteRebuild(params.Rebuilt);
-  if (mIndexPath.empty()) mIndexPath = LauncherParams::DefaultIndexPath();
-  mSameVolume = LauncherParams::OnSystemVolume(mIndexPath);
+  if (mLaunch.IndexPath.empty()) mLaunch.IndexPath = LauncherParams::DefaultIndexPath();
+  mLaunch.SameVolume = LauncherParams::OnSystemVolume(mLaunch.IndexPath);
 }
 
 void Indexer::WriteResultFile(const HierarchicalException* exception) {
-  if (mArguments.size() < 2) return;
+  if (mLaunch.Arguments.size() < 2) return;
   ResultFileFormat::Result result;
   result.crawlerPort = mSettingsStore.Options().CrawlerPort;
   result.queryPort = mService.QueryPort();
   if (exception) result.levels = exception->Levels();
-  ResultFileFormat::Write(mArguments[1], result);
+  ResultFileFormat::Write(mLaunch.Arguments[1], result);
 }
 
 // The search keeps its own query-log flag; "Config" carries it. What a "Config" without
 // options leaves alone stays as it was.
 void Indexer::ReadConfigFile() {
   mSettingsStore.Options().LogQuery = mService.Search().LogQuery();
-  mSettingsStore.ReadConfigFile(mIndexPath, mLog, mCrawl);
+  mSettingsStore.ReadConfigFile(mLaunch.IndexPath, mLog, mCrawl);
   mService.Search().SetLogQuery(mSettingsStore.Options().LogQuery);
 }
 
 void Indexer::WriteConfigFile(bool withProcessID) {
   mSettingsStore.Options().LogQuery = mService.Search().LogQuery();
-  if (!mSettingsStore.WriteConfigFile(mIndexPath, withProcessID, mCrawl)) return;
+  if (!mSettingsStore.WriteConfigFile(mLaunch.IndexPath, withProcessID, mCrawl)) return;
   // The engine keeps the date with its next commit, so that the index itself tells when it
   // was last brought up to date.
   try {
-    StoreLastUpdateDateInEngine();
+    mPackage.StoreLastUpdateDateInEngine();
   } catch (...) {
     LogException(HierarchicalException::FromCurrentException(), "WriteConfigFile");
   }
@@ -75,7 +75,3 @@ IndexerStatus::Facts Indexer::StatusFacts() {
 XMLTree Indexer::DoGetStatus(int32_t task) { return mStatus.DoGetStatus(task, StatusFacts()); }
 
 void Indexer::PrepareGetStatus(int32_t task) { mStatus.PrepareGetStatus(task, StatusFacts()); }
-
-void Indexer::PrepareGetStatusIfDue() {
-  if (mStatus.StatusDue()) PrepareGetStatus(0);
-}

@@ -40,6 +40,17 @@ public:
   // without an open index or a date.
   void StoreLastUpdateDateInEngine();
 
+  // The open engine; null while no index is open.
+  Quorval* Engine() const { return mQuorval; }
+  // The record format version of the open index.
+  int32_t IndexMajorVersion() const { return mIndexMajorVersion; }
+  int32_t IndexMinorVersion() const { return mIndexMinorVersion; }
+  // The record comparator and swapper handed to the engine at open (its version follows the
+  // version the open reports).
+  IndexerDocDataCallbacks& DocDataCallbacks() { return mDocDataCallbacks; }
+  // Borrows an open engine (the test keeps it and sets null before it goes).
+  void SetEngineForTest(Quorval* engine) { mQuorval = engine; }
+
 private:
   IndexerPort& mPort;
   Quorval*& mQuorval;

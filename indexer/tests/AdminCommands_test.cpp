@@ -153,13 +153,13 @@ TEST(SetSettingsTest, ANewLocationIsQueuedAloneAndDisablingOneRestartsTheUpdate)
   EXPECT_EQ(sessions, (std::vector<std::u16string>{u"/home/u/more"}));
 
   // Settings without a list of locations change nothing.
-  const std::string config = ReadWholeFile(q.indexer.IndexPath() + "/Config");
+  const std::string config = ReadWholeFile(q.indexer.Launch().IndexPath + "/Config");
   mxml_node_t* damaged = XMLHelper::LoadXMLText("<SetSettings><IndexSettings/></SetSettings>");
   mxml_node_t* element = XMLHelper::GetRootElement(damaged);
   EXPECT_FALSE(q.indexer.HandleSetSettings(element));
   mxmlDelete(damaged);
   EXPECT_EQ(q.indexer.Settings().IndexedLocations.size(), 2u);
-  EXPECT_EQ(ReadWholeFile(q.indexer.IndexPath() + "/Config"), config);
+  EXPECT_EQ(ReadWholeFile(q.indexer.Launch().IndexPath + "/Config"), config);
 }
 
 TEST(ContentQueryTest, AFailedExtractionStillAnswersTheWaitingRequest) {

@@ -100,9 +100,9 @@ struct QueueIndexer {
     log.SetOptions(LogOptions::kStartupOptions);
     bench.OpenLogFile(CFileSpec(folder.Join("bench.log")));
     indexer.SetLogForTest(&log);
-    indexer.SetBenchLogForTest(&bench);
-    indexer.SetIndexPathForTest(package);
-    indexer.SetExtractorCountForTest(4);
+    indexer.Launch().BenchLog = &bench;
+    indexer.Launch().IndexPath = package;
+    indexer.Launch().ExtractorCount = 4;
     env.SetNow([this] { return now; });
     indexer.Link().SetCommandSink([this](XMLTree c) { commands.push_back(std::move(c)); });
     indexer.Link().SetStarter([this] {
@@ -112,8 +112,8 @@ struct QueueIndexer {
   }
   ~QueueIndexer() {
     indexer.SetLogForTest(nullptr);
-    indexer.SetBenchLogForTest(nullptr);
-    indexer.SetEngineForTest(nullptr);
+    indexer.Launch().BenchLog = nullptr;
+    indexer.Package().SetEngineForTest(nullptr);
     if (engine) engine->Close();
   }
   // A real index in the package holding `count` documents.
@@ -131,7 +131,7 @@ struct QueueIndexer {
       engine->SetDocData(id, record.data(), int32_t(record.size()));
     }
     engine->Commit();
-    indexer.SetEngineForTest(engine.get());
+    indexer.Package().SetEngineForTest(engine.get());
   }
   std::vector<std::string> Names() const {
     std::vector<std::string> names;
@@ -523,7 +523,7 @@ TEST_P(CrawlQueueCrawlerStart, FailedStartKeepsTheSessionAndRetriesLater) {
 
   // The main loop wakes for the retry even when no action comes; turns of the loop right
   // after do not hammer the launch.
-  EXPECT_EQ(q.indexer.CrawlQueueWakeTime(), q.now + 10);
+  EXPECT_EQ(q.indexer.Queue().CrawlQueueWakeTime(), q.now + 10);
   q.now += 1;
   for (int turn = 0; turn < 5; ++turn) q.indexer.CheckCrawlerQueue(true);
   EXPECT_EQ(q.crawlerStarts, 1);
@@ -560,7 +560,7 @@ TEST(CrawlQueueDisk, FreedSpaceBringsBackIdleAndStartsTheSession) {
     q.indexer.CheckCrawlerQueue(true);
   }
   EXPECT_EQ(q.indexer.Queue().StatusCode(), QuorvalProtocol::StatusKind::kDiskFull);
-  EXPECT_EQ(q.indexer.CrawlQueueWakeTime(), q.now + 10) << "the loop wakes for the re-check";
+  EXPECT_EQ(q.indexer.Queue().CrawlQueueWakeTime(), q.now + 10) << "the loop wakes for the re-check";
   EXPECT_EQ(q.Starts().size(), 0u);
   EXPECT_EQ(q.indexer.Queue().CrawlerQueue().size(), 3u) << "even the start marker waits";
 
@@ -709,7 +709,7 @@ TEST_P(CrawlQueueQuit, QuitsOnlyWhenStartedToUpdateAndNothingIsLeft) {
   }
   q.indexer.QuitAfterUpdateOnLaunch();
   EXPECT_FALSE(q.indexer.QuitRequested()) << "not started to update";
-  q.indexer.SetUpdateAtLaunchForTest(true);
+  q.indexer.Launch().UpdateAtLaunch = true;
   q.indexer.Settings().IndexedLocations = {Location(u"/a")};
   q.indexer.HandleUpdate(false);
   q.indexer.QuitAfterUpdateOnLaunch();

@@ -95,7 +95,7 @@ struct LinkFixture {
     indexer->SetLogForTest(&log);
   }
   ~LinkFixture() {
-    indexer->StopCrawlerLink();
+    indexer->Link().StopCrawlerLink();
     indexer->SetLogForTest(nullptr);
   }
   std::string Log() const { return ReadAll(logPath); }
@@ -156,7 +156,7 @@ TEST(CrawlerLaunchTest, RealCrawlerIsLaunchedGreetedAndLogged) {
   EXPECT_NE(log.find(expected), std::string::npos) << log;
   // The crawler opens its own log in the package named on params line 3.
   EXPECT_TRUE(Exists(f.package + "/QuorvalCrawlerOnly.log"));
-  f.indexer->StopCrawlerLink();
+  f.indexer->Link().StopCrawlerLink();
   EXPECT_FALSE(f.indexer->Link().CrawlerLinkRunning());
   WaitUntilDead(pid);  // closing the connection ends the crawler
   EXPECT_FALSE(CProcessServices::GetProcessServices().IsRunning(pid));
@@ -189,7 +189,8 @@ TEST(CrawlerLaunchTest, FixedPortIsHandedToTheCrawler) {
     port = probe.Listen(false, 0, 0, 1);
   }
   LinkFixture f(kRealCrawler);
-  f.indexer->SetCrawlerPortForTest(port, true);
+  f.indexer->SettingsStore().Options().CrawlerPort = port;
+  f.indexer->SettingsStore().Options().CrawlerPortIsFixed = true;
   ASSERT_TRUE(f.indexer->Link().StartCrawlerAndCrawlerThreads());
   EXPECT_EQ(f.indexer->SettingsStore().Options().CrawlerPort, port);
 }
@@ -466,7 +467,7 @@ TEST(CrawlerLinkTest, SenderWrapsEachCommandAndEndsWhenThePipeIsAborted) {
   }
   EXPECT_EQ(received, (std::vector<std::string>{"CrawlerCommand: StartCrawling",
                                                 "CrawlerCommand: AbortCrawling"}));
-  f.indexer->StopCrawlerLink();
+  f.indexer->Link().StopCrawlerLink();
   // The sender closed its end when it ended: the far side reads the end of the stream.
   std::string line;
   EXPECT_ANY_THROW(pair.far->ReadLine(line, 10));
@@ -507,7 +508,7 @@ TEST(CrawlerExitTest, KilledCrawlerIsRelaunchedAndGreeted) {
   EXPECT_NE(log.find("### The crawler has exited; extraction queue size=0 ###\n"),
             std::string::npos) << log;
   EXPECT_NE(log.find("    will resume at path " + resumeAt + "\n"), std::string::npos) << log;
-  EXPECT_EQ(f.indexer->ResumePath(), CUTFConverter::ToUTF16(resumeAt));
+  EXPECT_EQ(f.indexer->SettingsStore().ResumePath(), CUTFConverter::ToUTF16(resumeAt));
   EXPECT_FALSE(f.indexer->QuitRequested());
   const int second = f.indexer->Link().CrawlerPID();
   EXPECT_GT(second, 0);
@@ -534,7 +535,7 @@ TEST(CrawlerExitTest, CrawlerThatCannotBeRelaunchedStopsTheIndexer) {
   LinkFixture f(kRealCrawler);
   ASSERT_TRUE(f.indexer->Link().StartCrawlerAndCrawlerThreads());
   const int first = f.indexer->Link().CrawlerPID();
-  f.indexer->SetCrawlerPathForTest(u"/nonexistent/QVFileCrawler");
+  f.indexer->Launch().CrawlerPath = u"/nonexistent/QVFileCrawler";
   ASSERT_EQ(::kill(first, SIGKILL), 0);
   ASSERT_TRUE(HandleUntilCrawlerExit(*f.indexer));
   EXPECT_NE(f.Log().find("    failed to relaunch the crawler\n"), std::string::npos) << f.Log();

@@ -148,7 +148,7 @@ TEST(ExtractionQueue, ABlacklistedFileIsIgnoredFromNowOnAndItsWaitDropped) {
   EXPECT_NE(log.find("  unqueuing document extraction " + QueueIndexer::Path("crash.pdf") +
                      " (position 0, size remaining=1)\n"),
             std::string::npos);
-  EXPECT_NE(ReadWholeFile(q.indexer.IndexPath() + "/Config").find(QueueIndexer::Path("crash.pdf")),
+  EXPECT_NE(ReadWholeFile(q.indexer.Launch().IndexPath + "/Config").find(QueueIndexer::Path("crash.pdf")),
             std::string::npos);
   // The next time the file is found it goes in by name only.
   q.FileRef("crash.pdf", 2000);
@@ -204,7 +204,7 @@ TEST(ExtractionQueue, TheCrawlersExitEmptiesIt) {
   q.WalkDone();
   ASSERT_TRUE(q.SessionRuns());
   // No crawler can be relaunched here: the indexer resets its queues and stops.
-  q.indexer.SetCrawlerPathForTest(CUTFConverter::ToUTF16(q.folder.Join("no-such-crawler")));
+  q.indexer.Launch().CrawlerPath = CUTFConverter::ToUTF16(q.folder.Join("no-such-crawler"));
   q.indexer.HandleCrawlerExited();
   EXPECT_EQ(q.indexer.ExtractionQueueLength(), 0u);
   EXPECT_NE(q.Log().find("### The crawler has exited; extraction queue size=2 ###\n"),

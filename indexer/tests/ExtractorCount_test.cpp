@@ -43,7 +43,7 @@ TEST_P(MaximumExtractors, PreferenceThenParamsThenProcessors) {
   ExtractorEnv env;
   env.processors = c.processors;
   Indexer indexer("QVFileIndexer", {}, env);
-  indexer.SetExtractorCountForTest(c.paramsCount);
+  indexer.Launch().ExtractorCount = c.paramsCount;
   indexer.PrepareExtractors();
   EXPECT_EQ(indexer.MaxExtractors(), c.expected);
   EXPECT_EQ(indexer.Extractors().Started(), 0);
@@ -88,7 +88,7 @@ struct StartRule : ::testing::Test {
   int64_t& now = env.now;
 
   void SetUp() override {
-    indexer.SetExtractorCountForTest(3);
+    indexer.Launch().ExtractorCount = 3;
     indexer.PrepareExtractors();
     indexer.Extractors().SetStarter([this](int32_t number) { started.push_back(number); });
     Counters(0, 0);

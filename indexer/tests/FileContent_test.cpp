@@ -72,7 +72,8 @@ TEST(FileContent, WithoutATextTheDocumentGoesInEmptyWithItsDateAndLanguage) {
   std::string bytes(size_t(q.Engine()->GetDocDataSize(id)), '\0');
   ASSERT_TRUE(q.Engine()->GetDocData(id, bytes.data()));
   IndexerDocData::Fields f;
-  IndexerDocData::Extract(q.indexer.IndexMajorVersion(), 0, bytes.data(), int32_t(bytes.size()), f);
+  IndexerDocData::Extract(q.indexer.Package().IndexMajorVersion(), 0, bytes.data(),
+                          int32_t(bytes.size()), f);
   EXPECT_TRUE(f.ContentIndexed);
   EXPECT_EQ(f.ContentDate, int32_t(kModified - 5000));
   EXPECT_EQ(f.ModifDate, int32_t(kModified));

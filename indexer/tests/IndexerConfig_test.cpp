@@ -29,7 +29,7 @@ struct PackageIndexer {
   PackageIndexer() {
     log.OpenLogFile(CFileSpec(folder.Join("indexer.log")));
     indexer.SetLogForTest(&log);
-    indexer.SetIndexPathForTest(package);
+    indexer.Launch().IndexPath = package;
   }
   ~PackageIndexer() { indexer.SetLogForTest(nullptr); }
   std::string Config() const { return ReadWholeFile(package + "/Config"); }
@@ -67,7 +67,8 @@ TEST(ConfigTest, RoundTripThroughConfigTemp) {
   writer.indexer.Queue().CrawlerQueue() = {first, start, second};
   writer.indexer.SettingsStore().SetResumePoint(u"/Data/b/c.txt", 42);
   writer.indexer.SettingsStore().IndexInfos() = {{u"\u2016/Data", 10, 7}};
-  writer.indexer.SetUpdateDatesForTest(1'700'000'000, 1'700'000'600);
+  writer.indexer.Crawl().LastUpdateStartDate = 1'700'000'000;
+  writer.indexer.Crawl().LastUpdateStopDate = 1'700'000'600;
   writer.indexer.WriteConfigFile(false);
 
   EXPECT_TRUE(Exists(writer.package + "/Config"));
@@ -81,7 +82,7 @@ TEST(ConfigTest, RoundTripThroughConfigTemp) {
 
   PackageIndexer reader;
   reader.package = writer.package;
-  reader.indexer.SetIndexPathForTest(writer.package);
+  reader.indexer.Launch().IndexPath = writer.package;
   reader.indexer.ReadConfigFile();
   EXPECT_TRUE(reader.indexer.Settings() == writer.indexer.Settings());
   const auto& resume = reader.indexer.SettingsStore().ResumeList();
@@ -95,8 +96,8 @@ TEST(ConfigTest, RoundTripThroughConfigTemp) {
   EXPECT_EQ(resume[1].ResumePath, u"");
   ASSERT_EQ(reader.indexer.SettingsStore().IndexInfos().size(), 1u);
   EXPECT_EQ(reader.indexer.SettingsStore().IndexInfos()[0].NumberOfExtractable, 7);
-  EXPECT_EQ(reader.indexer.LastUpdateStartDate(), 1'700'000'000);
-  EXPECT_EQ(reader.indexer.LastUpdateStopDate(), 1'700'000'600);
+  EXPECT_EQ(reader.indexer.Crawl().LastUpdateStartDate, 1'700'000'000);
+  EXPECT_EQ(reader.indexer.Crawl().LastUpdateStopDate, 1'700'000'600);
   EXPECT_EQ(reader.indexer.SettingsStore().IndexerPIDFromConfig(), 0);
 }
 
@@ -108,7 +109,7 @@ TEST(ConfigTest, WithProcessIDWhileRunning) {
   EXPECT_NE(text.find("<IndexerPIDBootTime>"), std::string::npos);
   EXPECT_NE(text.find("<IndexerPIDLastTime>"), std::string::npos);
   PackageIndexer reader;
-  reader.indexer.SetIndexPathForTest(fixture.package);
+  reader.indexer.Launch().IndexPath = fixture.package;
   reader.indexer.ReadConfigFile();
   EXPECT_EQ(reader.indexer.SettingsStore().IndexerPIDFromConfig(), getpid());
 }
@@ -162,7 +163,7 @@ TEST(ConfigTest, OlderNamesQueueFoldingAndStateValues) {
   ASSERT_EQ(fixture.indexer.SettingsStore().IndexInfos().size(), 1u);
   EXPECT_EQ(fixture.indexer.SettingsStore().IndexInfos()[0].NumberOfItems, -1);
   EXPECT_EQ(fixture.indexer.SettingsStore().IndexInfos()[0].NumberOfExtractable, -1);
-  EXPECT_NE(fixture.indexer.LastUpdateStopDate(), 0);
+  EXPECT_NE(fixture.indexer.Crawl().LastUpdateStopDate, 0);
   EXPECT_EQ(fixture.indexer.SettingsStore().ArchiveUpload().Status, 4);
   EXPECT_EQ(fixture.indexer.SettingsStore().Options().CrawlerPort, 7000);
   EXPECT_TRUE(fixture.indexer.SettingsStore().Options().CrawlerPortIsFixed);
@@ -202,7 +203,7 @@ TEST(DamagedConfigTest, CutFileIsKeptAndWhatPrecedesTheCutIsRead) {
   const std::string cut = text.substr(0, text.find("/Second") + 3);
 
   PackageIndexer reader;
-  reader.indexer.SetIndexPathForTest(writer.package);
+  reader.indexer.Launch().IndexPath = writer.package;
   writer.WriteConfig(cut);
   reader.indexer.ReadConfigFile();
   EXPECT_EQ(ReadWholeFile(writer.package + "/Config.damaged"), cut);

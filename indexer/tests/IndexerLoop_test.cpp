@@ -9,6 +9,7 @@
 
 #include "GroupDigits.h"
 #include "Indexer.h"
+#include "LauncherParams.h"
 #include "SimpleSysCtl.h"
 #include "TestIndexerEnv.h"
 #include "bedrock/CDateTimeServices.h"
@@ -233,7 +234,8 @@ TEST_P(ScheduleTest, NextUpdateTime) {
   settings.UpdateDay = c.day;
   settings.UpdateHour = c.hour;
   settings.UpdateMinute = c.minute;
-  indexer.SetUpdateDatesForTest(c.lastStart, c.lastStop);
+  indexer.Crawl().LastUpdateStartDate = c.lastStart;
+  indexer.Crawl().LastUpdateStopDate = c.lastStop;
   env.SetNow(c.now);
   indexer.CalculateNextUpdateTime();
   EXPECT_EQ(indexer.NextUpdateTime(), c.expected);
@@ -290,7 +292,7 @@ TEST(ProcessNameTest, Table) {
       {"/x/Plain Folder", "Quorval Indexer (Plain Folder)"},
       {"/x/B.qvindex/", "Quorval Indexer (B)"},
   };
-  for (const auto& [path, name] : cases) EXPECT_EQ(Indexer::ProcessDisplayName(path), name);
+  for (const auto& [path, name] : cases) EXPECT_EQ(LauncherParams::ProcessDisplayName(path), name);
 }
 
 TEST(ProgramPathTest, MadeAbsoluteAndCutAtTheBundle) {
@@ -303,6 +305,6 @@ TEST(ProgramPathTest, MadeAbsoluteAndCutAtTheBundle) {
   };
   for (const auto& [given, stored] : cases) {
     Indexer indexer(given, {});
-    EXPECT_EQ(indexer.ProgramPath(), stored);
+    EXPECT_EQ(indexer.Launch().ProgramPath, stored);
   }
 }

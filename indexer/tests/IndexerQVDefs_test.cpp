@@ -139,7 +139,7 @@ TEST(QVDefsTest, SortStringPlacesDefinitionsBeforeUserLocations) {
 
 TEST(QVDefsTest, DisabledDefinitionIsListedForClientsButNotStored) {
   DefinitionFixture f;
-  f.indexer.SetIndexPathForTest(f.root.Join("Test.qvindex"));
+  f.indexer.Launch().IndexPath = f.root.Join("Test.qvindex");
   f.Write(f.resources, "mail.qvdef", "com.x.mail", 1);
   f.indexer.PrepareGetSettings();
   const XMLTree tree = f.indexer.CopySettingsNode();

@@ -67,7 +67,7 @@ struct NameIndex {
     std::ofstream(first + "/penguin.zzq") << "neither";
     std::ofstream(second + "/narwhal.zzq") << "nor this";
     Indexer writer("/opt/q/QVFileIndexer", {});
-    writer.SetIndexPathForTest(package);
+    writer.Launch().IndexPath = package;
     for (const std::string& path : {first, second}) {
       Indexer::IndexedLocation location;
       // Only bit 10 of the kinds: no contents phase follows the names.
@@ -231,8 +231,8 @@ TEST_P(PrivilegeErrors, AreRecordedOnceAndSystemTemporaryFoldersNever) {
   const PrivilegeCase& c = GetParam();
   TempFolder folder;
   Indexer indexer("/opt/q/QVFileIndexer", {});
-  indexer.SetIndexPathForTest(folder.Join("Priv.qvindex"));
-  ::mkdir(indexer.IndexPath().c_str(), 0755);
+  indexer.Launch().IndexPath = folder.Join("Priv.qvindex");
+  ::mkdir(indexer.Launch().IndexPath.c_str(), 0755);
   for (const char* path : c.paths) {
     IndexerAction::Action action;
     action.kind = IndexerAction::Kind::kActionCrawlerResult;
@@ -245,7 +245,7 @@ TEST_P(PrivilegeErrors, AreRecordedOnceAndSystemTemporaryFoldersNever) {
   }
   EXPECT_EQ(indexer.SettingsStore().State().PathsHavingPrivilegeError, c.recorded);
   if (!c.recorded.empty()) {
-    const std::string config = ReadWholeFile(indexer.IndexPath() + "/Config");
+    const std::string config = ReadWholeFile(indexer.Launch().IndexPath + "/Config");
     EXPECT_NE(config.find(c.recorded.front()), std::string::npos) << config;
   }
 }

@@ -47,18 +47,18 @@ struct QueueIndexer {
     log.OpenLogFile(CFileSpec(folder.Join("indexer.log")));
     log.SetOptions(LogOptions::kExtractionLines | LogOptions::kFileLines | LogOptions::kPhaseLines | LogOptions::kIncidentLines);
     indexer.SetLogForTest(&log);
-    indexer.SetIndexPathForTest(folder.Join("Queue.qvindex"));
+    indexer.Launch().IndexPath = folder.Join("Queue.qvindex");
     indexer.SettingsStore().Definitions().SetQVDefFoldersForTest({});
     env.SetNow([this] { return now; });
     env.SetFreeBytes([this] { return freeBytes; });
-    indexer.SetExtractorCountForTest(1);
+    indexer.Launch().ExtractorCount = 1;
     indexer.SetExtractionTimeoutsForTest(30, 300, 60);
     indexer.Extractors().SetCommandSink(
         [this](const std::string& path, int timeout) { extracts.emplace_back(path, timeout); });
     indexer.Link().SetCommandSink(
         [this](XMLTree c) { crawlerCommands.push_back(mxmlGetElement(c.get())); });
     indexer.Link().SetStarter([] { return true; });
-    indexer.OpenIndex(indexer.IndexPath());
+    indexer.OpenIndex(indexer.Launch().IndexPath);
     StartUpdate();
   }
   // A whole-index update of kDocs: start marker, one phase-0 session, end marker; the
@@ -85,7 +85,7 @@ struct QueueIndexer {
     indexer.SetLogForTest(nullptr);
     indexer.CloseIndex();
   }
-  Quorval* Engine() { return indexer.Engine(); }
+  Quorval* Engine() { return indexer.Package().Engine(); }
   std::string Log() { return ReadWholeFile(folder.Join("indexer.log")); }
 
   // Hands one result element to the action handler; returns the action's label.
@@ -135,7 +135,7 @@ struct QueueIndexer {
     IndexerDocData::Fields f;
     f.Path = path.c_str();
     IndexerDocData::Record key;
-    IndexerDocData::Alloc(indexer.IndexMajorVersion(), 0, f, key);
+    IndexerDocData::Alloc(indexer.Package().IndexMajorVersion(), 0, f, key);
     std::vector<int32_t> ids = Engine()->FindDocuments(key.Bytes, key.Size);
     IndexerDocData::Dealloc(key);
     return ids;
@@ -153,7 +153,8 @@ struct QueueIndexer {
     std::string bytes(size_t(Engine()->GetDocDataSize(id)), '\0');
     EXPECT_TRUE(Engine()->GetDocData(id, bytes.data()));
     IndexerDocData::Fields f;
-    IndexerDocData::Extract(indexer.IndexMajorVersion(), 0, bytes.data(), int32_t(bytes.size()), f);
+    IndexerDocData::Extract(indexer.Package().IndexMajorVersion(), 0, bytes.data(),
+                            int32_t(bytes.size()), f);
     return {f.Title, f.ContentIndexed};
   }
 };

@@ -42,8 +42,8 @@ struct SearchHarness {
     int major = 3, minor = 0;
     const std::string package = temp.Join("Test.qvindex");
     engine->OpenOrCreate(0x51725674, 0x496E6478, &major, &minor, package.c_str(), "Index", 1, 9,
-                         -1, &service.indexer.DocDataCallbacks(), &service.indexer.DocDataCallbacks(),
-                         true, false, 1, "", 1);
+                         -1, &service.indexer.Package().DocDataCallbacks(),
+                         &service.indexer.Package().DocDataCallbacks(), true, false, 1, "", 1);
     Add("/docs/a.txt", u"alpha beta", 1700000000);
     Add("/docs/b.txt", u"alpha gamma", 1700000500);
     Add("/docs/c.txt", u"delta", 1700000900);
@@ -52,7 +52,7 @@ struct SearchHarness {
       Add(("/docs/slow/" + std::to_string(i) + ".txt").c_str(), slow, 1700001000);
     }
     engine->Commit();
-    service.indexer.SetEngineForTest(engine.get());
+    service.indexer.Package().SetEngineForTest(engine.get());
     Indexer::IndexedLocation location;
     location.Enabled = true;
     location.Path = u"/docs";
@@ -62,7 +62,7 @@ struct SearchHarness {
     service.Clients().front()->SetLoggedIn(true);
   }
   ~SearchHarness() {
-    service.indexer.SetEngineForTest(nullptr);
+    service.indexer.Package().SetEngineForTest(nullptr);
     engine->Close();
   }
   void Add(const char* path, const std::u16string& content, int32_t date) {

@@ -148,7 +148,7 @@ TEST(ServiceSessionTest, ProgressAndAbortBeforeLoginGetTheLoginRefusal) {
   settings.ReadStarterSettings();
   settings.Users().push_back({1, "ann", "", "hash", false, false});
   settings.Sources().front().UserIDs.push_back(1);
-  service.indexer.SetIndexPathForTest(settings.Sources().front().Path);
+  service.indexer.Launch().IndexPath = settings.Sources().front().Path;
   Session session(service);
   for (const char* command : {"GetSearchProgress", "AbortSearch"}) {
     session.client.Send(QuorvalTestClient::Command("QuorvalQuery", command, {{"Tag", "9"}}));
@@ -304,7 +304,7 @@ class LastClientTest : public ::testing::TestWithParam<bool> {};
 
 TEST_P(LastClientTest, LastClientLeavingIsAnActionOnlyAfterAnUpdateAtLaunch) {
   QuorvalTestService service;
-  service.indexer.SetUpdateAtLaunchForTest(GetParam());
+  service.indexer.Launch().UpdateAtLaunch = GetParam();
   {
     Session session(service);
     session.client.SendRaw("\n");  // not a stream header: the session ends

@@ -36,9 +36,9 @@ class DocsAtPathTest : public ::testing::TestWithParam<DocsCase> {};
 TEST_P(DocsAtPathTest, FindsAtAndInside) {
   TempFolder folder;
   Indexer indexer("QVFileIndexer", {});
-  indexer.SetIndexPathForTest(folder.Join("Docs.qvindex"));
-  indexer.OpenIndex(indexer.IndexPath());
-  Quorval* engine = indexer.Engine();
+  indexer.Launch().IndexPath = folder.Join("Docs.qvindex");
+  indexer.OpenIndex(indexer.Launch().IndexPath);
+  Quorval* engine = indexer.Package().Engine();
   std::vector<std::pair<int32_t, std::string>> ids;
   for (const char* path : kStored) {
     const std::u16string name(path, path + std::char_traits<char>::length(path));

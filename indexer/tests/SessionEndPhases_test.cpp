@@ -61,9 +61,9 @@ struct SessionIndexer {
     log.SetOptions(logOptions);
     bench.OpenLogFile(CFileSpec(folder.Join("bench.log")));
     indexer.SetLogForTest(&log);
-    indexer.SetBenchLogForTest(&bench);
-    indexer.SetIndexPathForTest(package);
-    indexer.SetExtractorCountForTest(2);
+    indexer.Launch().BenchLog = &bench;
+    indexer.Launch().IndexPath = package;
+    indexer.Launch().ExtractorCount = 2;
     env.SetNow([this] { return now; });
     indexer.Link().SetCommandSink([this](XMLTree c) { commands.push_back(std::move(c)); });
     indexer.Link().SetStarter([] { return true; });
@@ -80,12 +80,12 @@ struct SessionIndexer {
       engine->SetDocData(id, record.data(), int32_t(record.size()));
     }
     engine->Commit();
-    indexer.SetEngineForTest(engine.get());
+    indexer.Package().SetEngineForTest(engine.get());
   }
   ~SessionIndexer() {
     indexer.SetLogForTest(nullptr);
-    indexer.SetBenchLogForTest(nullptr);
-    indexer.SetEngineForTest(nullptr);
+    indexer.Launch().BenchLog = nullptr;
+    indexer.Package().SetEngineForTest(nullptr);
     engine->Close();
   }
   std::vector<mxml_node_t*> Starts() const {
@@ -228,7 +228,10 @@ TEST_P(StatusRemaining, TimeRemainingOfTheContentsPhase) {
   ASSERT_TRUE(s.indexer.QueueCrawlerSession(Location(0x001), 15, 2, u"", 0, false));
   s.indexer.CheckCrawlerQueue(true);
   ASSERT_EQ(s.indexer.Queue().StatusCode(), QuorvalProtocol::StatusKind::kIndexing);
-  s.indexer.SetProgressForTest(c.done, c.total, c.base, s.now - c.elapsed);
+  s.indexer.Crawl().ItemsDone = c.done;
+  s.indexer.Crawl().ItemsTotal = c.total;
+  s.indexer.Crawl().PhaseBase = c.base;
+  s.indexer.Crawl().PhaseStartTime = s.now - c.elapsed;
   EXPECT_EQ(s.indexer.Status().RemainingSeconds(s.now), c.remaining);
   const XMLTree statusTree = s.indexer.DoGetStatus(0);
   mxml_node_t* status = statusTree.get();

@@ -41,9 +41,9 @@ TEST_P(PruneTest, RemovesOnlyUnseen) {
   const PruneCase& c = GetParam();
   TempFolder folder;
   Indexer indexer("QVFileIndexer", {});
-  indexer.SetIndexPathForTest(folder.Join("Prune.qvindex"));
-  indexer.OpenIndex(indexer.IndexPath());
-  Quorval* engine = indexer.Engine();
+  indexer.Launch().IndexPath = folder.Join("Prune.qvindex");
+  indexer.OpenIndex(indexer.Launch().IndexPath);
+  Quorval* engine = indexer.Package().Engine();
   std::map<std::string, int32_t> ids;
   for (const char* path : kStored) {
     const std::u16string name(path, path + std::char_traits<char>::length(path));
