@@ -22,7 +22,7 @@ for round in $(seq 1 "$rounds"); do
     grep -E "^first update|^second update|no-change update:" "$logs/names.$label.$round"
     grep -E "^crawler:" "$logs/walk.$label.$round"
     grep -E "^(one word|phrase|regular|wildcard|ping)" "$logs/query.$label.$round" | cut -c1-80
-    grep -A1 -E "^pipeline" "$logs/content.$label.$round" | grep -E "files/s"
+    grep -E "session commits" "$logs/content.$label.$round"
   done
 done
 echo "logs: $logs"
