@@ -36,16 +36,4 @@ void Indexer::ExtractForClient(const std::string& path, long long size,
   AddContentQuery(waiting);
 }
 
-void Indexer::AnswerContentQueryWithoutText(const std::string& pathUtf8) {
-  for (auto it = mContentQueries.begin(); it != mContentQueries.end();) {
-    if (it->Path != pathUtf8) {
-      ++it;
-      continue;
-    }
-    const ContentQuery waiting = *it;
-    it = mContentQueries.erase(it);
-    mService.Documents().AnswerContentWithoutText(waiting.Tag, pathUtf8, waiting.Receiver);
-  }
-}
-
 mxml_node_t* Indexer::CopyStatusNode() { return mStatus.CopyStatusNode(); }

@@ -112,3 +112,10 @@ int32_t Indexer::AddToIndex(const DocumentToAdd& document, long& commitSeconds) 
   }
   return id;
 }
+
+void Indexer::RecordSeenDocument(int32_t docID) {
+  if (mCrawl.CollectSeenDocuments && !mCrawl.PruningUnsafe && !mCrawl.Queue.empty() &&
+      mCrawl.Queue.front().Kind == 1 && mCrawl.Queue.front().Phase == kPhaseUpdate) {
+    mCrawl.SeenDocuments.push_back(docID);
+  }
+}

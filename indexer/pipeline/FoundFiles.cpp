@@ -162,7 +162,7 @@ void Indexer::HandleFileRef(mxml_node_t* fileRef, std::string& label) {
     }
     case FileRefOutcome::QueueExtraction:
       // An existing document stays until its content arrives; it counts as seen then
-      // (IndexerFileContent.cpp), under the ID of the version that replaced it.
+      // (ExtractionQueueFileContent.cpp), under the ID of the version that replaced it.
       QueueDocExtraction(path, size, found, docID, fresh.record, s.Location.Path);
       break;
   }
@@ -197,4 +197,15 @@ void Indexer::HandleFileRef(mxml_node_t* fileRef, std::string& label) {
   }
   if (mCrawl.StatusCode == QuorvalProtocol::StatusKind::kCrawling || mCrawl.StatusCode == QuorvalProtocol::StatusKind::kUpdating) ++mCrawl.ItemsDone;
   mCrawl.LastCrawledPath = path16;
+}
+
+void Indexer::HandlePrivilegeError(mxml_node_t* error) {
+  std::string path;
+  if (!XMLHelper::GetString(error, CrawlerProtocol::fileRefPath, path)) return;
+  // The system's own temporary folders refuse every reader; they are not the user's files.
+  if (path.rfind("/private/var/", 0) == 0) return;
+  std::vector<std::string>& paths = mSettingsStore.State().PathsHavingPrivilegeError;
+  if (std::find(paths.begin(), paths.end(), path) != paths.end()) return;
+  paths.push_back(path);
+  WriteConfigFile(true);
 }

@@ -101,9 +101,14 @@ void Indexer::HandleBlacklist(mxml_node_t* element) {
   }
 }
 
-void Indexer::RecordSeenDocument(int32_t docID) {
-  if (mCrawl.CollectSeenDocuments && !mCrawl.PruningUnsafe && !mCrawl.Queue.empty() &&
-      mCrawl.Queue.front().Kind == 1 && mCrawl.Queue.front().Phase == kPhaseUpdate) {
-    mCrawl.SeenDocuments.push_back(docID);
+void Indexer::AnswerContentQueryWithoutText(const std::string& pathUtf8) {
+  for (auto it = mContentQueries.begin(); it != mContentQueries.end();) {
+    if (it->Path != pathUtf8) {
+      ++it;
+      continue;
+    }
+    const ContentQuery waiting = *it;
+    it = mContentQueries.erase(it);
+    mService.Documents().AnswerContentWithoutText(waiting.Tag, pathUtf8, waiting.Receiver);
   }
 }
