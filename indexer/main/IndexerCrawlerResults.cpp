@@ -44,7 +44,7 @@ void Indexer::HandleCrawlerResult(IndexerAction::Action& action, std::string& la
     HandleBlacklist(element);
   }
 
-  const size_t queued = ExtractionQueueLength();
+  const size_t queued = mExtraction.ExtractionQueueLength();
   mQueue.CheckCrawlerBackPressure(queued);
   if (mCrawl.CrawlingDone && queued == 0) {
     TerminateCrawlerSession();

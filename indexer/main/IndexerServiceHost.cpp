@@ -33,7 +33,7 @@ void Indexer::ExtractForClient(const std::string& path, long long size,
   waiting.Receiver = client;
   waiting.Tag = tag;
   waiting.Path = path;
-  AddContentQuery(waiting);
+  mExtraction.AddContentQuery(waiting);
 }
 
 mxml_node_t* Indexer::CopyStatusNode() { return mStatus.CopyStatusNode(); }

@@ -3,33 +3,57 @@
 // matched to the first element of its path from the front.
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include <mxml.h>
 
+#include "CrawlQueue.h"
+#include "DocumentAdder.h"
+#include "ExtractionQueue.h"
+#include "ExtractorPool.h"
 #include "FileRefDecision.h"
-#include "Indexer.h"
+#include "IndexerPort.h"
+#include "IndexerSettingsStore.h"
 #include "bedrock/CLogFile.h"
 #include "bedrock/CUTFConverter.h"
 #include "quorvalopen/XMLHelper.h"
 #include "bedrock/LogOptions.h"
 
-int Indexer::GetExtractionTimeout(long long size) {
+ExtractionQueue::ExtractionQueue(IndexerPort& port, CrawlState& crawl, Quorval*& engine,
+                                 IndexerSettingsStore& settingsStore, ExtractorPool& extractors,
+                                 CrawlQueue& queue, DocumentAdder& adder,
+                                 const int32_t& indexMajorVersion,
+                                 const int32_t& indexMinorVersion, ExtractionQueueHooks hooks)
+    : mPort(port),
+      mCrawl(crawl),
+      mQuorval(engine),
+      mSettingsStore(settingsStore),
+      mExtractors(extractors),
+      mQueue(queue),
+      mAdder(adder),
+      mIndexMajorVersion(indexMajorVersion),
+      mIndexMinorVersion(indexMinorVersion),
+      mHooks(std::move(hooks)) {}
+
+int ExtractionQueue::GetExtractionTimeout(long long size) {
   const IndexerOptions& options = mSettingsStore.Options();
   return ExtractionTimeout(size, options.CrawlerTimeoutByMegabyte, options.CrawlerMinTimeout,
                            options.CrawlerMaxTimeout);
 }
 
-void Indexer::QueueDocExtraction(const std::string& pathUtf8, long long size, bool existing,
-                                 int32_t docID, IndexerDocData::Record& record,
-                                 const std::u16string& locationPath) {
-  SendExtractCommand(pathUtf8.c_str(), GetExtractionTimeout(size));
-  if (mLog) {
+void ExtractionQueue::QueueDocExtraction(const std::string& pathUtf8, long long size,
+                                         bool existing, int32_t docID,
+                                         IndexerDocData::Record& record,
+                                         const std::u16string& locationPath) {
+  CLogFile* const log = mPort.GetLog();
+  mExtractors.SendExtractCommand(pathUtf8.c_str(), GetExtractionTimeout(size));
+  if (log) {
     const char* format = "  queuing document extraction %s (position %d)\n";
     const int position = int(mExtractionQueue.size());
-    if (mLog->HasOption(LogOptions::kFileLines)) {
-      mLog->Log(format, pathUtf8.c_str(), position);
-    } else if (mLog->HasOption(LogOptions::kQueueLines)) {
-      mLog->TimedLog(format, pathUtf8.c_str(), position);
+    if (log->HasOption(LogOptions::kFileLines)) {
+      log->Log(format, pathUtf8.c_str(), position);
+    } else if (log->HasOption(LogOptions::kQueueLines)) {
+      log->TimedLog(format, pathUtf8.c_str(), position);
     }
   }
   DocExtraction element;
@@ -41,8 +65,8 @@ void Indexer::QueueDocExtraction(const std::string& pathUtf8, long long size, bo
   mExtractionQueue.push_back(std::move(element));
 }
 
-bool Indexer::SearchInExtractionQueue(const std::string& pathUtf8, int& position,
-                                      long long& size, std::u16string& locationPath) {
+bool ExtractionQueue::SearchInExtractionQueue(const std::string& pathUtf8, int& position,
+                                              long long& size, std::u16string& locationPath) {
   locationPath.clear();
   position = 0;
   for (const DocExtraction& element : mExtractionQueue) {
@@ -58,7 +82,8 @@ bool Indexer::SearchInExtractionQueue(const std::string& pathUtf8, int& position
   return false;
 }
 
-void Indexer::HandleBlacklist(mxml_node_t* element) {
+void ExtractionQueue::HandleBlacklist(mxml_node_t* element) {
+  CLogFile* const log = mPort.GetLog();
   std::u16string path;
   XMLHelper::GetString(element, nullptr, path);
   const size_t zero = path.find(u'\0');
@@ -68,14 +93,14 @@ void Indexer::HandleBlacklist(mxml_node_t* element) {
   const std::string pathUtf8 = CUTFConverter::ToUTF8(path);
 
   // A file asked for twice can be blacklisted twice; the list names it once.
-  auto& ignored = Settings().IgnoredFiles;
+  auto& ignored = mSettingsStore.Settings().IgnoredFiles;
   if (std::find(ignored.begin(), ignored.end(), path) == ignored.end()) ignored.push_back(path);
-  if (mLog && mLog->HasOption(LogOptions::kIncidentLines)) {
-    mLog->Log("The crawler crashed or hanged on %s; blacklisting this file\n", pathUtf8.c_str());
+  if (log && log->HasOption(LogOptions::kIncidentLines)) {
+    log->Log("The crawler crashed or hanged on %s; blacklisting this file\n", pathUtf8.c_str());
   }
-  ++Settings().IgnoredFilesNewChangeCount;
-  WriteConfigFile(true);
-  PrepareGetSettings();
+  ++mSettingsStore.Settings().IgnoredFilesNewChangeCount;
+  mHooks.writeConfig();
+  mSettingsStore.PrepareGetSettings();
 
   int position = 0;
   long long size = 0;
@@ -89,19 +114,19 @@ void Indexer::HandleBlacklist(mxml_node_t* element) {
   mExtractionQueue.erase(mExtractionQueue.begin() + position);
   // The file still exists and its indexed version is all the index can have of it now: the
   // update must not prune it as unseen (the next one indexes it by name).
-  if (dropped.Existing) RecordSeenDocument(dropped.DocID);
-  if (mLog) {
+  if (dropped.Existing) mAdder.RecordSeenDocument(dropped.DocID);
+  if (log) {
     const char* format = "  unqueuing document extraction %s (position %d, size remaining=%d)\n";
     const int remaining = int(mExtractionQueue.size());
-    if (mLog->HasOption(LogOptions::kFileLines)) {
-      mLog->Log(format, pathUtf8.c_str(), position, remaining);
-    } else if (mLog->HasOption(LogOptions::kQueueLines)) {
-      mLog->TimedLog(format, pathUtf8.c_str(), position, remaining);
+    if (log->HasOption(LogOptions::kFileLines)) {
+      log->Log(format, pathUtf8.c_str(), position, remaining);
+    } else if (log->HasOption(LogOptions::kQueueLines)) {
+      log->TimedLog(format, pathUtf8.c_str(), position, remaining);
     }
   }
 }
 
-void Indexer::AnswerContentQueryWithoutText(const std::string& pathUtf8) {
+void ExtractionQueue::AnswerContentQueryWithoutText(const std::string& pathUtf8) {
   for (auto it = mContentQueries.begin(); it != mContentQueries.end();) {
     if (it->Path != pathUtf8) {
       ++it;
@@ -109,6 +134,13 @@ void Indexer::AnswerContentQueryWithoutText(const std::string& pathUtf8) {
     }
     const ContentQuery waiting = *it;
     it = mContentQueries.erase(it);
-    mService.Documents().AnswerContentWithoutText(waiting.Tag, pathUtf8, waiting.Receiver);
+    mHooks.answerWithoutText(waiting.Tag, pathUtf8, waiting.Receiver);
   }
+}
+
+void ExtractionQueue::SetExtractionTimeoutsForTest(int32_t minSeconds, int32_t maxSeconds,
+                                                   int32_t secondsPerMegabyte) {
+  mSettingsStore.Options().CrawlerMinTimeout = minSeconds;
+  mSettingsStore.Options().CrawlerMaxTimeout = maxSeconds;
+  mSettingsStore.Options().CrawlerTimeoutByMegabyte = secondsPerMegabyte;
 }
