@@ -23,9 +23,12 @@
 #include "CrawlQueue.h"
 #include "CrawlState.h"
 #include "CrawlerLink.h"
+#include "DocumentAdder.h"
 #include "DocumentToAdd.h"
+#include "ExtractionQueue.h"
 #include "ExtractorPool.h"
 #include "ExtractorThread.h"
+#include "FoundFiles.h"
 #include "IndexPackage.h"
 #include "IndexerAction.h"
 #include "IndexerArchiveSide.h"
@@ -145,19 +148,16 @@ public:
   SessionEnd& SessionEnding() { return mSessionEnd; }
   // test seams of the crawl queue
   // ---- end of crawl queue, sessions and name fields ----
-  // ---- found files, adding, session end (pipeline/IndexerCrawlerResults.cpp,
-  // pipeline/IndexerFileRef.cpp, pipeline/IndexerAddToIndex.cpp,
-  // pipeline/IndexerSessionEnd.cpp). Indexer thread; require an open index; the engine's
-  // HierarchicalException passes on. ----
-  // Compares one "FileReference" with the index and leaves it, updates its dates or adds it
-  // by name. A reference without its required children is ignored.
-  void HandleFileRef(mxml_node_t* fileRef, std::string& label);
-  // Records a path the crawler could not read (once; "/private/var/..." never).
-  void HandlePrivilegeError(mxml_node_t* error);
-  // Adds one document (nine texts, then its record); returns its new ID, or -1 when the
-  // engine refused it (nothing is then stored). commitSeconds: a periodic commit's duration.
-  int32_t AddToIndex(const DocumentToAdd& document, long& commitSeconds);
-  // ---- end of found files, adding, session end ----
+  // ---- found files, adding (pipeline/FoundFiles.h, pipeline/DocumentAdder.h). Indexer
+  // thread; require an open index; the engine's HierarchicalException passes on. ----
+  void HandleFileRef(mxml_node_t* fileRef, std::string& label) {
+    mFoundFiles.HandleFileRef(fileRef, label);
+  }
+  void HandlePrivilegeError(mxml_node_t* error) { mFoundFiles.HandlePrivilegeError(error); }
+  int32_t AddToIndex(const DocumentToAdd& document, long& commitSeconds) {
+    return mAdder.AddToIndex(document, commitSeconds);
+  }
+  // ---- end of found files, adding ----
   // ---- extractor threads (pipeline/ExtractorPool.cpp). Indexer thread. ----
   // Hands one file to whichever extractor thread is free; its "FileContent" (or a
   // "BlacklistFile" when the helper failed on it twice) comes back as a crawler-result
@@ -181,73 +181,17 @@ public:
   bool KeepProcessIdentity() const { return mKeepProcessIdentity; }
   void SetExtractorPathForTest(const std::u16string& path) { mExtractorPath = path; }
   // ---- end of extractor threads ----
-  // ---- extraction queue and extracted contents (pipeline/IndexerExtractionQueue.cpp,
-  // pipeline/IndexerFileContent.cpp). Indexer thread; require an open index; the engine's
-  // HierarchicalException passes on. ----
-  // One found file waiting for its extracted content. Owns its record (released with the
-  // element); move-only.
-  struct DocExtraction {
-    bool Existing = false;       // already indexed: the old version goes once the new is in
-    int32_t DocID = 0;           // the existing document's ID; 0 for a new one
-    IndexerDocData::Record Data; // the record built from the "FileReference"
-    std::u16string LocationPath; // location of the session that found it (container name)
-
-    DocExtraction() = default;
-    DocExtraction(DocExtraction&& other) noexcept { *this = std::move(other); }
-    DocExtraction& operator=(DocExtraction&& other) noexcept {
-      if (this != &other) {
-        IndexerDocData::Dealloc(Data);
-        Existing = other.Existing;
-        DocID = other.DocID;
-        Data = other.Data;
-        other.Data = IndexerDocData::Record{};
-        LocationPath = std::move(other.LocationPath);
-      }
-      return *this;
-    }
-    DocExtraction(const DocExtraction&) = delete;
-    DocExtraction& operator=(const DocExtraction&) = delete;
-    ~DocExtraction() { IndexerDocData::Dealloc(Data); }
-  };
-  // A client's content request that waits for an extraction of its path. The receiver is
-  // not owned and is used only once the listener confirms the client is still there.
-  struct ContentQuery {
-    QuorvalCommandReceiver* Receiver = nullptr;
-    int32_t Tag = 0;
-    std::string Path;
-  };
-  // Seconds an extractor may take on a file of `size` bytes (the "Crawler…Timeout" options).
-  int GetExtractionTimeout(long long size);
-  // The first queued extraction of pathUtf8 (byte comparison): its index from the front,
-  // its record's size and its location path. False (position = queue length) when none.
-  bool SearchInExtractionQueue(const std::string& pathUtf8, int& position, long long& size,
-                               std::u16string& locationPath);
-  // "BlacklistFile": the file is never extracted again (listed once in IgnoredFiles, "Config"
-  // written) and its first queued extraction goes; an indexed version of it stays seen.
-  void HandleBlacklist(mxml_node_t* element);
-  // "FileContent": takes the first queued extraction of the path off the queue and adds the
-  // document with its content; the old version of a changed document goes only once the new
-  // one is in (a refused add keeps it, and it counts as seen). Without a queued extraction it
-  // answers a client waiting for that path.
-  void HandleFileContent(mxml_node_t* fileContent, std::string& label);
-  // Asks for the extraction of a found file and queues its record (taken over: `record` is
-  // left empty).
-  void QueueDocExtraction(const std::string& pathUtf8, long long size, bool existing,
-                          int32_t docID, IndexerDocData::Record& record,
-                          const std::u16string& locationPath);
-  // Drops every queued extraction (the crawler process ended).
-  void ClearExtractionQueue() { mExtractionQueue.clear(); }
-  size_t ExtractionQueueLength() const { return mExtractionQueue.size(); }
-  const std::deque<DocExtraction>& ExtractionQueue() const { return mExtractionQueue; }
-  // A content request answered by the next "FileContent" of its path.
-  void AddContentQuery(const ContentQuery& query) { mContentQueries.push_back(query); }
-  const std::vector<ContentQuery>& ContentQueries() const { return mContentQueries; }
-  void SetExtractionTimeoutsForTest(int32_t minSeconds, int32_t maxSeconds,
-                                    int32_t secondsPerMegabyte) {
-    mSettingsStore.Options().CrawlerMinTimeout = minSeconds;
-    mSettingsStore.Options().CrawlerMaxTimeout = maxSeconds;
-    mSettingsStore.Options().CrawlerTimeoutByMegabyte = secondsPerMegabyte;
+  // ---- extraction queue and extracted contents (pipeline/ExtractionQueue.h). Indexer
+  // thread; require an open index; the engine's HierarchicalException passes on. ----
+  using DocExtraction = ::DocExtraction;
+  using ContentQuery = ::ContentQuery;
+  int GetExtractionTimeout(long long size) { return mExtraction.GetExtractionTimeout(size); }
+  void HandleBlacklist(mxml_node_t* element) { mExtraction.HandleBlacklist(element); }
+  void HandleFileContent(mxml_node_t* fileContent, std::string& label) {
+    mExtraction.HandleFileContent(fileContent, label);
   }
+  // The queue, the content requests waiting for an extraction and their test seams.
+  ExtractionQueue& Extraction() { return mExtraction; }
   // ---- end of extraction queue and extracted contents ----
   // ---- index package, crawler link ----
   void OpenIndex(const std::string& indexPath) { mPackage.OpenIndex(indexPath); }
@@ -284,9 +228,6 @@ public:
   const QueryService& Service() const { return mService; }
   // One packed record (IndexerDocData.h has its layout and operations).
   using DocData = IndexerDocData::Record;
-  // The extraction a content request waits for failed: its clients get the path and an
-  // empty content rather than no answer.
-  void AnswerContentQueryWithoutText(const std::string& pathUtf8);
   // "SetSettings": false (nothing changed, "Config" not written) when its "IndexSettings"
   // cannot be imported.
   bool HandleSetSettings(mxml_node_t* command);
@@ -373,12 +314,16 @@ private:
                              mQuorval}};
   // ---- end of extractor threads ----
   // ---- extraction queue and extracted contents ----
-  std::deque<DocExtraction> mExtractionQueue;
-  std::vector<ContentQuery> mContentQueries;
-  // Appends docID to the seen documents when the update collects them (phase-0 session).
-  void RecordSeenDocument(int32_t docID);
-  // The late reply to the first content request waiting for pathUtf8; false when none waits.
-  bool AnswerContentQuery(const std::string& pathUtf8, mxml_node_t* fileContent);
+  // The extraction queue's calls into the query service and "Config"
+  // (main/IndexerExtraction.cpp).
+  ExtractionQueueHooks ExtractionHooks();
+  DocumentAdder mAdder{mEnv, *this, mCrawl, mQuorval, mSettingsStore.Settings(), mNameFields,
+                       mSessionEnd, mIndexMajorVersion, mIndexMinorVersion};
+  ExtractionQueue mExtraction{*this, mCrawl, mQuorval, mSettingsStore, mExtractors, mQueue,
+                              mAdder, mIndexMajorVersion, mIndexMinorVersion, ExtractionHooks()};
+  FoundFiles mFoundFiles{*this, mCrawl, mQuorval, mSettingsStore, mQueue, mExtraction, mAdder,
+                         mIndexMajorVersion, mIndexMinorVersion,
+                         [this] { WriteConfigFile(true); }};
   // ---- end of extraction queue and extracted contents ----
   // ---- document records ----
   IndexerDocDataCallbacks mDocDataCallbacks;

@@ -7,7 +7,7 @@
 
 void Indexer::HandleCrawlerExited() {
   const bool detailed = mLog && mLog->HasOption(LogOptions::kIncidentLines);
-  const int extractionQueueSize = int(ExtractionQueueLength());
+  const int extractionQueueSize = int(mExtraction.ExtractionQueueLength());
   if (detailed) {
     mLog->Log("### The crawler has exited; extraction queue size=%d ###\n", extractionQueueSize);
   }
@@ -35,7 +35,7 @@ void Indexer::HandleCrawlerExited() {
 
   // The sessions start again from "Config": what the old crawler's walk queued will be found
   // again.
-  ClearExtractionQueue();
+  mExtraction.ClearExtractionQueue();
   mCrawl.CrawlingDone = false;
   mCrawl.Queue.clear();
   mSettingsStore.ResumeList().clear();

@@ -44,22 +44,11 @@ void Indexer::HandleCrawlerResult(IndexerAction::Action& action, std::string& la
     HandleBlacklist(element);
   }
 
-  const size_t queued = ExtractionQueueLength();
+  const size_t queued = mExtraction.ExtractionQueueLength();
   mQueue.CheckCrawlerBackPressure(queued);
   if (mCrawl.CrawlingDone && queued == 0) {
     TerminateCrawlerSession();
     CheckCrawlerQueue(true);
     QuitAfterUpdateOnLaunch();
   }
-}
-
-void Indexer::HandlePrivilegeError(mxml_node_t* error) {
-  std::string path;
-  if (!XMLHelper::GetString(error, CrawlerProtocol::fileRefPath, path)) return;
-  // The system's own temporary folders refuse every reader; they are not the user's files.
-  if (path.rfind("/private/var/", 0) == 0) return;
-  std::vector<std::string>& paths = mSettingsStore.State().PathsHavingPrivilegeError;
-  if (std::find(paths.begin(), paths.end(), path) != paths.end()) return;
-  paths.push_back(path);
-  WriteConfigFile(true);
 }

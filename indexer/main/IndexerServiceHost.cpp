@@ -20,16 +20,4 @@ void Indexer::HandleAdmin(IndexerAction::Action& action, std::string& label, boo
   mService.Admin().HandleAdmin(action, label, goOn);
 }
 
-void Indexer::AnswerContentQueryWithoutText(const std::string& pathUtf8) {
-  for (auto it = mContentQueries.begin(); it != mContentQueries.end();) {
-    if (it->Path != pathUtf8) {
-      ++it;
-      continue;
-    }
-    const ContentQuery waiting = *it;
-    it = mContentQueries.erase(it);
-    mService.Documents().AnswerContentWithoutText(waiting.Tag, pathUtf8, waiting.Receiver);
-  }
-}
-
 XMLTree Indexer::CopyStatusNode() { return mStatus.CopyStatusNode(); }

@@ -30,7 +30,7 @@ void IndexerServiceSide::ExtractForClient(const std::string& path, long long siz
   waiting.Receiver = client;
   waiting.Tag = tag;
   waiting.Path = path;
-  mIndexer.AddContentQuery(waiting);
+  mIndexer.Extraction().AddContentQuery(waiting);
 }
 
 XMLTree IndexerServiceSide::CopyStatusNode() { return mIndexer.CopyStatusNode(); }

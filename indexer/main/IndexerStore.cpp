@@ -64,8 +64,8 @@ IndexerStatus::Facts Indexer::StatusFacts() {
   facts.Engine = mQuorval;
   facts.Now = Now();
   facts.Log = mLog;
-  if (IndexerStatus::Running(mCrawl.StatusCode) && !mExtractionQueue.empty()) {
-    const DocData& front = mExtractionQueue.front().Data;
+  if (IndexerStatus::Running(mCrawl.StatusCode) && !mExtraction.Queue().empty()) {
+    const DocData& front = mExtraction.Queue().front().Data;
     facts.NextExtracted = IndexerDocData::PathOf(mIndexMajorVersion, mIndexMinorVersion,
                                                  front.Bytes, front.Size);
   }

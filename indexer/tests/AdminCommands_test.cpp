@@ -167,7 +167,7 @@ TEST(ContentQueryTest, AFailedExtractionStillAnswersTheWaitingRequest) {
   Indexer::ContentQuery waiting;
   waiting.Tag = 4;
   waiting.Path = QueueIndexer::Path("broken.pdf");
-  q.indexer.AddContentQuery(waiting);
+  q.indexer.Extraction().AddContentQuery(waiting);
   q.Blacklist("broken.pdf");
-  EXPECT_TRUE(q.indexer.ContentQueries().empty());
+  EXPECT_TRUE(q.indexer.Extraction().ContentQueries().empty());
 }

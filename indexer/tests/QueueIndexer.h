@@ -52,7 +52,7 @@ struct QueueIndexer {
     env.SetNow([this] { return now; });
     env.SetFreeBytes([this] { return freeBytes; });
     indexer.Launch().ExtractorCount = 1;
-    indexer.SetExtractionTimeoutsForTest(30, 300, 60);
+    indexer.Extraction().SetExtractionTimeoutsForTest(30, 300, 60);
     indexer.Extractors().SetCommandSink(
         [this](const std::string& path, int timeout) { extracts.emplace_back(path, timeout); });
     indexer.Link().SetCommandSink(

@@ -2,8 +2,11 @@
 // file itself, and the periodic commit of a long session.
 #include <string>
 
-#include "Indexer.h"
+#include "DocumentAdder.h"
+#include "IndexerEnv.h"
+#include "IndexerPort.h"
 #include "NameFields.h"
+#include "SessionEnd.h"
 #include "bedrock/CLogFile.h"
 #include "bedrock/CUTFConverter.h"
 #include "lexon/Quorval.h"
@@ -33,8 +36,23 @@ bool KeepsNoRawFile(int32_t itemType) {
 
 }  // namespace
 
-int32_t Indexer::AddToIndex(const DocumentToAdd& document, long& commitSeconds) {
+DocumentAdder::DocumentAdder(IndexerEnv& env, IndexerPort& port, CrawlState& crawl,
+                             Quorval*& engine, IndexSettings& settings, NameFields& nameFields,
+                             SessionEnd& sessionEnd, const int32_t& indexMajorVersion,
+                             const int32_t& indexMinorVersion)
+    : mEnv(env),
+      mPort(port),
+      mCrawl(crawl),
+      mQuorval(engine),
+      mSettings(settings),
+      mNameFields(nameFields),
+      mSessionEnd(sessionEnd),
+      mIndexMajorVersion(indexMajorVersion),
+      mIndexMinorVersion(indexMinorVersion) {}
+
+int32_t DocumentAdder::AddToIndex(const DocumentToAdd& document, long& commitSeconds) {
   commitSeconds = 0;
+  CLogFile* const log = mPort.GetLog();
   const std::string pathUtf8(document.Path);
   std::u16string path;
   CUTFConverter::ConvertUTF8toUTF16(pathUtf8, path);
@@ -44,8 +62,8 @@ int32_t Indexer::AddToIndex(const DocumentToAdd& document, long& commitSeconds) 
   mNameFields.ContainerNameForPath(path, std::u16string(document.LocationPath), separator,
                                    containerName);
 
-  if (mLog && mLog->HasOption(LogOptions::kAddLines)) {
-    mLog->Log("Adding:\n    content=%d bytes\n    title=%s\n    container=%s\n    people=%s\n"
+  if (log && log->HasOption(LogOptions::kAddLines)) {
+    log->Log("Adding:\n    content=%d bytes\n    title=%s\n    container=%s\n    people=%s\n"
               "    keywords=%s\n    other metadata=%s\n    spotlight metadata=%s\n    tags=%s\n",
               int(Utf8(document.Content).size()), Utf8(document.Title).c_str(),
               Utf8(containerName).c_str(), Utf8(document.People).c_str(),
@@ -68,7 +86,7 @@ int32_t Indexer::AddToIndex(const DocumentToAdd& document, long& commitSeconds) 
     id = mQuorval->AddDocument(texts, lengths, document.PreparedWords);
   } catch (const HierarchicalException& e) {
     // An early commit of the engine's batch met a full disk: noted, then thrown on.
-    NoteDiskFullWhileWriting(e);
+    mSessionEnd.NoteDiskFullWhileWriting(e);
     throw;
   }
   if (id == -1) return -1;  // refused by the garbage filter: the index stays as it was
@@ -92,23 +110,30 @@ int32_t Indexer::AddToIndex(const DocumentToAdd& document, long& commitSeconds) 
   fields.Language = languageUtf8.c_str();
   fields.Tags = tagsUtf8.c_str();
   fields.DisplayName = nameUtf8.c_str();
-  DocData record;
+  IndexerDocData::Record record;
   IndexerDocData::Alloc(mIndexMajorVersion, mIndexMinorVersion, fields, record);
   mQuorval->SetDocData(id, record.Bytes, record.Size);
   IndexerDocData::Dealloc(record);
 
-  if (document.StoreRawFile && Settings().StoreRawFiles && !KeepsNoRawFile(given.ItemType)) {
+  if (document.StoreRawFile && mSettings.StoreRawFiles && !KeepsNoRawFile(given.ItemType)) {
     mQuorval->StoreDocumentFile(id, 4, pathUtf8.c_str());
   }
 
-  if (Now() >= mCrawl.NextPeriodicCommitTime) {
-    const bool phaseLines = mLog && mLog->HasOption(LogOptions::kPhaseLines);
-    const int64_t t0 = Now();
-    if (phaseLines) mLog->TimedLog("Periodic commit started...\n");
-    Commit();
-    commitSeconds = long(Now() - t0);
-    if (phaseLines) mLog->TimedLog("...Periodic commit done in %d seconds!\n", int(commitSeconds));
-    mCrawl.NextPeriodicCommitTime = Now() + kPeriodicCommitSeconds;
+  if (mEnv.Now() >= mCrawl.NextPeriodicCommitTime) {
+    const bool phaseLines = log && log->HasOption(LogOptions::kPhaseLines);
+    const int64_t t0 = mEnv.Now();
+    if (phaseLines) log->TimedLog("Periodic commit started...\n");
+    mSessionEnd.Commit();
+    commitSeconds = long(mEnv.Now() - t0);
+    if (phaseLines) log->TimedLog("...Periodic commit done in %d seconds!\n", int(commitSeconds));
+    mCrawl.NextPeriodicCommitTime = mEnv.Now() + kPeriodicCommitSeconds;
   }
   return id;
+}
+
+void DocumentAdder::RecordSeenDocument(int32_t docID) {
+  if (mCrawl.CollectSeenDocuments && !mCrawl.PruningUnsafe && !mCrawl.Queue.empty() &&
+      mCrawl.Queue.front().Kind == 1 && mCrawl.Queue.front().Phase == kPhaseUpdate) {
+    mCrawl.SeenDocuments.push_back(docID);
+  }
 }

@@ -9,8 +9,11 @@
 
 #include <mxml.h>
 
+#include "CrawlQueue.h"
+#include "DocumentAdder.h"
 #include "ExtractedContent.h"
-#include "Indexer.h"
+#include "ExtractionQueue.h"
+#include "IndexerPort.h"
 #include "bedrock/CLogFile.h"
 #include "bedrock/CUTFConverter.h"
 #include "common/ExtractorProtocol.h"
@@ -54,8 +57,9 @@ struct Metadata {
 
 }  // namespace
 
-void Indexer::HandleFileContent(mxml_node_t* fileContent, std::string& label) {
-  const bool spaceOK = CheckAvailbleDiskSpace(false, false);
+void ExtractionQueue::HandleFileContent(mxml_node_t* fileContent, std::string& label) {
+  CLogFile* const log = mPort.GetLog();
+  const bool spaceOK = mQueue.CheckAvailbleDiskSpace(false, false);
   std::string path;
   if (!XMLHelper::GetString(fileContent, EP::fileContentPath, path)) return;
   label += " " + path;
@@ -69,9 +73,9 @@ void Indexer::HandleFileContent(mxml_node_t* fileContent, std::string& label) {
     AnswerContentQuery(path, fileContent);
     return;
   }
-  if (mLog && mLog->HasOption(LogOptions::kAddingLines)) mLog->Log("  adding to index %s\n", path.c_str());
-  if (mLog && mLog->HasOption(LogOptions::kQueueLines)) {
-    mLog->TimedLog("  processing document extraction %s (position %d, size remaining=%d)\n",
+  if (log && log->HasOption(LogOptions::kAddingLines)) log->Log("  adding to index %s\n", path.c_str());
+  if (log && log->HasOption(LogOptions::kQueueLines)) {
+    log->TimedLog("  processing document extraction %s (position %d, size remaining=%d)\n",
                    path.c_str(), position, int(mExtractionQueue.size()));
   }
   // Off the queue before anything can throw: a failed add must not leave the session waiting
@@ -79,20 +83,20 @@ void Indexer::HandleFileContent(mxml_node_t* fileContent, std::string& label) {
   DocExtraction queued = std::move(mExtractionQueue[size_t(position)]);
   mExtractionQueue.erase(mExtractionQueue.begin() + position);
   auto logUnqueued = [&] {
-    if (!mLog) return;
+    if (!log) return;
     const char* format = "  unqueuing document extraction %s (position %d, size remaining=%d)\n";
     const int remaining = int(mExtractionQueue.size());
-    if (mLog->HasOption(LogOptions::kFileLines)) {
-      mLog->Log(format, path.c_str(), position, remaining);
-    } else if (mLog->HasOption(LogOptions::kQueueLines)) {
-      mLog->TimedLog(format, path.c_str(), position, remaining);
+    if (log->HasOption(LogOptions::kFileLines)) {
+      log->Log(format, path.c_str(), position, remaining);
+    } else if (log->HasOption(LogOptions::kQueueLines)) {
+      log->TimedLog(format, path.c_str(), position, remaining);
     }
   };
 
   std::u16string content;
   long commitSeconds = 0;
   if (!skip) {
-    ReadContent(fileContent, content, mLog);
+    ReadContent(fileContent, content, log);
     // The words an extractor thread tokenized already; without them the engine does it.
     const std::unique_ptr<QuorvalPreparedDocument> preparedWords =
         ExtractedContent::TakePrepared(fileContent);
@@ -110,8 +114,8 @@ void Indexer::HandleFileContent(mxml_node_t* fileContent, std::string& label) {
     }
     int64_t duration = 0;
     XMLHelper::GetInt64(fileContent, EP::fileContentExtractDurationMillisecs, duration);
-    if (duration > kSlowExtractionMilliseconds && mLog && mLog->HasOption(LogOptions::kExtractionLines)) {
-      mLog->TimedLog("### Crawler used %01.3f s to extract %d KB from %d KB file %s\n",
+    if (duration > kSlowExtractionMilliseconds && log && log->HasOption(LogOptions::kExtractionLines)) {
+      log->TimedLog("### Crawler used %01.3f s to extract %d KB from %d KB file %s\n",
                      double(duration) / 1000.0, int(content.size() / 1000),
                      int(queuedSize / 1000), path.c_str());
     }
@@ -134,11 +138,11 @@ void Indexer::HandleFileContent(mxml_node_t* fileContent, std::string& label) {
       document.StoreRawFile = true;
       document.LocationPath = queued.LocationPath;
       document.PreparedWords = preparedWords.get();
-      newID = AddToIndex(document, commitSeconds);
+      newID = mAdder.AddToIndex(document, commitSeconds);
     } catch (...) {
       // The engine failed (its error goes on to the loop): the old version stays and must
       // not be pruned as unseen.
-      if (queued.Existing) RecordSeenDocument(queued.DocID);
+      if (queued.Existing) mAdder.RecordSeenDocument(queued.DocID);
       throw;
     }
     if (newID >= 0) {
@@ -158,7 +162,7 @@ void Indexer::HandleFileContent(mxml_node_t* fileContent, std::string& label) {
     } else if (queued.Existing) {
       // Refused by the engine: the old version is all the index has of the file; it stays,
       // and the update must not prune it as unseen.
-      RecordSeenDocument(queued.DocID);
+      mAdder.RecordSeenDocument(queued.DocID);
     }
     if (mCrawl.StatusCode == QuorvalProtocol::StatusKind::kIndexing) ++mCrawl.ItemsDone;
   }
@@ -175,7 +179,8 @@ void Indexer::HandleFileContent(mxml_node_t* fileContent, std::string& label) {
   }
 }
 
-bool Indexer::AnswerContentQuery(const std::string& pathUtf8, mxml_node_t* fileContent) {
+bool ExtractionQueue::AnswerContentQuery(const std::string& pathUtf8,
+                                         mxml_node_t* fileContent) {
   auto query = std::find_if(mContentQueries.begin(), mContentQueries.end(),
                             [&](const ContentQuery& q) { return q.Path == pathUtf8; });
   if (query == mContentQueries.end()) return false;
@@ -184,7 +189,7 @@ bool Indexer::AnswerContentQuery(const std::string& pathUtf8, mxml_node_t* fileC
 
   namespace QP = QuorvalProtocol;
   std::u16string content;
-  ReadContent(fileContent, content, mLog);
+  ReadContent(fileContent, content, mPort.GetLog());
   Metadata m;
   m.Read(fileContent);
   XMLTree root(mxmlNewElement(MXML_NO_PARENT, QP::quorvalQueryResult));
@@ -201,6 +206,6 @@ bool Indexer::AnswerContentQuery(const std::string& pathUtf8, mxml_node_t* fileC
   XMLHelper::AddString(reply, QP::contentTags, m.tags, false);
   XMLHelper::AddString(reply, QP::contentDisplayName, m.displayName, false);
   // Delivered only while the client is still connected; dropped otherwise.
-  mService.Clients().PutClientReply(waiting.Receiver, std::move(root));
+  mHooks.putClientReply(waiting.Receiver, std::move(root));
   return true;
 }

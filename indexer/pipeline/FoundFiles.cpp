@@ -3,11 +3,17 @@
 #include <algorithm>
 #include <ctime>
 #include <string>
+#include <utility>
 
 #include <mxml.h>
 
+#include "CrawlQueue.h"
+#include "DocumentAdder.h"
+#include "ExtractionQueue.h"
 #include "FileRefDecision.h"
-#include "Indexer.h"
+#include "FoundFiles.h"
+#include "IndexerPort.h"
+#include "IndexerSettingsStore.h"
 #include "bedrock/CLogFile.h"
 #include "bedrock/CUTFConverter.h"
 #include "lexon/Quorval.h"
@@ -19,14 +25,30 @@ namespace {
 
 // Owns one packed record for the length of a scope.
 struct OwnedRecord {
-  Indexer::DocData record;
+  IndexerDocData::Record record;
   ~OwnedRecord() { IndexerDocData::Dealloc(record); }
 };
 
 }  // namespace
 
-void Indexer::HandleFileRef(mxml_node_t* fileRef, std::string& label) {
-  if (!CheckAvailbleDiskSpace(false, false) || mCrawl.AbortRequested) return;
+FoundFiles::FoundFiles(IndexerPort& port, CrawlState& crawl, Quorval*& engine,
+                       IndexerSettingsStore& settingsStore, CrawlQueue& queue,
+                       ExtractionQueue& extraction, DocumentAdder& adder,
+                       const int32_t& indexMajorVersion, const int32_t& indexMinorVersion,
+                       std::function<void()> writeConfig)
+    : mPort(port),
+      mCrawl(crawl),
+      mQuorval(engine),
+      mSettingsStore(settingsStore),
+      mQueue(queue),
+      mExtraction(extraction),
+      mAdder(adder),
+      mIndexMajorVersion(indexMajorVersion),
+      mIndexMinorVersion(indexMinorVersion),
+      mWriteConfig(std::move(writeConfig)) {}
+
+void FoundFiles::HandleFileRef(mxml_node_t* fileRef, std::string& label) {
+  if (!mQueue.CheckAvailbleDiskSpace(false, false) || mCrawl.AbortRequested) return;
 
   std::string path;
   int64_t modifDate = 0, creationDate = 0, attribDate = 0, size = 0;
@@ -41,6 +63,7 @@ void Indexer::HandleFileRef(mxml_node_t* fileRef, std::string& label) {
   }
 
   CrawlerQueueElem s;
+  CLogFile* const log = mPort.GetLog();
   const bool sessionAtFront = !mCrawl.Queue.empty() && mCrawl.Queue.front().Kind == 1;
   if (sessionAtFront) {
     s = mCrawl.Queue.front();
@@ -64,8 +87,8 @@ void Indexer::HandleFileRef(mxml_node_t* fileRef, std::string& label) {
   CUTFConverter::ConvertUTF8toUTF16(path, path16);
 
   if (extractable) {
-    const auto& ignored = Settings().IgnoredFiles;
-    const auto& manual = Settings().ManualIgnoredFiles;
+    const auto& ignored = mSettingsStore.Settings().IgnoredFiles;
+    const auto& manual = mSettingsStore.Settings().ManualIgnoredFiles;
     if (std::find(ignored.begin(), ignored.end(), path16) != ignored.end() ||
         std::find(manual.begin(), manual.end(), path16) != manual.end()) {
       extractable = false;
@@ -74,12 +97,12 @@ void Indexer::HandleFileRef(mxml_node_t* fileRef, std::string& label) {
   ++mCrawl.ItemsSeen;
   if (extractable) ++mCrawl.ExtractableItemsSeen;
 
-  const bool fileLines = mLog && mLog->HasOption(LogOptions::kFileLines);
+  const bool fileLines = log && log->HasOption(LogOptions::kFileLines);
   if (fileLines) {
     const time_t t = time_t(modifDate);
     struct tm u {};
     gmtime_r(&t, &u);
-    mLog->Log("%s, modified on %02d/%02d/%04d at %02d:%02d:%02d UTC\n", path.c_str(), u.tm_mday,
+    log->Log("%s, modified on %02d/%02d/%04d at %02d:%02d:%02d UTC\n", path.c_str(), u.tm_mday,
               u.tm_mon + 1, u.tm_year + 1900, u.tm_hour, u.tm_min, u.tm_sec);
   }
 
@@ -124,7 +147,7 @@ void Indexer::HandleFileRef(mxml_node_t* fileRef, std::string& label) {
   const FileRefDecision decision = DecideFileRef(facts);
   auto writeLines = [&] {
     if (!fileLines) return;
-    for (const char* line : decision.lines) mLog->Log("%s", line);
+    for (const char* line : decision.lines) log->Log("%s", line);
   };
   writeLines();
 
@@ -162,8 +185,8 @@ void Indexer::HandleFileRef(mxml_node_t* fileRef, std::string& label) {
     }
     case FileRefOutcome::QueueExtraction:
       // An existing document stays until its content arrives; it counts as seen then
-      // (IndexerFileContent.cpp), under the ID of the version that replaced it.
-      QueueDocExtraction(path, size, found, docID, fresh.record, s.Location.Path);
+      // (ExtractionQueueFileContent.cpp), under the ID of the version that replaced it.
+      mExtraction.QueueDocExtraction(path, size, found, docID, fresh.record, s.Location.Path);
       break;
   }
 
@@ -178,7 +201,7 @@ void Indexer::HandleFileRef(mxml_node_t* fileRef, std::string& label) {
     document.Record = &fresh.record;
     document.StoreRawFile = decision.storeRawFile;
     document.LocationPath = s.Location.Path;
-    const int32_t newID = AddToIndex(document, commitSeconds);
+    const int32_t newID = mAdder.AddToIndex(document, commitSeconds);
     // The old version goes only once the new one is in: a refused add keeps it.
     if (removeOld && found) {
       if (newID >= 0) {
@@ -197,4 +220,15 @@ void Indexer::HandleFileRef(mxml_node_t* fileRef, std::string& label) {
   }
   if (mCrawl.StatusCode == QuorvalProtocol::StatusKind::kCrawling || mCrawl.StatusCode == QuorvalProtocol::StatusKind::kUpdating) ++mCrawl.ItemsDone;
   mCrawl.LastCrawledPath = path16;
+}
+
+void FoundFiles::HandlePrivilegeError(mxml_node_t* error) {
+  std::string path;
+  if (!XMLHelper::GetString(error, CrawlerProtocol::fileRefPath, path)) return;
+  // The system's own temporary folders refuse every reader; they are not the user's files.
+  if (path.rfind("/private/var/", 0) == 0) return;
+  std::vector<std::string>& paths = mSettingsStore.State().PathsHavingPrivilegeError;
+  if (std::find(paths.begin(), paths.end(), path) != paths.end()) return;
+  paths.push_back(path);
+  mWriteConfig();
 }
