@@ -2,6 +2,7 @@
 // extraction commands, and their end at shutdown. Indexer thread.
 #include "ExtractorPool.h"
 
+#include <malloc.h>
 #include <mxml.h>
 
 #include "ExtractorCount.h"
@@ -24,6 +25,26 @@ constexpr int kBacklogPerThread = 2;
 // The wait for the answer of a command that came without a usable one.
 constexpr int kDefaultTimeoutSeconds = 300;
 
+// The allocator of a process whose extractor threads allocate each document's text and
+// words while the indexer thread frees them. glibc raises its mmap threshold after the first
+// large block is freed, so the texts of large files come from the heaps afterwards, and each
+// thread's heap keeps the high-water mark of the largest documents it held at once. Fixed
+// thresholds keep large blocks mapped (unmapped when freed) and give free heap tops back
+// early; fewer heaps than threads bound what the heaps keep at all.
+constexpr int kMmapThresholdBytes = 128 * 1024;
+constexpr int kTrimThresholdBytes = 512 * 1024;
+constexpr int kMallocArenas = 4;
+
+void TuneAllocator() {
+  static const bool sTuned = [] {
+    ::mallopt(M_MMAP_THRESHOLD, kMmapThresholdBytes);
+    ::mallopt(M_TRIM_THRESHOLD, kTrimThresholdBytes);
+    ::mallopt(M_ARENA_MAX, kMallocArenas);
+    return true;
+  }();
+  (void)sTuned;
+}
+
 }  // namespace
 
 ExtractorPool::ExtractorPool(IndexerEnv& env, IndexerPort& port, Launch launch)
@@ -39,6 +60,7 @@ int32_t ExtractorPool::MaxExtractors() const {
 }
 
 void ExtractorPool::Prepare() {
+  TuneAllocator();
   mMax = ComputeMaxExtractors();
   mStarted = 0;
 }

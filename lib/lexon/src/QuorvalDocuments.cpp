@@ -159,11 +159,12 @@ bool Quorval::FindDocument(const void* keyRecord, int32_t keySize, int32_t* docI
   if (keySize <= 0 || !keyRecord) return false;
   try {
     Xapian::WritableDatabase& db = m.RawDb();
-    m.FlushPending();
     std::string key(static_cast<const char*>(keyRecord), size_t(keySize));
     std::string_view path = m.RecordPath(key);
     if (path.empty()) return false;
     std::string term = PathTerm(path), record;
+    if (m.SurelyNoDocumentAt(term)) return false;
+    m.FlushPending();
     for (Xapian::PostingIterator it = db.postlist_begin(term); it != db.postlist_end(term); ++it) {
       if (m.ReadRecord(*it, record) && m.RecordMatches(key, record)) {
         if (docID) *docID = int32_t(*it);

@@ -203,7 +203,15 @@ void ForEachAncestorFolder(std::string_view path, F&& f) {
 
 void Quorval::Impl::AddKeyTerms(Xapian::Document& doc, std::string_view path) {
   if (path.empty()) return;
-  doc.add_boolean_term(PathTerm(path));
+  std::string term = PathTerm(path);
+  if (knowsEveryPath) {
+    pathHashes.insert(PathHash(term));
+    if (pathHashes.size() > kMaxPathHashes) {  // a very large first build: look them up
+      knowsEveryPath = false;
+      std::unordered_set<uint64_t>().swap(pathHashes);
+    }
+  }
+  doc.add_boolean_term(term);
   ForEachAncestorFolder(path, [&](std::string_view folder) { doc.add_boolean_term(FolderTerm(folder)); });
 }
 
@@ -326,6 +334,8 @@ void Quorval::Impl::OpenDatabase(bool create) {
   uint32_t committedLast = std::max<uint32_t>(next > 0 ? uint32_t(next - 1) : 0, d.get_lastdocid());
   lastID = std::max(lastID, committedLast);
   live = int64_t(d.get_doccount());
+  pathHashes.clear();
+  knowsEveryPath = live == 0;
   storedContents = MetaNumber(d, kMetaStoredContents);
   storedFiles = MetaNumber(d, kMetaStoredFiles);
   if (int64_t date = MetaNumber(d, kMetaLastArchive)) archive->lastDate = int32_t(date);

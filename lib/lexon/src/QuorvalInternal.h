@@ -147,6 +147,22 @@ struct Quorval::Impl {
   std::vector<Xapian::docid> removed;
   std::unordered_set<Xapian::docid> removedSet;
 
+  // The path terms of the documents this engine gave a path since the index opened (hashes),
+  // complete when the index held no documents then: FindDocument answers "no such document"
+  // for a path not among them without a lookup in the database, which is most of the cost of
+  // naming the files of a first build. Never lowered (a changed path leaves its old hash, a
+  // mere lookup), cleared on every open. Bounded: past kMaxPathHashes (about 20 MB) every
+  // path is looked up again.
+  static constexpr size_t kMaxPathHashes = size_t(1) << 19;
+  bool knowsEveryPath = false;
+  std::unordered_set<uint64_t> pathHashes;
+  static uint64_t PathHash(std::string_view pathTerm) {
+    return std::hash<std::string_view>()(pathTerm);
+  }
+  bool SurelyNoDocumentAt(std::string_view pathTerm) const {
+    return knowsEveryPath && pathHashes.count(PathHash(pathTerm)) == 0;
+  }
+
   // The records the searches' filter stages read lately, by ID (byte order fixed), so that
   // the next searches over the same documents read none from the database. Always current:
   // every write to a document forgets its record (ForgetRecord: a record set, a removal, a

@@ -147,6 +147,37 @@ TEST_F(QuorvalTest, SetDocDataReplacesRecordAndPathTerms) {
   EXPECT_FALSE(mEngine->SetDocData(9999, moved.data(), int32_t(moved.size())));
 }
 
+// A first build answers "not there" from the paths it gave out itself; every path it gave
+// out (the pending document's, a moved one, one removed and added again) is still found,
+// through the same answers as on an index that held documents when it opened.
+TEST_F(QuorvalTest, FirstBuildFindsWhatItAddedAndNothingElse) {
+  for (int round = 0; round < 2; ++round) {
+    const std::string base = round == 0 ? "/first/" : "/second/";
+    int32_t kept = AddWithRecord(*mEngine, base + "kept.txt", u"one");
+    int32_t moved = AddWithRecord(*mEngine, base + "before.txt", u"two");
+    std::string record = Record(base + "after.txt");
+    ASSERT_TRUE(mEngine->SetDocData(moved, record.data(), int32_t(record.size())));
+    int32_t removed = AddWithRecord(*mEngine, base + "again.txt", u"three");
+    mEngine->RemoveDocument(removed);
+    EXPECT_EQ(Find(base + "again.txt"), -1);
+    int32_t again = AddWithRecord(*mEngine, base + "again.txt", u"four");
+    int32_t pending = AddWithRecord(*mEngine, base + "pending.txt", u"five");  // not written yet
+    EXPECT_EQ(Find(base + "pending.txt"), pending);
+    EXPECT_EQ(Find(base + "kept.txt"), kept);
+    EXPECT_EQ(Find(base + "after.txt"), moved);
+    EXPECT_EQ(Find(base + "before.txt"), -1);
+    EXPECT_EQ(Find(base + "again.txt"), again);
+    EXPECT_EQ(Find(base + "never.txt"), -1);
+    if (round == 0) {
+      mEngine->Commit();
+      Reopen();  // now an index with documents: every path is looked up
+      EXPECT_EQ(Find("/first/kept.txt"), kept);
+      EXPECT_EQ(Find("/first/after.txt"), moved);
+    }
+  }
+  EXPECT_NE(Find("/first/again.txt"), -1);
+}
+
 TEST_F(QuorvalTest, PrefixModeFindsOnlyTheFolder) {
   int32_t ax = AddWithRecord(*mEngine, "/a/x.txt", u"one");
   int32_t aby = AddWithRecord(*mEngine, "/a/b/y.txt", u"two");
