@@ -66,9 +66,6 @@ Indexer::Indexer(const char* programPath, const std::vector<std::string>& argume
   mNameFields.SetParentFolderModes(
       preferences.GetBool("UseRelativePathForParentFolder").value_or(false),
       preferences.GetBool("UseFullPathForParentFolder").value_or(false));
-  for (int priority = 0; priority < IndexerAction::kPriorityCount; ++priority) {
-    mPriorityQueues.push_back(new std::deque<IndexerAction::Action>());
-  }
   // The last client's leave may end an indexer started to update at launch (read on the
   // leaving client's thread; the flag is set once, from the params file, before any client).
   mService.Clients().SetLastClientMatters([this] { return mLaunch.UpdateAtLaunch; });
@@ -79,7 +76,6 @@ Indexer::Indexer(const char* programPath, const std::vector<std::string>& argume
 // (the engine object is not its to free).
 Indexer::~Indexer() {
   StopExtractors();
-  for (auto* queue : mPriorityQueues) delete queue;
   std::exception* exception = nullptr;
   while (mExceptionPipe.TimedGet(&exception, 0)) delete exception;
 }
