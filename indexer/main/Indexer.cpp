@@ -75,7 +75,7 @@ Indexer::Indexer(const char* programPath, const std::vector<std::string>& argume
 // The process never destroys its Indexer; tests do, so the destructor frees what it owns
 // (the engine object is not its to free).
 Indexer::~Indexer() {
-  StopExtractors();
+  mExtractors.Stop();
   std::exception* exception = nullptr;
   while (mExceptionPipe.TimedGet(&exception, 0)) delete exception;
 }

@@ -164,14 +164,8 @@ public:
   }
   // Starts one more extractor process when none is idle and fewer than MaxExtractors() run.
   void StartAnExtractorIfNeeded() { mExtractors.StartAnExtractorIfNeeded(); }
-  // Called once per "FileContent" action handled (the count of results still to process).
-  void ExtractorResultHandled() { mExtractors.ResultHandled(); }
   // Start-up, once: the maximum number of extractor threads; no thread started yet.
   void PrepareExtractors() { mExtractors.Prepare(); }
-  // Shutdown: ends every extractor thread and its helper, and waits for them. Never throws.
-  void StopExtractors() { mExtractors.Stop(); }
-  // Extractor threads started so far (the ones that ended count too).
-  int32_t ExtractorThreadCount() const { return mExtractors.ThreadCount(); }
   // The extractor threads, their pipe, their start and the command sink of tests.
   ExtractorPool& Extractors() { return mExtractors; }
   const std::u16string& ExtractorPath() const { return mExtractorPath; }
@@ -275,7 +269,6 @@ public:
   // ---- query service. Its handlers run on the indexer thread; its threads hold the port and
   // the service; it sees the indexer through IndexerServiceSide. ----
   QueryService& Service() { return mService; }
-  const QueryService& Service() const { return mService; }
   // One packed record (IndexerDocData.h has its layout and operations).
   using DocData = IndexerDocData::Record;
   // The extraction a content request waits for failed: its clients get the path and an

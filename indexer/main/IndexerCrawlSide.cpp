@@ -13,7 +13,7 @@ void Indexer::WireCrawlSide() {
   queue.archiveAfterUpdate = [this] { mArchives.ArchiveAfterUpdate(); };
   queue.archiveIfUpdateDone = [this] { mArchives.ArchiveIfUpdateDone(); };
   queue.maxExtractors = [this] { return MaxExtractors(); };
-  queue.extractorThreadCount = [this] { return ExtractorThreadCount(); };
+  queue.extractorThreadCount = [this] { return mExtractors.ThreadCount(); };
   queue.identicalLocations = &LocationRecords::IdenticalLocationSignatures;
   queue.locationForPath = &LocationRecords::LocationForPath;
   queue.writeStringArray = &LocationRecords::WriteStringArrayToNode;

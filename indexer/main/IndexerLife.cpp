@@ -120,7 +120,7 @@ void IndexerLife::MainPart() {
     }
     // Crawler link and index close: pipeline/IndexerCrawlerExit.cpp, main/IndexerCloseIndex.cpp.
     mIndexer.mLink.StopCrawlerLink();
-    mIndexer.StopExtractors();
+    mIndexer.mExtractors.Stop();
     mIndexer.CloseIndex();
   } catch (...) {
     mIndexer.LogException(HierarchicalException::FromCurrentException(), "Indexer::Run main");

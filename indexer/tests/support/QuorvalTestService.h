@@ -59,7 +59,7 @@ struct QuorvalTestService {
     WaitUntil([] { return QuorvalCommandReceiver::LiveCount() == 0; }, 30);
     indexer.SetLogForTest(nullptr);
   }
-  uint16_t Port() const { return mRemotePort ? mRemotePort : indexer.Service().QueryPort(); }
+  uint16_t Port() { return mRemotePort ? mRemotePort : indexer.Service().QueryPort(); }
   // Runs `action` on the live listener under the indexer's listener mutex.
   void WithListener(const std::function<void(QuorvalListener&)>& action) {
     StMutexLocker lock(indexer.Service().Clients().ListenerMutex());
