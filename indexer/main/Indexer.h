@@ -130,8 +130,6 @@ public:
   }
   // Ends an indexer started to update at launch once nothing is left to do.
   void QuitAfterUpdateOnLaunch();
-  // The maximum number of extractor processes.
-  int32_t MaxExtractors() const;
   void TerminateCrawlerSession() { mSessionEnd.TerminateCrawlerSession(); }
   bool Commit() { return mSessionEnd.Commit(); }
   bool NoteDiskFullWhileWriting(const HierarchicalException& e) {
@@ -162,15 +160,12 @@ public:
   void SendExtractCommand(const char* pathUtf8, int timeoutSeconds) {
     mExtractors.SendExtractCommand(pathUtf8, timeoutSeconds);
   }
-  // Starts one more extractor process when none is idle and fewer than MaxExtractors() run.
+  // Starts one more extractor process when none is idle and fewer than the pool's maximum run.
   void StartAnExtractorIfNeeded() { mExtractors.StartAnExtractorIfNeeded(); }
   // Start-up, once: the maximum number of extractor threads; no thread started yet.
   void PrepareExtractors() { mExtractors.Prepare(); }
   // The extractor threads, their pipe, their start and the command sink of tests.
   ExtractorPool& Extractors() { return mExtractors; }
-  const std::u16string& ExtractorPath() const { return mExtractorPath; }
-  bool KeepProcessIdentity() const { return mKeepProcessIdentity; }
-  void SetExtractorPathForTest(const std::u16string& path) { mExtractorPath = path; }
   // ---- end of extractor threads ----
   // ---- extraction queue and extracted contents (pipeline/IndexerExtractionQueue.cpp,
   // pipeline/IndexerFileContent.cpp). Indexer thread; require an open index; the engine's
