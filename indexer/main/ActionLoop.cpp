@@ -35,7 +35,8 @@ ActionLoop::~ActionLoop() {
 }
 
 void ActionLoop::LogUnknownException(const char* place) {
-  if (mIndexer.mLog) mIndexer.mLog->TimedLog("### UNKNOWN EXCEPTION CAUGHT %s ###\n", place ? place : "");
+  CLogFile* log = mIndexer.mLog;
+  if (log) log->TimedLog("### UNKNOWN EXCEPTION CAUGHT %s ###\n", place ? place : "");
 }
 
 void ActionLoop::LogExceptionPipe() {
@@ -93,7 +94,8 @@ void ActionLoop::HandleNextActionByPriority(int64_t& duration, std::string& labe
     // next page, the documents shown, a search as one types): the loop watches for it
     // rather than sleeping and waking cold. A client that pauses costs a watch now and then
     // (CSemaphore's back-off after misses); other actions never make the loop watch.
-    mIndexer.mActionPipe.SetSpinMicroseconds(mLastActionWasQuery ? kQueryFollowSpinMicroseconds : 0);
+    mIndexer.mActionPipe.SetSpinMicroseconds(mLastActionWasQuery ? kQueryFollowSpinMicroseconds
+                                                                 : 0);
     // Crawl queue (pipeline/IndexerSessions.cpp): a crawler start or a free-space check that
     // waits for its retry needs a turn of the loop even when no action comes.
     int64_t wakeTime = mIndexer.mNextUpdateTime;
@@ -133,7 +135,8 @@ void ActionLoop::HandleNextActionByPriority(int64_t& duration, std::string& labe
     } catch (const std::exception&) {
       queue->pop_front();
       duration = mIndexer.Now() - start;
-      mIndexer.LogException(HierarchicalException::FromCurrentException(), "HandleNextActionByPriority");
+      mIndexer.LogException(HierarchicalException::FromCurrentException(),
+                            "HandleNextActionByPriority");
       return;
     } catch (...) {
       queue->pop_front();
@@ -159,8 +162,9 @@ void ActionLoop::HandleAction(IndexerAction::Action& action, std::string& label,
   if ((action.kind == IndexerAction::Kind::kActionAdminCommand ||
        action.kind == IndexerAction::Kind::kActionQuery) &&
       action.sender && action.senderSerial != 0 &&
-      !mIndexer.mService.Clients().ClientStillConnected(static_cast<QuorvalCommandReceiver*>(action.sender),
-                                               action.senderSerial)) {
+      !mIndexer.mService.Clients().ClientStillConnected(
+          static_cast<QuorvalCommandReceiver*>(action.sender),
+          action.senderSerial)) {
     action.sender = nullptr;
   }
   switch (action.kind) {

@@ -59,7 +59,8 @@ void IndexerLife::Startup() {
     mIndexer.PrepareGetSettings();
 
     mIndexer.mLog->Close();
-    mIndexer.mLog->OpenLogFile(CFileSpec(mIndexer.mLaunch.IndexPath + "/QuorvalIndexer.log"), kLogLimit);
+    mIndexer.mLog->OpenLogFile(CFileSpec(mIndexer.mLaunch.IndexPath + "/QuorvalIndexer.log"),
+                               kLogLimit);
     mIndexer.mLog->SetOptions(LogOptions::kStartupOptions);
     WriteStartBanners();
     MachineDescription::Write(mIndexer.mLaunch.BenchLog, mIndexer.mLaunch.IndexPath);
@@ -80,7 +81,8 @@ void IndexerLife::Startup() {
     options.CrawlerTimeoutByMegabyte = 60;
     mIndexer.PrepareExtractors();  // pipeline/IndexerExtractors.cpp
     mIndexer.mService.StartQueryListener();  // query service: the listener's port
-    mIndexer.mLog->Log("crawler port = %d\n", int(options.CrawlerPortIsFixed ? options.CrawlerPort : 0));
+    mIndexer.mLog->Log("crawler port = %d\n",
+                       int(options.CrawlerPortIsFixed ? options.CrawlerPort : 0));
     mIndexer.mLog->Log("query server port = %d\n", int(mIndexer.mService.QueryPort()));
     mIndexer.WriteResultFile(nullptr);
   } catch (...) {
@@ -128,7 +130,8 @@ void IndexerLife::MainPart() {
   try {
     mIndexer.WriteConfigFile(false);
   } catch (...) {
-    mIndexer.LogException(HierarchicalException::FromCurrentException(), "Indexer::Run WriteConfigFile");
+    mIndexer.LogException(HierarchicalException::FromCurrentException(),
+                          "Indexer::Run WriteConfigFile");
   }
 }
 
@@ -184,7 +187,8 @@ void IndexerLife::WriteStartBanners() {
                  bootText.c_str());
 
   mIndexer.mLaunch.BenchLog = new CLogFile();
-  mIndexer.mLaunch.BenchLog->OpenLogFile(CFileSpec(mIndexer.mLaunch.IndexPath + "/QuorvalBenchmark.log"), kLogLimit);
+  mIndexer.mLaunch.BenchLog->OpenLogFile(
+      CFileSpec(mIndexer.mLaunch.IndexPath + "/QuorvalBenchmark.log"), kLogLimit);
   mIndexer.mLaunch.BenchLog->Log("%s\n", kStartLine.c_str());
   mIndexer.mLaunch.BenchLog->TimedLog("Quorval %s %s\n", kVersion, kBuild);
   mIndexer.mLaunch.BenchLog->TimedLog("Starting Indexer (pid=%d) for index ID %d\n", pid,
