@@ -66,9 +66,6 @@ Indexer::Indexer(const char* programPath, const std::vector<std::string>& argume
   mNameFields.SetParentFolderModes(
       preferences.GetBool("UseRelativePathForParentFolder").value_or(false),
       preferences.GetBool("UseFullPathForParentFolder").value_or(false));
-  for (int priority = 0; priority < IndexerAction::kPriorityCount; ++priority) {
-    mPriorityQueues.push_back(new std::deque<IndexerAction::Action>());
-  }
   // The last client's leave may end an indexer started to update at launch (read on the
   // leaving client's thread; the flag is set once, from the params file, before any client).
   mService.Clients().SetLastClientMatters([this] { return mLaunch.UpdateAtLaunch; });
@@ -78,8 +75,7 @@ Indexer::Indexer(const char* programPath, const std::vector<std::string>& argume
 // The process never destroys its Indexer; tests do, so the destructor frees what it owns
 // (the engine object is not its to free).
 Indexer::~Indexer() {
-  StopExtractors();
-  for (auto* queue : mPriorityQueues) delete queue;
+  mExtractors.Stop();
   std::exception* exception = nullptr;
   while (mExceptionPipe.TimedGet(&exception, 0)) delete exception;
 }

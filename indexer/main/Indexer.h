@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "ActionLoop.h"
 #include "CrawlQueue.h"
 #include "CrawlState.h"
 #include "CrawlerLink.h"
@@ -34,6 +35,7 @@
 #include "IndexerArchiveSide.h"
 #include "IndexerDocData.h"
 #include "IndexerDocDataCallbacks.h"
+#include "IndexerLife.h"
 #include "IndexerEnv.h"
 #include "IndexerPort.h"
 #include "IndexerSettingsStore.h"
@@ -88,16 +90,11 @@ public:
   // Any thread. The indexer thread owns the exception once it is put.
   void PutException(std::exception* exception) override { mExceptionPipe.Put(exception); }
 
-  // Drains the action pipe into the priority queues, waits for one action when all are
-  // empty (up to the next scheduled update, at most 60 s), then handles actions by priority.
-  // Never throws: a handler's exception is logged and the loop goes on.
+  // The action loop's steps (ActionLoop.h).
   void HandleNextActionByPriority(int64_t& duration, std::string& label);
-  // Runs the handler of one action, then frees its tree and exception (also when the
-  // handler throws; the exception then passes on).
   void HandleAction(IndexerAction::Action& action, std::string& label, bool& goOn);
   // Sets the next scheduled update time from the schedule of the settings (0 = none).
   void CalculateNextUpdateTime();
-  // Logs the exceptions other threads put; more than 20 in one second set the quit flag.
   void LogExceptionPipe();
   // The one log format of an exception: a time-stamped header naming the place, then one
   // line per level. Nothing is written when the indexer log is not open.
@@ -136,8 +133,6 @@ public:
   }
   // Ends an indexer started to update at launch once nothing is left to do.
   void QuitAfterUpdateOnLaunch();
-  // The maximum number of extractor processes.
-  int32_t MaxExtractors() const;
   void TerminateCrawlerSession() { mSessionEnd.TerminateCrawlerSession(); }
   bool Commit() { return mSessionEnd.Commit(); }
   bool NoteDiskFullWhileWriting(const HierarchicalException& e) {
@@ -165,21 +160,12 @@ public:
   void SendExtractCommand(const char* pathUtf8, int timeoutSeconds) {
     mExtractors.SendExtractCommand(pathUtf8, timeoutSeconds);
   }
-  // Starts one more extractor process when none is idle and fewer than MaxExtractors() run.
+  // Starts one more extractor process when none is idle and fewer than the pool's maximum run.
   void StartAnExtractorIfNeeded() { mExtractors.StartAnExtractorIfNeeded(); }
-  // Called once per "FileContent" action handled (the count of results still to process).
-  void ExtractorResultHandled() { mExtractors.ResultHandled(); }
   // Start-up, once: the maximum number of extractor threads; no thread started yet.
   void PrepareExtractors() { mExtractors.Prepare(); }
-  // Shutdown: ends every extractor thread and its helper, and waits for them. Never throws.
-  void StopExtractors() { mExtractors.Stop(); }
-  // Extractor threads started so far (the ones that ended count too).
-  int32_t ExtractorThreadCount() const { return mExtractors.ThreadCount(); }
   // The extractor threads, their pipe, their start and the command sink of tests.
   ExtractorPool& Extractors() { return mExtractors; }
-  const std::u16string& ExtractorPath() const { return mExtractorPath; }
-  bool KeepProcessIdentity() const { return mKeepProcessIdentity; }
-  void SetExtractorPathForTest(const std::u16string& path) { mExtractorPath = path; }
   // ---- end of extractor threads ----
   // ---- extraction queue and extracted contents (pipeline/ExtractionQueue.h). Indexer
   // thread; require an open index; the engine's HierarchicalException passes on. ----
@@ -217,15 +203,11 @@ public:
   int64_t NextUpdateTime() const { return mNextUpdateTime; }
 
   void SetLogForTest(CLogFile* log) { mLog = log; }
-  // Called with each action right before its handler runs.
-  void SetActionObserverForTest(std::function<void(const IndexerAction::Action&)> observer) {
-    mActionObserverForTest = std::move(observer);
-  }
+  ActionLoop& Loop() { return mLoop; }
 
   // ---- query service. Its handlers run on the indexer thread; its threads hold the port and
   // the service; it sees the indexer through IndexerServiceSide. ----
   QueryService& Service() { return mService; }
-  const QueryService& Service() const { return mService; }
   // One packed record (IndexerDocData.h has its layout and operations).
   using DocData = IndexerDocData::Record;
   // "SetSettings": false (nothing changed, "Config" not written) when its "IndexSettings"
@@ -252,19 +234,12 @@ public:
 private:
   // Current time of the environment, in seconds.
   int64_t Now() const;
-  void RunStartup();
-  void RunMainPart();
-  void RunMainLoop(int64_t loopStart);
-  void FinalSteps();
-  // The housekeeping sort: runs the engine's sort when it asks for one, between status
-  // snapshots with task 1 and task 0. Logs and goes on when it fails.
-  void SortIndexIfNeeded();
-  void WriteStartBanners();
+  // The steps of Run and the action loop; both see the whole indexer.
+  friend class IndexerLife;
+  friend class ActionLoop;
   void HandleAdmin(IndexerAction::Action& action, std::string& label, bool& goOn);
   void HandleQuery(IndexerAction::Action& action, std::string& label, bool& goOn);
   void HandleCrawlerResult(IndexerAction::Action& action, std::string& label);
-  void HandleArchiveUploaderMessage(IndexerAction::Action& action, std::string& label);
-  void LogUnknownException(const char* place);
   // What the status tree tells besides the progress and the settings store.
   IndexerStatus::Facts StatusFacts();
 
@@ -281,15 +256,11 @@ private:
   bool mQuit = false;
   // Start-up got as far as opening the index: the main loop and the shutdown run.
   bool mIndexReady = false;
-  // action pipe and its priority queues (indexer thread only)
+  // the action pipe and the exception pipe; the loop's priority queues and the steps of Run
   CPipe<IndexerAction::Action> mActionPipe{-1};
-  std::vector<std::deque<IndexerAction::Action>*> mPriorityQueues;
-  // The last action handled was a client's command: its next one often follows at once.
-  bool mLastActionWasQuery = false;
-  // exception pipe and the burst counter
   CPipe<std::exception*> mExceptionPipe{-1};
-  int64_t mLastExceptionSecond = 0;
-  int32_t mExceptionsInSecond = 0;
+  ActionLoop mLoop{*this};
+  IndexerLife mLife{*this};
   // index engine (null while no index is open)
   Quorval* mQuorval = nullptr;
   // archives, their catalogue, the uploader thread (made on first use)
@@ -342,6 +313,4 @@ private:
   IndexerServiceSide mServiceSide{*this};
   QueryService mService{*this, mServiceSide, mServiceSide, mDocDataCallbacks};
   // ---- end of query service ----
-  // test seams
-  std::function<void(const IndexerAction::Action&)> mActionObserverForTest;
 };

@@ -12,8 +12,8 @@ void Indexer::WireCrawlSide() {
   queue.reloadPrefs = [this] { mPackage.ReloadPrefs(); };
   queue.archiveAfterUpdate = [this] { mArchives.ArchiveAfterUpdate(); };
   queue.archiveIfUpdateDone = [this] { mArchives.ArchiveIfUpdateDone(); };
-  queue.maxExtractors = [this] { return MaxExtractors(); };
-  queue.extractorThreadCount = [this] { return ExtractorThreadCount(); };
+  queue.maxExtractors = [this] { return mExtractors.MaxExtractors(); };
+  queue.extractorThreadCount = [this] { return mExtractors.ThreadCount(); };
   queue.identicalLocations = &LocationRecords::IdenticalLocationSignatures;
   queue.locationForPath = &LocationRecords::LocationForPath;
   queue.writeStringArray = &LocationRecords::WriteStringArrayToNode;
@@ -39,9 +39,4 @@ void Indexer::QuitAfterUpdateOnLaunch() {
   const StarterSettings::Source* source =
       mService.Starter().SearchSourceWithID(mService.IndexID());
   if (source && !source->KeepRunning) mQuit = true;
-}
-
-int32_t Indexer::MaxExtractors() const {
-  // Fixed at start-up (pipeline/ExtractorPool.cpp); worked out afresh until then.
-  return mExtractors.MaxExtractors();
 }

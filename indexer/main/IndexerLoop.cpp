@@ -1,33 +1,10 @@
-// The action pipe by priority, the handlers' dispatch and the exception log.
-#include <mxml.h>
-
+// The indexer's entry points into its action loop, and the one log format of an exception.
+#include "ActionLoop.h"
 #include "Indexer.h"
-#include "QuorvalCommandReceiver.h"
-#include "QuorvalListener.h"
-#include "bedrock/CDateTimeServices.h"
 #include "bedrock/CLogFile.h"
-#include "bedrock/StMutexLocker.h"
-
-namespace {
-
-constexpr int64_t kMaxWaitSeconds = 60;
-// How long the loop watches for a client's next command after answering one.
-constexpr long kQueryFollowSpinMicroseconds = 1000;
-constexpr int32_t kMaxExceptionsPerSecond = 20;
-
-std::string ElementName(mxml_node_t* tree) {
-  const char* name = tree ? mxmlGetElement(tree) : nullptr;
-  return name ? name : "";
-}
-
-}  // namespace
 
 int64_t Indexer::Now() const {
   return mEnv.Now();
-}
-
-void Indexer::LogUnknownException(const char* place) {
-  if (mLog) mLog->TimedLog("### UNKNOWN EXCEPTION CAUGHT %s ###\n", place ? place : "");
 }
 
 void Indexer::LogException(const HierarchicalException& exception, const char* place) {
@@ -36,181 +13,12 @@ void Indexer::LogException(const HierarchicalException& exception, const char* p
   mLog->Log("%s", exception.LevelLines().c_str());
 }
 
-void Indexer::LogExceptionPipe() {
-  const int64_t now = Now();
-  bool limitHit = false;
-  std::exception* exception = nullptr;
-  while (mExceptionPipe.TimedGet(&exception, 0)) {
-    if (now == mLastExceptionSecond) {
-      if (mExceptionsInSecond++ >= kMaxExceptionsPerSecond) {
-        delete exception;
-        limitHit = true;
-        break;
-      }
-    } else {
-      mLastExceptionSecond = now;
-      mExceptionsInSecond = 1;
-    }
-    if (auto* hierarchical = dynamic_cast<HierarchicalException*>(exception)) {
-      LogException(*hierarchical, "LogExceptionPipe");
-    } else {
-      LogUnknownException("LogExceptionPipe");
-    }
-    delete exception;
-  }
-  if (limitHit) {
-    if (mLog) mLog->TimedLog("### Too many exceptions, aborting process ###\n");
-    mQuit = true;
-  }
-}
+void Indexer::LogExceptionPipe() { mLoop.LogExceptionPipe(); }
 
 void Indexer::HandleNextActionByPriority(int64_t& duration, std::string& label) {
-  duration = 0;
-  label.clear();
-  LogExceptionPipe();
-
-  auto queueAction = [this](IndexerAction::Action&& action) {
-    if (action.priority >= 0 && action.priority < IndexerAction::kPriorityCount) {
-      mPriorityQueues[size_t(action.priority)]->push_back(std::move(action));
-      return;
-    }
-    // An action of an unknown priority is dropped unhandled; what it carries goes with it.
-    IndexerAction::Action dropped(std::move(action));
-  };
-  IndexerAction::Action incoming;
-  while (mActionPipe.TimedGet(&incoming, 0)) queueAction(std::move(incoming));
-
-  auto allEmpty = [this] {
-    for (auto* queue : mPriorityQueues) {
-      if (!queue->empty()) return false;
-    }
-    return true;
-  };
-  if (allEmpty()) {
-    // A client that got its answer often sends its next command within a round trip (the
-    // next page, the documents shown, a search as one types): the loop watches for it
-    // rather than sleeping and waking cold. A client that pauses costs a watch now and then
-    // (CSemaphore's back-off after misses); other actions never make the loop watch.
-    mActionPipe.SetSpinMicroseconds(mLastActionWasQuery ? kQueryFollowSpinMicroseconds : 0);
-    // Crawl queue (pipeline/IndexerSessions.cpp): a crawler start or a free-space check that
-    // waits for its retry needs a turn of the loop even when no action comes.
-    int64_t wakeTime = mNextUpdateTime;
-    const int64_t queueWake = mQueue.CrawlQueueWakeTime();
-    if (queueWake != 0 && (wakeTime == 0 || queueWake < wakeTime)) wakeTime = queueWake;
-    if (wakeTime == 0) {
-      mActionPipe.Get(&incoming);
-      queueAction(std::move(incoming));
-    } else {
-      const int64_t now = Now();
-      const int64_t limit = std::min(wakeTime, now + kMaxWaitSeconds);
-      if (limit <= now) return;  // the scheduled update is due
-      if (!mActionPipe.TimedGet(&incoming, (limit - now) * 1000000)) return;
-      queueAction(std::move(incoming));
-    }
-  }
-
-  for (;;) {
-    std::deque<IndexerAction::Action>* queue = nullptr;
-    for (auto* candidate : mPriorityQueues) {
-      if (!candidate->empty()) {
-        queue = candidate;
-        break;
-      }
-    }
-    if (!queue) return;
-    const int64_t start = Now();
-    bool goOn = false;
-    mLastActionWasQuery = queue->front().kind == IndexerAction::Kind::kActionQuery;
-    try {
-      HandleAction(queue->front(), label, goOn);
-    } catch (const HierarchicalException& e) {
-      queue->pop_front();
-      duration = Now() - start;
-      LogException(e, "HandleNextActionByPriority");
-      return;
-    } catch (const std::exception&) {
-      queue->pop_front();
-      duration = Now() - start;
-      LogException(HierarchicalException::FromCurrentException(), "HandleNextActionByPriority");
-      return;
-    } catch (...) {
-      queue->pop_front();
-      duration = Now() - start;
-      LogUnknownException("HandleNextActionByPriority");
-      return;
-    }
-    duration = Now() - start;
-    queue->pop_front();
-    if (!goOn) return;
-    if (mStatus.StatusDue()) PrepareGetStatus(0);
-  }
+  mLoop.HandleNextActionByPriority(duration, label);
 }
 
 void Indexer::HandleAction(IndexerAction::Action& action, std::string& label, bool& goOn) {
-  goOn = false;
-  // The action owns its tree and exception: they go when the caller drops the handled action.
-  if (mActionObserverForTest) mActionObserverForTest(action);
-  // A client's command waits in the queue while its client may leave: its receiver is then
-  // deleted (or its memory already belongs to a newer receiver). Such a command runs without
-  // a client (a query does nothing, an admin command still does its work: the "Quit" of a
-  // leaving administrator above all), and nothing touches the receiver or answers another.
-  if ((action.kind == IndexerAction::Kind::kActionAdminCommand ||
-       action.kind == IndexerAction::Kind::kActionQuery) &&
-      action.sender && action.senderSerial != 0 &&
-      !mService.Clients().ClientStillConnected(static_cast<QuorvalCommandReceiver*>(action.sender),
-                                               action.senderSerial)) {
-    action.sender = nullptr;
-  }
-  switch (action.kind) {
-    case IndexerAction::Kind::kActionAdminCommand:
-      label = "kActionAdminCommand " + ElementName(action.tree.get());
-      HandleAdmin(action, label, goOn);
-      break;
-    case IndexerAction::Kind::kActionQuery:
-      label = "kActionQuery " + ElementName(action.tree.get());
-      HandleQuery(action, label, goOn);
-      break;
-    case IndexerAction::Kind::kActionCrawlerResult:
-      label = "kActionCrawlerResult " + ElementName(action.tree.get());
-      HandleCrawlerResult(action, label);
-      break;
-    case IndexerAction::Kind::kActionCrawlerExited:
-      goOn = true;
-      label = "kActionCrawlerExited";
-      HandleCrawlerExited();  // crawler link: pipeline/IndexerCrawlerExit.cpp
-      break;
-    case IndexerAction::Kind::kExceptionCaught:
-      goOn = true;
-      label = "kExceptionCaught";
-      if (auto* hierarchical = dynamic_cast<HierarchicalException*>(action.exception.get())) {
-        LogException(*hierarchical, "IndexerAction::Kind::kExceptionCaught");
-      } else {
-        LogUnknownException("IndexerAction::Kind::kExceptionCaught");
-      }
-      break;
-    case IndexerAction::Kind::kStarterSettingsFileChanged:
-      mService.HandleStarterSettingsChanged(label);  // query service
-      break;
-    case IndexerAction::Kind::kArchiveUploaderMessage:
-      HandleArchiveUploaderMessage(action, label);
-      break;
-    case IndexerAction::Kind::kClientLeft:
-      // The last client of an indexer started to update at launch may have been all that
-      // kept it running.
-      goOn = true;
-      label = "kClientLeft";
-      QuitAfterUpdateOnLaunch();
-      break;
-    default:
-      break;
-  }
-}
-
-// Indexer::HandleAdmin, Indexer::HandleQuery: main/IndexerServiceHost.cpp.
-
-// Indexer::HandleCrawlerResult: pipeline/IndexerCrawlerResults.cpp.
-
-void Indexer::HandleArchiveUploaderMessage(IndexerAction::Action& action, std::string& label) {
-  label = "kArchiveUploaderMessage";
-  mSettingsStore.ArchiveUpload().Apply(action, mLog);
+  mLoop.HandleAction(action, label, goOn);
 }

@@ -478,7 +478,7 @@ TEST(CrawlerLinkTest, SenderWrapsEachCommandAndEndsWhenThePipeIsAborted) {
 // Handles actions until the crawler-exit action has been handled; false after `seconds`.
 bool HandleUntilCrawlerExit(Indexer& indexer, double seconds = 30) {
   bool handled = false;
-  indexer.SetActionObserverForTest([&](const IndexerAction::Action& action) {
+  indexer.Loop().SetActionObserverForTest([&](const IndexerAction::Action& action) {
     if (action.kind == IndexerAction::Kind::kActionCrawlerExited) handled = true;
   });
   const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
@@ -487,7 +487,7 @@ bool HandleUntilCrawlerExit(Indexer& indexer, double seconds = 30) {
     std::string label;
     indexer.HandleNextActionByPriority(duration, label);
   }
-  indexer.SetActionObserverForTest(nullptr);
+  indexer.Loop().SetActionObserverForTest(nullptr);
   return handled;
 }
 

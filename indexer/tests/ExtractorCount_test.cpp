@@ -45,7 +45,7 @@ TEST_P(MaximumExtractors, PreferenceThenParamsThenProcessors) {
   Indexer indexer("QVFileIndexer", {}, env);
   indexer.Launch().ExtractorCount = c.paramsCount;
   indexer.PrepareExtractors();
-  EXPECT_EQ(indexer.MaxExtractors(), c.expected);
+  EXPECT_EQ(indexer.Extractors().MaxExtractors(), c.expected);
   EXPECT_EQ(indexer.Extractors().Started(), 0);
   shared.Remove("ExtractorCount");
 }

@@ -68,7 +68,7 @@ struct ExtractorFixture {
     indexer->PrepareExtractors();
   }
   ~ExtractorFixture() {
-    indexer->StopExtractors();
+    indexer->Extractors().Stop();
     DropActions();
     indexer->SetLogForTest(nullptr);
   }

@@ -52,7 +52,7 @@ TEST(ActionOrderTest, AdminThenQueryRunBeforeTheNextCrawlerResult) {
   Indexer& indexer = fixture.indexer;
   std::vector<std::string> handled;
   bool injected = false;
-  indexer.SetActionObserverForTest([&](const IndexerAction::Action& action) {
+  indexer.Loop().SetActionObserverForTest([&](const IndexerAction::Action& action) {
     handled.push_back(mxmlGetElement(action.tree.get()));
     if (!injected) {  // arrive while the first crawler result is being handled
       injected = true;

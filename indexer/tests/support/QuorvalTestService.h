@@ -59,7 +59,7 @@ struct QuorvalTestService {
     WaitUntil([] { return QuorvalCommandReceiver::LiveCount() == 0; }, 30);
     indexer.SetLogForTest(nullptr);
   }
-  uint16_t Port() const { return mRemotePort ? mRemotePort : indexer.Service().QueryPort(); }
+  uint16_t Port() { return mRemotePort ? mRemotePort : indexer.Service().QueryPort(); }
   // Runs `action` on the live listener under the indexer's listener mutex.
   void WithListener(const std::function<void(QuorvalListener&)>& action) {
     StMutexLocker lock(indexer.Service().Clients().ListenerMutex());
@@ -92,7 +92,7 @@ struct QuorvalTestService {
   std::vector<std::string> DrainActions() {
     std::vector<std::string> seen;
     bool done = false;
-    indexer.SetActionObserverForTest([&](const IndexerAction::Action& action) {
+    indexer.Loop().SetActionObserverForTest([&](const IndexerAction::Action& action) {
       const char* name = action.tree ? mxmlGetElement(action.tree.get()) : "";
       if (std::string(name) == "DrainSentinel") {
         done = true;
@@ -110,7 +110,7 @@ struct QuorvalTestService {
       std::string label;
       indexer.HandleNextActionByPriority(duration, label);
     }
-    indexer.SetActionObserverForTest(nullptr);
+    indexer.Loop().SetActionObserverForTest(nullptr);
     return seen;
   }
 

@@ -1,0 +1,218 @@
+// The action pipe by priority, the handlers' dispatch and the exception log.
+#include <mxml.h>
+
+#include "ActionLoop.h"
+
+#include "Indexer.h"
+#include "QuorvalCommandReceiver.h"
+#include "QuorvalListener.h"
+#include "bedrock/CDateTimeServices.h"
+#include "bedrock/CLogFile.h"
+#include "bedrock/StMutexLocker.h"
+
+namespace {
+
+constexpr int64_t kMaxWaitSeconds = 60;
+// How long the loop watches for a client's next command after answering one.
+constexpr long kQueryFollowSpinMicroseconds = 1000;
+constexpr int32_t kMaxExceptionsPerSecond = 20;
+
+std::string ElementName(mxml_node_t* tree) {
+  const char* name = tree ? mxmlGetElement(tree) : nullptr;
+  return name ? name : "";
+}
+
+}  // namespace
+
+ActionLoop::ActionLoop(Indexer& indexer) : mIndexer(indexer) {
+  for (int priority = 0; priority < IndexerAction::kPriorityCount; ++priority) {
+    mPriorityQueues.push_back(new std::deque<IndexerAction::Action>());
+  }
+}
+
+ActionLoop::~ActionLoop() {
+  for (auto* queue : mPriorityQueues) delete queue;
+}
+
+void ActionLoop::LogUnknownException(const char* place) {
+  CLogFile* log = mIndexer.mLog;
+  if (log) log->TimedLog("### UNKNOWN EXCEPTION CAUGHT %s ###\n", place ? place : "");
+}
+
+void ActionLoop::LogExceptionPipe() {
+  const int64_t now = mIndexer.Now();
+  bool limitHit = false;
+  std::exception* exception = nullptr;
+  while (mIndexer.mExceptionPipe.TimedGet(&exception, 0)) {
+    if (now == mLastExceptionSecond) {
+      if (mExceptionsInSecond++ >= kMaxExceptionsPerSecond) {
+        delete exception;
+        limitHit = true;
+        break;
+      }
+    } else {
+      mLastExceptionSecond = now;
+      mExceptionsInSecond = 1;
+    }
+    if (auto* hierarchical = dynamic_cast<HierarchicalException*>(exception)) {
+      mIndexer.LogException(*hierarchical, "LogExceptionPipe");
+    } else {
+      LogUnknownException("LogExceptionPipe");
+    }
+    delete exception;
+  }
+  if (limitHit) {
+    if (mIndexer.mLog) mIndexer.mLog->TimedLog("### Too many exceptions, aborting process ###\n");
+    mIndexer.mQuit = true;
+  }
+}
+
+void ActionLoop::HandleNextActionByPriority(int64_t& duration, std::string& label) {
+  duration = 0;
+  label.clear();
+  LogExceptionPipe();
+
+  auto queueAction = [this](IndexerAction::Action&& action) {
+    if (action.priority >= 0 && action.priority < IndexerAction::kPriorityCount) {
+      mPriorityQueues[size_t(action.priority)]->push_back(std::move(action));
+      return;
+    }
+    // An action of an unknown priority is dropped unhandled; what it carries goes with it.
+    IndexerAction::Action dropped(std::move(action));
+  };
+  IndexerAction::Action incoming;
+  while (mIndexer.mActionPipe.TimedGet(&incoming, 0)) queueAction(std::move(incoming));
+
+  auto allEmpty = [this] {
+    for (auto* queue : mPriorityQueues) {
+      if (!queue->empty()) return false;
+    }
+    return true;
+  };
+  if (allEmpty()) {
+    // A client that got its answer often sends its next command within a round trip (the
+    // next page, the documents shown, a search as one types): the loop watches for it
+    // rather than sleeping and waking cold. A client that pauses costs a watch now and then
+    // (CSemaphore's back-off after misses); other actions never make the loop watch.
+    mIndexer.mActionPipe.SetSpinMicroseconds(mLastActionWasQuery ? kQueryFollowSpinMicroseconds
+                                                                 : 0);
+    // Crawl queue (pipeline/IndexerSessions.cpp): a crawler start or a free-space check that
+    // waits for its retry needs a turn of the loop even when no action comes.
+    int64_t wakeTime = mIndexer.mNextUpdateTime;
+    const int64_t queueWake = mIndexer.mQueue.CrawlQueueWakeTime();
+    if (queueWake != 0 && (wakeTime == 0 || queueWake < wakeTime)) wakeTime = queueWake;
+    if (wakeTime == 0) {
+      mIndexer.mActionPipe.Get(&incoming);
+      queueAction(std::move(incoming));
+    } else {
+      const int64_t now = mIndexer.Now();
+      const int64_t limit = std::min(wakeTime, now + kMaxWaitSeconds);
+      if (limit <= now) return;  // the scheduled update is due
+      if (!mIndexer.mActionPipe.TimedGet(&incoming, (limit - now) * 1000000)) return;
+      queueAction(std::move(incoming));
+    }
+  }
+
+  for (;;) {
+    std::deque<IndexerAction::Action>* queue = nullptr;
+    for (auto* candidate : mPriorityQueues) {
+      if (!candidate->empty()) {
+        queue = candidate;
+        break;
+      }
+    }
+    if (!queue) return;
+    const int64_t start = mIndexer.Now();
+    bool goOn = false;
+    mLastActionWasQuery = queue->front().kind == IndexerAction::Kind::kActionQuery;
+    try {
+      HandleAction(queue->front(), label, goOn);
+    } catch (const HierarchicalException& e) {
+      queue->pop_front();
+      duration = mIndexer.Now() - start;
+      mIndexer.LogException(e, "HandleNextActionByPriority");
+      return;
+    } catch (const std::exception&) {
+      queue->pop_front();
+      duration = mIndexer.Now() - start;
+      mIndexer.LogException(HierarchicalException::FromCurrentException(),
+                            "HandleNextActionByPriority");
+      return;
+    } catch (...) {
+      queue->pop_front();
+      duration = mIndexer.Now() - start;
+      LogUnknownException("HandleNextActionByPriority");
+      return;
+    }
+    duration = mIndexer.Now() - start;
+    queue->pop_front();
+    if (!goOn) return;
+    if (mIndexer.mStatus.StatusDue()) mIndexer.PrepareGetStatus(0);
+  }
+}
+
+void ActionLoop::HandleAction(IndexerAction::Action& action, std::string& label, bool& goOn) {
+  goOn = false;
+  // The action owns its tree and exception: they go when the caller drops the handled action.
+  if (mActionObserverForTest) mActionObserverForTest(action);
+  // A client's command waits in the queue while its client may leave: its receiver is then
+  // deleted (or its memory already belongs to a newer receiver). Such a command runs without
+  // a client (a query does nothing, an admin command still does its work: the "Quit" of a
+  // leaving administrator above all), and nothing touches the receiver or answers another.
+  if ((action.kind == IndexerAction::Kind::kActionAdminCommand ||
+       action.kind == IndexerAction::Kind::kActionQuery) &&
+      action.sender && action.senderSerial != 0 &&
+      !mIndexer.mService.Clients().ClientStillConnected(
+          static_cast<QuorvalCommandReceiver*>(action.sender),
+          action.senderSerial)) {
+    action.sender = nullptr;
+  }
+  switch (action.kind) {
+    case IndexerAction::Kind::kActionAdminCommand:
+      label = "kActionAdminCommand " + ElementName(action.tree.get());
+      mIndexer.HandleAdmin(action, label, goOn);
+      break;
+    case IndexerAction::Kind::kActionQuery:
+      label = "kActionQuery " + ElementName(action.tree.get());
+      mIndexer.HandleQuery(action, label, goOn);
+      break;
+    case IndexerAction::Kind::kActionCrawlerResult:
+      label = "kActionCrawlerResult " + ElementName(action.tree.get());
+      mIndexer.HandleCrawlerResult(action, label);
+      break;
+    case IndexerAction::Kind::kActionCrawlerExited:
+      goOn = true;
+      label = "kActionCrawlerExited";
+      mIndexer.HandleCrawlerExited();  // crawler link: pipeline/IndexerCrawlerExit.cpp
+      break;
+    case IndexerAction::Kind::kExceptionCaught:
+      goOn = true;
+      label = "kExceptionCaught";
+      if (auto* hierarchical = dynamic_cast<HierarchicalException*>(action.exception.get())) {
+        mIndexer.LogException(*hierarchical, "IndexerAction::Kind::kExceptionCaught");
+      } else {
+        LogUnknownException("IndexerAction::Kind::kExceptionCaught");
+      }
+      break;
+    case IndexerAction::Kind::kStarterSettingsFileChanged:
+      mIndexer.mService.HandleStarterSettingsChanged(label);  // query service
+      break;
+    case IndexerAction::Kind::kArchiveUploaderMessage:
+      HandleArchiveUploaderMessage(action, label);
+      break;
+    case IndexerAction::Kind::kClientLeft:
+      // The last client of an indexer started to update at launch may have been all that
+      // kept it running.
+      goOn = true;
+      label = "kClientLeft";
+      mIndexer.QuitAfterUpdateOnLaunch();
+      break;
+    default:
+      break;
+  }
+}
+
+void ActionLoop::HandleArchiveUploaderMessage(IndexerAction::Action& action, std::string& label) {
+  label = "kArchiveUploaderMessage";
+  mIndexer.mSettingsStore.ArchiveUpload().Apply(action, mIndexer.mLog);
+}

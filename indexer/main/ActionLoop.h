@@ -1,0 +1,52 @@
+// ActionLoop: the indexer's action loop. Drains the action pipe into one queue per priority,
+// hands each action to its handler and logs what other threads put into the exception pipe.
+//
+// Owned by the Indexer and used on the indexer thread only; it reaches the handlers, the
+// pipes and the quit flag through the Indexer it belongs to.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "IndexerAction.h"
+
+class Indexer;
+
+class ActionLoop {
+public:
+  explicit ActionLoop(Indexer& indexer);
+  ~ActionLoop();
+  ActionLoop(const ActionLoop&) = delete;
+  ActionLoop& operator=(const ActionLoop&) = delete;
+
+  // Drains the action pipe into the priority queues, waits for one action when all are
+  // empty (up to the next scheduled update, at most 60 s), then handles actions by priority.
+  // Never throws: a handler's exception is logged and the loop goes on.
+  void HandleNextActionByPriority(int64_t& duration, std::string& label);
+  // Runs the handler of one action, then frees its tree and exception (also when the
+  // handler throws; the exception then passes on).
+  void HandleAction(IndexerAction::Action& action, std::string& label, bool& goOn);
+  // Logs the exceptions other threads put; more than 20 in one second set the quit flag.
+  void LogExceptionPipe();
+  void LogUnknownException(const char* place);
+
+  // Called with each action right before its handler runs.
+  void SetActionObserverForTest(std::function<void(const IndexerAction::Action&)> observer) {
+    mActionObserverForTest = std::move(observer);
+  }
+
+private:
+  void HandleArchiveUploaderMessage(IndexerAction::Action& action, std::string& label);
+
+  Indexer& mIndexer;
+  std::vector<std::deque<IndexerAction::Action>*> mPriorityQueues;
+  // The last action handled was a client's command: its next one often follows at once.
+  bool mLastActionWasQuery = false;
+  // the exception pipe's burst counter
+  int64_t mLastExceptionSecond = 0;
+  int32_t mExceptionsInSecond = 0;
+  std::function<void(const IndexerAction::Action&)> mActionObserverForTest;
+};
