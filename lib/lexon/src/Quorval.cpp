@@ -69,7 +69,10 @@ void RepairInterruptedSwap(const std::string& indexPath) {
 
 }  // namespace
 
-Quorval::Quorval() : mImpl(std::make_unique<Impl>()) { mImpl->owner = this; }
+Quorval::Quorval()
+    : mImpl(std::make_unique<Impl>()), mSearcher(std::make_unique<QuorvalSearcher>(*this)) {
+  mImpl->owner = this;
+}
 
 Quorval::~Quorval() { Close(); }
 

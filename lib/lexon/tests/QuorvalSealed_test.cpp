@@ -41,7 +41,7 @@ std::vector<int32_t> SearchIDs(Quorval& engine, const std::u16string& text) {
   EXPECT_TRUE(QuorvalQueryText::ParseSearchString(text.c_str(), q.words));
   Quorval::ResultList results;
   bool ranked = true, excerpts = true;
-  engine.Search({q}, false, true, false, nullptr, results, ranked, excerpts);
+  engine.Searcher().Search({q}, false, true, false, nullptr, results, ranked, excerpts);
   std::vector<int32_t> ids;
   for (const auto& r : results) ids.push_back(r.docID);
   return ids;
