@@ -28,7 +28,7 @@ void Indexer::WireCrawlSide() {
 
   mPackage.SetEngineOpened([this](Quorval& engine) {
     Archiver().StartUploader();
-    engine.SetArchiveNotificationListener(&Archiver());
+    engine.Archives().SetArchiveNotificationListener(&Archiver());
   });
 }
 

@@ -99,10 +99,6 @@ void Quorval::SetContentCompression(int32_t level, const void* dictionary, int64
 
 void Quorval::SetDocumentCompression(int32_t level) { mImpl->documentLevel = level; }
 
-void Quorval::SetArchiveNotificationListener(QuorvalArchiveNotificationListener* listener) {
-  mImpl->listener = listener;
-}
-
 bool Quorval::IsOpen() const { return mImpl->db != nullptr; }
 
 std::shared_ptr<const QuorvalTextPacking> Quorval::TextPacking() const {
@@ -223,7 +219,7 @@ std::string Quorval::CallerData() const { return mImpl->callerData; }
 
 void Quorval::Close() {
   Impl& m = *mImpl;
-  AbortArchive();
+  mArchives.AbortArchive();
   if (!m.db) return;
   try {
     m.CommitNow();

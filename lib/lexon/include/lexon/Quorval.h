@@ -27,6 +27,7 @@
 // one of the what codes below. "Not found" is an ordinary return (false, -1 or empty).
 #pragma once
 
+#include "lexon/QuorvalArchives.h"
 #include "lexon/QuorvalCallbacks.h"
 #include "lexon/QuorvalPreparedDocument.h"
 #include "lexon/QuorvalQuery.h"
@@ -67,14 +68,6 @@ public:
   // Removes the index named indexName ("Index") of the package, recursively. A missing index
   // is success. Throws (kErrIO, errno) when it cannot be removed.
   static void Delete(const char* packagePathUtf8, const char* indexName, bool, bool);
-  // Documents in an archive file written by Archive; -1 when it cannot be read as one.
-  static int64_t ArchiveDocumentCount(const char* archivePathUtf8);
-  // Makes the index "<package>/<indexName>" from an archive file written by Archive, so that
-  // OpenOrCreate opens it as it was archived (its secret included). Files private to the
-  // user. Throws kErrArchive when the index exists already or the archive cannot be read
-  // (nothing is left behind then), kErrDiskFull when the device fills.
-  static void RestoreArchive(const char* archivePathUtf8, const char* packagePathUtf8,
-                             const char* indexName);
 
   // ---- lifecycle and tuning (before OpenOrCreate unless said) ---------------------------
   ~Quorval();
@@ -88,7 +81,6 @@ public:
   void SetContentCompression(int32_t level, const void* dictionary, int64_t dictionaryLength);
   // Stored copies of files: zstd level.
   void SetDocumentCompression(int32_t level);
-  void SetArchiveNotificationListener(QuorvalArchiveNotificationListener* listener);
 
   // Opens "<package>/<indexName>" or creates it. creator/type are four-char codes (kept in
   // the index); *major/*minor give the version asked for (3.0) and receive the version of
@@ -202,14 +194,6 @@ public:
   // of the live ones, as after a full build, and when the disk has room for a second copy.
   // True when it compacted. Throws as Compact.
   bool CompactIfDue();
-  // Starts writing the last committed state into one file archivePathUtf8 on the engine's
-  // archive thread; the listener hears ArchiveCreated(path) when it is complete. Throws
-  // kErrArchive when one is running.
-  void Archive(const char* archivePathUtf8);
-  // Stops a running archive and removes its partial file; waits for the thread to end.
-  void AbortArchive();
-  // Waits until no archive runs (tests, shutdown).
-  void WaitForArchive();
   // Lowers the limits of an uncommitted batch (bytes of text, documents), so that a test
   // can reach the early commit.
   void SetBatchLimitsForTest(size_t textBytes, size_t documents);
@@ -227,9 +211,6 @@ public:
   // All nine fields of one document (content "" when skipMainContent). Throws
   // kErrNoStoredFields when the document is not live or has no stored texts.
   std::vector<std::u16string> GetAllStoredFields(int32_t docID, bool skipMainContent);
-  // Documents whose content holds at least uniqueWords distinct words, each with the share of
-  // its distinct words that occur in no other document (0..1), highest share first.
-  std::vector<std::pair<int32_t, float>> FindGarbageDocuments(uint32_t uniqueWords);
 
   // ---- search --------------------------------------------------------------------------
   // The query side: running queries, the regular-expression, exact-string and filter stages,
@@ -238,6 +219,10 @@ public:
   using ResultList = QuorvalSearcher::ResultList;
   QuorvalSearcher& Searcher() { return *mSearcher; }
 
+  // ---- archives ------------------------------------------------------------------------
+  // Writing an archive file of the index, stopping it, the archive listener
+  // (QuorvalArchives.h).
+  QuorvalArchives& Archives() { return mArchives; }
 
 private:
   Quorval();
@@ -245,4 +230,5 @@ private:
   struct Impl;
   std::unique_ptr<Impl> mImpl;
   std::unique_ptr<QuorvalSearcher> mSearcher;
+  QuorvalArchives mArchives{*this};
 };

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class Quorval;
@@ -87,6 +88,10 @@ public:
   // maxEditDistance (<= 0: 2) edits. True with both words, false when there is none.
   bool GetQuerySuggestion(const std::vector<QuorvalQuery>& queries, int32_t maxEditDistance,
                           float rankFactor, std::u16string& badWord, std::u16string& betterWord);
+
+  // Documents whose content holds at least uniqueWords distinct words, each with the share of
+  // its distinct words that occur in no other document (0..1), highest share first.
+  std::vector<std::pair<int32_t, float>> FindGarbageDocuments(uint32_t uniqueWords);
 
   // What a search leaves for its stages (private to the search files).
   struct SearchState;
