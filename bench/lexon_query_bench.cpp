@@ -257,9 +257,9 @@ int main(int argc, char** argv) {
         unanchored = unanchored || (w.HasUnanchoredExactString() && w.text.empty());
       }
       try {
-        engine->Search({query}, false, true, false, nullptr, list, ranked, excerpts);
-        if (regExp) engine->RegExpStage({query}, list, 0);
-        if (unanchored) engine->UnanchoredExactStringStage({query}, list, 0);
+        engine->Searcher().Search({query}, false, true, false, nullptr, list, ranked, excerpts);
+        if (regExp) engine->Searcher().RegExpStage({query}, list, 0);
+        if (unanchored) engine->Searcher().UnanchoredExactStringStage({query}, list, 0);
       } catch (const std::exception& e) {
         std::fprintf(stderr, "%s: %s\n", kind.name.c_str(), e.what());
       }

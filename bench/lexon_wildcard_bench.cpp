@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
       bool ranked = true, excerpts = true;
       const auto start = Clock::now();
       try {
-        engine->Search({query}, false, true, false, nullptr, results, ranked, excerpts);
+        engine->Searcher().Search({query}, false, true, false, nullptr, results, ranked, excerpts);
         outcome = std::to_string(results.size()) + " results";
       } catch (const HierarchicalException& e) {
         outcome = e.FindLevel(Quorval::kErrorClass, Quorval::kErrSearch) ? "over a search bound"

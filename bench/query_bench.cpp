@@ -128,7 +128,7 @@ size_t EngineSearch(Quorval& engine, const IndexerQuery& q, int maxResults,
   if (error) return 0;
   Quorval::ResultList results;
   bool ranked = true, excerpts = true;
-  engine.Search(queries, false, true, false, nullptr, results, ranked, excerpts);
+  engine.Searcher().Search(queries, false, true, false, nullptr, results, ranked, excerpts);
   const int32_t limit = ranked ? maxResults : 0;
   bool hasRegex = false, hasUnanchored = false;
   for (const QuorvalQuery& query : queries) {
@@ -137,9 +137,9 @@ size_t EngineSearch(Quorval& engine, const IndexerQuery& q, int maxResults,
       hasUnanchored = hasUnanchored || (w.HasUnanchoredExactString() && w.text.empty());
     }
   }
-  if (hasRegex) engine.RegExpStage(queries, results, hasUnanchored ? 0 : limit);
-  if (hasUnanchored) engine.UnanchoredExactStringStage(queries, results, limit);
-  engine.FilterStage(records, results, limit);
+  if (hasRegex) engine.Searcher().RegExpStage(queries, results, hasUnanchored ? 0 : limit);
+  if (hasUnanchored) engine.Searcher().UnanchoredExactStringStage(queries, results, limit);
+  engine.Searcher().FilterStage(records, results, limit);
   return results.size();
 }
 
@@ -170,7 +170,7 @@ Figures ProtocolRun(QuorvalTestClient& client, const Kind& kind, int maxResults,
   Figures f;
   for (const IndexerQuery& q : kind.queries) {
     // The indexer thread is waiting for its next action: the engine is not in use.
-    if (cold) cold->ForgetCachedRecords();
+    if (cold) cold->Searcher().ForgetCachedRecords();
     const auto start = Clock::now();
     client.Send(SearchCommand(++tag, q, maxResults));
     XMLTree reply(client.Receive(30));
@@ -301,7 +301,7 @@ int main(int argc, char** argv) {
     // Cold last: dropping the records drops those of every query.
     for (const IndexerQuery& q : kind.queries) {
       if (!engineRun) break;
-      engine->ForgetCachedRecords();
+      engine->Searcher().ForgetCachedRecords();
       const auto start = Clock::now();
       EngineSearch(*engine, q, maxResults, &takeAll);
       coldRecordMicros.push_back(Micros(Clock::now() - start));

@@ -115,7 +115,7 @@ void IndexArchiver::HandleArchive(Quorval& engine, const Settings& settings) {
   const std::string packageName = slash == std::string::npos ? package : package.substr(slash + 1);
   std::string folder = settings.archiveFolder;
   if (folder.back() != '/') folder += '/';
-  engine.Archive((folder + ArchiveFileName(packageName)).c_str());
+  engine.Archives().Archive((folder + ArchiveFileName(packageName)).c_str());
 }
 
 void IndexArchiver::ArchiveCreated(Quorval*, const char* archivePathUtf8) {
@@ -162,7 +162,7 @@ void IndexArchiver::ArchiveCreated(Quorval*, const char* archivePathUtf8) {
 }
 
 void IndexArchiver::Abort(Quorval* engine, const Settings& settings) {
-  if (engine) engine->AbortArchive();
+  if (engine) engine->Archives().AbortArchive();
   {
     StMutexLocker lock(mUploaderMutex);
     if (mUploader) mUploader->AbortTransfers();

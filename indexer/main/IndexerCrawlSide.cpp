@@ -28,7 +28,7 @@ void Indexer::WireCrawlSide() {
 
   mPackage.SetEngineOpened([this](Quorval& engine) {
     mArchives.Archiver().StartUploader();
-    engine.SetArchiveNotificationListener(&mArchives.Archiver());
+    engine.Archives().SetArchiveNotificationListener(&mArchives.Archiver());
   });
 }
 

@@ -114,7 +114,7 @@ void AdminCommands::HandleAdmin(IndexerAction::Action& action, std::string& labe
 
 XMLTree AdminCommands::FindGarbageDocuments(int32_t tag, int32_t uniqueWordsCount) {
   const std::vector<std::pair<int32_t, float>> documents =
-      mHost.OpenEngine().FindGarbageDocuments(uint32_t(uniqueWordsCount));
+      mHost.OpenEngine().Searcher().FindGarbageDocuments(uint32_t(uniqueWordsCount));
   XMLTree element(mxmlNewElement(MXML_NO_PARENT, QP::garbageDocuments));
   XMLHelper::AddInt(element.get(), QP::tag, tag);
   std::vector<char> buffer;

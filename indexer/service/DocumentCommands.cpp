@@ -228,7 +228,8 @@ void DocumentCommands::GetDocsExcerpt(int32_t tag, std::vector<IndexerQuery> que
   IndexerQueryTerms::BuildQVQuery(queries, engineQueries, error, description, false);
   const std::vector<std::u16string> excerpts =
       ids.empty() ? std::vector<std::u16string>()
-                  : mHost.OpenEngine().GetExcerpts(engineQueries, orOperator, ids, lengthInWords);
+                  : mHost.OpenEngine().Searcher().GetExcerpts(engineQueries, orOperator, ids,
+                                                              lengthInWords);
   mxml_node_t* element = nullptr;
   XMLTree reply = NewQueryReply(QP::documentsExcerpt, tag, element);
   for (size_t i = 0; i < ids.size(); ++i) {
@@ -254,10 +255,10 @@ void DocumentCommands::GetDocsMultipleExcerpt(int32_t tag, std::vector<IndexerQu
   std::string description;
   IndexerQueryTerms::BuildQVQuery(queries, engineQueries, error, description, false);
   const std::vector<std::vector<std::u16string>> lists =
-      updated.empty() ? std::vector<std::vector<std::u16string>>()
-                      : engine.GetMultipleExcerpts(engineQueries, orOperator, updated,
-                                                   lengthInWords, maxPerDocument, sortByRank,
-                                                   options);
+      updated.empty()
+          ? std::vector<std::vector<std::u16string>>()
+          : engine.Searcher().GetMultipleExcerpts(engineQueries, orOperator, updated, lengthInWords,
+                                                  maxPerDocument, sortByRank, options);
   mxml_node_t* element = nullptr;
   XMLTree reply = NewQueryReply(QP::documentsMultipleExcerpts, tag, element);
   for (size_t i = 0; i < ids.size(); ++i) {
@@ -394,7 +395,7 @@ void DocumentCommands::GetPartialWordSuggestions(int32_t tag, const std::string&
                                                  bool startingWith, int32_t maxEditDistance,
                                                  float rankFactor, int32_t count,
                                                  QuorvalCommandReceiver* client) {
-  const std::vector<std::u16string> words = mHost.OpenEngine().GetPartialWordSuggestions(
+  const std::vector<std::u16string> words = mHost.OpenEngine().Searcher().GetPartialWordSuggestions(
       CUTFConverter::ToUTF16(partialWord), startingWith, maxEditDistance, count, rankFactor);
   mxml_node_t* element = nullptr;
   XMLTree reply = NewQueryReply(QP::partialWordSuggestions, tag, element);
@@ -415,9 +416,8 @@ void DocumentCommands::GetQuerySuggestion(int32_t tag, const std::vector<Indexer
   std::string description;
   IndexerQueryTerms::BuildQVQuery(wordQueries, engineQueries, error, description, false);
   std::u16string badWord, betterWord;
-  const bool found =
-      mHost.OpenEngine().GetQuerySuggestion(engineQueries, maxEditDistance, rankFactor, badWord,
-                                      betterWord);
+  const bool found = mHost.OpenEngine().Searcher().GetQuerySuggestion(
+      engineQueries, maxEditDistance, rankFactor, badWord, betterWord);
   mxml_node_t* element = nullptr;
   XMLTree reply = NewQueryReply(QP::querySuggestion, tag, element);
   if (found) {

@@ -145,8 +145,8 @@ void SearchService::DoSearch(int32_t tag, const std::vector<IndexerQuery>& queri
       SearchProgressForwarder progress(*this);
       Quorval::ResultList results;
       bool ranked = true, excerpts = true;
-      engine->Search(engineQueries, orOperator, true, false, &progress, results, ranked,
-                       excerpts);
+      engine->Searcher().Search(engineQueries, orOperator, true, false, &progress, results, ranked,
+                                excerpts);
       const int32_t limit = ranked ? maxResults : 0;
       mSearchFilters.SetVersion(mHost.ServedIndexMajorVersion(),
                                 mHost.ServedIndexMinorVersion());
@@ -169,7 +169,7 @@ void SearchService::DoSearch(int32_t tag, const std::vector<IndexerQuery>& queri
         for (const IndexerFilter& f : filterList) anyFilter = anyFilter || f.FilterKind >= 0;
         // The stored-text stages are the slow ones: the record filters run first, unlimited.
         if (!filterByPath.empty() || anyFilter) {
-          engine->FilterStage(&mSearchFilters, results, 0);
+          engine->Searcher().FilterStage(&mSearchFilters, results, 0);
           mSearchFilters.SetFilters({});
           if (!filterByPath.empty()) {
             mayContainNonMatching = mSearchFilters.FilteredOutByPathCount() > 0;
@@ -177,12 +177,14 @@ void SearchService::DoSearch(int32_t tag, const std::vector<IndexerQuery>& queri
           mSearchFilters.SetPathPrefix("");
         }
         if (hasRegex) {
-          const int32_t n = engine->RegExpStage(engineQueries, results, hasUnanchored ? 0 : limit);
+          const int32_t n =
+              engine->Searcher().RegExpStage(engineQueries, results, hasUnanchored ? 0 : limit);
           lowRelevance += n;
           if (n != 0) mayContainNonMatching = true;
         }
         if (hasUnanchored) {
-          const int32_t n = engine->UnanchoredExactStringStage(engineQueries, results, limit);
+          const int32_t n =
+              engine->Searcher().UnanchoredExactStringStage(engineQueries, results, limit);
           lowRelevance += n;
           if (n != 0) mayContainNonMatching = true;
         }
@@ -194,7 +196,7 @@ void SearchService::DoSearch(int32_t tag, const std::vector<IndexerQuery>& queri
           [this, tree](int32_t id, float rank, const char* record, int32_t size) {
             PrepareResult(id, rank, record, unsigned(size), tree);
           });
-      const int32_t last = engine->FilterStage(&mSearchFilters, results, limit);
+      const int32_t last = engine->Searcher().FilterStage(&mSearchFilters, results, limit);
       mSearchFilters.SetAcceptedHandler(nullptr);
       lowRelevance += last;
       if (last > 0 && (!mSearchFilters.Filters().empty())) mayContainNonMatching = true;

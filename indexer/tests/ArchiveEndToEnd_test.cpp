@@ -120,10 +120,11 @@ TEST(ArchiveEndToEnd, AnUpdateArchivesAndTheRestoredArchiveAnswersTheSame) {
   }
   EXPECT_EQ(ModeOf(a.Archive()), 0600u);
   EXPECT_EQ(ModeOf(a.archives + "/QVCatalog.txt"), 0600u);
-  EXPECT_EQ(Quorval::ArchiveDocumentCount(a.Archive().c_str()), 4);  // three files and their folder
+  // Three files and their folder.
+  EXPECT_EQ(QuorvalArchives::ArchiveDocumentCount(a.Archive().c_str()), 4);
 
   TestIndexPackage restored(a.temp.Join("Restored.qvindex"));
-  Quorval::RestoreArchive(a.Archive().c_str(), restored.package.c_str(), "Index");
+  QuorvalArchives::RestoreArchive(a.Archive().c_str(), restored.package.c_str(), "Index");
   // Searches answer inside the indexed folders: the new package gets them as a settings
   // window would give them.
   restored.WriteLocations({{a.docs, 0xFFFFFFFF}});
@@ -161,7 +162,7 @@ TEST(ArchiveEndToEnd, ArchiveIndexUploadsToAnHttpServer) {
   EXPECT_TRUE(run.Admin("ArchiveIndex"));
   ASSERT_TRUE(run.WaitForLog("kArchiveUploaderMessage success", 4, 60)) << run.Log();
   const std::string sent = serverRoot.Join("files/Main Index.qvarchive");
-  EXPECT_EQ(Quorval::ArchiveDocumentCount(sent.c_str()), 4);
+  EXPECT_EQ(QuorvalArchives::ArchiveDocumentCount(sent.c_str()), 4);
   EXPECT_EQ(ReadWholeFile(serverRoot.Join("files/QVCatalog.txt")), "Main Index.qvarchive\n");
   EXPECT_EQ(fs::file_size(a.Archive()), 0u);  // sent: the local copy is emptied
   std::string status;

@@ -69,7 +69,10 @@ void RepairInterruptedSwap(const std::string& indexPath) {
 
 }  // namespace
 
-Quorval::Quorval() : mImpl(std::make_unique<Impl>()) { mImpl->owner = this; }
+Quorval::Quorval()
+    : mImpl(std::make_unique<Impl>()), mSearcher(std::make_unique<QuorvalSearcher>(*this)) {
+  mImpl->owner = this;
+}
 
 Quorval::~Quorval() { Close(); }
 
@@ -95,10 +98,6 @@ void Quorval::SetContentCompression(int32_t level, const void* dictionary, int64
 }
 
 void Quorval::SetDocumentCompression(int32_t level) { mImpl->documentLevel = level; }
-
-void Quorval::SetArchiveNotificationListener(QuorvalArchiveNotificationListener* listener) {
-  mImpl->listener = listener;
-}
 
 bool Quorval::IsOpen() const { return mImpl->db != nullptr; }
 
@@ -220,7 +219,7 @@ std::string Quorval::CallerData() const { return mImpl->callerData; }
 
 void Quorval::Close() {
   Impl& m = *mImpl;
-  AbortArchive();
+  mArchives.AbortArchive();
   if (!m.db) return;
   try {
     m.CommitNow();

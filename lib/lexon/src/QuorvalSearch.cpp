@@ -14,7 +14,7 @@ namespace {
 // candidates it asks, and once told to stop it rejects the rest (Xapian then ends quickly).
 class StopDecider : public Xapian::MatchDecider {
 public:
-  explicit StopDecider(Quorval::SearchState& state) : mState(state) {}
+  explicit StopDecider(QuorvalSearcher::SearchState& state) : mState(state) {}
   bool operator()(const Xapian::Document&) const override {
     if (mStopped) return false;
     if ((++mCalls & 255) == 0) {
@@ -30,14 +30,19 @@ public:
   bool Stopped() const { return mStopped; }
 
 private:
-  Quorval::SearchState& mState;
+  QuorvalSearcher::SearchState& mState;
   mutable uint64_t mCalls = 0;
   mutable bool mStopped = false;
 };
 
 }  // namespace
 
-Quorval::SearchState& Quorval::SearchStateOf(QuorvalProgress* progress, bool orOperator) {
+QuorvalSearcher::QuorvalSearcher(Quorval& engine) : mEngine(engine) {}
+
+QuorvalSearcher::~QuorvalSearcher() = default;
+
+QuorvalSearcher::SearchState& QuorvalSearcher::SearchStateOf(QuorvalProgress* progress,
+                                                             bool orOperator) {
   if (!mSearchState) mSearchState.reset(new SearchState);
   mSearchState->progress = progress;
   mSearchState->orOperator = orOperator;
@@ -46,11 +51,11 @@ Quorval::SearchState& Quorval::SearchStateOf(QuorvalProgress* progress, bool orO
   return *mSearchState;
 }
 
-void Quorval::Search(const std::vector<QuorvalQuery>& queries, bool orOperator, bool rank, bool,
-                     QuorvalProgress* progress, ResultList& results, bool& ranked,
-                     bool& excerptsCanBeRequested) {
+void QuorvalSearcher::Search(const std::vector<QuorvalQuery>& queries, bool orOperator, bool rank,
+                             bool, QuorvalProgress* progress, ResultList& results, bool& ranked,
+                             bool& excerptsCanBeRequested) {
   results.clear();
-  Impl& impl = *mImpl;
+  auto& impl = QuorvalInternal::Of(mEngine);
   Xapian::WritableDatabase& db = impl.Db();
   SearchState& state = SearchStateOf(progress, orOperator);
   if (!impl.storeContents) excerptsCanBeRequested = false;
@@ -60,7 +65,7 @@ void Quorval::Search(const std::vector<QuorvalQuery>& queries, bool orOperator, 
     size_t wordCount = 0;
     for (const QuorvalQuery& q : queries) wordCount += q.words.size();
     if (wordCount > QuorvalSearchQuery::kMaxSearchWords)
-      Fail(kErrSearch, 3705,
+      Fail(Quorval::kErrSearch, 3705,
            "the search has " + std::to_string(wordCount) + " words, more than " +
                std::to_string(QuorvalSearchQuery::kMaxSearchWords));
     QuorvalSearchQuery builder(db, impl.tokenizer);
@@ -95,7 +100,7 @@ void Quorval::Search(const std::vector<QuorvalQuery>& queries, bool orOperator, 
     }
     StopDecider decider(state);
     const Xapian::MSet mset = enquire.get_mset(0, all, all, nullptr, &decider);
-    if (decider.Stopped()) Fail(kErrSearch, 3700, "search stopped by its caller");
+    if (decider.Stopped()) Fail(Quorval::kErrSearch, 3700, "search stopped by its caller");
     const double top = mset.get_max_attained();
     results.reserve(mset.size());
     for (auto it = mset.begin(); it != mset.end(); ++it) {
@@ -113,7 +118,7 @@ void Quorval::Search(const std::vector<QuorvalQuery>& queries, bool orOperator, 
         one.set_query(built[q].query);
         one.set_weighting_scheme(Xapian::BoolWeight());
         const Xapian::MSet m = one.get_mset(0, all, all, nullptr, &decider);
-        if (decider.Stopped()) Fail(kErrSearch, 3700, "search stopped by its caller");
+        if (decider.Stopped()) Fail(Quorval::kErrSearch, 3700, "search stopped by its caller");
         for (auto it = m.begin(); it != m.end(); ++it) state.matchedByQuery[q].insert(*it);
       }
     }
@@ -127,7 +132,7 @@ void Quorval::Search(const std::vector<QuorvalQuery>& queries, bool orOperator, 
       ResultList kept;
       for (size_t i = 0; i < results.size(); ++i) {
         state.Report(QuorvalProgress::kActionSearchWords, float(i) / float(results.size()));
-        StoredFieldsCache fields(*this, Xapian::docid(results[i].docID));
+        StoredFieldsCache fields(mEngine, Xapian::docid(results[i].docID));
         if (checker->Passes(state, fields, Xapian::docid(results[i].docID))) kept.push_back(results[i]);
       }
       results.swap(kept);
@@ -135,6 +140,6 @@ void Quorval::Search(const std::vector<QuorvalQuery>& queries, bool orOperator, 
     state.Report(QuorvalProgress::kActionSearchWords, 1.0f, true);
   } catch (const Xapian::Error& e) {
     results.clear();
-    Fail(kErrSearch, 3703, e.get_description());
+    Fail(Quorval::kErrSearch, 3703, e.get_description());
   }
 }

@@ -146,40 +146,40 @@ private:
 
 }  // namespace
 
-std::vector<std::u16string> Quorval::GetExcerpts(const std::vector<QuorvalQuery>& queries, bool,
-                                                 const std::vector<int32_t>& docIDs,
-                                                 int32_t lengthInWords) {
-  Impl& impl = *mImpl;
+std::vector<std::u16string> QuorvalSearcher::GetExcerpts(const std::vector<QuorvalQuery>& queries,
+                                                         bool, const std::vector<int32_t>& docIDs,
+                                                         int32_t lengthInWords) {
+  auto& impl = QuorvalInternal::Of(mEngine);
   impl.Db();
   std::vector<std::u16string> excerpts;
   excerpts.reserve(docIDs.size());
   try {
     impl.FlushPending();
-    ExcerptMaker maker(*this, queries, lengthInWords);
+    ExcerptMaker maker(mEngine, queries, lengthInWords);
     for (int32_t id : docIDs) {
       std::vector<std::u16string> one = maker.Passages(id, 1, true, true);
       excerpts.push_back(one.empty() ? std::u16string() : std::move(one[0]));
     }
   } catch (const Xapian::Error& e) {
-    Fail(kErrSearch, 3720, e.get_description());
+    Fail(Quorval::kErrSearch, 3720, e.get_description());
   }
   return excerpts;
 }
 
-std::vector<std::vector<std::u16string>> Quorval::GetMultipleExcerpts(
+std::vector<std::vector<std::u16string>> QuorvalSearcher::GetMultipleExcerpts(
     const std::vector<QuorvalQuery>& queries, bool, const std::vector<int32_t>& docIDs,
     int32_t lengthInWords, int32_t maxPerDocument, bool sortByRank, int32_t) {
-  Impl& impl = *mImpl;
+  auto& impl = QuorvalInternal::Of(mEngine);
   impl.Db();
   std::vector<std::vector<std::u16string>> excerpts;
   excerpts.reserve(docIDs.size());
   try {
     impl.FlushPending();
-    ExcerptMaker maker(*this, queries, lengthInWords);
+    ExcerptMaker maker(mEngine, queries, lengthInWords);
     const size_t max = size_t(maxPerDocument > 0 ? maxPerDocument : 10);
     for (int32_t id : docIDs) excerpts.push_back(maker.Passages(id, max, sortByRank, false));
   } catch (const Xapian::Error& e) {
-    Fail(kErrSearch, 3721, e.get_description());
+    Fail(Quorval::kErrSearch, 3721, e.get_description());
   }
   return excerpts;
 }

@@ -9,7 +9,7 @@ using namespace quorval_search;
 
 namespace {
 
-int32_t RunTextStage(Quorval& engine, Quorval::SearchState& state,
+int32_t RunTextStage(Quorval& engine, QuorvalSearcher::SearchState& state,
                      const std::vector<QuorvalQuery>& queries, Quorval::ResultList& results,
                      int32_t limit, StageKind kind, QuorvalProgress::ProgressAction action) {
   StageChecker checker(queries, kind);
@@ -35,36 +35,37 @@ int32_t RunTextStage(Quorval& engine, Quorval::SearchState& state,
 
 }  // namespace
 
-int32_t Quorval::RegExpStage(const std::vector<QuorvalQuery>& queries, ResultList& results,
-                             int32_t limit) {
-  Impl& impl = *mImpl;
+int32_t QuorvalSearcher::RegExpStage(const std::vector<QuorvalQuery>& queries, ResultList& results,
+                                     int32_t limit) {
+  auto& impl = QuorvalInternal::Of(mEngine);
   impl.Db();
   SearchState& state = mSearchState ? *mSearchState : SearchStateOf(nullptr, false);
   try {
-    return RunTextStage(*this, state, queries, results, limit, StageKind::kRegExp,
+    return RunTextStage(mEngine, state, queries, results, limit, StageKind::kRegExp,
                         QuorvalProgress::kActionSearchRegExp);
   } catch (const Xapian::Error& e) {
-    Fail(kErrSearch, 3710, e.get_description());
+    Fail(Quorval::kErrSearch, 3710, e.get_description());
   }
 }
 
-int32_t Quorval::UnanchoredExactStringStage(const std::vector<QuorvalQuery>& queries,
-                                            ResultList& results, int32_t limit) {
-  Impl& impl = *mImpl;
+int32_t QuorvalSearcher::UnanchoredExactStringStage(const std::vector<QuorvalQuery>& queries,
+                                                    ResultList& results, int32_t limit) {
+  auto& impl = QuorvalInternal::Of(mEngine);
   impl.Db();
   SearchState& state = mSearchState ? *mSearchState : SearchStateOf(nullptr, false);
   try {
-    return RunTextStage(*this, state, queries, results, limit, StageKind::kUnanchoredExact,
+    return RunTextStage(mEngine, state, queries, results, limit, StageKind::kUnanchoredExact,
                         QuorvalProgress::kActionSearchExactStrings);
   } catch (const Xapian::Error& e) {
-    Fail(kErrSearch, 3711, e.get_description());
+    Fail(Quorval::kErrSearch, 3711, e.get_description());
   }
 }
 
-void Quorval::ForgetCachedRecords() { mImpl->ForgetRecords(); }
+void QuorvalSearcher::ForgetCachedRecords() { QuorvalInternal::Of(mEngine).ForgetRecords(); }
 
-int32_t Quorval::FilterStage(QuorvalDocDataFilter* filter, ResultList& results, int32_t limit) {
-  Impl& impl = *mImpl;
+int32_t QuorvalSearcher::FilterStage(QuorvalDocDataFilter* filter, ResultList& results,
+                                     int32_t limit) {
+  auto& impl = QuorvalInternal::Of(mEngine);
   impl.Db();
   SearchState& state = mSearchState ? *mSearchState : SearchStateOf(nullptr, false);
   const size_t n = results.size();
@@ -82,8 +83,8 @@ int32_t Quorval::FilterStage(QuorvalDocDataFilter* filter, ResultList& results, 
     Quorval* engine;
     ~StopOnExit() { filter->StopFilteringDocData(engine); }
   };
-  filter->StartFilteringDocData(this);
-  StopOnExit stop{filter, this};
+  filter->StartFilteringDocData(&mEngine);
+  StopOnExit stop{filter, &mEngine};
   try {
     state.Report(QuorvalProgress::kActionSearchFilter, 0.0f, true);
     ResultList kept;
@@ -109,14 +110,14 @@ int32_t Quorval::FilterStage(QuorvalDocDataFilter* filter, ResultList& results, 
       const size_t k = i - batchStart;
       if (!found[k]) continue;  // gone since
       const std::string_view record = records[k];
-      if (filter->FilterDocData(this, results[i].docID, results[i].rank, record.data(),
+      if (filter->FilterDocData(&mEngine, results[i].docID, results[i].rank, record.data(),
                                 int(record.size())))
         kept.push_back(results[i]);
     }
     results.swap(kept);
     state.Report(QuorvalProgress::kActionSearchFilter, 1.0f, true);
   } catch (const Xapian::Error& e) {
-    Fail(kErrSearch, 3712, e.get_description());
+    Fail(Quorval::kErrSearch, 3712, e.get_description());
   }
   return lowRelevance;
 }

@@ -8,10 +8,10 @@
 using namespace quorval_internal;
 using Word = QuorvalSearchWord;
 
-void Quorval::SearchStateDeleter::operator()(SearchState* state) const { delete state; }
+void QuorvalSearcher::SearchStateDeleter::operator()(SearchState* state) const { delete state; }
 
-void Quorval::SearchState::Report(QuorvalProgress::ProgressAction action, float fraction,
-                                  bool force) {
+void QuorvalSearcher::SearchState::Report(QuorvalProgress::ProgressAction action, float fraction,
+                                          bool force) {
   if (!progress) return;
   const auto now = std::chrono::steady_clock::now();
   // Often enough that an abort or a time-out acts well within 100 ms, rarely enough to cost
@@ -139,7 +139,8 @@ bool StageChecker::QueryHolds(size_t q, StoredFieldsCache& fields) {
   return true;
 }
 
-bool StageChecker::Passes(Quorval::SearchState& state, StoredFieldsCache& fields, Xapian::docid id) {
+bool StageChecker::Passes(QuorvalSearcher::SearchState& state, StoredFieldsCache& fields,
+                          Xapian::docid id) {
   if (!state.orOperator) {
     for (size_t q = 0; q < mConditions.size(); ++q)
       if (!mConditions[q].empty() && !QueryHolds(q, fields)) return false;

@@ -1,8 +1,8 @@
-// Quorval::SearchState: what one search run leaves for the stages that follow it (the
+// QuorvalSearcher::SearchState: what one search run leaves for the stages that follow it (the
 // regular-expression, exact-string and filtering stages are separate calls of the caller),
 // and the helpers the search files share. Private to the engine's search files.
 //
-// Owned by the engine; used on the engine's thread only.
+// Owned by the engine's searcher; used on the engine's thread only.
 #pragma once
 
 #include "QuorvalInternal.h"
@@ -15,7 +15,7 @@
 #include <unordered_set>
 #include <vector>
 
-struct Quorval::SearchState {
+struct QuorvalSearcher::SearchState {
   QuorvalProgress* progress = nullptr;
   bool orOperator = false;
   // With the or-operator and stage conditions: per query, the documents its index part
@@ -62,7 +62,7 @@ public:
   bool Empty() const { return mEmpty; }
   // Whether the document passes: every query's conditions of this kind hold (with the
   // or-operator: some query that matched the document holds them).
-  bool Passes(Quorval::SearchState& state, StoredFieldsCache& fields, Xapian::docid id);
+  bool Passes(QuorvalSearcher::SearchState& state, StoredFieldsCache& fields, Xapian::docid id);
 
 private:
   struct Condition;

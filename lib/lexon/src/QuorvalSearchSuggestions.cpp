@@ -117,11 +117,10 @@ std::vector<Candidate> Ranked(std::map<std::string, Candidate>& words, float ran
 
 }  // namespace
 
-std::vector<std::u16string> Quorval::GetPartialWordSuggestions(const std::u16string& partialWord,
-                                                               bool startingWith,
-                                                               int32_t maxEditDistance,
-                                                               int32_t count, float rankFactor) {
-  Impl& impl = *mImpl;
+std::vector<std::u16string> QuorvalSearcher::GetPartialWordSuggestions(
+    const std::u16string& partialWord, bool startingWith, int32_t maxEditDistance, int32_t count,
+    float rankFactor) {
+  auto& impl = QuorvalInternal::Of(mEngine);
   Xapian::WritableDatabase& db = impl.Db();
   std::vector<std::u16string> out;
   const std::u16string folded = impl.tokenizer.Fold(partialWord);
@@ -148,7 +147,7 @@ std::vector<std::u16string> Quorval::GetPartialWordSuggestions(const std::u16str
       }, words);
     }
   } catch (const Xapian::Error& e) {
-    Fail(kErrSearch, 3730, e.get_description());
+    Fail(Quorval::kErrSearch, 3730, e.get_description());
   }
   const size_t wanted = size_t(count > 0 ? count : kDefaultSuggestions);
   for (const Candidate& c : Ranked(words, rankFactor)) {
@@ -160,10 +159,10 @@ std::vector<std::u16string> Quorval::GetPartialWordSuggestions(const std::u16str
   return out;
 }
 
-bool Quorval::GetQuerySuggestion(const std::vector<QuorvalQuery>& queries, int32_t maxEditDistance,
-                                 float rankFactor, std::u16string& badWord,
-                                 std::u16string& betterWord) {
-  Impl& impl = *mImpl;
+bool QuorvalSearcher::GetQuerySuggestion(const std::vector<QuorvalQuery>& queries,
+                                         int32_t maxEditDistance, float rankFactor,
+                                         std::u16string& badWord, std::u16string& betterWord) {
+  auto& impl = QuorvalInternal::Of(mEngine);
   Xapian::WritableDatabase& db = impl.Db();
   const int32_t bound = maxEditDistance > 0 ? maxEditDistance : kDefaultQueryEditDistance;
   try {
@@ -178,7 +177,8 @@ bool Quorval::GetQuerySuggestion(const std::vector<QuorvalQuery>& queries, int32
         for (const Tokenizer::Token& token : impl.tokenizer.Tokenize(w.text)) {
           const std::string term = TermText(token.word);
           Xapian::doccount frequency = 0;
-          for (int f = 0; f < kFieldCount; ++f) frequency += db.get_termfreq(FieldPrefix(f) + term);
+          for (int f = 0; f < Quorval::kFieldCount; ++f)
+            frequency += db.get_termfreq(FieldPrefix(f) + term);
           if (frequency > 0) continue;  // the index knows it: nothing better to say
           const std::u32string term32 = Code32(term);
           const std::string first = FirstCharacter(term);
@@ -200,7 +200,7 @@ bool Quorval::GetQuerySuggestion(const std::vector<QuorvalQuery>& queries, int32
       }
     }
   } catch (const Xapian::Error& e) {
-    Fail(kErrSearch, 3731, e.get_description());
+    Fail(Quorval::kErrSearch, 3731, e.get_description());
   }
   return false;
 }

@@ -1,8 +1,7 @@
-// Quorval: commit, compaction, archive, dictionary export and garbage documents.
-#include "QuorvalArchiver.h"
+// Quorval: commit, compaction and dictionary export.
 #include "QuorvalInternal.h"
+#include "QuorvalUpkeepSteps.h"
 
-#include "bedrock/StMutexLocker.h"
 #include "toolbelt/HierarchicalException.h"
 
 #include <zdict.h>
@@ -20,8 +19,6 @@ using namespace quorval_internal;
 namespace fs = std::filesystem;
 
 namespace {
-
-enum When : int32_t { kWhenCommit = 40, kWhenCompact, kWhenArchive, kWhenDictionary, kWhenGarbage };
 
 // Exchanges two folders in one step where the file system can; else two renames, which an
 // interrupted run leaves repairable (see RepairInterruptedSwap at open).
@@ -63,7 +60,7 @@ void Quorval::Commit(bool) {
 void Quorval::Compact() {
   Impl& m = *mImpl;
   // The archive thread reads the folder that the compaction replaces.
-  WaitForArchive();
+  mArchives.WaitForArchive();
   try {
     m.CommitNow();
   } catch (...) {
@@ -135,44 +132,6 @@ bool Quorval::CompactIfDue() {
   return true;
 }
 
-void Quorval::Archive(const char* archivePathUtf8) {
-  Impl& m = *mImpl;
-  m.Db();
-  if (!archivePathUtf8 || !*archivePathUtf8) Fail(kErrBadArgument, kWhenArchive, "no archive path");
-  StMutexLocker lock(m.archiveMutex);
-  if (m.archiveThread) Fail(kErrArchive, kWhenArchive, "an archive is being written already");
-  m.archive->abort = false;
-  m.archive->status = QuorvalStatistics::kRunning;
-  m.archive->size = 0;
-  auto* thread = new QuorvalArchiver(&m.archiveThread, &m.archiveMutex, m.archive, m.indexPath,
-                                     archivePathUtf8, m.listener, this);
-  m.archiveThread = thread;
-  try {
-    thread->Start();
-  } catch (...) {
-    m.archiveThread = nullptr;
-    delete thread;
-    m.archive->status = QuorvalStatistics::kFailed;
-    throw;
-  }
-}
-
-void Quorval::AbortArchive() {
-  mImpl->archive->abort = true;
-  WaitForArchive();
-}
-
-void Quorval::WaitForArchive() {
-  Impl& m = *mImpl;
-  for (;;) {
-    {
-      StMutexLocker lock(m.archiveMutex);
-      if (!m.archiveThread) return;
-    }
-    CThread::Sleep(0.01);
-  }
-}
-
 bool Quorval::DictionaryExportPossible() {
   const Impl& m = *mImpl;
   // A dictionary is made of pieces of the stored texts: a sealed index exports none.
@@ -210,31 +169,5 @@ bool Quorval::ExportContentDictionary(int32_t sampleCount, int32_t percent, void
     return true;
   } catch (...) {
     m.Rethrow(kWhenDictionary, false);
-  }
-}
-
-std::vector<std::pair<int32_t, float>> Quorval::FindGarbageDocuments(uint32_t uniqueWords) {
-  Impl& m = *mImpl;
-  std::vector<std::pair<int32_t, float>> garbage;
-  try {
-    Xapian::WritableDatabase& db = m.Db();
-    m.FlushPending();
-    for (Xapian::PostingIterator it = db.postlist_begin(""); it != db.postlist_end(""); ++it) {
-      Xapian::docid id = *it;
-      uint32_t distinct = 0, single = 0;
-      for (Xapian::TermIterator t = db.termlist_begin(id); t != db.termlist_end(id); ++t) {
-        const std::string& term = *t;
-        if (term.empty() || (term[0] >= 'A' && term[0] <= 'Z')) continue;  // content words only
-        ++distinct;
-        if (t.get_termfreq() == 1) ++single;
-      }
-      if (distinct >= uniqueWords && distinct > 0)
-        garbage.emplace_back(int32_t(id), float(single) / float(distinct));
-    }
-    std::stable_sort(garbage.begin(), garbage.end(),
-                     [](const auto& a, const auto& b) { return a.second > b.second; });
-    return garbage;
-  } catch (...) {
-    m.Rethrow(kWhenGarbage, false);
   }
 }

@@ -122,15 +122,16 @@ protected:
                                       QuorvalProgress* progress = nullptr) {
     Quorval::ResultList results;
     bool ranked = true, excerpts = true;
-    sEngine->Search(queries, orOperator, true, false, progress, results, ranked, excerpts);
+    sEngine->Searcher().Search(queries, orOperator, true, false, progress, results, ranked,
+                               excerpts);
     bool regExp = false, unanchored = false;
     for (const QuorvalQuery& q : queries)
       for (const W& w : q.words) {
         regExp = regExp || !w.regExp.empty();
         unanchored = unanchored || (w.HasUnanchoredExactString() && w.text.empty());
       }
-    if (regExp) sEngine->RegExpStage(queries, results, 0);
-    if (unanchored) sEngine->UnanchoredExactStringStage(queries, results, 0);
+    if (regExp) sEngine->Searcher().RegExpStage(queries, results, 0);
+    if (unanchored) sEngine->Searcher().UnanchoredExactStringStage(queries, results, 0);
     std::vector<std::string> names;
     for (const Quorval::Result& r : results) names.push_back((*sNames)[r.docID]);
     return names;
@@ -225,7 +226,7 @@ TEST_F(QuerySearchTest, MatchAllWordReturnsEveryLiveDocument) {
   q.words.push_back(all);
   Quorval::ResultList results;
   bool ranked = true, excerpts = true;
-  sEngine->Search({q}, false, true, false, nullptr, results, ranked, excerpts);
+  sEngine->Searcher().Search({q}, false, true, false, nullptr, results, ranked, excerpts);
   EXPECT_EQ(results.size(), kDocs.size());
   EXPECT_FALSE(ranked);
   EXPECT_TRUE(excerpts);
@@ -284,9 +285,9 @@ TEST_F(QuerySearchTest, BadRegularExpressionAndWideWildcardAreReported) {
   Quorval::ResultList results;
   bool ranked = true, excerpts = true;
   const std::vector<QuorvalQuery> bad = {Parse(R + u"(unclosed" + R)};
-  sEngine->Search(bad, false, true, false, nullptr, results, ranked, excerpts);
+  sEngine->Searcher().Search(bad, false, true, false, nullptr, results, ranked, excerpts);
   try {
-    sEngine->RegExpStage(bad, results, 0);
+    sEngine->Searcher().RegExpStage(bad, results, 0);
     FAIL() << "no error";
   } catch (const HierarchicalException& e) {
     EXPECT_TRUE(e.FindLevel(Quorval::kErrorClass, Quorval::kErrSearch));
@@ -316,7 +317,7 @@ TEST(QueryWildcards, ExpansionOverTheBoundIsReported) {
     Quorval::ResultList results;
     bool ranked = true, excerpts = true;
     try {
-      engine->Search({q}, false, true, false, nullptr, results, ranked, excerpts);
+      engine->Searcher().Search({q}, false, true, false, nullptr, results, ranked, excerpts);
       EXPECT_FALSE(row.error);
       EXPECT_EQ(results.size(), 1u);
     } catch (const HierarchicalException& e) {
@@ -373,7 +374,7 @@ TEST(QueryBounds, WordsAndTermsOfOneSearchAreBounded) {
     Quorval::ResultList results;
     bool ranked = true, excerpts = true;
     try {
-      engine->Search(queries, false, true, false, nullptr, results, ranked, excerpts);
+      engine->Searcher().Search(queries, false, true, false, nullptr, results, ranked, excerpts);
       EXPECT_FALSE(row.error);
       EXPECT_EQ(results.size(), 1u);
     } catch (const HierarchicalException& e) {
@@ -417,7 +418,7 @@ TEST(QueryRanking, DocumentAboutTheWordRanksFirst) {
   ASSERT_TRUE(QuorvalQueryText::ParseSearchString(u"kiwi", q.words));
   Quorval::ResultList results;
   bool ranked = true, excerpts = true;
-  engine->Search({q}, false, true, false, nullptr, results, ranked, excerpts);
+  engine->Searcher().Search({q}, false, true, false, nullptr, results, ranked, excerpts);
   ASSERT_EQ(results.size(), 2u);
   EXPECT_TRUE(ranked);
   EXPECT_EQ(results[0].docID, b);
@@ -450,7 +451,7 @@ TEST(QueryPositions, PhrasesOverALongDocumentOfRepeatedWords) {
     EXPECT_TRUE(QuorvalQueryText::ParseSearchString(text.c_str(), q.words));
     Quorval::ResultList results;
     bool ranked = true, excerpts = true;
-    engine->Search({q}, false, true, false, nullptr, results, ranked, excerpts);
+    engine->Searcher().Search({q}, false, true, false, nullptr, results, ranked, excerpts);
     std::set<int32_t> ids;
     for (const Quorval::Result& r : results) ids.insert(r.docID);
     return ids;
@@ -492,7 +493,7 @@ TEST_F(QuerySearchTest, FilterStageCallsTheFilterOncePerCandidateAndHonoursTheLi
     for (const char* name : {"ab", "ad", "be"}) results.push_back({(*sIDs)[name], 0.5f});
     RecordingFilter filter;
     filter.accept = {"ab", "be"};
-    const int32_t low = sEngine->FilterStage(&filter, results, row.limit);
+    const int32_t low = sEngine->Searcher().FilterStage(&filter, results, row.limit);
     EXPECT_EQ(filter.starts, 1);
     EXPECT_EQ(filter.stops, 1);
     ASSERT_EQ(filter.seen.size(), row.calls) << row.limit;
@@ -532,7 +533,7 @@ TEST(QueryFilterStage, RecordsOfManyCandidatesInTheirOwnOrder) {
     RecordingFilter filter;
     for (const auto& [id, path] : pathOf)
       if (id % 3 != 0) filter.accept.insert(path);
-    engine->FilterStage(&filter, results, limit);
+    engine->Searcher().FilterStage(&filter, results, limit);
     std::vector<int32_t> expectSeen, expectKept;
     for (const Quorval::Result& r : candidates) {
       if (limit > 0 && int32_t(expectKept.size()) >= limit) break;
@@ -580,7 +581,7 @@ TEST(QueryFilterStage, RecordsStayCurrentAcrossChanges) {
       for (int32_t id = lastID + 5; id >= 1; --id) results.push_back({id, 0.5f});
       RecordingFilter filter;
       for (const auto& [id, path] : pathOf) filter.accept.insert(path);
-      engine->FilterStage(&filter, results, 0);
+      engine->Searcher().FilterStage(&filter, results, 0);
       std::map<int32_t, std::string> seen(filter.seen.begin(), filter.seen.end());
       EXPECT_EQ(seen, pathOf) << after << ", round " << round;
     }
@@ -622,7 +623,7 @@ TEST(QueryFilterStage, RecordsStayCurrentAcrossChanges) {
 TEST_F(QuerySearchTest, ExcerptsHoldTheSearchWord) {
   const std::vector<QuorvalQuery> q = {Parse(u"dog")};
   const std::vector<std::u16string> excerpts =
-      sEngine->GetExcerpts(q, false, {(*sIDs)["rbd"], (*sIDs)["rd"], 9999}, 10);
+      sEngine->Searcher().GetExcerpts(q, false, {(*sIDs)["rbd"], (*sIDs)["rd"], 9999}, 10);
   ASSERT_EQ(excerpts.size(), 3u);
   EXPECT_EQ(excerpts[0], u"red big dog");
   EXPECT_NE(excerpts[1].find(u"dog"), std::u16string::npos);
@@ -648,7 +649,8 @@ TEST(QueryExcerpts, MultipleExcerptsAreCutAndBounded) {
     size_t expected;
   } rows[] = {{3, true, 3}, {10, false, 10}, {0, true, 10}};
   for (const Row& row : rows) {
-    const auto lists = engine->GetMultipleExcerpts({q}, false, {id}, 6, row.max, row.byRank, 0);
+    const auto lists =
+        engine->Searcher().GetMultipleExcerpts({q}, false, {id}, 6, row.max, row.byRank, 0);
     ASSERT_EQ(lists.size(), 1u);
     EXPECT_EQ(lists[0].size(), row.expected) << row.max;
     for (const std::u16string& e : lists[0]) {
@@ -692,12 +694,12 @@ TEST(QueryIdentifiers, PartsWholeAndPhraseFindAndHighlightTheIdentifier) {
     ASSERT_TRUE(QuorvalQueryText::ParseSearchString(row.query.c_str(), q.words));
     Quorval::ResultList results;
     bool ranked = true, excerpts = true;
-    engine->Search({q}, false, true, false, nullptr, results, ranked, excerpts);
+    engine->Searcher().Search({q}, false, true, false, nullptr, results, ranked, excerpts);
     std::set<int32_t> found;
     for (const Quorval::Result& r : results) found.insert(r.docID);
     EXPECT_EQ(found, row.found) << CUTFConverter::ToUTF8(row.query);
     if (!found.count(id)) continue;
-    const std::u16string excerpt = engine->GetExcerpts({q}, false, {id}, 20).at(0);
+    const std::u16string excerpt = engine->Searcher().GetExcerpts({q}, false, {id}, 20).at(0);
     EXPECT_NE(excerpt.find(u"spin_lock_irqsave"), std::u16string::npos);
     std::vector<QuorvalFoundWord> hits;
     QuorvalQueryText::SearchOneDoc(excerpt.data(), int32_t(excerpt.size()), q.words, hits);
@@ -718,20 +720,20 @@ TEST(QueryIdentifiers, PartsWholeAndPhraseFindAndHighlightTheIdentifier) {
 }
 
 TEST_F(QuerySearchTest, PartialWordSuggestions) {
-  const auto starting = sEngine->GetPartialWordSuggestions(u"repo", true, 0, 10, 0);
+  const auto starting = sEngine->Searcher().GetPartialWordSuggestions(u"repo", true, 0, 10, 0);
   EXPECT_NE(std::find(starting.begin(), starting.end(), u"report"), starting.end());
-  const auto near = sEngine->GetPartialWordSuggestions(u"raport", false, 1, 10, 1);
+  const auto near = sEngine->Searcher().GetPartialWordSuggestions(u"raport", false, 1, 10, 1);
   EXPECT_NE(std::find(near.begin(), near.end(), u"report"), near.end());
-  EXPECT_TRUE(sEngine->GetPartialWordSuggestions(u"qqq", true, 0, 10, 0).empty());
-  EXPECT_EQ(sEngine->GetPartialWordSuggestions(u"a", true, 0, 1, 0).size(), 1u);
+  EXPECT_TRUE(sEngine->Searcher().GetPartialWordSuggestions(u"qqq", true, 0, 10, 0).empty());
+  EXPECT_EQ(sEngine->Searcher().GetPartialWordSuggestions(u"a", true, 0, 1, 0).size(), 1u);
 }
 
 TEST_F(QuerySearchTest, QuerySuggestionForAMisspeltWord) {
   std::u16string bad, better;
-  EXPECT_TRUE(sEngine->GetQuerySuggestion({Parse(u"alpha reprot")}, 2, 0, bad, better));
+  EXPECT_TRUE(sEngine->Searcher().GetQuerySuggestion({Parse(u"alpha reprot")}, 2, 0, bad, better));
   EXPECT_EQ(bad, u"reprot");
   EXPECT_EQ(better, u"report");
-  EXPECT_FALSE(sEngine->GetQuerySuggestion({Parse(u"alpha report")}, 2, 0, bad, better));
+  EXPECT_FALSE(sEngine->Searcher().GetQuerySuggestion({Parse(u"alpha report")}, 2, 0, bad, better));
 }
 
 // --- Limits and stopping --------------------------------------------------------------------
@@ -750,18 +752,18 @@ TEST(QueryLimits, PathologicalRegExpAndStoppingAreBounded) {
   ASSERT_TRUE(QuorvalQueryText::ParseSearchString((R + u"(a+)+$" + R).c_str(), q.words));
   Quorval::ResultList results;
   bool ranked = true, excerpts = true;
-  engine->Search({q}, false, true, false, nullptr, results, ranked, excerpts);
+  engine->Searcher().Search({q}, false, true, false, nullptr, results, ranked, excerpts);
   ASSERT_EQ(results.size(), 40u);
   // Every text hits the limits; none is kept, and the stage ends.
-  engine->RegExpStage({q}, results, 0);
+  engine->Searcher().RegExpStage({q}, results, 0);
   EXPECT_TRUE(results.empty());
 
   // A listener that says stop ends the stage soon after.
   StoppingProgress stop(QuorvalProgress::kActionSearchRegExp);
-  engine->Search({q}, false, true, false, &stop, results, ranked, excerpts);
+  engine->Searcher().Search({q}, false, true, false, &stop, results, ranked, excerpts);
   ASSERT_EQ(results.size(), 40u);
   try {
-    engine->RegExpStage({q}, results, 0);
+    engine->Searcher().RegExpStage({q}, results, 0);
     FAIL() << "the stage went on";
   } catch (const HierarchicalException& e) {
     const auto elapsed = std::chrono::steady_clock::now() - stop.stoppedAt;
@@ -772,8 +774,9 @@ TEST(QueryLimits, PathologicalRegExpAndStoppingAreBounded) {
   StoppingProgress stopWords(QuorvalProgress::kActionSearchWords);
   QuorvalQuery word;
   ASSERT_TRUE(QuorvalQueryText::ParseSearchString(u"a*", word.words));
-  EXPECT_THROW(engine->Search({word}, false, true, false, &stopWords, results, ranked, excerpts),
-               HierarchicalException);
+  EXPECT_THROW(
+      engine->Searcher().Search({word}, false, true, false, &stopWords, results, ranked, excerpts),
+      HierarchicalException);
   EXPECT_GE(stopWords.calls, 1);
   engine->Close();
 }

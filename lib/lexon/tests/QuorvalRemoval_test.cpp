@@ -42,7 +42,7 @@ protected:
     EXPECT_TRUE(QuorvalQueryText::ParseSearchString(word.c_str(), q.words));
     Quorval::ResultList results;
     bool ranked = true, excerpts = true;
-    mEngine->Search({q}, false, true, false, nullptr, results, ranked, excerpts);
+    mEngine->Searcher().Search({q}, false, true, false, nullptr, results, ranked, excerpts);
     std::vector<int32_t> ids;
     for (const Quorval::Result& r : results) ids.push_back(r.docID);
     std::sort(ids.begin(), ids.end());

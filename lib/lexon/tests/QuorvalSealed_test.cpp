@@ -41,7 +41,7 @@ std::vector<int32_t> SearchIDs(Quorval& engine, const std::u16string& text) {
   EXPECT_TRUE(QuorvalQueryText::ParseSearchString(text.c_str(), q.words));
   Quorval::ResultList results;
   bool ranked = true, excerpts = true;
-  engine.Search({q}, false, true, false, nullptr, results, ranked, excerpts);
+  engine.Searcher().Search({q}, false, true, false, nullptr, results, ranked, excerpts);
   std::vector<int32_t> ids;
   for (const auto& r : results) ids.push_back(r.docID);
   return ids;
@@ -119,8 +119,8 @@ TEST_P(SealedIndex, ArchiveRestoresIntoANewPackageWithTheSameResults) {
   const std::string package = mTemp.Join("Main Index.qvindex");
   Build(package);
   const std::string archive = mTemp.Join("Main Index.qvarchive");
-  mEngine->Archive(archive.c_str());
-  mEngine->WaitForArchive();
+  mEngine->Archives().Archive(archive.c_str());
+  mEngine->Archives().WaitForArchive();
   ASSERT_TRUE(fs::is_regular_file(archive));
   struct stat info {};
   ASSERT_EQ(stat(archive.c_str(), &info), 0);
@@ -130,7 +130,7 @@ TEST_P(SealedIndex, ArchiveRestoresIntoANewPackageWithTheSameResults) {
   mEngine->Close();
 
   const std::string restored = mTemp.Join("Restored.qvindex");
-  Quorval::RestoreArchive(archive.c_str(), restored.c_str(), "Index");
+  QuorvalArchives::RestoreArchive(archive.c_str(), restored.c_str(), "Index");
   ASSERT_EQ(stat((restored + "/Index").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0700u);
   mEngine.reset(Quorval::New());
@@ -147,10 +147,12 @@ TEST_P(SealedIndex, ArchiveRestoresIntoANewPackageWithTheSameResults) {
   }
 
   // Into an index that exists, or from a file that is no archive: refused, nothing left.
-  EXPECT_THROW(Quorval::RestoreArchive(archive.c_str(), restored.c_str(), "Index"), HierarchicalException);
+  EXPECT_THROW(QuorvalArchives::RestoreArchive(archive.c_str(), restored.c_str(), "Index"),
+               HierarchicalException);
   const std::string junk = mTemp.WriteFile("junk.qvarchive", "not an archive at all");
   const std::string other = mTemp.Join("Other.qvindex");
-  EXPECT_THROW(Quorval::RestoreArchive(junk.c_str(), other.c_str(), "Index"), HierarchicalException);
+  EXPECT_THROW(QuorvalArchives::RestoreArchive(junk.c_str(), other.c_str(), "Index"),
+               HierarchicalException);
   EXPECT_FALSE(fs::exists(other + "/Index"));
   EXPECT_FALSE(fs::exists(other + "/Index.restoring"));
 }

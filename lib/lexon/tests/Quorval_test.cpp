@@ -393,32 +393,32 @@ public:
 
 TEST_F(QuorvalTest, ArchiveWritesOneFileAndTellsTheListener) {
   RecordingListener listener;
-  mEngine->SetArchiveNotificationListener(&listener);
+  mEngine->Archives().SetArchiveNotificationListener(&listener);
   for (int i = 0; i < 25; ++i) AddWithRecord(*mEngine, "/arch/" + std::to_string(i), u"archived words");
   mEngine->Commit();
   std::string archive = mTemp.Join("Test.qvarchive");
-  mEngine->Archive(archive.c_str());
-  mEngine->WaitForArchive();
+  mEngine->Archives().Archive(archive.c_str());
+  mEngine->Archives().WaitForArchive();
   ASSERT_EQ(listener.paths, std::vector<std::string>{archive});
   EXPECT_TRUE(fs::is_regular_file(archive));
   EXPECT_FALSE(fs::exists(archive + ".part"));
-  EXPECT_EQ(Quorval::ArchiveDocumentCount(archive.c_str()), 25);
+  EXPECT_EQ(QuorvalArchives::ArchiveDocumentCount(archive.c_str()), 25);
   QuorvalStatistics s = Stats();
   EXPECT_EQ(s.archiveStatus, QuorvalStatistics::kDone);
   EXPECT_GT(s.lastArchiveDate, 0);
   EXPECT_EQ(s.currentArchiveSize, int64_t(fs::file_size(archive)));
-  EXPECT_EQ(Quorval::ArchiveDocumentCount(mTemp.Join("nothing").c_str()), -1);
+  EXPECT_EQ(QuorvalArchives::ArchiveDocumentCount(mTemp.Join("nothing").c_str()), -1);
 
   // A second archive that is aborted at once: either it was stopped (no file) or it was
   // already complete; never a partial file left behind.
   std::string second = mTemp.Join("Second.qvarchive");
-  mEngine->Archive(second.c_str());
-  mEngine->AbortArchive();
+  mEngine->Archives().Archive(second.c_str());
+  mEngine->Archives().AbortArchive();
   int32_t status = Stats().archiveStatus;
   EXPECT_TRUE(status == QuorvalStatistics::kAborted || status == QuorvalStatistics::kDone) << status;
   EXPECT_EQ(fs::exists(second), status == QuorvalStatistics::kDone);
   EXPECT_FALSE(fs::exists(second + ".part"));
-  mEngine->AbortArchive();  // none running: nothing happens
+  mEngine->Archives().AbortArchive();  // none running: nothing happens
 }
 
 TEST_F(QuorvalTest, CompactionKeepsDocumentsAndShrinks) {
@@ -520,12 +520,12 @@ TEST_F(QuorvalTest, GarbageDocumentsAreThoseOfUniqueWords) {
   int32_t normal2 = AddWithRecord(*mEngine, "/g/2", common + u"alpha");
   int32_t salad = AddWithRecord(*mEngine, "/g/3", u"qzx1 qzx2 qzx3 qzx4 qzx5 qzx6 qzx7 qzx8 qzx9 the");
   mEngine->Commit();
-  std::vector<std::pair<int32_t, float>> garbage = mEngine->FindGarbageDocuments(5);
+  std::vector<std::pair<int32_t, float>> garbage = mEngine->Searcher().FindGarbageDocuments(5);
   ASSERT_EQ(garbage.size(), 3u);
   EXPECT_EQ(garbage[0].first, salad);
   EXPECT_FLOAT_EQ(garbage[0].second, 0.9f);
   EXPECT_FLOAT_EQ(garbage[1].second, 0.0f);
-  EXPECT_TRUE(mEngine->FindGarbageDocuments(100).empty());
+  EXPECT_TRUE(mEngine->Searcher().FindGarbageDocuments(100).empty());
   (void)normal1;
   (void)normal2;
 }

@@ -27,9 +27,11 @@
 // one of the what codes below. "Not found" is an ordinary return (false, -1 or empty).
 #pragma once
 
+#include "lexon/QuorvalArchives.h"
 #include "lexon/QuorvalCallbacks.h"
 #include "lexon/QuorvalPreparedDocument.h"
 #include "lexon/QuorvalQuery.h"
+#include "lexon/QuorvalSearcher.h"
 #include "lexon/QuorvalStatistics.h"
 #include "toolbelt/ErrorClasses.h"
 
@@ -66,14 +68,6 @@ public:
   // Removes the index named indexName ("Index") of the package, recursively. A missing index
   // is success. Throws (kErrIO, errno) when it cannot be removed.
   static void Delete(const char* packagePathUtf8, const char* indexName, bool, bool);
-  // Documents in an archive file written by Archive; -1 when it cannot be read as one.
-  static int64_t ArchiveDocumentCount(const char* archivePathUtf8);
-  // Makes the index "<package>/<indexName>" from an archive file written by Archive, so that
-  // OpenOrCreate opens it as it was archived (its secret included). Files private to the
-  // user. Throws kErrArchive when the index exists already or the archive cannot be read
-  // (nothing is left behind then), kErrDiskFull when the device fills.
-  static void RestoreArchive(const char* archivePathUtf8, const char* packagePathUtf8,
-                             const char* indexName);
 
   // ---- lifecycle and tuning (before OpenOrCreate unless said) ---------------------------
   ~Quorval();
@@ -87,7 +81,6 @@ public:
   void SetContentCompression(int32_t level, const void* dictionary, int64_t dictionaryLength);
   // Stored copies of files: zstd level.
   void SetDocumentCompression(int32_t level);
-  void SetArchiveNotificationListener(QuorvalArchiveNotificationListener* listener);
 
   // Opens "<package>/<indexName>" or creates it. creator/type are four-char codes (kept in
   // the index); *major/*minor give the version asked for (3.0) and receive the version of
@@ -201,14 +194,6 @@ public:
   // of the live ones, as after a full build, and when the disk has room for a second copy.
   // True when it compacted. Throws as Compact.
   bool CompactIfDue();
-  // Starts writing the last committed state into one file archivePathUtf8 on the engine's
-  // archive thread; the listener hears ArchiveCreated(path) when it is complete. Throws
-  // kErrArchive when one is running.
-  void Archive(const char* archivePathUtf8);
-  // Stops a running archive and removes its partial file; waits for the thread to end.
-  void AbortArchive();
-  // Waits until no archive runs (tests, shutdown).
-  void WaitForArchive();
   // Lowers the limits of an uncommitted batch (bytes of text, documents), so that a test
   // can reach the early commit.
   void SetBatchLimitsForTest(size_t textBytes, size_t documents);
@@ -226,98 +211,24 @@ public:
   // All nine fields of one document (content "" when skipMainContent). Throws
   // kErrNoStoredFields when the document is not live or has no stored texts.
   std::vector<std::u16string> GetAllStoredFields(int32_t docID, bool skipMainContent);
-  // Documents whose content holds at least uniqueWords distinct words, each with the share of
-  // its distinct words that occur in no other document (0..1), highest share first.
-  std::vector<std::pair<int32_t, float>> FindGarbageDocuments(uint32_t uniqueWords);
 
   // ---- search --------------------------------------------------------------------------
-  // The search operations (running queries, the regular-expression, exact-string and filter
-  // stages, excerpts and suggestions) are declared here by the query side of the engine and
-  // implemented in src/QuorvalSearch*.cpp over QuorvalInternal.
-  // ==== search: begin of the query side's block (src/QuorvalSearch*.cpp) ================
-  // A search is Search, then (as the caller needs them) RegExpStage, UnanchoredExactString-
-  // Stage and FilterStage on the same result list; the stages use the progress listener
-  // and or-operator given to the last Search. Every call throws kErrNotOpen without an
-  // index, and kErrSearch for a failed search (the text says why: a wildcard over its
-  // bound, a regular expression that does not compile, the progress listener asking to
-  // stop, a database failure).
+  // The query side: running queries, the regular-expression, exact-string and filter stages,
+  // excerpts and suggestions (QuorvalSearcher.h). One per engine, valid as long as it is.
+  using Result = QuorvalSearcher::Result;
+  using ResultList = QuorvalSearcher::ResultList;
+  QuorvalSearcher& Searcher() { return *mSearcher; }
 
-  // One candidate: document ID and rank (0..1, the best document 1; 0 when not ranked).
-  struct Result {
-    int32_t docID;
-    float rank;
-  };
-  using ResultList = std::vector<Result>;
-
-  // Runs the queries (their index parts; see QuorvalQuery.h for the words), and-ed or, with
-  // orOperator, or-ed, into results (best first). rank false (or queries that only match
-  // all documents) gives unranked results and clears `ranked`; `excerptsCanBeRequested` is
-  // cleared when the index stores no texts. An empty query finds nothing. progress may be
-  // null; SearchProgress is asked every few milliseconds and false stops the search.
-  void Search(const std::vector<QuorvalQuery>& queries, bool orOperator, bool rank, bool,
-              QuorvalProgress* progress, ResultList& results, bool& ranked,
-              bool& excerptsCanBeRequested);
-  // Keeps the candidates whose stored texts (the fields of weight > 0) satisfy every
-  // regular expression of the queries (negated ones: do not match). With limit > 0 it stops
-  // after `limit` kept documents; returns how many candidates were left unexamined (the
-  // low-relevance count). Patterns run with match, depth and heap limits; a text on which a
-  // pattern hits them counts as not matching.
-  int32_t RegExpStage(const std::vector<QuorvalQuery>& queries, ResultList& results, int32_t limit);
-  // The same for the unanchored exact strings (compared under their ignore masks).
-  int32_t UnanchoredExactStringStage(const std::vector<QuorvalQuery>& queries,
-                                     ResultList& results, int32_t limit);
-  // Calls filter Start once, Filter once per candidate in order with its record, Stop once;
-  // keeps the accepted ones, at most limit (> 0) of them; returns the unexamined count.
-  // A null filter only applies the limit. The records handed to the filter are the engine's
-  // (kept for the next searches until their documents change): the filter reads the index
-  // only.
-  int32_t FilterStage(QuorvalDocDataFilter* filter, ResultList& results, int32_t limit);
-  // Drops the records kept for the filter stages, as reopening the index does (they are
-  // always current without it): for measuring a search's first run.
-  void ForgetCachedRecords();
-
-  // One excerpt per ID, same order: about lengthInWords words (0: 30) of the stored content
-  // around the best passage of hits (the other texts when the content has none; the lead of
-  // the content when nothing matches), cut at word boundaries, "…" where the text goes on.
-  // An unknown ID gives "".
-  std::vector<std::u16string> GetExcerpts(const std::vector<QuorvalQuery>& queries,
-                                          bool orOperator, const std::vector<int32_t>& docIDs,
-                                          int32_t lengthInWords);
-  // Up to maxPerDocument (<= 0: 10) non-overlapping passages per ID, best first when
-  // sortByRank, else in text order; none when nothing matches. options: no bits defined.
-  std::vector<std::vector<std::u16string>> GetMultipleExcerpts(
-      const std::vector<QuorvalQuery>& queries, bool orOperator,
-      const std::vector<int32_t>& docIDs, int32_t lengthInWords, int32_t maxPerDocument = 10,
-      bool sortByRank = true, int32_t options = 0);
-  // Words of the vocabulary (folded, as indexed) for a partial word: with startingWith those
-  // that begin with it; with maxEditDistance > 0 those (of the same first letter) within that
-  // many edits of it (of a prefix of them with startingWith). Ordered by document frequency,
-  // each edit dividing the score by (1 + rankFactor). At most count (<= 0: 10).
-  std::vector<std::u16string> GetPartialWordSuggestions(const std::u16string& partialWord,
-                                                        bool startingWith,
-                                                        int32_t maxEditDistance, int32_t count,
-                                                        float rankFactor);
-  // For the first query word that no field holds: the best word of the vocabulary within
-  // maxEditDistance (<= 0: 2) edits. True with both words, false when there is none.
-  bool GetQuerySuggestion(const std::vector<QuorvalQuery>& queries, int32_t maxEditDistance,
-                          float rankFactor, std::u16string& badWord, std::u16string& betterWord);
-
-  // What a search leaves for its stages (private to the search files).
-  struct SearchState;
-  struct SearchStateDeleter {
-    void operator()(SearchState* state) const;
-  };
-
-private:
-  SearchState& SearchStateOf(QuorvalProgress* progress, bool orOperator);
-  std::unique_ptr<SearchState, SearchStateDeleter> mSearchState;
-
-public:
-  // ==== search: end of the query side's block ===========================================
+  // ---- archives ------------------------------------------------------------------------
+  // Writing an archive file of the index, stopping it, the archive listener
+  // (QuorvalArchives.h).
+  QuorvalArchives& Archives() { return mArchives; }
 
 private:
   Quorval();
   friend class QuorvalInternal;
   struct Impl;
   std::unique_ptr<Impl> mImpl;
+  std::unique_ptr<QuorvalSearcher> mSearcher;
+  QuorvalArchives mArchives{*this};
 };
