@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "IndexerDocData.h"
+#include "core/IndexerDocData.h"
 #include "bedrock/CUTFConverter.h"
 #include "lexon/Quorval.h"
 

@@ -16,7 +16,7 @@
 #include <fstream>
 #include <string>
 
-#include "IndexUpdateRun.h"
+#include "tests/support/IndexUpdateRun.h"
 
 namespace testsupport {
 namespace {

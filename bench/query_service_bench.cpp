@@ -14,11 +14,11 @@
 
 #include <unistd.h>
 
-#include "Indexer.h"
-#include "IndexerActionLoop.h"
-#include "IndexerAction.h"
-#include "QuorvalCommandReceiver.h"
-#include "QuorvalTestClient.h"
+#include "main/Indexer.h"
+#include "tests/support/IndexerActionLoop.h"
+#include "core/IndexerAction.h"
+#include "service/QuorvalCommandReceiver.h"
+#include "tests/support/QuorvalTestClient.h"
 #include "bedrock/CFileSpec.h"
 #include "bedrock/CLogFile.h"
 #include "quorvalopen/XMLTree.h"

@@ -24,11 +24,11 @@
 #include <unistd.h>
 
 #include "BenchWordCorpus.h"
-#include "Indexer.h"
-#include "IndexerActionLoop.h"
-#include "QuorvalCommandReceiver.h"
-#include "QuorvalListener.h"
-#include "QuorvalTestClient.h"
+#include "main/Indexer.h"
+#include "tests/support/IndexerActionLoop.h"
+#include "service/QuorvalCommandReceiver.h"
+#include "service/QuorvalListener.h"
+#include "tests/support/QuorvalTestClient.h"
 #include "bedrock/CFileSpec.h"
 #include "bedrock/CLogFile.h"
 #include "bedrock/StMutexLocker.h"

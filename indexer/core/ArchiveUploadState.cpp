@@ -1,5 +1,5 @@
 // The uploader thread's messages: progress, success and failure of an archive upload.
-#include "ArchiveUploadState.h"
+#include "core/ArchiveUploadState.h"
 
 #include "bedrock/CLogFile.h"
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "IndexerAction.h"
+#include "core/IndexerAction.h"
 
 class CLogFile;
 

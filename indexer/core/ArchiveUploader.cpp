@@ -1,4 +1,4 @@
-#include "ArchiveUploader.h"
+#include "core/ArchiveUploader.h"
 
 #include <arpa/inet.h>
 #include <curl/curl.h>

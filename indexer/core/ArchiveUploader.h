@@ -23,7 +23,7 @@
 #include <list>
 #include <string>
 
-#include "IndexerAction.h"
+#include "core/IndexerAction.h"
 #include "bedrock/CThread.h"
 #include "common/CPipe.h"
 

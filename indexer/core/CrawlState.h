@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "IndexerTypes.h"
+#include "core/IndexerTypes.h"
 #include "common/QuorvalProtocol.h"
 
 struct CrawlState {

@@ -6,10 +6,10 @@
 
 #include <mxml.h>
 
-#include "FileTypeDefinitions.h"
-#include "IndexerFiles.h"
-#include "IndexerPaths.h"
-#include "LocationRecords.h"
+#include "core/FileTypeDefinitions.h"
+#include "core/IndexerFiles.h"
+#include "core/IndexerPaths.h"
+#include "core/LocationRecords.h"
 #include "bedrock/CFileSpec.h"
 #include "bedrock/CUTFConverter.h"
 #include "quorvalopen/XMLHelper.h"

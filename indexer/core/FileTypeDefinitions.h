@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "IndexerTypes.h"
+#include "core/IndexerTypes.h"
 
 class FileTypeDefinitions {
 public:

@@ -1,4 +1,4 @@
-#include "GroupDigits.h"
+#include "core/GroupDigits.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "IndexArchiver.h"
+#include "core/IndexArchiver.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <thread>
 
-#include "ScriptRunner.h"
+#include "core/ScriptRunner.h"
 #include "bedrock/CThread.h"
 #include "bedrock/CUTFConverter.h"
 #include "bedrock/StMutexLocker.h"

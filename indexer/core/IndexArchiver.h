@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "ArchiveUploader.h"
-#include "IndexerAction.h"
-#include "IndexerTypes.h"
+#include "core/ArchiveUploader.h"
+#include "core/IndexerAction.h"
+#include "core/IndexerTypes.h"
 #include "bedrock/CMutex.h"
 #include "common/CPipe.h"
 #include "lexon/QuorvalCallbacks.h"

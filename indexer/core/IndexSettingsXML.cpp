@@ -1,10 +1,10 @@
 // The "IndexSettings" element: export for "Config" and clients, import with the older forms.
 #include <mxml.h>
 
-#include "IndexSettingsXML.h"
-#include "IndexerPaths.h"
-#include "LocationRecords.h"
-#include "StoredSecret.h"
+#include "core/IndexSettingsXML.h"
+#include "core/IndexerPaths.h"
+#include "core/LocationRecords.h"
+#include "core/StoredSecret.h"
 #include "bedrock/CFileSpec.h"
 #include "bedrock/CUTFConverter.h"
 #include "common/QuorvalProtocol.h"

@@ -5,7 +5,7 @@
 
 #include <mxml.h>
 
-#include "IndexerTypes.h"
+#include "core/IndexerTypes.h"
 #include "quorvalopen/XMLTree.h"
 
 class IndexSettingsXML {

@@ -4,11 +4,11 @@
 
 #include <algorithm>
 
-#include "IndexSettingsXML.h"
-#include "IndexerFiles.h"
-#include "IndexerPaths.h"
-#include "IndexerSettingsStore.h"
-#include "LocationRecords.h"
+#include "core/IndexSettingsXML.h"
+#include "core/IndexerFiles.h"
+#include "core/IndexerPaths.h"
+#include "core/IndexerSettingsStore.h"
+#include "core/LocationRecords.h"
 #include "bedrock/CDateTimeServices.h"
 #include "bedrock/CLogFile.h"
 #include "bedrock/CProcessServices.h"

@@ -1,4 +1,4 @@
-#include "IndexerDocData.h"
+#include "core/IndexerDocData.h"
 
 #include <cstring>
 

@@ -1,8 +1,8 @@
-#include "IndexerDocDataCallbacks.h"
+#include "core/IndexerDocDataCallbacks.h"
 
 #include <cstring>
 
-#include "IndexerDocData.h"
+#include "core/IndexerDocData.h"
 #include "lexon/Quorval.h"
 
 int IndexerDocDataCallbacks::CompareDocData(Quorval*, void* record1, int size1, void* record2,

@@ -1,4 +1,4 @@
-#include "IndexerEnv.h"
+#include "core/IndexerEnv.h"
 
 #include <sys/statvfs.h>
 

@@ -1,4 +1,4 @@
-#include "IndexerFiles.h"
+#include "core/IndexerFiles.h"
 
 #include <ftw.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "IndexerPaths.h"
+#include "core/IndexerPaths.h"
 
 #include <cstring>
 

@@ -4,7 +4,7 @@
 
 #include <exception>
 
-#include "IndexerAction.h"
+#include "core/IndexerAction.h"
 
 class CLogFile;
 class HierarchicalException;

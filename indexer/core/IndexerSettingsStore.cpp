@@ -1,11 +1,11 @@
 // The settings store: construction, the rebuild note and the cached settings tree that
 // clients read without waiting for the indexer thread. "Config" itself: IndexerConfig.cpp.
-#include "IndexerSettingsStore.h"
+#include "core/IndexerSettingsStore.h"
 
 #include <string>
 #include <utility>
 
-#include "IndexSettingsXML.h"
+#include "core/IndexSettingsXML.h"
 #include "bedrock/StMutexLocker.h"
 #include "common/QuorvalProtocol.h"
 #include "quorvalopen/XMLHelper.h"

@@ -15,10 +15,10 @@
 
 #include <mxml.h>
 
-#include "ArchiveUploadState.h"
-#include "CrawlState.h"
-#include "FileTypeDefinitions.h"
-#include "IndexerTypes.h"
+#include "core/ArchiveUploadState.h"
+#include "core/CrawlState.h"
+#include "core/FileTypeDefinitions.h"
+#include "core/IndexerTypes.h"
 #include "bedrock/CMutex.h"
 #include "quorvalopen/XMLTree.h"
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <utility>
 
-#include "CrawlState.h"
-#include "IndexerSettingsStore.h"
-#include "IndexerStatus.h"
+#include "core/CrawlState.h"
+#include "core/IndexerSettingsStore.h"
+#include "core/IndexerStatus.h"
 #include "bedrock/CLogFile.h"
 #include "bedrock/StMutexLocker.h"
 #include "bedrock/CUTFConverter.h"

@@ -1,12 +1,12 @@
 // The launcher's params file: read once, then deleted.
-#include "LauncherParams.h"
+#include "core/LauncherParams.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
-#include "IndexerFiles.h"
-#include "StoredSecret.h"
+#include "core/IndexerFiles.h"
+#include "core/StoredSecret.h"
 #include "bedrock/CFileSpec.h"
 #include "bedrock/CUTFConverter.h"
 #include "lexon/Quorval.h"

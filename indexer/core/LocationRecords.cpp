@@ -6,8 +6,8 @@
 
 #include <mxml.h>
 
-#include "IndexerPaths.h"
-#include "LocationRecords.h"
+#include "core/IndexerPaths.h"
+#include "core/LocationRecords.h"
 #include "bedrock/CUTFConverter.h"
 #include "common/QuorvalProtocol.h"
 #include "quorvalopen/XMLHelper.h"

@@ -9,7 +9,7 @@
 
 #include <mxml.h>
 
-#include "IndexerTypes.h"
+#include "core/IndexerTypes.h"
 
 class LocationRecords {
 public:

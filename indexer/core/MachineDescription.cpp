@@ -1,8 +1,8 @@
 // The machine description written to the benchmark log at start-up.
 #include <cstdint>
 
-#include "MachineDescription.h"
-#include "SimpleSysCtl.h"
+#include "core/MachineDescription.h"
+#include "core/SimpleSysCtl.h"
 #include "bedrock/CFileSpec.h"
 #include "bedrock/CLogFile.h"
 #include "toolbelt/HierarchicalException.h"

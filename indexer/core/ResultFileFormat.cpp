@@ -1,9 +1,9 @@
-#include "ResultFileFormat.h"
+#include "core/ResultFileFormat.h"
 
 #include "bedrock/CFile.h"
 #include "bedrock/CFileSpec.h"
 
-#include "IndexerFiles.h"
+#include "core/IndexerFiles.h"
 
 namespace ResultFileFormat {
 

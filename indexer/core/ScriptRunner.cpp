@@ -1,4 +1,4 @@
-#include "ScriptRunner.h"
+#include "core/ScriptRunner.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "IndexerAction.h"
+#include "core/IndexerAction.h"
 #include "common/CPipe.h"
 
 class ScriptRunner {

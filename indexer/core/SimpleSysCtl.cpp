@@ -1,4 +1,4 @@
-#include "SimpleSysCtl.h"
+#include "core/SimpleSysCtl.h"
 
 #include <cstdint>
 #include <cstring>

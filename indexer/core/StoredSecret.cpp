@@ -1,4 +1,4 @@
-#include "StoredSecret.h"
+#include "core/StoredSecret.h"
 
 #include "bedrock/CCryptoServices.h"
 

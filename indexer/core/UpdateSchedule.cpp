@@ -1,5 +1,5 @@
 // The update schedule: when the next scheduled update is due.
-#include "UpdateSchedule.h"
+#include "core/UpdateSchedule.h"
 
 #include "bedrock/CDateTimeServices.h"
 

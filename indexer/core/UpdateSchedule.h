@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "IndexerTypes.h"
+#include "core/IndexerTypes.h"
 
 class UpdateSchedule {
 public:

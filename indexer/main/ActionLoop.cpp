@@ -1,11 +1,11 @@
 // The action pipe by priority, the handlers' dispatch and the exception log.
 #include <mxml.h>
 
-#include "ActionLoop.h"
+#include "main/ActionLoop.h"
 
-#include "Indexer.h"
-#include "QuorvalCommandReceiver.h"
-#include "QuorvalListener.h"
+#include "main/Indexer.h"
+#include "service/QuorvalCommandReceiver.h"
+#include "service/QuorvalListener.h"
 #include "bedrock/CDateTimeServices.h"
 #include "bedrock/CLogFile.h"
 #include "bedrock/StMutexLocker.h"

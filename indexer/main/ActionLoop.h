@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "IndexerAction.h"
+#include "core/IndexerAction.h"
 
 class Indexer;
 

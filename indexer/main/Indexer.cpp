@@ -1,7 +1,7 @@
 // Construction of the Indexer: launch data, defaults. Opens no file and starts no thread; Run
 // does all of that.
-#include "Indexer.h"
-#include "IndexArchiver.h"
+#include "main/Indexer.h"
+#include "core/IndexArchiver.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "IndexSettingsXML.h"
-#include "Indexer.h"
-#include "LocationRecords.h"
+#include "core/IndexSettingsXML.h"
+#include "main/Indexer.h"
+#include "core/LocationRecords.h"
 #include "bedrock/CLogFile.h"
 #include "common/QuorvalProtocol.h"
 #include "quorvalopen/XMLHelper.h"

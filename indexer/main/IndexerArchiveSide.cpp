@@ -1,12 +1,12 @@
 // The indexer's archives: its settings handed to the IndexArchiver, the archive command,
 // "archive after update", "AbortArchive" and the archive commands of a client.
-#include "IndexerArchiveSide.h"
+#include "main/IndexerArchiveSide.h"
 
-#include "CrawlState.h"
-#include "IndexArchiver.h"
-#include "IndexerPort.h"
-#include "IndexerTypes.h"
-#include "LaunchData.h"
+#include "core/CrawlState.h"
+#include "core/IndexArchiver.h"
+#include "core/IndexerPort.h"
+#include "core/IndexerTypes.h"
+#include "core/LaunchData.h"
 #include "common/QuorvalProtocol.h"
 #include "lexon/Quorval.h"
 #include "toolbelt/ErrorClasses.h"

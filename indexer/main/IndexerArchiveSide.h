@@ -7,7 +7,7 @@
 #include <exception>
 #include <memory>
 
-#include "IndexerAction.h"
+#include "core/IndexerAction.h"
 #include "common/CPipe.h"
 
 class IndexArchiver;

@@ -1,8 +1,8 @@
 // The crawl side's wiring: what the crawl queue and the session end ask of the rest of the
 // indexer, and the two rules that look at the crawl side and at other parts together.
-#include "IndexArchiver.h"
-#include "Indexer.h"
-#include "LocationRecords.h"
+#include "core/IndexArchiver.h"
+#include "main/Indexer.h"
+#include "core/LocationRecords.h"
 #include "lexon/Quorval.h"
 
 void Indexer::WireCrawlSide() {

@@ -1,5 +1,5 @@
 // The end of a crawler link (the 2001 action) and the relaunch that follows it.
-#include "Indexer.h"
+#include "main/Indexer.h"
 #include "bedrock/CLogFile.h"
 #include "bedrock/CUTFConverter.h"
 #include "lexon/Quorval.h"

@@ -6,7 +6,7 @@
 
 #include <mxml.h>
 
-#include "Indexer.h"
+#include "main/Indexer.h"
 #include "common/ExtractorProtocol.h"
 #include "quorvalopen/XMLHelper.h"
 #include "common/CrawlerProtocol.h"

@@ -1,7 +1,7 @@
 // The extraction queue's wiring: what it asks of the query service and of "Config".
-#include "ClientRegistry.h"
-#include "DocumentCommands.h"
-#include "Indexer.h"
+#include "service/ClientRegistry.h"
+#include "service/DocumentCommands.h"
+#include "main/Indexer.h"
 
 ExtractionQueueHooks Indexer::ExtractionHooks() {
   ExtractionQueueHooks hooks;

@@ -4,14 +4,14 @@
 
 #include <mxml.h>
 
-#include "IndexerLife.h"
+#include "main/IndexerLife.h"
 
-#include "Indexer.h"
-#include "IndexArchiver.h"
-#include "QuorvalListener.h"
-#include "IndexerFiles.h"
-#include "LauncherParams.h"
-#include "MachineDescription.h"
+#include "main/Indexer.h"
+#include "core/IndexArchiver.h"
+#include "service/QuorvalListener.h"
+#include "core/IndexerFiles.h"
+#include "core/LauncherParams.h"
+#include "core/MachineDescription.h"
 #include "bedrock/CDateTimeServices.h"
 #include "bedrock/CFileSpec.h"
 #include "bedrock/CLogFile.h"

@@ -1,6 +1,6 @@
 // The indexer's entry points into its action loop, and the one log format of an exception.
-#include "ActionLoop.h"
-#include "Indexer.h"
+#include "main/ActionLoop.h"
+#include "main/Indexer.h"
 #include "bedrock/CLogFile.h"
 
 int64_t Indexer::Now() const {

@@ -1,13 +1,13 @@
 // The indexer process: the main thread only waits: for SIGTERM, which it hands to the
 // Indexer in normal context (never in the signal's own), and for the end of the indexer
 // thread, which runs everything else.
-#include "IndexerProgram.h"
+#include "main/IndexerProgram.h"
 
 #include <malloc.h>
 #include <sys/stat.h>
 
-#include "Indexer.h"
-#include "IndexerThread.h"
+#include "main/Indexer.h"
+#include "main/IndexerThread.h"
 #include "bedrock/CWorkerMain.h"
 
 int indexerProgramMain(int argc, char** argv, IndexerEnv& env) {

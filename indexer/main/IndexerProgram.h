@@ -2,7 +2,7 @@
 // the machine's own environment) and for the test program that hands in one of its own.
 #pragma once
 
-#include "IndexerEnv.h"
+#include "core/IndexerEnv.h"
 
 // Sets up the process (file mode, allocator arenas, the main-thread frame), runs the indexer
 // thread with `env` and waits for its end or SIGTERM. Returns the exit status (0 whatever

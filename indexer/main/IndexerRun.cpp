@@ -3,9 +3,9 @@
 
 #include <mxml.h>
 
-#include "Indexer.h"
-#include "ArchiveUploader.h"
-#include "IndexerFiles.h"
+#include "main/Indexer.h"
+#include "core/ArchiveUploader.h"
+#include "core/IndexerFiles.h"
 #include "bedrock/CFileSpec.h"
 #include "bedrock/CLogFile.h"
 #include "bedrock/CProcessServices.h"

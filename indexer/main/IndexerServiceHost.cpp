@@ -5,7 +5,7 @@
 
 #include <mxml.h>
 
-#include "Indexer.h"
+#include "main/Indexer.h"
 #include "bedrock/StMutexLocker.h"
 #include "common/QuorvalProtocol.h"
 #include "quorvalopen/XMLHelper.h"

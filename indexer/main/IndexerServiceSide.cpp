@@ -1,13 +1,13 @@
 // The indexer as the query service sees it: each answer and action is one step of the Indexer,
 // except the update of one path, which queues a crawl between an update start and end marker.
-#include "IndexerServiceSide.h"
+#include "main/IndexerServiceSide.h"
 
 #include <mxml.h>
 
 #include <string>
 
-#include "Indexer.h"
-#include "LocationRecords.h"
+#include "main/Indexer.h"
+#include "core/LocationRecords.h"
 #include "common/QuorvalProtocol.h"
 #include "quorvalopen/XMLHelper.h"
 

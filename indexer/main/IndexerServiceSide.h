@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <string>
 
-#include "AdminActions.h"
-#include "ServiceHost.h"
+#include "service/AdminActions.h"
+#include "service/ServiceHost.h"
 
 class Indexer;
 

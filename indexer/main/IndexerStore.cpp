@@ -1,10 +1,10 @@
 // The Indexer's side of its launcher files, its settings store and its status tree: what the
 // launcher and "Config" give goes where the indexer's parts read it, and the status tree is
 // built from the indexer's state.
-#include "Indexer.h"
-#include "LauncherParams.h"
-#include "ResultFileFormat.h"
-#include "UpdateSchedule.h"
+#include "main/Indexer.h"
+#include "core/LauncherParams.h"
+#include "core/ResultFileFormat.h"
+#include "core/UpdateSchedule.h"
 
 void Indexer::ReadParams() {
   mLaunch.UpdateAtLaunch = false;

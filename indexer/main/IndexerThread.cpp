@@ -1,10 +1,10 @@
-#include "IndexerThread.h"
+#include "main/IndexerThread.h"
 
 #include <atomic>
 #include <string>
 #include <vector>
 
-#include "Indexer.h"
+#include "main/Indexer.h"
 #include "bedrock/CWorkerMain.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // when Run returns, after clearing main's reference under its mutex.
 #pragma once
 
-#include "IndexerEnv.h"
+#include "core/IndexerEnv.h"
 #include "bedrock/CThread.h"
 
 class IndexerThread : public CThread {

@@ -2,7 +2,7 @@
 // and a results file; it asks the machine itself for the time, the free space and the
 // processors. The exit status is 0 whatever happened: failures reach the launcher through
 // the results file and the logs.
-#include "IndexerEnv.h"
-#include "IndexerProgram.h"
+#include "core/IndexerEnv.h"
+#include "main/IndexerProgram.h"
 
 int main(int argc, char** argv) { return indexerProgramMain(argc, argv, IndexerEnv::Real()); }

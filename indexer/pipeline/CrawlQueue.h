@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "CrawlState.h"
-#include "IndexerTypes.h"
+#include "core/CrawlState.h"
+#include "core/IndexerTypes.h"
 #include "common/QuorvalProtocol.h"
 
 typedef struct _mxml_node_s mxml_node_t;

@@ -1,10 +1,10 @@
 // The crawler command sender: one "CrawlerCommand" document per command record.
-#include "CrawlerCommandSender.h"
+#include "pipeline/CrawlerCommandSender.h"
 
 #include <mxml.h>
 #include <utility>
 
-#include "IndexerPort.h"
+#include "core/IndexerPort.h"
 #include "bedrock/CDataCompressor.h"
 #include "bedrock/CNetConnection.h"
 #include "bedrock/StMutexLocker.h"

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <memory>
 
-#include "CrawlerLink.h"
-#include "CrawlerResultReceiver.h"
-#include "IndexerPort.h"
+#include "pipeline/CrawlerLink.h"
+#include "pipeline/CrawlerResultReceiver.h"
+#include "core/IndexerPort.h"
 #include "bedrock/CFile.h"
 #include "bedrock/CFileSpec.h"
 #include "bedrock/CLogFile.h"

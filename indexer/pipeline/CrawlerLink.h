@@ -12,7 +12,7 @@
 #include <functional>
 #include <string>
 
-#include "CrawlerCommandSender.h"
+#include "pipeline/CrawlerCommandSender.h"
 #include "bedrock/CMutex.h"
 #include "common/CPipe.h"
 

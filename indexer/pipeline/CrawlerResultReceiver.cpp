@@ -1,11 +1,11 @@
 // The crawler result receiver: stream header lines, "CrawlerResult" documents, actions.
-#include "CrawlerResultReceiver.h"
+#include "pipeline/CrawlerResultReceiver.h"
 
 #include <cstring>
 
 #include <mxml.h>
 
-#include "IndexerPort.h"
+#include "core/IndexerPort.h"
 #include "bedrock/CDataCompressor.h"
 #include "bedrock/CNetConnection.h"
 #include "bedrock/StMutexLocker.h"

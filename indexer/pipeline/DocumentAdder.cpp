@@ -2,11 +2,11 @@
 // file itself, and the periodic commit of a long session.
 #include <string>
 
-#include "DocumentAdder.h"
-#include "IndexerEnv.h"
-#include "IndexerPort.h"
-#include "NameFields.h"
-#include "SessionEnd.h"
+#include "pipeline/DocumentAdder.h"
+#include "core/IndexerEnv.h"
+#include "core/IndexerPort.h"
+#include "pipeline/NameFields.h"
+#include "pipeline/SessionEnd.h"
 #include "bedrock/CLogFile.h"
 #include "bedrock/CUTFConverter.h"
 #include "lexon/Quorval.h"

@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-#include "CrawlState.h"
-#include "DocumentToAdd.h"
-#include "IndexerTypes.h"
+#include "core/CrawlState.h"
+#include "pipeline/DocumentToAdd.h"
+#include "core/IndexerTypes.h"
 
 class IndexerEnv;
 class IndexerPort;

@@ -7,7 +7,7 @@
 
 #include <string_view>
 
-#include "IndexerDocData.h"
+#include "core/IndexerDocData.h"
 
 class QuorvalPreparedDocument;
 

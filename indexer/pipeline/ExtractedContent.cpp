@@ -1,5 +1,5 @@
 // Reading an extracted text out of its shared-memory block, and carrying it in the element.
-#include "ExtractedContent.h"
+#include "pipeline/ExtractedContent.h"
 
 #include <memory>
 #include <new>

@@ -7,13 +7,13 @@
 
 #include <mxml.h>
 
-#include "CrawlQueue.h"
-#include "DocumentAdder.h"
-#include "ExtractionQueue.h"
-#include "ExtractorPool.h"
-#include "FileRefDecision.h"
-#include "IndexerPort.h"
-#include "IndexerSettingsStore.h"
+#include "pipeline/CrawlQueue.h"
+#include "pipeline/DocumentAdder.h"
+#include "pipeline/ExtractionQueue.h"
+#include "pipeline/ExtractorPool.h"
+#include "pipeline/FileRefDecision.h"
+#include "core/IndexerPort.h"
+#include "core/IndexerSettingsStore.h"
 #include "bedrock/CLogFile.h"
 #include "bedrock/CUTFConverter.h"
 #include "quorvalopen/XMLHelper.h"

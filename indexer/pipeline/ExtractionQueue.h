@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "CrawlState.h"
-#include "IndexerDocData.h"
+#include "core/CrawlState.h"
+#include "core/IndexerDocData.h"
 #include "quorvalopen/XMLTree.h"
 
 typedef struct _mxml_node_s mxml_node_t;

@@ -9,11 +9,11 @@
 
 #include <mxml.h>
 
-#include "CrawlQueue.h"
-#include "DocumentAdder.h"
-#include "ExtractedContent.h"
-#include "ExtractionQueue.h"
-#include "IndexerPort.h"
+#include "pipeline/CrawlQueue.h"
+#include "pipeline/DocumentAdder.h"
+#include "pipeline/ExtractedContent.h"
+#include "pipeline/ExtractionQueue.h"
+#include "core/IndexerPort.h"
 #include "bedrock/CLogFile.h"
 #include "bedrock/CUTFConverter.h"
 #include "common/ExtractorProtocol.h"

@@ -1,5 +1,5 @@
 // The maximum number of extractor helpers: preference, params count, processors.
-#include "ExtractorCount.h"
+#include "pipeline/ExtractorCount.h"
 
 #include <cctype>
 #include <cmath>

@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "ExtractorThread.h"
-#include "IndexerPort.h"
+#include "pipeline/ExtractorThread.h"
+#include "core/IndexerPort.h"
 #include "bedrock/CFile.h"
 #include "bedrock/CFileSpec.h"
 #include "bedrock/CLogFile.h"

@@ -1,13 +1,13 @@
 // The extractor pool: how many threads may run, when one more is started, the hand-over of
 // extraction commands, and their end at shutdown. Indexer thread.
-#include "ExtractorPool.h"
+#include "pipeline/ExtractorPool.h"
 
 #include <malloc.h>
 #include <mxml.h>
 
-#include "ExtractorCount.h"
-#include "IndexerEnv.h"
-#include "IndexerPort.h"
+#include "pipeline/ExtractorCount.h"
+#include "core/IndexerEnv.h"
+#include "core/IndexerPort.h"
 #include "bedrock/CThread.h"
 #include "bedrock/StMutexLocker.h"
 #include "common/ExtractorProtocol.h"

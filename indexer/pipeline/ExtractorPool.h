@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "ExtractorThread.h"
+#include "pipeline/ExtractorThread.h"
 #include "common/CPipe.h"
 
 class IndexerEnv;

@@ -1,6 +1,6 @@
 // The extractor thread's loop: commands from the extraction pipe, one exchange with the
 // helper per command, time-outs and crashes, and the results posted to the indexer thread.
-#include "ExtractorThread.h"
+#include "pipeline/ExtractorThread.h"
 
 #include <climits>
 #include <cstring>
@@ -8,8 +8,8 @@
 
 #include <mxml.h>
 
-#include "ExtractedContent.h"
-#include "IndexerPort.h"
+#include "pipeline/ExtractedContent.h"
+#include "core/IndexerPort.h"
 #include "bedrock/CDataCompressor.h"
 #include "bedrock/CLogFile.h"
 #include "bedrock/CNetConnection.h"

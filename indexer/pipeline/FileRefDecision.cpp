@@ -1,4 +1,4 @@
-#include "FileRefDecision.h"
+#include "pipeline/FileRefDecision.h"
 
 #include <utility>
 

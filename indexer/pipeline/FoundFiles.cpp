@@ -7,13 +7,13 @@
 
 #include <mxml.h>
 
-#include "CrawlQueue.h"
-#include "DocumentAdder.h"
-#include "ExtractionQueue.h"
-#include "FileRefDecision.h"
-#include "FoundFiles.h"
-#include "IndexerPort.h"
-#include "IndexerSettingsStore.h"
+#include "pipeline/CrawlQueue.h"
+#include "pipeline/DocumentAdder.h"
+#include "pipeline/ExtractionQueue.h"
+#include "pipeline/FileRefDecision.h"
+#include "pipeline/FoundFiles.h"
+#include "core/IndexerPort.h"
+#include "core/IndexerSettingsStore.h"
 #include "bedrock/CLogFile.h"
 #include "bedrock/CUTFConverter.h"
 #include "lexon/Quorval.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <utility>
 
-#include "CrawlState.h"
+#include "core/CrawlState.h"
 
 typedef struct _mxml_node_s mxml_node_t;
 class CrawlQueue;

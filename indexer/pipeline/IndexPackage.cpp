@@ -3,10 +3,10 @@
 #include <iterator>
 #include <memory>
 
-#include "IndexPackage.h"
-#include "IndexerDocDataCallbacks.h"
-#include "IndexerFiles.h"
-#include "IndexerPort.h"
+#include "pipeline/IndexPackage.h"
+#include "core/IndexerDocDataCallbacks.h"
+#include "core/IndexerFiles.h"
+#include "core/IndexerPort.h"
 #include "bedrock/CFile.h"
 #include "bedrock/CFileSpec.h"
 #include "bedrock/CFolder.h"

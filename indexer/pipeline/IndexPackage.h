@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "IndexerTypes.h"
+#include "core/IndexerTypes.h"
 
 class IndexerDocDataCallbacks;
 class IndexerPort;

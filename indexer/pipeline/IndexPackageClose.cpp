@@ -1,8 +1,8 @@
 // Closing the index, with the export of a content dictionary for the next rebuild.
 #include <string>
 
-#include "IndexPackage.h"
-#include "PruneSets.h"
+#include "pipeline/IndexPackage.h"
+#include "pipeline/PruneSets.h"
 #include "bedrock/CFile.h"
 #include "bedrock/CFileSpec.h"
 #include "bedrock/CPreferences.h"

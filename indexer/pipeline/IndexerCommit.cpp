@@ -1,7 +1,7 @@
 // Commit of the engine, shared by the session end and the periodic commit.
-#include "CrawlQueue.h"
-#include "IndexerPort.h"
-#include "SessionEnd.h"
+#include "pipeline/CrawlQueue.h"
+#include "core/IndexerPort.h"
+#include "pipeline/SessionEnd.h"
 #include "bedrock/CLogFile.h"
 #include "common/QuorvalProtocol.h"
 #include "lexon/Quorval.h"

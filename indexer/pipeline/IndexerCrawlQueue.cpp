@@ -7,10 +7,10 @@
 // end marker prune every document of that location (it never saw them).
 #include <mxml.h>
 
-#include "CrawlQueue.h"
-#include "CrawlerLink.h"
-#include "IndexerEnv.h"
-#include "IndexerPort.h"
+#include "pipeline/CrawlQueue.h"
+#include "pipeline/CrawlerLink.h"
+#include "core/IndexerEnv.h"
+#include "core/IndexerPort.h"
 #include "bedrock/CLogFile.h"
 #include "common/CrawlerProtocol.h"
 #include "toolbelt/HierarchicalException.h"

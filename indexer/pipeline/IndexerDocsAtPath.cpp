@@ -2,10 +2,10 @@
 #include <string>
 #include <vector>
 
-#include "IndexerDocData.h"
-#include "IndexerDocDataCallbacks.h"
-#include "NameFields.h"
-#include "SessionEnd.h"
+#include "core/IndexerDocData.h"
+#include "core/IndexerDocDataCallbacks.h"
+#include "pipeline/NameFields.h"
+#include "pipeline/SessionEnd.h"
 #include "bedrock/CUTFConverter.h"
 #include "lexon/Quorval.h"
 

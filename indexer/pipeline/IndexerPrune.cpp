@@ -2,9 +2,9 @@
 #include <string>
 #include <vector>
 
-#include "IndexerPort.h"
-#include "PruneSets.h"
-#include "SessionEnd.h"
+#include "core/IndexerPort.h"
+#include "pipeline/PruneSets.h"
+#include "pipeline/SessionEnd.h"
 #include "bedrock/CLogFile.h"
 #include "bedrock/CUTFConverter.h"
 #include "lexon/Quorval.h"

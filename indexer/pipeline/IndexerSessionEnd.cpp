@@ -5,11 +5,11 @@
 
 #include <string>
 
-#include "CrawlQueue.h"
-#include "IndexerEnv.h"
-#include "IndexerPort.h"
-#include "PruneSets.h"
-#include "SessionEnd.h"
+#include "pipeline/CrawlQueue.h"
+#include "core/IndexerEnv.h"
+#include "core/IndexerPort.h"
+#include "pipeline/PruneSets.h"
+#include "pipeline/SessionEnd.h"
 #include "bedrock/CLogFile.h"
 #include "bedrock/CUTFConverter.h"
 #include "common/QuorvalProtocol.h"

@@ -11,13 +11,13 @@
 
 #include <mxml.h>
 
-#include "CrawlQueue.h"
-#include "CrawlerLink.h"
-#include "GroupDigits.h"
-#include "IndexerEnv.h"
-#include "IndexerPort.h"
-#include "PruneSets.h"
-#include "SimpleSysCtl.h"
+#include "pipeline/CrawlQueue.h"
+#include "pipeline/CrawlerLink.h"
+#include "core/GroupDigits.h"
+#include "core/IndexerEnv.h"
+#include "core/IndexerPort.h"
+#include "pipeline/PruneSets.h"
+#include "core/SimpleSysCtl.h"
 #include "bedrock/CLogFile.h"
 #include "bedrock/CUTFConverter.h"
 #include "lexon/Quorval.h"

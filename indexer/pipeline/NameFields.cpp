@@ -1,7 +1,7 @@
 // File name and container name fields: the searchable texts made from a document's path.
 // Pure text work on UTF-16 code units; letters and digits are ASCII only, so that the extra
 // words split names the way a user types them ("XMLParser2" -> "XML Parser 2").
-#include "NameFields.h"
+#include "pipeline/NameFields.h"
 
 namespace {
 

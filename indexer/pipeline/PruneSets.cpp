@@ -1,9 +1,9 @@
-#include "PruneSets.h"
+#include "pipeline/PruneSets.h"
 
 #include <algorithm>
 #include <iterator>
 
-#include "ParallelSort.h"
+#include "pipeline/ParallelSort.h"
 
 namespace {
 void SortUnique(std::vector<int32_t>& ids) {

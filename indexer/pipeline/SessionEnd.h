@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "CrawlState.h"
-#include "IndexerTypes.h"
+#include "core/CrawlState.h"
+#include "core/IndexerTypes.h"
 
 class CrawlQueue;
 class HierarchicalException;

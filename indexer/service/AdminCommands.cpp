@@ -1,4 +1,4 @@
-#include "AdminCommands.h"
+#include "service/AdminCommands.h"
 
 #include <mxml.h>
 
@@ -6,12 +6,12 @@
 #include <utility>
 #include <vector>
 
-#include "AdminActions.h"
-#include "ClientRegistry.h"
-#include "CommandFields.h"
-#include "IndexerAction.h"
-#include "IndexerPort.h"
-#include "ServiceHost.h"
+#include "service/AdminActions.h"
+#include "service/ClientRegistry.h"
+#include "service/CommandFields.h"
+#include "core/IndexerAction.h"
+#include "core/IndexerPort.h"
+#include "service/ServiceHost.h"
 #include "bedrock/CLogFile.h"
 #include "common/QuorvalProtocol.h"
 #include "lexon/Quorval.h"

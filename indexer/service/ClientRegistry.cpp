@@ -1,14 +1,14 @@
-#include "ClientRegistry.h"
+#include "service/ClientRegistry.h"
 
 #include <algorithm>
 #include <utility>
 
 #include <mxml.h>
 
-#include "IndexerAction.h"
-#include "IndexerPort.h"
-#include "QuorvalCommandReceiver.h"
-#include "QuorvalListener.h"
+#include "core/IndexerAction.h"
+#include "core/IndexerPort.h"
+#include "service/QuorvalCommandReceiver.h"
+#include "service/QuorvalListener.h"
 #include "bedrock/StMutexLocker.h"
 #include "quorvalopen/XMLTree.h"
 

@@ -1,4 +1,4 @@
-#include "CommandFields.h"
+#include "service/CommandFields.h"
 
 #include <mxml.h>
 

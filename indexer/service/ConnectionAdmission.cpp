@@ -1,4 +1,4 @@
-#include "ConnectionAdmission.h"
+#include "service/ConnectionAdmission.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,8 +1,8 @@
-#include "ConnectionListener.h"
+#include "service/ConnectionListener.h"
 
 #include <chrono>
 
-#include "IndexerPort.h"
+#include "core/IndexerPort.h"
 #include "bedrock/CLogFile.h"
 #include "bedrock/CNetConnection.h"
 #include "toolbelt/ErrorClasses.h"

@@ -28,7 +28,7 @@
 #include <string>
 #include <vector>
 
-#include "ConnectionAdmission.h"
+#include "service/ConnectionAdmission.h"
 #include "bedrock/CMutex.h"
 #include "bedrock/CThread.h"
 #include "bedrock/StMutexLocker.h"

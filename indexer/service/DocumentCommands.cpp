@@ -1,4 +1,4 @@
-#include "DocumentCommands.h"
+#include "service/DocumentCommands.h"
 
 #include <unistd.h>
 
@@ -11,12 +11,12 @@
 
 #include <mxml.h>
 
-#include "ClientRegistry.h"
-#include "CommandFields.h"
-#include "IndexerDocDataCallbacks.h"
-#include "QuorvalCommandReceiver.h"
-#include "SearchService.h"
-#include "ServiceHost.h"
+#include "service/ClientRegistry.h"
+#include "service/CommandFields.h"
+#include "core/IndexerDocDataCallbacks.h"
+#include "service/QuorvalCommandReceiver.h"
+#include "service/SearchService.h"
+#include "service/ServiceHost.h"
 #include "bedrock/CFileSpec.h"
 #include "bedrock/CUTFConverter.h"
 #include "common/QuorvalProtocol.h"

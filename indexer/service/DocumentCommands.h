@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "IndexerQueryTerms.h"
+#include "service/IndexerQueryTerms.h"
 
 typedef struct _mxml_node_s mxml_node_t;
 class ClientRegistry;

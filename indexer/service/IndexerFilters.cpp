@@ -1,4 +1,4 @@
-#include "IndexerFilters.h"
+#include "service/IndexerFilters.h"
 
 #include <ctime>
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "IndexerDocData.h"
-#include "IndexerQueryTerms.h"
+#include "core/IndexerDocData.h"
+#include "service/IndexerQueryTerms.h"
 #include "lexon/QuorvalCallbacks.h"
 
 class IndexerFilters : public QuorvalDocDataFilter {

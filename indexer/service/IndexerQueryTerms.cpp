@@ -1,4 +1,4 @@
-#include "IndexerQueryTerms.h"
+#include "service/IndexerQueryTerms.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,16 +1,16 @@
-#include "QueryService.h"
+#include "service/QueryService.h"
 
 #include <mxml.h>
 
 #include <utility>
 
-#include "IndexerAction.h"
-#include "IndexerPort.h"
-#include "IndexerTypes.h"
-#include "QuorvalCommandReceiver.h"
-#include "QuorvalListener.h"
-#include "ServiceHost.h"
-#include "StarterSettingsWatcher.h"
+#include "core/IndexerAction.h"
+#include "core/IndexerPort.h"
+#include "core/IndexerTypes.h"
+#include "service/QuorvalCommandReceiver.h"
+#include "service/QuorvalListener.h"
+#include "service/ServiceHost.h"
+#include "service/StarterSettingsWatcher.h"
 #include "bedrock/CCryptoServices.h"
 #include "bedrock/CLogFile.h"
 #include "bedrock/StMutexLocker.h"

@@ -14,11 +14,11 @@
 #include <cstdint>
 #include <string>
 
-#include "AdminCommands.h"
-#include "ClientRegistry.h"
-#include "DocumentCommands.h"
-#include "SearchService.h"
-#include "StarterSettings.h"
+#include "service/AdminCommands.h"
+#include "service/ClientRegistry.h"
+#include "service/DocumentCommands.h"
+#include "service/SearchService.h"
+#include "service/StarterSettings.h"
 
 class AdminActions;
 class IndexerDocDataCallbacks;

@@ -1,4 +1,4 @@
-#include "QuorvalCommandReceiver.h"
+#include "service/QuorvalCommandReceiver.h"
 
 #include <algorithm>
 #include <chrono>
@@ -6,12 +6,12 @@
 #include <mxml.h>
 #include <utility>
 
-#include "IndexerAction.h"
-#include "IndexerPort.h"
-#include "QueryService.h"
-#include "QuorvalResultSender.h"
-#include "ServiceHost.h"
-#include "StarterSettings.h"
+#include "core/IndexerAction.h"
+#include "core/IndexerPort.h"
+#include "service/QueryService.h"
+#include "service/QuorvalResultSender.h"
+#include "service/ServiceHost.h"
+#include "service/StarterSettings.h"
 #include "bedrock/CDataCompressor.h"
 #include "bedrock/CLogFile.h"
 #include "bedrock/CNetConnection.h"

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "ConnectionAdmission.h"
+#include "service/ConnectionAdmission.h"
 #include "bedrock/CDataCompressor.h"
 #include "bedrock/CMutex.h"
 #include "bedrock/CSemaphore.h"

@@ -1,8 +1,8 @@
-#include "QuorvalListener.h"
+#include "service/QuorvalListener.h"
 
-#include "QueryService.h"
-#include "QuorvalCommandReceiver.h"
-#include "StarterSettings.h"
+#include "service/QueryService.h"
+#include "service/QuorvalCommandReceiver.h"
+#include "service/StarterSettings.h"
 #include "common/QuorvalProtocol.h"
 
 QuorvalListener::QuorvalListener(QueryService& service, IndexerPort& port, bool acceptRemote)

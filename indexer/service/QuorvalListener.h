@@ -7,7 +7,7 @@
 // ConnectionListener. Throws: the constructor throws the "NetC" level of a failed listen.
 #pragma once
 
-#include "ConnectionListener.h"
+#include "service/ConnectionListener.h"
 
 class IndexerPort;
 class QueryService;

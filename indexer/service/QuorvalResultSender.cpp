@@ -1,11 +1,11 @@
-#include "QuorvalResultSender.h"
+#include "service/QuorvalResultSender.h"
 
 #include <mxml.h>
 #include <utility>
 
-#include "ConnectionAdmission.h"
-#include "IndexerPort.h"
-#include "QuorvalCommandReceiver.h"
+#include "service/ConnectionAdmission.h"
+#include "core/IndexerPort.h"
+#include "service/QuorvalCommandReceiver.h"
 #include "bedrock/CDataCompressor.h"
 #include "bedrock/CLogFile.h"
 #include "bedrock/StMutexLocker.h"

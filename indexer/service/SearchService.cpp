@@ -1,4 +1,4 @@
-#include "SearchService.h"
+#include "service/SearchService.h"
 
 #include <chrono>
 #include <cstring>
@@ -6,11 +6,11 @@
 
 #include <mxml.h>
 
-#include "ClientRegistry.h"
-#include "IndexerPort.h"
-#include "IndexerTypes.h"
-#include "QuorvalCommandReceiver.h"
-#include "ServiceHost.h"
+#include "service/ClientRegistry.h"
+#include "core/IndexerPort.h"
+#include "core/IndexerTypes.h"
+#include "service/QuorvalCommandReceiver.h"
+#include "service/ServiceHost.h"
 #include "bedrock/CFileSpec.h"
 #include "bedrock/CLogFile.h"
 #include "bedrock/CProcessServices.h"

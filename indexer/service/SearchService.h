@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "IndexerFilters.h"
-#include "IndexerQueryTerms.h"
+#include "service/IndexerFilters.h"
+#include "service/IndexerQueryTerms.h"
 
 typedef struct _mxml_node_s mxml_node_t;
 class ClientRegistry;

@@ -1,4 +1,4 @@
-#include "ServiceHost.h"
+#include "service/ServiceHost.h"
 
 #include "lexon/Quorval.h"
 #include "toolbelt/ErrorClasses.h"

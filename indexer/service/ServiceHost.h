@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "IndexerDocData.h"
+#include "core/IndexerDocData.h"
 #include "quorvalopen/XMLTree.h"
 
 typedef struct _mxml_node_s mxml_node_t;

@@ -1,4 +1,4 @@
-#include "StarterSettings.h"
+#include "service/StarterSettings.h"
 
 #include <sys/stat.h>
 

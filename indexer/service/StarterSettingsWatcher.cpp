@@ -1,4 +1,4 @@
-#include "StarterSettingsWatcher.h"
+#include "service/StarterSettingsWatcher.h"
 
 #include <cerrno>
 #include <climits>
@@ -7,9 +7,9 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
-#include "IndexerAction.h"
-#include "IndexerPort.h"
-#include "StarterSettings.h"
+#include "core/IndexerAction.h"
+#include "core/IndexerPort.h"
+#include "service/StarterSettings.h"
 #include "bedrock/CFileSpec.h"
 #include "toolbelt/ErrorClasses.h"
 

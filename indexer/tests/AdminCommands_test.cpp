@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "IndexSettingsXML.h"
-#include "LocationRecords.h"
-#include "QueueIndexer.h"
+#include "core/IndexSettingsXML.h"
+#include "core/LocationRecords.h"
+#include "tests/QueueIndexer.h"
 
 using queuetest::QueueIndexer;
 using queuetest::ReadWholeFile;

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "IndexUpdateRun.h"
+#include "tests/support/IndexUpdateRun.h"
 #include "bedrock/CFileSpec.h"
 #include "bedrock/CProcessServices.h"
 #include "lexon/Quorval.h"

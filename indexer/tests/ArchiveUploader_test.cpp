@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "ArchiveUploader.h"
+#include "core/ArchiveUploader.h"
 #include "bedrock/CFileSpec.h"
 #include "bedrock/CMutex.h"
 #include "bedrock/CProcessServices.h"

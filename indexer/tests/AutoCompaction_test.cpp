@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "IndexUpdateRun.h"
+#include "tests/support/IndexUpdateRun.h"
 #include "bedrock/CPreferences.h"
 
 using testsupport::IndexUpdateRun;

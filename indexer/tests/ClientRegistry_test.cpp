@@ -1,6 +1,6 @@
 // The client registry on its own: the last client's leave reaches the indexer thread only
 // when it matters, and replies for clients that are not connected are dropped.
-#include "ClientRegistry.h"
+#include "service/ClientRegistry.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 
 #include <vector>
 
-#include "IndexerAction.h"
-#include "IndexerPort.h"
+#include "core/IndexerAction.h"
+#include "core/IndexerPort.h"
 
 namespace {
 

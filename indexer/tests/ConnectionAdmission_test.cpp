@@ -1,6 +1,6 @@
 // ConnectionAdmission: the bounds on connections per peer and in all, the greeting with one
 // time-out, and the rate of the per-connection log lines.
-#include "ConnectionAdmission.h"
+#include "service/ConnectionAdmission.h"
 
 #include <gtest/gtest.h>
 

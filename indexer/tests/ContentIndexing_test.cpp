@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "IndexUpdateRun.h"
+#include "tests/support/IndexUpdateRun.h"
 #include "testsupport/PdfFixture.h"
 
 using testsupport::CountOf;

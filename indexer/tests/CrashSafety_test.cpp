@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "IndexUpdateRun.h"
+#include "tests/support/IndexUpdateRun.h"
 
 using testsupport::IndexUpdateRun;
 using testsupport::TempFolder;

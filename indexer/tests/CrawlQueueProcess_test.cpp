@@ -9,9 +9,9 @@
 #include <string>
 #include <thread>
 
-#include "Indexer.h"
-#include "IndexerLauncher.h"
-#include "LocationRecords.h"
+#include "main/Indexer.h"
+#include "tests/support/IndexerLauncher.h"
+#include "core/LocationRecords.h"
 #include "bedrock/CLogFile.h"
 #include "testsupport/TempFolder.h"
 

@@ -19,9 +19,9 @@
 
 #include <mxml.h>
 
-#include "CrawlerCommandSender.h"
-#include "CrawlerResultReceiver.h"
-#include "Indexer.h"
+#include "pipeline/CrawlerCommandSender.h"
+#include "pipeline/CrawlerResultReceiver.h"
+#include "main/Indexer.h"
 #include "bedrock/CFileSpec.h"
 #include "bedrock/CLogFile.h"
 #include "bedrock/CNetConnection.h"

@@ -1,8 +1,8 @@
 // Document records: layout per index version, size and display-name encodings, defaults of
 // fields a record does not hold, damaged records, the path comparator and its prefix mode,
 // the byte-order swap, token splitting, and re-resolving IDs by path in a real engine.
-#include "IndexerDocData.h"
-#include "IndexerDocDataCallbacks.h"
+#include "core/IndexerDocData.h"
+#include "core/IndexerDocDataCallbacks.h"
 
 #include "lexon/Quorval.h"
 #include "testsupport/TempFolder.h"

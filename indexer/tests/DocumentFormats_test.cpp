@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "IndexUpdateRun.h"
+#include "tests/support/IndexUpdateRun.h"
 #include "testsupport/DocumentFixtures.h"
 
 using testsupport::IndexUpdateRun;

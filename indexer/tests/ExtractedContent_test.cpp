@@ -8,7 +8,7 @@
 
 #include <mxml.h>
 
-#include "ExtractedContent.h"
+#include "pipeline/ExtractedContent.h"
 #include "lexon/Quorval.h"
 #include "lexon/QuorvalPreparedDocument.h"
 #include "bedrock/CSharedMemory.h"

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "QueueIndexer.h"
+#include "tests/QueueIndexer.h"
 
 using namespace queuetest;
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "ExtractorCount.h"
-#include "ExtractorThread.h"
-#include "Indexer.h"
-#include "IndexerEnv.h"
+#include "pipeline/ExtractorCount.h"
+#include "pipeline/ExtractorThread.h"
+#include "main/Indexer.h"
+#include "core/IndexerEnv.h"
 #include "bedrock/CPreferences.h"
 #include "bedrock/CPropertyList.h"
 

@@ -6,8 +6,8 @@
 #include <chrono>
 #include <string>
 
-#include "ExtractorSupport.h"
-#include "ExtractorThread.h"
+#include "tests/ExtractorSupport.h"
+#include "pipeline/ExtractorThread.h"
 #include "bedrock/CUTFConverter.h"
 
 using namespace extractortest;

@@ -16,7 +16,7 @@
 
 #include <mxml.h>
 
-#include "Indexer.h"
+#include "main/Indexer.h"
 #include "bedrock/CLogFile.h"
 #include "bedrock/CFileSpec.h"
 #include "bedrock/CProcessServices.h"

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "ExtractedContent.h"
-#include "ExtractorSupport.h"
-#include "ExtractorThread.h"
+#include "pipeline/ExtractedContent.h"
+#include "tests/ExtractorSupport.h"
+#include "pipeline/ExtractorThread.h"
 #include "bedrock/CUTFConverter.h"
 
 using namespace extractortest;

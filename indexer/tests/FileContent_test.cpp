@@ -9,9 +9,9 @@
 #include <cstring>
 #include <string>
 
-#include "QueueIndexer.h"
-#include "QuorvalTestClient.h"
-#include "QuorvalTestService.h"
+#include "tests/QueueIndexer.h"
+#include "tests/support/QuorvalTestClient.h"
+#include "tests/support/QuorvalTestService.h"
 #include "bedrock/CSharedMemory.h"
 
 using namespace queuetest;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "FileRefDecision.h"
+#include "pipeline/FileRefDecision.h"
 
 namespace {
 

@@ -16,10 +16,10 @@
 #include <thread>
 #include <vector>
 
-#include "ConnectionAdmission.h"
-#include "IndexUpdateRun.h"
-#include "ProcessMemory.h"
-#include "QuorvalTestClient.h"
+#include "service/ConnectionAdmission.h"
+#include "tests/support/IndexUpdateRun.h"
+#include "tests/support/ProcessMemory.h"
+#include "tests/support/QuorvalTestClient.h"
 #include "bedrock/CDataCompressor.h"
 #include "bedrock/CNetConnection.h"
 #include "toolbelt/ErrorClasses.h"

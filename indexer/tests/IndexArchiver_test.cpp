@@ -8,8 +8,8 @@
 #include <set>
 #include <sstream>
 
-#include "IndexArchiver.h"
-#include "ScriptRunner.h"
+#include "core/IndexArchiver.h"
+#include "core/ScriptRunner.h"
 #include "testsupport/TempFolder.h"
 
 using testsupport::ReadWholeFile;

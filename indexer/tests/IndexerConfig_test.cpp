@@ -6,9 +6,9 @@
 #include <fstream>
 #include <string>
 
-#include "Indexer.h"
-#include "IndexerFiles.h"
-#include "LocationRecords.h"
+#include "main/Indexer.h"
+#include "core/IndexerFiles.h"
+#include "core/LocationRecords.h"
 #include "bedrock/CFileSpec.h"
 #include "bedrock/CLogFile.h"
 #include "testsupport/TempFolder.h"

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "Indexer.h"
-#include "LocationRecords.h"
+#include "main/Indexer.h"
+#include "core/LocationRecords.h"
 #include "bedrock/CFileSpec.h"
 #include "bedrock/CUTFConverter.h"
 #include "quorvalopen/XMLHelper.h"

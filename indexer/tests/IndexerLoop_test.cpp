@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "GroupDigits.h"
-#include "Indexer.h"
-#include "LauncherParams.h"
-#include "SimpleSysCtl.h"
-#include "TestIndexerEnv.h"
+#include "core/GroupDigits.h"
+#include "main/Indexer.h"
+#include "core/LauncherParams.h"
+#include "core/SimpleSysCtl.h"
+#include "tests/TestIndexerEnv.h"
 #include "bedrock/CDateTimeServices.h"
 #include "bedrock/CFileSpec.h"
 #include "bedrock/CLogFile.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "Indexer.h"
-#include "IndexerFiles.h"
+#include "main/Indexer.h"
+#include "core/IndexerFiles.h"
 #include "bedrock/CFileSpec.h"
 #include "bedrock/CUTFConverter.h"
 #include "quorvalopen/XMLHelper.h"

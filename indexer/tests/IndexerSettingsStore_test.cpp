@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "IndexerFiles.h"
-#include "IndexerSettingsStore.h"
-#include "LocationRecords.h"
+#include "core/IndexerFiles.h"
+#include "core/IndexerSettingsStore.h"
+#include "core/LocationRecords.h"
 #include "testsupport/TempFolder.h"
 #include "toolbelt/HierarchicalException.h"
 

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "IndexSettingsXML.h"
-#include "Indexer.h"
+#include "core/IndexSettingsXML.h"
+#include "main/Indexer.h"
 #include "bedrock/CPreferences.h"
 #include "bedrock/CUTFConverter.h"
 #include "quorvalopen/XMLHelper.h"

@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "QuorvalTestClient.h"
-#include "QuorvalTestService.h"
+#include "tests/support/QuorvalTestClient.h"
+#include "tests/support/QuorvalTestService.h"
 #include "bedrock/CNetConnection.h"
 #include "common/QuorvalProtocol.h"
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "Indexer.h"
-#include "NameFields.h"
+#include "main/Indexer.h"
+#include "pipeline/NameFields.h"
 
 namespace {
 

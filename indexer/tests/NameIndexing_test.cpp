@@ -12,10 +12,10 @@
 #include <string>
 #include <thread>
 
-#include "Indexer.h"
-#include "IndexerLauncher.h"
-#include "LocationRecords.h"
-#include "QuorvalTestClient.h"
+#include "main/Indexer.h"
+#include "tests/support/IndexerLauncher.h"
+#include "core/LocationRecords.h"
+#include "tests/support/QuorvalTestClient.h"
 #include "quorvalopen/XMLHelper.h"
 #include "testsupport/TempFolder.h"
 

@@ -16,8 +16,8 @@
 #include <xapian.h>
 #endif
 
-#include "Indexer.h"
-#include "IndexerLauncher.h"
+#include "main/Indexer.h"
+#include "tests/support/IndexerLauncher.h"
 #include "bedrock/CPreferences.h"
 #include "lexon/Quorval.h"
 #include "testsupport/TempFolder.h"

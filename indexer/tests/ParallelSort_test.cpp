@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "ParallelSort.h"
+#include "pipeline/ParallelSort.h"
 
 namespace {
 

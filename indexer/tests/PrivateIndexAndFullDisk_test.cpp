@@ -23,7 +23,7 @@
 #include <thread>
 #include <vector>
 
-#include "IndexUpdateRun.h"
+#include "tests/support/IndexUpdateRun.h"
 
 using testsupport::CountOf;
 using testsupport::IndexUpdateRun;

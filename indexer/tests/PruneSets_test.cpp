@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "PruneSets.h"
+#include "pipeline/PruneSets.h"
 
 namespace {
 

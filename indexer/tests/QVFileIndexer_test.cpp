@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "IndexerLauncher.h"
+#include "tests/support/IndexerLauncher.h"
 #include "bedrock/CFileSpec.h"
 #include "testsupport/TempFolder.h"
 

@@ -1,8 +1,8 @@
 // The per-result filter: text tests by kind and operator, date tests, the file-type test,
 // the and/or list logic, the path prefix, and filters over stored texts of a real engine.
-#include "IndexerFilters.h"
+#include "service/IndexerFilters.h"
 
-#include "IndexerDocDataCallbacks.h"
+#include "core/IndexerDocDataCallbacks.h"
 #include "lexon/Quorval.h"
 #include "testsupport/TempFolder.h"
 

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "IndexSettingsXML.h"
-#include "IndexUpdateRun.h"
-#include "LocationRecords.h"
-#include "StarterSettings.h"
+#include "core/IndexSettingsXML.h"
+#include "tests/support/IndexUpdateRun.h"
+#include "core/LocationRecords.h"
+#include "service/StarterSettings.h"
 #include "common/QuorvalProtocol.h"
 
 using testsupport::CountOf;

@@ -1,6 +1,6 @@
 // Search terms and filters as records: reading them from a command, the query log, the
 // engine queries built from each operator, and the tidying of the filter list.
-#include "IndexerQueryTerms.h"
+#include "service/IndexerQueryTerms.h"
 
 #include "lexon/Quorval.h"
 #include "quorvalopen/XMLHelper.h"

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <string>
 
-#include "IndexUpdateRun.h"
+#include "tests/support/IndexUpdateRun.h"
 #include "testsupport/WireTranscript.h"
 
 using testsupport::IndexUpdateRun;

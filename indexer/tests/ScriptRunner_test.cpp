@@ -10,8 +10,8 @@
 #include <regex>
 #include <thread>
 
-#include "IndexArchiver.h"
-#include "ScriptRunner.h"
+#include "core/IndexArchiver.h"
+#include "core/ScriptRunner.h"
 #include "testsupport/TempFolder.h"
 
 using testsupport::ReadWholeFile;

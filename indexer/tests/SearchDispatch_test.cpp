@@ -8,8 +8,8 @@
 
 #include <string>
 
-#include "QuorvalTestClient.h"
-#include "QuorvalTestService.h"
+#include "tests/support/QuorvalTestClient.h"
+#include "tests/support/QuorvalTestService.h"
 #include "bedrock/CCryptoServices.h"
 #include "quorvalopen/XMLHelper.h"
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <thread>
 
-#include "IndexerDocData.h"
-#include "QuorvalTestClient.h"
-#include "QuorvalTestService.h"
+#include "core/IndexerDocData.h"
+#include "tests/support/QuorvalTestClient.h"
+#include "tests/support/QuorvalTestService.h"
 #include "lexon/Quorval.h"
 #include "quorvalopen/XMLHelper.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "QuorvalTestClient.h"
-#include "QuorvalTestService.h"
+#include "tests/support/QuorvalTestClient.h"
+#include "tests/support/QuorvalTestService.h"
 #include "common/QuorvalProtocol.h"
 #include "quorvalopen/XMLHelper.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Indexer.h"
+#include "main/Indexer.h"
 #include "lexon/Quorval.h"
 #include "testsupport/TempFolder.h"
 

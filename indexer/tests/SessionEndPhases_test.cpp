@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "Indexer.h"
-#include "LocationRecords.h"
-#include "TestIndexerEnv.h"
+#include "main/Indexer.h"
+#include "core/LocationRecords.h"
+#include "tests/TestIndexerEnv.h"
 #include "bedrock/CFileSpec.h"
 #include "bedrock/CLogFile.h"
 #include "lexon/Quorval.h"

@@ -14,7 +14,7 @@
 #include <fstream>
 #include <string>
 
-#include "IndexUpdateRun.h"
+#include "tests/support/IndexUpdateRun.h"
 #include "bedrock/CDateTimeServices.h"
 
 using testsupport::CountOf;

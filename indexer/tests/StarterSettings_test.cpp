@@ -8,10 +8,10 @@
 #include <cstdio>
 #include <string>
 
-#include "IndexerLauncher.h"
-#include "QuorvalTestClient.h"
-#include "QuorvalTestService.h"
-#include "StarterSettings.h"
+#include "tests/support/IndexerLauncher.h"
+#include "tests/support/QuorvalTestClient.h"
+#include "tests/support/QuorvalTestService.h"
+#include "service/StarterSettings.h"
 #include "bedrock/CBasicFileSpec.h"
 #include "bedrock/CCryptoServices.h"
 #include "bedrock/CFileSpec.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <utility>
 
-#include "IndexerEnv.h"
+#include "core/IndexerEnv.h"
 
 class TestIndexerEnv : public IndexerEnv {
 public:

@@ -15,11 +15,11 @@
 #include <thread>
 #include <vector>
 
-#include "Indexer.h"
-#include "IndexerLauncher.h"
-#include "LocationRecords.h"
+#include "main/Indexer.h"
+#include "tests/support/IndexerLauncher.h"
+#include "core/LocationRecords.h"
 #include "testsupport/ProcessTree.h"
-#include "QuorvalTestClient.h"
+#include "tests/support/QuorvalTestClient.h"
 #include "quorvalopen/XMLHelper.h"
 #include "testsupport/TempFolder.h"
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <thread>
 
-#include "Indexer.h"
-#include "IndexerAction.h"
+#include "main/Indexer.h"
+#include "core/IndexerAction.h"
 
 namespace testsupport {
 

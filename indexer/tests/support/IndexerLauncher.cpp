@@ -1,4 +1,4 @@
-#include "IndexerLauncher.h"
+#include "tests/support/IndexerLauncher.h"
 
 #include <chrono>
 #include <csignal>

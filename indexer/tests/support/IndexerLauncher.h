@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "ResultFileFormat.h"
+#include "core/ResultFileFormat.h"
 
 namespace testsupport {
 

@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "IndexerEnv.h"
-#include "IndexerProgram.h"
+#include "core/IndexerEnv.h"
+#include "main/IndexerProgram.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <thread>
 
-#include "IndexerLauncher.h"
-#include "QuorvalTestClient.h"
+#include "tests/support/IndexerLauncher.h"
+#include "tests/support/QuorvalTestClient.h"
 #include "quorvalopen/XMLHelper.h"
 
 namespace {

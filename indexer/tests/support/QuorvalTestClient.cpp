@@ -1,4 +1,4 @@
-#include "QuorvalTestClient.h"
+#include "tests/support/QuorvalTestClient.h"
 
 #include <chrono>
 #include <cstdlib>

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "../TestIndexerEnv.h"
-#include "Indexer.h"
-#include "QuorvalCommandReceiver.h"
-#include "QuorvalListener.h"
+#include "main/Indexer.h"
+#include "service/QuorvalCommandReceiver.h"
+#include "service/QuorvalListener.h"
 #include "bedrock/CFileSpec.h"
 #include "bedrock/CLogFile.h"
 #include "bedrock/StMutexLocker.h"
