@@ -256,7 +256,7 @@ void MeasureParts(const Corpus& corpus, const std::string& root) {
       fs::create_directories(package);
       Indexer indexer("/opt/quorval/bin/QVFileIndexer", {});
       indexer.SetLogForTest(&log);
-      indexer.Launch().IndexPath = package;
+      indexer.Parts().launch.IndexPath = package;
       indexer.OpenIndex(package);
       const auto start = Clock::now();
       const double cpuStart = ThreadCpuSeconds();
@@ -459,7 +459,7 @@ PipelineFigures RunPipeline(const std::string& folder, const std::string& root, 
   const std::string package = root + "/Content.qvindex";
   {
     Indexer writer("/opt/quorval/bin/QVFileIndexer", {});
-    writer.Launch().IndexPath = package;
+    writer.Parts().launch.IndexPath = package;
     Indexer::IndexedLocation location;
     LocationRecords::LocationForPath(CUTFConverter::ToUTF16(folder), 0xFFFFF, 2, false, location);
     writer.Settings().IndexedLocations.push_back(location);

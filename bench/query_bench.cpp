@@ -193,8 +193,8 @@ Figures ProtocolRun(QuorvalTestClient& client, const Kind& kind, int maxResults,
 
 std::vector<QuorvalCommandReceiver*> Receivers(Indexer& indexer) {
   std::vector<QuorvalCommandReceiver*> out;
-  StMutexLocker lock(indexer.Service().Clients().ListenerMutex());
-  QuorvalListener* listener = *indexer.Service().Clients().ListenerSlot();
+  StMutexLocker lock(indexer.Parts().service.Clients().ListenerMutex());
+  QuorvalListener* listener = *indexer.Parts().service.Clients().ListenerSlot();
   if (!listener) return out;
   StMutexLocker listLock(static_cast<CMutex*>(nullptr));
   for (CThread* thread : *listener->GetConnectionThreadList(listLock)) {
@@ -238,7 +238,7 @@ int main(int argc, char** argv) {
   int major = 3, minor = 0;
   const std::string package = std::string(folder) + "/Bench.qvindex";
   engine->OpenOrCreate(0x51725674, 0x496E6478, &major, &minor, package.c_str(), "Index", 1, 9, -1,
-                       &indexer.Package().DocDataCallbacks(), &indexer.Package().DocDataCallbacks(),
+                       &indexer.Parts().package.DocDataCallbacks(), &indexer.Parts().package.DocDataCallbacks(),
                        true, false, 1, "", 1);
   for (size_t i = 0; i < corpus.docs.size(); ++i) {
     AddDocument(*engine, "/docs/" + std::to_string(i / 100) + "/" + std::to_string(i) + ".txt",
@@ -248,18 +248,18 @@ int main(int argc, char** argv) {
   std::printf("index: %d documents, filled in %.1f s; %d queries per kind, MaxResults %d\n",
               docCount, Micros(Clock::now() - fillStart) / 1e6, queryCount, maxResults);
 
-  indexer.Package().SetEngineForTest(engine.get());
+  indexer.Parts().package.SetEngineForTest(engine.get());
   Indexer::IndexedLocation location;
   location.Enabled = true;
   location.Path = u"/docs";
   indexer.Settings().IndexedLocations.push_back(location);
-  indexer.Service().StartQueryListener();
+  indexer.Parts().service.StartQueryListener();
 
   // The indexer thread, as its loop runs it (it answers logins and searches).
   testsupport::IndexerActionLoop indexerLoop(indexer);
 
   QuorvalTestClient plain, packed;
-  if (!plain.Open(indexer.Service().QueryPort()) || !packed.Open(indexer.Service().QueryPort())) {
+  if (!plain.Open(indexer.Parts().service.QueryPort()) || !packed.Open(indexer.Parts().service.QueryPort())) {
     std::fprintf(stderr, "the query port did not answer\n");
     return 1;
   }
@@ -348,9 +348,9 @@ int main(int argc, char** argv) {
   plain.Close();
   packed.Close();
   indexerLoop.Stop();
-  indexer.Service().AbortQueryListener();
+  indexer.Parts().service.AbortQueryListener();
   while (QuorvalCommandReceiver::LiveCount() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  indexer.Package().SetEngineForTest(nullptr);
+  indexer.Parts().package.SetEngineForTest(nullptr);
   engine->Close();
   indexer.SetLogForTest(nullptr);
   std::string command = std::string("rm -rf '") + folder + "'";

@@ -93,9 +93,9 @@ int main(int argc, char** argv) {
   // Left alive to the end: client threads that might still be finishing use it.
   Indexer& indexer = *new Indexer("/opt/quorval/bin/QVFileIndexer", {});
   indexer.SetLogForTest(&log);
-  indexer.Service().SetLocalLoginKey(kLoginKey);
-  indexer.Service().StartQueryListener();
-  const uint16_t port = indexer.Service().QueryPort();
+  indexer.Parts().service.SetLocalLoginKey(kLoginKey);
+  indexer.Parts().service.StartQueryListener();
+  const uint16_t port = indexer.Parts().service.QueryPort();
   // The indexer thread, as its loop runs it (it answers logins and searches).
   testsupport::IndexerActionLoop indexerLoop(indexer);
 
@@ -130,7 +130,7 @@ int main(int argc, char** argv) {
   std::printf("%-34s %.0f replies/s\n", "throughput, 16 clients", double(all.size()) / seconds);
 
   indexerLoop.Stop();
-  indexer.Service().AbortQueryListener();
+  indexer.Parts().service.AbortQueryListener();
   while (QuorvalCommandReceiver::LiveCount() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   indexer.SetLogForTest(nullptr);
   std::string command = std::string("rm -rf '") + folder + "'";

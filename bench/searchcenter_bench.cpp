@@ -95,8 +95,8 @@ mxml_node_t* SearchCommand(int tag, const std::string& word, int maxResults) {
 
 std::vector<QuorvalCommandReceiver*> Receivers(Indexer& indexer) {
   std::vector<QuorvalCommandReceiver*> out;
-  StMutexLocker lock(indexer.Service().Clients().ListenerMutex());
-  QuorvalListener* listener = *indexer.Service().Clients().ListenerSlot();
+  StMutexLocker lock(indexer.Parts().service.Clients().ListenerMutex());
+  QuorvalListener* listener = *indexer.Parts().service.Clients().ListenerSlot();
   if (!listener) return out;
   StMutexLocker listLock(static_cast<CMutex*>(nullptr));
   for (CThread* thread : *listener->GetConnectionThreadList(listLock)) {
@@ -158,7 +158,7 @@ int main(int argc, char** argv) {
   int major = 3, minor = 0;
   const std::string package = std::string(folder) + "/Bench.qvindex";
   engine->OpenOrCreate(0x51725674, 0x496E6478, &major, &minor, package.c_str(), "Index", 1, 9, -1,
-                       &indexer.Package().DocDataCallbacks(), &indexer.Package().DocDataCallbacks(),
+                       &indexer.Parts().package.DocDataCallbacks(), &indexer.Parts().package.DocDataCallbacks(),
                        true, false, 1, "", 1);
   for (size_t i = 0; i < corpus.docs.size(); ++i) {
     benchcorpus::AddDocument(*engine, "/docs/" + std::to_string(i / 100) + "/" +
@@ -169,17 +169,17 @@ int main(int argc, char** argv) {
   std::printf("index: %d documents, filled in %.1f s; %d one-word queries, MaxResults %d\n",
               docCount, Micros(Clock::now() - fillStart) / 1e6, queryCount, maxResults);
 
-  indexer.Package().SetEngineForTest(engine.get());
+  indexer.Parts().package.SetEngineForTest(engine.get());
   Indexer::IndexedLocation location;
   location.Enabled = true;
   location.Path = u"/docs";
   indexer.Settings().IndexedLocations.push_back(location);
-  indexer.Service().StartQueryListener();
+  indexer.Parts().service.StartQueryListener();
   // The indexer thread, as its loop runs it (it answers logins and searches).
   testsupport::IndexerActionLoop indexerLoop(indexer);
 
   QuorvalTestClient bare;
-  if (!bare.Open(indexer.Service().QueryPort())) {
+  if (!bare.Open(indexer.Parts().service.QueryPort())) {
     std::fprintf(stderr, "the query port did not answer\n");
     return 1;
   }
@@ -190,7 +190,7 @@ int main(int argc, char** argv) {
 
   QVSearchCenterRef center = QVInitSearchCenter(&Idle, nullptr, folder, folder, 1);
   QVRegisterSourceNotification(center, &Events, &center);
-  QVAddSource(center, "127.0.0.1", indexer.Service().QueryPort(), false, true, nullptr);
+  QVAddSource(center, "127.0.0.1", indexer.Parts().service.QueryPort(), false, true, nullptr);
   QVSourceRef index = nullptr;
   for (int i = 0; i < 1000 && !index; ++i) {
     QVIdle(center);
@@ -311,9 +311,9 @@ int main(int argc, char** argv) {
   QVReleaseSearchCenter(center);
   bare.Close();
   indexerLoop.Stop();
-  indexer.Service().AbortQueryListener();
+  indexer.Parts().service.AbortQueryListener();
   while (QuorvalCommandReceiver::LiveCount() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  indexer.Package().SetEngineForTest(nullptr);
+  indexer.Parts().package.SetEngineForTest(nullptr);
   engine->Close();
   indexer.SetLogForTest(nullptr);
   const std::string command = std::string("rm -rf '") + folder + "'";

@@ -40,7 +40,7 @@ void ActionLoop::LogUnknownException(const char* place) {
 }
 
 void ActionLoop::LogExceptionPipe() {
-  const int64_t now = mIndexer.Now();
+  const int64_t now = mIndexer.mEnv.Now();
   bool limitHit = false;
   std::exception* exception = nullptr;
   while (mIndexer.mExceptionPipe.TimedGet(&exception, 0)) {
@@ -105,7 +105,7 @@ void ActionLoop::HandleNextActionByPriority(int64_t& duration, std::string& labe
       mIndexer.mActionPipe.Get(&incoming);
       queueAction(std::move(incoming));
     } else {
-      const int64_t now = mIndexer.Now();
+      const int64_t now = mIndexer.mEnv.Now();
       const int64_t limit = std::min(wakeTime, now + kMaxWaitSeconds);
       if (limit <= now) return;  // the scheduled update is due
       if (!mIndexer.mActionPipe.TimedGet(&incoming, (limit - now) * 1000000)) return;
@@ -122,29 +122,29 @@ void ActionLoop::HandleNextActionByPriority(int64_t& duration, std::string& labe
       }
     }
     if (!queue) return;
-    const int64_t start = mIndexer.Now();
+    const int64_t start = mIndexer.mEnv.Now();
     bool goOn = false;
     mLastActionWasQuery = queue->front().kind == IndexerAction::Kind::kActionQuery;
     try {
       HandleAction(queue->front(), label, goOn);
     } catch (const HierarchicalException& e) {
       queue->pop_front();
-      duration = mIndexer.Now() - start;
+      duration = mIndexer.mEnv.Now() - start;
       mIndexer.LogException(e, "HandleNextActionByPriority");
       return;
     } catch (const std::exception&) {
       queue->pop_front();
-      duration = mIndexer.Now() - start;
+      duration = mIndexer.mEnv.Now() - start;
       mIndexer.LogException(HierarchicalException::FromCurrentException(),
                             "HandleNextActionByPriority");
       return;
     } catch (...) {
       queue->pop_front();
-      duration = mIndexer.Now() - start;
+      duration = mIndexer.mEnv.Now() - start;
       LogUnknownException("HandleNextActionByPriority");
       return;
     }
-    duration = mIndexer.Now() - start;
+    duration = mIndexer.mEnv.Now() - start;
     queue->pop_front();
     if (!goOn) return;
     if (mIndexer.mStatus.StatusDue()) mIndexer.PrepareGetStatus(0);

@@ -20,9 +20,22 @@
 #include <utility>
 #include <vector>
 
-#include "main/ActionLoop.h"
-#include "pipeline/CrawlQueue.h"
 #include "core/CrawlState.h"
+#include "core/IndexerAction.h"
+#include "core/IndexerDocData.h"
+#include "core/IndexerDocDataCallbacks.h"
+#include "core/IndexerEnv.h"
+#include "core/IndexerPort.h"
+#include "core/IndexerSettingsStore.h"
+#include "core/IndexerStatus.h"
+#include "core/IndexerTypes.h"
+#include "core/LaunchData.h"
+#include "main/ActionLoop.h"
+#include "main/IndexerArchiveSide.h"
+#include "main/IndexerLife.h"
+#include "main/IndexerParts.h"
+#include "main/IndexerServiceSide.h"
+#include "pipeline/CrawlQueue.h"
 #include "pipeline/CrawlerLink.h"
 #include "pipeline/DocumentAdder.h"
 #include "pipeline/DocumentToAdd.h"
@@ -31,21 +44,9 @@
 #include "pipeline/ExtractorThread.h"
 #include "pipeline/FoundFiles.h"
 #include "pipeline/IndexPackage.h"
-#include "core/IndexerAction.h"
-#include "main/IndexerArchiveSide.h"
-#include "core/IndexerDocData.h"
-#include "core/IndexerDocDataCallbacks.h"
-#include "main/IndexerLife.h"
-#include "core/IndexerEnv.h"
-#include "core/IndexerPort.h"
-#include "core/IndexerSettingsStore.h"
-#include "core/IndexerStatus.h"
-#include "core/IndexerTypes.h"
-#include "core/LaunchData.h"
 #include "pipeline/NameFields.h"
-#include "service/QueryService.h"
-#include "main/IndexerServiceSide.h"
 #include "pipeline/SessionEnd.h"
+#include "service/QueryService.h"
 #include "bedrock/CMutex.h"
 #include "common/CPipe.h"
 #include "common/QuorvalProtocol.h"
@@ -111,7 +112,6 @@ public:
   void PrepareGetSettings() { mSettingsStore.PrepareGetSettings(); }
   // Any thread.
   XMLTree CopySettingsNode() { return mSettingsStore.CopySettingsNode(); }
-  IndexerSettingsStore& SettingsStore() { return mSettingsStore; }
   IndexSettings& Settings() { return mSettingsStore.Settings(); }
 
   // ---- crawl queue, sessions and name fields, session end. Indexer thread only. ----
@@ -138,10 +138,6 @@ public:
   bool NoteDiskFullWhileWriting(const HierarchicalException& e) {
     return mSessionEnd.NoteDiskFullWhileWriting(e);
   }
-  CrawlState& Crawl() { return mCrawl; }
-  CrawlQueue& Queue() { return mQueue; }
-  SessionEnd& SessionEnding() { return mSessionEnd; }
-  // test seams of the crawl queue
   // ---- end of crawl queue, sessions and name fields ----
   // ---- found files, adding (pipeline/FoundFiles.h, pipeline/DocumentAdder.h). Indexer
   // thread; require an open index; the engine's HierarchicalException passes on. ----
@@ -164,8 +160,6 @@ public:
   void StartAnExtractorIfNeeded() { mExtractors.StartAnExtractorIfNeeded(); }
   // Start-up, once: the maximum number of extractor threads; no thread started yet.
   void PrepareExtractors() { mExtractors.Prepare(); }
-  // The extractor threads, their pipe, their start and the command sink of tests.
-  ExtractorPool& Extractors() { return mExtractors; }
   // ---- end of extractor threads ----
   // ---- extraction queue and extracted contents (pipeline/ExtractionQueue.h). Indexer
   // thread; require an open index; the engine's HierarchicalException passes on. ----
@@ -176,18 +170,12 @@ public:
   void HandleFileContent(mxml_node_t* fileContent, std::string& label) {
     mExtraction.HandleFileContent(fileContent, label);
   }
-  // The queue, the content requests waiting for an extraction and their test seams.
-  ExtractionQueue& Extraction() { return mExtraction; }
   // ---- end of extraction queue and extracted contents ----
   // ---- index package, crawler link ----
   void OpenIndex(const std::string& indexPath) { mPackage.OpenIndex(indexPath); }
   void CloseIndex() { mPackage.CloseIndex(); }
   // The 2001 action: store the resume point, wait for the old link, relaunch.
   void HandleCrawlerExited();
-  CrawlerLink& Link() { return mLink; }
-  IndexPackage& Package() { return mPackage; }
-  CPipe<IndexerAction::Action>& ActionPipe() { return mActionPipe; }
-  CPipe<std::exception*>& ExceptionPipe() { return mExceptionPipe; }
   // ---- end of index package, crawler link ----
 
   // ---- archives ----
@@ -197,17 +185,15 @@ public:
   // ---- end of archives ----
 
   // ---- access for tests and for the later subsystems ----
-  // What the indexer was launched with (tests set the paths and flags here).
-  LaunchData& Launch() { return mLaunch; }
+  // The collaborators by reference (tests set the launch paths and flags there).
+  IndexerParts Parts();
   bool QuitRequested() const { return mQuit; }
   int64_t NextUpdateTime() const { return mNextUpdateTime; }
 
   void SetLogForTest(CLogFile* log) { mLog = log; }
-  ActionLoop& Loop() { return mLoop; }
 
   // ---- query service. Its handlers run on the indexer thread; its threads hold the port and
   // the service; it sees the indexer through IndexerServiceSide. ----
-  QueryService& Service() { return mService; }
   // One packed record (IndexerDocData.h has its layout and operations).
   using DocData = IndexerDocData::Record;
   // "SetSettings": false (nothing changed, "Config" not written) when its "IndexSettings"
@@ -222,7 +208,6 @@ public:
   XMLTree DoGetStatus(int32_t task);
   // DoGetStatus, then the result replaces the cached status tree.
   void PrepareGetStatus(int32_t task);
-  IndexerStatus& Status() { return mStatus; }
   // ---- end of status tree ----
   // The cached settings tree becomes a copy of `node`. Any thread.
   void ReplaceSettingsNodeByCopy(mxml_node_t* node) {
@@ -232,8 +217,6 @@ public:
   // ---- end of query service ----
 
 private:
-  // Current time of the environment, in seconds.
-  int64_t Now() const;
   // The steps of Run and the action loop; both see the whole indexer.
   friend class IndexerLife;
   friend class ActionLoop;

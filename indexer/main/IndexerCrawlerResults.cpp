@@ -37,7 +37,7 @@ void Indexer::HandleCrawlerResult(IndexerAction::Action& action, std::string& la
     // The count of results still to handle drops also when the handling throws.
     struct Handled {
       Indexer* indexer;
-      ~Handled() { indexer->Extractors().ResultHandled(); }
+      ~Handled() { indexer->Parts().extractors.ResultHandled(); }
     } handled{this};
     HandleFileContent(element, label);
   } else if (name == ExtractorProtocol::blacklistFile) {

@@ -99,7 +99,7 @@ void IndexerLife::Startup() {
 
 void IndexerLife::MainPart() {
   try {
-    const int64_t loopStart = mIndexer.Now();
+    const int64_t loopStart = mIndexer.mEnv.Now();
     CProcessServices::GetProcessServices().AllowIdentityChange(false);
     // Crawl queue (pipeline/IndexerCrawlQueue.cpp): the update at launch, then the resume list.
     if (mIndexer.mLaunch.UpdateAtLaunch) mIndexer.HandleUpdate(false);
@@ -150,7 +150,7 @@ void IndexerLife::SortIndexIfNeeded() {
 void IndexerLife::MainLoop(int64_t loopStart) {
   int64_t housekeepingTime = loopStart + kHousekeepingSeconds;
   while (!mIndexer.mQuit) {
-    if (mIndexer.mNextUpdateTime != 0 && mIndexer.Now() >= mIndexer.mNextUpdateTime) {
+    if (mIndexer.mNextUpdateTime != 0 && mIndexer.mEnv.Now() >= mIndexer.mNextUpdateTime) {
       mIndexer.mNextUpdateTime = 0;
       mIndexer.HandleUpdate(true);  // crawl queue: pipeline/IndexerCrawlQueue.cpp
     }
@@ -159,9 +159,9 @@ void IndexerLife::MainLoop(int64_t loopStart) {
     int64_t duration = 0;
     std::string label;
     mIndexer.HandleNextActionByPriority(duration, label);
-    if (mIndexer.Now() >= housekeepingTime) {
+    if (mIndexer.mEnv.Now() >= housekeepingTime) {
       SortIndexIfNeeded();
-      housekeepingTime = mIndexer.Now() + kHousekeepingSeconds;
+      housekeepingTime = mIndexer.mEnv.Now() + kHousekeepingSeconds;
     }
     mIndexer.PrepareGetStatus(0);
   }

@@ -3,8 +3,10 @@
 #include "main/Indexer.h"
 #include "bedrock/CLogFile.h"
 
-int64_t Indexer::Now() const {
-  return mEnv.Now();
+IndexerParts Indexer::Parts() {
+  return {mCrawl,         mQueue,     mSessionEnd, mLink,       mPackage,
+          mSettingsStore, mStatus,    mService,    mExtraction, mExtractors,
+          mLoop,          mLaunch,    mActionPipe, mExceptionPipe};
 }
 
 void Indexer::LogException(const HierarchicalException& exception, const char* place) {

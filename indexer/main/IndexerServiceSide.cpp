@@ -13,15 +13,15 @@
 
 namespace QP = QuorvalProtocol;
 
-Quorval* IndexerServiceSide::ServedEngine() { return mIndexer.Package().Engine(); }
+Quorval* IndexerServiceSide::ServedEngine() { return mIndexer.Parts().package.Engine(); }
 int32_t IndexerServiceSide::ServedIndexMajorVersion() {
-  return mIndexer.Package().IndexMajorVersion();
+  return mIndexer.Parts().package.IndexMajorVersion();
 }
 int32_t IndexerServiceSide::ServedIndexMinorVersion() {
-  return mIndexer.Package().IndexMinorVersion();
+  return mIndexer.Parts().package.IndexMinorVersion();
 }
 const IndexSettings& IndexerServiceSide::ServedSettings() { return mIndexer.Settings(); }
-const std::string& IndexerServiceSide::ServedIndexPath() { return mIndexer.Launch().IndexPath; }
+const std::string& IndexerServiceSide::ServedIndexPath() { return mIndexer.Parts().launch.IndexPath; }
 
 void IndexerServiceSide::ExtractForClient(const std::string& path, long long size,
                                           QuorvalCommandReceiver* client, int32_t tag) {
@@ -30,7 +30,7 @@ void IndexerServiceSide::ExtractForClient(const std::string& path, long long siz
   waiting.Receiver = client;
   waiting.Tag = tag;
   waiting.Path = path;
-  mIndexer.Extraction().AddContentQuery(waiting);
+  mIndexer.Parts().extraction.AddContentQuery(waiting);
 }
 
 XMLTree IndexerServiceSide::CopyStatusNode() { return mIndexer.CopyStatusNode(); }
@@ -69,8 +69,8 @@ void IndexerServiceSide::HandleUpdatePath(mxml_node_t* command) {
   CrawlerQueueElem start;
   start.Kind = 0;
   start.PathFlags = 0;
-  mIndexer.Crawl().Queue.push_back(start);
-  const size_t length = mIndexer.Crawl().Queue.size();
+  mIndexer.Parts().crawl.Queue.push_back(start);
+  const size_t length = mIndexer.Parts().crawl.Queue.size();
 
   IndexedLocation location;
   LocationRecords::LocationForPath(path, uint32_t(kinds), invisibleFlags, onlyFileName, location);
@@ -78,14 +78,14 @@ void IndexerServiceSide::HandleUpdatePath(mxml_node_t* command) {
                                            location.IgnoredFolders);
   mIndexer.QueueCrawlerSession(location, 0, Indexer::kPhaseUpdate, u"", 0, true);
 
-  if (mIndexer.Crawl().Queue.size() > length) {
+  if (mIndexer.Parts().crawl.Queue.size() > length) {
     CrawlerQueueElem end;
     end.Kind = 2;
     end.PathFlags = 0;
     end.PrunePath = path;
-    mIndexer.Crawl().Queue.push_back(end);
+    mIndexer.Parts().crawl.Queue.push_back(end);
   } else {
-    mIndexer.Crawl().Queue.pop_back();  // nothing queued: the start marker goes again
+    mIndexer.Parts().crawl.Queue.pop_back();  // nothing queued: the start marker goes again
   }
 }
 

@@ -56,13 +56,13 @@ void Indexer::WriteConfigFile(bool withProcessID) {
 
 void Indexer::CalculateNextUpdateTime() {
   mNextUpdateTime = UpdateSchedule::NextUpdateTime(Settings(), mCrawl.LastUpdateStartDate,
-                                                   mCrawl.LastUpdateStopDate, Now());
+                                                   mCrawl.LastUpdateStopDate, mEnv.Now());
 }
 
 IndexerStatus::Facts Indexer::StatusFacts() {
   IndexerStatus::Facts facts;
   facts.Engine = mQuorval;
-  facts.Now = Now();
+  facts.Now = mEnv.Now();
   facts.Log = mLog;
   if (IndexerStatus::Running(mCrawl.StatusCode) && !mExtraction.Queue().empty()) {
     const DocData& front = mExtraction.Queue().front().Data;

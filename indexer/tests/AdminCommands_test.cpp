@@ -29,7 +29,7 @@ std::string Admin(QueueIndexer& q, mxml_node_t* command) {
 
 std::vector<int> Kinds(QueueIndexer& q) {
   std::vector<int> kinds;
-  for (const auto& element : q.indexer.Queue().CrawlerQueue()) kinds.push_back(element.Kind);
+  for (const auto& element : q.indexer.Parts().queue.CrawlerQueue()) kinds.push_back(element.Kind);
   return kinds;
 }
 
@@ -72,14 +72,14 @@ class UpdatePathTest : public ::testing::TestWithParam<UpdatePathCase> {};
 TEST_P(UpdatePathTest, OneSessionOfThePathBetweenMarkersThatPruneThePath) {
   const UpdatePathCase& c = GetParam();
   QueueIndexer q;
-  const size_t before = q.indexer.Queue().CrawlerQueue().size();
+  const size_t before = q.indexer.Parts().queue.CrawlerQueue().size();
   mxml_node_t* command = mxmlNewElement(MXML_NO_PARENT, "UpdatePath");
   XMLHelper::AddString(command, "Path", std::string(queuetest::kDocs) + "/sub");
   if (c.flagsField >= 0) XMLHelper::AddInt(command, "IndexInvisibleFlags", c.flagsField);
   if (c.boolField >= 0) XMLHelper::AddBool(command, "IndexInvisible", c.boolField == 1);
   if (c.kindsField >= 0) XMLHelper::AddInt(command, "IndexedFileKinds", c.kindsField);
   EXPECT_EQ(Admin(q, command), "kActionAdminCommand UpdatePath");
-  const auto& queue = q.indexer.Queue().CrawlerQueue();
+  const auto& queue = q.indexer.Parts().queue.CrawlerQueue();
   ASSERT_EQ(queue.size(), before + 3);
   EXPECT_EQ(queue[before].Kind, 0);
   const auto& session = queue[before + 1];
@@ -114,7 +114,7 @@ TEST(UpdatePathTest, IgnoredFoldersGoWithTheSessionAndNoPathQueuesNothing) {
   XMLHelper::AddString(ignored, "Path", "/home/u/other/cache");
   XMLHelper::AddString(ignored, "Path", "/home/u/other/tmp");
   Admin(q, command);
-  const auto& queue = q.indexer.Queue().CrawlerQueue();
+  const auto& queue = q.indexer.Parts().queue.CrawlerQueue();
   ASSERT_GE(queue.size(), 2u);
   EXPECT_EQ(queue[queue.size() - 2].Location.IgnoredFolders,
             (std::vector<std::u16string>{u"/home/u/other/cache", u"/home/u/other/tmp"}));
@@ -124,13 +124,13 @@ TEST(SetSettingsTest, ANewLocationIsQueuedAloneAndDisablingOneRestartsTheUpdate)
   QueueIndexer q;
   const Indexer::IndexedLocation docs = Location(u"/home/u/docs");
   q.indexer.Settings().IndexedLocations = {docs};
-  const size_t before = q.indexer.Queue().CrawlerQueue().size();
+  const size_t before = q.indexer.Parts().queue.CrawlerQueue().size();
 
   // Only a new enabled location: one session of it, phase 1, every path flag; no restart.
   Tree adding{SetSettings(q, {docs, Location(u"/home/u/more")})};
   ASSERT_TRUE(q.indexer.HandleSetSettings(adding.tree));
-  ASSERT_EQ(q.indexer.Queue().CrawlerQueue().size(), before + 1);
-  const auto& added = q.indexer.Queue().CrawlerQueue().back();
+  ASSERT_EQ(q.indexer.Parts().queue.CrawlerQueue().size(), before + 1);
+  const auto& added = q.indexer.Parts().queue.CrawlerQueue().back();
   EXPECT_EQ(added.Location.Path, u"/home/u/more");
   EXPECT_EQ(added.PathFlags, 15);
   EXPECT_EQ(added.Phase, Indexer::kPhaseFileNames);
@@ -146,20 +146,20 @@ TEST(SetSettingsTest, ANewLocationIsQueuedAloneAndDisablingOneRestartsTheUpdate)
   EXPECT_NE(std::find(q.crawlerCommands.begin(), q.crawlerCommands.end(), "AbortCrawling"),
             q.crawlerCommands.end());
   std::vector<std::u16string> sessions;
-  for (size_t i = 1; i < q.indexer.Queue().CrawlerQueue().size(); ++i) {
-    const auto& element = q.indexer.Queue().CrawlerQueue()[i];
+  for (size_t i = 1; i < q.indexer.Parts().queue.CrawlerQueue().size(); ++i) {
+    const auto& element = q.indexer.Parts().queue.CrawlerQueue()[i];
     if (element.Kind == 1) sessions.push_back(element.Location.Path);
   }
   EXPECT_EQ(sessions, (std::vector<std::u16string>{u"/home/u/more"}));
 
   // Settings without a list of locations change nothing.
-  const std::string config = ReadWholeFile(q.indexer.Launch().IndexPath + "/Config");
+  const std::string config = ReadWholeFile(q.indexer.Parts().launch.IndexPath + "/Config");
   mxml_node_t* damaged = XMLHelper::LoadXMLText("<SetSettings><IndexSettings/></SetSettings>");
   mxml_node_t* element = XMLHelper::GetRootElement(damaged);
   EXPECT_FALSE(q.indexer.HandleSetSettings(element));
   mxmlDelete(damaged);
   EXPECT_EQ(q.indexer.Settings().IndexedLocations.size(), 2u);
-  EXPECT_EQ(ReadWholeFile(q.indexer.Launch().IndexPath + "/Config"), config);
+  EXPECT_EQ(ReadWholeFile(q.indexer.Parts().launch.IndexPath + "/Config"), config);
 }
 
 TEST(ContentQueryTest, AFailedExtractionStillAnswersTheWaitingRequest) {
@@ -167,7 +167,7 @@ TEST(ContentQueryTest, AFailedExtractionStillAnswersTheWaitingRequest) {
   Indexer::ContentQuery waiting;
   waiting.Tag = 4;
   waiting.Path = QueueIndexer::Path("broken.pdf");
-  q.indexer.Extraction().AddContentQuery(waiting);
+  q.indexer.Parts().extraction.AddContentQuery(waiting);
   q.Blacklist("broken.pdf");
-  EXPECT_TRUE(q.indexer.Extraction().ContentQueries().empty());
+  EXPECT_TRUE(q.indexer.Parts().extraction.ContentQueries().empty());
 }

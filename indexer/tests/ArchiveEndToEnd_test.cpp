@@ -56,7 +56,7 @@ public:
   }
   void WriteArchiveSettings(const ArchiveSettings& a) const {
     Indexer writer("/opt/q/QVFileIndexer", {});
-    writer.Launch().IndexPath = index.package;
+    writer.Parts().launch.IndexPath = index.package;
     writer.ReadConfigFile();
     Indexer::IndexSettings& s = writer.Settings();
     s.ArchivePath = std::u16string(archives.begin(), archives.end());

@@ -52,7 +52,7 @@ TEST(CrawlQueueProcess, UpdateAtLaunchStartsTheFirstLocationOnTheRealCrawler) {
 
   {  // the settings of the index, as a previous run stored them
     Indexer writer("/opt/q/QVFileIndexer", {});
-    writer.Launch().IndexPath = package;
+    writer.Parts().launch.IndexPath = package;
     for (const std::string& path : {first, second}) {
       Indexer::IndexedLocation location;
       LocationRecords::LocationForPath(std::u16string(path.begin(), path.end()), 0x00F3, 2, false,

@@ -100,20 +100,20 @@ struct QueueIndexer {
     log.SetOptions(LogOptions::kStartupOptions);
     bench.OpenLogFile(CFileSpec(folder.Join("bench.log")));
     indexer.SetLogForTest(&log);
-    indexer.Launch().BenchLog = &bench;
-    indexer.Launch().IndexPath = package;
-    indexer.Launch().ExtractorCount = 4;
+    indexer.Parts().launch.BenchLog = &bench;
+    indexer.Parts().launch.IndexPath = package;
+    indexer.Parts().launch.ExtractorCount = 4;
     env.SetNow([this] { return now; });
-    indexer.Link().SetCommandSink([this](XMLTree c) { commands.push_back(std::move(c)); });
-    indexer.Link().SetStarter([this] {
+    indexer.Parts().link.SetCommandSink([this](XMLTree c) { commands.push_back(std::move(c)); });
+    indexer.Parts().link.SetStarter([this] {
       ++crawlerStarts;
       return crawlerStarts_ok;
     });
   }
   ~QueueIndexer() {
     indexer.SetLogForTest(nullptr);
-    indexer.Launch().BenchLog = nullptr;
-    indexer.Package().SetEngineForTest(nullptr);
+    indexer.Parts().launch.BenchLog = nullptr;
+    indexer.Parts().package.SetEngineForTest(nullptr);
     if (engine) engine->Close();
   }
   // A real index in the package holding `count` documents.
@@ -131,7 +131,7 @@ struct QueueIndexer {
       engine->SetDocData(id, record.data(), int32_t(record.size()));
     }
     engine->Commit();
-    indexer.Package().SetEngineForTest(engine.get());
+    indexer.Parts().package.SetEngineForTest(engine.get());
   }
   std::vector<std::string> Names() const {
     std::vector<std::string> names;
@@ -148,11 +148,11 @@ struct QueueIndexer {
   // The end of the front session as the session end leaves the queue: the session (and the
   // end marker right behind it) go, the indexer is idle again.
   void EndFrontSession() {
-    auto& queue = indexer.Queue().CrawlerQueue();
+    auto& queue = indexer.Parts().queue.CrawlerQueue();
     ASSERT_FALSE(queue.empty());
     queue.pop_front();
     if (!queue.empty() && queue.front().Kind == 2) queue.pop_front();
-    indexer.Queue().SetStatusCodeForTest(QuorvalProtocol::StatusKind::kIdle);
+    indexer.Parts().queue.SetStatusCodeForTest(QuorvalProtocol::StatusKind::kIdle);
   }
   std::string Log() const { return ReadWholeFile(folder.Join("indexer.log")); }
   std::string Bench() const { return ReadWholeFile(folder.Join("bench.log")); }
@@ -189,11 +189,11 @@ TEST(CrawlQueueStart, EmptyIndexTwoLocationsSendsOneStartWithTheFirstLocation) {
   EXPECT_EQ(Int(start, "IndexInvisibleFlags"), 3);
   EXPECT_EQ(Int(start, "PauseAfterNbItems"), 48);
   EXPECT_EQ(Children(start, "ResumeAtPath").size(), 0u);
-  EXPECT_EQ(q.indexer.Queue().StatusCode(), QuorvalProtocol::StatusKind::kCrawling);
+  EXPECT_EQ(q.indexer.Parts().queue.StatusCode(), QuorvalProtocol::StatusKind::kCrawling);
   EXPECT_EQ(q.crawlerStarts, 1);
 
   // No markers on an index without documents; the first session carries the flag.
-  const auto& queue = q.indexer.Queue().CrawlerQueue();
+  const auto& queue = q.indexer.Parts().queue.CrawlerQueue();
   ASSERT_EQ(queue.size(), 2u);
   EXPECT_EQ(queue[0].Kind, 1);
   EXPECT_TRUE(queue[0].FirstOfUpdate);
@@ -260,27 +260,27 @@ TEST(CrawlQueueResume, ResumePathIsSentOnceAndLeavesConfig) {
   Indexer::ResumeItem second = entry;
   second.Location = Location(u"/data/Mail");
   second.ResumePath.clear();
-  q.indexer.SettingsStore().ResumeList() = {entry, disabled, second};
+  q.indexer.Parts().settingsStore.ResumeList() = {entry, disabled, second};
 
   q.indexer.ProcessResumeList();
-  EXPECT_TRUE(q.indexer.SettingsStore().ResumeList().empty());
-  ASSERT_EQ(q.indexer.Queue().CrawlerQueue().size(), 2u) << "the disabled entry is dropped";
-  EXPECT_TRUE(q.indexer.Queue().CrawlerQueue()[0].FirstOfUpdate);
-  EXPECT_FALSE(q.indexer.Queue().CrawlerQueue()[1].FirstOfUpdate);
+  EXPECT_TRUE(q.indexer.Parts().settingsStore.ResumeList().empty());
+  ASSERT_EQ(q.indexer.Parts().queue.CrawlerQueue().size(), 2u) << "the disabled entry is dropped";
+  EXPECT_TRUE(q.indexer.Parts().queue.CrawlerQueue()[0].FirstOfUpdate);
+  EXPECT_FALSE(q.indexer.Parts().queue.CrawlerQueue()[1].FirstOfUpdate);
 
   q.indexer.CheckCrawlerQueue(true);
   ASSERT_EQ(q.Starts().size(), 1u);
   EXPECT_EQ(Children(q.Starts()[0], "ResumeAtPath"),
             std::vector<std::string>{"/data/Docs/m/n.txt"});
-  EXPECT_TRUE(q.indexer.Queue().CrawlerQueue()[0].ResumePath.empty());
-  EXPECT_EQ(q.indexer.Queue().CrawlerQueue()[0].ResumeProgress, 0);
+  EXPECT_TRUE(q.indexer.Parts().queue.CrawlerQueue()[0].ResumePath.empty());
+  EXPECT_EQ(q.indexer.Parts().queue.CrawlerQueue()[0].ResumeProgress, 0);
   const std::string config = q.Config();
   EXPECT_EQ(config.find("m/n.txt"), std::string::npos) << config;
   EXPECT_EQ(Count(config, "<CrawlerQueueItem>"), 2u);
 
   // The same session started a second time (the crawler went away before it could say
   // where it was): from the beginning.
-  q.indexer.Queue().SetStatusCodeForTest(QuorvalProtocol::StatusKind::kIdle);
+  q.indexer.Parts().queue.SetStatusCodeForTest(QuorvalProtocol::StatusKind::kIdle);
   q.indexer.CheckCrawlerQueue(true);
   ASSERT_EQ(q.Starts().size(), 2u);
   EXPECT_EQ(Children(q.Starts()[1], "ResumeAtPath").size(), 0u);
@@ -289,7 +289,7 @@ TEST(CrawlQueueResume, ResumePathIsSentOnceAndLeavesConfig) {
 TEST(CrawlQueueResume, EmptyResumeListWritesNothing) {
   QueueIndexer q;
   q.indexer.ProcessResumeList();
-  EXPECT_TRUE(q.indexer.Queue().CrawlerQueue().empty());
+  EXPECT_TRUE(q.indexer.Parts().queue.CrawlerQueue().empty());
   EXPECT_TRUE(q.Config().empty());
 }
 
@@ -300,19 +300,19 @@ TEST(CrawlQueueExisting, AllLocationsDisabledSendsThePlaceholder) {
   q.OpenIndexWithDocuments(3);
   q.indexer.Settings().IndexedLocations = {Location(u"/a", false), Location(u"/b", false)};
   q.indexer.HandleUpdate(false);
-  ASSERT_EQ(q.indexer.Queue().CrawlerQueue().size(), 3u);
-  EXPECT_EQ(q.indexer.Queue().CrawlerQueue()[0].Kind, 0);
-  EXPECT_EQ(q.indexer.Queue().CrawlerQueue()[1].Kind, 1);
-  EXPECT_EQ(q.indexer.Queue().CrawlerQueue()[2].Kind, 2);
-  EXPECT_TRUE(q.indexer.Queue().CrawlerQueue()[2].PrunePath.empty());
+  ASSERT_EQ(q.indexer.Parts().queue.CrawlerQueue().size(), 3u);
+  EXPECT_EQ(q.indexer.Parts().queue.CrawlerQueue()[0].Kind, 0);
+  EXPECT_EQ(q.indexer.Parts().queue.CrawlerQueue()[1].Kind, 1);
+  EXPECT_EQ(q.indexer.Parts().queue.CrawlerQueue()[2].Kind, 2);
+  EXPECT_TRUE(q.indexer.Parts().queue.CrawlerQueue()[2].PrunePath.empty());
 
   q.indexer.CheckCrawlerQueue(true);
   ASSERT_EQ(q.Starts().size(), 1u);
   EXPECT_EQ(Text(q.Starts()[0], "Path"), "/FakePath_!&?*");
   EXPECT_EQ(Int(q.Starts()[0], "PathFlags"), 0);
   EXPECT_EQ(Int(q.Starts()[0], "FileTypeMask"), 0);
-  EXPECT_TRUE(q.indexer.Queue().CollectSeenDocuments());
-  EXPECT_EQ(q.indexer.Queue().StatusCode(), QuorvalProtocol::StatusKind::kUpdating);
+  EXPECT_TRUE(q.indexer.Parts().queue.CollectSeenDocuments());
+  EXPECT_EQ(q.indexer.Parts().queue.StatusCode(), QuorvalProtocol::StatusKind::kUpdating);
   EXPECT_NE(q.Log().find("Starting indexing phase (updating in existing index)"),
             std::string::npos);
   EXPECT_NE(q.Log().find("Starting indexing updates for location"), std::string::npos);
@@ -324,7 +324,7 @@ TEST(CrawlQueueExisting, NoLocationsQueueNothingAndSkipTheArchive) {
   q.indexer.Settings().ArchiveAfterManualUpdate = true;
   q.indexer.HandleUpdate(false);
   q.indexer.CheckCrawlerQueue(true);
-  EXPECT_TRUE(q.indexer.Queue().CrawlerQueue().empty());
+  EXPECT_TRUE(q.indexer.Parts().queue.CrawlerQueue().empty());
   EXPECT_TRUE(q.commands.empty());
   EXPECT_EQ(q.crawlerStarts, 0);
   EXPECT_EQ(q.Log().find("Archive"), std::string::npos);
@@ -364,7 +364,7 @@ struct FrameDriver {
   int prunes = 0;
   // Starts the front session (the start marker, when it is in front, opens a frame).
   void Start() {
-    auto& queue = q.indexer.Queue().CrawlerQueue();
+    auto& queue = q.indexer.Parts().queue.CrawlerQueue();
     if (!queue.empty() && queue.front().Kind == 0) walked.clear();
     q.indexer.CheckCrawlerQueue(true);
     ASSERT_FALSE(queue.empty());
@@ -372,7 +372,7 @@ struct FrameDriver {
     walked.insert(Utf8(queue.front().Location.Path));
   }
   void End() {
-    auto& queue = q.indexer.Queue().CrawlerQueue();
+    auto& queue = q.indexer.Parts().queue.CrawlerQueue();
     if (queue.size() >= 2 && queue[1].Kind == 2) {
       ++prunes;
       EXPECT_EQ(walked, enabled) << "end marker " << prunes << " prunes an unwalked location";
@@ -406,7 +406,7 @@ TEST_P(CrawlQueueFrames, RepeatedUpdatesNeverPruneAWaitingLocation) {
   }
   for (int u = 1; u < c.updates; ++u) q.indexer.HandleUpdate(false);
 
-  const auto& queue = q.indexer.Queue().CrawlerQueue();
+  const auto& queue = q.indexer.Parts().queue.CrawlerQueue();
   std::set<std::string> walkedBeforeFront = d.walked;
   walkedBeforeFront.erase(Utf8(queue.front().Location.Path));
   ExpectEveryFrameWalksEveryLocation(queue, walkedBeforeFront, d.enabled);
@@ -440,7 +440,7 @@ TEST(CrawlQueueFramesEdge, DuplicateRefusedOnlyInsideTheFrameBeingBuilt) {
   q.indexer.Settings().IndexedLocations = {a, b};
   q.indexer.HandleUpdate(false);
   q.indexer.CheckCrawlerQueue(true);  // [a(runs), b, end]
-  auto& queue = q.indexer.Queue().CrawlerQueue();
+  auto& queue = q.indexer.Parts().queue.CrawlerQueue();
   ASSERT_EQ(queue.size(), 3u);
 
   // The running front is never compared; a waiting one in an earlier frame is not either.
@@ -462,7 +462,7 @@ TEST(CrawlQueueFramesEdge, AllEnabledAlreadyWaitingLeavesTheStartMarkerAlone) {
   QueueIndexer q;
   q.OpenIndexWithDocuments(2);
   q.indexer.Settings().IndexedLocations = {Location(u"/a")};
-  auto& queue = q.indexer.Queue().CrawlerQueue();
+  auto& queue = q.indexer.Parts().queue.CrawlerQueue();
   // A start marker, then /a waiting: a new update's frame would hold /a twice.
   Indexer::CrawlerQueueElem start;
   start.Kind = 0;
@@ -483,7 +483,7 @@ TEST(CrawlQueueFramesEdge, ShortDiskDuringTheUpdatePrunesNothing) {
   int checks = 0;
   q.env.SetFreeBytes([&checks]() -> uint64_t { return ++checks <= 1 ? UINT64_MAX : 0; });
   q.indexer.HandleUpdate(false);
-  auto& queue = q.indexer.Queue().CrawlerQueue();
+  auto& queue = q.indexer.Parts().queue.CrawlerQueue();
   size_t ends = 0, sessions = 0;
   for (const auto& element : queue) {
     ends += element.Kind == 2;
@@ -508,7 +508,7 @@ TEST_P(CrawlQueueCrawlerStart, FailedStartKeepsTheSessionAndRetriesLater) {
   q.indexer.Settings().IndexedLocations = {Location(u"/a")};
   q.crawlerStarts_ok = false;
   if (GetParam().throws) {
-    q.indexer.Link().SetStarter([&q]() -> bool {
+    q.indexer.Parts().link.SetStarter([&q]() -> bool {
       ++q.crawlerStarts;
       if (!q.crawlerStarts_ok) throw HierarchicalException(IndexerErrors::kClass, 7, 1, 0);
       return true;
@@ -517,13 +517,13 @@ TEST_P(CrawlQueueCrawlerStart, FailedStartKeepsTheSessionAndRetriesLater) {
   q.indexer.HandleUpdate(false);
   q.indexer.CheckCrawlerQueue(true);
   EXPECT_TRUE(q.commands.empty());
-  EXPECT_EQ(q.indexer.Queue().StatusCode(), QuorvalProtocol::StatusKind::kIdle);
-  EXPECT_EQ(q.indexer.Queue().CrawlerQueue().size(), 1u);
+  EXPECT_EQ(q.indexer.Parts().queue.StatusCode(), QuorvalProtocol::StatusKind::kIdle);
+  EXPECT_EQ(q.indexer.Parts().queue.CrawlerQueue().size(), 1u);
   EXPECT_NE(q.Log().find("Could not start the crawler"), std::string::npos);
 
   // The main loop wakes for the retry even when no action comes; turns of the loop right
   // after do not hammer the launch.
-  EXPECT_EQ(q.indexer.Queue().CrawlQueueWakeTime(), q.now + 10);
+  EXPECT_EQ(q.indexer.Parts().queue.CrawlQueueWakeTime(), q.now + 10);
   q.now += 1;
   for (int turn = 0; turn < 5; ++turn) q.indexer.CheckCrawlerQueue(true);
   EXPECT_EQ(q.crawlerStarts, 1);
@@ -534,7 +534,7 @@ TEST_P(CrawlQueueCrawlerStart, FailedStartKeepsTheSessionAndRetriesLater) {
   EXPECT_EQ(q.crawlerStarts, 2);
   ASSERT_EQ(q.Starts().size(), 1u);
   EXPECT_EQ(Text(q.Starts()[0], "Path"), "/a");
-  EXPECT_EQ(q.indexer.Queue().StatusCode(), QuorvalProtocol::StatusKind::kCrawling);
+  EXPECT_EQ(q.indexer.Parts().queue.StatusCode(), QuorvalProtocol::StatusKind::kCrawling);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CrawlQueueCrawlerStart,
@@ -547,28 +547,28 @@ TEST(CrawlQueueDisk, FreedSpaceBringsBackIdleAndStartsTheSession) {
   q.OpenIndexWithDocuments(2);  // an index of some size: a full volume matters
   q.indexer.Settings().IndexedLocations = {Location(u"/a")};
   q.indexer.HandleUpdate(false);
-  ASSERT_EQ(q.indexer.Queue().CrawlerQueue().size(), 3u);
+  ASSERT_EQ(q.indexer.Parts().queue.CrawlerQueue().size(), 3u);
 
   uint64_t freeBytes = 0;
   q.env.SetFreeBytes([&freeBytes] { return freeBytes; });
   q.now += 20;
   EXPECT_FALSE(q.indexer.CheckAvailbleDiskSpace(true, false));
-  EXPECT_EQ(q.indexer.Queue().StatusCode(), QuorvalProtocol::StatusKind::kDiskFull);
+  EXPECT_EQ(q.indexer.Parts().queue.StatusCode(), QuorvalProtocol::StatusKind::kDiskFull);
   ASSERT_EQ(q.Names(), std::vector<std::string>{"AbortCrawling"});
   for (int turn = 0; turn < 3; ++turn) {
     q.now += 11;
     q.indexer.CheckCrawlerQueue(true);
   }
-  EXPECT_EQ(q.indexer.Queue().StatusCode(), QuorvalProtocol::StatusKind::kDiskFull);
-  EXPECT_EQ(q.indexer.Queue().CrawlQueueWakeTime(), q.now + 10) << "the loop wakes for the re-check";
+  EXPECT_EQ(q.indexer.Parts().queue.StatusCode(), QuorvalProtocol::StatusKind::kDiskFull);
+  EXPECT_EQ(q.indexer.Parts().queue.CrawlQueueWakeTime(), q.now + 10) << "the loop wakes for the re-check";
   EXPECT_EQ(q.Starts().size(), 0u);
-  EXPECT_EQ(q.indexer.Queue().CrawlerQueue().size(), 3u) << "even the start marker waits";
+  EXPECT_EQ(q.indexer.Parts().queue.CrawlerQueue().size(), 3u) << "even the start marker waits";
 
   freeBytes = UINT64_MAX;
   q.now += 11;
   q.indexer.CheckCrawlerQueue(true);
   EXPECT_EQ(q.Starts().size(), 1u);
-  EXPECT_EQ(q.indexer.Queue().StatusCode(), QuorvalProtocol::StatusKind::kUpdating);
+  EXPECT_EQ(q.indexer.Parts().queue.StatusCode(), QuorvalProtocol::StatusKind::kUpdating);
 }
 
 TEST(CrawlQueueDisk, TheGuardAsksTheVolumeOfTheIndex) {
@@ -643,12 +643,12 @@ class CrawlQueueBackPressure : public ::testing::TestWithParam<PressureCase> {};
 
 TEST_P(CrawlQueueBackPressure, ResumeAtThreeTimesTheExtractors) {
   QueueIndexer q;  // 4 extractors
-  q.indexer.Queue().SetCrawlingPaused(true);
-  q.indexer.Queue().CheckCrawlerBackPressure(GetParam().extractionQueue);
-  EXPECT_EQ(!q.indexer.Queue().CrawlingPaused(), GetParam().resumes);
+  q.indexer.Parts().queue.SetCrawlingPaused(true);
+  q.indexer.Parts().queue.CheckCrawlerBackPressure(GetParam().extractionQueue);
+  EXPECT_EQ(!q.indexer.Parts().queue.CrawlingPaused(), GetParam().resumes);
   EXPECT_EQ(q.Names(), GetParam().resumes ? std::vector<std::string>{"ResumeCrawling"}
                                           : std::vector<std::string>{});
-  q.indexer.Queue().CheckCrawlerBackPressure(0);  // once resumed, not again
+  q.indexer.Parts().queue.CheckCrawlerBackPressure(0);  // once resumed, not again
   EXPECT_EQ(q.commands.size(), 1u);
 }
 
@@ -666,9 +666,9 @@ TEST(CrawlQueueAbort, AbortAllKeepsOnlyTheRunningSession) {
   q.indexer.CheckCrawlerQueue(true);
   q.indexer.AbortAndRemoveAllLocationsFromQueue();
   EXPECT_EQ(q.Names(), (std::vector<std::string>{"StartCrawling", "AbortCrawling"}));
-  ASSERT_EQ(q.indexer.Queue().CrawlerQueue().size(), 1u);
-  EXPECT_TRUE(q.indexer.Queue().CrawlerQueue()[0].Aborted);
-  EXPECT_TRUE(q.indexer.Queue().AbortRequested());
+  ASSERT_EQ(q.indexer.Parts().queue.CrawlerQueue().size(), 1u);
+  EXPECT_TRUE(q.indexer.Parts().queue.CrawlerQueue()[0].Aborted);
+  EXPECT_TRUE(q.indexer.Parts().queue.AbortRequested());
   EXPECT_EQ(Count(q.Log(), "Aborting indexing"), 2u);
 }
 
@@ -681,12 +681,12 @@ TEST(CrawlQueueAbort, AbortOneLocationKeepsMarkersAndOthers) {
   q.indexer.CheckCrawlerQueue(true);  // [a(runs), b, end]
   q.indexer.AbortAndRemoveLocationFromQueue(b);
   EXPECT_EQ(q.Names(), std::vector<std::string>{"StartCrawling"}) << "b did not run";
-  ASSERT_EQ(q.indexer.Queue().CrawlerQueue().size(), 2u);
-  EXPECT_EQ(q.indexer.Queue().CrawlerQueue()[1].Kind, 2);
+  ASSERT_EQ(q.indexer.Parts().queue.CrawlerQueue().size(), 2u);
+  EXPECT_EQ(q.indexer.Parts().queue.CrawlerQueue()[1].Kind, 2);
   q.indexer.AbortAndRemoveLocationFromQueue(a);
   EXPECT_EQ(q.Names(), (std::vector<std::string>{"StartCrawling", "AbortCrawling"}));
-  EXPECT_FALSE(q.indexer.Queue().CrawlerQueue()[0].Aborted);
-  EXPECT_TRUE(q.indexer.Queue().AbortRequested());
+  EXPECT_FALSE(q.indexer.Parts().queue.CrawlerQueue()[0].Aborted);
+  EXPECT_TRUE(q.indexer.Parts().queue.AbortRequested());
 }
 
 struct QuitCase {
@@ -705,11 +705,11 @@ TEST_P(CrawlQueueQuit, QuitsOnlyWhenStartedToUpdateAndNothingIsLeft) {
     StarterSettings::Source source;
     source.ID = 0;  // the index ID of an indexer whose params name none
     source.KeepRunning = c.keepRunning;
-    q.indexer.Service().Starter().Sources().push_back(source);
+    q.indexer.Parts().service.Starter().Sources().push_back(source);
   }
   q.indexer.QuitAfterUpdateOnLaunch();
   EXPECT_FALSE(q.indexer.QuitRequested()) << "not started to update";
-  q.indexer.Launch().UpdateAtLaunch = true;
+  q.indexer.Parts().launch.UpdateAtLaunch = true;
   q.indexer.Settings().IndexedLocations = {Location(u"/a")};
   q.indexer.HandleUpdate(false);
   q.indexer.QuitAfterUpdateOnLaunch();

@@ -95,7 +95,7 @@ struct LinkFixture {
     indexer->SetLogForTest(&log);
   }
   ~LinkFixture() {
-    indexer->Link().StopCrawlerLink();
+    indexer->Parts().link.StopCrawlerLink();
     indexer->SetLogForTest(nullptr);
   }
   std::string Log() const { return ReadAll(logPath); }
@@ -105,7 +105,7 @@ struct LinkFixture {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     IndexerAction::Action action;
     while (std::chrono::steady_clock::now() < end) {
-      if (!indexer->ActionPipe().TimedGet(&action, 100000)) continue;
+      if (!indexer->Parts().actionPipe.TimedGet(&action, 100000)) continue;
       if (action.kind == kind) return action;
     }
     return std::nullopt;
@@ -144,20 +144,20 @@ void WaitUntilDead(pid_t pid) {
 
 TEST(CrawlerLaunchTest, RealCrawlerIsLaunchedGreetedAndLogged) {
   LinkFixture f(kRealCrawler);
-  ASSERT_TRUE(f.indexer->Link().StartCrawlerAndCrawlerThreads());
-  const int pid = f.indexer->Link().CrawlerPID();
+  ASSERT_TRUE(f.indexer->Parts().link.StartCrawlerAndCrawlerThreads());
+  const int pid = f.indexer->Parts().link.CrawlerPID();
   EXPECT_GT(pid, 0);
-  EXPECT_EQ(f.indexer->Link().CrawlerMajorVersion(), 1);
-  EXPECT_EQ(f.indexer->Link().CrawlerMinorVersion(), 1);
-  EXPECT_TRUE(f.indexer->Link().CrawlerLinkRunning());
+  EXPECT_EQ(f.indexer->Parts().link.CrawlerMajorVersion(), 1);
+  EXPECT_EQ(f.indexer->Parts().link.CrawlerMinorVersion(), 1);
+  EXPECT_TRUE(f.indexer->Parts().link.CrawlerLinkRunning());
   const std::string log = f.Log();
   const std::string expected = "launching crawler\n    OK (pid=" + std::to_string(pid) +
                                ")\ntrying to connect to crawler\n    OK\n";
   EXPECT_NE(log.find(expected), std::string::npos) << log;
   // The crawler opens its own log in the package named on params line 3.
   EXPECT_TRUE(Exists(f.package + "/QuorvalCrawlerOnly.log"));
-  f.indexer->Link().StopCrawlerLink();
-  EXPECT_FALSE(f.indexer->Link().CrawlerLinkRunning());
+  f.indexer->Parts().link.StopCrawlerLink();
+  EXPECT_FALSE(f.indexer->Parts().link.CrawlerLinkRunning());
   WaitUntilDead(pid);  // closing the connection ends the crawler
   EXPECT_FALSE(CProcessServices::GetProcessServices().IsRunning(pid));
 }
@@ -167,7 +167,7 @@ TEST(CrawlerLaunchTest, ParamsFilesAndGreetingAsTheCrawlerSeesThem) {
   LinkFixture f(kFakeCrawler, "Secret Key Text");
   const std::string record = f.folder.Join("record");
   FakeEnvironment::Set("QV_FAKE_CRAWLER_RECORD", record);
-  ASSERT_TRUE(f.indexer->Link().StartCrawlerAndCrawlerThreads());
+  ASSERT_TRUE(f.indexer->Parts().link.StartCrawlerAndCrawlerThreads());
   EXPECT_EQ(ReadAll(record + ".params"), "0\nSecret Key Text\n" + f.package + "\n0\n");
   const std::string facts = ReadAll(record + ".facts");
   EXPECT_NE(facts.find("params=600\n"), std::string::npos) << facts;
@@ -189,10 +189,10 @@ TEST(CrawlerLaunchTest, FixedPortIsHandedToTheCrawler) {
     port = probe.Listen(false, 0, 0, 1);
   }
   LinkFixture f(kRealCrawler);
-  f.indexer->SettingsStore().Options().CrawlerPort = port;
-  f.indexer->SettingsStore().Options().CrawlerPortIsFixed = true;
-  ASSERT_TRUE(f.indexer->Link().StartCrawlerAndCrawlerThreads());
-  EXPECT_EQ(f.indexer->SettingsStore().Options().CrawlerPort, port);
+  f.indexer->Parts().settingsStore.Options().CrawlerPort = port;
+  f.indexer->Parts().settingsStore.Options().CrawlerPortIsFixed = true;
+  ASSERT_TRUE(f.indexer->Parts().link.StartCrawlerAndCrawlerThreads());
+  EXPECT_EQ(f.indexer->Parts().settingsStore.Options().CrawlerPort, port);
 }
 
 struct HandshakeCase {
@@ -213,21 +213,21 @@ TEST_P(HandshakeTest, AnswerAndVersionDecide) {
   const std::string record = f.folder.Join("record");
   FakeEnvironment::Set("QV_FAKE_CRAWLER_RECORD", record);
   if (c.refusedWhat == 0) {
-    ASSERT_TRUE(f.indexer->Link().StartCrawlerAndCrawlerThreads());
-    EXPECT_EQ(f.indexer->Link().CrawlerMajorVersion(), c.major);
-    EXPECT_EQ(f.indexer->Link().CrawlerMinorVersion(), c.minor);
+    ASSERT_TRUE(f.indexer->Parts().link.StartCrawlerAndCrawlerThreads());
+    EXPECT_EQ(f.indexer->Parts().link.CrawlerMajorVersion(), c.major);
+    EXPECT_EQ(f.indexer->Parts().link.CrawlerMinorVersion(), c.minor);
     return;
   }
   try {
-    f.indexer->Link().StartCrawlerAndCrawlerThreads();
+    f.indexer->Parts().link.StartCrawlerAndCrawlerThreads();
     FAIL() << "accepted";
   } catch (const HierarchicalException& e) {
     EXPECT_EQ(e.First().classCode, IndexerErrors::kClass);
     EXPECT_EQ(e.First().what, c.refusedWhat);
     EXPECT_EQ(e.First().when, 3);
   }
-  EXPECT_EQ(f.indexer->Link().CrawlerPID(), 0);
-  EXPECT_FALSE(f.indexer->Link().CrawlerLinkRunning());
+  EXPECT_EQ(f.indexer->Parts().link.CrawlerPID(), 0);
+  EXPECT_FALSE(f.indexer->Parts().link.CrawlerLinkRunning());
   const std::string facts = ReadAll(record + ".facts");
   const pid_t pid = pid_t(std::atoi(facts.c_str() + facts.find("pid=") + 4));
   ASSERT_GT(pid, 0);
@@ -253,7 +253,7 @@ TEST(CrawlerLaunchTest, CrawlerDyingBeforeItsPortIsSeenAtOnce) {
   const std::string record = f.folder.Join("record");
   FakeEnvironment::Set("QV_FAKE_CRAWLER_RECORD", record);
   try {
-    f.indexer->Link().StartCrawlerAndCrawlerThreads();
+    f.indexer->Parts().link.StartCrawlerAndCrawlerThreads();
     FAIL() << "started";
   } catch (const HierarchicalException& e) {
     const long long seen = std::chrono::duration_cast<std::chrono::microseconds>(
@@ -268,7 +268,7 @@ TEST(CrawlerLaunchTest, CrawlerDyingBeforeItsPortIsSeenAtOnce) {
     EXPECT_LT(seen - died, 1000000);
   }
   EXPECT_NE(f.Log().find("crawler has exited immediately!\n"), std::string::npos);
-  EXPECT_FALSE(f.indexer->Link().CrawlerLinkRunning());
+  EXPECT_FALSE(f.indexer->Parts().link.CrawlerLinkRunning());
 }
 
 TEST(CrawlerLaunchTest, CrawlerNeverWritingItsPortFailsWithinTheBound) {
@@ -276,10 +276,10 @@ TEST(CrawlerLaunchTest, CrawlerNeverWritingItsPortFailsWithinTheBound) {
   LinkFixture f(kFakeCrawler);
   const std::string record = f.folder.Join("record");
   FakeEnvironment::Set("QV_FAKE_CRAWLER_RECORD", record);
-  f.indexer->Link().SetWaitBounds(2, 2);
+  f.indexer->Parts().link.SetWaitBounds(2, 2);
   const auto start = std::chrono::steady_clock::now();
   try {
-    f.indexer->Link().StartCrawlerAndCrawlerThreads();
+    f.indexer->Parts().link.StartCrawlerAndCrawlerThreads();
     FAIL() << "started";
   } catch (const HierarchicalException& e) {
     EXPECT_EQ(e.First().classCode, IndexerErrors::kClass);
@@ -292,21 +292,21 @@ TEST(CrawlerLaunchTest, CrawlerNeverWritingItsPortFailsWithinTheBound) {
   ASSERT_GT(pid, 0);
   WaitUntilDead(pid);
   EXPECT_FALSE(CProcessServices::GetProcessServices().IsRunning(pid));
-  EXPECT_EQ(f.indexer->Link().CrawlerPID(), 0);
+  EXPECT_EQ(f.indexer->Parts().link.CrawlerPID(), 0);
 }
 
 TEST(CrawlerLaunchTest, ProgramThatCannotStartGivesNoLink) {
   LinkFixture f("/nonexistent/QVFileCrawler");
   bool started = true;
   try {
-    started = f.indexer->Link().StartCrawlerAndCrawlerThreads();
+    started = f.indexer->Parts().link.StartCrawlerAndCrawlerThreads();
   } catch (const HierarchicalException& e) {
     // A launch that forks and then fails to run the program is a crawler that died at once.
     started = false;
     EXPECT_EQ(e.First().what, 5);
   }
   EXPECT_FALSE(started);
-  EXPECT_FALSE(f.indexer->Link().CrawlerLinkRunning());
+  EXPECT_FALSE(f.indexer->Parts().link.CrawlerLinkRunning());
 }
 
 // ---- command sender and result receiver --------------------------------------------------
@@ -315,11 +315,11 @@ TEST(CrawlerLinkTest, EachStartCrawlingReachesTheRealCrawlerAndEndsWithCrawlingD
   LinkFixture f(kRealCrawler);
   const std::string walk = f.folder.Join("walk");
   ::mkdir(walk.c_str(), 0755);
-  ASSERT_TRUE(f.indexer->Link().StartCrawlerAndCrawlerThreads());
+  ASSERT_TRUE(f.indexer->Parts().link.StartCrawlerAndCrawlerThreads());
   // The crawler takes only "CrawlerCommand" documents and runs one walk per "StartCrawling":
   // two "CrawlingDone" results prove that both commands arrived, each well framed.
   for (int i = 0; i < 2; ++i) {
-    f.indexer->Link().CrawlerCommandPipe().Put({CrawlerCommandSender::kSend, StartCrawling(walk)});
+    f.indexer->Parts().link.CrawlerCommandPipe().Put({CrawlerCommandSender::kSend, StartCrawling(walk)});
   }
   for (int i = 0; i < 2; ++i) {
     auto action = f.NextAction(IndexerAction::Kind::kActionCrawlerResult);
@@ -364,7 +364,7 @@ void SendText(CNetConnection& connection, const std::string& xml) {
 TEST(CrawlerLinkTest, ReceiverSplitsCrawlerResultsAndIgnoresOtherRoots) {
   LinkFixture f(kRealCrawler);
   LoopbackPair pair;
-  CrawlerLink& link = f.indexer->Link();
+  CrawlerLink& link = f.indexer->Parts().link;
   auto* receiver = new CrawlerResultReceiver(link.CrawlerReceiverSlot(),
                                              link.CrawlerReceiverMutex(), *f.indexer,
                                              pair.near.get());
@@ -382,7 +382,7 @@ TEST(CrawlerLinkTest, ReceiverSplitsCrawlerResultsAndIgnoresOtherRoots) {
   int exited = 0;
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (exited == 0 && std::chrono::steady_clock::now() < end) {
-    if (!f.indexer->ActionPipe().TimedGet(&action, 100000)) continue;
+    if (!f.indexer->Parts().actionPipe.TimedGet(&action, 100000)) continue;
     if (action.kind == IndexerAction::Kind::kActionCrawlerExited) {
       ++exited;
       continue;
@@ -393,8 +393,8 @@ TEST(CrawlerLinkTest, ReceiverSplitsCrawlerResultsAndIgnoresOtherRoots) {
   EXPECT_EQ(exited, 1);
   EXPECT_EQ(names, (std::vector<std::string>{"FileReference /one", "PrivilegeError /two",
                                              "CrawlingDone "}));
-  while (f.indexer->Link().CrawlerLinkRunning()) CThread::Sleep(0.01);
-  EXPECT_FALSE(f.indexer->ActionPipe().TimedGet(&action, 200000));  // nothing after the 2001
+  while (f.indexer->Parts().link.CrawlerLinkRunning()) CThread::Sleep(0.01);
+  EXPECT_FALSE(f.indexer->Parts().actionPipe.TimedGet(&action, 200000));  // nothing after the 2001
 }
 
 TEST(CrawlerLinkTest, ReceiverGivesUpAfterAFewFailuresInARowInsteadOfFlooding) {
@@ -402,8 +402,8 @@ TEST(CrawlerLinkTest, ReceiverGivesUpAfterAFewFailuresInARowInsteadOfFlooding) {
   LoopbackPair pair;
   // With the action pipe aborted every result fails to be posted: a failure that is no
   // broken stream, again and again.
-  f.indexer->ActionPipe().Abort();
-  CrawlerLink& link = f.indexer->Link();
+  f.indexer->Parts().actionPipe.Abort();
+  CrawlerLink& link = f.indexer->Parts().link;
   auto* receiver = new CrawlerResultReceiver(link.CrawlerReceiverSlot(),
                                              link.CrawlerReceiverMutex(), *f.indexer,
                                              pair.near.get());
@@ -416,13 +416,13 @@ TEST(CrawlerLinkTest, ReceiverGivesUpAfterAFewFailuresInARowInsteadOfFlooding) {
     }
   }
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (f.indexer->Link().CrawlerLinkRunning() && std::chrono::steady_clock::now() < end) {
+  while (f.indexer->Parts().link.CrawlerLinkRunning() && std::chrono::steady_clock::now() < end) {
     CThread::Sleep(0.01);
   }
-  EXPECT_FALSE(f.indexer->Link().CrawlerLinkRunning());  // ended although the peer is still there
+  EXPECT_FALSE(f.indexer->Parts().link.CrawlerLinkRunning());  // ended although the peer is still there
   int reported = 0;
   std::exception* exception = nullptr;
-  while (f.indexer->ExceptionPipe().TimedGet(&exception, 0)) {
+  while (f.indexer->Parts().exceptionPipe.TimedGet(&exception, 0)) {
     auto* hierarchical = dynamic_cast<HierarchicalException*>(exception);
     ASSERT_NE(hierarchical, nullptr);
     EXPECT_TRUE(hierarchical->FindLevel(ThreadReportErrors::kCrawlerResultReceiver, 100, 1));
@@ -430,19 +430,19 @@ TEST(CrawlerLinkTest, ReceiverGivesUpAfterAFewFailuresInARowInsteadOfFlooding) {
     ++reported;
   }
   EXPECT_EQ(reported, CrawlerResultReceiver::kMaxConsecutiveFailures);
-  f.indexer->ActionPipe().Reopen();
+  f.indexer->Parts().actionPipe.Reopen();
 }
 
 TEST(CrawlerLinkTest, SenderWrapsEachCommandAndEndsWhenThePipeIsAborted) {
   LinkFixture f(kRealCrawler);
   LoopbackPair pair;
-  CrawlerLink& link = f.indexer->Link();
+  CrawlerLink& link = f.indexer->Parts().link;
   auto* sender = new CrawlerCommandSender(link.CrawlerSenderSlot(), link.CrawlerSenderMutex(),
                                           *f.indexer, link.CrawlerCommandPipe(),
                                           link.CrawlerReceiverSlot(), link.CrawlerReceiverMutex(),
                                           pair.near.release());
   sender->Start();
-  auto& pipe = f.indexer->Link().CrawlerCommandPipe();
+  auto& pipe = f.indexer->Parts().link.CrawlerCommandPipe();
   pipe.Put({CrawlerCommandSender::kSend, StartCrawling("/first")});
   pipe.Put({CrawlerCommandSender::kSend, nullptr});  // nothing to send
   // not a command:
@@ -467,7 +467,7 @@ TEST(CrawlerLinkTest, SenderWrapsEachCommandAndEndsWhenThePipeIsAborted) {
   }
   EXPECT_EQ(received, (std::vector<std::string>{"CrawlerCommand: StartCrawling",
                                                 "CrawlerCommand: AbortCrawling"}));
-  f.indexer->Link().StopCrawlerLink();
+  f.indexer->Parts().link.StopCrawlerLink();
   // The sender closed its end when it ended: the far side reads the end of the stream.
   std::string line;
   EXPECT_ANY_THROW(pair.far->ReadLine(line, 10));
@@ -478,7 +478,7 @@ TEST(CrawlerLinkTest, SenderWrapsEachCommandAndEndsWhenThePipeIsAborted) {
 // Handles actions until the crawler-exit action has been handled; false after `seconds`.
 bool HandleUntilCrawlerExit(Indexer& indexer, double seconds = 30) {
   bool handled = false;
-  indexer.Loop().SetActionObserverForTest([&](const IndexerAction::Action& action) {
+  indexer.Parts().loop.SetActionObserverForTest([&](const IndexerAction::Action& action) {
     if (action.kind == IndexerAction::Kind::kActionCrawlerExited) handled = true;
   });
   const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
@@ -487,7 +487,7 @@ bool HandleUntilCrawlerExit(Indexer& indexer, double seconds = 30) {
     std::string label;
     indexer.HandleNextActionByPriority(duration, label);
   }
-  indexer.Loop().SetActionObserverForTest(nullptr);
+  indexer.Parts().loop.SetActionObserverForTest(nullptr);
   return handled;
 }
 
@@ -495,12 +495,12 @@ TEST(CrawlerExitTest, KilledCrawlerIsRelaunchedAndGreeted) {
   LinkFixture f(kRealCrawler);
   const std::string walk = f.folder.Join("walk");
   ::mkdir(walk.c_str(), 0755);
-  ASSERT_TRUE(f.indexer->Link().StartCrawlerAndCrawlerThreads());
-  const int first = f.indexer->Link().CrawlerPID();
-  f.indexer->Link().CrawlerCommandPipe().Put({CrawlerCommandSender::kSend, StartCrawling(walk)});
+  ASSERT_TRUE(f.indexer->Parts().link.StartCrawlerAndCrawlerThreads());
+  const int first = f.indexer->Parts().link.CrawlerPID();
+  f.indexer->Parts().link.CrawlerCommandPipe().Put({CrawlerCommandSender::kSend, StartCrawling(walk)});
   ASSERT_TRUE(f.NextAction(IndexerAction::Kind::kActionCrawlerResult).has_value());  // linked
   const std::string resumeAt = walk + "/f42";
-  f.indexer->Crawl().LastContentPath = resumeAt;
+  f.indexer->Parts().crawl.LastContentPath = resumeAt;
   ASSERT_EQ(::kill(first, SIGKILL), 0);
 
   ASSERT_TRUE(HandleUntilCrawlerExit(*f.indexer));
@@ -508,19 +508,19 @@ TEST(CrawlerExitTest, KilledCrawlerIsRelaunchedAndGreeted) {
   EXPECT_NE(log.find("### The crawler has exited; extraction queue size=0 ###\n"),
             std::string::npos) << log;
   EXPECT_NE(log.find("    will resume at path " + resumeAt + "\n"), std::string::npos) << log;
-  EXPECT_EQ(f.indexer->SettingsStore().ResumePath(), CUTFConverter::ToUTF16(resumeAt));
+  EXPECT_EQ(f.indexer->Parts().settingsStore.ResumePath(), CUTFConverter::ToUTF16(resumeAt));
   EXPECT_FALSE(f.indexer->QuitRequested());
-  const int second = f.indexer->Link().CrawlerPID();
+  const int second = f.indexer->Parts().link.CrawlerPID();
   EXPECT_GT(second, 0);
   EXPECT_NE(second, first);
-  EXPECT_TRUE(f.indexer->Link().CrawlerLinkRunning());
+  EXPECT_TRUE(f.indexer->Parts().link.CrawlerLinkRunning());
   const size_t relaunch = log.find("launching crawler\n    OK (pid=" + std::to_string(second) +
                                    ")\ntrying to connect to crawler\n    OK\n");
   EXPECT_NE(relaunch, std::string::npos) << log;
   EXPECT_EQ(log.find("failed to relaunch"), std::string::npos);
 
   // The new link carries commands and results.
-  f.indexer->Link().CrawlerCommandPipe().Put({CrawlerCommandSender::kSend, StartCrawling(walk)});
+  f.indexer->Parts().link.CrawlerCommandPipe().Put({CrawlerCommandSender::kSend, StartCrawling(walk)});
   auto action = f.NextAction(IndexerAction::Kind::kActionCrawlerResult);
   ASSERT_TRUE(action.has_value());
   // The walked folder itself is reported first (the request reports every item).
@@ -533,13 +533,13 @@ TEST(CrawlerExitTest, KilledCrawlerIsRelaunchedAndGreeted) {
 
 TEST(CrawlerExitTest, CrawlerThatCannotBeRelaunchedStopsTheIndexer) {
   LinkFixture f(kRealCrawler);
-  ASSERT_TRUE(f.indexer->Link().StartCrawlerAndCrawlerThreads());
-  const int first = f.indexer->Link().CrawlerPID();
-  f.indexer->Launch().CrawlerPath = u"/nonexistent/QVFileCrawler";
+  ASSERT_TRUE(f.indexer->Parts().link.StartCrawlerAndCrawlerThreads());
+  const int first = f.indexer->Parts().link.CrawlerPID();
+  f.indexer->Parts().launch.CrawlerPath = u"/nonexistent/QVFileCrawler";
   ASSERT_EQ(::kill(first, SIGKILL), 0);
   ASSERT_TRUE(HandleUntilCrawlerExit(*f.indexer));
   EXPECT_NE(f.Log().find("    failed to relaunch the crawler\n"), std::string::npos) << f.Log();
   EXPECT_TRUE(f.indexer->QuitRequested());
-  EXPECT_FALSE(f.indexer->Link().CrawlerLinkRunning());
-  EXPECT_EQ(f.indexer->Queue().CrawlerQueue().size(), 0u);
+  EXPECT_FALSE(f.indexer->Parts().link.CrawlerLinkRunning());
+  EXPECT_EQ(f.indexer->Parts().queue.CrawlerQueue().size(), 0u);
 }

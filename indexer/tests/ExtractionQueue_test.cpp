@@ -20,7 +20,7 @@ TEST(ExtractionQueue, FoundFilesAreQueuedAndContentsMatchTheFirstWaitOfTheirPath
   q.FileRef("a.txt", 5000);
   q.FileRef("b.txt", 7000);
   q.FileRef("a.txt", 9000);  // the same file again before its content came
-  ASSERT_EQ(q.indexer.Extraction().ExtractionQueueLength(), 3u);
+  ASSERT_EQ(q.indexer.Parts().extraction.ExtractionQueueLength(), 3u);
   ASSERT_EQ(q.extracts.size(), 3u);
   EXPECT_EQ(q.extracts[0], std::make_pair(QueueIndexer::Path("a.txt"), 30));
   EXPECT_EQ(q.extracts[2].first, QueueIndexer::Path("a.txt"));
@@ -42,7 +42,7 @@ TEST(ExtractionQueue, FoundFilesAreQueuedAndContentsMatchTheFirstWaitOfTheirPath
   const std::string second = q.FileContent("a.txt", u"anteater");
   EXPECT_NE(second.find(" 9 kB -> "), std::string::npos) << second;
   EXPECT_NE(q.Log().find("(position 1, size remaining=1)\n"), std::string::npos);
-  EXPECT_EQ(q.indexer.Extraction().ExtractionQueueLength(), 1u);
+  EXPECT_EQ(q.indexer.Parts().extraction.ExtractionQueueLength(), 1u);
 
   // The file asked for twice is in the index once, with the last content.
   const int32_t a = q.Document("a.txt");
@@ -50,7 +50,7 @@ TEST(ExtractionQueue, FoundFilesAreQueuedAndContentsMatchTheFirstWaitOfTheirPath
   EXPECT_TRUE(q.RecordTitle(a).second);  // content indexed
   EXPECT_TRUE(q.Documents("b.txt").empty());
   q.FileContent("b.txt", u"badger");
-  EXPECT_EQ(q.indexer.Extraction().ExtractionQueueLength(), 0u);
+  EXPECT_EQ(q.indexer.Parts().extraction.ExtractionQueueLength(), 0u);
   EXPECT_EQ(q.Field(q.Document("b.txt"), Quorval::kContent), u"badger");
 }
 
@@ -59,11 +59,11 @@ TEST(ExtractionQueue, AResultNobodyWaitsForChangesNothingButTheResumePoint) {
   q.FileContent("stray.txt", u"nothing");
   EXPECT_TRUE(q.Documents("stray.txt").empty());
   // Two clients wait for one path: one result answers the first only.
-  q.indexer.Extraction().AddContentQuery({nullptr, 1, QueueIndexer::Path("asked.txt")});
-  q.indexer.Extraction().AddContentQuery({nullptr, 2, QueueIndexer::Path("asked.txt")});
+  q.indexer.Parts().extraction.AddContentQuery({nullptr, 1, QueueIndexer::Path("asked.txt")});
+  q.indexer.Parts().extraction.AddContentQuery({nullptr, 2, QueueIndexer::Path("asked.txt")});
   q.FileContent("asked.txt", u"text");
-  ASSERT_EQ(q.indexer.Extraction().ContentQueries().size(), 1u);
-  EXPECT_EQ(q.indexer.Extraction().ContentQueries()[0].Tag, 2);
+  ASSERT_EQ(q.indexer.Parts().extraction.ContentQueries().size(), 1u);
+  EXPECT_EQ(q.indexer.Parts().extraction.ContentQueries()[0].Tag, 2);
   EXPECT_TRUE(q.Documents("asked.txt").empty());
 }
 
@@ -98,11 +98,11 @@ TEST(ExtractionQueue, ARefusedReExtractionKeepsTheOldVersionThroughTheUpdatesPru
 
   q.StartUpdate();
   q.FileRef("notes.txt", 4100, kModified + 60);
-  ASSERT_EQ(q.indexer.Extraction().ExtractionQueueLength(), 1u);
+  ASSERT_EQ(q.indexer.Parts().extraction.ExtractionQueueLength(), 1u);
   // The engine's garbage filter refuses the new version: a text of nothing but new words.
   q.Engine()->SetGarbageFilter(3, 0.5f);
   q.FileContent("notes.txt", u"qwxz vbnm plok jhgf tyru");
-  EXPECT_EQ(q.indexer.Extraction().ExtractionQueueLength(), 0u);
+  EXPECT_EQ(q.indexer.Parts().extraction.ExtractionQueueLength(), 0u);
   q.WalkDone();
   ASSERT_FALSE(q.SessionRuns());
   EXPECT_NE(q.Log().find("Removing 0 orphan documents"), std::string::npos) << q.Log();
@@ -115,9 +115,9 @@ TEST(ExtractionQueue, TheSessionEndsOnlyWhenEveryQueuedExtractionCameBack) {
   for (const char* name : {"1.txt", "2.txt", "3.txt", "4.txt"}) q.FileRef(name, 100);
   // One extractor: the paused crawler resumes once at most 3 wait.
   q.Result(mxmlNewElement(MXML_NO_PARENT, "CrawlingPaused"));
-  EXPECT_TRUE(q.indexer.Queue().CrawlingPaused());
+  EXPECT_TRUE(q.indexer.Parts().queue.CrawlingPaused());
   q.FileContent("1.txt", u"one");
-  EXPECT_FALSE(q.indexer.Queue().CrawlingPaused());
+  EXPECT_FALSE(q.indexer.Parts().queue.CrawlingPaused());
   EXPECT_EQ(q.crawlerCommands.back(), "ResumeCrawling");
   q.WalkDone();
   for (const char* name : {"2.txt", "3.txt"}) {
@@ -140,7 +140,7 @@ TEST(ExtractionQueue, ABlacklistedFileIsIgnoredFromNowOnAndItsWaitDropped) {
   const std::u16string path = U16(QueueIndexer::Path("crash.pdf").c_str());
   EXPECT_EQ(q.indexer.Settings().IgnoredFiles, std::vector<std::u16string>{path});
   EXPECT_EQ(q.indexer.Settings().IgnoredFilesNewChangeCount, changeCount + 1);
-  ASSERT_EQ(q.indexer.Extraction().ExtractionQueueLength(), 1u);
+  ASSERT_EQ(q.indexer.Parts().extraction.ExtractionQueueLength(), 1u);
   const std::string log = q.Log();
   EXPECT_NE(log.find("The crawler crashed or hanged on " + QueueIndexer::Path("crash.pdf") +
                      "; blacklisting this file\n"),
@@ -148,7 +148,7 @@ TEST(ExtractionQueue, ABlacklistedFileIsIgnoredFromNowOnAndItsWaitDropped) {
   EXPECT_NE(log.find("  unqueuing document extraction " + QueueIndexer::Path("crash.pdf") +
                      " (position 0, size remaining=1)\n"),
             std::string::npos);
-  EXPECT_NE(ReadWholeFile(q.indexer.Launch().IndexPath + "/Config").find(QueueIndexer::Path("crash.pdf")),
+  EXPECT_NE(ReadWholeFile(q.indexer.Parts().launch.IndexPath + "/Config").find(QueueIndexer::Path("crash.pdf")),
             std::string::npos);
   // The next time the file is found it goes in by name only.
   q.FileRef("crash.pdf", 2000);
@@ -167,7 +167,7 @@ TEST(ExtractionQueue, AManuallyIgnoredFileIsIndexedByNameAndNeverQueued) {
   q.indexer.Settings().ManualIgnoredFiles.push_back(U16(QueueIndexer::Path("private.txt").c_str()));
   q.FileRef("private.txt", 3000);
   EXPECT_TRUE(q.extracts.empty());
-  EXPECT_EQ(q.indexer.Extraction().ExtractionQueueLength(), 0u);
+  EXPECT_EQ(q.indexer.Parts().extraction.ExtractionQueueLength(), 0u);
   const int32_t id = q.Document("private.txt");
   EXPECT_FALSE(q.RecordTitle(id).second);
   EXPECT_NE(q.Field(id, Quorval::kFileName).find(u"private"), std::u16string::npos);
@@ -185,7 +185,7 @@ class ExtractionTimeoutTest : public ::testing::TestWithParam<TimeoutCase> {};
 TEST_P(ExtractionTimeoutTest, ScalesWithSizeBetweenTheBounds) {
   const TimeoutCase& c = GetParam();
   Indexer indexer("/opt/q/QVFileIndexer", {});
-  indexer.Extraction().SetExtractionTimeoutsForTest(c.minSeconds, c.maxSeconds, c.perMegabyte);
+  indexer.Parts().extraction.SetExtractionTimeoutsForTest(c.minSeconds, c.maxSeconds, c.perMegabyte);
   EXPECT_EQ(indexer.GetExtractionTimeout(c.size), c.expected);
 }
 
@@ -204,9 +204,9 @@ TEST(ExtractionQueue, TheCrawlersExitEmptiesIt) {
   q.WalkDone();
   ASSERT_TRUE(q.SessionRuns());
   // No crawler can be relaunched here: the indexer resets its queues and stops.
-  q.indexer.Launch().CrawlerPath = CUTFConverter::ToUTF16(q.folder.Join("no-such-crawler"));
+  q.indexer.Parts().launch.CrawlerPath = CUTFConverter::ToUTF16(q.folder.Join("no-such-crawler"));
   q.indexer.HandleCrawlerExited();
-  EXPECT_EQ(q.indexer.Extraction().ExtractionQueueLength(), 0u);
+  EXPECT_EQ(q.indexer.Parts().extraction.ExtractionQueueLength(), 0u);
   EXPECT_NE(q.Log().find("### The crawler has exited; extraction queue size=2 ###\n"),
             std::string::npos)
       << q.Log();

@@ -43,10 +43,10 @@ TEST_P(MaximumExtractors, PreferenceThenParamsThenProcessors) {
   ExtractorEnv env;
   env.processors = c.processors;
   Indexer indexer("QVFileIndexer", {}, env);
-  indexer.Launch().ExtractorCount = c.paramsCount;
+  indexer.Parts().launch.ExtractorCount = c.paramsCount;
   indexer.PrepareExtractors();
-  EXPECT_EQ(indexer.Extractors().MaxExtractors(), c.expected);
-  EXPECT_EQ(indexer.Extractors().Started(), 0);
+  EXPECT_EQ(indexer.Parts().extractors.MaxExtractors(), c.expected);
+  EXPECT_EQ(indexer.Parts().extractors.Started(), 0);
   shared.Remove("ExtractorCount");
 }
 
@@ -88,9 +88,9 @@ struct StartRule : ::testing::Test {
   int64_t& now = env.now;
 
   void SetUp() override {
-    indexer.Launch().ExtractorCount = 3;
+    indexer.Parts().launch.ExtractorCount = 3;
     indexer.PrepareExtractors();
-    indexer.Extractors().SetStarter([this](int32_t number) { started.push_back(number); });
+    indexer.Parts().extractors.SetStarter([this](int32_t number) { started.push_back(number); });
     Counters(0, 0);
   }
   void TearDown() override { Counters(0, 0); }
@@ -108,39 +108,39 @@ TEST_F(StartRule, FirstAtOnceThenOnlyAfterFiveSecondsWithoutAnIdleThread) {
   Counters(0, 0);  // thread 1 is busy
   indexer.StartAnExtractorIfNeeded();
   EXPECT_EQ(started.size(), 1u);
-  EXPECT_EQ(indexer.Extractors().NeedSince(), now);
+  EXPECT_EQ(indexer.Parts().extractors.NeedSince(), now);
   now += 5000000;  // exactly 5 s: not yet
   indexer.StartAnExtractorIfNeeded();
   EXPECT_EQ(started.size(), 1u);
   now += 1;
   indexer.StartAnExtractorIfNeeded();
   EXPECT_EQ(started, (std::vector<int32_t>{1, 2}));
-  EXPECT_EQ(indexer.Extractors().NeedSince(), 0);
+  EXPECT_EQ(indexer.Parts().extractors.NeedSince(), 0);
 }
 
 TEST_F(StartRule, AnIdleThreadClearsTheNeedOnlyWhileResultsWait) {
   indexer.StartAnExtractorIfNeeded();
   Counters(0, 0);
   indexer.StartAnExtractorIfNeeded();
-  const int64_t since = indexer.Extractors().NeedSince();
+  const int64_t since = indexer.Parts().extractors.NeedSince();
   ASSERT_GT(since, 0);
 
   Counters(1, 0);  // one idle, nothing waiting: nothing changes
   now += 6000000;
   indexer.StartAnExtractorIfNeeded();
-  EXPECT_EQ(indexer.Extractors().NeedSince(), since);
+  EXPECT_EQ(indexer.Parts().extractors.NeedSince(), since);
   EXPECT_EQ(started.size(), 1u);
 
   Counters(1, 2);  // one idle while results wait: the need is over
   indexer.StartAnExtractorIfNeeded();
-  EXPECT_EQ(indexer.Extractors().NeedSince(), 0);
+  EXPECT_EQ(indexer.Parts().extractors.NeedSince(), 0);
 
   Counters(0, 0);
   indexer.StartAnExtractorIfNeeded();
-  EXPECT_EQ(indexer.Extractors().NeedSince(), now);
+  EXPECT_EQ(indexer.Parts().extractors.NeedSince(), now);
   Counters(2, 0);  // two idle: the need is over too
   indexer.StartAnExtractorIfNeeded();
-  EXPECT_EQ(indexer.Extractors().NeedSince(), 0);
+  EXPECT_EQ(indexer.Parts().extractors.NeedSince(), 0);
   EXPECT_EQ(started.size(), 1u);
 }
 
@@ -148,7 +148,7 @@ TEST_F(StartRule, AnIdleThreadClearsTheNeedOnlyWhileResultsWait) {
 // two commands wait per thread started, unless the indexer thread is what holds the results.
 TEST_F(StartRule, ABacklogStartsAThreadAtOnceWhileTheIndexerKeepsUp) {
   auto queue = [this](int commands) {
-    for (int i = 0; i < commands; ++i) indexer.Extractors().Pipe().Put(ExtractorThread::Command{});
+    for (int i = 0; i < commands; ++i) indexer.Parts().extractors.Pipe().Put(ExtractorThread::Command{});
   };
   indexer.StartAnExtractorIfNeeded();
   Counters(0, 0);
@@ -158,7 +158,7 @@ TEST_F(StartRule, ABacklogStartsAThreadAtOnceWhileTheIndexerKeepsUp) {
   queue(1);
   indexer.StartAnExtractorIfNeeded();
   EXPECT_EQ(started, (std::vector<int32_t>{1, 2}));
-  EXPECT_EQ(indexer.Extractors().NeedSince(), 0);
+  EXPECT_EQ(indexer.Parts().extractors.NeedSince(), 0);
 
   Counters(0, 2);  // as many results wait for the indexer thread as threads run
   queue(4);
@@ -167,7 +167,7 @@ TEST_F(StartRule, ABacklogStartsAThreadAtOnceWhileTheIndexerKeepsUp) {
   Counters(0, 1);
   indexer.StartAnExtractorIfNeeded();
   EXPECT_EQ(started, (std::vector<int32_t>{1, 2, 3}));
-  indexer.Extractors().Pipe().Clear();
+  indexer.Parts().extractors.Pipe().Clear();
 }
 
 TEST_F(StartRule, NeverMoreThanTheMaximum) {
@@ -179,7 +179,7 @@ TEST_F(StartRule, NeverMoreThanTheMaximum) {
     now += 6000000;
   }
   EXPECT_EQ(started, (std::vector<int32_t>{1, 2, 3}));
-  EXPECT_EQ(indexer.Extractors().Started(), 3);
+  EXPECT_EQ(indexer.Parts().extractors.Started(), 3);
 }
 
 }  // namespace

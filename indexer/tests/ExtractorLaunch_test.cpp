@@ -25,7 +25,7 @@ struct LaunchFixture : ExtractorFixture {
   std::unique_ptr<ExtractorThread> thread;
   explicit LaunchFixture(const std::string& conf) : ExtractorFixture(kFakeExtractor, conf) {
     thread = std::make_unique<ExtractorThread>(nullptr, nullptr, *indexer,
-                                               indexer->Extractors().Pipe(),
+                                               indexer->Parts().extractors.Pipe(),
                                                CUTFConverter::ToUTF16(kFakeExtractor), package,
                                                1, false);
   }

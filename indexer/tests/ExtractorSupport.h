@@ -68,7 +68,7 @@ struct ExtractorFixture {
     indexer->PrepareExtractors();
   }
   ~ExtractorFixture() {
-    indexer->Extractors().Stop();
+    indexer->Parts().extractors.Stop();
     DropActions();
     indexer->SetLogForTest(nullptr);
   }
@@ -84,14 +84,14 @@ struct ExtractorFixture {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     IndexerAction::Action action;
     while (std::chrono::steady_clock::now() < end) {
-      if (!indexer->ActionPipe().TimedGet(&action, 100000)) continue;
+      if (!indexer->Parts().actionPipe.TimedGet(&action, 100000)) continue;
       if (action.kind == IndexerAction::Kind::kActionCrawlerResult) return Tree(action.tree.release());
     }
     return nullptr;
   }
   void DropActions() {
     IndexerAction::Action action;
-    while (indexer->ActionPipe().TimedGet(&action, 0)) {
+    while (indexer->Parts().actionPipe.TimedGet(&action, 0)) {
     }
   }
 

@@ -49,11 +49,11 @@ TEST(ExtractorThreadTest, ExtractsARealFileThroughTheRealHelper) {
   ASSERT_TRUE(ExtractedContent::Read(result.get(), content, &error)) << error;
   EXPECT_EQ(CUTFConverter::ToUTF8(content), text);
   EXPECT_EQ(ExtractorThread::sUnprocessedExtractorResults.load(), before + 1);
-  f.indexer->Extractors().ResultHandled();
+  f.indexer->Parts().extractors.ResultHandled();
   EXPECT_EQ(ExtractorThread::sUnprocessedExtractorResults.load(), before);
 
-  EXPECT_EQ(f.indexer->Extractors().ThreadCount(), 1);
-  EXPECT_EQ(f.indexer->Extractors().RunningThreads(), 1);
+  EXPECT_EQ(f.indexer->Parts().extractors.ThreadCount(), 1);
+  EXPECT_EQ(f.indexer->Parts().extractors.RunningThreads(), 1);
   EXPECT_TRUE(TemporaryFiles("QuorvalExtractorParams").empty());
   EXPECT_TRUE(TemporaryFiles("QuorvalExtractorResult").empty());
   const std::string log = f.Log();
@@ -64,14 +64,14 @@ TEST(ExtractorThreadTest, ExtractsARealFileThroughTheRealHelper) {
   EXPECT_TRUE(Running(helper));
 
   // Shutdown ends the thread and, with its connection, the helper.
-  f.indexer->Extractors().Stop();
-  EXPECT_EQ(f.indexer->Extractors().RunningThreads(), 0);
+  f.indexer->Parts().extractors.Stop();
+  EXPECT_EQ(f.indexer->Parts().extractors.RunningThreads(), 0);
   EXPECT_FALSE(Running(helper));
   EXPECT_EQ(ExtractorThread::sAvailableExtractors.load(), 0);
   // Nothing is started or queued after the stop.
   f.indexer->SendExtractCommand(path.c_str(), 30);
-  EXPECT_EQ(f.indexer->Extractors().ThreadCount(), 1);
-  EXPECT_EQ(f.indexer->Extractors().Pipe().Count(), 0);
+  EXPECT_EQ(f.indexer->Parts().extractors.ThreadCount(), 1);
+  EXPECT_EQ(f.indexer->Parts().extractors.Pipe().Count(), 0);
   // The helper has gone with its blocks; the posted text is still whole.
   ASSERT_TRUE(ExtractedContent::Read(result.get(), content, &error)) << error;
   EXPECT_EQ(CUTFConverter::ToUTF8(content), text);
@@ -93,7 +93,7 @@ TEST(ExtractorThreadTest, AHelperThatHangsTwiceGetsTheFileBlacklisted) {
   ASSERT_TRUE(second) << f.Log();
   EXPECT_EQ(ElementName(second.get()), "FileContent");
   EXPECT_EQ(PathOf(second.get()), fine);
-  f.indexer->Extractors().ResultHandled();
+  f.indexer->Parts().extractors.ResultHandled();
   EXPECT_FALSE(f.NextResult(0.5));  // no "FileContent" for the blacklisted file
 
   const std::string log = f.Log();
@@ -124,14 +124,14 @@ TEST(ExtractorThreadTest, AnAnnouncedExitRelaunchesWithoutCountingAnAttempt) {
   EXPECT_EQ(PathOf(first.get()), a);
   // "ExtractorWillExit" is not posted; only the "FileContent" counts.
   EXPECT_EQ(ExtractorThread::sUnprocessedExtractorResults.load(), before + 1);
-  f.indexer->Extractors().ResultHandled();
+  f.indexer->Parts().extractors.ResultHandled();
 
   f.indexer->SendExtractCommand(b.c_str(), 5);
   Tree second = f.NextResult();
   ASSERT_TRUE(second) << f.Log();
   EXPECT_EQ(ElementName(second.get()), "FileContent");
   EXPECT_EQ(PathOf(second.get()), b);
-  f.indexer->Extractors().ResultHandled();
+  f.indexer->Parts().extractors.ResultHandled();
   EXPECT_FALSE(f.NextResult(0.3));
 
   const std::string log = f.Log();
@@ -177,11 +177,11 @@ TEST(ExtractorThreadTest, WithoutAHelperEveryCommandStillGetsAResult) {
     EXPECT_EQ(PathOf(result.get()), path);
     EXPECT_FALSE(XMLHelper::GetElement(result.get(), "ContentSharedMem"));
     EXPECT_EQ(ExtractorThread::sUnprocessedExtractorResults.load(), before + 1);
-    f.indexer->Extractors().ResultHandled();
+    f.indexer->Parts().extractors.ResultHandled();
   }
   // One launch at the start and one per command.
   EXPECT_EQ(Count(f.Log(), "invalid extractor 1 path\n"), 3u) << f.Log();
-  EXPECT_EQ(f.indexer->Extractors().ThreadCount(), 1);
+  EXPECT_EQ(f.indexer->Parts().extractors.ThreadCount(), 1);
 }
 
 TEST(ExtractorThreadTest, ShutdownEndsABusyThreadAndItsHelperAtOnce) {
@@ -194,11 +194,11 @@ TEST(ExtractorThreadTest, ShutdownEndsABusyThreadAndItsHelperAtOnce) {
   ASSERT_EQ(pids.size(), 1u);
 
   const auto start = std::chrono::steady_clock::now();
-  f.indexer->Extractors().Stop();
+  f.indexer->Parts().extractors.Stop();
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   EXPECT_LT(seconds, 10.0);
-  EXPECT_EQ(f.indexer->Extractors().RunningThreads(), 0);
+  EXPECT_EQ(f.indexer->Parts().extractors.RunningThreads(), 0);
   EXPECT_FALSE(Running(pids[0]));
   EXPECT_EQ(ExtractorThread::sAvailableExtractors.load(), 0);
   // Nothing is made up for the files the stop interrupted.

@@ -72,7 +72,7 @@ TEST(FileContent, WithoutATextTheDocumentGoesInEmptyWithItsDateAndLanguage) {
   std::string bytes(size_t(q.Engine()->GetDocDataSize(id)), '\0');
   ASSERT_TRUE(q.Engine()->GetDocData(id, bytes.data()));
   IndexerDocData::Fields f;
-  IndexerDocData::Extract(q.indexer.Package().IndexMajorVersion(), 0, bytes.data(),
+  IndexerDocData::Extract(q.indexer.Parts().package.IndexMajorVersion(), 0, bytes.data(),
                           int32_t(bytes.size()), f);
   EXPECT_TRUE(f.ContentIndexed);
   EXPECT_EQ(f.ContentDate, int32_t(kModified - 5000));
@@ -88,7 +88,7 @@ TEST(FileContent, UnderShortDiskSpaceOnlyTheWaitIsRemoved) {
   const std::string label = q.FileContent("late.txt", u"never read");
   EXPECT_EQ(label, "kActionCrawlerResult FileContent " + QueueIndexer::Path("late.txt") +
                        " 1 kB -> 0 kB");
-  EXPECT_EQ(q.indexer.Extraction().ExtractionQueueLength(), 0u);
+  EXPECT_EQ(q.indexer.Parts().extraction.ExtractionQueueLength(), 0u);
   EXPECT_TRUE(q.Documents("late.txt").empty());
   EXPECT_EQ(q.crawlerCommands.back(), "AbortCrawling");
 }
@@ -122,7 +122,7 @@ TEST(FileContent, AResultNobodyQueuedIsTheLateReplyOfTheClientWaitingForIt) {
     return clients.size() == 1 && clients[0]->GetResultPipe() != nullptr;
   }));
   const std::string path = "/home/u/docs/asked.txt";
-  service.indexer.Extraction().AddContentQuery({service.Clients()[0], 42, path});
+  service.indexer.Parts().extraction.AddContentQuery({service.Clients()[0], 42, path});
 
   mxml_node_t* e = mxmlNewElement(MXML_NO_PARENT, "FileContent");
   XMLHelper::AddString(e, "Path", path);
@@ -134,7 +134,7 @@ TEST(FileContent, AResultNobodyQueuedIsTheLateReplyOfTheClientWaitingForIt) {
   std::string label;
   bool goOn = false;
   service.indexer.HandleAction(action, label, goOn);
-  EXPECT_TRUE(service.indexer.Extraction().ContentQueries().empty());
+  EXPECT_TRUE(service.indexer.Parts().extraction.ContentQueries().empty());
 
   mxml_node_t* reply = client.Receive(10);
   ASSERT_NE(reply, nullptr);

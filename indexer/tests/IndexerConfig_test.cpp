@@ -29,7 +29,7 @@ struct PackageIndexer {
   PackageIndexer() {
     log.OpenLogFile(CFileSpec(folder.Join("indexer.log")));
     indexer.SetLogForTest(&log);
-    indexer.Launch().IndexPath = package;
+    indexer.Parts().launch.IndexPath = package;
   }
   ~PackageIndexer() { indexer.SetLogForTest(nullptr); }
   std::string Config() const { return ReadWholeFile(package + "/Config"); }
@@ -64,11 +64,11 @@ TEST(ConfigTest, RoundTripThroughConfigTemp) {
   second.Location = UserLocation(u"/Mail");
   second.Phase = 1;
   second.PathFlags = 3;
-  writer.indexer.Queue().CrawlerQueue() = {first, start, second};
-  writer.indexer.SettingsStore().SetResumePoint(u"/Data/b/c.txt", 42);
-  writer.indexer.SettingsStore().IndexInfos() = {{u"\u2016/Data", 10, 7}};
-  writer.indexer.Crawl().LastUpdateStartDate = 1'700'000'000;
-  writer.indexer.Crawl().LastUpdateStopDate = 1'700'000'600;
+  writer.indexer.Parts().queue.CrawlerQueue() = {first, start, second};
+  writer.indexer.Parts().settingsStore.SetResumePoint(u"/Data/b/c.txt", 42);
+  writer.indexer.Parts().settingsStore.IndexInfos() = {{u"\u2016/Data", 10, 7}};
+  writer.indexer.Parts().crawl.LastUpdateStartDate = 1'700'000'000;
+  writer.indexer.Parts().crawl.LastUpdateStopDate = 1'700'000'600;
   writer.indexer.WriteConfigFile(false);
 
   EXPECT_TRUE(Exists(writer.package + "/Config"));
@@ -82,10 +82,10 @@ TEST(ConfigTest, RoundTripThroughConfigTemp) {
 
   PackageIndexer reader;
   reader.package = writer.package;
-  reader.indexer.Launch().IndexPath = writer.package;
+  reader.indexer.Parts().launch.IndexPath = writer.package;
   reader.indexer.ReadConfigFile();
   EXPECT_TRUE(reader.indexer.Settings() == writer.indexer.Settings());
-  const auto& resume = reader.indexer.SettingsStore().ResumeList();
+  const auto& resume = reader.indexer.Parts().settingsStore.ResumeList();
   ASSERT_EQ(resume.size(), 2u);
   EXPECT_EQ(resume[0].Location.Path, u"/Data");
   EXPECT_EQ(resume[0].Phase, 2);
@@ -94,11 +94,11 @@ TEST(ConfigTest, RoundTripThroughConfigTemp) {
   EXPECT_EQ(resume[1].Location.Path, u"/Mail");
   EXPECT_EQ(resume[1].PathFlags, 3);
   EXPECT_EQ(resume[1].ResumePath, u"");
-  ASSERT_EQ(reader.indexer.SettingsStore().IndexInfos().size(), 1u);
-  EXPECT_EQ(reader.indexer.SettingsStore().IndexInfos()[0].NumberOfExtractable, 7);
-  EXPECT_EQ(reader.indexer.Crawl().LastUpdateStartDate, 1'700'000'000);
-  EXPECT_EQ(reader.indexer.Crawl().LastUpdateStopDate, 1'700'000'600);
-  EXPECT_EQ(reader.indexer.SettingsStore().IndexerPIDFromConfig(), 0);
+  ASSERT_EQ(reader.indexer.Parts().settingsStore.IndexInfos().size(), 1u);
+  EXPECT_EQ(reader.indexer.Parts().settingsStore.IndexInfos()[0].NumberOfExtractable, 7);
+  EXPECT_EQ(reader.indexer.Parts().crawl.LastUpdateStartDate, 1'700'000'000);
+  EXPECT_EQ(reader.indexer.Parts().crawl.LastUpdateStopDate, 1'700'000'600);
+  EXPECT_EQ(reader.indexer.Parts().settingsStore.IndexerPIDFromConfig(), 0);
 }
 
 TEST(ConfigTest, WithProcessIDWhileRunning) {
@@ -109,9 +109,9 @@ TEST(ConfigTest, WithProcessIDWhileRunning) {
   EXPECT_NE(text.find("<IndexerPIDBootTime>"), std::string::npos);
   EXPECT_NE(text.find("<IndexerPIDLastTime>"), std::string::npos);
   PackageIndexer reader;
-  reader.indexer.Launch().IndexPath = fixture.package;
+  reader.indexer.Parts().launch.IndexPath = fixture.package;
   reader.indexer.ReadConfigFile();
-  EXPECT_EQ(reader.indexer.SettingsStore().IndexerPIDFromConfig(), getpid());
+  EXPECT_EQ(reader.indexer.Parts().settingsStore.IndexerPIDFromConfig(), getpid());
 }
 
 TEST(ConfigTest, AFailedWriteLeavesThePreviousConfigByteIdentical) {
@@ -151,22 +151,22 @@ TEST(ConfigTest, OlderNamesQueueFoldingAndStateValues) {
       "</indexState>"
       "<IndexerOptions><CrawlerPort>7000</CrawlerPort></IndexerOptions></Config>");
   fixture.indexer.ReadConfigFile();
-  const auto& resume = fixture.indexer.SettingsStore().ResumeList();
+  const auto& resume = fixture.indexer.Parts().settingsStore.ResumeList();
   ASSERT_EQ(resume.size(), 2u);
   EXPECT_EQ(resume[0].Phase, 1);
   EXPECT_EQ(resume[0].ResumePath, u"/A/x");
   EXPECT_EQ(resume[0].ResumeProgress, 9);
   EXPECT_EQ(resume[1].PathFlags, 15);
   EXPECT_EQ(resume[1].Phase, 0);
-  EXPECT_EQ(fixture.indexer.SettingsStore().State().PathsHavingPrivilegeError,
+  EXPECT_EQ(fixture.indexer.Parts().settingsStore.State().PathsHavingPrivilegeError,
             (std::vector<std::string>{"/A/locked", ""}));
-  ASSERT_EQ(fixture.indexer.SettingsStore().IndexInfos().size(), 1u);
-  EXPECT_EQ(fixture.indexer.SettingsStore().IndexInfos()[0].NumberOfItems, -1);
-  EXPECT_EQ(fixture.indexer.SettingsStore().IndexInfos()[0].NumberOfExtractable, -1);
-  EXPECT_NE(fixture.indexer.Crawl().LastUpdateStopDate, 0);
-  EXPECT_EQ(fixture.indexer.SettingsStore().ArchiveUpload().Status, 4);
-  EXPECT_EQ(fixture.indexer.SettingsStore().Options().CrawlerPort, 7000);
-  EXPECT_TRUE(fixture.indexer.SettingsStore().Options().CrawlerPortIsFixed);
+  ASSERT_EQ(fixture.indexer.Parts().settingsStore.IndexInfos().size(), 1u);
+  EXPECT_EQ(fixture.indexer.Parts().settingsStore.IndexInfos()[0].NumberOfItems, -1);
+  EXPECT_EQ(fixture.indexer.Parts().settingsStore.IndexInfos()[0].NumberOfExtractable, -1);
+  EXPECT_NE(fixture.indexer.Parts().crawl.LastUpdateStopDate, 0);
+  EXPECT_EQ(fixture.indexer.Parts().settingsStore.ArchiveUpload().Status, 4);
+  EXPECT_EQ(fixture.indexer.Parts().settingsStore.Options().CrawlerPort, 7000);
+  EXPECT_TRUE(fixture.indexer.Parts().settingsStore.Options().CrawlerPortIsFixed);
   ASSERT_EQ(fixture.indexer.Settings().IndexedLocations.size(), 1u);
 
   fixture.indexer.WriteConfigFile(false);
@@ -180,8 +180,8 @@ TEST(ConfigTest, ZeroCrawlerPortIsNotFixedAndFailedUploadStays) {
       "<Config><IndexState><ArchiveUploaderStatus>3</ArchiveUploaderStatus></IndexState>"
       "<IndexerOptions><CrawlerPort>0</CrawlerPort></IndexerOptions></Config>");
   fixture.indexer.ReadConfigFile();
-  EXPECT_EQ(fixture.indexer.SettingsStore().ArchiveUpload().Status, 3);
-  EXPECT_FALSE(fixture.indexer.SettingsStore().Options().CrawlerPortIsFixed);
+  EXPECT_EQ(fixture.indexer.Parts().settingsStore.ArchiveUpload().Status, 3);
+  EXPECT_FALSE(fixture.indexer.Parts().settingsStore.Options().CrawlerPortIsFixed);
   fixture.indexer.WriteConfigFile(false);
   EXPECT_NE(fixture.Config().find("<CrawlerPort>0</CrawlerPort>"), std::string::npos);
 }
@@ -203,7 +203,7 @@ TEST(DamagedConfigTest, CutFileIsKeptAndWhatPrecedesTheCutIsRead) {
   const std::string cut = text.substr(0, text.find("/Second") + 3);
 
   PackageIndexer reader;
-  reader.indexer.Launch().IndexPath = writer.package;
+  reader.indexer.Parts().launch.IndexPath = writer.package;
   writer.WriteConfig(cut);
   reader.indexer.ReadConfigFile();
   EXPECT_EQ(ReadWholeFile(writer.package + "/Config.damaged"), cut);

@@ -52,7 +52,7 @@ TEST(ActionOrderTest, AdminThenQueryRunBeforeTheNextCrawlerResult) {
   Indexer& indexer = fixture.indexer;
   std::vector<std::string> handled;
   bool injected = false;
-  indexer.Loop().SetActionObserverForTest([&](const IndexerAction::Action& action) {
+  indexer.Parts().loop.SetActionObserverForTest([&](const IndexerAction::Action& action) {
     handled.push_back(mxmlGetElement(action.tree.get()));
     if (!injected) {  // arrive while the first crawler result is being handled
       injected = true;
@@ -167,7 +167,7 @@ TEST(ArchiveMessageTest, StatusesAreLoggedAndKept) {
     if (c.line) {
       EXPECT_NE(fixture.Log().find(c.line), std::string::npos) << c.line;
     }
-    EXPECT_EQ(fixture.indexer.SettingsStore().ArchiveUpload().Status, c.kept);
+    EXPECT_EQ(fixture.indexer.Parts().settingsStore.ArchiveUpload().Status, c.kept);
   }
 }
 
@@ -234,8 +234,8 @@ TEST_P(ScheduleTest, NextUpdateTime) {
   settings.UpdateDay = c.day;
   settings.UpdateHour = c.hour;
   settings.UpdateMinute = c.minute;
-  indexer.Crawl().LastUpdateStartDate = c.lastStart;
-  indexer.Crawl().LastUpdateStopDate = c.lastStop;
+  indexer.Parts().crawl.LastUpdateStartDate = c.lastStart;
+  indexer.Parts().crawl.LastUpdateStopDate = c.lastStop;
   env.SetNow(c.now);
   indexer.CalculateNextUpdateTime();
   EXPECT_EQ(indexer.NextUpdateTime(), c.expected);
@@ -305,6 +305,6 @@ TEST(ProgramPathTest, MadeAbsoluteAndCutAtTheBundle) {
   };
   for (const auto& [given, stored] : cases) {
     Indexer indexer(given, {});
-    EXPECT_EQ(indexer.Launch().ProgramPath, stored);
+    EXPECT_EQ(indexer.Parts().launch.ProgramPath, stored);
   }
 }

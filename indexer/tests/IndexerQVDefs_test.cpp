@@ -29,8 +29,8 @@ struct DefinitionFixture {
 
   DefinitionFixture() {
     for (const auto& folder : {resources, user, mail}) IndexerFiles::CreateFolder(folder);
-    indexer.SettingsStore().Definitions().SetQVDefFoldersForTest({resources, user});
-    indexer.SettingsStore().Definitions().SetSystemVersion(6, 1, 0);
+    indexer.Parts().settingsStore.Definitions().SetQVDefFoldersForTest({resources, user});
+    indexer.Parts().settingsStore.Definitions().SetSystemVersion(6, 1, 0);
   }
 
   // A definition of `id` in `folder/name` whose one location is `path` (default: mail).
@@ -76,7 +76,7 @@ TEST(QVDefsTest, OnlyFilesEndingInQvdefAreRead) {
   f.Write(f.resources, "x.qvdef.bak", "com.x.bak", 1);
   f.Write(f.resources, "def.QVDEF", "com.x.upper", 1);
   f.Write(f.resources, ".qvdef", "com.x.short", 1);
-  f.indexer.SettingsStore().Definitions().UpdateSettingsQVDefs(f.indexer.Settings());
+  f.indexer.Parts().settingsStore.Definitions().UpdateSettingsQVDefs(f.indexer.Settings());
   EXPECT_EQ(f.Ids(), (std::vector<std::string>{"com.x.a/1"}));
   const auto& location = f.indexer.Settings().IndexedLocations[0];
   EXPECT_FALSE(location.Enabled);
@@ -87,17 +87,17 @@ TEST(QVDefsTest, OnlyFilesEndingInQvdefAreRead) {
 TEST(QVDefsTest, NewerUserVersionReplacesTheResourcesOneAndKeepsItEnabled) {
   DefinitionFixture f;
   f.Write(f.resources, "mail.qvdef", "com.x.mail", 2);
-  f.indexer.SettingsStore().Definitions().UpdateSettingsQVDefs(f.indexer.Settings());
+  f.indexer.Parts().settingsStore.Definitions().UpdateSettingsQVDefs(f.indexer.Settings());
   ASSERT_EQ(f.Ids(), (std::vector<std::string>{"com.x.mail/2"}));
   f.indexer.Settings().IndexedLocations[0].Enabled = true;  // the user switched it on
 
   f.Write(f.user, "mail.qvdef", "com.x.mail", 3);
-  f.indexer.SettingsStore().Definitions().UpdateSettingsQVDefs(f.indexer.Settings());
+  f.indexer.Parts().settingsStore.Definitions().UpdateSettingsQVDefs(f.indexer.Settings());
   EXPECT_EQ(f.Ids(), (std::vector<std::string>{"com.x.mail/3"}));
   EXPECT_TRUE(f.indexer.Settings().IndexedLocations[0].Enabled);
 
   // Version 3 present: a version 2 file adds nothing (merge again, both files still there).
-  f.indexer.SettingsStore().Definitions().UpdateSettingsQVDefs(f.indexer.Settings());
+  f.indexer.Parts().settingsStore.Definitions().UpdateSettingsQVDefs(f.indexer.Settings());
   EXPECT_EQ(f.Ids(), (std::vector<std::string>{"com.x.mail/3"}));
 }
 
@@ -107,7 +107,7 @@ TEST(QVDefsTest, SystemBoundsAndMissingFoldersKeepDefinitionsOut) {
   f.Write(f.resources, "past.qvdef", "com.x.past", 1, "<MaxOS>5.10</MaxOS>");
   f.Write(f.resources, "gone.qvdef", "com.x.gone", 1, "", f.root.Join("No Such Folder"));
   f.Write(f.resources, "fits.qvdef", "com.x.fits", 1, "<MinOS>6.0</MinOS><MaxOS>6</MaxOS>");
-  f.indexer.SettingsStore().Definitions().UpdateSettingsQVDefs(f.indexer.Settings());
+  f.indexer.Parts().settingsStore.Definitions().UpdateSettingsQVDefs(f.indexer.Settings());
   EXPECT_EQ(f.Ids(), (std::vector<std::string>{"com.x.fits/1"}));
 
   // Stored ones that no longer apply are removed at the next merge.
@@ -117,7 +117,7 @@ TEST(QVDefsTest, SystemBoundsAndMissingFoldersKeepDefinitionsOut) {
   Indexer::IndexedLocation user;
   user.Path = u"/No/Such/User/Folder";  // user locations are never removed
   f.indexer.Settings().IndexedLocations = {stored, vanished, user};
-  f.indexer.SettingsStore().Definitions().UpdateSettingsQVDefs(f.indexer.Settings());
+  f.indexer.Parts().settingsStore.Definitions().UpdateSettingsQVDefs(f.indexer.Settings());
   EXPECT_EQ(f.Ids(), (std::vector<std::string>{"com.x.fits/1", "user:/No/Such/User/Folder"}));
 }
 
@@ -127,19 +127,19 @@ TEST(QVDefsTest, SortStringPlacesDefinitionsBeforeUserLocations) {
   user.Path = u"/Data";
   f.indexer.Settings().IndexedLocations = {Definition("com.a.x", "10", f.mail),
                                            Definition("com.a.y", "30", f.mail), user};
-  f.indexer.SettingsStore().Definitions().AddQVDefIfNewAndValid(
+  f.indexer.Parts().settingsStore.Definitions().AddQVDefIfNewAndValid(
       f.indexer.Settings(), Definition("com.a.z", "20", f.mail));
   EXPECT_EQ(f.Ids(), (std::vector<std::string>{"com.a.x/0", "com.a.z/0", "com.a.y/0",
                                                "user:/Data"}));
   // Already there with the same signature: not added twice.
-  f.indexer.SettingsStore().Definitions().AddQVDefIfNewAndValid(
+  f.indexer.Parts().settingsStore.Definitions().AddQVDefIfNewAndValid(
       f.indexer.Settings(), Definition("com.a.z", "20", f.mail));
   EXPECT_EQ(f.indexer.Settings().IndexedLocations.size(), 4u);
 }
 
 TEST(QVDefsTest, DisabledDefinitionIsListedForClientsButNotStored) {
   DefinitionFixture f;
-  f.indexer.Launch().IndexPath = f.root.Join("Test.qvindex");
+  f.indexer.Parts().launch.IndexPath = f.root.Join("Test.qvindex");
   f.Write(f.resources, "mail.qvdef", "com.x.mail", 1);
   f.indexer.PrepareGetSettings();
   const XMLTree tree = f.indexer.CopySettingsNode();
@@ -183,7 +183,7 @@ TEST(QVDefsTest, ShippedDefinitionsBesideTheProgramAreRead) {
   const std::string home = CFileSpec::GetContainerPath(CBasicFileSpec::kHomeFolder);
   IndexerFiles::CreateFolder(home + "/Documents");
   Indexer indexer(QUORVAL_BIN_DIR "/QVFileIndexer", {});
-  indexer.SettingsStore().Definitions().UpdateSettingsQVDefs(indexer.Settings());
+  indexer.Parts().settingsStore.Definitions().UpdateSettingsQVDefs(indexer.Settings());
   bool documents = false;
   for (const auto& location : indexer.Settings().IndexedLocations) {
     if (location.QVDefID == "com.hvnsoft.quorval.documents") {

@@ -137,11 +137,11 @@ TEST(ListenerTest, FiftyClientsAtOnceAreServedOrCleanlyRefused) {
   EXPECT_EQ(served + refused, 50);
   EXPECT_GT(served.load(), 0);
   EXPECT_TRUE(WaitUntil([&] {
-    return service.indexer.Service().Clients().CountQuorvalCommandReceivers() == served;
+    return service.indexer.Parts().service.Clients().CountQuorvalCommandReceivers() == served;
   }));
   for (auto& client : clients) client.Close();
   EXPECT_TRUE(WaitUntil(
-      [&] { return service.indexer.Service().Clients().CountQuorvalCommandReceivers() == 0; }));
+      [&] { return service.indexer.Parts().service.Clients().CountQuorvalCommandReceivers() == 0; }));
 }
 
 TEST(ListenerTest, LocalOnlyUntilRemoteIsAllowedOnTheSamePort) {
@@ -155,15 +155,15 @@ TEST(ListenerTest, LocalOnlyUntilRemoteIsAllowedOnTheSamePort) {
   };
   EXPECT_FALSE(reachable());  // bound to loopback only
   {
-    StMutexLocker lock(service.indexer.Service().Clients().ListenerMutex());
+    StMutexLocker lock(service.indexer.Parts().service.Clients().ListenerMutex());
     ASSERT_TRUE(WaitUntil([&] { return service.Log().find("waiting connection on port") != std::string::npos; }));
-    (*service.indexer.Service().Clients().ListenerSlot())->SetAcceptRemoteConnections(true);
-    EXPECT_EQ((*service.indexer.Service().Clients().ListenerSlot())->GetPort(), port);
+    (*service.indexer.Parts().service.Clients().ListenerSlot())->SetAcceptRemoteConnections(true);
+    EXPECT_EQ((*service.indexer.Parts().service.Clients().ListenerSlot())->GetPort(), port);
   }
   EXPECT_TRUE(reachable());
   {
-    StMutexLocker lock(service.indexer.Service().Clients().ListenerMutex());
-    (*service.indexer.Service().Clients().ListenerSlot())->SetAcceptRemoteConnections(false);
+    StMutexLocker lock(service.indexer.Parts().service.Clients().ListenerMutex());
+    (*service.indexer.Parts().service.Clients().ListenerSlot())->SetAcceptRemoteConnections(false);
   }
   EXPECT_FALSE(reachable());
   QuorvalTestClient local;
@@ -175,7 +175,7 @@ TEST(ListenerTest, AbortEndsTheListenerWhileClientsGoOn) {
   QuorvalTestClient client;
   ASSERT_TRUE(client.Open(service.Port()));
   ASSERT_TRUE(WaitUntil(
-      [&] { return service.indexer.Service().Clients().CountQuorvalCommandReceivers() == 1; }));
+      [&] { return service.indexer.Parts().service.Clients().CountQuorvalCommandReceivers() == 1; }));
   ASSERT_TRUE(service.StopListener());
   EXPECT_NE(service.Log().find("...error while waiting connection on port"), std::string::npos);
   // The accepted client is still served.

@@ -67,7 +67,7 @@ struct NameIndex {
     std::ofstream(first + "/penguin.zzq") << "neither";
     std::ofstream(second + "/narwhal.zzq") << "nor this";
     Indexer writer("/opt/q/QVFileIndexer", {});
-    writer.Launch().IndexPath = package;
+    writer.Parts().launch.IndexPath = package;
     for (const std::string& path : {first, second}) {
       Indexer::IndexedLocation location;
       // Only bit 10 of the kinds: no contents phase follows the names.
@@ -231,8 +231,8 @@ TEST_P(PrivilegeErrors, AreRecordedOnceAndSystemTemporaryFoldersNever) {
   const PrivilegeCase& c = GetParam();
   TempFolder folder;
   Indexer indexer("/opt/q/QVFileIndexer", {});
-  indexer.Launch().IndexPath = folder.Join("Priv.qvindex");
-  ::mkdir(indexer.Launch().IndexPath.c_str(), 0755);
+  indexer.Parts().launch.IndexPath = folder.Join("Priv.qvindex");
+  ::mkdir(indexer.Parts().launch.IndexPath.c_str(), 0755);
   for (const char* path : c.paths) {
     IndexerAction::Action action;
     action.kind = IndexerAction::Kind::kActionCrawlerResult;
@@ -243,9 +243,9 @@ TEST_P(PrivilegeErrors, AreRecordedOnceAndSystemTemporaryFoldersNever) {
     indexer.HandleAction(action, label, goOn);
     EXPECT_EQ(label, "kActionCrawlerResult PrivilegeError");
   }
-  EXPECT_EQ(indexer.SettingsStore().State().PathsHavingPrivilegeError, c.recorded);
+  EXPECT_EQ(indexer.Parts().settingsStore.State().PathsHavingPrivilegeError, c.recorded);
   if (!c.recorded.empty()) {
-    const std::string config = ReadWholeFile(indexer.Launch().IndexPath + "/Config");
+    const std::string config = ReadWholeFile(indexer.Parts().launch.IndexPath + "/Config");
     EXPECT_NE(config.find(c.recorded.front()), std::string::npos) << config;
   }
 }

@@ -121,19 +121,19 @@ TEST(OpenIndexTest, IndexOfANewerEngineFailsTheStartInOrder) {
 TEST(OpenIndexTest, OpenTwiceAndCloseWithoutIndexAreRefused) {
   TempFolder folder;
   Indexer indexer("QVFileIndexer", {});
-  indexer.Launch().IndexPath = folder.Join("Twice.qvindex");
-  indexer.OpenIndex(indexer.Launch().IndexPath);
+  indexer.Parts().launch.IndexPath = folder.Join("Twice.qvindex");
+  indexer.OpenIndex(indexer.Parts().launch.IndexPath);
   try {
-    indexer.OpenIndex(indexer.Launch().IndexPath);
+    indexer.OpenIndex(indexer.Parts().launch.IndexPath);
     FAIL() << "opened twice";
   } catch (const HierarchicalException& e) {
     ASSERT_EQ(e.CountLevels(), 1);  // passed on unchanged
     EXPECT_EQ(e.First().classCode, IndexerErrors::kClass);
     EXPECT_EQ(e.First().what, 1);
   }
-  EXPECT_NE(indexer.Package().Engine(), nullptr);  // the open index stays open
+  EXPECT_NE(indexer.Parts().package.Engine(), nullptr);  // the open index stays open
   indexer.CloseIndex();
-  EXPECT_EQ(indexer.Package().Engine(), nullptr);
+  EXPECT_EQ(indexer.Parts().package.Engine(), nullptr);
   try {
     indexer.CloseIndex();
     FAIL() << "closed twice";
@@ -155,7 +155,7 @@ TEST(OpenIndexTest, FailedOpenLeavesNoEngine) {
     engine->Close();
   }
   Indexer indexer("QVFileIndexer", {});
-  indexer.Launch().IndexPath = package;
+  indexer.Parts().launch.IndexPath = package;
   try {
     indexer.OpenIndex(package);
     FAIL() << "opened with the wrong secret";
@@ -163,10 +163,10 @@ TEST(OpenIndexTest, FailedOpenLeavesNoEngine) {
     EXPECT_EQ(e.First().classCode, Quorval::kErrorClass);
     EXPECT_TRUE(e.FindLevel(IndexerErrors::kClass, 100, 1));
   }
-  EXPECT_EQ(indexer.Package().Engine(), nullptr);
+  EXPECT_EQ(indexer.Parts().package.Engine(), nullptr);
   // Nothing half open stays behind: the next open of a good package works.
-  indexer.Launch().IndexPath = folder.Join("Good.qvindex");
-  indexer.OpenIndex(indexer.Launch().IndexPath);
+  indexer.Parts().launch.IndexPath = folder.Join("Good.qvindex");
+  indexer.OpenIndex(indexer.Parts().launch.IndexPath);
   indexer.CloseIndex();
 }
 
@@ -198,16 +198,16 @@ TEST_P(DictionaryExportTest, ExportRule) {
   }
 
   Indexer indexer("QVFileIndexer", {});
-  indexer.Launch().IndexPath = package;
+  indexer.Parts().launch.IndexPath = package;
   Indexer::IndexedLocation location;
   location.Enabled = true;
   location.FileTypes = c.contentLocation ? 0x1 : 0x400;  // 0x400: file names only
   location.Path = u"/somewhere";
   indexer.Settings().IndexedLocations.push_back(location);
-  indexer.Crawl().LastUpdateStartDate = kStop - 100;
-  indexer.Crawl().LastUpdateStopDate = kStop;
+  indexer.Parts().crawl.LastUpdateStartDate = kStop - 100;
+  indexer.Parts().crawl.LastUpdateStopDate = kStop;
   indexer.OpenIndex(package);
-  Quorval& engine = *indexer.Package().Engine();
+  Quorval& engine = *indexer.Parts().package.Engine();
   const char16_t* words[] = {u"index", u"search", u"document", u"engine", u"folder", u"text",
                              u"quorval", u"archive", u"compact", u"record", u"path", u"field"};
   for (int i = 0; i < 300; ++i) {

@@ -374,7 +374,7 @@ TEST(QueryServiceAdmin, SettingsUpdatesCompactionGarbageAndPrivilegeErrors) {
   // "SetSettings" with a new enabled location: stored, indexed, answered by "GetSettings".
   Write(s.more + "/far.txt", "A note about the pangolin.\n");
   Indexer writer("/opt/q/QVFileIndexer", {});
-  writer.Launch().IndexPath = s.index.package;
+  writer.Parts().launch.IndexPath = s.index.package;
   writer.ReadConfigFile();
   Indexer::IndexSettings settings = writer.Settings();
   Indexer::IndexedLocation added;

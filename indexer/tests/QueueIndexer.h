@@ -47,18 +47,18 @@ struct QueueIndexer {
     log.OpenLogFile(CFileSpec(folder.Join("indexer.log")));
     log.SetOptions(LogOptions::kExtractionLines | LogOptions::kFileLines | LogOptions::kPhaseLines | LogOptions::kIncidentLines);
     indexer.SetLogForTest(&log);
-    indexer.Launch().IndexPath = folder.Join("Queue.qvindex");
-    indexer.SettingsStore().Definitions().SetQVDefFoldersForTest({});
+    indexer.Parts().launch.IndexPath = folder.Join("Queue.qvindex");
+    indexer.Parts().settingsStore.Definitions().SetQVDefFoldersForTest({});
     env.SetNow([this] { return now; });
     env.SetFreeBytes([this] { return freeBytes; });
-    indexer.Launch().ExtractorCount = 1;
-    indexer.Extraction().SetExtractionTimeoutsForTest(30, 300, 60);
-    indexer.Extractors().SetCommandSink(
+    indexer.Parts().launch.ExtractorCount = 1;
+    indexer.Parts().extraction.SetExtractionTimeoutsForTest(30, 300, 60);
+    indexer.Parts().extractors.SetCommandSink(
         [this](const std::string& path, int timeout) { extracts.emplace_back(path, timeout); });
-    indexer.Link().SetCommandSink(
+    indexer.Parts().link.SetCommandSink(
         [this](XMLTree c) { crawlerCommands.push_back(mxmlGetElement(c.get())); });
-    indexer.Link().SetStarter([] { return true; });
-    indexer.OpenIndex(indexer.Launch().IndexPath);
+    indexer.Parts().link.SetStarter([] { return true; });
+    indexer.OpenIndex(indexer.Parts().launch.IndexPath);
     StartUpdate();
   }
   // A whole-index update of kDocs: start marker, one phase-0 session, end marker; the
@@ -71,21 +71,21 @@ struct QueueIndexer {
     session.Location.Enabled = true;
     session.Phase = Indexer::kPhaseUpdate;
     session.FirstOfUpdate = true;
-    indexer.Queue().CrawlerQueue().push_back(start);
-    indexer.Queue().CrawlerQueue().push_back(session);
-    indexer.Queue().CrawlerQueue().push_back(end);
+    indexer.Parts().queue.CrawlerQueue().push_back(start);
+    indexer.Parts().queue.CrawlerQueue().push_back(session);
+    indexer.Parts().queue.CrawlerQueue().push_back(end);
     indexer.CheckCrawlerQueue(true);
-    EXPECT_EQ(indexer.Queue().StatusCode(), QuorvalProtocol::StatusKind::kUpdating);
-    EXPECT_TRUE(indexer.Queue().CollectSeenDocuments());
+    EXPECT_EQ(indexer.Parts().queue.StatusCode(), QuorvalProtocol::StatusKind::kUpdating);
+    EXPECT_TRUE(indexer.Parts().queue.CollectSeenDocuments());
   }
   // "CrawlingDone": the session ends (and the update prunes) once the queue is empty.
   void WalkDone() { Result(mxmlNewElement(MXML_NO_PARENT, "CrawlingDone")); }
-  bool SessionRuns() { return !indexer.Queue().CrawlerQueue().empty(); }
+  bool SessionRuns() { return !indexer.Parts().queue.CrawlerQueue().empty(); }
   ~QueueIndexer() {
     indexer.SetLogForTest(nullptr);
     indexer.CloseIndex();
   }
-  Quorval* Engine() { return indexer.Package().Engine(); }
+  Quorval* Engine() { return indexer.Parts().package.Engine(); }
   std::string Log() { return ReadWholeFile(folder.Join("indexer.log")); }
 
   // Hands one result element to the action handler; returns the action's label.
@@ -135,7 +135,7 @@ struct QueueIndexer {
     IndexerDocData::Fields f;
     f.Path = path.c_str();
     IndexerDocData::Record key;
-    IndexerDocData::Alloc(indexer.Package().IndexMajorVersion(), 0, f, key);
+    IndexerDocData::Alloc(indexer.Parts().package.IndexMajorVersion(), 0, f, key);
     std::vector<int32_t> ids = Engine()->FindDocuments(key.Bytes, key.Size);
     IndexerDocData::Dealloc(key);
     return ids;
@@ -153,7 +153,7 @@ struct QueueIndexer {
     std::string bytes(size_t(Engine()->GetDocDataSize(id)), '\0');
     EXPECT_TRUE(Engine()->GetDocData(id, bytes.data()));
     IndexerDocData::Fields f;
-    IndexerDocData::Extract(indexer.Package().IndexMajorVersion(), 0, bytes.data(),
+    IndexerDocData::Extract(indexer.Parts().package.IndexMajorVersion(), 0, bytes.data(),
                             int32_t(bytes.size()), f);
     return {f.Title, f.ContentIndexed};
   }

@@ -63,7 +63,7 @@ TEST(SearchDispatch, IndexInfoKeepsItsChallengeKeyPerConnection) {
 
 TEST(SearchDispatch, LocalLoginKeyGivesAdmin) {
   QuorvalTestService service;
-  service.indexer.Service().SetLocalLoginKey("local-key-123");
+  service.indexer.Parts().service.SetLocalLoginKey("local-key-123");
   QuorvalTestClient client;
   ASSERT_TRUE(client.Open(service.Port()));
   mxml_node_t* login = Query("Login", 3);
@@ -102,7 +102,7 @@ TEST_P(LoginErrors, DefinedUserNeedsItsPassword) {
   user.Name = "ann";
   user.PasswordHash = "9f86d081884c7d659a2feaa0c55ad015";
   user.Admin = true;
-  service.indexer.Service().Starter().Users().push_back(user);
+  service.indexer.Parts().service.Starter().Users().push_back(user);
   QuorvalTestClient client;
   ASSERT_TRUE(client.Open(service.Port()));
   Reply info(Ask(service, client, Query("GetIndexInfo", 1)));

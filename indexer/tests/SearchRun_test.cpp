@@ -42,8 +42,8 @@ struct SearchHarness {
     int major = 3, minor = 0;
     const std::string package = temp.Join("Test.qvindex");
     engine->OpenOrCreate(0x51725674, 0x496E6478, &major, &minor, package.c_str(), "Index", 1, 9,
-                         -1, &service.indexer.Package().DocDataCallbacks(),
-                         &service.indexer.Package().DocDataCallbacks(), true, false, 1, "", 1);
+                         -1, &service.indexer.Parts().package.DocDataCallbacks(),
+                         &service.indexer.Parts().package.DocDataCallbacks(), true, false, 1, "", 1);
     Add("/docs/a.txt", u"alpha beta", 1700000000);
     Add("/docs/b.txt", u"alpha gamma", 1700000500);
     Add("/docs/c.txt", u"delta", 1700000900);
@@ -52,7 +52,7 @@ struct SearchHarness {
       Add(("/docs/slow/" + std::to_string(i) + ".txt").c_str(), slow, 1700001000);
     }
     engine->Commit();
-    service.indexer.Package().SetEngineForTest(engine.get());
+    service.indexer.Parts().package.SetEngineForTest(engine.get());
     Indexer::IndexedLocation location;
     location.Enabled = true;
     location.Path = u"/docs";
@@ -62,7 +62,7 @@ struct SearchHarness {
     service.Clients().front()->SetLoggedIn(true);
   }
   ~SearchHarness() {
-    service.indexer.Package().SetEngineForTest(nullptr);
+    service.indexer.Parts().package.SetEngineForTest(nullptr);
     engine->Close();
   }
   void Add(const char* path, const std::u16string& content, int32_t date) {
@@ -224,10 +224,10 @@ struct LongSearch {
     started = std::chrono::steady_clock::now();
     indexerThread = std::thread([this] { h.service.DrainActions(); });
     EXPECT_TRUE(WaitUntil(
-        [this] { return h.service.indexer.Service().Search().SearchProgressAction() != 0; }));
+        [this] { return h.service.indexer.Parts().service.Search().SearchProgressAction() != 0; }));
   }
   ~LongSearch() {
-    h.service.indexer.Service().Search().AbortSearch(tag);  // never left running
+    h.service.indexer.Parts().service.Search().AbortSearch(tag);  // never left running
     indexerThread.join();
   }
   double Seconds() const {
@@ -296,12 +296,12 @@ TEST(SearchStops, CatastrophicPatternDoesNotDelayIndexStatus) {
   ASSERT_NE(QuorvalTestClient::Find(status.tree, "IndexStatus"), nullptr);
   EXPECT_LT(seconds, 3.0);
   // Answered while the pattern still ran.
-  EXPECT_NE(h.service.indexer.Service().Search().SearchProgressAction(), 0);
+  EXPECT_NE(h.service.indexer.Parts().service.Search().SearchProgressAction(), 0);
 }
 
 TEST(SearchLog, LogQueryWritesTheWholeLine) {
   SearchHarness h;
-  h.service.indexer.Service().Search().SetLogQuery(true);
+  h.service.indexer.Parts().service.Search().SetLogQuery(true);
   Reply reply(h.Search("alpha", nullptr, 0));
   ASSERT_EQ(reply.Count("Document"), 2);
   const std::regex line(
@@ -313,13 +313,13 @@ TEST(SearchProgressRules, TimeoutAndAbortTag) {
   QuorvalTestService service;
   Indexer& indexer = service.indexer;
   // No search has set a time-out: progress goes on.
-  EXPECT_TRUE(indexer.Service().Search().SearchProgress(4, 0.5f));
-  indexer.Service().Search().AbortSearch(
+  EXPECT_TRUE(indexer.Parts().service.Search().SearchProgress(4, 0.5f));
+  indexer.Parts().service.Search().AbortSearch(
       99);  // another search's tag (the running one is tag 0 here)
-  EXPECT_TRUE(indexer.Service().Search().SearchProgress(4, 0.5f));
-  indexer.Service().Search().AbortSearch(0);
-  EXPECT_FALSE(indexer.Service().Search().SearchProgress(4, 0.5f));
-  EXPECT_EQ(indexer.Service().Search().SearchProgressAction(), 2);
+  EXPECT_TRUE(indexer.Parts().service.Search().SearchProgress(4, 0.5f));
+  indexer.Parts().service.Search().AbortSearch(0);
+  EXPECT_FALSE(indexer.Parts().service.Search().SearchProgress(4, 0.5f));
+  EXPECT_EQ(indexer.Parts().service.Search().SearchProgressAction(), 2);
 }
 
 }  // namespace

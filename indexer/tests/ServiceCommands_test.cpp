@@ -64,7 +64,7 @@ TEST(ServiceSessionTest, ConnectAndCloseLogsBothThreadsInPairs) {
     QuorvalTestClient client;
     ASSERT_TRUE(client.Open(service.Port()));
     ASSERT_TRUE(WaitUntil(
-        [&] { return service.indexer.Service().Clients().CountQuorvalCommandReceivers() == 1; }));
+        [&] { return service.indexer.Parts().service.Clients().CountQuorvalCommandReceivers() == 1; }));
   }
   ASSERT_TRUE(WaitUntil([] { return QuorvalCommandReceiver::LiveCount() == 0; }));
   const std::string log = service.Log();
@@ -144,11 +144,11 @@ INSTANTIATE_TEST_SUITE_P(Commands, AdminGateTest,
 TEST(ServiceSessionTest, ProgressAndAbortBeforeLoginGetTheLoginRefusal) {
   QuorvalTestService service;
   // Users are defined for the index: a login is needed.
-  StarterSettings& settings = service.indexer.Service().Starter();
+  StarterSettings& settings = service.indexer.Parts().service.Starter();
   settings.ReadStarterSettings();
   settings.Users().push_back({1, "ann", "", "hash", false, false});
   settings.Sources().front().UserIDs.push_back(1);
-  service.indexer.Launch().IndexPath = settings.Sources().front().Path;
+  service.indexer.Parts().launch.IndexPath = settings.Sources().front().Path;
   Session session(service);
   for (const char* command : {"GetSearchProgress", "AbortSearch"}) {
     session.client.Send(QuorvalTestClient::Command("QuorvalQuery", command, {{"Tag", "9"}}));
@@ -168,7 +168,7 @@ TEST(ServiceSessionTest, ProgressAndAbortBeforeLoginGetTheLoginRefusal) {
   ASSERT_NE(QuorvalTestClient::Find(progress.tree, "SearchProgress"), nullptr);
   EXPECT_EQ(progress.Text("Tag"), "5");
   EXPECT_EQ(progress.Text("SearchProgressAction"), "0");
-  EXPECT_EQ(service.indexer.Service().Search().AbortSearchTag(), 44);
+  EXPECT_EQ(service.indexer.Parts().service.Search().AbortSearchTag(), 44);
 }
 
 TEST(ServiceSessionTest, IndexStatusIsAnsweredAtOnceFromTheCacheAndQueued) {
@@ -187,7 +187,7 @@ TEST(ServiceSessionTest, IndexStatusIsAnsweredAtOnceFromTheCacheAndQueued) {
   // A status published later is what the next answer copies.
   XMLTree status(mxmlNewElement(MXML_NO_PARENT, "IndexStatus"));
   XMLHelper::AddInt(status.get(), "Status", 100);
-  service.indexer.Status().SetStatusNode(std::move(status));
+  service.indexer.Parts().status.SetStatusNode(std::move(status));
   session.client.Send(QuorvalTestClient::Command("QuorvalAdmin", "GetIndexStatus"));
   Reply second(session.client.Receive());
   EXPECT_EQ(second.Text("Status"), "100");
@@ -260,10 +260,10 @@ TEST(ServiceSessionTest, ReplyForAClientThatLeftIsDropped) {
     gone = session.receiver;
   }
   ASSERT_TRUE(WaitUntil([] { return QuorvalCommandReceiver::LiveCount() == 0; }));
-  service.indexer.Service().Clients().PutClientReply(
+  service.indexer.Parts().service.Clients().PutClientReply(
       gone, XMLTree(mxmlNewElement(MXML_NO_PARENT, "QuorvalQueryResult")));
   service.StopListener();
-  service.indexer.Service().Clients().PutClientReply(
+  service.indexer.Parts().service.Clients().PutClientReply(
       gone, XMLTree(mxmlNewElement(MXML_NO_PARENT, "QuorvalQueryResult")));
 }
 
@@ -277,10 +277,10 @@ class LeaveTest : public ::testing::TestWithParam<LeaveCase> {};
 
 TEST_P(LeaveTest, OnlyTheLocalAdministratorsLeavingStopsTheIndexer) {
   QuorvalTestService service;
-  StarterSettings& settings = service.indexer.Service().Starter();
+  StarterSettings& settings = service.indexer.Parts().service.Starter();
   settings.ReadStarterSettings();
   settings.Sources().front().KeepRunning = GetParam().keepRunning;
-  service.indexer.Service().SetIndexID(settings.Sources().front().ID);
+  service.indexer.Parts().service.SetIndexID(settings.Sources().front().ID);
   {
     Session session(service);
     if (GetParam().admin) session.MakeAdmin();
@@ -304,7 +304,7 @@ class LastClientTest : public ::testing::TestWithParam<bool> {};
 
 TEST_P(LastClientTest, LastClientLeavingIsAnActionOnlyAfterAnUpdateAtLaunch) {
   QuorvalTestService service;
-  service.indexer.Launch().UpdateAtLaunch = GetParam();
+  service.indexer.Parts().launch.UpdateAtLaunch = GetParam();
   {
     Session session(service);
     session.client.SendRaw("\n");  // not a stream header: the session ends

@@ -36,9 +36,9 @@ class DocsAtPathTest : public ::testing::TestWithParam<DocsCase> {};
 TEST_P(DocsAtPathTest, FindsAtAndInside) {
   TempFolder folder;
   Indexer indexer("QVFileIndexer", {});
-  indexer.Launch().IndexPath = folder.Join("Docs.qvindex");
-  indexer.OpenIndex(indexer.Launch().IndexPath);
-  Quorval* engine = indexer.Package().Engine();
+  indexer.Parts().launch.IndexPath = folder.Join("Docs.qvindex");
+  indexer.OpenIndex(indexer.Parts().launch.IndexPath);
+  Quorval* engine = indexer.Parts().package.Engine();
   std::vector<std::pair<int32_t, std::string>> ids;
   for (const char* path : kStored) {
     const std::u16string name(path, path + std::char_traits<char>::length(path));
@@ -59,7 +59,7 @@ TEST_P(DocsAtPathTest, FindsAtAndInside) {
   indexer.Commit();
 
   std::vector<int> docs = {-7};  // appended to, not replaced
-  indexer.SessionEnding().GetDocsAtAndInsidePath(GetParam().path, docs);
+  indexer.Parts().sessionEnd.GetDocsAtAndInsidePath(GetParam().path, docs);
   ASSERT_FALSE(docs.empty());
   EXPECT_EQ(docs.front(), -7);
   std::vector<std::string> found;

@@ -61,12 +61,12 @@ struct SessionIndexer {
     log.SetOptions(logOptions);
     bench.OpenLogFile(CFileSpec(folder.Join("bench.log")));
     indexer.SetLogForTest(&log);
-    indexer.Launch().BenchLog = &bench;
-    indexer.Launch().IndexPath = package;
-    indexer.Launch().ExtractorCount = 2;
+    indexer.Parts().launch.BenchLog = &bench;
+    indexer.Parts().launch.IndexPath = package;
+    indexer.Parts().launch.ExtractorCount = 2;
     env.SetNow([this] { return now; });
-    indexer.Link().SetCommandSink([this](XMLTree c) { commands.push_back(std::move(c)); });
-    indexer.Link().SetStarter([] { return true; });
+    indexer.Parts().link.SetCommandSink([this](XMLTree c) { commands.push_back(std::move(c)); });
+    indexer.Parts().link.SetStarter([] { return true; });
     env.SetFreeBytes(UINT64_MAX);
     int major = 3, minor = 0;
     engine->OpenOrCreate(0x51725674, 0x496E6478, &major, &minor, package.c_str(), "Index", 1, 9,
@@ -80,12 +80,12 @@ struct SessionIndexer {
       engine->SetDocData(id, record.data(), int32_t(record.size()));
     }
     engine->Commit();
-    indexer.Package().SetEngineForTest(engine.get());
+    indexer.Parts().package.SetEngineForTest(engine.get());
   }
   ~SessionIndexer() {
     indexer.SetLogForTest(nullptr);
-    indexer.Launch().BenchLog = nullptr;
-    indexer.Package().SetEngineForTest(nullptr);
+    indexer.Parts().launch.BenchLog = nullptr;
+    indexer.Parts().package.SetEngineForTest(nullptr);
     engine->Close();
   }
   std::vector<mxml_node_t*> Starts() const {
@@ -129,7 +129,7 @@ TEST_P(SessionEndPhases, NamesPhaseIsFollowedByContentsOnlyForContentKinds) {
   bool onlyExtractable = true;
   ASSERT_TRUE(XMLHelper::GetBool(s.Starts()[0], "OnlyExtractable", onlyExtractable));
   EXPECT_FALSE(onlyExtractable);
-  EXPECT_EQ(s.indexer.Queue().StatusCode(), QuorvalProtocol::StatusKind::kCrawling);
+  EXPECT_EQ(s.indexer.Parts().queue.StatusCode(), QuorvalProtocol::StatusKind::kCrawling);
 
   s.EndSession(65);
   const std::string names = "Completed indexing phase (filenames in existing index) done in "
@@ -146,8 +146,8 @@ TEST_P(SessionEndPhases, NamesPhaseIsFollowedByContentsOnlyForContentKinds) {
 
   if (!c.contentsPhase) {
     EXPECT_EQ(s.Starts().size(), 1u);
-    EXPECT_TRUE(s.indexer.Queue().CrawlerQueue().empty());
-    EXPECT_EQ(s.indexer.Queue().StatusCode(), QuorvalProtocol::StatusKind::kIdle);
+    EXPECT_TRUE(s.indexer.Parts().queue.CrawlerQueue().empty());
+    EXPECT_EQ(s.indexer.Parts().queue.StatusCode(), QuorvalProtocol::StatusKind::kIdle);
     return;
   }
   ASSERT_EQ(s.Starts().size(), 2u);
@@ -155,7 +155,7 @@ TEST_P(SessionEndPhases, NamesPhaseIsFollowedByContentsOnlyForContentKinds) {
   EXPECT_EQ(Text(contents, "Path"), "/data/Docs");
   ASSERT_TRUE(XMLHelper::GetBool(contents, "OnlyExtractable", onlyExtractable));
   EXPECT_TRUE(onlyExtractable);
-  EXPECT_EQ(s.indexer.Queue().StatusCode(), QuorvalProtocol::StatusKind::kIndexing);
+  EXPECT_EQ(s.indexer.Parts().queue.StatusCode(), QuorvalProtocol::StatusKind::kIndexing);
   EXPECT_NE(s.Log().find("Starting indexing file contents for location : /data/Docs"),
             std::string::npos);
 
@@ -164,8 +164,8 @@ TEST_P(SessionEndPhases, NamesPhaseIsFollowedByContentsOnlyForContentKinds) {
                            "00:00:03 (3 seconds)"),
             std::string::npos)
       << s.Bench();
-  EXPECT_TRUE(s.indexer.Queue().CrawlerQueue().empty()) << "a contents phase has no follower";
-  EXPECT_EQ(s.indexer.Queue().StatusCode(), QuorvalProtocol::StatusKind::kIdle);
+  EXPECT_TRUE(s.indexer.Parts().queue.CrawlerQueue().empty()) << "a contents phase has no follower";
+  EXPECT_EQ(s.indexer.Parts().queue.StatusCode(), QuorvalProtocol::StatusKind::kIdle);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -227,12 +227,12 @@ TEST_P(StatusRemaining, TimeRemainingOfTheContentsPhase) {
   SessionIndexer s(0, 0xC5);
   ASSERT_TRUE(s.indexer.QueueCrawlerSession(Location(0x001), 15, 2, u"", 0, false));
   s.indexer.CheckCrawlerQueue(true);
-  ASSERT_EQ(s.indexer.Queue().StatusCode(), QuorvalProtocol::StatusKind::kIndexing);
-  s.indexer.Crawl().ItemsDone = c.done;
-  s.indexer.Crawl().ItemsTotal = c.total;
-  s.indexer.Crawl().PhaseBase = c.base;
-  s.indexer.Crawl().PhaseStartTime = s.now - c.elapsed;
-  EXPECT_EQ(s.indexer.Status().RemainingSeconds(s.now), c.remaining);
+  ASSERT_EQ(s.indexer.Parts().queue.StatusCode(), QuorvalProtocol::StatusKind::kIndexing);
+  s.indexer.Parts().crawl.ItemsDone = c.done;
+  s.indexer.Parts().crawl.ItemsTotal = c.total;
+  s.indexer.Parts().crawl.PhaseBase = c.base;
+  s.indexer.Parts().crawl.PhaseStartTime = s.now - c.elapsed;
+  EXPECT_EQ(s.indexer.Parts().status.RemainingSeconds(s.now), c.remaining);
   const XMLTree statusTree = s.indexer.DoGetStatus(0);
   mxml_node_t* status = statusTree.get();
   EXPECT_EQ(Text(status, "ItemsDone"), std::to_string(c.done));

@@ -41,9 +41,9 @@ TEST_P(PruneTest, RemovesOnlyUnseen) {
   const PruneCase& c = GetParam();
   TempFolder folder;
   Indexer indexer("QVFileIndexer", {});
-  indexer.Launch().IndexPath = folder.Join("Prune.qvindex");
-  indexer.OpenIndex(indexer.Launch().IndexPath);
-  Quorval* engine = indexer.Package().Engine();
+  indexer.Parts().launch.IndexPath = folder.Join("Prune.qvindex");
+  indexer.OpenIndex(indexer.Parts().launch.IndexPath);
+  Quorval* engine = indexer.Parts().package.Engine();
   std::map<std::string, int32_t> ids;
   for (const char* path : kStored) {
     const std::u16string name(path, path + std::char_traits<char>::length(path));
@@ -69,10 +69,10 @@ TEST_P(PruneTest, RemovesOnlyUnseen) {
   engine->RemoveDocument(gone);
   indexer.Commit();
 
-  auto& seen = indexer.Queue().SeenDocumentsForTest();
+  auto& seen = indexer.Parts().queue.SeenDocumentsForTest();
   seen.push_back(gone);  // seen, then deleted
   for (const auto& path : c.seen) seen.push_back(ids.at(path));
-  indexer.SessionEnding().PruneOrphanDocuments(c.prunePath);
+  indexer.Parts().sessionEnd.PruneOrphanDocuments(c.prunePath);
   indexer.Commit();
 
   std::vector<std::string> remaining;

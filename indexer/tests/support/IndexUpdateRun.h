@@ -43,7 +43,7 @@ struct TestIndexPackage {
   // Replaces the locations, keeping whatever else "Config" holds.
   void WriteLocations(const std::vector<TestLocation>& locations) const {
     Indexer writer("/opt/q/QVFileIndexer", {});
-    writer.Launch().IndexPath = package;
+    writer.Parts().launch.IndexPath = package;
     writer.ReadConfigFile();
     writer.Settings().IndexedLocations.clear();
     for (const TestLocation& l : locations) {

@@ -45,11 +45,11 @@ struct QuorvalTestService {
     log.OpenLogFile(CFileSpec(folder.Join("service.log")));
     indexer.SetLogForTest(&log);
     if (!acceptRemote) {
-      indexer.Service().StartQueryListener();
+      indexer.Parts().service.StartQueryListener();
       return;
     }
-    StMutexLocker lock(indexer.Service().Clients().ListenerMutex());
-    auto* listener = new QuorvalListener(indexer.Service(), indexer, true);
+    StMutexLocker lock(indexer.Parts().service.Clients().ListenerMutex());
+    auto* listener = new QuorvalListener(indexer.Parts().service, indexer, true);
     mRemotePort = listener->GetPort();
     listener->SetLog(&log);
     listener->Start();
@@ -59,27 +59,27 @@ struct QuorvalTestService {
     WaitUntil([] { return QuorvalCommandReceiver::LiveCount() == 0; }, 30);
     indexer.SetLogForTest(nullptr);
   }
-  uint16_t Port() { return mRemotePort ? mRemotePort : indexer.Service().QueryPort(); }
+  uint16_t Port() { return mRemotePort ? mRemotePort : indexer.Parts().service.QueryPort(); }
   // Runs `action` on the live listener under the indexer's listener mutex.
   void WithListener(const std::function<void(QuorvalListener&)>& action) {
-    StMutexLocker lock(indexer.Service().Clients().ListenerMutex());
-    if (QuorvalListener* listener = *indexer.Service().Clients().ListenerSlot()) action(*listener);
+    StMutexLocker lock(indexer.Parts().service.Clients().ListenerMutex());
+    if (QuorvalListener* listener = *indexer.Parts().service.Clients().ListenerSlot()) action(*listener);
   }
   std::string Log() const { return ReadWholeFile(folder.Join("service.log")); }
   bool ListenerRunning() {
-    StMutexLocker lock(indexer.Service().Clients().ListenerMutex());
-    return *indexer.Service().Clients().ListenerSlot() != nullptr;
+    StMutexLocker lock(indexer.Parts().service.Clients().ListenerMutex());
+    return *indexer.Parts().service.Clients().ListenerSlot() != nullptr;
   }
   // Asks the listener to stop and waits until its thread has ended.
   bool StopListener() {
-    indexer.Service().AbortQueryListener();
+    indexer.Parts().service.AbortQueryListener();
     return WaitUntil([this] { return !ListenerRunning(); });
   }
   // The live command receivers (a snapshot: use only while they surely live).
   std::vector<QuorvalCommandReceiver*> Clients() {
     std::vector<QuorvalCommandReceiver*> out;
-    StMutexLocker lock(indexer.Service().Clients().ListenerMutex());
-    QuorvalListener* listener = *indexer.Service().Clients().ListenerSlot();
+    StMutexLocker lock(indexer.Parts().service.Clients().ListenerMutex());
+    QuorvalListener* listener = *indexer.Parts().service.Clients().ListenerSlot();
     if (!listener) return out;
     StMutexLocker listLock(static_cast<CMutex*>(nullptr));
     for (CThread* thread : *listener->GetConnectionThreadList(listLock)) {
@@ -92,7 +92,7 @@ struct QuorvalTestService {
   std::vector<std::string> DrainActions() {
     std::vector<std::string> seen;
     bool done = false;
-    indexer.Loop().SetActionObserverForTest([&](const IndexerAction::Action& action) {
+    indexer.Parts().loop.SetActionObserverForTest([&](const IndexerAction::Action& action) {
       const char* name = action.tree ? mxmlGetElement(action.tree.get()) : "";
       if (std::string(name) == "DrainSentinel") {
         done = true;
@@ -110,7 +110,7 @@ struct QuorvalTestService {
       std::string label;
       indexer.HandleNextActionByPriority(duration, label);
     }
-    indexer.Loop().SetActionObserverForTest(nullptr);
+    indexer.Parts().loop.SetActionObserverForTest(nullptr);
     return seen;
   }
 
