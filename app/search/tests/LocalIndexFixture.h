@@ -2,7 +2,12 @@
 // port, the folder added as the index's one location (indexing starts at once).
 #pragma once
 
+#include <QDir>
+#include <QFile>
 #include <QTest>
+
+#include <initializer_list>
+#include <utility>
 
 #include "searchcenter/QVSearchCenterEngine.h"
 #include "searchcenter/StarterSettingsFile.h"
@@ -20,6 +25,17 @@ bool WaitFor(F done, int ms) {
 
 // Launches the local indexer without adding a location; returns its collection (settings
 // read), or null when the launch failed.
+// Makes `folder` and writes each (name, text) file into it; false when one cannot be written.
+inline bool WriteTextFiles(const QString& folder,
+                           std::initializer_list<std::pair<const char*, const char*>> files) {
+  if (!QDir().mkpath(folder)) return false;
+  for (const auto& [name, text] : files) {
+    QFile f(folder + "/" + name);
+    if (!f.open(QIODevice::WriteOnly) || f.write(text) < 0) return false;
+  }
+  return true;
+}
+
 inline QVCollectionRef LaunchLocalIndexer(SearchCenterController& shell) {
   SearchCenterController::setHelperProgramFolder(QUORVAL_BIN_DIR);
   StarterSettingsFile starter;

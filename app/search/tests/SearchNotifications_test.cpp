@@ -92,17 +92,11 @@ private:
 
 void SearchNotificationsTest::initTestCase() {
   mDocs = qtestsupport::TestRoot() + "/docs";
-  QVERIFY(QDir().mkpath(mDocs));
-  const std::pair<const char*, const char*> files[] = {
+  QVERIFY(searchtest::WriteTextFiles(mDocs, {
       {"alpha.txt", "the harbour lights at night"},
       {"beta.txt", "a walk along the harbour wall"},
       {"gamma.txt", "harbour master report"},
-  };
-  for (const auto& [name, text] : files) {
-    QFile f(mDocs + "/" + name);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(text);
-  }
+  }));
   mShell = std::make_unique<SearchCenterController>();
   mCollection = searchtest::LaunchLocalIndexer(*mShell);  // no location yet
   QVERIFY(mCollection);

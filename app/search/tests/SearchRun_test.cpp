@@ -125,18 +125,12 @@ private:
 
 void SearchRunTest::initTestCase() {
   mDocs = qtestsupport::TestRoot() + "/docs";
-  QVERIFY(QDir().mkpath(mDocs));
-  const std::pair<const char*, const char*> files[] = {
+  QVERIFY(searchtest::WriteTextFiles(mDocs, {
       {"alpha.txt", "the harbour lights at night"},
       {"beta.txt", "a walk along the harbour wall"},
       {"gamma.txt", "harbour master report"},
       {"delta.txt", "nothing about the sea here"},
-  };
-  for (const auto& [name, text] : files) {
-    QFile f(mDocs + "/" + name);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(text);
-  }
+  }));
 
   mShell = std::make_unique<SearchCenterController>();
   QVCollectionRef collection = searchtest::LaunchIndexingFolder(*mShell, mDocs);

@@ -86,18 +86,12 @@ private:
 
 void SearchWindowTest::initTestCase() {
   mDocs = qtestsupport::TestRoot() + "/docs";
-  QVERIFY(QDir().mkpath(mDocs));
-  const std::pair<const char*, const char*> files[] = {
+  QVERIFY(searchtest::WriteTextFiles(mDocs, {
       {"alpha.txt", "the harbour lights at night"},
       {"beta.txt", "a walk along the harbour wall"},
       {"gamma.txt", "harbour master report"},
       {"delta.txt", "lights of the town"},
-  };
-  for (const auto& [name, text] : files) {
-    QFile f(mDocs + "/" + name);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(text);
-  }
+  }));
   mShell = std::make_unique<SearchCenterController>();
   QVCollectionRef collection = searchtest::LaunchIndexingFolder(*mShell, mDocs);
   QVERIFY(collection);
