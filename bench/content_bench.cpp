@@ -469,8 +469,8 @@ PipelineFigures RunPipeline(const std::string& folder, const std::string& root, 
 
   IndexerLauncher launcher;
   IndexerParams params;
-  params.crawlerPath = std::string(QUORVAL_BIN_DIR) + "/QVFileCrawler";
-  params.extractorPath = std::string(QUORVAL_BIN_DIR) + "/QVFileExtractor";
+  params.crawlerPath = IndexerLauncher::ProgramsDir() + "/QVFileCrawler";
+  params.extractorPath = IndexerLauncher::ProgramsDir() + "/QVFileExtractor";
   params.extractorCount = extractors > 0 ? std::to_string(extractors) : "";
   params.indexPath = package;
   params.updateAtLaunch = "1";
