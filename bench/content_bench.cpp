@@ -462,6 +462,7 @@ PipelineFigures RunPipeline(const std::string& folder, const std::string& root, 
     writer.Parts().launch.IndexPath = package;
     Indexer::IndexedLocation location;
     LocationRecords::LocationForPath(CUTFConverter::ToUTF16(folder), 0xFFFFF, 2, false, location);
+    location.CustomLocationVersion = 1;  // every kind as chosen: XML and JSON too, as recoll reads them
     writer.Settings().IndexedLocations.push_back(location);
     writer.WriteConfigFile(false);
   }
