@@ -462,6 +462,7 @@ PipelineFigures RunPipeline(const std::string& folder, const std::string& root, 
     writer.Parts().launch.IndexPath = package;
     Indexer::IndexedLocation location;
     LocationRecords::LocationForPath(CUTFConverter::ToUTF16(folder), 0xFFFFF, 2, false, location);
+    location.CustomLocationVersion = 1;  // every kind as chosen: XML and JSON too, as recoll reads them
     writer.Settings().IndexedLocations.push_back(location);
     writer.WriteConfigFile(false);
   }
@@ -469,8 +470,8 @@ PipelineFigures RunPipeline(const std::string& folder, const std::string& root, 
 
   IndexerLauncher launcher;
   IndexerParams params;
-  params.crawlerPath = std::string(QUORVAL_BIN_DIR) + "/QVFileCrawler";
-  params.extractorPath = std::string(QUORVAL_BIN_DIR) + "/QVFileExtractor";
+  params.crawlerPath = IndexerLauncher::ProgramsDir() + "/QVFileCrawler";
+  params.extractorPath = IndexerLauncher::ProgramsDir() + "/QVFileExtractor";
   params.extractorCount = extractors > 0 ? std::to_string(extractors) : "";
   params.indexPath = package;
   params.updateAtLaunch = "1";

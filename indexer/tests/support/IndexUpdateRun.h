@@ -97,12 +97,12 @@ public:
   // extractorPath: the extractor helper program ("": none, contents are not extracted).
   explicit IndexUpdateRun(const TestIndexPackage& index, bool updateAtLaunch = true,
                           const std::string& extractorCount = "2",
-                          const std::string& extractorPath = std::string(QUORVAL_BIN_DIR) +
+                          const std::string& extractorPath = IndexerLauncher::ProgramsDir() +
                                                              "/QVFileExtractor",
                           const std::string& indexID = "5")
       : mIndex(index), mLogStart(index.Log().size()) {
     IndexerParams params;
-    params.crawlerPath = std::string(QUORVAL_BIN_DIR) + "/QVFileCrawler";
+    params.crawlerPath = IndexerLauncher::ProgramsDir() + "/QVFileCrawler";
     params.extractorPath = extractorPath;
     params.extractorCount = extractorCount;
     params.indexPath = index.package;

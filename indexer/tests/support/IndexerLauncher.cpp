@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -58,8 +59,19 @@ IndexerLauncher::~IndexerLauncher() {
   ::unlink(mStderrPath.c_str());
 }
 
+std::string IndexerLauncher::ProgramsDir() {
+  static const std::string sDir = [] {
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec && ::access((self.parent_path() / "QVFileIndexer").c_str(), X_OK) == 0)
+      return self.parent_path().string();
+    return std::string(QUORVAL_BIN_DIR);
+  }();
+  return sDir;
+}
+
 std::string IndexerLauncher::ProgramPath() {
-  return std::string(QUORVAL_BIN_DIR) + "/QVFileIndexer";
+  return ProgramsDir() + "/QVFileIndexer";
 }
 
 std::string IndexerLauncher::UnderTestProgramPath() {

@@ -34,6 +34,9 @@ public:
   IndexerLauncher();
   ~IndexerLauncher();
 
+  // The folder of the worker programs: the running executable's own when they lie beside it
+  // (a benchmark copied together with its programs runs those copies), else the build's.
+  static std::string ProgramsDir();
   // The path of the QVFileIndexer program under test.
   static std::string ProgramPath();
   // The indexer program built for the tests alone, whose free space a file sets

@@ -83,11 +83,16 @@ bool FileTypeExtractor::CanExtract(FileSpecCachedInfo& file, const MetaType& met
   bool text = UTIConformsTo(metaType.uti, "public.plain-text") ||
               UTIConformsTo(metaType.uti, "public.xml") || kind == kQVItemTypeXML ||
               kind == kQVItemTypeLog;
-  // A name that says nothing (no extension, or one neither the table nor the shared MIME
-  // database knows) is text when its first bytes are.
-  bool unknown = metaType.uti.rfind("dyn.", 0) == 0 &&
-                 (metaType.lowerExtension.empty() ||
-                  SharedMimeTypes::ForExtension(metaType.lowerExtension).contentType.empty());
+  // A name that says nothing (no extension, one neither the table nor the shared MIME
+  // database knows, or one of several types that is not text by its first guess) is text
+  // when its first bytes are.
+  bool unknown = false;
+  if (metaType.uti.rfind("dyn.", 0) == 0) {
+    const SharedMimeTypes::Kind shared = metaType.lowerExtension.empty()
+                                             ? SharedMimeTypes::Kind()
+                                             : SharedMimeTypes::ForExtension(metaType.lowerExtension);
+    unknown = shared.contentType.empty() || shared.ambiguous;
+  }
   if (!text && !unknown) return false;
   try {
     if (file.IsFolder()) return false;

@@ -43,6 +43,7 @@ SharedMimeTypes::Kind Lookup(const std::u16string& lowerExtension) {
     kind.contentType = type;
     kind.text = g_content_type_is_a(type, "text/plain");
     kind.xml = g_content_type_is_a(type, "application/xml");
+    kind.ambiguous = uncertain;
   }
   g_free(type);
   return kind;

@@ -195,8 +195,9 @@ TEST(FileTypeExtractorTest, TakesTextKindsOnly) {
   EXPECT_FALSE(extractor.CanExtract(folderInfo, textFolder, itemType, nullptr));
 }
 
-// The shared MIME database decides which names are text; a name nobody knows is read when
-// its first bytes are text; a binary file is refused even under a text name.
+// The shared MIME database decides which names are text; a name nobody knows, or one of
+// several types, is read when its first bytes are text; a binary file is refused even under
+// a text name.
 TEST(FileTypeExtractorTest, TextByTheSharedMimeDatabaseAndByContent) {
   testsupport::TempFolder folder;
   FileTypeExtractor extractor(Settings{});
@@ -216,6 +217,10 @@ TEST(FileTypeExtractorTest, TextByTheSharedMimeDatabaseAndByContent) {
       {"blob.qzx", binary, false, false},
       {"lib.so", std::string("\x7F" "ELF\x02\x01\x01\0\0\0", 10), false, false},
       {"fake.txt", binary, true, false},
+      // ".dot" is a Word template by its name alone and a Graphviz graph by the database's
+      // second guess: the first bytes decide.
+      {"graph.dot", "digraph G { dotword -> other; }\n", true, true},
+      {"letter.dot", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\0\0\0\0", 12), false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -719,6 +719,56 @@ TEST(QueryIdentifiers, PartsWholeAndPhraseFindAndHighlightTheIdentifier) {
   engine->Close();
 }
 
+// An e-mail address is found by each of its parts ("kernel" in a contact line) and by
+// the whole address as a phrase (not the name before it), and its hits lie inside it.
+TEST(QueryIdentifiers, AnAddressIsFoundByItsPartsAndWhole) {
+  testsupport::TempFolder temp;
+  PathComparator comparator;
+  std::unique_ptr<Quorval> engine(Quorval::New());
+  Open(*engine, temp.Join("Addresses.qvindex"), comparator);
+  const std::u16string address = u"balbi@kernel.org";
+  Texts t;
+  t.field[Quorval::kContent] = u"KernelVersion: 3.1\nContact: Felipe Balbi <" + address + u">";
+  const int32_t id = Add(*engine, t);
+  engine->Commit(false);
+  const struct Row {
+    std::u16string query;
+    bool found;
+    std::string hits;
+  } rows[] = {
+      {u"kernel", true, "kernel"},
+      {u"balbi@kernel.org", true, "balbi kernel org"},
+      {u"kernel.org", true, "kernel org"},
+      {u"kernelorg", false, ""},
+  };
+  for (const Row& row : rows) {
+    QuorvalQuery q;
+    ASSERT_TRUE(QuorvalQueryText::ParseSearchString(row.query.c_str(), q.words));
+    Quorval::ResultList results;
+    bool ranked = true, excerpts = true;
+    engine->Searcher().Search({q}, false, true, false, nullptr, results, ranked, excerpts);
+    EXPECT_EQ(results.size(), row.found ? 1u : 0u) << CUTFConverter::ToUTF8(row.query);
+    if (results.empty()) continue;
+    EXPECT_EQ(results[0].docID, id);
+    const std::u16string excerpt = engine->Searcher().GetExcerpts({q}, false, {id}, 20).at(0);
+    const size_t at = excerpt.find(address);
+    ASSERT_NE(at, std::u16string::npos);
+    std::vector<QuorvalFoundWord> hits;
+    QuorvalQueryText::SearchOneDoc(excerpt.data(), int32_t(excerpt.size()), q.words, hits);
+    std::vector<std::string> shown;
+    for (const QuorvalFoundWord& f : hits) {
+      shown.push_back(CUTFConverter::ToUTF8(excerpt.substr(size_t(f.position), size_t(f.length))));
+      EXPECT_GE(size_t(f.position), at);
+      EXPECT_LE(size_t(f.position + f.length), at + address.size());
+    }
+    std::sort(shown.begin(), shown.end());
+    std::string joined;
+    for (const std::string& s : shown) joined += (joined.empty() ? "" : " ") + s;
+    EXPECT_EQ(joined, row.hits) << CUTFConverter::ToUTF8(row.query);
+  }
+  engine->Close();
+}
+
 TEST_F(QuerySearchTest, PartialWordSuggestions) {
   const auto starting = sEngine->Searcher().GetPartialWordSuggestions(u"repo", true, 0, 10, 0);
   EXPECT_NE(std::find(starting.begin(), starting.end(), u"report"), starting.end());

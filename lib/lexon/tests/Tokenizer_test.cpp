@@ -66,6 +66,14 @@ INSTANTIATE_TEST_SUITE_P(
         TokenCase{"UnderscoreWithoutMask", u"Snake_Case", 0, {{u"Snake", 0, 5}, {u"Case", 6, 4}}},
         TokenCase{"UnderscoreNextToOtherScripts", u"\u043c\u0438\u0440_\u6f22 caf\u00e9_cr\u00e8me", kIndex,
                   {{u"\u043c\u0438\u0440", 0, 3}, {u"\u6f22", 4, 1}, {u"cafe", 6, 4}, {u"creme", 11, 5}}},
+        // E-mail addresses: each part is a word, so the address is found by its domain and
+        // as a phrase; "@" alone or at an edge cuts nothing.
+        TokenCase{"AddressParts", u"<balbi@kernel.org> jth2@x.de", kIndex,
+                  {{u"balbi", 1, 5}, {u"kernel", 7, 6}, {u"org", 14, 3}, {u"jth2", 19, 4},
+                   {u"x", 24, 1}, {u"de", 26, 2}}},
+        TokenCase{"AddressEdges", u"@home a@ caf\u00e9@b\u00fcro.ch", kIndex,
+                  {{u"home", 0, 5}, {u"a", 6, 2}, {u"cafe", 9, 4}, {u"buro", 14, 4},
+                   {u"ch", 19, 2}}},
         TokenCase{"AcronymKept", u"U.S.A. e.g. x", kIndex, {{u"usa", 0, 5}, {u"eg", 7, 3}, {u"x", 12, 1}}},
         TokenCase{"ApostropheWithoutP", u"don't", Tokenizer::kIgnoreCase, {{u"don't", 0, 5}}},
         TokenCase{"FullWidth", u"ＡＢＣ", kIndex, {{u"abc", 0, 3}}},

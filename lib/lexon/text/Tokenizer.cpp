@@ -88,14 +88,22 @@ inline bool IsInnerStop(char16_t c) {
 
 bool IsLetterUnit(char16_t c) { return u_isalpha(UChar32(c)); }
 
-// ICU keeps letters joined by "." or ":" as one word ("file.txt", "example.com"); split
-// them, so that each part is found, except in acronyms of single letters ("U.S.A").
+// Where a letter run is cut: a "." or ":" between letters, an "@" between letters or digits.
+inline bool CutsAt(std::u16string_view text, size_t i) {
+  if (text[i] == u'@') return u_isalnum(UChar32(text[i - 1])) && u_isalnum(UChar32(text[i + 1]));
+  return IsInnerStop(text[i]) && IsLetterUnit(text[i - 1]) && IsLetterUnit(text[i + 1]);
+}
+
+// ICU keeps letters joined by "." or ":" as one word ("file.txt", "example.com"), and an
+// e-mail address whole; split them, so that each part is found ("kernel" in
+// "balbi@kernel.org", the whole address as a phrase), except in acronyms of single letters
+// ("U.S.A").
 template <class Emit>
 void EmitLetterRun(std::u16string_view text, size_t start, size_t end, Emit& emit) {
   bool split = false, acronym = true;
   size_t pieceStart = start;
   for (size_t i = start + 1; i + 1 < end; ++i) {
-    if (IsInnerStop(text[i]) && IsLetterUnit(text[i - 1]) && IsLetterUnit(text[i + 1])) {
+    if (CutsAt(text, i)) {
       split = true;
       if (i - pieceStart != 1) acronym = false;
       pieceStart = i + 1;
@@ -108,7 +116,7 @@ void EmitLetterRun(std::u16string_view text, size_t start, size_t end, Emit& emi
   }
   pieceStart = start;
   for (size_t i = start + 1; i + 1 < end; ++i) {
-    if (IsInnerStop(text[i]) && IsLetterUnit(text[i - 1]) && IsLetterUnit(text[i + 1])) {
+    if (CutsAt(text, i)) {
       emit(pieceStart, i);
       pieceStart = i + 1;
     }
@@ -164,7 +172,8 @@ int32_t AsciiStatus(AsciiClass prev, AsciiClass last) {
 }
 
 // From text[i], a letter, digit or '_': the end of ICU's word and its rule status;
-// letterDot tells whether a "." or "·" joins two letters in it (where EmitLetterRun may cut).
+// letterDot tells whether a "." or "·" joins two letters in it, or an "@" two parts (where
+// EmitLetterRun may cut).
 size_t AsciiWordEnd(std::u16string_view text, size_t i, int32_t& status, bool& letterDot) {
   letterDot = false;
   const size_t end = text.size();
@@ -173,6 +182,7 @@ size_t AsciiWordEnd(std::u16string_view text, size_t i, int32_t& status, bool& l
   while (j < end && IsFastUnit(text[j])) {
     const AsciiClass next = kWordClasses[text[j]];
     if (next == kLetter || next == kDigit || next == kUnderscore) {
+      letterDot = letterDot || text[j] == u'@';
       prev = cur, cur = next, ++j;
       continue;
     }

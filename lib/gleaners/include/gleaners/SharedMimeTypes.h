@@ -15,6 +15,9 @@ public:
     std::string contentType;  // e.g. "text/x-rst"; empty when the database does not know it
     bool text = false;        // a kind of text/plain (XML, scripts and source code included)
     bool xml = false;         // a kind of application/xml
+    // The name fits more than one type (".dot": a Word template or a Graphviz graph; ".ts":
+    // TypeScript or a video stream): only the content can tell.
+    bool ambiguous = false;
   };
 
   // The kind of files with this lower-case extension (no dot). An empty extension, or one
