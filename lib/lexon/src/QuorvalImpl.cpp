@@ -208,11 +208,18 @@ void Quorval::Impl::AddKeyTerms(Xapian::Document& doc, std::string_view path) {
     pathHashes.insert(PathHash(term));
     if (pathHashes.size() > kMaxPathHashes) {  // a very large first build: look them up
       knowsEveryPath = false;
-      std::unordered_set<uint64_t>().swap(pathHashes);
+      ForgetPathHashes();
     }
   }
   doc.add_boolean_term(term);
   ForEachAncestorFolder(path, [&](std::string_view folder) { doc.add_boolean_term(FolderTerm(folder)); });
+}
+
+void Quorval::Impl::ForgetPathHashes() {
+  // The emptied set's blocks go back to the pool as the temporary goes; then the pool frees
+  // them all.
+  std::pmr::unordered_set<uint64_t>(&pathHashPool).swap(pathHashes);
+  pathHashPool.release();
 }
 
 void Quorval::Impl::RemoveKeyTerms(Xapian::Document& doc, std::string_view path) {
@@ -334,7 +341,7 @@ void Quorval::Impl::OpenDatabase(bool create) {
   uint32_t committedLast = std::max<uint32_t>(next > 0 ? uint32_t(next - 1) : 0, d.get_lastdocid());
   lastID = std::max(lastID, committedLast);
   live = int64_t(d.get_doccount());
-  pathHashes.clear();
+  ForgetPathHashes();
   knowsEveryPath = live == 0;
   storedContents = MetaNumber(d, kMetaStoredContents);
   storedFiles = MetaNumber(d, kMetaStoredFiles);

@@ -30,6 +30,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <memory_resource>
 #include <string>
 #include <deque>
 #include <string_view>
@@ -151,11 +152,16 @@ struct Quorval::Impl {
   // complete when the index held no documents then: FindDocument answers "no such document"
   // for a path not among them without a lookup in the database, which is most of the cost of
   // naming the files of a first build. Never lowered (a changed path leaves its old hash, a
-  // mere lookup), cleared on every open. Bounded: past kMaxPathHashes (about 20 MB) every
-  // path is looked up again.
+  // mere lookup), cleared on every open. Bounded: past kMaxPathHashes (about 15 MB) every
+  // path is looked up again. The hashes come from a pool of their own: added one at a time
+  // among the passing blocks of adding a document, as single heap blocks they would stay
+  // scattered through the thread's heap after those go, and leave it in thousands of holes
+  // that every later allocation there, and every trim after a search, has to walk.
   static constexpr size_t kMaxPathHashes = size_t(1) << 19;
   bool knowsEveryPath = false;
-  std::unordered_set<uint64_t> pathHashes;
+  std::pmr::unsynchronized_pool_resource pathHashPool;  // before the set: it outlives it
+  std::pmr::unordered_set<uint64_t> pathHashes{&pathHashPool};
+  void ForgetPathHashes();  // empties the set and gives the pool's memory back
   static uint64_t PathHash(std::string_view pathTerm) {
     return std::hash<std::string_view>()(pathTerm);
   }
