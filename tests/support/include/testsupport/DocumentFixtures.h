@@ -412,7 +412,8 @@ inline std::string XlsOf(const std::string& title, const std::string& author,
   // Globals: the code page (UTF-16), the extended formats every cell may name, the sheet's
   // name and place, the shared strings.
   std::string globals = Bof(0x0005) + Record(0x0042, Bytes({1200}));
-  for (int i = 0; i < 16; ++i) globals += Record(0x00E0, Bytes({0, 0, i < 15 ? 0xFFF5u : 0x0001u, 0x20, 0, 0, 0, 0, 0, 0x20C0}));
+  for (int i = 0; i < 16; ++i)  // 15 style formats, then the cells' one
+    globals += Record(0x00E0, Bytes({0, 0, i < 15 ? 0xFFF5u : 0x0001u, 0x20, 0, 0, 0, 0, 0, 0x20C0}));
   std::string bound = std::string(4, '\0') + Bytes({0}) + char(sheetName.size()) + '\0' + sheetName;
   const uint32_t sheetAt = uint32_t(globals.size() + 4 + bound.size() + 4 + sst.size() + 4);
   oledetail::Put32At(bound, 0, sheetAt);
