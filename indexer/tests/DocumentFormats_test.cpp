@@ -1,8 +1,8 @@
 // Updates at launch of a real QVFileIndexer with the real QVFileCrawler and QVFileExtractor
 // over a folder of one file per document format, the text formats, identifiers, and files
-// built to defeat extraction (a 200 MB zip bomb, a truncated Word file, a mailbox with a
-// broken message, an image with damaged EXIF): every good file is found by a word of its
-// body and by its title or author, and the bad ones keep nothing else from being indexed.
+// built to defeat extraction (a 200 MB zip bomb, truncated Word and Excel files, a mailbox
+// with a broken message, an image with damaged EXIF): every good file is found by a word of
+// its body and by its title or author, and the bad ones keep nothing else from being indexed.
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -67,6 +67,8 @@ TEST(DocumentFormats, EveryFormatIsFoundByItsBodyAndItsTitleOrAuthor) {
   c.Write("report.docx", DocxOf("Docxtitleword Report", "Dexter Docx", {"A docxbodyword sentence."}));
   c.Write("sheet.xlsx", XlsxOf("Sheet", "Xavier Xlsxauthor", {"xlsxbodyword"}));
   c.Write("deck.pptx", PptxOf("Pptxtitleword Deck", "P", {"first slide", "pptxbodyword slide"}));
+  c.Write("budget.xls", XlsOf("Xlstitleword Budget", "Xenia Xlsauthor", {"first cell", "xlsbodyword"}));
+  c.Write("talk.ppt", PptOf("Ppttitleword Talk", "Paula Pptauthor", {"opening slide", "pptbodyword slide"}));
   c.Write("text.odt", OpenDocumentOf("application/vnd.oasis.opendocument.text", "Odttitleword", "O",
                                      "<office:text><text:p>odtbodyword</text:p></office:text>"));
   c.Write("table.ods", OpenDocumentOf("application/vnd.oasis.opendocument.spreadsheet", "Odstitleword", "O",
@@ -108,6 +110,7 @@ TEST(DocumentFormats, EveryFormatIsFoundByItsBodyAndItsTitleOrAuthor) {
   c.Write("bomb.docx", ZipBombOf("word/document.xml", head, uint64_t(200) << 20, ' ',
                                  "bombbodyword</w:t></w:r></w:p></w:body></w:document>", {}));
   c.Write("truncated.doc", WordDocOf("truncbodyword\r", "T", "T").substr(0, 2000));
+  c.Write("cutshort.xls", XlsOf("T", "T", {"cutxlsbodyword"}).substr(0, 1600));
   std::string damaged = TinyJpeg();
   {
     const std::string tagged = c.Write("damaged.jpg", damaged);
@@ -133,6 +136,8 @@ TEST(DocumentFormats, EveryFormatIsFoundByItsBodyAndItsTitleOrAuthor) {
       {"docxbodyword", "report.docx"},       {"docxtitleword", "report.docx"},
       {"xlsxbodyword", "sheet.xlsx"},        {"xlsxauthor", "sheet.xlsx"},
       {"pptxbodyword", "deck.pptx"},         {"pptxtitleword", "deck.pptx"},
+      {"xlsbodyword", "budget.xls"},         {"xlstitleword", "budget.xls"},   {"xlsauthor", "budget.xls"},
+      {"pptbodyword", "talk.ppt"},           {"ppttitleword", "talk.ppt"},     {"pptauthor", "talk.ppt"},
       {"odtbodyword", "text.odt"},           {"odttitleword", "text.odt"},
       {"odsbodyword", "table.ods"},          {"odstitleword", "table.ods"},
       {"odpbodyword", "slides.odp"},         {"odptitleword", "slides.odp"},
@@ -149,14 +154,15 @@ TEST(DocumentFormats, EveryFormatIsFoundByItsBodyAndItsTitleOrAuthor) {
       {"irqsave", "kernel.c"},               {"spin_lock_irqsave", "kernel.c"}, {"\"spin lock\"", "kernel.c"},
       // The files that defeat extraction are still found by name.
       {"bomb", "bomb.docx"},                 {"truncated", "truncated.doc"},   {"damaged", "damaged.jpg"},
+      {"cutshort", "cutshort.xls"},
       // What the damaged EXIF leaves readable (its IPTC) still counts.
       {"damagedtitleword", "damaged.jpg"},
       {"fake", "fake.txt"},
   };
   for (const Found& f : found)
     EXPECT_EQ(run.Search(f.query), std::vector<std::string>{c.docs + "/" + f.file}) << f.query << "\n" << run.Log();
-  // Nothing of the bomb, the truncated file or the binary ".txt" was read as text.
-  for (const char* word : {"bombbodyword", "truncbodyword", "binarytxtword"})
+  // Nothing of the bomb, the truncated files or the binary ".txt" was read as text.
+  for (const char* word : {"bombbodyword", "truncbodyword", "cutxlsbodyword", "binarytxtword"})
     EXPECT_TRUE(run.Search(word).empty()) << word;
   EXPECT_EQ(run.Stop(), 0);
 }

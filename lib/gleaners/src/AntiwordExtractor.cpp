@@ -38,13 +38,6 @@ bool AntiwordExtractor::ExtractDocument(FileSpecCachedInfo& file, const MetaType
   if (mAborted) return false;
 
   if (extracted) DocumentFields::AppendContent(content, DocumentFields::Trimmed(DocumentFields::FromUTF8(output)));
-  DocumentFields::AppendValue(title, properties.title);
-  DocumentFields::AppendValue(people, properties.author);
-  DocumentFields::AppendValue(keywords, properties.keywords);
-  DocumentFields::AppendValue(otherMetadata, properties.subject);
-  DocumentFields::AppendValue(otherMetadata, properties.comments);
-  if (properties.created > 0) date = properties.created;
-  DocumentFields::AppendAttribute(u"kMDItemTitle", properties.title, spotlightAttributes);
-  DocumentFields::AppendAttribute(u"kMDItemAuthors", properties.author, spotlightAttributes);
+  OleSummaryInformation::AppendToFields(properties, title, people, keywords, otherMetadata, spotlightAttributes, date);
   return extracted;
 }

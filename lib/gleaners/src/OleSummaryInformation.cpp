@@ -199,4 +199,17 @@ bool Read(const std::string& path, OleProperties& out) {
   return true;
 }
 
+void AppendToFields(const OleProperties& properties, std::u16string& title, std::u16string& people,
+                    std::u16string& keywords, std::u16string& otherMetadata,
+                    std::u16string& spotlightAttributes, long& date) {
+  DocumentFields::AppendValue(title, properties.title);
+  DocumentFields::AppendValue(people, properties.author);
+  DocumentFields::AppendValue(keywords, properties.keywords);
+  DocumentFields::AppendValue(otherMetadata, properties.subject);
+  DocumentFields::AppendValue(otherMetadata, properties.comments);
+  if (properties.created > 0) date = properties.created;
+  DocumentFields::AppendAttribute(u"kMDItemTitle", properties.title, spotlightAttributes);
+  DocumentFields::AppendAttribute(u"kMDItemAuthors", properties.author, spotlightAttributes);
+}
+
 }  // namespace OleSummaryInformation

@@ -20,4 +20,11 @@ namespace OleSummaryInformation {
 // False when the file is not a compound file or holds no readable summary information.
 bool Read(const std::string& path, OleProperties& out);
 
+// Adds the properties to an extractor's result fields: the title, the author (people), the
+// keywords, the subject and comments (other metadata), the creation time (date, when there
+// is one) and the "kMDItemTitle" and "kMDItemAuthors" attributes.
+void AppendToFields(const OleProperties& properties, std::u16string& title, std::u16string& people,
+                    std::u16string& keywords, std::u16string& otherMetadata,
+                    std::u16string& spotlightAttributes, long& date);
+
 }  // namespace OleSummaryInformation

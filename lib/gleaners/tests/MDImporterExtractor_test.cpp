@@ -128,9 +128,11 @@ TEST(MDImporterExtractorTest, ImportersAreListed) {
   MDImporterExtractor extractor;
   std::vector<MDImporterExtractor::ImporterFileTypes> importers;
   extractor.GetImporterFileTypes(importers);
-  ASSERT_EQ(importers.size(), 2u);
+  ASSERT_EQ(importers.size(), 4u);
   EXPECT_EQ(importers[0].types.front(), (std::pair<std::string, std::string>{"jpg", "public.jpeg"}));
   EXPECT_EQ(importers[1].types.front(), (std::pair<std::string, std::string>{"mp3", "public.mp3"}));
+  EXPECT_EQ(importers[2].types.front(), (std::pair<std::string, std::string>{"xls", "com.microsoft.excel.xls"}));
+  EXPECT_EQ(importers[3].types.front(), (std::pair<std::string, std::string>{"ppt", "com.microsoft.powerpoint.ppt"}));
 }
 
 }  // namespace

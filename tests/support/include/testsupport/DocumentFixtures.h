@@ -278,6 +278,42 @@ inline std::string CompoundFileOf(const std::vector<std::pair<std::u16string, st
   for (size_t i = 0; i < 109; ++i) Put32At(header, 76 + 4 * i, i == 0 ? 0 : 0xFFFFFFFF);
   return header + fatSector + directory + body;
 }
+// The "\005SummaryInformation" stream of a compound file: one section with the title (2),
+// the author (4) and the code page (Windows-1252 texts).
+inline std::string SummaryInformationOf(const std::string& title, const std::string& author) {
+  std::string values;
+  std::vector<std::pair<uint32_t, uint32_t>> offsets;
+  const uint32_t base = 8 + 8 * 3;
+  for (const auto& [id, value] : {std::pair<uint32_t, std::string>{2, title}, {4, author}}) {
+    offsets.push_back({id, base + uint32_t(values.size())});
+    std::string v(8, '\0');
+    Put32At(v, 0, 30);
+    Put32At(v, 4, uint32_t(value.size() + 1));
+    v += value;
+    v += '\0';
+    v.resize((v.size() + 3) / 4 * 4, '\0');
+    values += v;
+  }
+  offsets.push_back({1, base + uint32_t(values.size())});
+  std::string codePage(8, '\0');
+  Put32At(codePage, 0, 2), Put16At(codePage, 4, 1252);
+  values += codePage;
+  std::string section(8, '\0');
+  Put32At(section, 0, uint32_t(8 + 8 * offsets.size() + values.size()));
+  Put32At(section, 4, uint32_t(offsets.size()));
+  for (const auto& [id, offset] : offsets) {
+    std::string pair(8, '\0');
+    Put32At(pair, 0, id), Put32At(pair, 4, offset);
+    section += pair;
+  }
+  section += values;
+  std::string summary(48, '\0');
+  Put16At(summary, 0, 0xFFFE), Put32At(summary, 4, 0x00020006), Put32At(summary, 24, 1);
+  summary.replace(28, 16, "\xE0\x85\x9F\xF2\xF9\x4F\x68\x10\xAB\x91\x08\x00\x2B\x27\xB3\xD9", 16);
+  Put32At(summary, 44, 48);
+  summary += section;
+  return summary;
+}
 }  // namespace oledetail
 
 // A Word 97 document (".doc") of `text` (Windows-1252, paragraphs ended by "\r") with a
@@ -310,39 +346,111 @@ inline std::string WordDocOf(const std::string& text, const std::string& title, 
   table += styles;
   word += text;
 
-  // Summary information: one section with the title (2), the author (4) and the code page.
-  std::string values;
-  std::vector<std::pair<uint32_t, uint32_t>> offsets;
-  const uint32_t base = 8 + 8 * 3;
-  for (const auto& [id, value] : {std::pair<uint32_t, std::string>{2, title}, {4, author}}) {
-    offsets.push_back({id, base + uint32_t(values.size())});
-    std::string v(8, '\0');
-    Put32At(v, 0, 30);
-    Put32At(v, 4, uint32_t(value.size() + 1));
-    v += value;
-    v += '\0';
-    v.resize((v.size() + 3) / 4 * 4, '\0');
-    values += v;
+  return oledetail::CompoundFileOf({{u"WordDocument", word},
+                                    {u"1Table", table},
+                                    {u"\u0005SummaryInformation", oledetail::SummaryInformationOf(title, author)}});
+}
+
+namespace biffdetail {
+// UTF-8 text (the fixtures' own words: the Basic Multilingual Plane) → UTF-16LE bytes.
+inline std::string Utf16LE(const std::string& utf8) {
+  std::string out;
+  for (size_t i = 0; i < utf8.size();) {
+    const unsigned char c = static_cast<unsigned char>(utf8[i]);
+    const size_t length = c < 0x80 ? 1 : c < 0xE0 ? 2 : 3;
+    uint32_t code = length == 1 ? c : length == 2 ? c & 0x1F : c & 0x0F;
+    for (size_t k = 1; k < length && i + k < utf8.size(); ++k) code = (code << 6) | (utf8[i + k] & 0x3F);
+    out += char(code & 0xFF);
+    out += char(code >> 8);
+    i += length;
   }
-  offsets.push_back({1, base + uint32_t(values.size())});
-  std::string codePage(8, '\0');
-  Put32At(codePage, 0, 2), Put16At(codePage, 4, 1252);
-  values += codePage;
-  std::string section(8, '\0');
-  Put32At(section, 0, uint32_t(8 + 8 * offsets.size() + values.size()));
-  Put32At(section, 4, uint32_t(offsets.size()));
-  for (const auto& [id, offset] : offsets) {
-    std::string pair(8, '\0');
-    Put32At(pair, 0, id), Put32At(pair, 4, offset);
-    section += pair;
+  return out;
+}
+// One record: its type, its length and its data.
+inline std::string Record(uint32_t type, const std::string& data) {
+  std::string out(4, '\0');
+  oledetail::Put16At(out, 0, type), oledetail::Put16At(out, 2, uint32_t(data.size()));
+  return out + data;
+}
+inline std::string Bytes(std::initializer_list<uint32_t> words16) {
+  std::string out(2 * words16.size(), '\0');
+  size_t at = 0;
+  for (uint32_t w : words16) oledetail::Put16At(out, at, w), at += 2;
+  return out;
+}
+// A BIFF8 beginning of a substream: 0x0005 the workbook globals, 0x0010 a worksheet.
+inline std::string Bof(uint32_t kind) {
+  return Record(0x0809, Bytes({0x0600, kind, 0x0DBB, 0x07CC, 0x0041, 0x0000, 0x0006, 0x0000}));
+}
+}  // namespace biffdetail
+
+// An Excel 97-2003 workbook (".xls", BIFF8) whose one sheet holds `strings` (shared strings,
+// one per row, UTF-8 given) and a number beside each, with a title and an author in its
+// summary information.
+inline std::string XlsOf(const std::string& title, const std::string& author,
+                         const std::vector<std::string>& strings) {
+  using namespace biffdetail;
+  std::string sst(8, '\0');
+  oledetail::Put32At(sst, 0, uint32_t(strings.size())), oledetail::Put32At(sst, 4, uint32_t(strings.size()));
+  std::string cells;
+  for (size_t i = 0; i < strings.size(); ++i) {
+    const std::string utf16 = Utf16LE(strings[i]);
+    sst += Bytes({uint32_t(utf16.size() / 2)}) + '\x01' + utf16;  // uncompressed UTF-16
+    std::string label = Bytes({uint32_t(i), 0, 15, 0, 0});
+    oledetail::Put32At(label, 6, uint32_t(i));
+    cells += Record(0x00FD, label);  // LABELSST
+    std::string number = Bytes({uint32_t(i), 1, 15});
+    const double value = double(4711 + i);
+    number.append(reinterpret_cast<const char*>(&value), sizeof value);
+    cells += Record(0x0203, number);  // NUMBER
   }
-  section += values;
-  std::string summary(48, '\0');
-  Put16At(summary, 0, 0xFFFE), Put32At(summary, 4, 0x00020006), Put32At(summary, 24, 1);
-  summary.replace(28, 16, "\xE0\x85\x9F\xF2\xF9\x4F\x68\x10\xAB\x91\x08\x00\x2B\x27\xB3\xD9", 16);
-  Put32At(summary, 44, 48);
-  summary += section;
-  return oledetail::CompoundFileOf({{u"WordDocument", word}, {u"1Table", table}, {u"\u0005SummaryInformation", summary}});
+  const std::string sheetName = "Sheet1";
+  std::string sheet = Bof(0x0010);
+  std::string dimensions(14, '\0');
+  oledetail::Put32At(dimensions, 4, uint32_t(strings.size())), oledetail::Put16At(dimensions, 10, 2);
+  sheet += Record(0x0200, dimensions) + cells + Record(0x000A, "");
+  // Globals: the code page (UTF-16), the extended formats every cell may name, the sheet's
+  // name and place, the shared strings.
+  std::string globals = Bof(0x0005) + Record(0x0042, Bytes({1200}));
+  for (int i = 0; i < 16; ++i)  // 15 style formats, then the cells' one
+    globals += Record(0x00E0, Bytes({0, 0, i < 15 ? 0xFFF5u : 0x0001u, 0x20, 0, 0, 0, 0, 0, 0x20C0}));
+  std::string bound = std::string(4, '\0') + Bytes({0}) + char(sheetName.size()) + '\0' + sheetName;
+  const uint32_t sheetAt = uint32_t(globals.size() + 4 + bound.size() + 4 + sst.size() + 4);
+  oledetail::Put32At(bound, 0, sheetAt);
+  globals += Record(0x0085, bound) + Record(0x00FC, sst) + Record(0x000A, "");
+  return oledetail::CompoundFileOf({{u"Workbook", globals + sheet},
+                                    {u"\u0005SummaryInformation", oledetail::SummaryInformationOf(title, author)}});
+}
+
+namespace pptdetail {
+// One record: version and instance, type, length, data.
+inline std::string Record(uint32_t versionInstance, uint32_t type, const std::string& data) {
+  std::string out(8, '\0');
+  oledetail::Put16At(out, 0, versionInstance), oledetail::Put16At(out, 2, type);
+  oledetail::Put32At(out, 4, uint32_t(data.size()));
+  return out + data;
+}
+}  // namespace pptdetail
+
+// A PowerPoint 97-2003 presentation (".ppt") of one slide per text (UTF-8 given): the
+// document container with the slide list and its text atoms, with a title and an author in
+// its summary information.
+inline std::string PptOf(const std::string& title, const std::string& author,
+                         const std::vector<std::string>& slides) {
+  using pptdetail::Record;
+  std::string list;
+  for (size_t i = 0; i < slides.size(); ++i) {
+    std::string persist(20, '\0');
+    oledetail::Put32At(persist, 0, uint32_t(i + 2)), oledetail::Put32At(persist, 8, 1);
+    oledetail::Put32At(persist, 12, uint32_t(256 + i));
+    std::string header(4, '\0');
+    oledetail::Put32At(header, 0, 1);  // body text
+    list += Record(0x0000, 0x03F3, persist) + Record(0x0000, 0x0F9F, header) +
+            Record(0x0000, 0x0FA0, biffdetail::Utf16LE(slides[i]));
+  }
+  const std::string document = Record(0x000F, 0x03E8, Record(0x000F, 0x0FF0, list)) + Record(0x0000, 0x03EA, "");
+  return oledetail::CompoundFileOf({{u"PowerPoint Document", document},
+                                    {u"\u0005SummaryInformation", oledetail::SummaryInformationOf(title, author)}});
 }
 
 // A JPEG of 8 x 8 grey pixels without metadata (made for these tests); exiv2 adds EXIF,
