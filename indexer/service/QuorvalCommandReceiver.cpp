@@ -1,7 +1,6 @@
 #include "service/QuorvalCommandReceiver.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <mxml.h>
 #include <utility>
@@ -242,13 +241,7 @@ XMLTree QuorvalCommandReceiver::ReceiveCommand(const std::string& headerLine) {
 void QuorvalCommandReceiver::ReleaseMemoryOfEndedClient() {
   // The allocator keeps what this thread's arena freed; hand it back, at most ten times a
   // second for the whole process (a flood of short connections must not spend its time here).
-  static std::atomic<int64_t> sLastMicros{0};
-  const int64_t now = std::chrono::duration_cast<std::chrono::microseconds>(
-                          std::chrono::steady_clock::now().time_since_epoch())
-                          .count();
-  int64_t last = sLastMicros.load();
-  if (now - last < 100000 || !sLastMicros.compare_exchange_strong(last, now)) return;
-  CProcessServices::ReleaseFreedMemory();
+  CProcessServices::ReleaseFreedMemoryNowAndThen(100000);
 }
 
 bool QuorvalCommandReceiver::LargeCommand(const std::string& headerLine) {

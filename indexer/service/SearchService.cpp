@@ -26,6 +26,10 @@ namespace QP = QuorvalProtocol;
 namespace {
 
 constexpr const char* kLocationTypeFiles = "!QVCategoryKind!Location!Files!";
+// A search with this many results hands its memory back at once; smaller ones leave it to
+// a trim at most this often.
+constexpr size_t kLargeSearchResults = 50000;
+constexpr int64_t kSmallSearchTrimMicros = 1000000;
 
 int64_t NowMicroseconds() {
   return std::chrono::duration_cast<std::chrono::microseconds>(
@@ -128,6 +132,7 @@ void SearchService::DoSearch(int32_t tag, const std::vector<IndexerQuery>& queri
   XMLTree reply;
   mxml_node_t* tree = nullptr;
   int32_t error = 0;
+  bool largeSearch = false;
   try {
     std::vector<QuorvalQuery> engineQueries;
     std::string description;
@@ -147,6 +152,7 @@ void SearchService::DoSearch(int32_t tag, const std::vector<IndexerQuery>& queri
       bool ranked = true, excerpts = true;
       engine->Searcher().Search(engineQueries, orOperator, true, false, &progress, results, ranked,
                                 excerpts);
+      largeSearch = results.size() >= kLargeSearchResults;
       const int32_t limit = ranked ? maxResults : 0;
       mSearchFilters.SetVersion(mHost.ServedIndexMajorVersion(),
                                 mHost.ServedIndexMinorVersion());
@@ -241,6 +247,9 @@ void SearchService::DoSearch(int32_t tag, const std::vector<IndexerQuery>& queri
   mSearchProgressAction = 0;
   mSearchProgressValue = -1.0f;
   mClients.PutClientReply(client, std::move(reply));
-  // The memory of the search's Xapian query and result lists goes back to the system.
-  CProcessServices::ReleaseFreedMemory();
+  // The memory of a large search's Xapian query and result lists goes back to the system at
+  // once; what small ones free stays for the next search, handed back now and then only:
+  // trimming walks every heap, under their locks, while the reply is being sent.
+  if (largeSearch) CProcessServices::ReleaseFreedMemory();
+  else CProcessServices::ReleaseFreedMemoryNowAndThen(kSmallSearchTrimMicros);
 }

@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -247,6 +249,16 @@ std::string CProcessServices::GetCommandLine(pid_t pid) {
 }
 
 void CProcessServices::ReleaseFreedMemory() { ::malloc_trim(0); }
+
+void CProcessServices::ReleaseFreedMemoryNowAndThen(int64_t intervalMicros) {
+  static std::atomic<int64_t> sLastMicros{0};
+  const int64_t now = std::chrono::duration_cast<std::chrono::microseconds>(
+                          std::chrono::steady_clock::now().time_since_epoch())
+                          .count();
+  int64_t last = sLastMicros.load();
+  if (now - last < intervalMicros || !sLastMicros.compare_exchange_strong(last, now)) return;
+  ReleaseFreedMemory();
+}
 
 pid_t CProcessServices::GetPID() const { return getpid(); }
 

@@ -43,6 +43,10 @@ public:
   // so that what a large document or search used does not stay in the resident size. Costs
   // about a millisecond per hundred megabytes of heap; any thread.
   static void ReleaseFreedMemory();
+  // ReleaseFreedMemory at most once per `intervalMicros` for the whole process, for callers
+  // that come often (every search, every ended client): between two, what they freed stays
+  // for the next of them to reuse. Any thread.
+  static void ReleaseFreedMemoryNowAndThen(int64_t intervalMicros);
 
   pid_t GetPID() const;
   // The time the system started, UTC seconds (from /proc/stat).
