@@ -175,7 +175,7 @@ void Quorval::OpenOrCreate(uint32_t creator, uint32_t type, int* major, int* min
     try {
       m.Rethrow(1, false);
     } catch (...) {
-      m.db.reset();
+      m.ReleaseDatabase();
       m.cipher.Clear();
       throw;
     }
@@ -229,7 +229,7 @@ void Quorval::Close() {
     m.db->close();
   } catch (...) {
   }
-  m.db.reset();
+  m.ReleaseDatabase();
   m.cipher.Clear();
   m.hasPending = false;
   m.ForgetRecords();

@@ -1,6 +1,7 @@
 // Quorval::Impl: the helpers the engine's operations share (database access, records, key
 // terms, counters, commit and recovery).
 #include "QuorvalInternal.h"
+#include "QuorvalShardLayout.h"
 
 #include "toolbelt/HierarchicalException.h"
 
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -39,7 +41,7 @@ const bool sFlushThresholdSet = ::setenv("XAPIAN_FLUSH_THRESHOLD", kFlushDocumen
 // Gathered removals are deleted at the latest when this many wait.
 constexpr size_t kMaxDeferredRemovals = 10000;
 
-int64_t MetaNumber(Xapian::WritableDatabase& db, const char* key) {
+int64_t MetaNumber(const Xapian::Database& db, const char* key) {
   std::string v = db.get_metadata(key);
   return v.empty() ? 0 : std::strtoll(v.c_str(), nullptr, 10);
 }
@@ -296,14 +298,53 @@ void Quorval::Impl::CommitNow() {
   ApplyRemovals();
   WriteCounters();
   Xapian::WritableDatabase& d = Db();
-  d.commit_transaction();
-  d.begin_transaction(true);
+  if (shards.size() > 1) {
+    CommitShards();
+  } else {
+    d.commit_transaction();
+    d.begin_transaction(true);
+  }
   bufferedBytes = bufferedDocs = 0;
   sanityFlags &= ~QuorvalStatistics::kSanityWriteFailed;
   MeasureIndexSize();
   // Counting walks the vocabulary: do it when that costs at most 1 % of the time since the
   // last count (every commit on a small index, every few minutes on a large one).
   if (std::chrono::steady_clock::now() - wordsCountedAt > 100 * wordsCountDuration) CountDistinctWords();
+}
+
+void Quorval::Impl::CommitShards() {
+  const std::string number = std::to_string(shardCommit + 1);
+  for (size_t k = shards.size(); k-- > 0;) {
+    shards[k].set_metadata(kMetaShardCommit, number);
+    shards[k].commit_transaction();
+    shards[k].begin_transaction(true);
+  }
+  ++shardCommit;
+}
+
+void Quorval::Impl::ReconcileShards() {
+  shardCommit = uint64_t(MetaNumber(shards[0], kMetaShardCommit));
+  if (shards.size() < 2) return;
+  const int64_t next = MetaNumber(shards[0], kMetaNextID);
+  const Xapian::docid last = next > 0 ? Xapian::docid(next - 1) : 0;
+  for (size_t k = 1; k < shards.size(); ++k) {
+    Xapian::WritableDatabase& shard = shards[k];
+    const uint64_t number = uint64_t(MetaNumber(shard, kMetaShardCommit));
+    if (number == shardCommit) continue;
+    std::vector<Xapian::docid> beyond;
+    if (number > shardCommit) {
+      for (Xapian::PostingIterator it = shard.postlist_begin(""); it != shard.postlist_end(""); ++it)
+        if (ShardLayout::GlobalID(*it, k, shards.size()) > last) beyond.push_back(*it);
+      for (Xapian::docid local : beyond) shard.delete_document(local);
+    }
+    std::fprintf(stderr,
+                 "Quorval: the shards of %s disagreed: shard %zu at commit %llu, shard 0 at "
+                 "%llu; %zu documents beyond ID %u removed from shard %zu\n",
+                 indexPath.c_str(), k, (unsigned long long)number,
+                 (unsigned long long)shardCommit, beyond.size(), unsigned(last), k);
+    shard.set_metadata(kMetaShardCommit, std::to_string(shardCommit));
+    shard.commit();
+  }
 }
 
 void Quorval::Impl::CountDistinctWords() {
@@ -320,15 +361,35 @@ void Quorval::Impl::CountDistinctWords() {
 void Quorval::Impl::MeasureIndexSize() {
   std::error_code ec;
   int64_t total = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(indexPath, ec))
+  // The shards of a sharded index are folders inside it.
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(indexPath, ec))
     if (entry.is_regular_file(ec)) total += int64_t(entry.file_size(ec));
   indexSize = total;
 }
 
 void Quorval::Impl::OpenDatabase(bool create) {
   ForgetRecords();
-  int flags = (create ? Xapian::DB_CREATE_OR_OPEN : Xapian::DB_OPEN) | Xapian::DB_BACKEND_GLASS;
-  db = std::make_unique<Xapian::WritableDatabase>(indexPath, flags);
+  ReleaseDatabase();
+  if (create && ShardLayout::IsFresh(indexPath)) ShardLayout::Create(indexPath, kShardCount);
+  std::vector<std::string> paths = ShardLayout::ShardPaths(indexPath);
+  int flags = Xapian::DB_OPEN | Xapian::DB_BACKEND_GLASS;
+  if (paths.empty()) {
+    // No index there: Xapian makes one in the folder as it is, or says what is wrong with it.
+    paths.push_back(indexPath);
+    if (create) flags = Xapian::DB_CREATE_OR_OPEN | Xapian::DB_BACKEND_GLASS;
+  }
+  auto combined = std::make_unique<Xapian::WritableDatabase>();
+  try {
+    for (const std::string& path : paths) {
+      shards.emplace_back(path, flags);
+      combined->add_database(shards.back());
+    }
+    ReconcileShards();
+  } catch (...) {
+    shards.clear();
+    throw;
+  }
+  db = std::move(combined);
   Xapian::WritableDatabase& d = *db;
   int64_t next = MetaNumber(d, kMetaNextID);
   uint32_t committedLast = std::max<uint32_t>(next > 0 ? uint32_t(next - 1) : 0, d.get_lastdocid());
@@ -353,7 +414,7 @@ void Quorval::Impl::Recover() {
   removed.clear();
   removedSet.clear();
   try {
-    db.reset();  // cancels the transaction: back to the last commit
+    ReleaseDatabase();  // cancels the transaction: back to the last commit
   } catch (...) {
   }
   std::string keepCaller = callerData;
@@ -379,7 +440,7 @@ void Quorval::Impl::Rethrow(int32_t when, bool recover) {
         Recover();
       } catch (const Xapian::Error& again) {
         text += "; reopening failed: " + again.get_msg();
-        db.reset();
+        ReleaseDatabase();
       }
     }
     throw HierarchicalException(kErrorClass, full ? kErrDiskFull : kErrDatabase, when,
@@ -389,7 +450,7 @@ void Quorval::Impl::Rethrow(int32_t when, bool recover) {
       try {
         Recover();
       } catch (...) {
-        db.reset();
+        ReleaseDatabase();
       }
     }
     throw HierarchicalException::FromCurrentException();

@@ -1,7 +1,8 @@
 // QuorvalInternal: the engine's insides for the engine's own source files (the storage half
 // and the search stages in QuorvalSearch*.cpp). Not a public header: it includes Xapian.
 //
-// Index layout (one Xapian database, the folder "Index" of the package):
+// Index layout (the folder "Index" of the package: one Xapian database, or shards combined
+// into one, QuorvalShardLayout.h):
 //   terms     field 0 (content) unprefixed, fields 1..8 with the prefixes of FieldPrefix();
 //             every word with positions, field f starting at position f * kFieldGap + 1.
 //             Words are the Tokenizer's, folded by Tokenizer::kIndexMask, in UTF-8.
@@ -65,6 +66,9 @@ constexpr const char* kMetaDictionary = "qv.dictionary";  // zstd dictionary of 
 constexpr const char* kMetaByteOrder = "qv.byteorder";    // "L" or "B": records' byte order
 constexpr const char* kMetaCompactedAt = "qv.compactedat";  // decimal: last ID at the last compaction
 constexpr const char* kMetaLastArchive = "qv.lastarchive";
+// In every shard of a sharded index: the number of the shard's last commit. Shard 0 commits
+// last and holds every other key; a shard ahead of it at open lost its last commit's partner.
+constexpr const char* kMetaShardCommit = "qv.shardcommit";
 // Salt of the key of an index made with a secret (StoredCipher); its presence means that
 // stored texts, records, file copies and kMetaDictionary are sealed.
 constexpr const char* kMetaCipher = "qv.cipher";
@@ -97,7 +101,9 @@ struct ArchiveState {
 
 struct Quorval::Impl {
   Quorval* owner = nullptr;
-  std::unique_ptr<Xapian::WritableDatabase> db;
+  std::unique_ptr<Xapian::WritableDatabase> db;  // the shards combined
+  std::vector<Xapian::WritableDatabase> shards;   // what db combines, in shard order
+  uint64_t shardCommit = 0;                       // number of the last commit of every shard
   std::string packagePath, indexName, indexPath;
   QuorvalDocDataComparator* comparator = nullptr;
   QuorvalDocDataSwapper* swapper = nullptr;
@@ -236,8 +242,18 @@ struct Quorval::Impl {
   void Remove(Xapian::docid id);
   void WriteCounters();
   void CommitNow();
+  // Commits every shard, shard 0 last, each with the next commit number.
+  void CommitShards();
+  // At open: a shard whose last commit is ahead of shard 0's loses its documents beyond
+  // shard 0's last ID (the writer stopped between the two commits).
+  void ReconcileShards();
   void CountDistinctWords();
   void MeasureIndexSize();
+  // Lets go of the database and its shards (a transaction in progress is cancelled).
+  void ReleaseDatabase() {
+    db.reset();
+    shards.clear();
+  }
   // Reopens the database at its last commit after a failed write.
   void Recover();
   void OpenDatabase(bool create);
