@@ -225,6 +225,7 @@ void Quorval::Close() {
     m.CommitNow();
   } catch (...) {
   }
+  m.StopWriters();
   try {
     m.db->close();
   } catch (...) {

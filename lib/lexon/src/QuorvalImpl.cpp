@@ -48,42 +48,103 @@ int64_t MetaNumber(const Xapian::Database& db, const char* key) {
 
 }  // namespace
 
-Xapian::WritableDatabase& Quorval::Impl::RawDb() {
+void Quorval::Impl::RequireOpen() const {
   if (!db) throw HierarchicalException(kErrorClass, kErrNotOpen, 0, 0, "no index is open");
+}
+
+Xapian::WritableDatabase& Quorval::Impl::RawDb() {
+  RequireOpen();
+  Quiesce();
   return *db;
 }
 
 Xapian::WritableDatabase& Quorval::Impl::Db() {
-  Xapian::WritableDatabase& d = RawDb();
+  RequireOpen();
   if (!removed.empty()) ApplyRemovals();
-  return d;
+  return RawDb();
+}
+
+void Quorval::Impl::Quiesce() {
+  std::exception_ptr error;
+  for (const auto& writer : writers) {
+    writer->WaitIdle();
+    std::exception_ptr failed = writer->TakeError();
+    if (failed && !error) error = failed;
+  }
+  if (error) FailFromShard(error);
+}
+
+void Quorval::Impl::FailFromShard(std::exception_ptr error) {
+  // The failed writer dropped what was queued after the failure: nothing of this batch may
+  // be committed now.
+  sanityFlags |= QuorvalStatistics::kSanityWriteFailed;
+  try {
+    Recover();
+  } catch (...) {
+    ReleaseDatabase();
+  }
+  recoveredFromShard = true;
+  std::rethrow_exception(error);
+}
+
+void Quorval::Impl::StartWriters() {
+  StopWriters();
+  for (size_t k = 0; k < shards.size(); ++k) {
+    writers.push_back(std::make_unique<QuorvalShardWriter>(shards[k], k));
+    writers.back()->Start();
+  }
 }
 
 void Quorval::Impl::ApplyRemovals() {
-  Xapian::WritableDatabase& d = RawDb();
+  RequireOpen();
   std::vector<Xapian::docid> ids;
   ids.swap(removed);
   removedSet.clear();
   std::sort(ids.begin(), ids.end());
-  size_t done = 0;
-  try {
-    for (; done < ids.size(); ++done) {
-      ForgetRecord(ids[done]);
-      d.delete_document(ids[done]);
+  const size_t count = shards.size();
+  for (Xapian::docid id : ids) {
+    ForgetRecord(id);
+    if (!writers[ShardLayout::ShardOf(id, count)]->Delete(ShardLayout::LocalID(id, count))) {
+      Quiesce();  // throws the writer's failure
     }
-  } catch (...) {
-    removed.assign(ids.begin() + long(done), ids.end());
-    removedSet.insert(removed.begin(), removed.end());
-    throw;
   }
 }
 
-void Quorval::Impl::FlushPending() {
+void Quorval::Impl::QueuePending() {
   if (!hasPending) return;
   hasPending = false;
   ForgetRecord(pendingID);
-  RawDb().replace_document(pendingID, pendingDoc);
+  const size_t count = shards.size();
+  QuorvalShardWriter& writer = *writers[ShardLayout::ShardOf(pendingID, count)];
+  const bool queued = writer.Replace(ShardLayout::LocalID(pendingID, count), std::move(pendingDoc));
   pendingDoc = Xapian::Document();
+  if (!queued) Quiesce();  // throws the writer's failure
+}
+
+void Quorval::Impl::FlushPending() {
+  RequireOpen();
+  QueuePending();
+  Quiesce();
+}
+
+bool Quorval::Impl::ReadLiveSizes(Xapian::docid id, int64_t& stored, int64_t& raw) {
+  if (id == 0 || id > lastID) return false;
+  if (!removedSet.empty() && removedSet.count(id)) return false;
+  RequireOpen();
+  const size_t count = shards.size(), shard = ShardLayout::ShardOf(id, count);
+  const Xapian::docid local = ShardLayout::LocalID(id, count);
+  QuorvalShardWriter& writer = *writers[shard];
+  if (writer.Writing(local)) writer.WaitIdle();
+  bool live = false;
+  writer.WithShard([&] {
+    try {
+      const Xapian::Document doc = shards[shard].get_document(local);
+      ReadSizes(doc, stored, raw);
+      live = true;
+    } catch (const Xapian::DocNotFoundError&) {
+    }
+  });
+  return live;
 }
 
 bool Quorval::Impl::LoadDocument(Xapian::docid id, Xapian::Document& doc) {
@@ -270,10 +331,8 @@ void Quorval::Impl::Remove(Xapian::docid id) {
     --live;
     return;
   }
-  Xapian::Document doc;
-  if (!LoadDocument(id, doc)) return;
-  int64_t stored, raw;
-  ReadSizes(doc, stored, raw);
+  int64_t stored = 0, raw = 0;
+  if (!ReadLiveSizes(id, stored, raw)) return;
   ForgetRecord(id);
   removed.push_back(id);
   removedSet.insert(id);
@@ -405,6 +464,7 @@ void Quorval::Impl::OpenDatabase(bool create) {
   removed.clear();
   removedSet.clear();
   d.begin_transaction(true);
+  StartWriters();
 }
 
 void Quorval::Impl::Recover() {
@@ -423,6 +483,9 @@ void Quorval::Impl::Recover() {
 }
 
 void Quorval::Impl::Rethrow(int32_t when, bool recover) {
+  // A writer's failure has taken the index back to its last commit already.
+  if (recoveredFromShard) recover = false;
+  recoveredFromShard = false;
   try {
     throw;
   } catch (const HierarchicalException&) {

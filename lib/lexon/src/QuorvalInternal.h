@@ -20,6 +20,7 @@
 #include "lexon/Quorval.h"
 #include "lexon/QuorvalPreparedDocument.h"
 #include "lexon/Tokenizer.h"
+#include "QuorvalShardWriter.h"
 #include "QuorvalStoredTexts.h"
 #include "StoredCipher.h"
 #include "WordPostings.h"
@@ -104,6 +105,11 @@ struct Quorval::Impl {
   std::unique_ptr<Xapian::WritableDatabase> db;  // the shards combined
   std::vector<Xapian::WritableDatabase> shards;   // what db combines, in shard order
   uint64_t shardCommit = 0;                       // number of the last commit of every shard
+  // One writer thread per shard: new documents and deletions go through them (QueuePending,
+  // ApplyRemovals); everything else first waits until they are idle (RawDb, Db).
+  std::vector<std::unique_ptr<QuorvalShardWriter>> writers;
+  // A writer's failure took the index back to its last commit already (Rethrow need not).
+  bool recoveredFromShard = false;
   std::string packagePath, indexName, indexPath;
   QuorvalDocDataComparator* comparator = nullptr;
   QuorvalDocDataSwapper* swapper = nullptr;
@@ -210,12 +216,26 @@ struct Quorval::Impl {
   // so that whatever reads the database sees only live documents.
   Xapian::WritableDatabase& Db();
   // The database as it is, removals still gathered: for adding, and for reads that go
-  // through LoadDocument (which knows the gathered removals). Throws kErrNotOpen.
+  // through LoadDocument (which knows the gathered removals). Throws kErrNotOpen. Both wait
+  // until the shard writers are idle, and throw a writer's failure (Quiesce).
   Xapian::WritableDatabase& RawDb();
-  // Deletes the gathered removals in ID order; those not deleted when a write fails stay
-  // gathered.
+  // Throws kErrNotOpen when no index is open; never waits for the writers.
+  void RequireOpen() const;
+  // Waits until every shard writer is idle. A writer's failure takes the index back to its
+  // last commit (kSanityWriteFailed) and is thrown here.
+  void Quiesce();
+  [[noreturn]] void FailFromShard(std::exception_ptr error);
+  void StartWriters();
+  void StopWriters() { writers.clear(); }
+  // Queues the deletion of the gathered removals in ID order.
   void ApplyRemovals();
+  // Hands the pending document to its shard's writer.
+  void QueuePending();
+  // QueuePending, then Quiesce: the pending document is in the database.
   void FlushPending();
+  // The stored sizes of a live document that is no longer pending, read between two jobs of
+  // its shard's writer; false when it is not live.
+  bool ReadLiveSizes(Xapian::docid id, int64_t& stored, int64_t& raw);
   // Reads a live document (the pending one included); false when not live.
   bool LoadDocument(Xapian::docid id, Xapian::Document& doc);
   // The record of a live document, byte order fixed; false when not live.
@@ -251,6 +271,7 @@ struct Quorval::Impl {
   void MeasureIndexSize();
   // Lets go of the database and its shards (a transaction in progress is cancelled).
   void ReleaseDatabase() {
+    StopWriters();
     db.reset();
     shards.clear();
   }

@@ -99,6 +99,7 @@ void Quorval::Compact() {
   for (const auto& entry : fs::recursive_directory_iterator(target, ec))
     if (entry.is_regular_file(ec)) m.temporarySize += int64_t(entry.file_size(ec));
   try {
+    m.StopWriters();
     m.db->close();
     m.ReleaseDatabase();
     SwapFolders(m.indexPath, target);
