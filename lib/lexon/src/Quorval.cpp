@@ -248,7 +248,8 @@ void Quorval::GetIndexFiles(std::string& indexPathUtf8, std::string& packagePath
 }
 
 void Quorval::GetStatistics(QuorvalStatistics& s) {
-  const Impl& m = *mImpl;
+  Impl& m = *mImpl;
+  m.CountProbes(true);
   s = QuorvalStatistics();
   s.documents = int32_t(m.lastID);
   s.deletedDocuments = int32_t(int64_t(m.lastID) - m.live);

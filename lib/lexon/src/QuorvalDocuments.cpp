@@ -276,7 +276,10 @@ bool Quorval::StoreDocumentFile(int32_t docID, int32_t, const char* pathUtf8) {
     m.storedFiles += int64_t(frame.size()) - raw;
     m.bufferedBytes += frame.size();
     m.ForgetRecord(id);
-    if (!pending) m.RawDb().replace_document(id, doc);
+    if (!pending) {
+      m.RawDb().replace_document(id, doc);
+      m.NoteSizes(id, stored, int64_t(frame.size()));
+    }
     return true;
   } catch (...) {
     m.Rethrow(kWhenStoreFile, true);

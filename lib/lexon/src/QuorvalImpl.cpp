@@ -35,7 +35,7 @@ bool IsDiskFull(const Xapian::Error& e) {
 // then about a fifth larger until compacted. Xapian reads the figure only from the
 // environment, when a database opens for writing; it is set here once, before main and its
 // threads (a value the user set is kept).
-constexpr const char* kFlushDocuments = "100";
+constexpr const char* kFlushDocuments = "50";
 const bool sFlushThresholdSet = ::setenv("XAPIAN_FLUSH_THRESHOLD", kFlushDocuments, 0) == 0;
 
 // Gathered removals are deleted at the latest when this many wait.
@@ -72,6 +72,7 @@ void Quorval::Impl::Quiesce() {
     if (failed && !error) error = failed;
   }
   if (error) FailFromShard(error);
+  CountProbes(false);
 }
 
 void Quorval::Impl::FailFromShard(std::exception_ptr error) {
@@ -114,6 +115,9 @@ void Quorval::Impl::QueuePending() {
   if (!hasPending) return;
   hasPending = false;
   ForgetRecord(pendingID);
+  int64_t stored = 0, raw = 0;
+  ReadSizes(pendingDoc, stored, raw);
+  NoteSizes(pendingID, stored, raw);
   const size_t count = shards.size();
   QuorvalShardWriter& writer = *writers[ShardLayout::ShardOf(pendingID, count)];
   const bool queued = writer.Replace(ShardLayout::LocalID(pendingID, count), std::move(pendingDoc));
@@ -127,24 +131,39 @@ void Quorval::Impl::FlushPending() {
   Quiesce();
 }
 
-bool Quorval::Impl::ReadLiveSizes(Xapian::docid id, int64_t& stored, int64_t& raw) {
-  if (id == 0 || id > lastID) return false;
-  if (!removedSet.empty() && removedSet.count(id)) return false;
-  RequireOpen();
-  const size_t count = shards.size(), shard = ShardLayout::ShardOf(id, count);
-  const Xapian::docid local = ShardLayout::LocalID(id, count);
-  QuorvalShardWriter& writer = *writers[shard];
-  if (writer.Writing(local)) writer.WaitIdle();
-  bool live = false;
-  writer.WithShard([&] {
-    try {
-      const Xapian::Document doc = shards[shard].get_document(local);
-      ReadSizes(doc, stored, raw);
-      live = true;
-    } catch (const Xapian::DocNotFoundError&) {
+void Quorval::Impl::CountProbes(bool wait) {
+  for (const auto& writer : writers) {
+    if (wait) writer->WaitProbes();
+    for (const QuorvalShardWriter::Probed& probed : writer->TakeProbes()) {
+      if (!probed.live) {
+        ++live;
+        continue;
+      }
+      int64_t stored = 0, raw = 0;
+      ReadSizesValue(probed.sizes, stored, raw);
+      storedContents -= stored;
+      storedFiles -= raw;
     }
-  });
-  return live;
+  }
+}
+
+void Quorval::Impl::NoteSizes(Xapian::docid id, int64_t stored, int64_t raw) {
+  if (id < sessionFirstID || id - sessionFirstID >= kMaxSessionSizes) return;
+  const size_t index = id - sessionFirstID;
+  if (index >= sessionSizes.size()) sessionSizes.resize(index + 1, {kUnknownSize, kUnknownSize});
+  const bool fits = stored >= 0 && raw >= 0 && stored < kUnknownSize && raw < kUnknownSize;
+  sessionSizes[index] = fits ? KnownSizes{uint32_t(stored), uint32_t(raw)}
+                             : KnownSizes{kUnknownSize, kUnknownSize};
+}
+
+bool Quorval::Impl::TakeKnownSizes(Xapian::docid id, int64_t& stored, int64_t& raw) {
+  if (id < sessionFirstID || id - sessionFirstID >= sessionSizes.size()) return false;
+  KnownSizes& known = sessionSizes[id - sessionFirstID];
+  if (known.stored == kUnknownSize) return false;
+  stored = known.stored;
+  raw = known.raw;
+  known = {kUnknownSize, kUnknownSize};
+  return true;
 }
 
 bool Quorval::Impl::LoadDocument(Xapian::docid id, Xapian::Document& doc) {
@@ -294,7 +313,10 @@ namespace quorval_internal {
 
 // Two varints: stored text bytes, then stored file bytes (most documents need 3 or 4 bytes).
 void ReadSizes(const Xapian::Document& doc, int64_t& stored, int64_t& raw) {
-  std::string v = doc.get_value(kSizesSlot);
+  ReadSizesValue(doc.get_value(kSizesSlot), stored, raw);
+}
+
+void ReadSizesValue(const std::string& v, int64_t& stored, int64_t& raw) {
   int64_t* out[2] = {&stored, &raw};
   size_t pos = 0;
   for (int64_t* value : out) {
@@ -331,15 +353,26 @@ void Quorval::Impl::Remove(Xapian::docid id) {
     --live;
     return;
   }
+  if (!removedSet.empty() && removedSet.count(id)) return;
+  RequireOpen();
   int64_t stored = 0, raw = 0;
-  if (!ReadLiveSizes(id, stored, raw)) return;
+  if (TakeKnownSizes(id, stored, raw)) {
+    storedContents -= stored;
+    storedFiles -= raw;
+  } else {
+    // Whether it was live, and its sizes, the shard's writer finds out (CountProbes): before
+    // its queued writes for a document of an earlier session, in turn with them otherwise.
+    const size_t count = shards.size();
+    QuorvalShardWriter& writer = *writers[ShardLayout::ShardOf(id, count)];
+    if (!writer.Probe(ShardLayout::LocalID(id, count), kSizesSlot, id < sessionFirstID))
+      Quiesce();  // throws the writer's failure
+  }
+  // The deletion waits with the other removals.
   ForgetRecord(id);
   removed.push_back(id);
   removedSet.insert(id);
-  if (removed.size() >= kMaxDeferredRemovals) ApplyRemovals();
-  storedContents -= stored;
-  storedFiles -= raw;
   --live;
+  if (removed.size() >= kMaxDeferredRemovals) ApplyRemovals();
   ++bufferedDocs;
 }
 
@@ -463,6 +496,8 @@ void Quorval::Impl::OpenDatabase(bool create) {
   bufferedBytes = bufferedDocs = 0;
   removed.clear();
   removedSet.clear();
+  sessionFirstID = lastID + 1;
+  sessionSizes.clear();
   d.begin_transaction(true);
   StartWriters();
 }

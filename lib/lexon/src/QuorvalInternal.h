@@ -85,6 +85,7 @@ bool IsWordTerm(std::string_view term);
 // The kSizesSlot value: stored text bytes and stored file bytes of a document.
 std::string SizesValue(int64_t stored, int64_t raw);
 void ReadSizes(const Xapian::Document& doc, int64_t& stored, int64_t& raw);
+void ReadSizesValue(const std::string& value, int64_t& stored, int64_t& raw);
 // Appends the UTF-8 form of a UTF-16 text (lone surrogates become U+FFFD).
 void AppendUTF8(std::string& out, std::u16string_view text);
 // Throws the engine's HierarchicalException.
@@ -175,6 +176,22 @@ struct Quorval::Impl {
     return knowsEveryPath && pathHashes.count(PathHash(pathTerm)) == 0;
   }
 
+  // The stored sizes of the documents written since the index opened (by ID, from
+  // sessionFirstID), so that removing one of them reads nothing of the database: every
+  // document a first build replaces. kUnknownSize: not known (removed, or never written).
+  // Bounded: IDs past kMaxSessionSizes (8 MB) are asked of their shard.
+  struct KnownSizes {
+    uint32_t stored, raw;
+  };
+  static constexpr uint32_t kUnknownSize = UINT32_MAX;
+  static constexpr size_t kMaxSessionSizes = size_t(1) << 20;
+  Xapian::docid sessionFirstID = 1;
+  std::vector<KnownSizes> sessionSizes;
+  void NoteSizes(Xapian::docid id, int64_t stored, int64_t raw);
+  // The sizes of a document written since the index opened, which then count as unknown;
+  // false when they are not known.
+  bool TakeKnownSizes(Xapian::docid id, int64_t& stored, int64_t& raw);
+
   // The records the searches' filter stages read lately, by ID (byte order fixed), so that
   // the next searches over the same documents read none from the database. Always current:
   // every write to a document forgets its record (ForgetRecord: a record set, a removal, a
@@ -233,9 +250,10 @@ struct Quorval::Impl {
   void QueuePending();
   // QueuePending, then Quiesce: the pending document is in the database.
   void FlushPending();
-  // The stored sizes of a live document that is no longer pending, read between two jobs of
-  // its shard's writer; false when it is not live.
-  bool ReadLiveSizes(Xapian::docid id, int64_t& stored, int64_t& raw);
+  // Corrects the counters by what the writers' probes found (a removed document counts as
+  // gone at once; its stored sizes follow, or it comes back when it was not live). Waits for
+  // the probes still out when `wait`.
+  void CountProbes(bool wait);
   // Reads a live document (the pending one included); false when not live.
   bool LoadDocument(Xapian::docid id, Xapian::Document& doc);
   // The record of a live document, byte order fixed; false when not live.

@@ -32,6 +32,7 @@ QuorvalShardWriter::~QuorvalShardWriter() {
     std::lock_guard<std::mutex> lock(mMutex);
     mStop = true;
     mJobs.clear();
+    mEarly.clear();
   }
   mWake.notify_all();
   mEnded.Wait();
@@ -65,17 +66,37 @@ bool QuorvalShardWriter::Replace(Xapian::docid local, Xapian::Document&& doc) {
 
 bool QuorvalShardWriter::Delete(Xapian::docid local) {
   Job job;
+  job.kind = Job::kDelete;
   job.local = local;
-  job.remove = true;
   return Queue(std::move(job));
 }
 
-bool QuorvalShardWriter::Queue(Job&& job) {
+bool QuorvalShardWriter::Probe(Xapian::docid local, Xapian::valueno sizesSlot, bool early) {
+  Job job;
+  job.kind = Job::kProbe;
+  job.local = local;
+  job.slot = sizesSlot;
+  return Queue(std::move(job), early);
+}
+
+void QuorvalShardWriter::WaitProbes() {
   std::unique_lock<std::mutex> lock(mMutex);
-  mChanged.wait(lock, [&] { return mError || mJobs.size() < kMaxQueuedJobs; });
+  mChanged.wait(lock, [&] { return mProbing == 0; });
+}
+
+std::vector<QuorvalShardWriter::Probed> QuorvalShardWriter::TakeProbes() {
+  std::lock_guard<std::mutex> lock(mMutex);
+  std::vector<Probed> probed;
+  probed.swap(mProbed);
+  return probed;
+}
+
+bool QuorvalShardWriter::Queue(Job&& job, bool early) {
+  std::unique_lock<std::mutex> lock(mMutex);
+  mChanged.wait(lock, [&] { return mError || mJobs.size() + mEarly.size() < kMaxQueuedJobs; });
   if (mError) return false;
-  if (!job.remove) mLastQueued = job.local;
-  mJobs.push_back(std::move(job));
+  if (job.kind == Job::kProbe) ++mProbing;
+  (early ? mEarly : mJobs).push_back(std::move(job));
   lock.unlock();
   mWake.notify_one();
   return true;
@@ -83,7 +104,7 @@ bool QuorvalShardWriter::Queue(Job&& job) {
 
 void QuorvalShardWriter::WaitIdle() {
   std::unique_lock<std::mutex> lock(mMutex);
-  mChanged.wait(lock, [&] { return mJobs.empty() && !mRunning; });
+  mChanged.wait(lock, [&] { return mJobs.empty() && mEarly.empty() && !mRunning; });
 }
 
 std::exception_ptr QuorvalShardWriter::TakeError() {
@@ -93,39 +114,57 @@ std::exception_ptr QuorvalShardWriter::TakeError() {
   return error;
 }
 
-bool QuorvalShardWriter::Writing(Xapian::docid local) {
-  std::lock_guard<std::mutex> lock(mMutex);
-  return local > mLastWritten && local <= mLastQueued && (mRunning || !mJobs.empty());
-}
-
 void QuorvalShardWriter::Loop() {
   for (;;) {
     Job job;
     {
       std::unique_lock<std::mutex> lock(mMutex);
-      mWake.wait(lock, [&] { return mStop || !mJobs.empty(); });
+      mWake.wait(lock, [&] { return mStop || !mJobs.empty() || !mEarly.empty(); });
       if (mStop) return;
-      job = std::move(mJobs.front());
-      mJobs.pop_front();
+      std::deque<Job>& from = mEarly.empty() ? mJobs : mEarly;
+      job = std::move(from.front());
+      from.pop_front();
       mRunning = true;
     }
     mChanged.notify_all();  // room in the queue
     std::exception_ptr error;
+    bool live = false;
+    std::string sizes;
     try {
-      std::lock_guard<std::mutex> quiet(mShardMutex);
-      if (job.remove) mShard.delete_document(job.local);
-      else mShard.replace_document(job.local, job.doc);
-      job.doc = Xapian::Document();  // its last reference goes here, not on the other thread
+      switch (job.kind) {
+        case Job::kReplace:
+          mShard.replace_document(job.local, job.doc);
+          job.doc = Xapian::Document();  // its last reference goes here, not on the other thread
+          break;
+        case Job::kDelete:
+          try {
+            mShard.delete_document(job.local);
+          } catch (const Xapian::DocNotFoundError&) {  // its probe found it gone already
+          }
+          break;
+        case Job::kProbe:
+          try {
+            sizes = mShard.get_document(job.local).get_value(job.slot);
+            live = true;
+          } catch (const Xapian::DocNotFoundError&) {
+          }
+          break;
+      }
     } catch (...) {
       error = std::current_exception();
     }
     {
       std::lock_guard<std::mutex> lock(mMutex);
       mRunning = false;
-      if (!job.remove) mLastWritten = job.local;
+      if (job.kind == Job::kProbe) {
+        --mProbing;
+        if (!error) mProbed.push_back({live, std::move(sizes)});
+      }
       if (error) {
         if (!mError) mError = error;
         mJobs.clear();  // the engine goes back to its last commit
+        mEarly.clear();
+        mProbing = 0;
       }
     }
     mChanged.notify_all();
