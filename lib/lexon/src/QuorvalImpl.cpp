@@ -32,10 +32,12 @@ bool IsDiskFull(const Xapian::Error& e) {
 // by default every 10000 documents. Spilling every kFlushDocuments documents (still inside the
 // transaction: nothing is committed) halves the memory of a content batch and saves about a
 // sixth of its time, the maps of the pending postings staying small; a freshly built index is
-// then about a fifth larger until compacted. Xapian reads the figure only from the
+// then about a fifth larger until compacted. The figure counts per shard: two shards of 35
+// buffer fewer documents than the one database of 100 did, and each flush is short enough
+// for the writer queues to take up. Xapian reads the figure only from the
 // environment, when a database opens for writing; it is set here once, before main and its
 // threads (a value the user set is kept).
-constexpr const char* kFlushDocuments = "50";
+constexpr const char* kFlushDocuments = "35";
 const bool sFlushThresholdSet = ::setenv("XAPIAN_FLUSH_THRESHOLD", kFlushDocuments, 0) == 0;
 
 // Gathered removals are deleted at the latest when this many wait.

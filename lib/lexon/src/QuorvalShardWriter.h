@@ -27,7 +27,7 @@
 class QuorvalShardWriter {
 public:
   // Jobs a shard may be behind before the engine's thread waits for it.
-  static constexpr size_t kMaxQueuedJobs = 16;
+  static constexpr size_t kMaxQueuedJobs = 8;
 
   QuorvalShardWriter(Xapian::WritableDatabase shard, size_t number);
   // Stops the thread; queued jobs are dropped.
