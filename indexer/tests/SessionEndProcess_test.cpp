@@ -138,7 +138,8 @@ void MakeFiles(const std::string& folder, const std::string& stem, int count) {
 unsigned long long IndexFilesSize(const std::string& folder) {
   unsigned long long total = 0;
   std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+  // The shards of the index are folders inside it.
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error)) {
     if (entry.is_regular_file(error)) total += entry.file_size(error);
   }
   return total;

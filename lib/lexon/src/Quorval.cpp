@@ -175,7 +175,7 @@ void Quorval::OpenOrCreate(uint32_t creator, uint32_t type, int* major, int* min
     try {
       m.Rethrow(1, false);
     } catch (...) {
-      m.db.reset();
+      m.ReleaseDatabase();
       m.cipher.Clear();
       throw;
     }
@@ -225,11 +225,12 @@ void Quorval::Close() {
     m.CommitNow();
   } catch (...) {
   }
+  m.StopWriters();
   try {
     m.db->close();
   } catch (...) {
   }
-  m.db.reset();
+  m.ReleaseDatabase();
   m.cipher.Clear();
   m.hasPending = false;
   m.ForgetRecords();
@@ -247,7 +248,8 @@ void Quorval::GetIndexFiles(std::string& indexPathUtf8, std::string& packagePath
 }
 
 void Quorval::GetStatistics(QuorvalStatistics& s) {
-  const Impl& m = *mImpl;
+  Impl& m = *mImpl;
+  m.CountProbes(true);
   s = QuorvalStatistics();
   s.documents = int32_t(m.lastID);
   s.deletedDocuments = int32_t(int64_t(m.lastID) - m.live);

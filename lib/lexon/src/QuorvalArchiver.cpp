@@ -1,6 +1,9 @@
 // QuorvalArchiver: single-file compaction of the committed index on a thread of its own.
 #include "QuorvalArchiver.h"
 
+#include "QuorvalArchiveFile.h"
+#include "QuorvalShardLayout.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -47,13 +50,9 @@ void QuorvalArchiver::Run() {
   // A reader of a database that is being written can lose its revision; start over then.
   for (int attempt = 0; attempt < 5 && !written && !mState->abort; ++attempt) {
     try {
-      // Made private before Xapian writes into it (it keeps the mode of a file it truncates).
-      const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-      if (fd >= 0) ::close(fd);
-      Xapian::Database source(mIndexPath);
       AbortingCompactor compactor(*mState);
-      source.compact(part, Xapian::DBCOMPACT_SINGLE_FILE | Xapian::DBCOMPACT_NO_RENUMBER, 0,
-                     compactor);
+      quorval_internal::ArchiveFile::Write(quorval_internal::ShardLayout::ShardPaths(mIndexPath),
+                                           part, compactor);
       written = true;
     } catch (const Xapian::DatabaseModifiedError&) {
       std::filesystem::remove(part, ec);

@@ -1,7 +1,9 @@
 // QuorvalArchives: an engine's archive files: writing one (on the archive thread,
 // QuorvalArchiver), stopping it, restoring an index from one, counting its documents.
+#include "QuorvalArchiveFile.h"
 #include "QuorvalArchiver.h"
 #include "QuorvalInternal.h"
+#include "QuorvalShardLayout.h"
 #include "QuorvalUpkeepSteps.h"
 
 #include "bedrock/StMutexLocker.h"
@@ -74,8 +76,17 @@ void QuorvalArchives::RestoreArchive(const char* archivePathUtf8, const char* pa
   const std::string part = target + ".restoring";
   fs::remove_all(part, ec);
   try {
-    Xapian::Database archive(archivePathUtf8);
-    archive.compact(part, Xapian::DBCOMPACT_NO_RENUMBER | Xapian::DB_BACKEND_GLASS);
+    const std::vector<int64_t> offsets = ArchiveFile::ShardOffsets(archivePathUtf8);
+    const int flags = Xapian::DBCOMPACT_NO_RENUMBER | Xapian::DB_BACKEND_GLASS;
+    if (offsets.size() == 1) {
+      ArchiveFile::OpenShard(archivePathUtf8, 0).compact(part, flags);
+    } else {
+      fs::create_directories(part, ec);
+      for (size_t k = 0; k < offsets.size(); ++k)
+        ArchiveFile::OpenShard(archivePathUtf8, offsets[k])
+            .compact(part + "/" + ShardLayout::ShardName(int(k)), flags);
+      ShardLayout::WriteStub(part, int(offsets.size()));
+    }
   } catch (const Xapian::Error& e) {
     fs::remove_all(part, ec);
     if (e.get_error_string() &&
@@ -85,8 +96,11 @@ void QuorvalArchives::RestoreArchive(const char* archivePathUtf8, const char* pa
                            "cannot restore " + std::string(archivePathUtf8) + ": " + e.get_msg());
   }
   fs::permissions(part, fs::perms::owner_all, ec);
-  for (const auto& entry : fs::directory_iterator(part, ec))
-    fs::permissions(entry.path(), fs::perms::owner_read | fs::perms::owner_write, ec);
+  for (const auto& entry : fs::recursive_directory_iterator(part, ec))
+    fs::permissions(entry.path(),
+                    entry.is_directory(ec) ? fs::perms::owner_all
+                                           : fs::perms::owner_read | fs::perms::owner_write,
+                    ec);
   fs::rename(part, target, ec);
   if (ec) {
     fs::remove_all(part, ec);
@@ -97,8 +111,10 @@ void QuorvalArchives::RestoreArchive(const char* archivePathUtf8, const char* pa
 int64_t QuorvalArchives::ArchiveDocumentCount(const char* archivePathUtf8) {
   if (!archivePathUtf8) return -1;
   try {
-    Xapian::Database archive(archivePathUtf8);
-    return int64_t(archive.get_doccount());
+    int64_t count = 0;
+    for (int64_t offset : ArchiveFile::ShardOffsets(archivePathUtf8))
+      count += int64_t(ArchiveFile::OpenShard(archivePathUtf8, offset).get_doccount());
+    return count;
   } catch (const Xapian::Error&) {
     return -1;
   }

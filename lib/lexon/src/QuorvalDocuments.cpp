@@ -33,8 +33,8 @@ int32_t Quorval::AddDocument(const char16_t* const texts[kFieldCount],
                              QuorvalPreparedDocument* prepared) {
   Impl& m = *mImpl;
   try {
-    Xapian::WritableDatabase& db = m.RawDb();
-    m.FlushPending();
+    m.RequireOpen();
+    m.QueuePending();
     if (m.bufferedBytes >= m.maxBufferedBytes || m.bufferedDocs >= m.maxBufferedDocs) {
       m.CommitNow();
       m.sanityFlags |= QuorvalStatistics::kSanityEarlyCommit;
@@ -57,7 +57,8 @@ int32_t Quorval::AddDocument(const char16_t* const texts[kFieldCount],
     terms.Get().fields = 0;
 
     if (m.garbageMaxNewWords > 0 && doc.termlist_count() > m.garbageMaxNewWords) {
-      m.Db();  // the words of removed documents are not in the index any more
+      // The words of removed documents are not in the index any more.
+      Xapian::WritableDatabase& db = m.Db();
       Xapian::termcount distinct = doc.termlist_count(), fresh = 0;
       for (Xapian::TermIterator it = doc.termlist_begin(); it != doc.termlist_end(); ++it)
         if (!db.term_exists(*it)) ++fresh;
@@ -91,7 +92,7 @@ bool Quorval::SetDocData(int32_t docID, const void* record, int32_t size) {
   Impl& m = *mImpl;
   if (size < 0 || (!record && size > 0)) Fail(kErrBadArgument, kWhenSetRecord, "bad record size");
   try {
-    m.RawDb();
+    m.RequireOpen();
     Xapian::docid id = Xapian::docid(docID);
     bool pending = m.hasPending && docID > 0 && id == m.pendingID;
     Xapian::Document loaded;
@@ -158,13 +159,14 @@ bool Quorval::FindDocument(const void* keyRecord, int32_t keySize, int32_t* docI
   Impl& m = *mImpl;
   if (keySize <= 0 || !keyRecord) return false;
   try {
-    Xapian::WritableDatabase& db = m.RawDb();
+    m.RequireOpen();
     std::string key(static_cast<const char*>(keyRecord), size_t(keySize));
     std::string_view path = m.RecordPath(key);
     if (path.empty()) return false;
     std::string term = PathTerm(path), record;
     if (m.SurelyNoDocumentAt(term)) return false;
     m.FlushPending();
+    Xapian::WritableDatabase& db = m.RawDb();
     for (Xapian::PostingIterator it = db.postlist_begin(term); it != db.postlist_end(term); ++it) {
       if (m.ReadRecord(*it, record) && m.RecordMatches(key, record)) {
         if (docID) *docID = int32_t(*it);
@@ -207,7 +209,7 @@ void Quorval::RemoveDocument(int32_t docID) { RemoveDocuments({docID}); }
 void Quorval::RemoveDocuments(const std::vector<int32_t>& docIDs) {
   Impl& m = *mImpl;
   try {
-    m.RawDb();
+    m.RequireOpen();
     for (int32_t id : docIDs)
       if (id > 0) m.Remove(Xapian::docid(id));
   } catch (...) {
@@ -274,7 +276,10 @@ bool Quorval::StoreDocumentFile(int32_t docID, int32_t, const char* pathUtf8) {
     m.storedFiles += int64_t(frame.size()) - raw;
     m.bufferedBytes += frame.size();
     m.ForgetRecord(id);
-    if (!pending) m.RawDb().replace_document(id, doc);
+    if (!pending) {
+      m.RawDb().replace_document(id, doc);
+      m.NoteSizes(id, stored, int64_t(frame.size()));
+    }
     return true;
   } catch (...) {
     m.Rethrow(kWhenStoreFile, true);

@@ -1,6 +1,7 @@
 // Quorval::Impl: the helpers the engine's operations share (database access, records, key
 // terms, counters, commit and recovery).
 #include "QuorvalInternal.h"
+#include "QuorvalShardLayout.h"
 
 #include "toolbelt/HierarchicalException.h"
 
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -30,58 +32,140 @@ bool IsDiskFull(const Xapian::Error& e) {
 // by default every 10000 documents. Spilling every kFlushDocuments documents (still inside the
 // transaction: nothing is committed) halves the memory of a content batch and saves about a
 // sixth of its time, the maps of the pending postings staying small; a freshly built index is
-// then about a fifth larger until compacted. Xapian reads the figure only from the
+// then about a fifth larger until compacted. The figure counts per shard: two shards of 35
+// buffer fewer documents than the one database of 100 did, and each flush is short enough
+// for the writer queues to take up. Xapian reads the figure only from the
 // environment, when a database opens for writing; it is set here once, before main and its
 // threads (a value the user set is kept).
-constexpr const char* kFlushDocuments = "100";
+constexpr const char* kFlushDocuments = "35";
 const bool sFlushThresholdSet = ::setenv("XAPIAN_FLUSH_THRESHOLD", kFlushDocuments, 0) == 0;
 
 // Gathered removals are deleted at the latest when this many wait.
 constexpr size_t kMaxDeferredRemovals = 10000;
 
-int64_t MetaNumber(Xapian::WritableDatabase& db, const char* key) {
+int64_t MetaNumber(const Xapian::Database& db, const char* key) {
   std::string v = db.get_metadata(key);
   return v.empty() ? 0 : std::strtoll(v.c_str(), nullptr, 10);
 }
 
 }  // namespace
 
-Xapian::WritableDatabase& Quorval::Impl::RawDb() {
+void Quorval::Impl::RequireOpen() const {
   if (!db) throw HierarchicalException(kErrorClass, kErrNotOpen, 0, 0, "no index is open");
+}
+
+Xapian::WritableDatabase& Quorval::Impl::RawDb() {
+  RequireOpen();
+  Quiesce();
   return *db;
 }
 
 Xapian::WritableDatabase& Quorval::Impl::Db() {
-  Xapian::WritableDatabase& d = RawDb();
+  RequireOpen();
   if (!removed.empty()) ApplyRemovals();
-  return d;
+  return RawDb();
+}
+
+void Quorval::Impl::Quiesce() {
+  std::exception_ptr error;
+  for (const auto& writer : writers) {
+    writer->WaitIdle();
+    std::exception_ptr failed = writer->TakeError();
+    if (failed && !error) error = failed;
+  }
+  if (error) FailFromShard(error);
+  CountProbes(false);
+}
+
+void Quorval::Impl::FailFromShard(std::exception_ptr error) {
+  // The failed writer dropped what was queued after the failure: nothing of this batch may
+  // be committed now.
+  sanityFlags |= QuorvalStatistics::kSanityWriteFailed;
+  try {
+    Recover();
+  } catch (...) {
+    ReleaseDatabase();
+  }
+  recoveredFromShard = true;
+  std::rethrow_exception(error);
+}
+
+void Quorval::Impl::StartWriters() {
+  StopWriters();
+  for (size_t k = 0; k < shards.size(); ++k) {
+    writers.push_back(std::make_unique<QuorvalShardWriter>(shards[k], k));
+    writers.back()->Start();
+  }
 }
 
 void Quorval::Impl::ApplyRemovals() {
-  Xapian::WritableDatabase& d = RawDb();
+  RequireOpen();
   std::vector<Xapian::docid> ids;
   ids.swap(removed);
   removedSet.clear();
   std::sort(ids.begin(), ids.end());
-  size_t done = 0;
-  try {
-    for (; done < ids.size(); ++done) {
-      ForgetRecord(ids[done]);
-      d.delete_document(ids[done]);
+  const size_t count = shards.size();
+  for (Xapian::docid id : ids) {
+    ForgetRecord(id);
+    if (!writers[ShardLayout::ShardOf(id, count)]->Delete(ShardLayout::LocalID(id, count))) {
+      Quiesce();  // throws the writer's failure
     }
-  } catch (...) {
-    removed.assign(ids.begin() + long(done), ids.end());
-    removedSet.insert(removed.begin(), removed.end());
-    throw;
   }
 }
 
-void Quorval::Impl::FlushPending() {
+void Quorval::Impl::QueuePending() {
   if (!hasPending) return;
   hasPending = false;
   ForgetRecord(pendingID);
-  RawDb().replace_document(pendingID, pendingDoc);
+  int64_t stored = 0, raw = 0;
+  ReadSizes(pendingDoc, stored, raw);
+  NoteSizes(pendingID, stored, raw);
+  const size_t count = shards.size();
+  QuorvalShardWriter& writer = *writers[ShardLayout::ShardOf(pendingID, count)];
+  const bool queued = writer.Replace(ShardLayout::LocalID(pendingID, count), std::move(pendingDoc));
   pendingDoc = Xapian::Document();
+  if (!queued) Quiesce();  // throws the writer's failure
+}
+
+void Quorval::Impl::FlushPending() {
+  RequireOpen();
+  QueuePending();
+  Quiesce();
+}
+
+void Quorval::Impl::CountProbes(bool wait) {
+  for (const auto& writer : writers) {
+    if (wait) writer->WaitProbes();
+    for (const QuorvalShardWriter::Probed& probed : writer->TakeProbes()) {
+      if (!probed.live) {
+        ++live;
+        continue;
+      }
+      int64_t stored = 0, raw = 0;
+      ReadSizesValue(probed.sizes, stored, raw);
+      storedContents -= stored;
+      storedFiles -= raw;
+    }
+  }
+}
+
+void Quorval::Impl::NoteSizes(Xapian::docid id, int64_t stored, int64_t raw) {
+  if (id < sessionFirstID || id - sessionFirstID >= kMaxSessionSizes) return;
+  const size_t index = id - sessionFirstID;
+  if (index >= sessionSizes.size()) sessionSizes.resize(index + 1, {kUnknownSize, kUnknownSize});
+  const bool fits = stored >= 0 && raw >= 0 && stored < kUnknownSize && raw < kUnknownSize;
+  sessionSizes[index] = fits ? KnownSizes{uint32_t(stored), uint32_t(raw)}
+                             : KnownSizes{kUnknownSize, kUnknownSize};
+}
+
+bool Quorval::Impl::TakeKnownSizes(Xapian::docid id, int64_t& stored, int64_t& raw) {
+  if (id < sessionFirstID || id - sessionFirstID >= sessionSizes.size()) return false;
+  KnownSizes& known = sessionSizes[id - sessionFirstID];
+  if (known.stored == kUnknownSize) return false;
+  stored = known.stored;
+  raw = known.raw;
+  known = {kUnknownSize, kUnknownSize};
+  return true;
 }
 
 bool Quorval::Impl::LoadDocument(Xapian::docid id, Xapian::Document& doc) {
@@ -238,7 +322,10 @@ namespace quorval_internal {
 
 // Two varints: stored text bytes, then stored file bytes (most documents need 3 or 4 bytes).
 void ReadSizes(const Xapian::Document& doc, int64_t& stored, int64_t& raw) {
-  std::string v = doc.get_value(kSizesSlot);
+  ReadSizesValue(doc.get_value(kSizesSlot), stored, raw);
+}
+
+void ReadSizesValue(const std::string& v, int64_t& stored, int64_t& raw) {
   int64_t* out[2] = {&stored, &raw};
   size_t pos = 0;
   for (int64_t* value : out) {
@@ -275,17 +362,26 @@ void Quorval::Impl::Remove(Xapian::docid id) {
     --live;
     return;
   }
-  Xapian::Document doc;
-  if (!LoadDocument(id, doc)) return;
-  int64_t stored, raw;
-  ReadSizes(doc, stored, raw);
+  if (!removedSet.empty() && removedSet.count(id)) return;
+  RequireOpen();
+  int64_t stored = 0, raw = 0;
+  if (TakeKnownSizes(id, stored, raw)) {
+    storedContents -= stored;
+    storedFiles -= raw;
+  } else {
+    // Whether it was live, and its sizes, the shard's writer finds out (CountProbes): before
+    // its queued writes for a document of an earlier session, in turn with them otherwise.
+    const size_t count = shards.size();
+    QuorvalShardWriter& writer = *writers[ShardLayout::ShardOf(id, count)];
+    if (!writer.Probe(ShardLayout::LocalID(id, count), kSizesSlot, id < sessionFirstID))
+      Quiesce();  // throws the writer's failure
+  }
+  // The deletion waits with the other removals.
   ForgetRecord(id);
   removed.push_back(id);
   removedSet.insert(id);
-  if (removed.size() >= kMaxDeferredRemovals) ApplyRemovals();
-  storedContents -= stored;
-  storedFiles -= raw;
   --live;
+  if (removed.size() >= kMaxDeferredRemovals) ApplyRemovals();
   ++bufferedDocs;
 }
 
@@ -303,14 +399,53 @@ void Quorval::Impl::CommitNow() {
   ApplyRemovals();
   WriteCounters();
   Xapian::WritableDatabase& d = Db();
-  d.commit_transaction();
-  d.begin_transaction(true);
+  if (shards.size() > 1) {
+    CommitShards();
+  } else {
+    d.commit_transaction();
+    d.begin_transaction(true);
+  }
   bufferedBytes = bufferedDocs = 0;
   sanityFlags &= ~QuorvalStatistics::kSanityWriteFailed;
   MeasureIndexSize();
   // Counting walks the vocabulary: do it when that costs at most 1 % of the time since the
   // last count (every commit on a small index, every few minutes on a large one).
   if (std::chrono::steady_clock::now() - wordsCountedAt > 100 * wordsCountDuration) CountDistinctWords();
+}
+
+void Quorval::Impl::CommitShards() {
+  const std::string number = std::to_string(shardCommit + 1);
+  for (size_t k = shards.size(); k-- > 0;) {
+    shards[k].set_metadata(kMetaShardCommit, number);
+    shards[k].commit_transaction();
+    shards[k].begin_transaction(true);
+  }
+  ++shardCommit;
+}
+
+void Quorval::Impl::ReconcileShards() {
+  shardCommit = uint64_t(MetaNumber(shards[0], kMetaShardCommit));
+  if (shards.size() < 2) return;
+  const int64_t next = MetaNumber(shards[0], kMetaNextID);
+  const Xapian::docid last = next > 0 ? Xapian::docid(next - 1) : 0;
+  for (size_t k = 1; k < shards.size(); ++k) {
+    Xapian::WritableDatabase& shard = shards[k];
+    const uint64_t number = uint64_t(MetaNumber(shard, kMetaShardCommit));
+    if (number == shardCommit) continue;
+    std::vector<Xapian::docid> beyond;
+    if (number > shardCommit) {
+      for (Xapian::PostingIterator it = shard.postlist_begin(""); it != shard.postlist_end(""); ++it)
+        if (ShardLayout::GlobalID(*it, k, shards.size()) > last) beyond.push_back(*it);
+      for (Xapian::docid local : beyond) shard.delete_document(local);
+    }
+    std::fprintf(stderr,
+                 "Quorval: the shards of %s disagreed: shard %zu at commit %llu, shard 0 at "
+                 "%llu; %zu documents beyond ID %u removed from shard %zu\n",
+                 indexPath.c_str(), k, (unsigned long long)number,
+                 (unsigned long long)shardCommit, beyond.size(), unsigned(last), k);
+    shard.set_metadata(kMetaShardCommit, std::to_string(shardCommit));
+    shard.commit();
+  }
 }
 
 void Quorval::Impl::CountDistinctWords() {
@@ -327,15 +462,35 @@ void Quorval::Impl::CountDistinctWords() {
 void Quorval::Impl::MeasureIndexSize() {
   std::error_code ec;
   int64_t total = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(indexPath, ec))
+  // The shards of a sharded index are folders inside it.
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(indexPath, ec))
     if (entry.is_regular_file(ec)) total += int64_t(entry.file_size(ec));
   indexSize = total;
 }
 
 void Quorval::Impl::OpenDatabase(bool create) {
   ForgetRecords();
-  int flags = (create ? Xapian::DB_CREATE_OR_OPEN : Xapian::DB_OPEN) | Xapian::DB_BACKEND_GLASS;
-  db = std::make_unique<Xapian::WritableDatabase>(indexPath, flags);
+  ReleaseDatabase();
+  if (create && ShardLayout::IsFresh(indexPath)) ShardLayout::Create(indexPath, kShardCount);
+  std::vector<std::string> paths = ShardLayout::ShardPaths(indexPath);
+  int flags = Xapian::DB_OPEN | Xapian::DB_BACKEND_GLASS;
+  if (paths.empty()) {
+    // No index there: Xapian makes one in the folder as it is, or says what is wrong with it.
+    paths.push_back(indexPath);
+    if (create) flags = Xapian::DB_CREATE_OR_OPEN | Xapian::DB_BACKEND_GLASS;
+  }
+  auto combined = std::make_unique<Xapian::WritableDatabase>();
+  try {
+    for (const std::string& path : paths) {
+      shards.emplace_back(path, flags);
+      combined->add_database(shards.back());
+    }
+    ReconcileShards();
+  } catch (...) {
+    shards.clear();
+    throw;
+  }
+  db = std::move(combined);
   Xapian::WritableDatabase& d = *db;
   int64_t next = MetaNumber(d, kMetaNextID);
   uint32_t committedLast = std::max<uint32_t>(next > 0 ? uint32_t(next - 1) : 0, d.get_lastdocid());
@@ -350,7 +505,10 @@ void Quorval::Impl::OpenDatabase(bool create) {
   bufferedBytes = bufferedDocs = 0;
   removed.clear();
   removedSet.clear();
+  sessionFirstID = lastID + 1;
+  sessionSizes.clear();
   d.begin_transaction(true);
+  StartWriters();
 }
 
 void Quorval::Impl::Recover() {
@@ -360,7 +518,7 @@ void Quorval::Impl::Recover() {
   removed.clear();
   removedSet.clear();
   try {
-    db.reset();  // cancels the transaction: back to the last commit
+    ReleaseDatabase();  // cancels the transaction: back to the last commit
   } catch (...) {
   }
   std::string keepCaller = callerData;
@@ -369,6 +527,9 @@ void Quorval::Impl::Recover() {
 }
 
 void Quorval::Impl::Rethrow(int32_t when, bool recover) {
+  // A writer's failure has taken the index back to its last commit already.
+  if (recoveredFromShard) recover = false;
+  recoveredFromShard = false;
   try {
     throw;
   } catch (const HierarchicalException&) {
@@ -386,7 +547,7 @@ void Quorval::Impl::Rethrow(int32_t when, bool recover) {
         Recover();
       } catch (const Xapian::Error& again) {
         text += "; reopening failed: " + again.get_msg();
-        db.reset();
+        ReleaseDatabase();
       }
     }
     throw HierarchicalException(kErrorClass, full ? kErrDiskFull : kErrDatabase, when,
@@ -396,7 +557,7 @@ void Quorval::Impl::Rethrow(int32_t when, bool recover) {
       try {
         Recover();
       } catch (...) {
-        db.reset();
+        ReleaseDatabase();
       }
     }
     throw HierarchicalException::FromCurrentException();

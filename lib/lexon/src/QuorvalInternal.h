@@ -1,7 +1,8 @@
 // QuorvalInternal: the engine's insides for the engine's own source files (the storage half
 // and the search stages in QuorvalSearch*.cpp). Not a public header: it includes Xapian.
 //
-// Index layout (one Xapian database, the folder "Index" of the package):
+// Index layout (the folder "Index" of the package: one Xapian database, or shards combined
+// into one, QuorvalShardLayout.h):
 //   terms     field 0 (content) unprefixed, fields 1..8 with the prefixes of FieldPrefix();
 //             every word with positions, field f starting at position f * kFieldGap + 1.
 //             Words are the Tokenizer's, folded by Tokenizer::kIndexMask, in UTF-8.
@@ -19,6 +20,7 @@
 #include "lexon/Quorval.h"
 #include "lexon/QuorvalPreparedDocument.h"
 #include "lexon/Tokenizer.h"
+#include "QuorvalShardWriter.h"
 #include "QuorvalStoredTexts.h"
 #include "StoredCipher.h"
 #include "WordPostings.h"
@@ -66,6 +68,9 @@ constexpr const char* kMetaDictionary = "qv.dictionary";  // zstd dictionary of 
 constexpr const char* kMetaByteOrder = "qv.byteorder";    // "L" or "B": records' byte order
 constexpr const char* kMetaCompactedAt = "qv.compactedat";  // decimal: last ID at the last compaction
 constexpr const char* kMetaLastArchive = "qv.lastarchive";
+// In every shard of a sharded index: the number of the shard's last commit. Shard 0 commits
+// last and holds every other key; a shard ahead of it at open lost its last commit's partner.
+constexpr const char* kMetaShardCommit = "qv.shardcommit";
 // Salt of the key of an index made with a secret (StoredCipher); its presence means that
 // stored texts, records, file copies and kMetaDictionary are sealed.
 constexpr const char* kMetaCipher = "qv.cipher";
@@ -81,6 +86,7 @@ bool IsWordTerm(std::string_view term);
 // The kSizesSlot value: stored text bytes and stored file bytes of a document.
 std::string SizesValue(int64_t stored, int64_t raw);
 void ReadSizes(const Xapian::Document& doc, int64_t& stored, int64_t& raw);
+void ReadSizesValue(const std::string& value, int64_t& stored, int64_t& raw);
 // Appends the UTF-8 form of a UTF-16 text (lone surrogates become U+FFFD).
 void AppendUTF8(std::string& out, std::u16string_view text);
 // Throws the engine's HierarchicalException.
@@ -98,7 +104,14 @@ struct ArchiveState {
 
 struct Quorval::Impl {
   Quorval* owner = nullptr;
-  std::unique_ptr<Xapian::WritableDatabase> db;
+  std::unique_ptr<Xapian::WritableDatabase> db;  // the shards combined
+  std::vector<Xapian::WritableDatabase> shards;   // what db combines, in shard order
+  uint64_t shardCommit = 0;                       // number of the last commit of every shard
+  // One writer thread per shard: new documents and deletions go through them (QueuePending,
+  // ApplyRemovals); everything else first waits until they are idle (RawDb, Db).
+  std::vector<std::unique_ptr<QuorvalShardWriter>> writers;
+  // A writer's failure took the index back to its last commit already (Rethrow need not).
+  bool recoveredFromShard = false;
   std::string packagePath, indexName, indexPath;
   QuorvalDocDataComparator* comparator = nullptr;
   QuorvalDocDataSwapper* swapper = nullptr;
@@ -169,6 +182,22 @@ struct Quorval::Impl {
     return knowsEveryPath && pathHashes.count(PathHash(pathTerm)) == 0;
   }
 
+  // The stored sizes of the documents written since the index opened (by ID, from
+  // sessionFirstID), so that removing one of them reads nothing of the database: every
+  // document a first build replaces. kUnknownSize: not known (removed, or never written).
+  // Bounded: IDs past kMaxSessionSizes (8 MB) are asked of their shard.
+  struct KnownSizes {
+    uint32_t stored, raw;
+  };
+  static constexpr uint32_t kUnknownSize = UINT32_MAX;
+  static constexpr size_t kMaxSessionSizes = size_t(1) << 20;
+  Xapian::docid sessionFirstID = 1;
+  std::vector<KnownSizes> sessionSizes;
+  void NoteSizes(Xapian::docid id, int64_t stored, int64_t raw);
+  // The sizes of a document written since the index opened, which then count as unknown;
+  // false when they are not known.
+  bool TakeKnownSizes(Xapian::docid id, int64_t& stored, int64_t& raw);
+
   // The records the searches' filter stages read lately, by ID (byte order fixed), so that
   // the next searches over the same documents read none from the database. Always current:
   // every write to a document forgets its record (ForgetRecord: a record set, a removal, a
@@ -210,12 +239,27 @@ struct Quorval::Impl {
   // so that whatever reads the database sees only live documents.
   Xapian::WritableDatabase& Db();
   // The database as it is, removals still gathered: for adding, and for reads that go
-  // through LoadDocument (which knows the gathered removals). Throws kErrNotOpen.
+  // through LoadDocument (which knows the gathered removals). Throws kErrNotOpen. Both wait
+  // until the shard writers are idle, and throw a writer's failure (Quiesce).
   Xapian::WritableDatabase& RawDb();
-  // Deletes the gathered removals in ID order; those not deleted when a write fails stay
-  // gathered.
+  // Throws kErrNotOpen when no index is open; never waits for the writers.
+  void RequireOpen() const;
+  // Waits until every shard writer is idle. A writer's failure takes the index back to its
+  // last commit (kSanityWriteFailed) and is thrown here.
+  void Quiesce();
+  [[noreturn]] void FailFromShard(std::exception_ptr error);
+  void StartWriters();
+  void StopWriters() { writers.clear(); }
+  // Queues the deletion of the gathered removals in ID order.
   void ApplyRemovals();
+  // Hands the pending document to its shard's writer.
+  void QueuePending();
+  // QueuePending, then Quiesce: the pending document is in the database.
   void FlushPending();
+  // Corrects the counters by what the writers' probes found (a removed document counts as
+  // gone at once; its stored sizes follow, or it comes back when it was not live). Waits for
+  // the probes still out when `wait`.
+  void CountProbes(bool wait);
   // Reads a live document (the pending one included); false when not live.
   bool LoadDocument(Xapian::docid id, Xapian::Document& doc);
   // The record of a live document, byte order fixed; false when not live.
@@ -242,8 +286,19 @@ struct Quorval::Impl {
   void Remove(Xapian::docid id);
   void WriteCounters();
   void CommitNow();
+  // Commits every shard, shard 0 last, each with the next commit number.
+  void CommitShards();
+  // At open: a shard whose last commit is ahead of shard 0's loses its documents beyond
+  // shard 0's last ID (the writer stopped between the two commits).
+  void ReconcileShards();
   void CountDistinctWords();
   void MeasureIndexSize();
+  // Lets go of the database and its shards (a transaction in progress is cancelled).
+  void ReleaseDatabase() {
+    StopWriters();
+    db.reset();
+    shards.clear();
+  }
   // Reopens the database at its last commit after a failed write.
   void Recover();
   void OpenDatabase(bool create);

@@ -1,5 +1,6 @@
 // Quorval: commit, compaction and dictionary export.
 #include "QuorvalInternal.h"
+#include "QuorvalShardLayout.h"
 #include "QuorvalUpkeepSteps.h"
 
 #include "toolbelt/HierarchicalException.h"
@@ -78,18 +79,29 @@ void Quorval::Compact() {
   }
   m.compactStatus = QuorvalStatistics::kRunning;
   try {
-    Xapian::Database source(m.indexPath);
-    source.compact(target, Xapian::DBCOMPACT_NO_RENUMBER | Xapian::DB_BACKEND_GLASS);
+    // Shard by shard: a combined database compacts into one, and the shards keep their own
+    // document numbers.
+    const std::vector<std::string> shards = ShardLayout::ShardPaths(m.indexPath);
+    const int flags = Xapian::DBCOMPACT_NO_RENUMBER | Xapian::DB_BACKEND_GLASS;
+    if (shards.size() == 1 && shards[0] == m.indexPath) {
+      Xapian::Database(m.indexPath).compact(target, flags);
+    } else {
+      fs::create_directories(target);
+      for (size_t k = 0; k < shards.size(); ++k)
+        Xapian::Database(shards[k]).compact(target + "/" + ShardLayout::ShardName(int(k)), flags);
+      ShardLayout::WriteStub(target, int(shards.size()));
+    }
   } catch (...) {
     fs::remove_all(target, ec);
     m.compactStatus = QuorvalStatistics::kFailed;
     m.Rethrow(kWhenCompact, false);
   }
-  for (const auto& entry : fs::directory_iterator(target, ec))
+  for (const auto& entry : fs::recursive_directory_iterator(target, ec))
     if (entry.is_regular_file(ec)) m.temporarySize += int64_t(entry.file_size(ec));
   try {
+    m.StopWriters();
     m.db->close();
-    m.db.reset();
+    m.ReleaseDatabase();
     SwapFolders(m.indexPath, target);
     m.OpenDatabase(false);
     // What CompactIfDue measures the growth from.

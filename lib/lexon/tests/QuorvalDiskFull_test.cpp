@@ -111,4 +111,59 @@ TEST(QuorvalDiskFull, CommitReportsFullDiskAndRecovers) {
   engine->Close();
 }
 
+// The disk fills while the shards' writer threads take in documents (no commit asked for):
+// the failure reaches the caller at its next call to the engine, as a full disk of adding;
+// the index is back at its last commit, with nothing lost or doubled, and goes on once there
+// is room again.
+TEST(QuorvalDiskFull, AWriterThreadsFailureReachesTheNextCallAndTheLastCommitStays) {
+  testsupport::TempFolder temp;
+  SmallTmpfs fs(temp.Join("small"));
+  if (!fs.Mounted()) GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
+  std::string package = temp.Join("small/Full.qvindex");
+  PathComparator comparator;
+  std::unique_ptr<Quorval> engine(Quorval::New());
+  Open(*engine, package, comparator);
+  for (int i = 0; i < 20; ++i) ASSERT_GT(AddWithRecord(*engine, "/kept/" + std::to_string(i), Words(i, 50)), 0);
+  engine->Commit();
+
+  std::string filler = fs.Fill();
+  int32_t what = 0, when = 0, lastAdded = 0;
+  try {
+    for (int i = 0; i < 5000; ++i)
+      lastAdded = AddWithRecord(*engine, "/lost/" + std::to_string(i), Words(1000 + i, 200));
+  } catch (const HierarchicalException& e) {
+    ASSERT_EQ(e.First().classCode, Quorval::kErrorClass) << e.LevelLines();
+    what = e.First().what;
+    when = e.First().when;
+  }
+  EXPECT_EQ(what, Quorval::kErrDiskFull);
+  EXPECT_EQ(when, 20) << "reported by AddDocument";
+  QuorvalStatistics s;
+  engine->GetStatistics(s);
+  EXPECT_TRUE(s.sanityFlags & QuorvalStatistics::kSanityWriteFailed);
+  EXPECT_EQ(s.documents - s.deletedDocuments, 20);
+  EXPECT_FALSE(engine->IsDocumentLive(lastAdded));
+  std::string key = Record("/lost/0");
+  int32_t id = -1;
+  EXPECT_FALSE(engine->FindDocument(key.data(), int32_t(key.size()), &id));
+
+  std::filesystem::remove(filler);
+  const int32_t after = AddWithRecord(*engine, "/after", Words(5, 20));
+  EXPECT_GT(after, lastAdded) << "no ID handed out twice";
+  engine->Commit();
+  engine->Close();
+  engine.reset(Quorval::New());
+  Open(*engine, package, comparator);
+  engine->GetStatistics(s);
+  EXPECT_EQ(s.documents - s.deletedDocuments, 21);
+  for (int i = 0; i < 20; ++i) {
+    key = Record("/kept/" + std::to_string(i));
+    ASSERT_TRUE(engine->FindDocument(key.data(), int32_t(key.size()), &id)) << i;
+    EXPECT_EQ(engine->GetStoredFields({id}, 0, 0)[0], Words(i, 50));
+  }
+  key = Record("/after");
+  EXPECT_TRUE(engine->FindDocument(key.data(), int32_t(key.size()), &id));
+  EXPECT_EQ(id, after);
+}
+
 }  // namespace

@@ -1,0 +1,172 @@
+// QuorvalShardWriter: one shard's writer thread and its small queue.
+#include "QuorvalShardWriter.h"
+
+#include "bedrock/CThread.h"
+#include "bedrock/StMutexLocker.h"
+
+class QuorvalShardWriter::Thread : public CThread {
+public:
+  Thread(QuorvalShardWriter& owner)
+      : CThread(&owner.mThread, &owner.mThreadMutex, &owner.mEnded), mOwner(owner) {
+    SetName("QuorvalShard" + std::to_string(owner.mNumber));
+  }
+
+protected:
+  void Run() override { mOwner.Loop(); }
+
+private:
+  QuorvalShardWriter& mOwner;
+};
+
+QuorvalShardWriter::QuorvalShardWriter(Xapian::WritableDatabase shard, size_t number)
+    : mShard(std::move(shard)), mNumber(number) {}
+
+QuorvalShardWriter::~QuorvalShardWriter() {
+  bool started;
+  {
+    StMutexLocker lock(mThreadMutex);
+    started = mThread != nullptr;
+  }
+  if (!started) return;
+  {
+    std::lock_guard<std::mutex> lock(mMutex);
+    mStop = true;
+    mJobs.clear();
+    mEarly.clear();
+  }
+  mWake.notify_all();
+  mEnded.Wait();
+  StMutexLocker lock(mThreadMutex);  // the thread posts while it still holds the mutex
+}
+
+void QuorvalShardWriter::Start() {
+  auto* thread = new Thread(*this);
+  {
+    StMutexLocker lock(mThreadMutex);
+    mThread = thread;
+  }
+  try {
+    thread->Start();
+  } catch (...) {
+    {
+      StMutexLocker lock(mThreadMutex);
+      mThread = nullptr;
+    }
+    delete thread;
+    throw;
+  }
+}
+
+bool QuorvalShardWriter::Replace(Xapian::docid local, Xapian::Document&& doc) {
+  Job job;
+  job.local = local;
+  job.doc = std::move(doc);
+  return Queue(std::move(job));
+}
+
+bool QuorvalShardWriter::Delete(Xapian::docid local) {
+  Job job;
+  job.kind = Job::kDelete;
+  job.local = local;
+  return Queue(std::move(job));
+}
+
+bool QuorvalShardWriter::Probe(Xapian::docid local, Xapian::valueno sizesSlot, bool early) {
+  Job job;
+  job.kind = Job::kProbe;
+  job.local = local;
+  job.slot = sizesSlot;
+  return Queue(std::move(job), early);
+}
+
+void QuorvalShardWriter::WaitProbes() {
+  std::unique_lock<std::mutex> lock(mMutex);
+  mChanged.wait(lock, [&] { return mProbing == 0; });
+}
+
+std::vector<QuorvalShardWriter::Probed> QuorvalShardWriter::TakeProbes() {
+  std::lock_guard<std::mutex> lock(mMutex);
+  std::vector<Probed> probed;
+  probed.swap(mProbed);
+  return probed;
+}
+
+bool QuorvalShardWriter::Queue(Job&& job, bool early) {
+  std::unique_lock<std::mutex> lock(mMutex);
+  mChanged.wait(lock, [&] { return mError || mJobs.size() + mEarly.size() < kMaxQueuedJobs; });
+  if (mError) return false;
+  if (job.kind == Job::kProbe) ++mProbing;
+  (early ? mEarly : mJobs).push_back(std::move(job));
+  lock.unlock();
+  mWake.notify_one();
+  return true;
+}
+
+void QuorvalShardWriter::WaitIdle() {
+  std::unique_lock<std::mutex> lock(mMutex);
+  mChanged.wait(lock, [&] { return mJobs.empty() && mEarly.empty() && !mRunning; });
+}
+
+std::exception_ptr QuorvalShardWriter::TakeError() {
+  std::lock_guard<std::mutex> lock(mMutex);
+  std::exception_ptr error;
+  std::swap(error, mError);
+  return error;
+}
+
+void QuorvalShardWriter::Loop() {
+  for (;;) {
+    Job job;
+    {
+      std::unique_lock<std::mutex> lock(mMutex);
+      mWake.wait(lock, [&] { return mStop || !mJobs.empty() || !mEarly.empty(); });
+      if (mStop) return;
+      std::deque<Job>& from = mEarly.empty() ? mJobs : mEarly;
+      job = std::move(from.front());
+      from.pop_front();
+      mRunning = true;
+    }
+    mChanged.notify_all();  // room in the queue
+    std::exception_ptr error;
+    bool live = false;
+    std::string sizes;
+    try {
+      switch (job.kind) {
+        case Job::kReplace:
+          mShard.replace_document(job.local, job.doc);
+          job.doc = Xapian::Document();  // its last reference goes here, not on the other thread
+          break;
+        case Job::kDelete:
+          try {
+            mShard.delete_document(job.local);
+          } catch (const Xapian::DocNotFoundError&) {  // its probe found it gone already
+          }
+          break;
+        case Job::kProbe:
+          try {
+            sizes = mShard.get_document(job.local).get_value(job.slot);
+            live = true;
+          } catch (const Xapian::DocNotFoundError&) {
+          }
+          break;
+      }
+    } catch (...) {
+      error = std::current_exception();
+    }
+    {
+      std::lock_guard<std::mutex> lock(mMutex);
+      mRunning = false;
+      if (job.kind == Job::kProbe) {
+        --mProbing;
+        if (!error) mProbed.push_back({live, std::move(sizes)});
+      }
+      if (error) {
+        if (!mError) mError = error;
+        mJobs.clear();  // the engine goes back to its last commit
+        mEarly.clear();
+        mProbing = 0;
+      }
+    }
+    mChanged.notify_all();
+  }
+}

@@ -1,0 +1,93 @@
+// QuorvalShardWriter: the thread that writes one shard's new documents and deletions, so
+// that the shards of an index take in documents side by side while the engine's thread
+// prepares the next ones.
+//
+// The engine's thread queues work (Replace, Delete: a few jobs at most; beyond that it waits)
+// and, before it touches the database in any other way, waits until every shard is idle
+// (WaitIdle): the combined handle shares each shard's internals, which Xapian does not guard
+// against two threads. WithShard runs a short read of this shard's committed documents
+// between two jobs, without waiting for the queue. A job that fails keeps its exception for
+// the engine's thread (TakeError) and every later job is dropped: the engine then goes back
+// to its last commit. A removal asks the writer for the document's stored sizes (Probe), in
+// turn with the writes, so that the engine's thread never waits for the shard to read them.
+#pragma once
+
+#include <xapian.h>
+
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "bedrock/CMutex.h"
+#include "bedrock/CSemaphore.h"
+
+class QuorvalShardWriter {
+public:
+  // Jobs a shard may be behind before the engine's thread waits for it.
+  static constexpr size_t kMaxQueuedJobs = 8;
+
+  QuorvalShardWriter(Xapian::WritableDatabase shard, size_t number);
+  // Stops the thread; queued jobs are dropped.
+  ~QuorvalShardWriter();
+  QuorvalShardWriter(const QuorvalShardWriter&) = delete;
+  QuorvalShardWriter& operator=(const QuorvalShardWriter&) = delete;
+
+  // Throws ("thre", 1) when the thread cannot start.
+  void Start();
+
+  // Queues the writing of the shard's new document `local` (the document moved in) or the
+  // deletion of `local`. False, with nothing queued, once a job has failed (TakeError).
+  bool Replace(Xapian::docid local, Xapian::Document&& doc);
+  bool Delete(Xapian::docid local);
+  // Queues the reading of the sizes value (`sizesSlot`) of document `local` for TakeProbes;
+  // `early`: before the queued writes (none of which is that document's).
+  bool Probe(Xapian::docid local, Xapian::valueno sizesSlot, bool early);
+  // Returns once no probe is queued or running.
+  void WaitProbes();
+
+  // What the probes done since the last call found, in their order: whether the document
+  // was live and its sizes value. Never waits for the queue.
+  struct Probed {
+    bool live = false;
+    std::string sizes;
+  };
+  std::vector<Probed> TakeProbes();
+
+  // Returns once no job is queued or running.
+  void WaitIdle();
+  // The exception of the job that failed, once (null when none failed).
+  std::exception_ptr TakeError();
+
+private:
+  class Thread;
+  struct Job {
+    enum Kind { kReplace, kDelete, kProbe };
+    Kind kind = kReplace;
+    Xapian::docid local = 0;
+    Xapian::Document doc;
+    Xapian::valueno slot = 0;
+  };
+
+  bool Queue(Job&& job, bool early = false);
+  void Loop();
+
+  Xapian::WritableDatabase mShard;
+  const size_t mNumber;
+
+  std::mutex mMutex;
+  std::condition_variable mWake;     // a job queued, or stop
+  std::condition_variable mChanged;  // a job done, room in the queue, idle
+  std::deque<Job> mJobs, mEarly;      // mEarly: probes that go first
+  size_t mProbing = 0;               // probes queued or running
+  bool mRunning = false;             // a job is being written
+  bool mStop = false;
+  std::exception_ptr mError;
+  std::vector<Probed> mProbed;
+
+  CMutex mThreadMutex;
+  CSemaphore mEnded;
+  Thread* mThread = nullptr;  // guarded by mThreadMutex
+};

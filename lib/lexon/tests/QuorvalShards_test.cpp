@@ -1,0 +1,256 @@
+// A new index is two Xapian shards behind one combined handle: it answers exactly as an index
+// of one database (which is what earlier builds made, and still opens and grows as before);
+// compaction and archives keep the shards; a shard that committed without shard 0 is brought
+// back to shard 0's commit when the index opens.
+#include "QuorvalTestRecords.h"
+
+#include "lexon/Quorval.h"
+#include "testsupport/TempFolder.h"
+#include "toolbelt/HierarchicalException.h"
+
+#include <gtest/gtest.h>
+#include <xapian.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace quorvaltest;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<int32_t> SearchIDs(Quorval& engine, const std::u16string& text) {
+  QuorvalQuery q;
+  EXPECT_TRUE(QuorvalQueryText::ParseSearchString(text.c_str(), q.words));
+  Quorval::ResultList results;
+  bool ranked = true, excerpts = true;
+  engine.Searcher().Search({q}, false, true, false, nullptr, results, ranked, excerpts);
+  std::vector<int32_t> ids;
+  for (const auto& r : results) ids.push_back(r.docID);
+  return ids;
+}
+
+int32_t Find(Quorval& engine, const std::string& path) {
+  const std::string key = Record(path);
+  int32_t id = -1;
+  return engine.FindDocument(key.data(), int32_t(key.size()), &id) ? id : -1;
+}
+
+std::u16string Text(int i) {
+  static const char16_t* const kWords[] = {u"amber", u"basalt", u"cobalt", u"dune", u"ember",
+                                           u"fjord", u"granite", u"heath", u"isle", u"jade"};
+  std::u16string text;
+  for (int w = 0; w < 12; ++w) text += std::u16string(kWords[(i * 3 + w * w) % 10]) + u" ";
+  return text + u"number" + std::u16string(1, char16_t(u'a' + i % 26));
+}
+
+// Everything a caller can see of an index, for comparing two of them.
+struct Answers {
+  std::vector<std::vector<int32_t>> searches;
+  std::vector<int32_t> deleted, found;
+  std::vector<std::u16string> contents;
+  int32_t documents = 0, deletedCount = 0;
+  int64_t stored = 0;
+  bool operator==(const Answers&) const = default;
+};
+
+const std::u16string kQueries[] = {u"amber", u"cobalt heath", u"\"ember fjord\"", u"jade OR dune",
+                                   u"numberc", u"basalt -granite", u"isle*"};
+
+Answers Ask(Quorval& engine, int count) {
+  Answers a;
+  for (const std::u16string& q : kQueries) a.searches.push_back(SearchIDs(engine, q));
+  a.deleted = engine.GetDeletedDocIDs();
+  std::vector<int32_t> ids;
+  for (int i = 0; i < count; ++i) {
+    a.found.push_back(Find(engine, "/s/" + std::to_string(i)));
+    ids.push_back(i + 1);
+  }
+  a.contents = engine.GetStoredFields(ids, Quorval::kContent, Quorval::kContent);
+  QuorvalStatistics s;
+  engine.GetStatistics(s);
+  a.documents = s.documents;
+  a.deletedCount = s.deletedDocuments;
+  a.stored = s.storedContentsSize;
+  return a;
+}
+
+// Adds `count` documents, removes every third (some before, some after a commit), and
+// changes the records of a few.
+void Script(Quorval& engine, int count) {
+  for (int i = 0; i < count; ++i) ASSERT_EQ(AddWithRecord(engine, "/s/" + std::to_string(i), Text(i)), i + 1);
+  for (int i = 0; i < count / 2; i += 3) engine.RemoveDocument(i + 1);
+  engine.Commit();
+  for (int i = count / 2; i < count; i += 3) engine.RemoveDocument(i + 1);
+  const std::string moved = Record("/s/moved");
+  ASSERT_TRUE(engine.SetDocData(5, moved.data(), int32_t(moved.size())));
+}
+
+// An index of one glass database, as earlier builds made it.
+void MakeOneDatabaseIndex(const std::string& package) {
+  fs::create_directories(package);
+  Xapian::WritableDatabase(package + "/Index", Xapian::DB_CREATE | Xapian::DB_BACKEND_GLASS).close();
+}
+
+class QuorvalShards : public ::testing::Test {
+protected:
+  std::unique_ptr<Quorval> OpenEngine(const std::string& package) {
+    std::unique_ptr<Quorval> engine(Quorval::New());
+    Open(*engine, package, mComparator);
+    return engine;
+  }
+
+  testsupport::TempFolder mTemp;
+  PathComparator mComparator;
+};
+
+TEST_F(QuorvalShards, ShardedIndexAnswersAsOneDatabaseBeforeAndAfterReopening) {
+  const std::string sharded = mTemp.Join("Sharded.qvindex"), single = mTemp.Join("Single.qvindex");
+  MakeOneDatabaseIndex(single);
+  constexpr int kCount = 90;
+  auto a = OpenEngine(sharded), b = OpenEngine(single);
+  EXPECT_TRUE(fs::exists(sharded + "/Index/XAPIANDB"));
+  EXPECT_TRUE(fs::exists(sharded + "/Index/shard1/iamglass"));
+  EXPECT_FALSE(fs::exists(single + "/Index/XAPIANDB"));
+  Script(*a, kCount);
+  Script(*b, kCount);
+  const Answers before = Ask(*a, kCount);
+  EXPECT_EQ(before, Ask(*b, kCount));
+  EXPECT_FALSE(before.searches[0].empty());
+  EXPECT_EQ(before.found[4], -1);  // moved away
+  a->Commit();
+  b->Commit();
+  a->Close();
+  b->Close();
+
+  // Both shards hold documents: the odd IDs in one, the even ones in the other.
+  for (const char* shard : {"/Index/shard0", "/Index/shard1"})
+    EXPECT_GT(Xapian::Database(sharded + shard).get_doccount(), 20u) << shard;
+  EXPECT_EQ(Xapian::Database(sharded + "/Index").get_doccount(),
+            Xapian::Database(single + "/Index").get_doccount());
+
+  a = OpenEngine(sharded);
+  b = OpenEngine(single);
+  EXPECT_EQ(Ask(*a, kCount), before);
+  EXPECT_EQ(Ask(*b, kCount), before);
+  // Growing after the reopen: the same IDs on both sides.
+  EXPECT_EQ(AddWithRecord(*a, "/s/later", u"amber later"), kCount + 1);
+  EXPECT_EQ(AddWithRecord(*b, "/s/later", u"amber later"), kCount + 1);
+  EXPECT_EQ(SearchIDs(*a, u"amber"), SearchIDs(*b, u"amber"));
+}
+
+TEST_F(QuorvalShards, OneDatabaseIndexReopensGrowsAndArchivesAsBefore) {
+  const std::string package = mTemp.Join("Old.qvindex");
+  MakeOneDatabaseIndex(package);
+  auto engine = OpenEngine(package);
+  for (int i = 0; i < 20; ++i) AddWithRecord(*engine, "/o/" + std::to_string(i), Text(i));
+  engine->Close();
+  engine = OpenEngine(package);
+  EXPECT_EQ(AddWithRecord(*engine, "/o/new", u"cobalt newcomer"), 21);
+  engine->Commit();
+  EXPECT_FALSE(fs::exists(package + "/Index/XAPIANDB")) << "an old index stays one database";
+  EXPECT_EQ(Find(*engine, "/o/7"), 8);
+  EXPECT_EQ(SearchIDs(*engine, u"newcomer"), std::vector<int32_t>{21});
+
+  const std::string archive = mTemp.Join("Old.qvarchive");
+  engine->Archives().Archive(archive.c_str());
+  engine->Archives().WaitForArchive();
+  EXPECT_EQ(Xapian::Database(archive).get_doccount(), 21u) << "one database file, as before";
+  EXPECT_EQ(QuorvalArchives::ArchiveDocumentCount(archive.c_str()), 21);
+  const std::vector<int32_t> cobalt = SearchIDs(*engine, u"cobalt");
+  engine->Close();
+  const std::string restored = mTemp.Join("Restored.qvindex");
+  QuorvalArchives::RestoreArchive(archive.c_str(), restored.c_str(), "Index");
+  EXPECT_FALSE(fs::exists(restored + "/Index/XAPIANDB"));
+  engine = OpenEngine(restored);
+  EXPECT_EQ(SearchIDs(*engine, u"cobalt"), cobalt);
+}
+
+TEST_F(QuorvalShards, CompactionAndArchiveKeepTheShardsAndTheIDs) {
+  const std::string package = mTemp.Join("Compact.qvindex");
+  auto engine = OpenEngine(package);
+  constexpr int kCount = 300;
+  for (int i = 0; i < kCount; ++i) AddWithRecord(*engine, "/s/" + std::to_string(i), Text(i));
+  engine->Commit();
+  std::vector<int32_t> keep;
+  for (int id = 1; id <= kCount; id += 3) keep.push_back(id);
+  engine->RemoveAllDocumentsBut(keep);
+  engine->Commit();
+  const Answers before = Ask(*engine, kCount);
+  engine->Compact();
+  QuorvalStatistics s;
+  engine->GetStatistics(s);
+  EXPECT_EQ(s.compactStatus, QuorvalStatistics::kDone);
+  EXPECT_TRUE(fs::exists(package + "/Index/XAPIANDB"));
+  EXPECT_TRUE(fs::exists(package + "/Index/shard1/iamglass"));
+  EXPECT_FALSE(fs::exists(package + "/Index.compact"));
+  EXPECT_EQ(Ask(*engine, kCount), before);
+
+  const std::string archive = mTemp.Join("Compact.qvarchive");
+  engine->Archives().Archive(archive.c_str());
+  engine->Archives().WaitForArchive();
+  ASSERT_TRUE(fs::is_regular_file(archive));
+  engine->GetStatistics(s);
+  EXPECT_EQ(s.archiveStatus, QuorvalStatistics::kDone);
+  EXPECT_EQ(s.currentArchiveSize, int64_t(fs::file_size(archive)));
+  EXPECT_EQ(QuorvalArchives::ArchiveDocumentCount(archive.c_str()), int64_t(keep.size()));
+  engine->Close();
+
+  const std::string restored = mTemp.Join("Restored.qvindex");
+  QuorvalArchives::RestoreArchive(archive.c_str(), restored.c_str(), "Index");
+  EXPECT_TRUE(fs::exists(restored + "/Index/shard1/iamglass"));
+  engine = OpenEngine(restored);
+  EXPECT_EQ(Ask(*engine, kCount), before);
+  EXPECT_EQ(AddWithRecord(*engine, "/s/after", u"after the restore"), kCount + 1);
+  engine->Commit();
+  EXPECT_EQ(Find(*engine, "/s/after"), kCount + 1);
+}
+
+// The writer stopped after shard 1's commit and before shard 0's: shard 1 holds a document
+// that shard 0's counters never heard of. At open it goes, with a line saying so; what both
+// shards committed stays.
+TEST_F(QuorvalShards, AShardAheadOfShardZeroLosesWhatShardZeroNeverCommitted) {
+  const std::string package = mTemp.Join("Apart.qvindex");
+  auto engine = OpenEngine(package);
+  for (int i = 0; i < 10; ++i) AddWithRecord(*engine, "/s/" + std::to_string(i), Text(i));
+  engine->Commit();
+  engine->Close();
+  engine.reset();
+  {
+    // What shard 1 looks like when only it finished the next commit (IDs 11 and 12: shard 0
+    // got 11, shard 1 got 12).
+    Xapian::WritableDatabase shard1(package + "/Index/shard1", Xapian::DB_OPEN);
+    const std::string commit = shard1.get_metadata("qv.shardcommit");
+    ASSERT_FALSE(commit.empty());
+    Xapian::Document ghost;
+    ghost.add_term("ghostword");
+    shard1.replace_document(shard1.get_lastdocid() + 1, ghost);
+    shard1.set_metadata("qv.shardcommit", std::to_string(std::stoull(commit) + 1));
+    shard1.commit();
+  }
+  ASSERT_EQ(Xapian::Database(package + "/Index").get_doccount(), 11u);
+
+  testing::internal::CaptureStderr();
+  engine = OpenEngine(package);
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_NE(log.find("shards of " + package + "/Index disagreed"), std::string::npos) << log;
+  EXPECT_NE(log.find("1 documents beyond ID 10"), std::string::npos) << log;
+  EXPECT_TRUE(SearchIDs(*engine, u"ghostword").empty());
+  QuorvalStatistics s;
+  engine->GetStatistics(s);
+  EXPECT_EQ(s.documents - s.deletedDocuments, 10);
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(Find(*engine, "/s/" + std::to_string(i)), i + 1);
+  // Growing goes on past every ID a shard ever used.
+  EXPECT_GT(AddWithRecord(*engine, "/s/next", u"amber next"), 10);
+  engine->Commit();
+  engine->Close();
+
+  testing::internal::CaptureStderr();
+  engine = OpenEngine(package);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "the shards agree again";
+  EXPECT_GT(Find(*engine, "/s/next"), 10);
+}
+
+}  // namespace
