@@ -2,6 +2,7 @@
 // as before; archives restore into a new package with the
 // same results, sealed or not.
 #include "QuorvalTestRecords.h"
+#include "QuorvalTestSearch.h"
 
 #include "lexon/Quorval.h"
 #include "testsupport/TempFolder.h"
@@ -34,17 +35,6 @@ std::vector<std::string> FilesHolding(const std::string& folder, const std::stri
       hits.push_back(entry.path().string());
   }
   return hits;
-}
-
-std::vector<int32_t> SearchIDs(Quorval& engine, const std::u16string& text) {
-  QuorvalQuery q;
-  EXPECT_TRUE(QuorvalQueryText::ParseSearchString(text.c_str(), q.words));
-  Quorval::ResultList results;
-  bool ranked = true, excerpts = true;
-  engine.Searcher().Search({q}, false, true, false, nullptr, results, ranked, excerpts);
-  std::vector<int32_t> ids;
-  for (const auto& r : results) ids.push_back(r.docID);
-  return ids;
 }
 
 class SealedIndex : public ::testing::TestWithParam<const char*> {

@@ -3,6 +3,7 @@
 // compaction and archives keep the shards; a shard that committed without shard 0 is brought
 // back to shard 0's commit when the index opens.
 #include "QuorvalTestRecords.h"
+#include "QuorvalTestSearch.h"
 
 #include "lexon/Quorval.h"
 #include "testsupport/TempFolder.h"
@@ -20,17 +21,6 @@ using namespace quorvaltest;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::vector<int32_t> SearchIDs(Quorval& engine, const std::u16string& text) {
-  QuorvalQuery q;
-  EXPECT_TRUE(QuorvalQueryText::ParseSearchString(text.c_str(), q.words));
-  Quorval::ResultList results;
-  bool ranked = true, excerpts = true;
-  engine.Searcher().Search({q}, false, true, false, nullptr, results, ranked, excerpts);
-  std::vector<int32_t> ids;
-  for (const auto& r : results) ids.push_back(r.docID);
-  return ids;
-}
 
 int32_t Find(Quorval& engine, const std::string& path) {
   const std::string key = Record(path);
