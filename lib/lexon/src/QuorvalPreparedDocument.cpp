@@ -8,6 +8,13 @@
 
 using namespace quorval_internal;
 
+namespace {
+
+// Texts longer than this are tokenized piece by piece (half a megabyte of UTF-16 each).
+constexpr size_t kPieceUnits = size_t(1) << 18;
+
+}  // namespace
+
 QuorvalPreparedDocument::QuorvalPreparedDocument() : mTerms(std::make_unique<Terms>()) {}
 QuorvalPreparedDocument::~QuorvalPreparedDocument() = default;
 QuorvalPreparedDocument::QuorvalPreparedDocument(QuorvalPreparedDocument&&) noexcept = default;
@@ -56,10 +63,18 @@ void QuorvalDocumentPreparer::PrepareField(QuorvalPreparedDocument& document, in
   const Xapian::termpos base = Xapian::termpos(field) * kFieldGap;
   Xapian::termpos pos = base;
   WordPostings& postings = mImpl->postings;
-  mImpl->tokenizer.ForEachToken(text, [&](const Tokenizer::Token& t) {
-    if (pos - base >= kFieldGap - 1) return;  // positions of this field used up
-    ++pos;
-    if (!t.overLong) postings.Add(t.word, pos);
-  });
-  postings.MoveInto(terms.doc, FieldPrefix(field));
+  // A long text goes in pieces cut where no word reaches across: the gathered words of one
+  // piece at a time are held, not those of the whole text (for a text of megabytes, several
+  // times its own size); the document is the same.
+  for (size_t from = 0; from < text.size();) {
+    const size_t to = text.size() - from > kPieceUnits ? Tokenizer::NextCut(text, from + kPieceUnits)
+                                                       : text.size();
+    mImpl->tokenizer.ForEachToken(text.substr(from, to - from), [&](const Tokenizer::Token& t) {
+      if (pos - base >= kFieldGap - 1) return;  // positions of this field used up
+      ++pos;
+      if (!t.overLong) postings.Add(t.word, pos);
+    });
+    postings.MoveInto(terms.doc, FieldPrefix(field));
+    from = to;
+  }
 }

@@ -4,6 +4,8 @@
 
 #include "lexon/Quorval.h"
 #include "lexon/QuorvalPreparedDocument.h"
+#include "lexon/Tokenizer.h"
+#include "bedrock/CUTFConverter.h"
 #include "testsupport/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -113,6 +115,46 @@ TEST(PreparedDocument, IndexesAsTheEngineDoes) {
               db.get_document(Xapian::docid(reference)).get_data().size())
         << cases[i].name << ": stored texts";
   }
+}
+
+// A text of megabytes is tokenized piece by piece; its terms and positions are those of the
+// whole text tokenized at once, across every cut (long blank-free runs, other scripts).
+TEST(PreparedDocument, ALongTextGivesTheWordsOfTheWholeText) {
+  std::u16string text;
+  for (int i = 0; text.size() < 1200000; ++i) {
+    text += u"word" + CUTFConverter::ToUTF16(std::to_string(i % 977)) + u" ";
+    if (i % 5000 == 0) text += std::u16string(30000, u'x') + u"_tail ";  // no blank for long
+    if (i % 3001 == 0) text += u"caf\u00e9.cr\u00e8me \u65e5\u672c\u8a9e\u306e\u30c6\u30ad\u30b9\u30c8 ";
+  }
+  std::map<std::string, std::vector<Xapian::termpos>> expected;
+  Xapian::termpos pos = 0;
+  Tokenizer(Tokenizer::kIndexMask).ForEachToken(text, [&](const Tokenizer::Token& t) {
+    ++pos;
+    if (!t.overLong) expected[CUTFConverter::ToUTF8(t.word)].push_back(pos);
+  });
+
+  testsupport::TempFolder temp;
+  const std::string package = temp.Join("Long.qvindex");
+  PathComparator comparator;
+  std::unique_ptr<Quorval> engine(Quorval::New());
+  Open(*engine, package, comparator, true);
+  QuorvalPreparedDocument prepared;
+  QuorvalDocumentPreparer().PrepareField(prepared, Quorval::kContent, text);
+  const char16_t* p[Quorval::kFieldCount] = {};
+  int32_t n[Quorval::kFieldCount] = {};
+  p[Quorval::kContent] = text.data();
+  n[Quorval::kContent] = int32_t(text.size());
+  const int32_t id = engine->AddDocument(p, n, &prepared);
+  ASSERT_GT(id, 0);
+  engine->Commit();
+  engine->Close();
+
+  Xapian::Database db(package + "/Index");
+  std::map<std::string, std::vector<Xapian::termpos>> found;
+  for (const auto& [term, counted] : TermsOf(db, Xapian::docid(id)))
+    if (!term.empty() && !(term[0] >= 'A' && term[0] <= 'Z')) found[term] = counted.second;
+  EXPECT_EQ(found.size(), expected.size());
+  EXPECT_TRUE(found == expected);
 }
 
 }  // namespace

@@ -295,6 +295,10 @@ Tokenizer::Tokenizer(uint32_t ignoreMask) : mImpl(std::make_unique<Impl>()), mMa
 
 Tokenizer::~Tokenizer() = default;
 
+size_t Tokenizer::NextCut(std::u16string_view text, size_t from) {
+  return NextSafeBreak(text, from);
+}
+
 std::vector<Tokenizer::Token> Tokenizer::Tokenize(std::u16string_view text) const {
   std::vector<Token> tokens;
   Tokenize(text, tokens);

@@ -101,6 +101,11 @@ public:
   // between words are kept unless b / p say otherwise).
   static std::u16string FoldText(std::u16string_view text, uint32_t ignoreMask);
 
+  // The first place after `from` where text can be cut without changing its tokens: an
+  // ASCII blank, then an ASCII character that is not one (no rule reaches across that);
+  // text.size() when there is none. The pieces' tokens are then the whole text's, in order.
+  static size_t NextCut(std::u16string_view text, size_t from);
+
   // UTF-8 length of a UTF-16 text (surrogate pairs count 4, lone surrogates 3).
   static size_t UTF8Length(std::u16string_view text);
 
