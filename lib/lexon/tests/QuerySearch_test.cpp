@@ -1,6 +1,7 @@
 // The search operations of the engine on a small fixture index: operators, folding, field
 // weights, the stages, excerpts, suggestions and ranking.
 #include "QuorvalTestRecords.h"
+#include "QuorvalTestSearch.h"
 
 #include "bedrock/CUTFConverter.h"
 #include "lexon/Quorval.h"
@@ -661,6 +662,16 @@ TEST(QueryExcerpts, MultipleExcerptsAreCutAndBounded) {
   engine->Close();
 }
 
+// The excerpt of document `id` for query `q` and its hits, as the application marks them
+// (SearchOneDoc on the excerpt).
+std::vector<QuorvalFoundWord> ExcerptHits(Quorval& engine, const QuorvalQuery& q, int32_t id,
+                                          std::u16string& excerpt) {
+  excerpt = engine.Searcher().GetExcerpts({q}, false, {id}, 20).at(0);
+  std::vector<QuorvalFoundWord> hits;
+  QuorvalQueryText::SearchOneDoc(excerpt.data(), int32_t(excerpt.size()), q.words, hits);
+  return hits;
+}
+
 // Identifiers joined by "_" are found by each part, by the whole and by the phrase of the
 // parts, and the excerpt's hits (SearchOneDoc on the excerpt, as the application highlights
 // it) frame the identifier's own characters.
@@ -699,10 +710,9 @@ TEST(QueryIdentifiers, PartsWholeAndPhraseFindAndHighlightTheIdentifier) {
     for (const Quorval::Result& r : results) found.insert(r.docID);
     EXPECT_EQ(found, row.found) << CUTFConverter::ToUTF8(row.query);
     if (!found.count(id)) continue;
-    const std::u16string excerpt = engine->Searcher().GetExcerpts({q}, false, {id}, 20).at(0);
+    std::u16string excerpt;
+    const std::vector<QuorvalFoundWord> hits = ExcerptHits(*engine, q, id, excerpt);
     EXPECT_NE(excerpt.find(u"spin_lock_irqsave"), std::u16string::npos);
-    std::vector<QuorvalFoundWord> hits;
-    QuorvalQueryText::SearchOneDoc(excerpt.data(), int32_t(excerpt.size()), q.words, hits);
     std::string shown;
     const size_t identifier = excerpt.find(u"spin_lock_irqsave");
     for (const QuorvalFoundWord& f : hits) {
@@ -742,19 +752,15 @@ TEST(QueryIdentifiers, AnAddressIsFoundByItsPartsAndWhole) {
       {u"kernelorg", false, ""},
   };
   for (const Row& row : rows) {
+    SCOPED_TRACE(CUTFConverter::ToUTF8(row.query));
+    EXPECT_EQ(SearchIDs(*engine, row.query), row.found ? std::vector<int32_t>{id} : std::vector<int32_t>{});
+    if (!row.found) continue;
     QuorvalQuery q;
     ASSERT_TRUE(QuorvalQueryText::ParseSearchString(row.query.c_str(), q.words));
-    Quorval::ResultList results;
-    bool ranked = true, excerpts = true;
-    engine->Searcher().Search({q}, false, true, false, nullptr, results, ranked, excerpts);
-    EXPECT_EQ(results.size(), row.found ? 1u : 0u) << CUTFConverter::ToUTF8(row.query);
-    if (results.empty()) continue;
-    EXPECT_EQ(results[0].docID, id);
-    const std::u16string excerpt = engine->Searcher().GetExcerpts({q}, false, {id}, 20).at(0);
+    std::u16string excerpt;
+    const std::vector<QuorvalFoundWord> hits = ExcerptHits(*engine, q, id, excerpt);
     const size_t at = excerpt.find(address);
     ASSERT_NE(at, std::u16string::npos);
-    std::vector<QuorvalFoundWord> hits;
-    QuorvalQueryText::SearchOneDoc(excerpt.data(), int32_t(excerpt.size()), q.words, hits);
     std::vector<std::string> shown;
     for (const QuorvalFoundWord& f : hits) {
       shown.push_back(CUTFConverter::ToUTF8(excerpt.substr(size_t(f.position), size_t(f.length))));
@@ -764,7 +770,7 @@ TEST(QueryIdentifiers, AnAddressIsFoundByItsPartsAndWhole) {
     std::sort(shown.begin(), shown.end());
     std::string joined;
     for (const std::string& s : shown) joined += (joined.empty() ? "" : " ") + s;
-    EXPECT_EQ(joined, row.hits) << CUTFConverter::ToUTF8(row.query);
+    EXPECT_EQ(joined, row.hits);
   }
   engine->Close();
 }
