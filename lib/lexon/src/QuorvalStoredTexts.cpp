@@ -8,6 +8,7 @@
 #include <zstd.h>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -92,8 +93,8 @@ size_t PieceEnd(std::u16string_view text, size_t from) {
 // A long text packed piece by piece: its UTF-8 is never held whole, only the frame. The
 // frame is the one a single call makes (content size in its header), so readers see no
 // difference. False when zstd fails; the caller then stores the text as it is.
-bool PackInPieces(const QuorvalTextPacking& packing, ZSTD_CCtx_s* context, std::u16string_view text,
-                  std::string& frame, size_t& utf8Size) {
+bool PackInPieces(const QuorvalTextPacking& packing, std::u16string_view text, std::string& frame,
+                  size_t& utf8Size) {
   std::string piece;
   utf8Size = 0;
   for (size_t from = 0; from < text.size();) {
@@ -103,11 +104,11 @@ bool PackInPieces(const QuorvalTextPacking& packing, ZSTD_CCtx_s* context, std::
     utf8Size += piece.size();
     from = to;
   }
-  ZSTD_CCtx_reset(context, ZSTD_reset_session_and_parameters);
-  struct Reset {
-    ZSTD_CCtx_s* context;
-    ~Reset() { ZSTD_CCtx_reset(context, ZSTD_reset_session_and_parameters); }
-  } reset{context};
+  // A context of its own: a streaming context keeps window buffers sized for the longest text
+  // it packed, which the short texts of the thread's own context do not need.
+  const std::unique_ptr<ZSTD_CCtx, size_t (*)(ZSTD_CCtx*)> owned(ZSTD_createCCtx(), ZSTD_freeCCtx);
+  ZSTD_CCtx* const context = owned.get();
+  if (!context) return false;
   size_t status = packing.mDictionary
                       ? ZSTD_CCtx_refCDict(context, packing.mDictionary)
                       : ZSTD_CCtx_setParameter(context, ZSTD_c_compressionLevel, packing.mLevel);
@@ -145,7 +146,7 @@ void StoredTextCodec::PackField(const QuorvalTextPacking& packing, ZSTD_CCtx_s* 
   if (text.size() > kStreamPieceUnits) {
     std::string frame;
     size_t utf8Size = 0;
-    if (PackInPieces(packing, context, text, frame, utf8Size) && frame.size() < utf8Size) {
+    if (PackInPieces(packing, text, frame, utf8Size) && frame.size() < utf8Size) {
       PutVarint(out, (uint64_t(frame.size()) << 1) | 1);
       out += frame;
     } else {
