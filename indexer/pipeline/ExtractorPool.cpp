@@ -25,8 +25,9 @@ constexpr int kBacklogPerThread = 2;
 // The wait for the answer of a command that came without a usable one.
 constexpr int kDefaultTimeoutSeconds = 300;
 
-// The allocator of a process whose extractor threads allocate each document's text and
-// words while the indexer thread frees them. glibc raises its mmap threshold after the first
+// glibc's allocator, in a process whose extractor threads allocate each document's text and
+// words while the indexer thread frees them (the indexer program links jemalloc instead, see
+// main/IndexerAllocator.cpp; tests and benchmarks that run the indexer in process use this). glibc raises its mmap threshold after the first
 // large block is freed, so the texts of large files come from the heaps afterwards, and each
 // thread's heap keeps the high-water mark of the largest documents it held at once. Fixed
 // thresholds keep large blocks mapped (unmapped when freed) and give free heap tops back

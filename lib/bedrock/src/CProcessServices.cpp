@@ -1,5 +1,6 @@
 #include "bedrock/CProcessServices.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <malloc.h>
 #include <poll.h>
@@ -248,7 +249,17 @@ std::string CProcessServices::GetCommandLine(pid_t pid) {
   return text;
 }
 
-void CProcessServices::ReleaseFreedMemory() { ::malloc_trim(0); }
+void CProcessServices::ReleaseFreedMemory() {
+  // A program that links jemalloc (the indexer) does not use glibc's heaps: its arenas are
+  // purged instead.
+  using Mallctl = int (*)(const char*, void*, size_t*, void*, size_t);
+  static const auto sMallctl = reinterpret_cast<Mallctl>(::dlsym(RTLD_DEFAULT, "mallctl"));
+  if (sMallctl) {
+    sMallctl("arena.4096.purge", nullptr, nullptr, nullptr, 0);  // 4096: every arena
+    return;
+  }
+  ::malloc_trim(0);
+}
 
 void CProcessServices::ReleaseFreedMemoryNowAndThen(int64_t intervalMicros) {
   static std::atomic<int64_t> sLastMicros{0};

@@ -7,10 +7,14 @@
 
 #include <zstd.h>
 
+#include <algorithm>
+#include <memory>
+
 namespace {
 
 constexpr size_t kMinCompressedBytes = 48;
-constexpr size_t kKeptBufferBytes = size_t(1) << 20;
+// Texts longer than this many UTF-16 units are packed piece by piece.
+constexpr size_t kStreamPieceUnits = size_t(1) << 17;
 constexpr uint8_t kFormat = 1;
 
 void PutVarint(std::string& out, uint64_t v) {
@@ -77,17 +81,82 @@ void StoredTextCodec::Configure(int level, const std::string& dictionary) {
   if (!mDictionary.empty()) mDDict = ZSTD_createDDict(mDictionary.data(), mDictionary.size());
 }
 
+namespace {
+
+// The UTF-16 units of one piece of a long text, cut before a surrogate pair rather than in it.
+size_t PieceEnd(std::u16string_view text, size_t from) {
+  size_t to = std::min(text.size(), from + kStreamPieceUnits);
+  if (to < text.size() && to > from + 1 && text[to - 1] >= 0xD800 && text[to - 1] <= 0xDBFF) --to;
+  return to;
+}
+
+// A long text packed piece by piece: its UTF-8 is never held whole, only the frame. The
+// frame is the one a single call makes (content size in its header), so readers see no
+// difference. False when zstd fails; the caller then stores the text as it is.
+bool PackInPieces(const QuorvalTextPacking& packing, std::u16string_view text, std::string& frame,
+                  size_t& utf8Size) {
+  std::string piece;
+  utf8Size = 0;
+  for (size_t from = 0; from < text.size();) {
+    const size_t to = PieceEnd(text, from);
+    piece.clear();
+    quorval_internal::AppendUTF8(piece, text.substr(from, to - from));
+    utf8Size += piece.size();
+    from = to;
+  }
+  // A context of its own: a streaming context keeps window buffers sized for the longest text
+  // it packed, which the short texts of the thread's own context do not need.
+  const std::unique_ptr<ZSTD_CCtx, size_t (*)(ZSTD_CCtx*)> owned(ZSTD_createCCtx(), ZSTD_freeCCtx);
+  ZSTD_CCtx* const context = owned.get();
+  if (!context) return false;
+  size_t status = packing.mDictionary
+                      ? ZSTD_CCtx_refCDict(context, packing.mDictionary)
+                      : ZSTD_CCtx_setParameter(context, ZSTD_c_compressionLevel, packing.mLevel);
+  if (ZSTD_isError(status)) return false;
+  if (ZSTD_isError(ZSTD_CCtx_setPledgedSrcSize(context, utf8Size))) return false;
+  frame.clear();
+  const size_t step = ZSTD_CStreamOutSize();
+  for (size_t from = 0;;) {
+    const bool last = from >= text.size();
+    const size_t to = last ? from : PieceEnd(text, from);
+    piece.clear();
+    quorval_internal::AppendUTF8(piece, text.substr(from, to - from));
+    ZSTD_inBuffer in{piece.data(), piece.size(), 0};
+    const ZSTD_EndDirective mode = last ? ZSTD_e_end : ZSTD_e_continue;
+    for (;;) {
+      const size_t used = frame.size();
+      frame.resize(used + step);
+      ZSTD_outBuffer out{frame.data() + used, step, 0};
+      const size_t left = ZSTD_compressStream2(context, &out, &in, mode);
+      frame.resize(used + out.pos);
+      if (ZSTD_isError(left)) return false;
+      if (last ? left == 0 : in.pos == in.size) break;
+      // A frame no smaller than its text is not kept.
+      if (frame.size() >= utf8Size) return false;
+    }
+    if (last) return true;
+    from = to;
+  }
+}
+
+}  // namespace
+
 void StoredTextCodec::PackField(const QuorvalTextPacking& packing, ZSTD_CCtx_s* context,
                                 std::u16string_view text, std::string& out) {
-  // Each packing thread keeps its buffers for the next text, unless a very long one made
-  // them large (a dozen threads would each hold their longest text).
-  thread_local std::string utf8, scratch;
-  struct Release {
-    ~Release() {
-      if (utf8.capacity() > kKeptBufferBytes) std::string().swap(utf8);
-      if (scratch.capacity() > kKeptBufferBytes) std::string().swap(scratch);
+  if (text.size() > kStreamPieceUnits) {
+    std::string frame;
+    size_t utf8Size = 0;
+    if (PackInPieces(packing, text, frame, utf8Size) && frame.size() < utf8Size) {
+      PutVarint(out, (uint64_t(frame.size()) << 1) | 1);
+      out += frame;
+    } else {
+      PutVarint(out, uint64_t(utf8Size) << 1);
+      quorval_internal::AppendUTF8(out, text);
     }
-  } release;
+    return;
+  }
+  // Each packing thread keeps its buffers for the next text.
+  thread_local std::string utf8, scratch;
   utf8.clear();
   quorval_internal::AppendUTF8(utf8, text);
   if (utf8.size() >= kMinCompressedBytes) {

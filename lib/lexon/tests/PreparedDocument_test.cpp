@@ -157,4 +157,60 @@ TEST(PreparedDocument, ALongTextGivesTheWordsOfTheWholeText) {
   EXPECT_TRUE(found == expected);
 }
 
+// A text longer than one packing piece is stored piece by piece, by the engine and by a
+// preparing thread alike, and reads back whole: surrogate pairs across the cuts, a text
+// that compresses and one that does not, with and without a dictionary.
+TEST(PreparedDocument, ALongStoredTextReadsBackWhole) {
+  // Pieces are cut every 2^17 units: each text has a pair on the units 2^17 - 1 and 2^17.
+  std::u16string compressible;
+  while (compressible.size() < 700000) {
+    compressible += u"the lock is taken ";
+    if (compressible.size() > 131000 && compressible.size() < 131071)
+      compressible.resize(131071, u'k');
+    if (compressible.size() == 131071) compressible += u"\U0001F512";
+  }
+  std::u16string noisy = u"x";  // then pairs from an odd unit on
+  uint32_t seed = 12345;
+  while (noisy.size() < 300000) {
+    seed = seed * 1103515245u + 12345u;
+    const uint32_t c = (seed >> 8) % 0xF0000;  // outside the BMP: two units each
+    noisy += char16_t(0xD800 + (c >> 10));
+    noisy += char16_t(0xDC00 + (c & 0x3FF));
+  }
+  const std::string dictionaryBytes(4096, 'l');  // any bytes make a raw-content dictionary
+
+  for (const bool withDictionary : {false, true}) {
+    testsupport::TempFolder temp;
+    const std::string package = temp.Join("Stored.qvindex");
+    PathComparator comparator;
+    std::unique_ptr<Quorval> engine(Quorval::New());
+    if (withDictionary)
+      engine->SetContentCompression(3, dictionaryBytes.data(), int64_t(dictionaryBytes.size()));
+    Open(*engine, package, comparator, true);
+    for (const std::u16string* text : {&compressible, &noisy}) {
+      for (const bool preparedElsewhere : {false, true}) {
+        QuorvalPreparedDocument prepared;
+        if (preparedElsewhere) {
+          std::thread([&] {
+            QuorvalDocumentPreparer().PackField(prepared, Quorval::kContent, *text,
+                                                engine->TextPacking());
+          }).join();
+        }
+        const char16_t* p[Quorval::kFieldCount] = {};
+        int32_t n[Quorval::kFieldCount] = {};
+        p[Quorval::kContent] = text->data();
+        n[Quorval::kContent] = int32_t(text->size());
+        const int32_t id = engine->AddDocument(p, n, &prepared);
+        ASSERT_GT(id, 0);
+        const std::vector<std::u16string> stored = engine->GetAllStoredFields(id, false);
+        ASSERT_EQ(stored.size(), size_t(Quorval::kFieldCount));
+        EXPECT_TRUE(stored[Quorval::kContent] == *text)
+            << "dictionary " << withDictionary << ", " << text->size() << " units, prepared "
+            << preparedElsewhere;
+      }
+    }
+    engine->Close();
+  }
+}
+
 }  // namespace
