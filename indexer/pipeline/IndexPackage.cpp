@@ -13,6 +13,7 @@
 #include "bedrock/CLogFile.h"
 #include "bedrock/CPreferences.h"
 #include "lexon/Quorval.h"
+#include "lexon/QuorvalStatistics.h"
 #include "quorvalopen/AddQuorvalSharedPrefsSuite.h"
 #include "toolbelt/ErrorClasses.h"
 
@@ -106,6 +107,13 @@ void IndexPackage::OpenIndex(const std::string& indexPath) {
     if (opened > 0 && log) {
       log->TimedLog("the index package was open to other users: %zu files and folders made private\n",
                     opened);
+    }
+    QuorvalStatistics statistics;
+    mQuorval->GetStatistics(statistics);
+    if ((statistics.sanityFlags & QuorvalStatistics::kSanityShardsReconciled) && log) {
+      log->TimedLog("### The index's last commit was cut short: %d documents written after the "
+                    "last complete commit were removed (the next update adds them again)\n",
+                    int(statistics.documentsDroppedAtOpen));
     }
     mDocDataCallbacks.SetVersion(mIndexMajorVersion, mIndexMinorVersion);
     if (uint32_t(mIndexMajorVersion) >= 4) {

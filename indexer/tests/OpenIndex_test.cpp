@@ -116,6 +116,31 @@ TEST(OpenIndexTest, IndexOfANewerEngineFailsTheStartInOrder) {
   ASSERT_NE(preamble, std::string::npos) << log;
   EXPECT_NE(log.find("Stopping Indexer (pid=", preamble), std::string::npos) << log;
 }
+
+// A commit cut short between the shards (shard 1 committed a document, shard 0 did not):
+// the next start drops that document and says so in the indexer's log.
+TEST(OpenIndexTest, ACommitCutShortBetweenTheShardsIsLoggedAtTheNextStart) {
+  TempFolder folder;
+  const std::string package = folder.Join("Apart.qvindex");
+  ASSERT_TRUE(RunIndexer(package).has_value());  // creates the index
+  {
+    Xapian::WritableDatabase shard1(package + "/Index/shard1", Xapian::DB_OPEN);
+    const std::string commit = shard1.get_metadata("qv.shardcommit");
+    ASSERT_FALSE(commit.empty());
+    Xapian::Document ghost;
+    ghost.add_term("ghostword");
+    shard1.replace_document(shard1.get_lastdocid() + 1, ghost);
+    shard1.set_metadata("qv.shardcommit", std::to_string(std::stoull(commit) + 1));
+    shard1.commit();
+  }
+  ASSERT_TRUE(RunIndexer(package).has_value());
+  const std::string log = ReadAll(package + "/QuorvalIndexer.log");
+  EXPECT_NE(log.find("### The index's last commit was cut short: 1 documents written after the "
+                     "last complete commit were removed"),
+            std::string::npos)
+      << log;
+  EXPECT_FALSE(Xapian::Database(package + "/Index").term_exists("ghostword"));
+}
 #endif
 
 TEST(OpenIndexTest, OpenTwiceAndCloseWithoutIndexAreRefused) {

@@ -123,6 +123,7 @@ void Quorval::OpenOrCreate(uint32_t creator, uint32_t type, int* major, int* min
   m.lastID = 0;
   m.callerData.clear();
   m.sanityFlags = 0;
+  m.documentsDroppedAtOpen = 0;
   std::string secret = indexSecret ? indexSecret : "";
 
   std::error_code ec;
@@ -264,4 +265,5 @@ void Quorval::GetStatistics(QuorvalStatistics& s) {
   s.currentArchiveSize = m.archive->size.load();
   s.missingDiskSpaceForCompact = m.missingForCompact;
   s.sanityFlags = m.sanityFlags;
+  s.documentsDroppedAtOpen = m.documentsDroppedAtOpen;
 }

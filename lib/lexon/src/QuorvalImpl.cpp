@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -438,11 +437,9 @@ void Quorval::Impl::ReconcileShards() {
         if (ShardLayout::GlobalID(*it, k, shards.size()) > last) beyond.push_back(*it);
       for (Xapian::docid local : beyond) shard.delete_document(local);
     }
-    std::fprintf(stderr,
-                 "Quorval: the shards of %s disagreed: shard %zu at commit %llu, shard 0 at "
-                 "%llu; %zu documents beyond ID %u removed from shard %zu\n",
-                 indexPath.c_str(), k, (unsigned long long)number,
-                 (unsigned long long)shardCommit, beyond.size(), unsigned(last), k);
+    // The caller hears of it through the statistics (the engine keeps no log of its own).
+    sanityFlags |= QuorvalStatistics::kSanityShardsReconciled;
+    documentsDroppedAtOpen += int32_t(beyond.size());
     shard.set_metadata(kMetaShardCommit, std::to_string(shardCommit));
     shard.commit();
   }

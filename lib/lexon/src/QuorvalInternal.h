@@ -138,6 +138,7 @@ struct Quorval::Impl {
   int64_t storedContents = 0, storedFiles = 0;
   int64_t distinctWords = 0, indexSize = 0;
   int32_t sanityFlags = 0;
+  int32_t documentsDroppedAtOpen = 0;  // by ReconcileShards at the last open
   int32_t compactStatus = QuorvalStatistics::kIdle;
   int64_t temporarySize = 0, missingForCompact = 0;
   std::chrono::steady_clock::time_point wordsCountedAt{};

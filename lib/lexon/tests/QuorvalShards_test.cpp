@@ -199,7 +199,7 @@ TEST_F(QuorvalShards, CompactionAndArchiveKeepTheShardsAndTheIDs) {
 }
 
 // The writer stopped after shard 1's commit and before shard 0's: shard 1 holds a document
-// that shard 0's counters never heard of. At open it goes, with a line saying so; what both
+// that shard 0's counters never heard of. At open it goes, and the statistics say so; what both
 // shards committed stays.
 TEST_F(QuorvalShards, AShardAheadOfShardZeroLosesWhatShardZeroNeverCommitted) {
   const std::string package = mTemp.Join("Apart.qvindex");
@@ -222,14 +222,12 @@ TEST_F(QuorvalShards, AShardAheadOfShardZeroLosesWhatShardZeroNeverCommitted) {
   }
   ASSERT_EQ(Xapian::Database(package + "/Index").get_doccount(), 11u);
 
-  testing::internal::CaptureStderr();
   engine = OpenEngine(package);
-  const std::string log = testing::internal::GetCapturedStderr();
-  EXPECT_NE(log.find("shards of " + package + "/Index disagreed"), std::string::npos) << log;
-  EXPECT_NE(log.find("1 documents beyond ID 10"), std::string::npos) << log;
-  EXPECT_TRUE(SearchIDs(*engine, u"ghostword").empty());
   QuorvalStatistics s;
   engine->GetStatistics(s);
+  EXPECT_TRUE(s.sanityFlags & QuorvalStatistics::kSanityShardsReconciled);
+  EXPECT_EQ(s.documentsDroppedAtOpen, 1);
+  EXPECT_TRUE(SearchIDs(*engine, u"ghostword").empty());
   EXPECT_EQ(s.documents - s.deletedDocuments, 10);
   for (int i = 0; i < 10; ++i) EXPECT_EQ(Find(*engine, "/s/" + std::to_string(i)), i + 1);
   // Growing goes on past every ID a shard ever used.
@@ -237,9 +235,10 @@ TEST_F(QuorvalShards, AShardAheadOfShardZeroLosesWhatShardZeroNeverCommitted) {
   engine->Commit();
   engine->Close();
 
-  testing::internal::CaptureStderr();
   engine = OpenEngine(package);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "the shards agree again";
+  engine->GetStatistics(s);
+  EXPECT_FALSE(s.sanityFlags & QuorvalStatistics::kSanityShardsReconciled) << "they agree again";
+  EXPECT_EQ(s.documentsDroppedAtOpen, 0);
   EXPECT_GT(Find(*engine, "/s/next"), 10);
 }
 

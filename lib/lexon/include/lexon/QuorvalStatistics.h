@@ -12,6 +12,9 @@ struct QuorvalStatistics {
   enum : int32_t {
     kSanityWriteFailed = 0x1,   // the last commit or write failed (disk full or I/O error)
     kSanityEarlyCommit = 0x2,   // a batch grew past the buffer limit and was committed early
+    // At open, a shard was found ahead of shard 0 (a commit cut short between the two) and
+    // lost the documents shard 0 never committed: documentsDroppedAtOpen of them.
+    kSanityShardsReconciled = 0x4,
   };
 
   int32_t documents = 0;           // IDs handed out so far (live + deleted)
@@ -28,4 +31,5 @@ struct QuorvalStatistics {
   int64_t currentArchiveSize = 0;  // bytes written by the archive in progress or the last one
   int64_t missingDiskSpaceForCompact = 0;  // bytes short for a compaction, 0 = enough
   int32_t sanityFlags = 0;
+  int32_t documentsDroppedAtOpen = 0;  // see kSanityShardsReconciled
 };
