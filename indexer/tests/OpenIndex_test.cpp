@@ -14,6 +14,8 @@
 
 #ifdef QUORVAL_TEST_HAS_XAPIAN
 #include <xapian.h>
+
+#include "testsupport/ShardFixtures.h"
 #endif
 
 #include "main/Indexer.h"
@@ -123,16 +125,7 @@ TEST(OpenIndexTest, ACommitCutShortBetweenTheShardsIsLoggedAtTheNextStart) {
   TempFolder folder;
   const std::string package = folder.Join("Apart.qvindex");
   ASSERT_TRUE(RunIndexer(package).has_value());  // creates the index
-  {
-    Xapian::WritableDatabase shard1(package + "/Index/shard1", Xapian::DB_OPEN);
-    const std::string commit = shard1.get_metadata("qv.shardcommit");
-    ASSERT_FALSE(commit.empty());
-    Xapian::Document ghost;
-    ghost.add_term("ghostword");
-    shard1.replace_document(shard1.get_lastdocid() + 1, ghost);
-    shard1.set_metadata("qv.shardcommit", std::to_string(std::stoull(commit) + 1));
-    shard1.commit();
-  }
+  ASSERT_TRUE(testsupport::CommitInShardOneOnly(package + "/Index", "ghostword"));
   ASSERT_TRUE(RunIndexer(package).has_value());
   const std::string log = ReadAll(package + "/QuorvalIndexer.log");
   EXPECT_NE(log.find("### The index's last commit was cut short: 1 documents written after the "

@@ -6,6 +6,7 @@
 #include "QuorvalTestSearch.h"
 
 #include "lexon/Quorval.h"
+#include "testsupport/ShardFixtures.h"
 #include "testsupport/TempFolder.h"
 #include "toolbelt/HierarchicalException.h"
 
@@ -208,18 +209,9 @@ TEST_F(QuorvalShards, AShardAheadOfShardZeroLosesWhatShardZeroNeverCommitted) {
   engine->Commit();
   engine->Close();
   engine.reset();
-  {
-    // What shard 1 looks like when only it finished the next commit (IDs 11 and 12: shard 0
-    // got 11, shard 1 got 12).
-    Xapian::WritableDatabase shard1(package + "/Index/shard1", Xapian::DB_OPEN);
-    const std::string commit = shard1.get_metadata("qv.shardcommit");
-    ASSERT_FALSE(commit.empty());
-    Xapian::Document ghost;
-    ghost.add_term("ghostword");
-    shard1.replace_document(shard1.get_lastdocid() + 1, ghost);
-    shard1.set_metadata("qv.shardcommit", std::to_string(std::stoull(commit) + 1));
-    shard1.commit();
-  }
+  // What shard 1 looks like when only it finished the next commit (IDs 11 and 12: shard 0
+  // got 11, shard 1 got 12).
+  ASSERT_TRUE(testsupport::CommitInShardOneOnly(package + "/Index", "ghostword"));
   ASSERT_EQ(Xapian::Database(package + "/Index").get_doccount(), 11u);
 
   engine = OpenEngine(package);
