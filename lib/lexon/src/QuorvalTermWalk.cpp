@@ -14,29 +14,24 @@ QuorvalTermWalk::QuorvalTermWalk(const std::vector<Xapian::WritableDatabase>& sh
 
 void QuorvalTermWalk::Next() {
   // Every shard that holds the current word moves past it.
-  for (size_t k = 0; k < mCursors.size();) {
-    Cursor& c = mCursors[k];
-    if (c.term == mTerm) {
-      ++c.it;
-      if (c.it == c.end) {
-        mCursors.erase(mCursors.begin() + std::ptrdiff_t(k));
-        continue;
-      }
-      c.term = *c.it;
-    }
-    ++k;
+  bool ended = false;
+  for (Cursor& c : mCursors) {
+    if (!c.atTerm) continue;
+    if (++c.it == c.end) ended = true;
+    else c.term = *c.it;
   }
+  if (ended)
+    std::erase_if(mCursors, [](const Cursor& c) { return c.atTerm && c.it == c.end; });
   Settle();
 }
 
 void QuorvalTermWalk::Settle() {
-  if (mCursors.empty()) {
-    mAtEnd = true;
-    mTerm.clear();
+  mLeast = 0;
+  if (mCursors.size() == 1) {
+    mCursors[0].atTerm = true;
     return;
   }
-  const std::string* least = &mCursors[0].term;
   for (size_t k = 1; k < mCursors.size(); ++k)
-    if (mCursors[k].term < *least) least = &mCursors[k].term;
-  mTerm = *least;
+    if (mCursors[k].term < mCursors[mLeast].term) mLeast = k;
+  for (Cursor& c : mCursors) c.atTerm = c.term == mCursors[mLeast].term;
 }

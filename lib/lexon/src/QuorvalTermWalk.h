@@ -19,19 +19,19 @@ class QuorvalTermWalk {
 public:
   QuorvalTermWalk(const std::vector<Xapian::WritableDatabase>& shards, const std::string& prefix);
 
-  bool AtEnd() const { return mAtEnd; }
+  bool AtEnd() const { return mCursors.empty(); }
   // The current word (valid until Next).
-  const std::string& Term() const { return mTerm; }
+  const std::string& Term() const { return mCursors[mLeast].term; }
   void Next();
 
 private:
   struct Cursor {
     Xapian::TermIterator it, end;
-    std::string term;  // *it, read once
+    std::string term;      // *it, read once
+    bool atTerm = false;   // holds the current word
   };
-  void Settle();  // makes mTerm the least term of the cursors left
+  void Settle();  // finds the least word of the cursors left, and who holds it
 
   std::vector<Cursor> mCursors;
-  std::string mTerm;
-  bool mAtEnd = false;
+  size_t mLeast = 0;
 };
