@@ -13,6 +13,12 @@ QuorvalTermWalk::QuorvalTermWalk(const std::vector<Xapian::WritableDatabase>& sh
 }
 
 void QuorvalTermWalk::Next() {
+  if (mCursors.size() == 1) {  // one shard: its own list
+    Cursor& c = mCursors[0];
+    if (++c.it == c.end) mCursors.clear();
+    else c.term = *c.it;
+    return;
+  }
   // Every shard that holds the current word moves past it.
   bool ended = false;
   for (Cursor& c : mCursors) {
@@ -27,10 +33,7 @@ void QuorvalTermWalk::Next() {
 
 void QuorvalTermWalk::Settle() {
   mLeast = 0;
-  if (mCursors.size() == 1) {
-    mCursors[0].atTerm = true;
-    return;
-  }
+  if (mCursors.size() < 2) return;  // Next moves a single cursor without asking
   for (size_t k = 1; k < mCursors.size(); ++k)
     if (mCursors[k].term < mCursors[mLeast].term) mLeast = k;
   for (Cursor& c : mCursors) c.atTerm = c.term == mCursors[mLeast].term;
