@@ -1,3 +1,4 @@
+// QuorvalTermWalk: a merge of the shards' word lists.
 #include "QuorvalTermWalk.h"
 
 QuorvalTermWalk::QuorvalTermWalk(const std::vector<Xapian::WritableDatabase>& shards,
