@@ -9,7 +9,9 @@
 // the same searches cold: each right after the engine's cached records were dropped, as
 // reopening the index drops them (a change of a document drops its own).
 //   query_bench [--docs N] [--queries N] [--max-results N] [--kind TEXT] [--no-engine]
-// --kind runs only the kinds whose name contains TEXT (for profiling one kind).
+// --kind runs only the kinds whose name contains TEXT (for profiling one kind);
+// --one-database makes the index one glass database, as earlier builds did, instead of shards
+// (to compare the two in one build).
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -23,7 +25,10 @@
 #include <vector>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <xapian.h>
 
 #include "BenchWordCorpus.h"
 #include "main/Indexer.h"
@@ -208,11 +213,15 @@ std::vector<QuorvalCommandReceiver*> Receivers(Indexer& indexer) {
 int main(int argc, char** argv) {
   int docCount = 10000, queryCount = 200, maxResults = 100;
   std::string kindFilter;
-  bool engineRun = true;
+  bool engineRun = true, oneDatabase = false;
   for (int i = 1; i < argc; ++i) {
     const std::string flag = argv[i];
     if (flag == "--no-engine") {
       engineRun = false;
+      continue;
+    }
+    if (flag == "--one-database") {
+      oneDatabase = true;
       continue;
     }
     if (i + 1 >= argc) break;
@@ -237,6 +246,10 @@ int main(int argc, char** argv) {
   std::unique_ptr<Quorval> engine(Quorval::New());
   int major = 3, minor = 0;
   const std::string package = std::string(folder) + "/Bench.qvindex";
+  if (oneDatabase) {  // the engine opens an existing database of the folder as one shard
+    ::mkdir(package.c_str(), 0700);
+    Xapian::WritableDatabase(package + "/Index", Xapian::DB_CREATE | Xapian::DB_BACKEND_GLASS).close();
+  }
   engine->OpenOrCreate(0x51725674, 0x496E6478, &major, &minor, package.c_str(), "Index", 1, 9, -1,
                        &indexer.Parts().package.DocDataCallbacks(), &indexer.Parts().package.DocDataCallbacks(),
                        true, false, 1, "", 1);
@@ -245,8 +258,9 @@ int main(int argc, char** argv) {
                 corpus.Text(i));
   }
   engine->Commit();
-  std::printf("index: %d documents, filled in %.1f s; %d queries per kind, MaxResults %d\n",
-              docCount, Micros(Clock::now() - fillStart) / 1e6, queryCount, maxResults);
+  std::printf("index: %d documents%s, filled in %.1f s; %d queries per kind, MaxResults %d\n",
+              docCount, oneDatabase ? " in one database" : "", Micros(Clock::now() - fillStart) / 1e6,
+              queryCount, maxResults);
 
   indexer.Parts().package.SetEngineForTest(engine.get());
   Indexer::IndexedLocation location;

@@ -68,7 +68,7 @@ void QuorvalSearcher::Search(const std::vector<QuorvalQuery>& queries, bool orOp
       Fail(Quorval::kErrSearch, 3705,
            "the search has " + std::to_string(wordCount) + " words, more than " +
                std::to_string(QuorvalSearchQuery::kMaxSearchWords));
-    QuorvalSearchQuery builder(db, impl.tokenizer);
+    QuorvalSearchQuery builder(impl.shards, impl.tokenizer);
     std::vector<Xapian::Query> parts;
     bool scored = false, anyEmpty = false, stageWords = false;
     std::vector<std::vector<std::pair<size_t, size_t>>> proximityRanges(queries.size());

@@ -2,6 +2,7 @@
 
 #include "QuorvalHitFinder.h"
 #include "QuorvalSearchState.h"
+#include "QuorvalTermWalk.h"
 
 #include "toolbelt/HierarchicalException.h"
 
@@ -207,12 +208,12 @@ Xapian::Query QuorvalSearchQuery::Expand(int field, const TokenSpec& token, bool
   const std::string& prefix = FieldPrefix(field);
   const std::string from = token.wildcardBefore ? prefix : prefix + token.term;
   std::vector<Xapian::Query> terms;
-  for (auto it = mDb.allterms_begin(from); it != mDb.allterms_end(from); ++it) {
+  for (QuorvalTermWalk walk(mShards, from); !walk.AtEnd(); walk.Next()) {
     if (++mWalked > kMaxVocabularyWalk)
       Fail(Quorval::kErrSearch, 3706,
            "the wildcards of this search look at more than " +
                std::to_string(kMaxVocabularyWalk) + " words of the index");
-    const std::string term = *it;
+    const std::string& term = walk.Term();
     if (!IsFieldTerm(field, term)) {
       if (prefix.empty() && !token.wildcardBefore) break;  // past the content words
       continue;

@@ -33,8 +33,9 @@ public:
   static constexpr size_t kMaxSearchTerms = 10000;
   static constexpr size_t kMaxVocabularyWalk = 4000000;
 
-  QuorvalSearchQuery(Xapian::Database& db, const Tokenizer& tokenizer)
-      : mDb(db), mTokenizer(tokenizer) {}
+  // `shards`: what the index's handle combines, in shard order.
+  QuorvalSearchQuery(const std::vector<Xapian::WritableDatabase>& shards, const Tokenizer& tokenizer)
+      : mShards(shards), mTokenizer(tokenizer) {}
 
   struct Built {
     Xapian::Query query;       // MatchNothing when the query can find nothing
@@ -61,7 +62,7 @@ private:
   // Counts terms into the search's budget; throws kErrSearch over it.
   void CountTerms(size_t n);
 
-  Xapian::Database& mDb;
+  const std::vector<Xapian::WritableDatabase>& mShards;
   const Tokenizer& mTokenizer;
   size_t mTerms = 0;
   size_t mWalked = 0;

@@ -1,11 +1,15 @@
 // A new index is two Xapian shards behind one combined handle: it answers exactly as an index
 // of one database (which is what earlier builds made, and still opens and grows as before);
 // compaction and archives keep the shards; a shard that committed without shard 0 is brought
-// back to shard 0's commit when the index opens.
+// back to shard 0's commit when the index opens. Wildcards and regular expressions, which walk
+// the shards' word lists, find the same documents with the same hits as over one database.
 #include "QuorvalTestRecords.h"
 #include "QuorvalTestSearch.h"
 
+#include "bedrock/CUTFConverter.h"
 #include "lexon/Quorval.h"
+#include "lexon/QuorvalQuery.h"
+#include "lexon/QuorvalSearcher.h"
 #include "testsupport/ShardFixtures.h"
 #include "testsupport/TempFolder.h"
 #include "toolbelt/HierarchicalException.h"
@@ -13,6 +17,7 @@
 #include <gtest/gtest.h>
 #include <xapian.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -77,6 +82,36 @@ void Script(Quorval& engine, int count) {
   for (int i = count / 2; i < count; i += 3) engine.RemoveDocument(i + 1);
   const std::string moved = Record("/s/moved");
   ASSERT_TRUE(engine.SetDocData(5, moved.data(), int32_t(moved.size())));
+}
+
+// The documents a search finds after the stages its words need (as the indexer runs them), in
+// order, each with the hits of its excerpt (position and length, as the application marks
+// them).
+struct Found {
+  int32_t id;
+  std::vector<std::pair<int32_t, int32_t>> hits;
+  bool operator==(const Found&) const = default;
+};
+
+std::vector<Found> SearchWithHits(Quorval& engine, const std::u16string& text) {
+  QuorvalQuery q;
+  EXPECT_TRUE(QuorvalQueryText::ParseSearchString(text.c_str(), q.words));
+  Quorval::ResultList results;
+  bool ranked = true, excerpts = true;
+  engine.Searcher().Search({q}, false, true, false, nullptr, results, ranked, excerpts);
+  bool regExp = false;
+  for (const QuorvalSearchWord& w : q.words) regExp = regExp || !w.regExp.empty();
+  if (regExp) engine.Searcher().RegExpStage({q}, results, 0);
+  std::vector<Found> found;
+  for (const Quorval::Result& r : results) {
+    const std::u16string excerpt = engine.Searcher().GetExcerpts({q}, false, {r.docID}, 20).at(0);
+    std::vector<QuorvalFoundWord> words;
+    QuorvalQueryText::SearchOneDoc(excerpt.data(), int32_t(excerpt.size()), q.words, words);
+    Found f{r.docID, {}};
+    for (const QuorvalFoundWord& w : words) f.hits.emplace_back(w.position, w.length);
+    found.push_back(std::move(f));
+  }
+  return found;
 }
 
 // An index of one glass database, as earlier builds made it.
@@ -232,6 +267,51 @@ TEST_F(QuorvalShards, AShardAheadOfShardZeroLosesWhatShardZeroNeverCommitted) {
   EXPECT_FALSE(s.sanityFlags & QuorvalStatistics::kSanityShardsReconciled) << "they agree again";
   EXPECT_EQ(s.documentsDroppedAtOpen, 0);
   EXPECT_GT(Find(*engine, "/s/next"), 10);
+}
+
+
+TEST_F(QuorvalShards, WildcardsAndRegularExpressionsFindAsOverOneDatabase) {
+  const std::string sharded = mTemp.Join("Sharded.qvindex"), single = mTemp.Join("Single.qvindex");
+  MakeOneDatabaseIndex(single);
+  auto a = OpenEngine(sharded), b = OpenEngine(single);
+  // Document i goes to shard i % 2: "tallowodd" is a word of shard 1 only, "tallowevenN" of
+  // shard 0 only, the words of Text in both; "latecomer" arrives after the commit, uncommitted.
+  auto text = [](int i) {
+    return Text(i) + (i % 2 ? u" tallowodd" : u" talloweven" + std::u16string(1, char16_t(u'0' + i % 10)));
+  };
+  for (Quorval* engine : {a.get(), b.get()}) {
+    for (int i = 0; i < 40; ++i) AddWithRecord(*engine, "/w/" + std::to_string(i), text(i));
+    engine->Commit();
+    for (int i = 40; i < 46; ++i)
+      AddWithRecord(*engine, "/w/" + std::to_string(i), text(i) + u" latecomer" + (i % 2 ? u"x" : u"y"));
+  }
+  const std::u16string R(1, QuorvalQueryText::sRegExpSearchStringDelimiter);
+  // The order of a wildcard over several words may differ: Xapian weighs their synonym by
+  // each shard's own statistics.
+  struct Row {
+    std::u16string query;
+    size_t atLeast;  // documents it must find
+    bool anyOrder = false;
+  } rows[] = {
+      {R + u"allow(odd|even[0-4])" + R, 30},         // a literal inside words: the whole vocabulary
+      {R + u"\\btallowe[a-z]*[5-9]" + R, 8},        // a literal at a word start: its words only
+      {R + u"gran[a-z]+e\\s+[a-z]+" + R, 10},       // words of both shards
+      {R + u"latecomer[xy]" + R, 6},                 // words not committed yet
+      {u"amber " + R + u"[hj][a-z]+e" + R, 10},     // no literal: every document is a candidate
+      {u"*allowodd", 20}, {u"*allowe*", 20, true}, {u"*comer*", 6, true}, {u"tallo*", 46, true},
+      {u"*ber", 10},
+  };
+  for (const Row& row : rows) {
+    std::vector<Found> found = SearchWithHits(*a, row.query), expected = SearchWithHits(*b, row.query);
+    if (row.anyOrder) {
+      auto byID = [](const Found& x, const Found& y) { return x.id < y.id; };
+      std::sort(found.begin(), found.end(), byID);
+      std::sort(expected.begin(), expected.end(), byID);
+    }
+    EXPECT_EQ(found, expected) << CUTFConverter::ToUTF8(row.query);
+    EXPECT_GE(found.size(), row.atLeast) << CUTFConverter::ToUTF8(row.query);
+    for (const Found& f : found) EXPECT_FALSE(f.hits.empty()) << CUTFConverter::ToUTF8(row.query);
+  }
 }
 
 }  // namespace
