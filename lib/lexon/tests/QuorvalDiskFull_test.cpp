@@ -62,75 +62,83 @@ std::u16string Words(int seed, int count) {
   return text;
 }
 
-TEST(QuorvalDiskFull, CommitReportsFullDiskAndRecovers) {
-  testsupport::TempFolder temp;
-  SmallTmpfs fs(temp.Join("small"));
-  if (!fs.Mounted()) GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
-  std::string package = temp.Join("small/Full.qvindex");
-  PathComparator comparator;
-  std::unique_ptr<Quorval> engine(Quorval::New());
-  Open(*engine, package, comparator);
-  for (int i = 0; i < 20; ++i) ASSERT_GT(AddWithRecord(*engine, "/kept/" + std::to_string(i), Words(i, 50)), 0);
-  engine->Commit();
+// An index of 20 committed documents on a small tmpfs; each test then fills the disk.
+class QuorvalDiskFull : public testing::Test {
+protected:
+  void SetUp() override {
+    mFs = std::make_unique<SmallTmpfs>(mTemp.Join("small"));
+    if (!mFs->Mounted()) GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
+    mPackage = mTemp.Join("small/Full.qvindex");
+    mEngine.reset(Quorval::New());
+    Open(*mEngine, mPackage, mComparator);
+    for (int i = 0; i < 20; ++i)
+      ASSERT_GT(AddWithRecord(*mEngine, "/kept/" + std::to_string(i), Words(i, 50)), 0);
+    mEngine->Commit();
+  }
 
-  std::string filler = fs.Fill();
+  int32_t Find(const std::string& path) {
+    const std::string key = Record(path);
+    int32_t id = -1;
+    return mEngine->FindDocument(key.data(), int32_t(key.size()), &id) ? id : -1;
+  }
+
+  // Reopens the index: the 20 committed documents are there with their texts, and "/after"
+  // (added once there was room again) has the ID `after`.
+  void ExpectKeptAndAfterOnReopening(int32_t after) {
+    mEngine->Close();
+    mEngine.reset(Quorval::New());
+    Open(*mEngine, mPackage, mComparator);
+    for (int i = 0; i < 20; ++i) {
+      const int32_t id = Find("/kept/" + std::to_string(i));
+      ASSERT_GT(id, 0) << i;
+      EXPECT_EQ(mEngine->GetStoredFields({id}, 0, 0)[0], Words(i, 50));
+    }
+    EXPECT_EQ(Find("/after"), after);
+  }
+
+  testsupport::TempFolder mTemp;
+  std::unique_ptr<SmallTmpfs> mFs;
+  std::string mPackage;
+  PathComparator mComparator;
+  std::unique_ptr<Quorval> mEngine;
+};
+
+TEST_F(QuorvalDiskFull, CommitReportsFullDiskAndRecovers) {
+  std::string filler = mFs->Fill();
   int32_t what = 0;
   try {
-    for (int i = 0; i < 2000; ++i) AddWithRecord(*engine, "/lost/" + std::to_string(i), Words(1000 + i, 200));
-    engine->Commit();
+    for (int i = 0; i < 2000; ++i) AddWithRecord(*mEngine, "/lost/" + std::to_string(i), Words(1000 + i, 200));
+    mEngine->Commit();
   } catch (const HierarchicalException& e) {
     ASSERT_EQ(e.First().classCode, Quorval::kErrorClass) << e.LevelLines();
     what = e.First().what;
   }
   EXPECT_EQ(what, Quorval::kErrDiskFull);
   QuorvalStatistics s;
-  engine->GetStatistics(s);
+  mEngine->GetStatistics(s);
   EXPECT_TRUE(s.sanityFlags & QuorvalStatistics::kSanityWriteFailed);
 
   // Still readable; committed documents all there.
-  std::string key = Record("/kept/7");
-  int32_t id = -1;
-  EXPECT_TRUE(engine->FindDocument(key.data(), int32_t(key.size()), &id));
+  EXPECT_GT(Find("/kept/7"), 0);
 
   std::filesystem::remove(filler);
-  int32_t after = AddWithRecord(*engine, "/after", Words(5, 20));
+  int32_t after = AddWithRecord(*mEngine, "/after", Words(5, 20));
   EXPECT_GT(after, 0);
-  engine->Commit();
-  engine->Close();
-
-  engine.reset(Quorval::New());
-  Open(*engine, package, comparator);
-  for (int i = 0; i < 20; ++i) {
-    key = Record("/kept/" + std::to_string(i));
-    ASSERT_TRUE(engine->FindDocument(key.data(), int32_t(key.size()), &id)) << i;
-    EXPECT_EQ(engine->GetStoredFields({id}, 0, 0)[0], Words(i, 50));
-  }
-  key = Record("/after");
-  EXPECT_TRUE(engine->FindDocument(key.data(), int32_t(key.size()), &id));
-  EXPECT_EQ(id, after);
-  engine->Close();
+  mEngine->Commit();
+  ExpectKeptAndAfterOnReopening(after);
+  mEngine->Close();
 }
 
 // The disk fills while the shards' writer threads take in documents (no commit asked for):
 // the failure reaches the caller at its next call to the engine, as a full disk of adding;
 // the index is back at its last commit, with nothing lost or doubled, and goes on once there
 // is room again.
-TEST(QuorvalDiskFull, AWriterThreadsFailureReachesTheNextCallAndTheLastCommitStays) {
-  testsupport::TempFolder temp;
-  SmallTmpfs fs(temp.Join("small"));
-  if (!fs.Mounted()) GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
-  std::string package = temp.Join("small/Full.qvindex");
-  PathComparator comparator;
-  std::unique_ptr<Quorval> engine(Quorval::New());
-  Open(*engine, package, comparator);
-  for (int i = 0; i < 20; ++i) ASSERT_GT(AddWithRecord(*engine, "/kept/" + std::to_string(i), Words(i, 50)), 0);
-  engine->Commit();
-
-  std::string filler = fs.Fill();
+TEST_F(QuorvalDiskFull, AWriterThreadsFailureReachesTheNextCallAndTheLastCommitStays) {
+  std::string filler = mFs->Fill();
   int32_t what = 0, when = 0, lastAdded = 0;
   try {
     for (int i = 0; i < 5000; ++i)
-      lastAdded = AddWithRecord(*engine, "/lost/" + std::to_string(i), Words(1000 + i, 200));
+      lastAdded = AddWithRecord(*mEngine, "/lost/" + std::to_string(i), Words(1000 + i, 200));
   } catch (const HierarchicalException& e) {
     ASSERT_EQ(e.First().classCode, Quorval::kErrorClass) << e.LevelLines();
     what = e.First().what;
@@ -139,31 +147,19 @@ TEST(QuorvalDiskFull, AWriterThreadsFailureReachesTheNextCallAndTheLastCommitSta
   EXPECT_EQ(what, Quorval::kErrDiskFull);
   EXPECT_EQ(when, 20) << "reported by AddDocument";
   QuorvalStatistics s;
-  engine->GetStatistics(s);
+  mEngine->GetStatistics(s);
   EXPECT_TRUE(s.sanityFlags & QuorvalStatistics::kSanityWriteFailed);
   EXPECT_EQ(s.documents - s.deletedDocuments, 20);
-  EXPECT_FALSE(engine->IsDocumentLive(lastAdded));
-  std::string key = Record("/lost/0");
-  int32_t id = -1;
-  EXPECT_FALSE(engine->FindDocument(key.data(), int32_t(key.size()), &id));
+  EXPECT_FALSE(mEngine->IsDocumentLive(lastAdded));
+  EXPECT_EQ(Find("/lost/0"), -1);
 
   std::filesystem::remove(filler);
-  const int32_t after = AddWithRecord(*engine, "/after", Words(5, 20));
+  const int32_t after = AddWithRecord(*mEngine, "/after", Words(5, 20));
   EXPECT_GT(after, lastAdded) << "no ID handed out twice";
-  engine->Commit();
-  engine->Close();
-  engine.reset(Quorval::New());
-  Open(*engine, package, comparator);
-  engine->GetStatistics(s);
+  mEngine->Commit();
+  ExpectKeptAndAfterOnReopening(after);
+  mEngine->GetStatistics(s);
   EXPECT_EQ(s.documents - s.deletedDocuments, 21);
-  for (int i = 0; i < 20; ++i) {
-    key = Record("/kept/" + std::to_string(i));
-    ASSERT_TRUE(engine->FindDocument(key.data(), int32_t(key.size()), &id)) << i;
-    EXPECT_EQ(engine->GetStoredFields({id}, 0, 0)[0], Words(i, 50));
-  }
-  key = Record("/after");
-  EXPECT_TRUE(engine->FindDocument(key.data(), int32_t(key.size()), &id));
-  EXPECT_EQ(id, after);
 }
 
 }  // namespace
