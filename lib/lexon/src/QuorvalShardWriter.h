@@ -2,7 +2,7 @@
 // that the shards of an index take in documents side by side while the engine's thread
 // prepares the next ones.
 //
-// The engine's thread queues work (Replace, Delete: a few jobs at most; beyond that it waits)
+// The engine's thread queues work (Replace, Delete: up to kMaxQueuedJobs; beyond that it waits)
 // and, before it touches the database in any other way, waits until every shard is idle
 // (WaitIdle): the combined handle shares each shard's internals, which Xapian does not guard
 // against two threads. WithShard runs a short read of this shard's committed documents
@@ -26,8 +26,11 @@
 
 class QuorvalShardWriter {
 public:
-  // Jobs a shard may be behind before the engine's thread waits for it.
-  static constexpr size_t kMaxQueuedJobs = 8;
+  // Jobs a shard may be behind before the engine's thread waits for it. Enough to cover a
+  // spill of the shard's buffered changes: document IDs alternate between the shards, so a
+  // full queue on the spilling shard would hold up the other one too (8 cost about 5% of a
+  // content update's time against 32, for the same peak memory).
+  static constexpr size_t kMaxQueuedJobs = 32;
 
   QuorvalShardWriter(Xapian::WritableDatabase shard, size_t number);
   // Stops the thread; queued jobs are dropped.
