@@ -4,6 +4,7 @@
 #include "PreparedTerms.h"
 #include "QuorvalInternal.h"
 #include "StoredCipher.h"
+#include "lexon/Tokenizer.h"
 
 #include <zstd.h>
 
@@ -95,15 +96,7 @@ size_t PieceEnd(std::u16string_view text, size_t from) {
 // difference. False when zstd fails; the caller then stores the text as it is.
 bool PackInPieces(const QuorvalTextPacking& packing, std::u16string_view text, std::string& frame,
                   size_t& utf8Size) {
-  std::string piece;
-  utf8Size = 0;
-  for (size_t from = 0; from < text.size();) {
-    const size_t to = PieceEnd(text, from);
-    piece.clear();
-    quorval_internal::AppendUTF8(piece, text.substr(from, to - from));
-    utf8Size += piece.size();
-    from = to;
-  }
+  utf8Size = Tokenizer::UTF8Length(text);
   // A context of its own: a streaming context keeps window buffers sized for the longest text
   // it packed, which the short texts of the thread's own context do not need.
   const std::unique_ptr<ZSTD_CCtx, size_t (*)(ZSTD_CCtx*)> owned(ZSTD_createCCtx(), ZSTD_freeCCtx);
@@ -115,6 +108,7 @@ bool PackInPieces(const QuorvalTextPacking& packing, std::u16string_view text, s
   if (ZSTD_isError(status)) return false;
   if (ZSTD_isError(ZSTD_CCtx_setPledgedSrcSize(context, utf8Size))) return false;
   frame.clear();
+  std::string piece;
   const size_t step = ZSTD_CStreamOutSize();
   for (size_t from = 0;;) {
     const bool last = from >= text.size();
