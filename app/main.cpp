@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include "search/SearchWindow.h"
+#include "settings/Preferences.h"
 #include "shell/QuorvalApp.h"
 #include "shell/ScriptingInterface.h"
 #include "shell/SearchCenterController.h"
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
 
   TerminationSignals::install();
   SearchWindow::installFactory();
+  Preferences::installOpener();
   SearchCenterController controller;
   ScriptingInterface scripting;
   scripting.registerObject();

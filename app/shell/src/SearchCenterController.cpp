@@ -127,6 +127,7 @@ void SearchCenterController::applicationWillTerminate() {
       log(ShellException::hierarchicalReason(e, "[SearchCenterController applicationWillTerminate:]"));
     }
   }
+  closePreferences();
   mWindows->closeAll();
   mConnectWindow.reset();
   mLoginWindow.reset();

@@ -15,6 +15,7 @@
 
 #include "searchcenter/QVTypes.h"
 #include "shell/EngineIdlePump.h"
+#include "shell/ShellWindows.h"
 #include "shell/WindowRegistry.h"
 
 class ConnectWindow;
@@ -102,6 +103,18 @@ public:
   QStringList recentSearchFolders() const { return mRecentSearchFolders; }
   QStringList recentMoveToFolders() const { return mRecentMoveToFolders; }
   void clearRecentFolderMenu();
+
+  // ---- Preferences (the settings library installs the opener; without one nothing opens)
+  static void setPreferencesOpener(std::unique_ptr<PreferencesOpener> opener);
+  void getPreferences();
+  void closePreferences();
+  // The indexer blacklisted files: says so, and shows the blacklist on request.
+  void blacklistUpdated();
+
+  // ---- First-run assistant
+  // Greets the user and lets folders be chosen for the local index when it has none
+  // enabled (force: even when the assistant ran before); returns when it is over.
+  void runFirstTime(bool force);
 
   // Shows an engine error the way the application shows uncaught exceptions.
   void reportEngineError(const HierarchicalException& e, const QString& place);

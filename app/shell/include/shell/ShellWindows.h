@@ -39,3 +39,16 @@ public:
   virtual void disableWindowWillCloseNotification() = 0;
   virtual void close() = 0;
 };
+
+// What the shell needs of the one preferences window, which the settings library implements
+// and installs with SearchCenterController::setPreferencesOpener.
+class PreferencesOpener {
+public:
+  virtual ~PreferencesOpener() = default;
+  // Opens the window (made on first use) and brings it to the front.
+  virtual void getPreferences() = 0;
+  // Closes the window when it exists (its panes apply their edits first).
+  virtual void closePreferences() = 0;
+  // Opens the window on the Files pane with the blacklist shown.
+  virtual void showBlacklist() = 0;
+};

@@ -1,0 +1,4 @@
+// SearchCenterController: the first-run assistant.
+#include "shell/SearchCenterController.h"
+
+void SearchCenterController::runFirstTime(bool force) {}

@@ -1,0 +1,33 @@
+// SearchCenterController: the preferences window and the blacklist notice.
+#include <QCoreApplication>
+
+#include "shell/SearchCenterController.h"
+#include "toolkit/Alert.h"
+#include "toolkit/ModernRunAlertPanel.h"
+
+namespace {
+std::unique_ptr<PreferencesOpener> sPreferencesOpener;
+
+QString Tr(const char* key) { return QCoreApplication::translate("Blacklist", key); }
+}  // namespace
+
+void SearchCenterController::setPreferencesOpener(std::unique_ptr<PreferencesOpener> opener) {
+  sPreferencesOpener = std::move(opener);
+}
+
+void SearchCenterController::getPreferences() {
+  if (sPreferencesOpener) sPreferencesOpener->getPreferences();
+}
+
+void SearchCenterController::closePreferences() {
+  if (sPreferencesOpener) sPreferencesOpener->closePreferences();
+}
+
+void SearchCenterController::blacklistUpdated() {
+  const int answer = ModernRunAlertPanel(
+      Tr("Some files have not been indexed"),
+      Tr("The files that have caused troubles to the indexer have been added to the blacklist. "
+         "Quorval will ignore them."),
+      QCoreApplication::translate("QPlatformTheme", "OK"), Tr("View Blacklist…"));
+  if (answer == 0 && sPreferencesOpener) sPreferencesOpener->showBlacklist();
+}
