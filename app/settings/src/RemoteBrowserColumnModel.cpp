@@ -1,14 +1,18 @@
 #include "RemoteBrowserColumnModel.h"
 
-#include <QAbstractFileIconProvider>
+#include <QApplication>
 #include <QIcon>
+#include <QStyle>
 
 namespace {
+// The style's generic icons: the files are not on this machine, so they have no icons of their
+// own here.
 QIcon IconFor(const BrowserItem& item) {
-  static QAbstractFileIconProvider sProvider;
-  if (item.isFolder) return sProvider.icon(QAbstractFileIconProvider::Folder);
-  if (item.isDiskImage) return sProvider.icon(QAbstractFileIconProvider::Drive);
-  return sProvider.icon(QAbstractFileIconProvider::File);
+  QStyle* style = QApplication::style();
+  if (item.isFolder) return style->standardIcon(QStyle::SP_DirIcon);
+  if (item.isDiskImage) return style->standardIcon(QStyle::SP_DriveCDIcon);
+  if (item.isAlias) return style->standardIcon(QStyle::SP_FileLinkIcon);
+  return style->standardIcon(QStyle::SP_FileIcon);
 }
 }  // namespace
 

@@ -66,6 +66,7 @@ QListView* RemoteBrowserColumnView::makeColumnList() {
   list->setSelectionMode(QAbstractItemView::SingleSelection);
   list->setEditTriggers(QAbstractItemView::NoEditTriggers);
   list->setUniformItemSizes(true);
+  list->setIconSize(QSize(16, 16));
   list->setTextElideMode(Qt::ElideMiddle);
   list->setFixedWidth(kColumnWidth);
   list->installEventFilter(this);

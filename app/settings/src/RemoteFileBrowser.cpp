@@ -6,14 +6,6 @@
 #include "searchcenter/QVCollections.h"
 #include "shell/SearchCenterController.h"
 
-namespace {
-// The one run of a browser window that every entry point makes.
-QString Run(const RemoteFileBrowserDialog::Request& request) {
-  RemoteFileBrowserDialog window(request, QApplication::activeWindow());
-  return window.run();
-}
-}  // namespace
-
 QString RemoteFileBrowser::chooseFile(bool file, bool folder, bool alias, bool diskImage,
                                       const std::optional<QStringList>& allowedExtensions, bool allowNewFolder,
                                       bool invisible, QVServerSettingsRef server, const QString& selecting,
@@ -25,7 +17,8 @@ QString RemoteFileBrowser::chooseFile(bool file, bool folder, bool alias, bool d
   request.server = server;
   request.selecting = selecting;
   request.action = action;
-  return Run(request);
+  RemoteFileBrowserDialog window(request, QApplication::activeWindow());
+  return window.run();
 }
 
 QString RemoteFileBrowser::saveFileInDefaultFolder(const QString& folder, const QString& defaultFilename,

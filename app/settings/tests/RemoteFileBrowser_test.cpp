@@ -2,7 +2,7 @@
 // the browser lists the test's own folders): listing and sorting, invisible items, what may
 // be chosen, selecting a path down the columns, the column cache, saving over an existing
 // file or folder, new folders, and the kept window frame.
-#include <QLabel>
+#include <QProgressBar>
 
 #include "RemoteBrowserFixture.h"
 #include "settings/RemoteFileBrowser.h"
@@ -41,6 +41,7 @@ private slots:
   void enablingRules_data();
   void enablingRules();
   void aColumnIsFetchedAgainOnlyWhenItsFolderChanges();
+  void arrowKeysMoveBetweenColumns();
   void savingOverAnExistingFileAsksToReplaceIt();
   void savingOverAFolderOnlyAllowsCancel();
   void aNewFolderIsCreatedListedAndSelected();
@@ -90,6 +91,9 @@ void RemoteFileBrowserTest::listsSortedFoldersAndFilesDownThePath() {
     QVERIFY(!Named<QLineEdit>(window, "Name")->isVisibleTo(window));
     QVERIFY(!Named<QPushButton>(window, "New Folder…")->isVisibleTo(window));
     QVERIFY(Named<QPushButton>(window, "Open")->isEnabled());
+    // Shown only while a folder is listed.
+    QVERIFY(Named<QProgressBar>(window, "Listing the folder") &&
+            !Named<QProgressBar>(window, "Listing the folder")->isVisible());
     QTest::mouseClick(Named<QPushButton>(window, "Open"), Qt::LeftButton);
   });
   const QString answer = choose(true, true, std::nullopt, false, path("Alpha/Beta/Gamma/deep.txt"));
@@ -190,6 +194,31 @@ void RemoteFileBrowserTest::aColumnIsFetchedAgainOnlyWhenItsFolderChanges() {
   QCOMPARE(kept, before);
   QVERIFY(refetched.contains("late.txt"));
   QFile::remove(path("Alpha/late.txt"));
+}
+
+void RemoteFileBrowserTest::arrowKeysMoveBetweenColumns() {
+  QString intoAlpha, afterLeft;
+  int columnsAfterLeft = 0, columnsBefore = 0;
+  WhenModal("RemoteBrowser", [&](QWidget* window) {
+    QList<QListView*> columns = Columns(window);
+    columnsBefore = int(columns.size());
+    QListView* tree = columns[columns.size() - 2];
+    QCOMPARE(SelectedName(tree), QString("Alpha"));
+    // Right: into Alpha, whose first row is selected (and its column listed).
+    QTest::keyClick(tree, Qt::Key_Right);
+    columns = Columns(window);
+    intoAlpha = SelectedName(columns[columnsBefore - 1]);
+    QCOMPARE(int(columns.size()), columnsBefore + 1);
+    // Left: back to the tree's column, Alpha still selected there.
+    QTest::keyClick(columns[columnsBefore - 1], Qt::Key_Left);
+    columns = Columns(window);
+    columnsAfterLeft = int(columns.size());
+    afterLeft = SelectedName(columns[columnsBefore - 2]);
+  });
+  QVERIFY(choose(true, true, std::nullopt, false, path("Alpha")).isNull());
+  QCOMPARE(intoAlpha, QString("Beta"));
+  QCOMPARE(columnsAfterLeft, columnsBefore);
+  QCOMPARE(afterLeft, QString("Alpha"));
 }
 
 void RemoteFileBrowserTest::savingOverAnExistingFileAsksToReplaceIt() {
