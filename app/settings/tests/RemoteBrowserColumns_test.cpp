@@ -68,7 +68,8 @@ private slots:
     QCOMPARE(RemoteBrowserChoice::extensionOf("/a.d/README"), QString());
     QCOMPARE(RemoteBrowserChoice::extensionOf("/a/.profile"), QString());
     for (const char* bad : {"", ".", "..", "a/b", "a\\b"}) QVERIFY2(!RemoteBrowserChoice::isPlainName(bad), bad);
-    for (const char* good : {"a", ".hidden", "Report 2024.txt", "été"}) QVERIFY(RemoteBrowserChoice::isPlainName(good));
+    for (const char* good : {"a", ".hidden", "Report 2024.txt", "été"})
+      QVERIFY(RemoteBrowserChoice::isPlainName(good));
   }
 
   void aDiskImageOrAliasNeedsItsOwnPermission() {

@@ -24,7 +24,8 @@ bool WindowFrameAutosave::setFrameAutosaveName(QWidget* window, const QString& n
   if (frame.isNull()) return false;
   // A frame saved on a screen that is gone would open the window out of sight.
   bool onScreen = false;
-  for (QScreen* screen : QGuiApplication::screens()) onScreen = onScreen || screen->availableGeometry().intersects(frame);
+  for (QScreen* screen : QGuiApplication::screens())
+    onScreen = onScreen || screen->availableGeometry().intersects(frame);
   if (!onScreen) return false;
   window->setGeometry(frame);
   return true;
