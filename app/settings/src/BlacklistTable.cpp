@@ -1,6 +1,8 @@
 #include "settings/BlacklistTable.h"
 
+#include <QApplication>
 #include <QDesktopServices>
+#include <QStyle>
 #include <QTemporaryFile>
 #include <QToolButton>
 #include <QUrl>
@@ -10,6 +12,11 @@
 #include "toolkit/SegmentedControlWithMenu.h"
 
 BlacklistTable::BlacklistTable(QWidget* parent) : RemoteFilesTable(parent) {}
+
+QIcon BlacklistTable::automaticMark() {
+  const QIcon themed = QIcon::fromTheme(QStringLiteral("dialog-warning"));
+  return themed.isNull() ? QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning) : themed;
+}
 
 void BlacklistTable::setSegmentedControl(SegmentedControlWithMenu* control) {
   mSegments = control;

@@ -23,12 +23,6 @@ namespace {
 QString FromUTF8(const char* text) { return QString::fromUtf8(text ? text : ""); }
 
 void StartSpinner(QProgressBar* spinner, bool on) { spinner->setVisible(on); }
-
-// The status mark of a file the indexer put on the blacklist by itself.
-QIcon BlackListAutoIcon() {
-  static const QIcon sIcon = QIcon::fromTheme(QStringLiteral("dialog-warning"));
-  return sIcon;
-}
 }  // namespace
 
 IndexedLocationController::IndexedLocationController(QObject* parent)
@@ -147,7 +141,7 @@ void IndexedLocationController::readBlacklist() {
   for (int32_t i = 0; i < count; ++i) {
     const char* path = nullptr;
     if (!QVCollectionSettingsGetIgnoredFile(mCollection, i, &path)) break;
-    rows.append(FilesTableItem::itemWithPath(FromUTF8(path), BlackListAutoIcon()));
+    rows.append(FilesTableItem::itemWithPath(FromUTF8(path), BlacklistTable::automaticMark()));
   }
   const int32_t manual = QVCollectionSettingsCountManualIgnoredFiles(mCollection);
   for (int32_t i = 0; i < manual; ++i) {

@@ -2,7 +2,7 @@
 
 #include <QButtonGroup>
 #include <QDialog>
-#include <QDialogButtonBox>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -239,7 +239,12 @@ IndexedLocationsView IndexedLocations() {
   v.mSpinningIndicator = Spinner(Tr("Reading the index settings"));
   controls->addWidget(v.mSpinningIndicator);
   layout->addLayout(controls);
-  layout->addWidget(DetailArea(v), 3);
+  layout->addSpacing(6);
+  auto* detail = new QFrame;
+  detail->setFrameShape(QFrame::StyledPanel);
+  auto* detailLayout = new QVBoxLayout(detail);
+  detailLayout->addWidget(DetailArea(v));
+  layout->addWidget(detail, 3);
 
   BlackListSheet(v);
   HogsSheet(v);

@@ -211,8 +211,7 @@ void IndexedLocationsTest::theInvisibleItemsPopupFollowsTheInsidePackagesEntry()
 }
 
 void IndexedLocationsTest::deletingAndAddingCustomRowsFollowTheEnginePositions() {
-  for (const char* name : {"a", "b", "c"}) searchtest::AddIndexedLocation(mCollection, folder(name));
-  QVERIFY(QVGetCollectionSettingsWithTimeout(mCollection, 20));
+  for (const char* name : {"a", "b", "c"}) QVERIFY(AddLocationAndCommit(mCollection, folder(name)));
   QCOMPARE(EngineLocations(mCollection).size(), 3);
 
   IndexedLocationController editor;
@@ -283,15 +282,28 @@ void IndexedLocationsTest::theBlacklistIsWrittenOnlyWhenItChanged() {
   QCOMPARE(ManualBlacklist(mCollection), QStringList{folder("notes") + "/trip.txt"});
   QVERIFY(!blacklist->hasFileListChanged());
 
-  // Read back by a new editor: a manual row, without the automatic mark.
+  // Read back by a new editor, with an entry of the indexer's own: the indexer's entries
+  // first with their mark, then the user's without; written back, each keeps its kind.
+  QVCollectionSettingsAddIgnoredFile(mCollection, "/srv/auto.bin");
+  QVERIFY(Commit(mCollection));
   IndexedLocationController reread;
   QVERIFY(Load(reread, mCollection));
-  QCOMPARE(reread.widgets().mBlackListTable->getFiles(), QStringList{folder("notes") + "/trip.txt"});
-  QVERIFY(reread.widgets().mBlackListTable->getItems().first()->mStatusIcon.isNull());
-  reread.widgets().mBlackListTable->setItems({});
-  reread.widgets().mBlackListTable->setFileListChanged(true);
+  BlacklistTable* rereadList = reread.widgets().mBlackListTable;
+  QCOMPARE(rereadList->getFiles(), (QStringList{"/srv/auto.bin", folder("notes") + "/trip.txt"}));
+  QVERIFY(!rereadList->getItems()[0]->mStatusIcon.isNull());
+  QVERIFY(rereadList->getItems()[1]->mStatusIcon.isNull());
+  rereadList->setItems({rereadList->getItems()[0]});
+  rereadList->setFileListChanged(true);
   QVERIFY(ApplyAndCommit(reread, mCollection));
   QCOMPARE(ManualBlacklist(mCollection), QStringList{});
+  int32_t automatic = 0;
+  QVCollectionSettingsCountIgnoredFiles(mCollection, &automatic, nullptr, nullptr);
+  QCOMPARE(automatic, 1);
+  rereadList->setItems({});
+  rereadList->setFileListChanged(true);
+  QVERIFY(ApplyAndCommit(reread, mCollection));
+  QVCollectionSettingsCountIgnoredFiles(mCollection, &automatic, nullptr, nullptr);
+  QCOMPARE(automatic, 0);
   reread.terminateAndRelease();
   editor.terminateAndRelease();
 }
@@ -301,8 +313,7 @@ void IndexedLocationsTest::aBlacklistChangeByTheIndexerIsAnnounced() {
   QVCollectionSettingsCountIgnoredFiles(mCollection, &count, &newCount, &oldCount);
   // The indexer has seen changes the user was not told of.
   QVCollectionSettingsSetIgnoredFilesOldChangeCount(mCollection, newCount + 3);
-  QVSetCollectionSettings(mCollection);
-  QVERIFY(QVGetCollectionSettingsWithTimeout(mCollection, 20));
+  QVERIFY(Commit(mCollection));
 
   AlertRecorder alerts;
   alerts.answer = Alert::SecondButton;  // "View blacklist…"

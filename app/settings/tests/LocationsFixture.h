@@ -89,11 +89,30 @@ inline bool Load(IndexedLocationController& editor, QVCollectionRef collection) 
   return WaitFor([&] { return editor.loaded(); }, 20000);
 }
 
-// Applies the editor and commits, then waits until the indexer's copy is read back.
+// Commits the engine's copy, waits for the indexer's answer, then reads the settings back.
+inline bool Commit(QVCollectionRef collection) {
+  struct Answer : CommandResultListener {
+    bool arrived = false;
+    void listenCollection(QVCollectionRef, uint32_t, bool) override { arrived = true; }
+  } answer;
+  SearchCenterController* shell = SearchCenterController::sharedInstance();
+  shell->setCollectionListener(&answer, collection, QVSetCollectionSettings(collection));
+  const bool arrived = WaitFor([&] { return answer.arrived; }, 20000);
+  shell->removeCollectionListener(&answer);
+  return arrived && QVGetCollectionSettingsWithTimeout(collection, 20);
+}
+
+// Applies the editor and commits.
 inline bool ApplyAndCommit(IndexedLocationController& editor, QVCollectionRef collection) {
   editor.applyChangesForCollection(collection);
-  QVSetCollectionSettings(collection);  // answered before the read that follows
-  return QVGetCollectionSettingsWithTimeout(collection, 20);
+  return Commit(collection);
+}
+
+// Appends an enabled folder to the engine's locations and commits.
+inline bool AddLocationAndCommit(QVCollectionRef collection, const QString& folder) {
+  const int32_t count = QVCollectionSettingsAddIndexedLocation(collection);
+  QVCollectionSettingsIndexedLocationSetInfo(collection, count - 1, true, folder.toUtf8().constData(), -1, 2, false);
+  return Commit(collection);
 }
 
 // The labels of the locations table ("(folder)" for a row without one: its path).

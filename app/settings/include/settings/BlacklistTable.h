@@ -18,6 +18,10 @@ public:
 
   explicit BlacklistTable(QWidget* parent = nullptr);
 
+  // The status mark of a file the indexer put on the list by itself (never a null icon: a
+  // row without a mark is the user's).
+  static QIcon automaticMark();
+
   // The control under the table (add, remove, report); the table drives it.
   void setSegmentedControl(SegmentedControlWithMenu* control);
   void updateButtons() override;
