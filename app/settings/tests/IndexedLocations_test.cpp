@@ -54,6 +54,7 @@ private slots:
   void theReportIsAPrivateFileOfTheSelectedPaths();
   void theServerExistenceCacheIsSharedPerServer();
   void anUnreadableFolderIsReportedOnce();
+  void everyControlHasAPlainName();
 
 private:
   QString folder(const QString& name) const { return mRoot + "/" + name; }
@@ -460,6 +461,33 @@ void IndexedLocationsTest::anUnreadableFolderIsReportedOnce() {
   for (const char* macOnly : {"pre-authorize", "Full Disk Access", "relaunch"})
     QVERIFY(!alerts.messages.first().contains(macOnly, Qt::CaseInsensitive));
   editor.terminateAndRelease();
+}
+
+void IndexedLocationsTest::everyControlHasAPlainName() {
+  IndexedLocationController editor;
+  const IndexedLocationsView& ui = editor.widgets();
+  QStringList names;
+  const auto nameOf = [](QWidget* widget) {
+    if (!widget->accessibleName().isEmpty()) return widget->accessibleName();
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) return button->text();
+    return QString();
+  };
+  for (QWidget* root : {ui.view, static_cast<QWidget*>(ui.mBlackListSheet), static_cast<QWidget*>(ui.mHogsSheet)}) {
+    for (QWidget* widget : root->findChildren<QWidget*>()) {
+      const bool control = qobject_cast<QAbstractButton*>(widget) || qobject_cast<QAbstractItemView*>(widget) ||
+                           qobject_cast<QLineEdit*>(widget) || widget->inherits("GenericPathControl") ||
+                           qobject_cast<QProgressBar*>(widget);
+      if (!control || widget->parentWidget()->inherits("QAbstractItemView")) continue;
+      const QString name = nameOf(widget);
+      QVERIFY2(!name.isEmpty(), widget->metaObject()->className());
+      for (const char* internal : {"!", "ItemID", "Finder", "Quick Look"}) QVERIFY2(!name.contains(internal), qPrintable(name));
+      names << name;
+    }
+  }
+  for (const char* expected : {"Indexed folders", "Add Folder", "Remove", "Troublesome Files…", "Blacklist…",
+                               "Skipped subfolders", "File types", "Invisible items", "Choose…", "Report…",
+                               "Blacklisted files", "Troublesome files", "Add to Blacklist", "Show in Folder"})
+    QVERIFY2(names.contains(expected), expected);
 }
 
 QUORVAL_QTEST_MAIN(IndexedLocationsTest)
