@@ -38,6 +38,8 @@ IndexedLocationController::IndexedLocationController(QObject* parent)
   mCheckPrivilegeTimer->setInterval(100);
   connect(mCheckPrivilegeTimer, &QTimer::timeout, this, &IndexedLocationController::checkPrivilegePaths);
   connect(mAccessCheck, &FolderAccessCheck::checked, this, &IndexedLocationController::reportUnreadableFolders);
+  // A host that deletes the view with its own widgets ends the editor's work with it.
+  connect(mView, &QObject::destroyed, this, &IndexedLocationController::terminateAndRelease);
   wireTables();
 }
 
@@ -114,7 +116,7 @@ void IndexedLocationController::loadCollection(QVCollectionRef collection, const
 }
 
 void IndexedLocationController::listenCollection(QVCollectionRef collection, uint32_t tag, bool success) {
-  if (collection != mCollection) return;
+  if (collection != mCollection || !mView) return;
   if (tag == mGetSettingsTag && success) receiveSettings();
   else if (tag == mGetHogsTag) receiveHogs();
 }

@@ -246,6 +246,20 @@ void IndexedLocationsTest::deletingAndAddingCustomRowsFollowTheEnginePositions()
   QVERIFY(ApplyAndCommit(editor, mCollection));
   QCOMPARE(EngineLocations(mCollection), QStringList{});
   editor.terminateAndRelease();
+
+  // Two positions of the same folder show as one row; the next apply keeps one position.
+  QVERIFY(AddLocationAndCommit(mCollection, folder("a")));
+  QVERIFY(AddLocationAndCommit(mCollection, folder("a")));
+  IndexedLocationController twice;
+  QVERIFY(Load(twice, mCollection));
+  QCOMPARE(Rows(twice), (QStringList{"Predefined locations:", "Custom folders:", folder("a")}));
+  QVERIFY(ApplyAndCommit(twice, mCollection));
+  QCOMPARE(EngineLocations(mCollection), QStringList{folder("a") + " on"});
+  twice.widgets().mLocationsTable->selectRow(2);
+  twice.widgets().mLocationsTable->removeSelection();
+  QVERIFY(ApplyAndCommit(twice, mCollection));
+  QCOMPARE(EngineLocations(mCollection), QStringList{});
+  twice.terminateAndRelease();
 }
 
 namespace {
