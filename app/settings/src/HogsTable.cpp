@@ -36,10 +36,17 @@ void HogsTable::updateButtons() {
 
 void HogsTable::hogsAction(int segment) {
   switch (segment) {
-    case kSegmentOpen: contextualOpen(); break;
-    case kSegmentReveal: contextualReveal(); break;
-    case kSegmentAddToBlackList: addToBlackList(); break;
-    default: break;
+    case kSegmentOpen:
+      contextualOpen();
+      break;
+    case kSegmentReveal:
+      contextualReveal();
+      break;
+    case kSegmentAddToBlackList:
+      addToBlackList();
+      break;
+    default:
+      break;
   }
 }
 

@@ -15,8 +15,8 @@ IndexedLocationPtr IndexedLocation::indexedLocationWithPath(const QString& path)
 }
 
 IndexedLocationPtr IndexedLocation::separatorWithTitle(const QString& title) {
-  auto row = std::make_shared<IndexedLocation>(QString(kSeparatorDefID), QString(""), QString(), title, QString(),
-                                               false);
+  auto row =
+      std::make_shared<IndexedLocation>(QString(kSeparatorDefID), QString(""), QString(), title, QString(), false);
   row->mIsSeparator = true;
   row->mRemovable = false;
   return row;

@@ -103,9 +103,9 @@ void IndexedLocationController::loadCollection(QVCollectionRef collection, const
     mSourceServer = nullptr;
   }
   const QVServerSettingsRef server = mSourceIsLocal ? nullptr : mSourceServer;
-  for (RemoteFilesTable* table : {mUi.mLocationsTable, mUi.mIgnoredFoldersTable,
-                                  static_cast<RemoteFilesTable*>(mUi.mBlackListTable),
-                                  static_cast<RemoteFilesTable*>(mUi.mHogsTable)})
+  for (RemoteFilesTable* table :
+       {mUi.mLocationsTable, mUi.mIgnoredFoldersTable, static_cast<RemoteFilesTable*>(mUi.mBlackListTable),
+        static_cast<RemoteFilesTable*>(mUi.mHogsTable)})
     table->setRemoteServer(server);
   mCurrentLocation.reset();
   StartSpinner(mUi.mSpinningIndicator, true);
@@ -117,8 +117,10 @@ void IndexedLocationController::loadCollection(QVCollectionRef collection, const
 
 void IndexedLocationController::listenCollection(QVCollectionRef collection, uint32_t tag, bool success) {
   if (collection != mCollection || !mView) return;
-  if (tag == mGetSettingsTag && success) receiveSettings();
-  else if (tag == mGetHogsTag) receiveHogs();
+  if (tag == mGetSettingsTag && success)
+    receiveSettings();
+  else if (tag == mGetHogsTag)
+    receiveHogs();
 }
 
 void IndexedLocationController::receiveSettings() {
@@ -155,7 +157,8 @@ void IndexedLocationController::readBlacklist() {
 }
 
 QVector<FilesTableItemPtr> IndexedLocationController::readLocations(QStringList* enabledPaths) {
-  QVector<FilesTableItemPtr> rows{IndexedLocation::separatorWithTitle(CollectionSettingsTr::tr("Predefined locations:"))};
+  QVector<FilesTableItemPtr> rows{
+      IndexedLocation::separatorWithTitle(CollectionSettingsTr::tr("Predefined locations:"))};
   bool customMade = false;
   const int32_t count = QVCollectionSettingsCountIndexedLocations(mCollection);
   for (int32_t position = 0; position < count; ++position) {
@@ -190,9 +193,9 @@ QVector<FilesTableItemPtr> IndexedLocationController::readLocations(QStringList*
       // bundle identifier up in); a leading "~" is the home folder.
       const QString iconPath = localPath(FromUTF8(icon));
       const QString labelText = label && *label ? FromUTF8(label) : QString();
-      IndexedLocationPtr row = IndexedLocation::indexedLocationWithQVDefID(
-          QString::fromUtf8(id), FromUTF8(comments), locationPath, labelText,
-          iconPath.isEmpty() ? QString() : iconPath, enabled);
+      IndexedLocationPtr row =
+          IndexedLocation::indexedLocationWithQVDefID(QString::fromUtf8(id), FromUTF8(comments), locationPath,
+                                                      labelText, iconPath.isEmpty() ? QString() : iconPath, enabled);
       row->mFileTypes = uint32_t(fileTypes);
       row->mIndexInvisibleFlags = uint32_t(invisibleFlags);
       row->mOnlyIndexFilenameWhenIndexingContent = onlyNames;
@@ -249,8 +252,10 @@ void IndexedLocationController::writeBlacklist() {
   QVCollectionSettingsRemoveManualIgnoredFiles(mCollection, 0, manual);
   for (const FilesTableItemPtr& row : table->getItems()) {
     const QByteArray path = row->mPath.toUtf8();
-    if (!row->mStatusIcon.isNull()) QVCollectionSettingsAddIgnoredFile(mCollection, path.constData());
-    else QVCollectionSettingsAddManualIgnoredFile(mCollection, path.constData());
+    if (!row->mStatusIcon.isNull())
+      QVCollectionSettingsAddIgnoredFile(mCollection, path.constData());
+    else
+      QVCollectionSettingsAddManualIgnoredFile(mCollection, path.constData());
   }
   table->setFileListChanged(false);
 }
@@ -268,9 +273,9 @@ void IndexedLocationController::writeLocations(QStringList* enabledPaths) {
                                                       int32_t(row.mIndexInvisibleFlags),
                                                       row.mOnlyIndexFilenameWhenIndexingContent);
         const char* path = nullptr;
-        if (row.mSelected && QVCollectionSettingsIndexedLocationGetInfo(mCollection, k, nullptr, nullptr, nullptr,
-                                                                        nullptr, nullptr, &path, nullptr, nullptr,
-                                                                        nullptr, nullptr))
+        if (row.mSelected &&
+            QVCollectionSettingsIndexedLocationGetInfo(mCollection, k, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                                       &path, nullptr, nullptr, nullptr, nullptr))
           enabledPaths->append(localPath(FromUTF8(path)));
       }
       continue;

@@ -20,8 +20,7 @@ void IndexedLocationController::checkBlacklistChangeCount() {
   const int answer = AlertAccessoryViews::runIgnorableAlertPanel(
       CollectionSettingsTr::tr("Some files have been recently added to the blacklist"),
       CollectionSettingsTr::tr("Files that caused problems to the indexer are automatically added to the blacklist."),
-      LocalizableTr::tr("OK"), CollectionSettingsTr::tr("View blacklist…"), QString(), QString(),
-      Alert::FirstButton);
+      LocalizableTr::tr("OK"), CollectionSettingsTr::tr("View blacklist…"), QString(), QString(), Alert::FirstButton);
   if (answer == Alert::SecondButton) blackListOpen();
 }
 

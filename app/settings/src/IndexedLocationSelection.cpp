@@ -63,8 +63,10 @@ void IndexedLocationController::showLocation(IndexedLocation& row) {
   const bool custom = row.isCustomFolder();
   if (custom) {
     mUi.mContainerLayout->setCurrentWidget(mUi.mCustomLocationGroup);
-    if (mSourceIsLocal) mUi.mPathCtrl->setURL(QUrl::fromLocalFile(localPath(row.mPath)));
-    else mUi.mPathCtrl->setGenericPath(row.mPath);
+    if (mSourceIsLocal)
+      mUi.mPathCtrl->setURL(QUrl::fromLocalFile(localPath(row.mPath)));
+    else
+      mUi.mPathCtrl->setGenericPath(row.mPath);
     mUi.mPathCtrl->show();
     mUi.mIgnoredFoldersTable->setFiles(row.mIgnoredFolders);
   } else {
@@ -81,8 +83,10 @@ void IndexedLocationController::showLocation(IndexedLocation& row) {
     if (tag != 0) entry->setChecked((tag & row.mIndexInvisibleFlags) != 0);
   }
   updateEnabledStateOfItemsOfHiddenPopup();
-  if (row.mOnlyIndexFilenameWhenIndexingContent) mUi.mOnlyIndexFilenameWhenIndexingContentRadio->setChecked(true);
-  else mUi.mIndexAllFilenamesRadio->setChecked(true);
+  if (row.mOnlyIndexFilenameWhenIndexingContent)
+    mUi.mOnlyIndexFilenameWhenIndexingContentRadio->setChecked(true);
+  else
+    mUi.mIndexAllFilenamesRadio->setChecked(true);
   for (const CheckItemPtr& item : mTypeItems) {
     auto& type = static_cast<TypeItem&>(*item);
     type.mChecked = (row.mFileTypes >> (type.mType % 32)) & 1u;
@@ -91,10 +95,10 @@ void IndexedLocationController::showLocation(IndexedLocation& row) {
 
   // Only folders the user chose and the home folder say which types they index.
   const bool typesShown = custom || row.mQVDefID.startsWith(QLatin1String(kHomeFolderDefIDPrefix));
-  for (QWidget* widget : {static_cast<QWidget*>(mUi.mTypesTableTitle), static_cast<QWidget*>(mUi.mTypesTable),
-                          static_cast<QWidget*>(mUi.mIndexHiddenPopupButton),
-                          static_cast<QWidget*>(mUi.mIndexAllFilenamesRadio),
-                          static_cast<QWidget*>(mUi.mOnlyIndexFilenameWhenIndexingContentRadio)})
+  for (QWidget* widget :
+       {static_cast<QWidget*>(mUi.mTypesTableTitle), static_cast<QWidget*>(mUi.mTypesTable),
+        static_cast<QWidget*>(mUi.mIndexHiddenPopupButton), static_cast<QWidget*>(mUi.mIndexAllFilenamesRadio),
+        static_cast<QWidget*>(mUi.mOnlyIndexFilenameWhenIndexingContentRadio)})
     widget->setVisible(typesShown);
 }
 
@@ -130,8 +134,10 @@ void IndexedLocationController::updateEnabledStateOfItemsOfHiddenPopup() {
 
 void IndexedLocationController::locationsAction(int segment) {
   // Adding and removing go through the table's own buttons.
-  if (segment == IndexedLocationsView::kHogsSegment) hogsOpen();
-  else if (segment == IndexedLocationsView::kBlackListSegment) blackListOpen();
+  if (segment == IndexedLocationsView::kHogsSegment)
+    hogsOpen();
+  else if (segment == IndexedLocationsView::kBlackListSegment)
+    blackListOpen();
 }
 
 void IndexedLocationController::setPath() {
@@ -140,6 +146,8 @@ void IndexedLocationController::setPath() {
 
 void IndexedLocationController::setPathResult(const QStringList& paths) {
   if (paths.size() != 1) return;
-  if (mSourceIsLocal) mUi.mPathCtrl->setURL(QUrl::fromLocalFile(paths.first()));
-  else mUi.mPathCtrl->setGenericPath(paths.first());
+  if (mSourceIsLocal)
+    mUi.mPathCtrl->setURL(QUrl::fromLocalFile(paths.first()));
+  else
+    mUi.mPathCtrl->setGenericPath(paths.first());
 }

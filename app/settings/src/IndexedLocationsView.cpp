@@ -101,10 +101,13 @@ QToolButton* InvisibleItemsPopup() {
     int tag;
     const char* title;
   } entries[] = {
-      {IndexedLocationsView::kInvisibleItemsTag, QT_TRANSLATE_NOOP("IndexedLocations", "Index invisible files and folders")},
+      {IndexedLocationsView::kInvisibleItemsTag,
+       QT_TRANSLATE_NOOP("IndexedLocations", "Index invisible files and folders")},
       {IndexedLocationsView::kInsidePackagesTag, QT_TRANSLATE_NOOP("IndexedLocations", "Look inside packages")},
-      {IndexedLocationsView::kPackageContentsTag, QT_TRANSLATE_NOOP("IndexedLocations", "Include the “Contents” folders of packages")},
-      {IndexedLocationsView::kDocumentPackagesTag, QT_TRANSLATE_NOOP("IndexedLocations", "Look inside document packages")},
+      {IndexedLocationsView::kPackageContentsTag,
+       QT_TRANSLATE_NOOP("IndexedLocations", "Include the “Contents” folders of packages")},
+      {IndexedLocationsView::kDocumentPackagesTag,
+       QT_TRANSLATE_NOOP("IndexedLocations", "Look inside document packages")},
       {IndexedLocationsView::kFrameworksTag, QT_TRANSLATE_NOOP("IndexedLocations", "Look inside frameworks")},
   };
   for (const auto& entry : entries) {

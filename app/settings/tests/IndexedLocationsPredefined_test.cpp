@@ -25,17 +25,19 @@ bool WriteDefinition(const QString& root) {
   QString locations;
   for (const char* name : {"one", "two", "three"}) {
     if (!QDir().mkpath(root + "/" + name)) return false;
-    locations += QString("<Location><Path>%1/%2</Path><FileTypes>4294967295</FileTypes>"
-                         "<IndexInvisibleFlags>2</IndexInvisibleFlags></Location>")
+    locations += QString(
+                     "<Location><Path>%1/%2</Path><FileTypes>4294967295</FileTypes>"
+                     "<IndexInvisibleFlags>2</IndexInvisibleFlags></Location>")
                      .arg(root, name);
   }
   const QString folder = qEnvironmentVariable("XDG_DATA_HOME") + "/Quorval";
   if (!QDir().mkpath(folder)) return false;
   QFile file(folder + "/Projects.qvdef");
   if (!file.open(QIODevice::WriteOnly)) return false;
-  const QString text = QString("<?xml version=\"1.0\" encoding=\"utf-8\"?><QuorvalFileTypeDefinition>"
-                               "<Enabled>false</Enabled><SortOrder>05</SortOrder><QVDefID>%1</QVDefID>"
-                               "<Version>1</Version><Locations>%2</Locations></QuorvalFileTypeDefinition>")
+  const QString text = QString(
+                           "<?xml version=\"1.0\" encoding=\"utf-8\"?><QuorvalFileTypeDefinition>"
+                           "<Enabled>false</Enabled><SortOrder>05</SortOrder><QVDefID>%1</QVDefID>"
+                           "<Version>1</Version><Locations>%2</Locations></QuorvalFileTypeDefinition>")
                            .arg(kDefID, locations);
   return file.write(text.toUtf8()) > 0;
 }
@@ -121,7 +123,9 @@ void IndexedLocationsPredefinedTest::oneDefinitionAtThreePositionsIsOneRowThatDi
   QVERIFY(Load(reread, mCollection));
   QCOMPARE(Rows(reread), (QStringList{"Predefined locations:", mRoot + "/one", "Custom folders:", mRoot + "/custom"}));
   QVERIFY(!reread.widgets().mLocationsTable->getItems()[1]->mSelected);
-  QCOMPARE(std::static_pointer_cast<IndexedLocation>(reread.widgets().mLocationsTable->getItems()[1])->mLocationIndexes.size(), 3);
+  QCOMPARE(std::static_pointer_cast<IndexedLocation>(reread.widgets().mLocationsTable->getItems()[1])
+               ->mLocationIndexes.size(),
+           3);
   reread.terminateAndRelease();
   editor.terminateAndRelease();
 }

@@ -32,7 +32,8 @@ private:
 void IndexedLocationsScreenshotTest::initTestCase() {
   mRoot = qtestsupport::TestRoot() + "/Projects";
   QVERIFY(searchtest::WriteTextFiles(mRoot + "/Reports", {{"q1.txt", "first quarter"}}));
-  QVERIFY(searchtest::WriteTextFiles(mRoot + "/Letters", {{"note.txt", "dear friend"}, {"old-archive.mbox", "From a"}}));
+  QVERIFY(
+      searchtest::WriteTextFiles(mRoot + "/Letters", {{"note.txt", "dear friend"}, {"old-archive.mbox", "From a"}}));
   QVERIFY(searchtest::WriteTextFiles(mRoot + "/Reports", {{"huge-scan.pdf", "%PDF-1.4"}}));
   mShell = std::make_unique<SearchCenterController>();
   mCollection = searchtest::LaunchLocalIndexer(*mShell);
@@ -55,15 +56,17 @@ void IndexedLocationsScreenshotTest::editorAndSheets() {
   window.show();
   QVERIFY(Load(editor, mCollection));
   const IndexedLocationsView& ui = editor.widgets();
-  QCOMPARE(Rows(editor), (QStringList{"Predefined locations:", "Custom folders:", mRoot + "/Reports", mRoot + "/Letters"}));
+  QCOMPARE(Rows(editor),
+           (QStringList{"Predefined locations:", "Custom folders:", mRoot + "/Reports", mRoot + "/Letters"}));
   ui.mLocationsTable->selectRow(2);
   ui.mIgnoredFoldersTable->setFiles({mRoot + "/Reports/Drafts"});
   QCOMPARE(ui.mTabView->currentIndex(), int(IndexedLocationsView::kFolderTab));
   QTest::qWait(300);
   QVERIFY(QFileInfo::exists(qtestsupport::SaveScreenshot(&window, "settings_indexed_locations")));
 
-  ui.mBlackListTable->setItems({FilesTableItem::itemWithPath(mRoot + "/Reports/huge-scan.pdf", BlacklistTable::automaticMark()),
-                                FilesTableItem::itemWithPath(mRoot + "/Letters/old-archive.mbox")});
+  ui.mBlackListTable->setItems(
+      {FilesTableItem::itemWithPath(mRoot + "/Reports/huge-scan.pdf", BlacklistTable::automaticMark()),
+       FilesTableItem::itemWithPath(mRoot + "/Letters/old-archive.mbox")});
   editor.blackListOpen();
   QVERIFY(ui.mBlackListSheet->isVisible());
   ui.mBlackListTable->selectRow(1);

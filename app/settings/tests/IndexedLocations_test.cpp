@@ -218,7 +218,8 @@ void IndexedLocationsTest::deletingAndAddingCustomRowsFollowTheEnginePositions()
   IndexedLocationController editor;
   QVERIFY(Load(editor, mCollection));
   const IndexedLocationsView& ui = editor.widgets();
-  QCOMPARE(Rows(editor), (QStringList{"Predefined locations:", "Custom folders:", folder("a"), folder("b"), folder("c")}));
+  QCOMPARE(Rows(editor),
+           (QStringList{"Predefined locations:", "Custom folders:", folder("a"), folder("b"), folder("c")}));
   QCOMPARE(editor.commonIndexedFoldersAncestor(), mRoot);
   // Two rows deleted: the last two positions go.
   ui.mLocationsTable->selectionModel()->clearSelection();
@@ -238,7 +239,8 @@ void IndexedLocationsTest::deletingAndAddingCustomRowsFollowTheEnginePositions()
   for (const FilesTableItemPtr& row : ui.mLocationsTable->getItems()) row->mSelected = false;
   QVERIFY(ApplyAndCommit(editor, mCollection));
   QCOMPARE(editor.commonIndexedFoldersAncestor(), QString("/"));
-  QCOMPARE(EngineLocations(mCollection), (QStringList{folder("a") + " off", folder("b") + " off", folder("c") + " off"}));
+  QCOMPARE(EngineLocations(mCollection),
+           (QStringList{folder("a") + " off", folder("b") + " off", folder("c") + " off"}));
 
   // Leave the index empty for the other tests.
   ui.mLocationsTable->selectAll();
@@ -379,7 +381,8 @@ void IndexedLocationsTest::theReportIsAPrivateFileOfTheSelectedPaths() {
   QVERIFY(!report.isNull());
   QCOMPARE(QFileInfo(report).absolutePath(),
            QString::fromStdString(CFileSpec::GetContainerPath(CBasicFileSpec::kTemporaryItems)));
-  QCOMPARE(QFile(report).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther), QFile::Permissions());
+  QCOMPARE(QFile(report).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther),
+           QFile::Permissions());
   QFile file(report);
   QVERIFY(file.open(QIODevice::ReadOnly));
   QCOMPARE(file.readAll(), QByteArray("/srv/one.txt\n/srv/two words.pdf\n"));
@@ -494,7 +497,8 @@ void IndexedLocationsTest::everyControlHasAPlainName() {
       if (!control || widget->parentWidget()->inherits("QAbstractItemView")) continue;
       const QString name = nameOf(widget);
       QVERIFY2(!name.isEmpty(), widget->metaObject()->className());
-      for (const char* internal : {"!", "ItemID", "Finder", "Quick Look"}) QVERIFY2(!name.contains(internal), qPrintable(name));
+      for (const char* internal : {"!", "ItemID", "Finder", "Quick Look"})
+        QVERIFY2(!name.contains(internal), qPrintable(name));
       names << name;
     }
   }

@@ -57,10 +57,13 @@ inline QStringList SearchPaths(QVSourceRef index, const char* word) {
   QVPerformSearch(search, false, 100, 10);
   int32_t listed = 0;
   uint8_t finished = 0;
-  const bool ended = WaitFor([&] {
-    QVCountMatches(search, &listed, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &finished, nullptr, nullptr);
-    return finished == 1;
-  }, 20000);
+  const bool ended = WaitFor(
+      [&] {
+        QVCountMatches(search, &listed, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &finished, nullptr,
+                       nullptr);
+        return finished == 1;
+      },
+      20000);
   QStringList paths;
   if (!ended) {
     QVReleaseSearch(search);
