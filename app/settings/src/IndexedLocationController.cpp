@@ -1,12 +1,348 @@
 #include "settings/IndexedLocationController.h"
 
-IndexedLocationController::IndexedLocationController(QObject* parent) : QObject(parent) {}
-IndexedLocationController::~IndexedLocationController() = default;
-QWidget* IndexedLocationController::view() const { return nullptr; }
-void IndexedLocationController::loadCollection(QVCollectionRef, const QVSourceInfos*) {}
-bool IndexedLocationController::loaded() const { return false; }
-QString IndexedLocationController::commonIndexedFoldersAncestor() const { return "/"; }
-void IndexedLocationController::applyChangesForCollection(QVCollectionRef) {}
-void IndexedLocationController::didSelectTabView() {}
-void IndexedLocationController::blackListOpen() {}
-void IndexedLocationController::terminateAndRelease() {}
+#include <QDir>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QDialog>
+#include <QTimer>
+#include <QMenu>
+#include <QToolButton>
+
+#include "FolderAccessCheck.h"
+#include "SettingsStrings.h"
+#include "searchcenter/QVCollections.h"
+#include "searchcenter/QVSearchCenter.h"
+#include "settings/BlacklistTable.h"
+#include "settings/HogsTable.h"
+#include "settings/RemoteFilesTable.h"
+#include "shell/SearchCenterController.h"
+#include "toolkit/FilesTableModel.h"
+#include "toolkit/SegmentedControlWithMenu.h"
+
+namespace {
+QString FromUTF8(const char* text) { return QString::fromUtf8(text ? text : ""); }
+
+void StartSpinner(QProgressBar* spinner, bool on) { spinner->setVisible(on); }
+}  // namespace
+
+IndexedLocationController::IndexedLocationController(QObject* parent)
+    : QObject(parent),
+      mUi(IndexedLocations()),
+      mView(mUi.view),
+      mTimer(new QTimer(this)),
+      mCheckPrivilegeTimer(new QTimer(this)),
+      mAccessCheck(new FolderAccessCheck(this)) {
+  mTimer->setInterval(1000);
+  connect(mTimer, &QTimer::timeout, this, &IndexedLocationController::handlePrivilegeErrors);
+  mCheckPrivilegeTimer->setSingleShot(true);
+  mCheckPrivilegeTimer->setInterval(100);
+  connect(mCheckPrivilegeTimer, &QTimer::timeout, this, &IndexedLocationController::checkPrivilegePaths);
+  connect(mAccessCheck, &FolderAccessCheck::checked, this, &IndexedLocationController::reportUnreadableFolders);
+  // A host that deletes the view with its own widgets ends the editor's work with it.
+  connect(mView, &QObject::destroyed, this, &IndexedLocationController::terminateAndRelease);
+  wireTables();
+}
+
+IndexedLocationController::~IndexedLocationController() {
+  if (SearchCenterController* shell = SearchCenterController::sharedInstance()) shell->removeCollectionListener(this);
+  if (mView && !mView->parent()) delete mView.data();
+}
+
+void IndexedLocationController::wireTables() {
+  for (uint32_t type : TypeItem::offeredTypes()) mTypeItems.append(TypeItem::itemChecked(true, type));
+  mUi.mTypesTable->setClient(this);
+  mUi.mTypesTable->setItems(mTypeItems);
+
+  RemoteFilesTable* locations = mUi.mLocationsTable;
+  locations->setClient(this);
+  locations->setAcceptAliases(true);
+  locations->setAcceptDiskImages(true);
+  locations->setUsePreviewForIcons(true);
+  locations->setShowCheckboxes(true, [this](int) { scheduleCheckPrivilegePaths(); });
+  locations->setAddRemoveButtons(mUi.mLocationsSegments->segment(IndexedLocationsView::kAddSegment),
+                                 mUi.mLocationsSegments->segment(IndexedLocationsView::kRemoveSegment));
+  connect(mUi.mLocationsSegments, &SegmentedControlWithMenu::segmentClicked, this,
+          &IndexedLocationController::locationsAction);
+  connect(locations->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          &IndexedLocationController::tableViewSelectionDidChange);
+
+  mUi.mIgnoredFoldersTable->setClient(this);
+  BlacklistTable* blacklist = mUi.mBlackListTable;
+  blacklist->setAcceptFiles(true);
+  blacklist->setAcceptPackages(true);
+  blacklist->setAcceptFolders(false);
+  blacklist->setShowStatusIcons(true);
+  HogsTable* hogs = mUi.mHogsTable;
+  hogs->setAcceptFiles(false);
+  hogs->setAcceptFolders(false);
+  hogs->setAcceptPackages(false);
+  hogs->setAllowsDuplicates(true);
+  hogs->setShowRanks(true);
+  hogs->setEditable(false);
+
+  connect(mUi.mChooseButton, &QPushButton::clicked, this, &IndexedLocationController::setPath);
+  connect(mUi.mIndexHiddenPopupButton->menu(), &QMenu::triggered, this, &IndexedLocationController::toggleHidden);
+  connect(mUi.mBlackListOK, &QPushButton::clicked, mUi.mBlackListSheet, &QDialog::accept);
+  connect(mUi.mHogsOK, &QPushButton::clicked, mUi.mHogsSheet, &QDialog::accept);
+  tableViewSelectionDidChange();
+}
+
+QWidget* IndexedLocationController::view() const { return mView; }
+bool IndexedLocationController::loaded() const { return mAllowApplyChanges; }
+QString IndexedLocationController::commonIndexedFoldersAncestor() const { return mCommonIndexedFoldersAncestor; }
+
+void IndexedLocationController::loadCollection(QVCollectionRef collection, const QVSourceInfos* infos) {
+  mAllowApplyChanges = false;
+  if (infos) {
+    mSourceName = SearchCenterController::localizedSourceName(infos->name);
+    mSourceIsLocal = infos->local != 0;
+    mSourceServer = mSourceIsLocal ? nullptr : infos->serverSettings;
+  } else {
+    mSourceName = SearchCenterController::localizedSourceName(kQVLocalIndexName);
+    mSourceIsLocal = true;
+    mSourceServer = nullptr;
+  }
+  const QVServerSettingsRef server = mSourceIsLocal ? nullptr : mSourceServer;
+  for (RemoteFilesTable* table :
+       {mUi.mLocationsTable, mUi.mIgnoredFoldersTable, static_cast<RemoteFilesTable*>(mUi.mBlackListTable),
+        static_cast<RemoteFilesTable*>(mUi.mHogsTable)})
+    table->setRemoteServer(server);
+  mCurrentLocation.reset();
+  StartSpinner(mUi.mSpinningIndicator, true);
+  mGetSettingsTag = QVGetCollectionSettings(collection);
+  SearchCenterController::sharedInstance()->setCollectionListener(this, collection, mGetSettingsTag);
+  mCollection = collection;
+  mTimer->start();
+}
+
+void IndexedLocationController::listenCollection(QVCollectionRef collection, uint32_t tag, bool success) {
+  if (collection != mCollection || !mView) return;
+  if (tag == mGetSettingsTag && success)
+    receiveSettings();
+  else if (tag == mGetHogsTag)
+    receiveHogs();
+}
+
+void IndexedLocationController::receiveSettings() {
+  StartSpinner(mUi.mSpinningIndicator, false);
+  mAllowApplyChanges = true;
+  readBlacklist();
+  QStringList enabledPaths;
+  const QVector<FilesTableItemPtr> rows = readLocations(&enabledPaths);
+  mCommonIndexedFoldersAncestor = computeCommonAncestorForPaths(enabledPaths);
+  mCurrentLocation.reset();
+  mUi.mLocationsTable->setItems(rows);
+  tableViewSelectionDidChange();  // the reload dropped the selection
+  checkPrivilegePaths();
+}
+
+void IndexedLocationController::readBlacklist() {
+  int32_t count = 0;
+  QVCollectionSettingsCountIgnoredFiles(mCollection, &count, &mIgnoredFilesNewChangeCount,
+                                        &mIgnoredFilesOldChangeCount);
+  checkBlacklistChangeCount();
+  QVector<FilesTableItemPtr> rows;
+  for (int32_t i = 0; i < count; ++i) {
+    const char* path = nullptr;
+    if (!QVCollectionSettingsGetIgnoredFile(mCollection, i, &path)) break;
+    rows.append(FilesTableItem::itemWithPath(FromUTF8(path), BlacklistTable::automaticMark()));
+  }
+  const int32_t manual = QVCollectionSettingsCountManualIgnoredFiles(mCollection);
+  for (int32_t i = 0; i < manual; ++i) {
+    const char* path = nullptr;
+    if (!QVCollectionSettingsGetManualIgnoredFile(mCollection, i, &path)) break;
+    rows.append(FilesTableItem::itemWithPath(FromUTF8(path)));
+  }
+  mUi.mBlackListTable->setItems(rows);
+}
+
+QVector<FilesTableItemPtr> IndexedLocationController::readLocations(QStringList* enabledPaths) {
+  QVector<FilesTableItemPtr> rows{
+      IndexedLocation::separatorWithTitle(CollectionSettingsTr::tr("Predefined locations:"))};
+  bool customMade = false;
+  const int32_t count = QVCollectionSettingsCountIndexedLocations(mCollection);
+  for (int32_t position = 0; position < count; ++position) {
+    bool enabled = false, onlyNames = false;
+    const char *defID = nullptr, *label = nullptr, *comments = nullptr, *icon = nullptr, *path = nullptr;
+    int32_t ignoredCount = 0, fileTypes = 0, invisibleFlags = 0;
+    if (!QVCollectionSettingsIndexedLocationGetInfo(mCollection, position, &enabled, &defID, &label, &comments, &icon,
+                                                    &path, &ignoredCount, &fileTypes, &invisibleFlags, &onlyNames))
+      continue;
+    const QString locationPath = FromUTF8(path);
+    if (enabled) enabledPaths->append(localPath(locationPath));
+    const QByteArray id(defID ? defID : "");
+    if (id.isEmpty()) {
+      if (!customMade) rows.append(IndexedLocation::separatorWithTitle(CollectionSettingsTr::tr("Custom folders:")));
+      customMade = true;
+      IndexedLocationPtr row = IndexedLocation::indexedLocationWithPath(locationPath);
+      row->mSelected = enabled;
+      readIgnoredFolders(position, ignoredCount, *row);
+      row->mFileTypes = uint32_t(fileTypes);
+      row->mIndexInvisibleFlags = uint32_t(invisibleFlags);
+      row->mOnlyIndexFilenameWhenIndexingContent = onlyNames;
+      rows.append(row);
+      continue;
+    }
+    IndexedLocation* existing = nullptr;
+    for (const FilesTableItemPtr& item : rows) {
+      auto* location = static_cast<IndexedLocation*>(item.get());
+      if (!location->mIsSeparator && location->mQVDefID.toUtf8() == id) existing = location;
+    }
+    if (!existing) {
+      // A definition's icon names a file here (there is no application registry to look a
+      // bundle identifier up in); a leading "~" is the home folder.
+      const QString iconPath = localPath(FromUTF8(icon));
+      const QString labelText = label && *label ? FromUTF8(label) : QString();
+      IndexedLocationPtr row =
+          IndexedLocation::indexedLocationWithQVDefID(QString::fromUtf8(id), FromUTF8(comments), locationPath,
+                                                      labelText, iconPath.isEmpty() ? QString() : iconPath, enabled);
+      row->mFileTypes = uint32_t(fileTypes);
+      row->mIndexInvisibleFlags = uint32_t(invisibleFlags);
+      row->mOnlyIndexFilenameWhenIndexingContent = onlyNames;
+      row->mRemovable = false;
+      rows.append(row);
+      existing = row.get();
+    }
+    existing->mLocationIndexes.append(position);
+  }
+  if (!customMade) rows.append(IndexedLocation::separatorWithTitle(CollectionSettingsTr::tr("Custom folders:")));
+  return rows;
+}
+
+void IndexedLocationController::readIgnoredFolders(int32_t position, int32_t count, IndexedLocation& row) {
+  for (int32_t i = 0; i < count; ++i) {
+    const char* path = nullptr;
+    if (QVCollectionSettingsIndexedLocationGetIgnoredFolder(mCollection, position, i, &path))
+      row.mIgnoredFolders.append(FromUTF8(path));
+  }
+}
+
+QString IndexedLocationController::computeCommonAncestorForPaths(const QStringList& paths) {
+  QStringList candidate;
+  for (int i = 0; i < paths.size(); ++i) {
+    const QStringList components = paths[i].mid(1).split(u'/');
+    if (i == 0) {
+      candidate = components;
+      continue;
+    }
+    if (candidate.size() > components.size()) candidate = candidate.mid(0, components.size());
+    for (int k = int(candidate.size()) - 1; k >= 0; --k)
+      if (candidate[k] != components[k]) candidate = candidate.mid(0, k);
+  }
+  return QStringLiteral("/") + candidate.join(u'/');
+}
+
+void IndexedLocationController::applyChangesForCollection(QVCollectionRef collection) {
+  if (!mAllowApplyChanges) return;
+  mCollection = collection;
+  if (mUi.mLocationsTable->selectedRowIndexes().size() == 1) tableViewSelectionDidChange();
+  QStringList enabledPaths;
+  writeBlacklist();
+  writeLocations(&enabledPaths);
+  mCommonIndexedFoldersAncestor = computeCommonAncestorForPaths(enabledPaths);
+}
+
+void IndexedLocationController::writeBlacklist() {
+  BlacklistTable* table = mUi.mBlackListTable;
+  if (!table->hasFileListChanged()) return;
+  int32_t automatic = 0;
+  QVCollectionSettingsCountIgnoredFiles(mCollection, &automatic, nullptr, nullptr);
+  QVCollectionSettingsRemoveIgnoredFiles(mCollection, 0, automatic);
+  const int32_t manual = QVCollectionSettingsCountManualIgnoredFiles(mCollection);
+  QVCollectionSettingsRemoveManualIgnoredFiles(mCollection, 0, manual);
+  for (const FilesTableItemPtr& row : table->getItems()) {
+    const QByteArray path = row->mPath.toUtf8();
+    if (!row->mStatusIcon.isNull())
+      QVCollectionSettingsAddIgnoredFile(mCollection, path.constData());
+    else
+      QVCollectionSettingsAddManualIgnoredFile(mCollection, path.constData());
+  }
+  table->setFileListChanged(false);
+}
+
+void IndexedLocationController::writeLocations(QStringList* enabledPaths) {
+  int32_t count = QVCollectionSettingsCountIndexedLocations(mCollection);
+  int32_t next = 0;
+  for (const FilesTableItemPtr& item : mUi.mLocationsTable->getItems()) {
+    auto& row = static_cast<IndexedLocation&>(*item);
+    if (row.mIsSeparator) continue;
+    if (!row.isCustomFolder()) {
+      for (int32_t k : row.mLocationIndexes) {
+        next = std::max(next, k + 1);
+        QVCollectionSettingsIndexedLocationSetEnabled(mCollection, k, row.mSelected, int32_t(row.mFileTypes),
+                                                      int32_t(row.mIndexInvisibleFlags),
+                                                      row.mOnlyIndexFilenameWhenIndexingContent);
+        const char* path = nullptr;
+        if (row.mSelected &&
+            QVCollectionSettingsIndexedLocationGetInfo(mCollection, k, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                                       &path, nullptr, nullptr, nullptr, nullptr))
+          enabledPaths->append(localPath(FromUTF8(path)));
+      }
+      continue;
+    }
+    // Every custom row past the old end appends a position of its own.
+    if (next >= count) QVCollectionSettingsAddIndexedLocation(mCollection);
+    QVCollectionSettingsIndexedLocationSetInfo(mCollection, next, row.mSelected, row.mPath.toUtf8().constData(),
+                                               int32_t(row.mFileTypes), int32_t(row.mIndexInvisibleFlags),
+                                               row.mOnlyIndexFilenameWhenIndexingContent);
+    if (row.mSelected) enabledPaths->append(localPath(row.mPath));
+    std::vector<std::string> folders;
+    for (const QString& folder : row.mIgnoredFolders) folders.push_back(folder.toStdString());
+    QVCollectionSettingsIndexedLocationSetIgnoredFolders(mCollection, next, folders);
+    ++next;
+  }
+  while (count > next) QVCollectionSettingsRemoveIndexedLocation(mCollection, --count);
+}
+
+void IndexedLocationController::blackListOpen() { mUi.mBlackListSheet->open(); }
+
+void IndexedLocationController::hogsOpen() {
+  mUi.mHogsTable->setItems({});
+  mUi.mHogsSheet->open();
+  if (!mCollection) return;
+  StartSpinner(mUi.mHogsSpinner, true);
+  mGetHogsTag = QVRequestGarbageDocuments(mCollection, kMaxHogs);
+  SearchCenterController::sharedInstance()->setCollectionListener(this, mCollection, mGetHogsTag);
+}
+
+QVector<FilesTableItemPtr> IndexedLocationController::hogsRowsForDocuments(
+    const std::vector<QVGarbageDocument>& documents) {
+  QVector<FilesTableItemPtr> rows;
+  for (const QVGarbageDocument& document : documents) {
+    if (rows.size() == kMaxHogs) break;
+    rows.append(FilesTableItem::itemWithPath(QString::fromStdString(document.path), document.rank));
+  }
+  return rows;
+}
+
+void IndexedLocationController::receiveHogs() {
+  StartSpinner(mUi.mHogsSpinner, false);
+  std::vector<QVGarbageDocument> documents;
+  if (QVGetGarbageDocuments(mCollection, &documents)) mUi.mHogsTable->setItems(hogsRowsForDocuments(documents));
+}
+
+void IndexedLocationController::didSelectTabView() { checkBlacklistChangeCount(); }
+
+void IndexedLocationController::terminateAndRelease() {
+  mTimer->stop();
+  mCheckPrivilegeTimer->stop();
+  if (SearchCenterController* shell = SearchCenterController::sharedInstance()) shell->removeCollectionListener(this);
+}
+
+FilesTableItemPtr IndexedLocationController::filesTableItemWithPath(FilesTable* table, const QString& path) {
+  if (table != mUi.mLocationsTable) return nullptr;
+  IndexedLocationPtr row = IndexedLocation::indexedLocationWithPath(path);
+  row->mFileTypes = IndexedLocation::kUserFolderFileTypes;
+  return row;
+}
+
+void IndexedLocationController::filesTableChanged(FilesTable* table) {
+  if (table == mUi.mLocationsTable) scheduleCheckPrivilegePaths();
+}
+
+QString IndexedLocationController::localPath(const QString& path) const {
+  if (!mSourceIsLocal) return path;
+  if (path == u"~") return QDir::homePath();
+  if (path.startsWith(QStringLiteral("~/"))) return QDir::homePath() + path.mid(1);
+  return path;
+}

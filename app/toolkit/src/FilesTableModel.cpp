@@ -1,6 +1,7 @@
 #include "toolkit/FilesTableModel.h"
 
 #include <QFileInfo>
+#include <QFont>
 #include <QGuiApplication>
 #include <QPalette>
 #include <sys/stat.h>
@@ -112,6 +113,14 @@ QVariant FilesTableModel::fileColumnData(const FilesTableItem& item, int row, in
       if (mLocal) return mIconForPath(item.mPath);
       static QAbstractFileIconProvider sProvider;
       return sProvider.icon(mAcceptFiles ? QAbstractFileIconProvider::File : QAbstractFileIconProvider::Folder);
+    }
+    case Qt::FontRole: {
+      if (!item.mIsSeparator) return QVariant();
+      // A separator row is a heading: the bold system font of size 12.
+      QFont font = QGuiApplication::font();
+      font.setPointSizeF(12.0);
+      font.setBold(true);
+      return font;
     }
     case Qt::ForegroundRole: {
       if (item.mPath.isEmpty() && item.mIconPath.isEmpty()) return QVariant();

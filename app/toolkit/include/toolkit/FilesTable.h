@@ -100,7 +100,8 @@ public:
   void addAndEditFile(const QString& path);
   // Adds the dropped paths that qualify (the drop of a file list); false for a server table.
   bool acceptDroppedPaths(const QStringList& paths);
-  void updateButtons();
+  // Refreshes the buttons from the selection; subclasses with more buttons call this first.
+  virtual void updateButtons();
   bool someSelectedFileExists() const { return mSomeSelectedFileExists; }
 
   // Override points.
