@@ -32,9 +32,14 @@ void IndexerSettingsStore::PrepareGetSettings() {
   FileTypeDefinitions::RemoveDisabledQVDefs(mSettings);
   {
     StMutexLocker lock(mSettingsMutex);
-    std::swap(mSettingsTree, tree);
+    if (mClientWritesAhead == 0) std::swap(mSettingsTree, tree);
   }
-  // The old tree goes here, outside the lock.
+  // The old tree (or the one not published) goes here, outside the lock.
+}
+
+void IndexerSettingsStore::ClientWriteHandled() {
+  StMutexLocker lock(mSettingsMutex);
+  if (mClientWritesAhead > 0) --mClientWritesAhead;
 }
 
 XMLTree IndexerSettingsStore::CopySettingsNode() {
@@ -51,8 +56,8 @@ void IndexerSettingsStore::ReplaceSettingsNodeByCopy(mxml_node_t* node) {
       std::string(mxmlGetElement(node)) == QP::indexSettings) {
     settings = node;
   }
-  if (!settings) return;
-  XMLTree copy(XMLHelper::DuplicateTree(settings, nullptr));
+  XMLTree copy(settings ? XMLHelper::DuplicateTree(settings, nullptr) : nullptr);
   StMutexLocker lock(mSettingsMutex);
-  std::swap(mSettingsTree, copy);
+  ++mClientWritesAhead;
+  if (copy) std::swap(mSettingsTree, copy);
 }

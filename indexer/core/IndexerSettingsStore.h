@@ -87,12 +87,18 @@ public:
   bool WriteConfigFile(const std::string& indexPath, bool withProcessID, const CrawlState& crawl);
 
   // Merges the definitions, rebuilds the cached settings tree, drops disabled definitions
-  // from the live settings. Indexer thread.
+  // from the live settings. Indexer thread. While a client's write is in the cache ahead of
+  // the indexer thread, the cache keeps that write: "GetSettings" never answers settings
+  // older than the last "SetSettings" a client sent.
   void PrepareGetSettings();
+  // The indexer thread has handled (applied or refused) one client write; then
+  // PrepareGetSettings publishes again once no later write is waiting.
+  void ClientWriteHandled();
   // Any thread: a deep copy of the cached tree (an empty "IndexSettings" when none).
   XMLTree CopySettingsNode();
-  // The cached settings tree becomes a copy of `node` ("IndexSettings", or a command holding
-  // one); nothing when it has none. Any thread.
+  // A client's write ("SetSettings", queued for the indexer thread): the cached settings
+  // tree becomes a copy of `node` ("IndexSettings", or a command holding one; kept as it is
+  // when it has none), and counts as a write ahead until ClientWriteHandled. Any thread.
   void ReplaceSettingsNodeByCopy(mxml_node_t* node);
 
 private:
@@ -118,4 +124,5 @@ private:
   bool mDamagedConfigKept = false;
   CMutex mSettingsMutex;
   XMLTree mSettingsTree;
+  uint32_t mClientWritesAhead = 0;  // under mSettingsMutex
 };

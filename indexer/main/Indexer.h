@@ -110,6 +110,12 @@ public:
   // Then hands the last update date to the engine.
   void WriteConfigFile(bool withProcessID);
   void PrepareGetSettings() { mSettingsStore.PrepareGetSettings(); }
+  // A client's "SetSettings" was handled: the cache follows the live settings again once no
+  // later write waits.
+  void SettingsWriteHandled() {
+    mSettingsStore.ClientWriteHandled();
+    mSettingsStore.PrepareGetSettings();
+  }
   // Any thread.
   XMLTree CopySettingsNode() { return mSettingsStore.CopySettingsNode(); }
   IndexSettings& Settings() { return mSettingsStore.Settings(); }

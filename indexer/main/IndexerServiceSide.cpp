@@ -41,7 +41,9 @@ void IndexerServiceSide::ReplaceSettingsNodeByCopy(mxml_node_t* node) {
 
 void IndexerServiceSide::RequestQuit() { mIndexer.mQuit = true; }
 void IndexerServiceSide::RefreshStatus() { mIndexer.PrepareGetStatus(0); }
-void IndexerServiceSide::RefreshSettings() { mIndexer.PrepareGetSettings(); }
+void IndexerServiceSide::RefreshSettings() {
+  mIndexer.SettingsWriteHandled();
+}
 void IndexerServiceSide::UpdateIndex() { mIndexer.HandleUpdate(false); }
 void IndexerServiceSide::AbortUpdate() { mIndexer.AbortAndRemoveAllLocationsFromQueue(); }
 

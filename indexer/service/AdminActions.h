@@ -13,8 +13,9 @@ public:
   virtual void RequestQuit() = 0;
   // Rebuilds the cached status tree ("GetIndexStatus", task 0).
   virtual void RefreshStatus() = 0;
-  // Rebuilds the cached settings tree from the live settings (a refused "SetSettings" must
-  // not leave the client's copy there).
+  // After each "SetSettings", applied or refused: the cached settings tree is rebuilt from
+  // the live settings once no later client write waits (a refused one must not leave the
+  // client's copy there).
   virtual void RefreshSettings() = 0;
   // "UpdateIndex": an update of every enabled location.
   virtual void UpdateIndex() = 0;

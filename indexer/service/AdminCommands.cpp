@@ -71,7 +71,6 @@ void AdminCommands::HandleAdmin(IndexerAction::Action& action, std::string& labe
     replyDue = false;  // the receiver answered from the cached status
   } else if (!AdminFieldsWellTyped(name, command)) {
     success = false;
-    if (name == QP::setSettings) mActions.RefreshSettings();  // the receiver's copy must not stay
   } else if (name == QP::updateIndex) {
     mActions.UpdateIndex();
   } else if (name == QP::abortUpdate) {
@@ -87,8 +86,6 @@ void AdminCommands::HandleAdmin(IndexerAction::Action& action, std::string& labe
     mActions.HandleResetPathsHavingPrivilegeError();
   } else if (name == QP::setSettings) {
     success = mActions.HandleSetSettings(command);
-    // A refused change must not linger as the client's copy in the cached settings tree.
-    if (!success) mActions.RefreshSettings();
   } else if (name == QP::findGarbageDocuments) {
     goOn = false;
     int32_t uniqueWords = 0;
@@ -102,6 +99,10 @@ void AdminCommands::HandleAdmin(IndexerAction::Action& action, std::string& labe
   } else {
     success = false;
   }
+
+  // Every client write, applied or refused, is answered in the cached settings tree: a
+  // refused one must not linger there as the client's copy.
+  if (name == QP::setSettings) mActions.RefreshSettings();
 
   if (!replyDue || !action.sender) return;
   XMLTree reply(mxmlNewElement(MXML_NO_PARENT, QP::quorvalAdminResult));

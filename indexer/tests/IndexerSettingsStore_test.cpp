@@ -8,6 +8,7 @@
 #include "core/IndexerFiles.h"
 #include "core/IndexerSettingsStore.h"
 #include "core/LocationRecords.h"
+#include "quorvalopen/XMLHelper.h"
 #include "testsupport/TempFolder.h"
 #include "toolbelt/HierarchicalException.h"
 
@@ -123,4 +124,61 @@ TEST(SettingsStoreTest, AFailedWriteIsLoggedAndReportedAndKeepsTheOldFile) {
   EXPECT_FALSE(writer.store.WriteConfigFile(package, true, CrawlState()));
   EXPECT_EQ(writer.places, std::vector<std::string>{"WriteConfigFile"});
   EXPECT_EQ(ReadWholeFile(package + "/Config"), before);
+}
+
+namespace {
+XMLTree ClientSettings(const char* marker) {
+  XMLTree settings(mxmlNewElement(MXML_NO_PARENT, "IndexSettings"));
+  XMLHelper::AddString(settings.get(), "Marker", marker);
+  return settings;
+}
+
+std::string CachedMarker(IndexerSettingsStore& store) {
+  const XMLTree cached = store.CopySettingsNode();
+  std::string marker;
+  XMLHelper::GetString(cached.get(), "Marker", marker);
+  return marker;
+}
+}  // namespace
+
+// Two writes sent back to back: the indexer thread handling the first must not put the
+// settings of that first write back into the cache while the second one waits, or a client
+// reading its settings in between edits stale ones and its next write loses the second.
+TEST(SettingsStoreTest, TheCacheKeepsTheLatestClientWriteUntilTheIndexerHandledIt) {
+  LoggedStore s;
+  s.store.PrepareGetSettings();
+  EXPECT_EQ(CachedMarker(s.store), "");
+
+  s.store.ReplaceSettingsNodeByCopy(ClientSettings("first").get());
+  s.store.ReplaceSettingsNodeByCopy(ClientSettings("second").get());
+  EXPECT_EQ(CachedMarker(s.store), "second");
+
+  // The first write handled: the live settings are the first's, the second still waits.
+  s.store.ClientWriteHandled();
+  s.store.PrepareGetSettings();
+  EXPECT_EQ(CachedMarker(s.store), "second");
+
+  // A write with no settings in it still waits its turn; meanwhile definitions or state
+  // changes on the indexer thread publish nothing.
+  XMLTree empty(mxmlNewElement(MXML_NO_PARENT, "SetSettings"));
+  s.store.ReplaceSettingsNodeByCopy(empty.get());
+  s.store.ClientWriteHandled();
+  s.store.PrepareGetSettings();
+  EXPECT_EQ(CachedMarker(s.store), "second");
+
+  // Both handled: the cache follows the live settings again.
+  IndexedLocation& data = s.store.Settings().IndexedLocations.emplace_back();
+  LocationRecords::LocationForPath(u"/Data", 0xFFF9FFFF, 2, false, data);
+  s.store.ClientWriteHandled();
+  s.store.PrepareGetSettings();
+  EXPECT_EQ(CachedMarker(s.store), "");
+  const XMLTree cached = s.store.CopySettingsNode();
+  EXPECT_NE(mxmlFindElement(cached.get(), cached.get(), "IndexedLocations", nullptr, nullptr,
+                            MXML_DESCEND),
+            nullptr);
+  // More handled writes than sent ones never stop the cache from following.
+  s.store.ClientWriteHandled();
+  s.store.Settings().IndexedLocations.clear();
+  s.store.PrepareGetSettings();
+  EXPECT_EQ(CachedMarker(s.store), "");
 }
