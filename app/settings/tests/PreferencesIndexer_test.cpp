@@ -3,7 +3,11 @@
 // rules of the schedule pop-ups, and an indexer that does not answer (stopped) is reported
 // and closes the window.
 #include <QCheckBox>
+#include <QDesktopServices>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QUrl>
 #include <QPointer>
 #include <QRegularExpression>
 #include <csignal>
@@ -17,6 +21,15 @@
 using preftest::Named;
 
 namespace {
+// Keeps the URLs handed to it.
+class UrlRecorder : public QObject {
+  Q_OBJECT
+public:
+  QList<QUrl> urls;
+public slots:
+  void openUrl(const QUrl& url) { urls << url; }
+};
+
 // The schedule the engine holds after reading the indexer's settings again.
 struct Schedule {
   bool enabled = false;
@@ -74,6 +87,7 @@ private slots:
   void theScheduleLoadsAndApplies();
   void enablingRules_data();
   void enablingRules();
+  void theLogButtonsOpenTheIndexLogs();
   void aStoppedIndexerIsReported();
 
 private:
@@ -153,6 +167,37 @@ void PreferencesIndexerTest::enablingRules() {
   pane->everyBox()->click();
   QCOMPARE(pane->dayPopup()->isEnabled(), !enabled);
   QCOMPARE(pane->hourPopup()->isEnabled(), !enabled && day >= -1);
+}
+
+void PreferencesIndexerTest::theLogButtonsOpenTheIndexLogs() {
+  // What the desktop is asked to open, heard where QDesktopServices hands file URLs over.
+  UrlRecorder recorder;
+  QDesktopServices::setUrlHandler("file", &recorder, "openUrl");
+  const QString index = SearchCenterController::getMainIndexPathForQVVersion(2);
+  QVERIFY(QFile::exists(index + "/QuorvalIndexer.log"));  // the running indexer's own
+  for (const char* name : {"QuorvalExtractor-1.log", "QuorvalExtractor-2.log", "QuorvalExtractor-4.log",
+                           "QuorvalExtractorFiles-1.log"}) {
+    QFile log(index + "/" + name);
+    QVERIFY(log.open(QIODevice::WriteOnly));
+  }
+  Preferences* preferences = preftest::Open();
+  preferences->switchToPreferencePane("PreferencePaneUpdate");
+  QPushButton* mainLogs = Named<QPushButton>(preferences->window(), "Main Logs");
+  QVERIFY(mainLogs && Named<QPushButton>(preferences->window(), "Indexer Log") &&
+          Named<QPushButton>(preferences->window(), "All Logs"));
+  mainLogs->click();
+  auto openedFiles = [&] {
+    QStringList names;
+    for (const QUrl& url : recorder.urls) names << QFileInfo(url.toLocalFile()).fileName();
+    names.sort();
+    return names;
+  };
+  QStringList expected = {"QuorvalExtractor-1.log", "QuorvalExtractor-2.log", "QuorvalIndexer.log"};
+  if (QFile::exists(index + "/QuorvalBenchmark.log")) expected << "QuorvalBenchmark.log";
+  if (QFile::exists(index + "/QuorvalCrawlerOnly.log")) expected << "QuorvalCrawlerOnly.log";
+  expected.sort();
+  QCOMPARE(openedFiles(), expected);
+  QDesktopServices::unsetUrlHandler("file");
 }
 
 void PreferencesIndexerTest::aStoppedIndexerIsReported() {

@@ -63,6 +63,7 @@ private slots:
   void cleanupTestCase();
   void cleanup();
   void thePanesFollowTheToolbarOrder();
+  void everyControlHasAPlainName();
   void openingTwiceGivesTheSameWindow();
   void aPaneChosenAgainIsTheSameWithItsEdits();
   void theTopEdgeStaysAsTheWindowTakesEachPane();
@@ -121,6 +122,25 @@ void PreferencesTest::thePanesFollowTheToolbarOrder() {
   preferences->toolbar()->actions().at(2)->trigger();
   QVERIFY(qobject_cast<PreferencePaneViewing*>(preferences->currentPane()));
   QCOMPARE(preferences->window()->windowTitle(), QString("Viewing"));
+}
+
+void PreferencesTest::everyControlHasAPlainName() {
+  Preferences* preferences = preftest::Open();
+  for (const QString& pane : Preferences::defaultPaneClassNames()) {
+    if (pane == "PreferencePaneUpdate") continue;  // needs an indexer: PreferencesIndexer_test
+    QVERIFY(preferences->switchToPreferencePane(pane));
+    QWidget* view = preferences->currentPane()->view();
+    QList<QWidget*> controls;
+    for (QAbstractButton* b : view->findChildren<QAbstractButton*>()) controls << b;
+    for (QComboBox* c : view->findChildren<QComboBox*>()) controls << c;
+    QVERIFY(!controls.isEmpty() || pane == "PreferencePaneFiles");  // the editor brings its own
+    for (QWidget* control : controls) {
+      const QString name = control->accessibleName();
+      QVERIFY2(!name.isEmpty(), qPrintable(pane + ": " + control->metaObject()->className()));
+      for (const char* internal : {"ItemID", "Finder", "Quick Look", "Console", "System Preferences"})
+        QVERIFY2(!name.contains(QLatin1String(internal)), qPrintable(name));
+    }
+  }
 }
 
 void PreferencesTest::openingTwiceGivesTheSameWindow() {
