@@ -80,8 +80,8 @@ PreferencePaneUpdate::PreferencePaneUpdate(Preferences* preferences) : Preferenc
   schedule->addStretch(1);
   layout->addLayout(schedule);
   layout->addWidget(PaneControls::note(
-      Tr("The index also follows the changes of the indexed folders as they happen; a scheduled "
-         "update checks every file again."),
+      Tr("A scheduled update looks through every indexed folder again for new, changed and "
+         "removed files."),
       mView));
   layout->addSpacing(12);
 
