@@ -6,7 +6,6 @@
 #include <QMainWindow>
 #include <QScreen>
 #include <QToolBar>
-#include <QToolButton>
 
 #include "settings/PreferencePane.h"
 #include "settings/PreferencePaneClass.h"

@@ -15,7 +15,6 @@
 #include <memory>
 #include <vector>
 
-class QAction;
 class QActionGroup;
 class QMainWindow;
 class QToolBar;
