@@ -5,6 +5,7 @@
 // rule of the Searching pane, the result actions and font sizes of the Viewing pane, the
 // resets and the preview cache of the General pane, the New Versions boxes, the Index pane
 // giving up without an indexer, and which index logs are opened.
+#include <QAccessible>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -135,7 +136,9 @@ void PreferencesTest::everyControlHasAPlainName() {
     for (QComboBox* c : view->findChildren<QComboBox*>()) controls << c;
     QVERIFY(!controls.isEmpty() || pane == "PreferencePaneFiles");  // the editor brings its own
     for (QWidget* control : controls) {
-      const QString name = control->accessibleName();
+      // What a screen reader says: the explicit name, else a button's own text.
+      QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+      const QString name = accessible ? accessible->text(QAccessible::Name) : QString();
       QVERIFY2(!name.isEmpty(), qPrintable(pane + ": " + control->metaObject()->className()));
       for (const char* internal : {"ItemID", "Finder", "Quick Look", "Console", "System Preferences"})
         QVERIFY2(!name.contains(QLatin1String(internal)), qPrintable(name));

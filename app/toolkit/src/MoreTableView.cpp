@@ -1,5 +1,8 @@
 #include "toolkit/MoreTableView.h"
 
+#include <QAbstractButton>
+#include <QCoreApplication>
+
 #include <QHeaderView>
 #include <QKeyEvent>
 
@@ -10,6 +13,10 @@ MoreTableView::MoreTableView(QWidget* parent) : QTableView(parent) {
   connect(&mRefitTimer, &QTimer::timeout, this, &MoreTableView::adjustAutoresizeColumn);
   horizontalHeader()->setHighlightSections(false);
   verticalHeader()->hide();
+  // The corner button selects every row; it is hidden with the row header but still a
+  // control that a screen reader may reach.
+  for (QAbstractButton* corner : findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly))
+    corner->setAccessibleName(QCoreApplication::translate("MoreTableView", "Select All"));
   setSelectionBehavior(QAbstractItemView::SelectRows);
   setShowGrid(false);
   setWordWrap(false);
