@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -96,6 +97,9 @@ QStringList WelcomeWindow::tickedFolders() const {
 
 WelcomeWindow::Outcome WelcomeWindow::run() {
   mOutcome = Quit;
+  // No row is current at first: the keyboard starts on the buttons, the table shows no focus.
+  mWelcomeFilesTable->selectionModel()->clearCurrentIndex();
+  (mIndexButton->isEnabled() ? mIndexButton : mSelectFolderButton)->setFocus();
   exec();
   return mOutcome;
 }
