@@ -1,9 +1,10 @@
 // The first-run assistant over the real local indexer, on a fresh HOME whose Documents holds
 // three files with a rare word (and whose Desktop exists): the welcome window proposes
-// Documents ticked and Desktop unticked; "Skip" adds nothing; "Start Indexing" adds the
-// ticked folder only, shows the first indexing until its first pass is done ("Continue
-// indexing" in the "Search Anyway" sheet keeps it running), after which the word finds the
-// three files; once done, neither a new launch nor a forced run shows the welcome again.
+// Documents ticked and Desktop unticked; "Skip", or "Start Indexing" with nothing ticked,
+// adds nothing; "Start Indexing" adds the ticked folder only and shows the first indexing
+// until its first pass is done ("Continue indexing" in the "Search Anyway" sheet keeps it
+// running), after which the word finds the three files; once done, neither a new launch nor
+// a forced run shows the welcome again.
 #include <QDir>
 #include <QStandardPaths>
 #include <QTest>
@@ -56,6 +57,20 @@ void FirstTimeTest::skipAddsNothingAndSetsTheFlag() {
   QCOMPARE(watcher.rows, (QList<AssistantWatcher::Row>{{mDocuments, true}, {mDesktop, false}}));
   QCOMPARE(watcher.progressShown, 0);
   QVERIFY(Flag());
+  QCOMPARE(EnabledLocations(), QStringList());
+
+  // Asked again (forced), with every folder unticked: "Start Indexing" adds nothing and
+  // shows no progress.
+  watcher.onWelcome = [](QWidget* welcome) {
+    auto* table = welcome->findChild<FilesTable*>();
+    QAbstractItemModel* model = table->model();
+    for (int row = 0; row < model->rowCount(); ++row)
+      model->setData(model->index(row, 0), Qt::Unchecked, Qt::CheckStateRole);
+    QTest::mouseClick(Button(welcome, "Start Indexing"), Qt::LeftButton);
+  };
+  shell.runFirstTime(true);
+  QCOMPARE(watcher.welcomesShown, 2);
+  QCOMPARE(watcher.progressShown, 0);
   QCOMPARE(EnabledLocations(), QStringList());
   shell.applicationWillTerminate();
 }
