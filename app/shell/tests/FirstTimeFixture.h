@@ -3,6 +3,7 @@
 // of the assistant's windows (they run modally, so it acts from inside their event loops).
 #pragma once
 
+#include <QAccessible>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -57,6 +58,7 @@ struct AssistantWatcher {
   QString welcomeTitle;
   QList<Row> rows;
   QString tableName;
+  QStringList checkBoxNames;  // what a screen reader says of each row's check box
   QStringList progressTexts;  // every distinct title and caption, in order
   QTimer timer;
 
@@ -76,6 +78,11 @@ struct AssistantWatcher {
       if (auto* table = welcome->findChild<FilesTable*>()) {
         tableName = table->accessibleName();
         for (const FilesTableItemPtr& item : table->getItems()) rows << Row{item->mPath, item->mSelected};
+        checkBoxNames.clear();
+        QAccessibleInterface* cells = QAccessible::queryAccessibleInterface(table);
+        for (int row = 0; cells && cells->tableInterface() && row < int(rows.size()); ++row)
+          if (QAccessibleInterface* cell = cells->tableInterface()->cellAt(row, 0))
+            checkBoxNames << cell->text(QAccessible::Name);
       }
       if (onWelcome) onWelcome(welcome);
     }

@@ -55,6 +55,7 @@ void FirstTimeTest::skipAddsNothingAndSetsTheFlag() {
   QCOMPARE(watcher.welcomeTitle, QString("Welcome to Quorval Search"));
   QCOMPARE(watcher.tableName, QString("Folders to index"));
   QCOMPARE(watcher.rows, (QList<AssistantWatcher::Row>{{mDocuments, true}, {mDesktop, false}}));
+  QCOMPARE(watcher.checkBoxNames, (QStringList{mDocuments, mDesktop}));
   QCOMPARE(watcher.progressShown, 0);
   QVERIFY(Flag());
   QCOMPARE(EnabledLocations(), QStringList());
