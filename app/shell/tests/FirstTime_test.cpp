@@ -19,13 +19,13 @@ using namespace firsttime;
 
 class FirstTimeTest : public QObject {
   Q_OBJECT
-private slots:
+ private slots:
   void initTestCase();
   void skipAddsNothingAndSetsTheFlag();
   void startIndexingIndexesTheTickedFoldersAndEndsByItself();
   void aSecondLaunchOrAForcedRunShowsNoWelcome();
 
-private:
+ private:
   QString mDocuments, mDesktop;
 };
 
@@ -81,8 +81,9 @@ void FirstTimeTest::startIndexingIndexesTheTickedFoldersAndEndsByItself() {
   QStringList sheets;
   Alert::setRunHookForTesting([&](Alert& alert) {
     sheets << alert.messageText() + " / " + alert.informativeText();
-    return alert.buttons().size() == 2 && alert.buttons()[1]->text() == "Continue indexing" ? int(Alert::SecondButton)
-                                                                                            : int(Alert::FirstButton);
+    return alert.buttons().size() == 2 && alert.buttons()[1]->text() == "Continue indexing"
+               ? int(Alert::SecondButton)
+               : int(Alert::FirstButton);
   });
   AssistantWatcher watcher;
   watcher.onWelcome = [](QWidget* welcome) {
@@ -104,17 +105,19 @@ void FirstTimeTest::startIndexingIndexesTheTickedFoldersAndEndsByItself() {
   QCOMPARE(EnabledLocations(), QStringList{mDocuments});  // Desktop was not ticked
 
   QVERIFY(stillShownAfterContinue);
-  QCOMPARE(sheets, QStringList{"If you begin searching now, indexing will continue in the background, and you will "
-                               "only find within file names and the already indexed documents. / Also, note that "
-                               "searching before indexing is finished may be much slower."});
+  QCOMPARE(sheets,
+           QStringList{
+               "If you begin searching now, indexing will continue in the background, and you will "
+               "only find within file names and the already indexed documents. / Also, note that "
+               "searching before indexing is finished may be much slower."});
   qInfo("progress texts: %s", qPrintable(watcher.progressTexts.join(" | ")));
   QVERIFY2(watcher.progressTexts.contains("Indexing file names in “Documents”") ||
                watcher.progressTexts.contains("Indexing file content in “Documents”"),
            qPrintable(watcher.progressTexts.join(" | ")));
 
   // The window closed because the first pass is over: the three files are found.
-  QCOMPARE(Find("zymurgical"),
-           (QStringList{mDocuments + "/one.txt", mDocuments + "/three.txt", mDocuments + "/two.txt"}));
+  QCOMPARE(Find("zymurgical"), (QStringList{mDocuments + "/one.txt", mDocuments + "/three.txt",
+                                            mDocuments + "/two.txt"}));
   shell.applicationWillTerminate();
 }
 
