@@ -6,11 +6,14 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMetaMethod>
+#include <QPointer>
+#include <QApplication>
 #include <memory>
 
 #include "search/SearchTab.h"
 #include "search/SearchWindow.h"
 #include "search/SearchWindowToolbar.h"
+#include "searchcenter/QVCollections.h"
 #include "searchcenter/QVSearch.h"
 #include "shell/SearchCenterController.h"
 #include "toolkit/UserDefaults.h"
@@ -22,6 +25,29 @@ QString TrMenu(const char* english) { return QCoreApplication::translate("Search
 // The templates menu: one fixed item first ("New Template…"), two last (a separator and
 // "Edit Templates…"); the templates go between them.
 constexpr int kTrailingTemplateItems = 2;
+
+QString TrApp(const char* english) { return QCoreApplication::translate("SearchCenterController", english); }
+
+// "Quit Quorval Search": one action for every window, so that its application-wide shortcut
+// is never ambiguous; an ordinary quit (the shell ends the engine and its local indexer).
+QAction* ApplicationQuitAction() {
+  static QPointer<QAction> sQuit;
+  if (!sQuit) {
+    sQuit = new QAction(TrApp("Quit Quorval Search"), qApp);
+    sQuit->setObjectName("quit");
+    sQuit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    sQuit->setShortcutContext(Qt::ApplicationShortcut);
+    sQuit->setMenuRole(QAction::QuitRole);
+    QObject::connect(sQuit, &QAction::triggered, qApp, [] {
+      if (SearchCenterController* shell = SearchCenterController::sharedInstance()) {
+        shell->terminate();
+      } else {
+        QCoreApplication::quit();
+      }
+    });
+  }
+  return sQuit;
+}
 
 // The commands of the window: object name, title, shortcut.
 struct ActionSpec {
@@ -68,12 +94,35 @@ void SearchWindow::buildActions() {
   connect(action("showTabBar"), &QAction::triggered, this, &SearchWindow::showTabBar);
   connect(action("toggleTitlebar"), &QAction::triggered, this, &SearchWindow::toggleTitlebar);
   connect(action("toggleCompactToolbar"), &QAction::triggered, this, &SearchWindow::toggleCompactToolbar);
+  auto* preferences = new QAction(TrApp("Preferences…"), this);
+  preferences->setObjectName("preferences");
+  preferences->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+  preferences->setMenuRole(QAction::PreferencesRole);
+  addAction(preferences);
+  mActions << preferences;
+  connect(preferences, &QAction::triggered, this, [] {
+    SearchCenterController* shell = SearchCenterController::sharedInstance();
+    if (shell && sSearchCenterRef && QVGetUniqueCollection(sSearchCenterRef)) shell->getPreferences();
+  });
   mMergeTabsAndMenuTemplate = action("mergeTabsAnd")->text();
   mMergeTabsOrMenuTemplate = action("mergeTabsOr")->text();
   mMergeTabsAndNotMenuTemplate = action("mergeTabsAndNot")->text();
 }
 
 void SearchWindow::buildMenus() {
+  QMenu* application = menuBar()->addMenu(TrApp("Quorval Search"));
+  application->setObjectName("applicationMenu");
+  application->addAction(action("preferences"));
+  application->addSeparator();
+  application->addAction(ApplicationQuitAction());
+  addAction(ApplicationQuitAction());
+  // The item is shown disabled without a local index (the preferences edit its settings);
+  // the shortcut stays live between two showings, its handler checks again.
+  connect(application, &QMenu::aboutToShow, this, [this] {
+    action("preferences")->setEnabled(sSearchCenterRef && QVGetUniqueCollection(sSearchCenterRef));
+  });
+  connect(application, &QMenu::aboutToHide, this, [this] { action("preferences")->setEnabled(true); });
+
   QMenu* file = menuBar()->addMenu(TrMenu("File"));
   file->addAction(action("newTab"));
   file->addAction(action("closeTab"));

@@ -82,7 +82,7 @@ FilesTable::FilesTable(QWidget* parent) : MoreTableView(parent), mModel(new File
 
   mMenu = new QMenu(this);
   mOpenAction = mMenu->addAction(FilesTableTr::tr("Open"), this, &FilesTable::contextualOpen);
-  mRevealAction = mMenu->addAction(FilesTableTr::tr("Reveal in Finder"), this, &FilesTable::contextualReveal);
+  mRevealAction = mMenu->addAction(FilesTableTr::tr("Show in Folder"), this, &FilesTable::contextualReveal);
   mCopyPathAction = mMenu->addAction(FilesTableTr::tr("Copy Path"), this, &FilesTable::contextualCopyPath);
   mMoveToTrashAction = mMenu->addAction(FilesTableTr::tr("Move to Bin…"), this, &FilesTable::contextualMoveToTrash);
   connect(mMenu, &QMenu::aboutToShow, this, &FilesTable::validateMenuItems);
