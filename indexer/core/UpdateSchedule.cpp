@@ -13,9 +13,9 @@ int64_t UpdateSchedule::NextUpdateTime(const IndexSettings& s, int64_t lastUpdat
     return updateRunning ? 0 : lastUpdateStopDate + int64_t(-s.UpdateDay) * 60;
   }
 
-  // The calendar of the start banner: UTC.
+  // The user's clock: "every day at 3:00" is 3:00 where the user is.
   const CDateTimeServices& dates = CDateTimeServices::GetDateTimeServices();
-  CDateTimeServices::Fields f = dates.SplitUTC(now);
+  CDateTimeServices::Fields f = dates.SplitLocal(now);
   if (f.hour * 60 + f.minute >= s.UpdateHour * 60 + s.UpdateMinute) {
     f.day += 1;
     f.weekday += 1;
@@ -29,5 +29,5 @@ int64_t UpdateSchedule::NextUpdateTime(const IndexSettings& s, int64_t lastUpdat
     f.day += ahead;
     f.weekday += ahead;
   }
-  return dates.MakeUTC(f);  // normalises a day past the month's end
+  return dates.MakeLocal(f);  // normalises a day past the month's end
 }

@@ -1,9 +1,11 @@
 // The action pipe by priority, the exception log and the update schedule.
 #include <gtest/gtest.h>
-
 #include <mxml.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -196,6 +198,25 @@ struct ScheduleCase {
   int64_t lastStart;
   int64_t lastStop;
   int64_t expected;
+  const char* zone = nullptr;  // the user's time zone (POSIX form); UTC when none
+};
+
+// The process's time zone for one case, put back after it.
+class ScopedTimeZone {
+public:
+  explicit ScopedTimeZone(const char* zone) {
+    if (const char* old = getenv("TZ")) mOld = old;
+    setenv("TZ", zone ? zone : "UTC0", 1);
+    tzset();
+  }
+  ~ScopedTimeZone() {
+    if (mOld) setenv("TZ", mOld->c_str(), 1);
+    else unsetenv("TZ");
+    tzset();
+  }
+
+private:
+  std::optional<std::string> mOld;
 };
 
 // 2026-12-20 is a Sunday (day 0); 2026-12-26 a Saturday (day 6).
@@ -219,6 +240,11 @@ const ScheduleCase kScheduleCases[] = {
      UTC(2026, 12, 21, 11, 0), UTC(2026, 12, 21, 11, 10), UTC(2026, 12, 21, 11, 10) + 1800},
     {"EveryThirtyMinutesNoneWhileAnUpdateRuns", true, -30, 3, 0, UTC(2026, 12, 21, 12, 0),
      UTC(2026, 12, 21, 11, 20), UTC(2026, 12, 21, 11, 10), 0},
+    // Two hours east of UTC: the hour and the weekday are the user's.
+    {"DailyIsOnTheUsersClock", true, -1, 3, 0, UTC(2026, 12, 21, 0, 30), 0, 0,
+     UTC(2026, 12, 21, 1, 0), "QVT-2"},
+    {"WeeklyDayIsTheUsersDay", true, 1, 1, 0, UTC(2026, 12, 20, 23, 30), 0, 0,
+     UTC(2026, 12, 27, 23, 0), "QVT-2"},
 };
 
 class ScheduleTest : public ::testing::TestWithParam<ScheduleCase> {};
@@ -227,6 +253,7 @@ class ScheduleTest : public ::testing::TestWithParam<ScheduleCase> {};
 
 TEST_P(ScheduleTest, NextUpdateTime) {
   const ScheduleCase& c = GetParam();
+  const ScopedTimeZone zone(c.zone);
   TestIndexerEnv env;
   Indexer indexer("/opt/quorval/bin/QVFileIndexer", {}, env);
   Indexer::IndexSettings& settings = indexer.Settings();

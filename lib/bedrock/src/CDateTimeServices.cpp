@@ -100,6 +100,18 @@ int64_t CDateTimeServices::MakeUTC(const Fields& f) const {
   return int64_t(timegm(&parts));
 }
 
+int64_t CDateTimeServices::MakeLocal(const Fields& f) const {
+  tm parts{};
+  parts.tm_year = f.year - 1900;
+  parts.tm_mon = f.month - 1;
+  parts.tm_mday = f.day;
+  parts.tm_hour = f.hour;
+  parts.tm_min = f.minute;
+  parts.tm_sec = f.second;
+  parts.tm_isdst = -1;  // whatever the zone's rule is on that day
+  return int64_t(mktime(&parts));
+}
+
 std::string CDateTimeServices::FormatBannerUTC(int64_t seconds) const {
   Fields f = SplitUTC(seconds);
   char text[64];

@@ -44,6 +44,9 @@ public:
   Fields SplitMicroLocal(int64_t microseconds) const;
   // The time in seconds of UTC calendar fields (weekday and microsecond ignored).
   int64_t MakeUTC(const Fields& fields) const;
+  // The time in seconds of local calendar fields (weekday and microsecond ignored; a time
+  // that a clock change skips or repeats is resolved as the C library does).
+  int64_t MakeLocal(const Fields& fields) const;
 
   // "2026/12/21, 21:05:38 UTC", the start banner's form of the boot time.
   std::string FormatBannerUTC(int64_t seconds) const;
