@@ -9,6 +9,7 @@
 #include <QProgressBar>
 #include <QSplitter>
 #include <QTableView>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "search/IndexStatus.h"
@@ -35,11 +36,15 @@ constexpr int kWriteSettingsDelayMs = 10000;
 SearchTab::SearchTab(QWidget* parent) : QWidget(parent) {
   mQueryField = new QLineEdit(this);
   mQueryField->setObjectName("queryField");
+  mQueryField->setAccessibleName(Tr("Search query"));
   mQueryField->setClearButtonEnabled(true);
+  // The field's own clear button says what it does.
+  for (QToolButton* clear : mQueryField->findChildren<QToolButton*>()) clear->setAccessibleName(Tr("Clear"));
   mQueryField->setPlaceholderText(Tr("Search"));
 
   mProgress = new ProgressIndicatorToolTip(this);
   mProgress->setObjectName("searchProgress");
+  mProgress->setAccessibleName(Tr("Search progress"));
   mProgress->setMaximumWidth(120);
   mProgress->setTextVisible(false);
   mProgress->setRange(0, 100);
@@ -53,6 +58,8 @@ SearchTab::SearchTab(QWidget* parent) : QWidget(parent) {
 
   mResultCountField = new QLabel(this);
   mResultCountField->setObjectName("resultCount");
+  // Read as its text (the count); the description says what the figure is.
+  mResultCountField->setAccessibleDescription(Tr("Result count"));
 
   mSourceList = new SearchSourceList(this);
   mMatches = new MatchesModel(this);

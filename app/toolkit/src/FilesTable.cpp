@@ -82,7 +82,7 @@ FilesTable::FilesTable(QWidget* parent) : MoreTableView(parent), mModel(new File
 
   mMenu = new QMenu(this);
   mOpenAction = mMenu->addAction(FilesTableTr::tr("Open"), this, &FilesTable::contextualOpen);
-  mRevealAction = mMenu->addAction(FilesTableTr::tr("Reveal in Finder"), this, &FilesTable::contextualReveal);
+  mRevealAction = mMenu->addAction(FilesTableTr::tr("Show in Folder"), this, &FilesTable::contextualReveal);
   mCopyPathAction = mMenu->addAction(FilesTableTr::tr("Copy Path"), this, &FilesTable::contextualCopyPath);
   mMoveToTrashAction = mMenu->addAction(FilesTableTr::tr("Move to Bin…"), this, &FilesTable::contextualMoveToTrash);
   connect(mMenu, &QMenu::aboutToShow, this, &FilesTable::validateMenuItems);
@@ -512,7 +512,7 @@ void FilesTable::contextualMoveToTrash() {
   const QStringList paths = selectedPaths();
   if (paths.isEmpty()) return;
   const QString question =
-      TextFormat::fill(FilesTableTr::tr("Do you really want to move %@ file(s) to the Finder Bin?"),
+      TextFormat::fill(FilesTableTr::tr("Do you really want to move %@ file(s) to the Bin?"),
                        {IntegerFormatter::stringForIntegerValue(paths.size())});
   if (ModernRunAlertPanel(question, QString(""), FilesTableTr::tr("Move to Bin"), LocalizableTr::tr("Cancel")) != 1)
     return;
