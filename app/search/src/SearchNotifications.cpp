@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QStringListModel>
 #include <QCoreApplication>
+#include <QTimer>
 #include <QLabel>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -215,11 +216,16 @@ void SearchTab::displayNumberOfResults() {
       if (newStatus) Alerts::beep();
       break;
     case SearchCountText::kNothingIndexed:
-      if (c.finished)
-        ModernRunAlertPanel(Tr("No file or folder has been indexed in index “%1”")
-                                .arg(SearchCenterController::localizedSourceName(indexName)),
-                            Tr("Quorval will only find information within indexed folders."),
-                            QCoreApplication::translate("QPlatformTheme", "OK"));
+      if (c.finished) {
+        const int answer = ModernRunAlertPanel(Tr("No file or folder has been indexed in index “%1”")
+                                                   .arg(SearchCenterController::localizedSourceName(indexName)),
+                                               Tr("Quorval will only find information within indexed folders."),
+                                               QCoreApplication::translate("QPlatformTheme", "OK"),
+                                               Tr("Choose Folders…"));
+        // The assistant runs after this notification is handled, not inside its delivery.
+        if (SearchCenterController* shell = SearchCenterController::sharedInstance(); answer == 0 && shell)
+          QTimer::singleShot(0, shell, [shell] { shell->runFirstTime(true); });
+      }
       break;
     case SearchCountText::kNoStoredContents:
       if (c.finished)

@@ -6,11 +6,14 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMetaMethod>
+#include <QPointer>
+#include <QApplication>
 #include <memory>
 
 #include "search/SearchTab.h"
 #include "search/SearchWindow.h"
 #include "search/SearchWindowToolbar.h"
+#include "searchcenter/QVCollections.h"
 #include "searchcenter/QVSearch.h"
 #include "shell/SearchCenterController.h"
 #include "toolkit/UserDefaults.h"
@@ -22,6 +25,29 @@ QString TrMenu(const char* english) { return QCoreApplication::translate("Search
 // The templates menu: one fixed item first ("New Template…"), two last (a separator and
 // "Edit Templates…"); the templates go between them.
 constexpr int kTrailingTemplateItems = 2;
+
+QString TrApp(const char* english) { return QCoreApplication::translate("SearchCenterController", english); }
+
+// "Quit Quorval Search": one action for every window, so that its application-wide shortcut
+// is never ambiguous; an ordinary quit (the shell ends the engine and its local indexer).
+QAction* ApplicationQuitAction() {
+  static QPointer<QAction> sQuit;
+  if (!sQuit) {
+    sQuit = new QAction(TrApp("Quit Quorval Search"), qApp);
+    sQuit->setObjectName("quit");
+    sQuit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    sQuit->setShortcutContext(Qt::ApplicationShortcut);
+    sQuit->setMenuRole(QAction::QuitRole);
+    QObject::connect(sQuit, &QAction::triggered, qApp, [] {
+      if (SearchCenterController* shell = SearchCenterController::sharedInstance()) {
+        shell->terminate();
+      } else {
+        QCoreApplication::quit();
+      }
+    });
+  }
+  return sQuit;
+}
 
 // The commands of the window: object name, title, shortcut.
 struct ActionSpec {
@@ -47,6 +73,7 @@ void SearchWindow::buildActions() {
       {"showTabBar", "Show Tab Bar", QKeySequence()},
       {"toggleTitlebar", "Hide Window Title", QKeySequence()},
       {"toggleCompactToolbar", "Compact Toolbar", QKeySequence()},
+      {"preferences", "Preferences…", QKeySequence(Qt::CTRL | Qt::Key_Comma)},
   };
   for (const ActionSpec& spec : kActions) {
     auto* a = new QAction(TrMenu(spec.title), this);
@@ -68,12 +95,31 @@ void SearchWindow::buildActions() {
   connect(action("showTabBar"), &QAction::triggered, this, &SearchWindow::showTabBar);
   connect(action("toggleTitlebar"), &QAction::triggered, this, &SearchWindow::toggleTitlebar);
   connect(action("toggleCompactToolbar"), &QAction::triggered, this, &SearchWindow::toggleCompactToolbar);
+  action("preferences")->setText(TrApp("Preferences…"));
+  action("preferences")->setMenuRole(QAction::PreferencesRole);
+  connect(action("preferences"), &QAction::triggered, this, [] {
+    SearchCenterController* shell = SearchCenterController::sharedInstance();
+    if (shell && sSearchCenterRef && QVGetUniqueCollection(sSearchCenterRef)) shell->getPreferences();
+  });
   mMergeTabsAndMenuTemplate = action("mergeTabsAnd")->text();
   mMergeTabsOrMenuTemplate = action("mergeTabsOr")->text();
   mMergeTabsAndNotMenuTemplate = action("mergeTabsAndNot")->text();
 }
 
 void SearchWindow::buildMenus() {
+  QMenu* application = menuBar()->addMenu(TrApp("Quorval Search"));
+  application->setObjectName("applicationMenu");
+  application->addAction(action("preferences"));
+  application->addSeparator();
+  application->addAction(ApplicationQuitAction());
+  addAction(ApplicationQuitAction());
+  // The item is shown disabled without a local index (the preferences edit its settings);
+  // the shortcut stays live between two showings, its handler checks again.
+  connect(application, &QMenu::aboutToShow, this, [this] {
+    action("preferences")->setEnabled(sSearchCenterRef && QVGetUniqueCollection(sSearchCenterRef));
+  });
+  connect(application, &QMenu::aboutToHide, this, [this] { action("preferences")->setEnabled(true); });
+
   QMenu* file = menuBar()->addMenu(TrMenu("File"));
   file->addAction(action("newTab"));
   file->addAction(action("closeTab"));

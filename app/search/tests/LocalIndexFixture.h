@@ -43,6 +43,8 @@ inline QVCollectionRef LaunchLocalIndexer(SearchCenterController& shell) {
   starter.firstQueryPort = starter.lastQueryPort = 0;  // any free port: tests run side by side
   starter.Save(StarterSettingsFile::DefaultPath());
   UserDefaults::standardUserDefaults().removeObjectForKey("LaunchLocalIndexer");
+  // These tests add their own folders: no welcome window on the fresh index.
+  UserDefaults::standardUserDefaults().setBool("FirstTimeAssistantRun", true);
   int outcome = -1;
   QObject::connect(&shell, &SearchCenterController::localIndexerLaunched, &shell,
                    [&outcome](int error, int) { outcome = error; });

@@ -57,6 +57,7 @@ void SearchSourceListLocalIndexesTest::threeLocalIndexesLaunchTogetherAndAreSear
 
   SearchCenterController::setHelperProgramFolder(QUORVAL_BIN_DIR);
   UserDefaults::standardUserDefaults().removeObjectForKey("LaunchLocalIndexer");
+  UserDefaults::standardUserDefaults().setBool("FirstTimeAssistantRun", true);  // no welcome window
   auto shell = std::make_unique<SearchCenterController>();
   int outcome = -1;
   QObject::connect(shell.get(), &SearchCenterController::localIndexerLaunched, shell.get(),

@@ -60,6 +60,13 @@ QString RunInTab(const QVBookmark& bookmark, bool performSearch) {
   return QString();
 }
 
+// The engine sent nothing: no index has a location that holds the folder (or, with an
+// empty path, any of the folders).
+QString NotIndexedError(const QString& path) {
+  const QString text = QCoreApplication::translate("Admin", "This folder is not part of an existing index");
+  return path.isEmpty() ? "Error: " + text + "." : QString("Error: %1: “%2”.").arg(text, path);
+}
+
 bool IsFileUrl(const QVariant& value, QString* path) {
   QUrl url;
   if (value.typeId() == QMetaType::QUrl) {
@@ -254,7 +261,8 @@ QString QuorvalApp::updateFolderService(const QVariant& urls) {
   }
   if (!sSearchCenterRef) return "Error: the application is not ready.";
   try {
-    QVUpdatePathsForRelevantCollections(sSearchCenterRef, nullptr, paths);
+    if (!QVUpdatePathsForRelevantCollections(sSearchCenterRef, nullptr, paths))
+      return NotIndexedError(items.size() == 1 ? QFileInfo(QUrl(items.front()).toLocalFile()).filePath() : QString());
   } catch (const HierarchicalException& e) {
     return "Error: " + EngineErrorText(e);
   }
@@ -293,7 +301,8 @@ int QuorvalApp::updateFolder(const QVariant& pathOrURL, QString* error) {
   }
   if (!sSearchCenterRef) return 0;
   try {
-    QVUpdatePathForRelevantCollections(sSearchCenterRef, nullptr, path.toUtf8().constData());
+    if (!QVUpdatePathForRelevantCollections(sSearchCenterRef, nullptr, path.toUtf8().constData()) && error)
+      *error = NotIndexedError(path);
   } catch (const HierarchicalException& e) {
     if (error) *error = "Error: " + EngineErrorText(e);
   }

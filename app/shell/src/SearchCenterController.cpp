@@ -1,6 +1,8 @@
 // SearchCenterController: start-up, termination, paths and values.
 #include "shell/SearchCenterController.h"
 
+#include "UpdateAtLaunch.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QGuiApplication>
@@ -127,6 +129,7 @@ void SearchCenterController::applicationWillTerminate() {
       log(ShellException::hierarchicalReason(e, "[SearchCenterController applicationWillTerminate:]"));
     }
   }
+  mUpdateAtLaunch.reset();
   closePreferences();
   mWindows->closeAll();
   mConnectWindow.reset();

@@ -1,4 +1,20 @@
-// SearchCenterController: the first-run assistant.
+// SearchCenterController: the first-run assistant, run once the first source is ready and on
+// request.
+#include <QTimer>
+
+#include "shell/FirstTime.h"
 #include "shell/SearchCenterController.h"
 
-void SearchCenterController::runFirstTime(bool force) {}
+void SearchCenterController::setFirstTimeSourcesReady() {
+  mFirstTimeSourcesReady = true;
+  emit firstTimeSourcesReady();
+  QTimer::singleShot(10, this, [this] { runFirstTime(false); });
+}
+
+void SearchCenterController::runFirstTime(bool force) {
+  if (mFirstTime) return;  // one assistant at a time
+  FirstTime assistant(*this);
+  mFirstTime = &assistant;
+  assistant.runFirstTime(force);
+  mFirstTime = nullptr;
+}

@@ -1,6 +1,8 @@
 // SearchCenterController: the local indexer's launch, its failures and the agents' quit.
 #include <QCoreApplication>
 
+#include "UpdateAtLaunch.h"
+#include "searchcenter/QVCollections.h"
 #include "searchcenter/QVSearchCenter.h"
 #include "shell/EngineErrorTexts.h"
 #include "shell/SearchCenterController.h"
@@ -37,7 +39,10 @@ void SearchCenterController::launchNotificationCallback(void*, void* context, QV
 
 void SearchCenterController::launchNotification(int error, int reason) {
   emit localIndexerLaunched(error, reason);
-  if (error == kQVErrorNone) return;
+  if (error == kQVErrorNone) {
+    updateLocalIndexAtLaunch();
+    return;
+  }
   QString title, details;
   int answer;
   if (EngineErrorTexts::isIndexOpenError(error)) {
@@ -60,6 +65,16 @@ void SearchCenterController::launchNotification(int error, int reason) {
   if (answer == Alert::SecondButton) sendReport(title, details);
   if (sSearchCenterRef) QVAbortLocalFilesystemIndexer(sSearchCenterRef);
   terminate();
+}
+
+void SearchCenterController::updateLocalIndexAtLaunch() {
+  if (!sSearchCenterRef) return;
+  if (!mUpdateAtLaunch) mUpdateAtLaunch = std::make_unique<UpdateAtLaunch>(mIdlePump);
+  try {
+    mUpdateAtLaunch->start(QVGetUniqueCollection(sSearchCenterRef));
+  } catch (const HierarchicalException& e) {
+    reportEngineError(e, "[SearchCenterController launchNotification:]");
+  }
 }
 
 void SearchCenterController::sendReport(const QString& title, const QString& details) {

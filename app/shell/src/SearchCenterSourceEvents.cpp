@@ -158,8 +158,7 @@ void SearchCenterController::handleSourceEvent(QVSourceRef source, QVErrorCode e
   if (infos.collection && infos.availability == kQVAvailabilityAvailable && !mFirstSourceNotified &&
       sSearchCenterRef && QVGetUniqueCollection(sSearchCenterRef)) {
     mFirstSourceNotified = true;
-    mFirstTimeSourcesReady = true;
-    emit firstTimeSourcesReady();
+    setFirstTimeSourcesReady();
   }
   // 8. The trust object belongs to the engine's record here; nothing to release yet.
 }

@@ -91,6 +91,7 @@ void LocalIndexerTest::initTestCase() {
   starter.firstQueryPort = starter.lastQueryPort = 0;  // any free port: tests run side by side
   starter.Save(StarterSettingsFile::DefaultPath());
   UserDefaults::standardUserDefaults().removeObjectForKey("LaunchLocalIndexer");
+  UserDefaults::standardUserDefaults().setBool("FirstTimeAssistantRun", true);  // no welcome window
 }
 
 void LocalIndexerTest::aDamagedIndexIsOfferedForRebuilding() {

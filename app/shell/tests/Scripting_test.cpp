@@ -70,6 +70,7 @@ private slots:
   void servicesAnswerUnexpectedInput();
   void searchUsesTheNamedOrTheDefaultTemplate();
   void updateFolderRefusesOtherKinds();
+  void aFolderNoIndexCoversIsAnError();
   void aSecondCopyHandsItsArgumentsOver();
 
 private:
@@ -159,10 +160,20 @@ void ScriptingTest::searchUsesTheNamedOrTheDefaultTemplate() {
 void ScriptingTest::updateFolderRefusesOtherKinds() {
   QCOMPARE(Gdbus("UpdateFolder", {"<3.5>"}), QString("(-10001,)"));
   QCOMPARE(Gdbus("UpdateFolder", {"<['x']>"}), QString("(-10001,)"));
-  // No index covers the folder here (no local indexer runs): nothing is sent, no error.
-  QCOMPARE(Gdbus("UpdateFolder", {QString("<'%1'>").arg(qtestsupport::TestRoot())}),
-           QString("(0,)"));
   QCOMPARE(Gdbus("UpdateAll", {}), QString("('',)"));
+}
+
+void ScriptingTest::aFolderNoIndexCoversIsAnError() {
+  // No local indexer runs here: no index covers any folder, and both commands say so.
+  const QString root = qtestsupport::TestRoot();
+  const QString single = Gdbus("UpdateFolder", {QString("<'%1'>").arg(root)});
+  QVERIFY2(single.contains("com.hvnsoft.Quorval.Error.Engine") &&
+               single.contains("This folder is not part of an existing index: “" + root + "”"),
+           qPrintable(single));
+  QCOMPARE(Gdbus("UpdateFolders", {QString("<['file://%1']>").arg(root)}),
+           QString("('Error: This folder is not part of an existing index: “%1”.',)").arg(root));
+  QCOMPARE(Gdbus("UpdateFolders", {QString("<['file://%1', 'file:///tmp']>").arg(root)}),
+           QString("('Error: This folder is not part of an existing index.',)"));
 }
 
 void ScriptingTest::aSecondCopyHandsItsArgumentsOver() {

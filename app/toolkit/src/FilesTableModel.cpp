@@ -132,6 +132,8 @@ QVariant FilesTableModel::data(const QModelIndex& index, int role) const {
   if (column == u"file") return fileColumnData(item, index.row(), role);
   if (column == u"checkbox") {
     if (role == Qt::CheckStateRole && !item.mIsSeparator) return item.mSelected ? Qt::Checked : Qt::Unchecked;
+    // A screen reader names the check box after the row it ticks.
+    if (role == Qt::AccessibleTextRole && !item.mIsSeparator) return item.mPath;
     return QVariant();
   }
   if (column == u"status") return role == Qt::DecorationRole ? QVariant(item.mStatusIcon) : QVariant();

@@ -49,11 +49,14 @@ public:
   // ---- Services and scripting commands; each answers an error text, empty when done.
   static QString searchService(const QVariant& text);
   static QString searchFolderService(const QVariant& url);
+  // Folders that no index covers answer "Error: This folder is not part of an existing
+  // index…" (nothing is sent to any indexer).
   static QString updateFolderService(const QVariant& urls);
   // options: "usingTemplate" (text), "searchFolder" (path), "searchAnywhere" (bool).
   static QString search(const QString& text, const QVariantMap& options);
   static QString updateAll();
-  // 0 when done; -10001 for an argument that is neither a text nor a file URL.
+  // 0 when done; -10001 for an argument that is neither a text nor a file URL. A folder no
+  // index covers, or an engine failure, also sets `error`.
   static int updateFolder(const QVariant& pathOrURL, QString* error = nullptr);
 
   // ---- Toolbar items

@@ -33,8 +33,9 @@ public slots:
   // Scripting: a search with options "usingTemplate", "searchFolder", "searchAnywhere".
   QString Search(const QString& text, const QVariantMap& options);
   QString UpdateAll();
-  // A path or file URL; answers 0, or -10001 for any other kind of argument. An engine
-  // failure is a D-Bus error "com.hvnsoft.Quorval.Error.Engine" with the engine's text.
+  // A path or file URL; answers 0, or -10001 for any other kind of argument. A folder that
+  // no index covers, or an engine failure, is a D-Bus error
+  // "com.hvnsoft.Quorval.Error.Engine" with its text.
   int UpdateFolder(const QDBusVariant& pathOrURL);
   // A second copy hands its command line over here; the first copy comes to the front.
   void OpenArguments(const QStringList& arguments);

@@ -20,8 +20,10 @@
 
 class ConnectWindow;
 class EncryptionPasswordWindow;
+class FirstTime;
 class HierarchicalException;
 class LoginWindow;
+class UpdateAtLaunch;
 
 // The search-center handle: null before start-up and after termination.
 extern QVSearchCenterRef sSearchCenterRef;
@@ -113,8 +115,11 @@ public:
 
   // ---- First-run assistant
   // Greets the user and lets folders be chosen for the local index when it has none
-  // enabled (force: even when the assistant ran before); returns when it is over.
+  // enabled (force: even when the assistant ran before); returns when it is over. Runs by
+  // itself 0.01 s after the first source became ready (unless "FirstTimeAssistantRun" is
+  // set); a second call while one runs does nothing.
   void runFirstTime(bool force);
+  bool firstTimeRunning() const { return mFirstTime != nullptr; }
 
   // Shows an engine error the way the application shows uncaught exceptions.
   void reportEngineError(const HierarchicalException& e, const QString& place);
@@ -142,6 +147,10 @@ private:
   bool handleEncryptedIndex(QVSourceRef source, const QVSourceInfos& infos);
   void runLoginWindow(QVSourceRef source, const QVSourceInfos& infos, const QString& subject);
   void delayedSuggestRebootAlert();
+  void setFirstTimeSourcesReady();
+  // Once the local indexer runs: an update of the local index, when it has an enabled
+  // location, so that files changed while the application was closed are found.
+  void updateLocalIndexAtLaunch();
   void sendReport(const QString& title, const QString& details);
   void log(const QString& line);
 
@@ -150,6 +159,8 @@ private:
   std::unique_ptr<ConnectWindow> mConnectWindow;
   std::unique_ptr<LoginWindow> mLoginWindow;
   std::unique_ptr<EncryptionPasswordWindow> mEncryptionPasswordWindow;
+  std::unique_ptr<UpdateAtLaunch> mUpdateAtLaunch;
+  FirstTime* mFirstTime = nullptr;  // the running assistant
   ReportHandler mReportHandler;
   QStringList mRecentSearchFolders;
   QStringList mRecentMoveToFolders;

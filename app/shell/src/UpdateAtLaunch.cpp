@@ -1,0 +1,16 @@
+#include "UpdateAtLaunch.h"
+
+#include "LocalIndexLocations.h"
+#include "searchcenter/QVCollections.h"
+#include "shell/EngineIdlePump.h"
+
+UpdateAtLaunch::~UpdateAtLaunch() { mPump.removeCollectionListener(this); }
+
+void UpdateAtLaunch::start(QVCollectionRef collection) {
+  if (!collection) return;
+  mPump.setCollectionListener(this, collection, QVGetCollectionSettings(collection));
+}
+
+void UpdateAtLaunch::listenCollection(QVCollectionRef collection, uint32_t, bool success) {
+  if (success && LocalIndexLocations::hasEnabledLocation(collection)) QVUpdateIndex(collection);
+}
