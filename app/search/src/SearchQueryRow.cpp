@@ -35,6 +35,7 @@
 #include "toolkit/AlertAccessoryViews.h"
 #include "toolkit/ModernRunAlertPanel.h"
 #include "toolkit/ProgressIndicatorToolTip.h"
+#include "toolkit/NotificationCenter.h"
 #include "toolkit/UserDefaults.h"
 
 namespace {
@@ -105,6 +106,8 @@ void SearchTab::setupSearchRun(QHBoxLayout* searchRow) {
   }
   mSearchButtonVisible = true;
   showSearchButton(!UserDefaults::standardUserDefaults().boolForKey("SearchAsYouType"));
+  NotificationCenter::defaultCenter().observe("SearchAsYouTypeChanged", this,
+                                              [this](QObject*) { searchAsYouTypeChanged(); });
 }
 
 void SearchTab::showSearchButton(bool show) {

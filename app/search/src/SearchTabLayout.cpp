@@ -28,6 +28,7 @@
 #include "search/MatchesTableDelegate.h"
 #include "shell/SearchCenterController.h"
 #include "toolkit/BetterSplitView.h"
+#include "toolkit/NotificationCenter.h"
 #include "toolkit/UserDefaults.h"
 
 namespace {
@@ -202,6 +203,7 @@ SearchTabLayout::SearchTabLayout(QWidget* tab, QWidget* searchView, QTreeView* s
 
   buildSplitViews();
   updateFontSize();
+  NotificationCenter::defaultCenter().observe("FontSizeChanged", this, [this](QObject*) { updateFontSize(); });
   darkModeChanged(false);
   mDarkModeTimer.setSingleShot(true);
   mDarkModeTimer.setInterval(kDarkModeDelayMs);

@@ -27,6 +27,7 @@
 #include "searchcenter/QVSearchCenterEngine.h"
 #include "shell/SearchCenterController.h"
 #include "toolkit/Alert.h"
+#include "toolkit/NotificationCenter.h"
 #include "toolkit/UserDefaults.h"
 
 namespace {
@@ -74,6 +75,7 @@ private slots:
   void wordCompletionProposesIndexedWords();
   void aTypoIsProposedAFix();
   void typingSearchesWhenSearchAsYouTypeIsOn();
+  void theSearchAsYouTypeNotificationReachesEveryTab();
   void ctrlReturnRunsTheQueryInANewTab();
   void curlyQuotesAreOfferedToBeStraightened();
   void spotlightKeysOfTheCriteriaAreCollected();
@@ -228,6 +230,19 @@ void SearchNotificationsTest::typingSearchesWhenSearchAsYouTypeIsOn() {
   UserDefaults::standardUserDefaults().setBool("SearchAsYouType", false);
   tab->searchAsYouTypeChanged();
   QVERIFY(tab->searchButtonVisible());
+}
+
+void SearchNotificationsTest::theSearchAsYouTypeNotificationReachesEveryTab() {
+  SearchWindow window;
+  QVERIFY(readyTab(window));
+  window.newTab();
+  QCOMPARE(window.tabCount(), 2);
+  UserDefaults::standardUserDefaults().setBool("SearchAsYouType", true);
+  NotificationCenter::defaultCenter().postNotificationName("SearchAsYouTypeChanged");
+  for (int i = 0; i < 2; ++i) QVERIFY(!window.tabAt(i)->searchButtonVisible());
+  UserDefaults::standardUserDefaults().setBool("SearchAsYouType", false);
+  NotificationCenter::defaultCenter().postNotificationName("SearchAsYouTypeChanged");
+  for (int i = 0; i < 2; ++i) QVERIFY(window.tabAt(i)->searchButtonVisible());
 }
 
 void SearchNotificationsTest::ctrlReturnRunsTheQueryInANewTab() {

@@ -22,6 +22,7 @@
 #include "search/SearchTabAppearance.h"
 #include "search/SearchTabLayout.h"
 #include "toolkit/BetterSplitView.h"
+#include "toolkit/NotificationCenter.h"
 #include "toolkit/TagsManager.h"
 #include "toolkit/UserDefaults.h"
 
@@ -60,6 +61,7 @@ private slots:
   void contentTypeIconsAreCached();
   void excerptLengthEstimates();
   void aTabGoesAwayWithItsPanelHiddenAndBothLayoutsMade();
+  void theFontSizeNotificationRefitsTheTables();
 };
 
 void SearchTabLayoutTest::cleanup() {
@@ -315,6 +317,23 @@ void SearchTabLayoutTest::aTabGoesAwayWithItsPanelHiddenAndBothLayoutsMade() {
     panes.layout->toggleLayout();
   }
   QVERIFY(status.isNull());  // the hidden panel went with the tab
+}
+
+void SearchTabLayoutTest::theFontSizeNotificationRefitsTheTables() {
+  TabPanes panes;
+  const double before = panes.layout->multiColumnResultTable()->font().pointSizeF();
+  // The preferences store whole points, as integers.
+  UserDefaults::standardUserDefaults().setInteger("ListFontSize", 18);
+  UserDefaults::standardUserDefaults().setInteger("SidebarFontSize", 11);
+  QCOMPARE(panes.layout->multiColumnResultTable()->font().pointSizeF(), before);
+  NotificationCenter::defaultCenter().postNotificationName("FontSizeChanged");
+  QCOMPARE(panes.layout->multiColumnResultTable()->font().pointSizeF(), 18.0);
+  QCOMPARE(panes.layout->multiColumnResultTable()->verticalHeader()->defaultSectionSize(), 27);
+  QCOMPARE(panes.sources->font().pointSizeF(), 11.0);
+  // Another notification changes nothing.
+  UserDefaults::standardUserDefaults().setInteger("ListFontSize", 12);
+  NotificationCenter::defaultCenter().postNotificationName("SearchAsYouTypeChanged");
+  QCOMPARE(panes.layout->multiColumnResultTable()->font().pointSizeF(), 18.0);
 }
 
 QUORVAL_QTEST_MAIN(SearchTabLayoutTest)

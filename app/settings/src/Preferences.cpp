@@ -1,3 +1,180 @@
 #include "settings/Preferences.h"
 
-void Preferences::installOpener() {}
+#include <QAction>
+#include <QActionGroup>
+#include <QEvent>
+#include <QMainWindow>
+#include <QScreen>
+#include <QToolBar>
+
+#include "settings/PreferencePane.h"
+#include "settings/PreferencePaneClass.h"
+#include "settings/QVPreferences.h"
+
+namespace {
+Preferences* sPreferences = nullptr;
+
+// The controller classes the shell may name.
+Preferences* MakeController(const QString& className, const QStringList& paneClassNames) {
+  if (className == "QVPreferences") return new QVPreferences(paneClassNames);
+  return nullptr;
+}
+}  // namespace
+
+Preferences* Preferences::uniquePreferencesWithClassName(const QString& className,
+                                                         const QStringList& paneClassNames) {
+  if (sPreferences) return sPreferences;
+  Preferences* made = MakeController(className, paneClassNames);
+  if (!made) return nullptr;
+  sPreferences = made;
+  made->setUp();
+  return made;
+}
+
+Preferences* Preferences::openedPreferences() { return sPreferences; }
+
+QStringList Preferences::defaultPaneClassNames() {
+  // The Spotlight and System Menu panes are not built yet: their items are absent.
+  return {"PreferencePaneGeneral", "PreferencePaneSearching", "PreferencePaneViewing",
+          "PreferencePaneFiles",   "PreferencePaneUpdate",    "PreferencePaneVersionChecking"};
+}
+
+Preferences::Preferences(const QStringList& paneClassNames) {
+  for (const QString& name : paneClassNames)
+    if (const PreferencePaneClass* paneClass = PreferencePaneClass::named(name)) mPaneClasses.push_back(paneClass);
+}
+
+Preferences::~Preferences() {
+  if (sPreferences == this) sPreferences = nullptr;
+  if (mWindow) mWindow->removeEventFilter(this);
+  for (auto& [paneClass, pane] : mLoadedPanes) pane->close();
+  mLoadedPanes.clear();  // the panes' views go before the window
+  mWindow.reset();
+}
+
+QMainWindow* Preferences::window() const { return mWindow.get(); }
+
+void Preferences::setUp() {
+  mWindow = std::make_unique<QMainWindow>();
+  mWindow->setObjectName("preferencesWindow");
+  mWindow->setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                          Qt::WindowMinimizeButtonHint);
+  mWindow->setGeometry(100, 100, 100, 100);
+  mWindow->installEventFilter(this);
+
+  mToolbar = new QToolBar(mWindow.get());
+  mToolbar->setObjectName("Preferences Toolbar");
+  mToolbar->setMovable(false);
+  mToolbar->setFloatable(false);
+  mToolbar->toggleViewAction()->setVisible(false);
+  mToolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+  mToolbar->setIconSize(QSize(32, 32));
+  mToolbarItems = new QActionGroup(mToolbar);
+  mToolbarItems->setExclusive(true);
+  for (const PreferencePaneClass* paneClass : mPaneClasses) {
+    const QString identifier = QString::fromLatin1(paneClass->nibName);
+    QAction* item = mToolbar->addAction(paneClass->icon(), paneClass->localizedTitle());
+    item->setObjectName(identifier);
+    item->setToolTip(paneClass->localizedTitle());
+    item->setCheckable(true);
+    mToolbarItems->addAction(item);
+    if (QWidget* button = mToolbar->widgetForAction(item)) button->setAccessibleName(paneClass->localizedTitle());
+    connect(item, &QAction::triggered, this, [this, identifier] { toolbarActionWithIdentifier(identifier); });
+  }
+  mWindow->addToolBar(Qt::TopToolBarArea, mToolbar);
+
+  mContent = new QWidget(mWindow.get());
+  mContent->setObjectName("preferencesContent");
+  mWindow->setCentralWidget(mContent);
+
+  load();
+  if (!mPaneClasses.empty()) toolbarActionWithIdentifier(QString::fromLatin1(mPaneClasses.front()->nibName));
+  if (QScreen* screen = mWindow->screen()) {
+    QRect frame = mWindow->frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    mWindow->move(frame.topLeft());
+  }
+}
+
+PreferencePane* Preferences::switchToPreferencePane(const QString& paneClassName) {
+  const PreferencePaneClass* paneClass = PreferencePaneClass::named(paneClassName);
+  if (!paneClass) return nullptr;
+  toolbarActionWithIdentifier(QString::fromLatin1(paneClass->nibName));
+  return mCurrentPrefPane;
+}
+
+void Preferences::toolbarActionWithIdentifier(const QString& identifier) {
+  const PreferencePaneClass* paneClass = nullptr;
+  for (const PreferencePaneClass* candidate : mPaneClasses)
+    if (identifier == QLatin1String(candidate->nibName)) paneClass = candidate;
+  if (!paneClass) return;
+  for (QAction* item : mToolbarItems->actions())
+    if (item->objectName() == identifier) item->setChecked(true);
+
+  PreferencePane* pane = nullptr;
+  for (auto& [loadedClass, loaded] : mLoadedPanes)
+    if (loadedClass == paneClass) pane = loaded.get();
+  if (!pane) {
+    mLoadedPanes.emplace_back(paneClass, paneClass->instantiate(this));
+    pane = mLoadedPanes.back().second.get();
+  }
+  switchTo(pane, *paneClass);
+}
+
+void Preferences::switchTo(PreferencePane* pane, const PreferencePaneClass& paneClass) {
+  if (pane == mCurrentPrefPane) return;
+  mCurrentPrefPane = pane;
+  mWindow->setWindowTitle(paneClass.localizedTitle());
+
+  if (mCurrentView) mCurrentView->hide();
+  QWidget* view = pane->view();
+  mCurrentView = view;
+  if (!view) return;
+  view->setParent(mContent);
+  const QSize fitting = view->sizeHint().expandedTo(view->minimumSize());
+  const int width = std::max(fitting.width(), mToolbar->sizeHint().width());
+  const int height = std::max(fitting.height(), 1);
+  view->setGeometry(0, 0, width, height);
+
+  // The content takes the view's size; resizing keeps the window's top-left corner, so its
+  // top edge stays where it was.
+  const QSize content(width, height + mToolbar->sizeHint().height());
+  mWindow->setFixedSize(content);
+  view->show();
+}
+
+void Preferences::applyChanges() {
+  for (auto& [paneClass, pane] : mLoadedPanes) pane->applyChanges();
+}
+
+bool Preferences::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == mWindow.get()) {
+    switch (event->type()) {
+      case QEvent::WindowActivate:
+        mAppliedSinceActivation = false;
+        break;
+      case QEvent::WindowDeactivate:
+        if (!mClosing) {
+          applyChanges();
+          mAppliedSinceActivation = true;
+        }
+        break;
+      case QEvent::Close:
+        windowWillClose();
+        break;
+      default:
+        break;
+    }
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+void Preferences::windowWillClose() {
+  if (mClosing) return;
+  // A window that lost the focus before closing has already applied.
+  if (!mAppliedSinceActivation) applyChanges();
+  mClosing = true;
+  // From now on the shell opens a new window with new panes, which read their values again.
+  if (sPreferences == this) sPreferences = nullptr;
+  deleteLater();
+}

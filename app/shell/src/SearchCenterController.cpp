@@ -14,6 +14,7 @@
 #include "shell/LoginWindow.h"
 #include "shell/QuorvalApp.h"
 #include "shell/ShellDefaults.h"
+#include "shell/SoftwareUpdater.h"
 #include "shell/ShellException.h"
 #include "toolbelt/HierarchicalException.h"
 #include "toolkit/ApplicationSetup.h"
@@ -61,6 +62,7 @@ SearchCenterController* SearchCenterController::sharedInstance() { return sInsta
 void SearchCenterController::applicationWillFinishLaunching() {
   UserDefaults& defaults = UserDefaults::standardUserDefaults();
   ShellDefaults::registerAll(defaults);
+  SoftwareUpdater(defaults).setupVersionChecking();
   mRecentSearchFolders = defaults.stringArrayForKey("RecentSearchFolders");
   mRecentMoveToFolders = defaults.stringArrayForKey("RecentMoveToFolders");
 

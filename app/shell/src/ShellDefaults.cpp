@@ -12,6 +12,7 @@ const CPropertyList::Dictionary& ShellDefaults::registeredDefaults() {
       {"ResultListMiddleClick", CPropertyList::Integer(1)},
       {"LaunchLocalIndexer", CPropertyList::Bool(true)},
       {"VersionCheckingBeta", CPropertyList::Bool(false)},
+      {"VersionCheckingAutomatic", CPropertyList::Bool(true)},
       {"OpenDocumentsInTabs", CPropertyList::Integer(3)},
       {"OpenDocumentsInTabsReverseOnControlKey", CPropertyList::Bool(false)},
       {"SearchInNewTabs", CPropertyList::Bool(false)},
@@ -20,6 +21,8 @@ const CPropertyList::Dictionary& ShellDefaults::registeredDefaults() {
       {"AutocompleteSuggestMaxEditDistance", CPropertyList::Integer(0)},
       {"AutocompleteSuggestStartingWith", CPropertyList::Bool(true)},
       {"ProposeFixingTypos", CPropertyList::Bool(true)},
+      // Read by the preview's scroller too, which comes later; the preferences show it now.
+      {"AlwaysShowPreviewScrollbar", CPropertyList::Bool(true)},
   };
   return sDefaults;
 }

@@ -1,0 +1,5 @@
+#include "settings/PreferencePane.h"
+
+PreferencePane::PreferencePane(Preferences* preferences) : mPreferences(preferences) {}
+
+PreferencePane::~PreferencePane() { delete mView; }

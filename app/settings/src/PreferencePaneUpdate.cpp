@@ -1,0 +1,161 @@
+#include "settings/PreferencePaneUpdate.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLocale>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "LocalCollection.h"
+#include "PaneControls.h"
+#include "PreferencesStrings.h"
+#include "TaggedPopup.h"
+#include "searchcenter/QVCollections.h"
+#include "settings/IndexLogFiles.h"
+#include "settings/Preferences.h"
+#include "shell/SearchCenterController.h"
+#include "toolbelt/HierarchicalException.h"
+#include "toolkit/ModernRunAlertPanel.h"
+
+namespace {
+QString Tr(const char* english) { return PreferencesTr::tr(english); }
+
+// The indexer's schedule: below -1 every (-day) minutes after the last update; -1 every day;
+// 0 to 6 one day of the week (0 = Sunday), at hour:minute.
+TaggedPopup::Entries Days() {
+  TaggedPopup::Entries days = {{Tr("Every 15 minutes"), -15}, {Tr("Every 30 minutes"), -30},
+                               {Tr("Every hour"), -60},       {Tr("Every 2 hours"), -120},
+                               {Tr("Every 4 hours"), -240},   {Tr("Every 12 hours"), -720},
+                               {Tr("Every day"), -1}};
+  const QLocale locale;
+  for (int day = 0; day < 7; ++day) {
+    const int qtDay = day == 0 ? 7 : day;  // Qt counts from Monday = 1 to Sunday = 7
+    days.push_back({Tr("Every %1").arg(locale.standaloneDayName(qtDay, QLocale::LongFormat)), day});
+  }
+  return days;
+}
+
+TaggedPopup::Entries Hours() {
+  TaggedPopup::Entries hours;
+  for (int hour = 0; hour < 24; ++hour) hours.push_back({QStringLiteral("%1").arg(hour, 2, 10, QChar('0')), hour});
+  return hours;
+}
+
+TaggedPopup::Entries Minutes() {
+  TaggedPopup::Entries minutes;
+  for (int minute = 0; minute < 60; minute += 5)
+    minutes.push_back({QStringLiteral("%1").arg(minute, 2, 10, QChar('0')), minute});
+  return minutes;
+}
+
+QPushButton* Button(const QString& title, QWidget* parent) {
+  auto* button = new QPushButton(title, parent);
+  button->setAccessibleName(title);
+  return button;
+}
+}  // namespace
+
+PreferencePaneUpdate::PreferencePaneUpdate(Preferences* preferences) : PreferencePane(preferences) {
+  mView = new QWidget;
+  mView->setObjectName("PreferencesUpdate");
+  auto* layout = new QVBoxLayout(mView);
+  layout->setContentsMargins(20, 20, 20, 20);
+  layout->setSpacing(8);
+
+  mEveryChk = PaneControls::checkBox(Tr("Update the index automatically"), mView);
+  connect(mEveryChk, &QCheckBox::clicked, this, &PreferencePaneUpdate::clickEvery);
+  layout->addWidget(mEveryChk);
+  auto* schedule = new QHBoxLayout;
+  schedule->addSpacing(22);
+  mDayPopup = TaggedPopup::make(mView, Tr("When to update"), Days());
+  connect(mDayPopup, &QComboBox::activated, this, &PreferencePaneUpdate::clickEvery);
+  mHourPopup = TaggedPopup::make(mView, Tr("Hour of the update"), Hours());
+  mMinutePopup = TaggedPopup::make(mView, Tr("Minute of the update"), Minutes());
+  schedule->addWidget(mDayPopup);
+  schedule->addWidget(new QLabel(Tr("at"), mView));
+  schedule->addWidget(mHourPopup);
+  schedule->addWidget(new QLabel(QStringLiteral(":"), mView));
+  schedule->addWidget(mMinutePopup);
+  schedule->addStretch(1);
+  layout->addLayout(schedule);
+  layout->addWidget(PaneControls::note(
+      Tr("A scheduled update looks through every indexed folder again for new, changed and "
+         "removed files."),
+      mView));
+  layout->addSpacing(12);
+
+  layout->addWidget(new QLabel(Tr("Logs of the index:"), mView));
+  auto* logs = new QHBoxLayout;
+  QPushButton* indexerLog = Button(Tr("Indexer Log"), mView);
+  QPushButton* mainLogs = Button(Tr("Main Logs"), mView);
+  QPushButton* allLogs = Button(Tr("All Logs"), mView);
+  connect(indexerLog, &QPushButton::clicked, this, &PreferencePaneUpdate::viewIndexerLog);
+  connect(mainLogs, &QPushButton::clicked, this, qOverload<>(&PreferencePaneUpdate::viewLogs));
+  connect(allLogs, &QPushButton::clicked, this, &PreferencePaneUpdate::viewAllLogs);
+  logs->addWidget(indexerLog);
+  logs->addWidget(mainLogs);
+  logs->addWidget(allLogs);
+  logs->addStretch(1);
+  layout->addLayout(logs);
+  layout->addStretch(1);
+  // The companion mobile application's presentation comes later: its item is absent.
+  mView->setMinimumWidth(500);
+}
+
+void PreferencePaneUpdate::load() {
+  mCollection = LocalCollection::unique();
+  mAllowApplyChanges = false;
+  try {
+    mAllowApplyChanges = mCollection && QVGetCollectionSettingsWithTimeout(mCollection, kSettingsTimeout);
+  } catch (const HierarchicalException&) {
+    mAllowApplyChanges = false;
+  }
+  if (!mAllowApplyChanges) {
+    ModernRunAlertPanel(Tr("Can’t contact the indexer"), Tr("The indexer is busy, please try again later"),
+                        DefaultButtonTitle("Cancel"));
+    QTimer::singleShot(0, mPreferences, [] {
+      if (SearchCenterController* shell = SearchCenterController::sharedInstance()) shell->closePreferences();
+    });
+    clickEvery();
+    return;
+  }
+  bool enabled = false;
+  int32_t day = -1, hour = 0, minute = 0;
+  QVCollectionSettingsGetUpdateSettings(mCollection, &enabled, &day, &hour, &minute);
+  mEveryChk->setChecked(enabled);
+  TaggedPopup::selectTag(mDayPopup, day);
+  TaggedPopup::selectTag(mHourPopup, hour);
+  TaggedPopup::selectTag(mMinutePopup, minute);
+  clickEvery();
+}
+
+void PreferencePaneUpdate::clickEvery() {
+  const bool on = mEveryChk->isChecked();
+  mDayPopup->setEnabled(on);
+  const bool atTime = on && TaggedPopup::selectedTag(mDayPopup) >= -1;
+  mHourPopup->setEnabled(atTime);
+  mMinutePopup->setEnabled(atTime);
+}
+
+void PreferencePaneUpdate::applyChanges() {
+  if (!mAllowApplyChanges) return;
+  try {
+    QVCollectionSettingsSetUpdateSettings(mCollection, mEveryChk->isChecked(), TaggedPopup::selectedTag(mDayPopup),
+                                          TaggedPopup::selectedTag(mHourPopup), TaggedPopup::selectedTag(mMinutePopup));
+    QVSetCollectionSettings(mCollection);
+  } catch (const HierarchicalException&) {
+    // The local index went away since loading; reading again below says so.
+  }
+  load();
+}
+
+void PreferencePaneUpdate::viewIndexerLog() { viewLogs(true, false, false, false); }
+void PreferencePaneUpdate::viewLogs() { viewLogs(true, true, true, false); }
+void PreferencePaneUpdate::viewAllLogs() { viewLogs(true, true, true, true); }
+
+void PreferencePaneUpdate::viewLogs(bool indexer, bool crawler, bool extractors, bool extractorFiles) {
+  const QString folder = SearchCenterController::getMainIndexPathForQVVersion(2);
+  for (const QString& path : IndexLogFiles::existingLogs(folder, {indexer, crawler, extractors, extractorFiles}))
+    IndexLogFiles::openFile(path);
+}
