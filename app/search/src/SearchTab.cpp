@@ -9,7 +9,6 @@
 #include <QProgressBar>
 #include <QSplitter>
 #include <QTableView>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "search/IndexStatus.h"
@@ -38,8 +37,6 @@ SearchTab::SearchTab(QWidget* parent) : QWidget(parent) {
   mQueryField->setObjectName("queryField");
   mQueryField->setAccessibleName(Tr("Search query"));
   mQueryField->setClearButtonEnabled(true);
-  // The field's own clear button says what it does.
-  for (QToolButton* clear : mQueryField->findChildren<QToolButton*>()) clear->setAccessibleName(Tr("Clear"));
   mQueryField->setPlaceholderText(Tr("Search"));
 
   mProgress = new ProgressIndicatorToolTip(this);

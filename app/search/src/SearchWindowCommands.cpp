@@ -123,13 +123,8 @@ void SearchWindow::buildMenus() {
   QMenu* file = menuBar()->addMenu(TrMenu("File"));
   file->addAction(action("newTab"));
   file->addAction(action("closeTab"));
-  file->addSeparator();
-  QAction* preferences = file->addAction(TrMenu("Preferences…"), this, [] {
-    if (SearchCenterController* shell = SearchCenterController::sharedInstance()) shell->getPreferences();
-  });
-  preferences->setObjectName("preferences");
-  preferences->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
-  preferences->setMenuRole(QAction::PreferencesRole);
+  // "Preferences…" (Ctrl+,) is in the application menu: a second item here would make the
+  // shortcut ambiguous, and Qt would then trigger neither.
 
   mTemplatesMenu = new QMenu(QCoreApplication::translate("Toolbar", "Templates"), this);
   mTemplatesMenu->setObjectName("templatesMenu");

@@ -91,8 +91,6 @@ SearchWindowToolbar::SearchWindowToolbar(ActionHandler handler, ToolbarItemValid
   setObjectName(kIdentifier);
   setMovable(false);
   setFloatable(false);
-  // The button Qt adds for the items that do not fit says what it shows.
-  if (auto* more = findChild<QToolButton*>("qt_toolbar_ext_button")) more->setAccessibleName(Tr("Toolbar", "More Items"));
   // Old configurations come over with the display mode "icon only" (2).
   QuorvalApp::upgradeToolbarFromOldOnes({"SearchPanel Toolbar 8.5", "SearchPanel Toolbar 7"}, kIdentifier,
                                         {{"TB Display Mode", CPropertyList::Integer(2)}});
