@@ -294,13 +294,12 @@ class Session:
 
     def activate(self, window):
         """Brings the window to the front with the keyboard in it (the window manager's job)."""
-        x, y, w, h = rectangle(window)
-        ids = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.app.pid)],
-                             capture_output=True, text=True, env=self.env).stdout.split()
-        for wid in ids:
-            geometry = subprocess.run(["xdotool", "getwindowgeometry", wid], capture_output=True, text=True).stdout
-            if f"Geometry: {w}x{h}" in geometry:
-                subprocess.run(["xdotool", "windowactivate", "--sync", wid], capture_output=True)
+        if not window.getState().contains(pyatspi.STATE_ACTIVE):
+            # The X window's title starts with the accessible window's name.
+            ids = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.app.pid), "--name",
+                                  "^" + re.escape(name_of(window))], capture_output=True, text=True).stdout.split()
+            for wid in ids[:1]:
+                subprocess.run(["xdotool", "windowactivate", "--sync", wid], capture_output=True, timeout=20)
         wait_for(lambda: window.getState().contains(pyatspi.STATE_ACTIVE), f"{describe(window)} to be active", 20)
 
     def click(self, acc, button=1):

@@ -58,6 +58,9 @@ def walk():
         if paths != sorted(found):
             raise WalkFailure(f"the results table lists {paths}, expected {sorted(found)}")
         print(f"count line: {count}; rows: {[os.path.basename(p) for p in paths]}")
+        # The index status panel of the search window follows: the files and their folder.
+        fixtures.wait_for_indexed_items(window, fixtures.INDEXED_ITEMS, timeout=30)
+        session.screenshot("index-status")
 
         # Ctrl+Q ends the application and its indexer.
         indexers = [pid for pid, program in session.own_processes().items() if program == "QVFileIndexer"]
