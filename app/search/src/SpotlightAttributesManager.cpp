@@ -101,7 +101,7 @@ SpotlightAttributeCatalogue RegisteredCustomAttributes() {
   SpotlightAttributeCatalogue custom;
   if (sDeclareAestheticScore)
     custom.insert("kMDItemAestheticScore",
-                  {TrPanel("Aesthetic score"), TrPanel("macOS generated aesthetic score"), SA::kNumberType});
+                  {TrPanel("Aesthetic score"), TrPanel("Aesthetic score given by the system"), SA::kNumberType});
   return custom;
 }
 
