@@ -73,7 +73,6 @@ void SearchWindow::buildActions() {
       {"showTabBar", "Show Tab Bar", QKeySequence()},
       {"toggleTitlebar", "Hide Window Title", QKeySequence()},
       {"toggleCompactToolbar", "Compact Toolbar", QKeySequence()},
-      {"preferences", "Preferences…", QKeySequence(Qt::CTRL | Qt::Key_Comma)},
   };
   for (const ActionSpec& spec : kActions) {
     auto* a = new QAction(TrMenu(spec.title), this);
@@ -95,9 +94,13 @@ void SearchWindow::buildActions() {
   connect(action("showTabBar"), &QAction::triggered, this, &SearchWindow::showTabBar);
   connect(action("toggleTitlebar"), &QAction::triggered, this, &SearchWindow::toggleTitlebar);
   connect(action("toggleCompactToolbar"), &QAction::triggered, this, &SearchWindow::toggleCompactToolbar);
-  action("preferences")->setText(TrApp("Preferences…"));
-  action("preferences")->setMenuRole(QAction::PreferencesRole);
-  connect(action("preferences"), &QAction::triggered, this, [] {
+  auto* preferences = new QAction(TrApp("Preferences…"), this);
+  preferences->setObjectName("preferences");
+  preferences->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+  preferences->setMenuRole(QAction::PreferencesRole);
+  addAction(preferences);
+  mActions << preferences;
+  connect(preferences, &QAction::triggered, this, [] {
     SearchCenterController* shell = SearchCenterController::sharedInstance();
     if (shell && sSearchCenterRef && QVGetUniqueCollection(sSearchCenterRef)) shell->getPreferences();
   });

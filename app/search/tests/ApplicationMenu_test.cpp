@@ -45,7 +45,7 @@ QStringList Titles(const QMenu* menu) {
 
 class ApplicationMenuTest : public QObject {
   Q_OBJECT
-private slots:
+ private slots:
   void preferencesAndQuitComeFirstAndCtrlQQuitsInOrder();
 };
 
@@ -73,8 +73,8 @@ void ApplicationMenuTest::preferencesAndQuitComeFirstAndCtrlQQuitsInOrder() {
   // (as the program's main connects it), and the indexer goes with it.
   bool terminateAsked = false;
   connect(&shell, &SearchCenterController::terminateRequested, this, [&] { terminateAsked = true; });
-  const auto ending = connect(qApp, &QCoreApplication::aboutToQuit, &shell,
-                              &SearchCenterController::applicationWillTerminate);
+  const auto ending =
+      connect(qApp, &QCoreApplication::aboutToQuit, &shell, &SearchCenterController::applicationWillTerminate);
   QTimer::singleShot(0, window, [window] { QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier); });
   QTimer guard;  // a missed quit fails, never hangs
   guard.setSingleShot(true);

@@ -48,9 +48,13 @@ FirstIndexingProgressWindow::FirstIndexingProgressWindow(QWidget* parent) : QDia
   layout->addLayout(buttons);
 }
 
-void FirstIndexingProgressWindow::setTitleText(const QString& text) { mProgressTitle->setText(text); }
+void FirstIndexingProgressWindow::setTitleText(const QString& text) {
+  mProgressTitle->setText(text);
+}
 
-void FirstIndexingProgressWindow::setCaption(const QString& text) { mProgressCaption->setText(text); }
+void FirstIndexingProgressWindow::setCaption(const QString& text) {
+  mProgressCaption->setText(text);
+}
 
 void FirstIndexingProgressWindow::setProgress(int total, int done) {
   mProgressBar->setRange(0, std::max(total, 1));
@@ -62,9 +66,11 @@ void FirstIndexingProgressWindow::closeProgress() {
   mSheetShown = true;
   auto* sheet = new Alert(this);
   sheet->setAttribute(Qt::WA_DeleteOnClose);
-  sheet->setMessageText(Tr("If you begin searching now, indexing will continue in the background, and you will "
-                           "only find within file names and the already indexed documents."));
-  sheet->setInformativeText(Tr("Also, note that searching before indexing is finished may be much slower."));
+  sheet->setMessageText(
+      Tr("If you begin searching now, indexing will continue in the background, and you will "
+         "only find within file names and the already indexed documents."));
+  sheet->setInformativeText(
+      Tr("Also, note that searching before indexing is finished may be much slower."));
   sheet->addButtonWithTitle(Tr("Search anyway"));
   sheet->addButtonWithTitle(Tr("Continue indexing"));
   sheet->beginSheetModalForWindow(this, [this](int code) {

@@ -11,7 +11,7 @@ class QProgressBar;
 
 class FirstIndexingProgressWindow : public QDialog {
   Q_OBJECT
-public:
+ public:
   explicit FirstIndexingProgressWindow(QWidget* parent = nullptr);
 
   void setTitleText(const QString& text);
@@ -23,14 +23,14 @@ public:
   // indexing" keeps it running.
   void closeProgress();
 
-signals:
+ signals:
   // Ctrl+Q inside the window: the application is to quit.
   void quitRequested();
 
-protected:
+ protected:
   void reject() override { closeProgress(); }
 
-private:
+ private:
   QLabel* mProgressTitle;
   QProgressBar* mProgressBar;
   QLabel* mProgressCaption;

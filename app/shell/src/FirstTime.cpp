@@ -48,7 +48,8 @@ std::vector<FirstTime::ProposedFolder> FirstTime::proposedFolders() {
     // Without a configured folder of its own a location may fall back to the home folder,
     // which is not what is proposed here.
     if (path.isEmpty() || path == home || !QFileInfo(path).isDir()) continue;
-    if (std::any_of(folders.begin(), folders.end(), [&](const ProposedFolder& f) { return f.path == path; }))
+    if (std::any_of(folders.begin(), folders.end(),
+                    [&](const ProposedFolder& f) { return f.path == path; }))
       continue;
     folders.push_back({path, proposed.ticked});
   }
@@ -61,8 +62,8 @@ void FirstTime::runFirstTime(bool force) {
   if (!force && defaults.boolForKey(kFlag)) return;
   mCollection = QVGetUniqueCollection(sSearchCenterRef);
   if (!mCollection) return;
-  // A short wait the assistant allows itself for the index's settings; stale figures only
-  // risk showing the welcome once more.
+  // The one wait the assistant allows itself (the index's settings, up to 10 s); settings that
+  // do not come in time read as no location, and the welcome window shows.
   QVGetCollectionSettingsWithTimeout(mCollection, kSettingsTimeoutSeconds);
   if (LocalIndexLocations::hasEnabledLocation(mCollection)) {
     defaults.setBool(kFlag, true);
@@ -70,7 +71,8 @@ void FirstTime::runFirstTime(bool force) {
   }
 
   mWelcomeWnd = std::make_unique<WelcomeWindow>();
-  for (const ProposedFolder& folder : proposedFolders()) mWelcomeWnd->addFolder(folder.path, folder.ticked);
+  for (const ProposedFolder& folder : proposedFolders())
+    mWelcomeWnd->addFolder(folder.path, folder.ticked);
   const WelcomeWindow::Outcome outcome = mWelcomeWnd->run();
   const QStringList folders = mWelcomeWnd->tickedFolders();
   mWelcomeWnd.reset();
@@ -95,8 +97,8 @@ void FirstTime::addLocations(const QStringList& folders) {
   for (const QString& folder : folders) {
     const int32_t count = QVCollectionSettingsAddIndexedLocation(mCollection);
     if (count <= 0) continue;  // refused by the engine: passed over
-    QVCollectionSettingsIndexedLocationSetInfo(mCollection, count - 1, true, folder.toUtf8().constData(), -1, 2,
-                                               false);
+    QVCollectionSettingsIndexedLocationSetInfo(mCollection, count - 1, true,
+                                               folder.toUtf8().constData(), -1, 2, false);
   }
   QVSetCollectionSettings(mCollection);
 }
@@ -137,11 +139,13 @@ void FirstTime::refreshProgress() {
     if (progress.done > 0) title += TextFormat::fill(Tr(" (%@)"), {Count(progress.done)});
     mProgressWnd->setTitleText(title);
     if (progress.eligible > 0)
-      mProgressWnd->setCaption(
-          TextFormat::fill(Tr("Preparing content indexing for %@ eligible files"), {Count(progress.eligible)}));
+      mProgressWnd->setCaption(TextFormat::fill(
+          Tr("Preparing content indexing for %@ eligible files"), {Count(progress.eligible)}));
   } else {
-    mProgressWnd->setTitleText(TextFormat::fill(Tr("Indexing file content in “%@”"), {mFirstFolderName}));
-    QString caption = TextFormat::fill(Tr("%@ files of %@"), {Count(progress.done), Count(progress.total)});
+    mProgressWnd->setTitleText(
+        TextFormat::fill(Tr("Indexing file content in “%@”"), {mFirstFolderName}));
+    QString caption =
+        TextFormat::fill(Tr("%@ files of %@"), {Count(progress.done), Count(progress.total)});
     if (progress.remainingSeconds > 0)
       caption = caption + " - " + DurationEstimator::stringForDuration(progress.remainingSeconds);
     mProgressWnd->setCaption(caption);

@@ -6,8 +6,9 @@ bool LocalIndexLocations::hasEnabledLocation(QVCollectionRef collection) {
   const int32_t count = QVCollectionSettingsCountIndexedLocations(collection);
   for (int32_t i = 0; i < count; ++i) {
     bool enabled = false;
-    if (QVCollectionSettingsIndexedLocationGetInfo(collection, i, &enabled, nullptr, nullptr, nullptr, nullptr,
-                                                   nullptr, nullptr, nullptr, nullptr, nullptr) &&
+    if (QVCollectionSettingsIndexedLocationGetInfo(collection, i, &enabled, nullptr, nullptr,
+                                                   nullptr, nullptr, nullptr, nullptr, nullptr,
+                                                   nullptr, nullptr) &&
         enabled)
       return true;
   }

@@ -4,6 +4,7 @@
 
 #include "shell/FirstTime.h"
 #include "shell/SearchCenterController.h"
+#include "toolbelt/HierarchicalException.h"
 
 void SearchCenterController::setFirstTimeSourcesReady() {
   mFirstTimeSourcesReady = true;
@@ -15,6 +16,10 @@ void SearchCenterController::runFirstTime(bool force) {
   if (mFirstTime) return;  // one assistant at a time
   FirstTime assistant(*this);
   mFirstTime = &assistant;
-  assistant.runFirstTime(force);
+  try {
+    assistant.runFirstTime(force);
+  } catch (const HierarchicalException& e) {
+    reportEngineError(e, "[SearchCenterController runFirstTime:]");
+  }
   mFirstTime = nullptr;
 }

@@ -11,7 +11,7 @@
 class EngineIdlePump;
 
 class UpdateAtLaunch : public CommandResultListener {
-public:
+ public:
   // `pump` delivers the settings' arrival and must outlive this object.
   explicit UpdateAtLaunch(EngineIdlePump& pump) : mPump(pump) {}
   ~UpdateAtLaunch() override;
@@ -21,6 +21,6 @@ public:
 
   void listenCollection(QVCollectionRef collection, uint32_t tag, bool success) override;
 
-private:
+ private:
   EngineIdlePump& mPump;
 };

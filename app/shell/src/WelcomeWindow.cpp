@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -17,7 +18,8 @@ QString Tr(const char* key) { return QCoreApplication::translate("Welcome", key)
 
 WelcomeWindow::WelcomeWindow(QWidget* parent) : QDialog(parent) {
   // The application's name stands for "[NSApp]" in the greeting.
-  const QString title = Tr("Welcome to [NSApp]").replace("[NSApp]", QGuiApplication::applicationDisplayName());
+  const QString title =
+      Tr("Welcome to [NSApp]").replace("[NSApp]", QGuiApplication::applicationDisplayName());
   setWindowTitle(title);
   setWindowFlag(Qt::WindowCloseButtonHint, false);
   setModal(true);
@@ -28,13 +30,14 @@ WelcomeWindow::WelcomeWindow(QWidget* parent) : QDialog(parent) {
   big.setBold(true);
   mWelcomeTitle->setFont(big);
 
-  auto* text1 = new QLabel(Tr("Quorval finds your documents by their names and their contents, within the folders "
-                              "it indexes. Tick the folders to index, or add others."));
+  auto* text1 = new QLabel(
+      Tr("Quorval finds your documents by their names and their contents, within the folders "
+         "it indexes. Tick the folders to index, or add others."));
   text1->setWordWrap(true);
-  mWelcomeText2 = new QLabel(
-      TextFormat::fill(Tr("Indexing runs in the background and keeps the index up to date. You can change the "
-                          "indexed folders at any time in %@."),
-                       {Tr("Quorval’s preferences")}));
+  mWelcomeText2 = new QLabel(TextFormat::fill(
+      Tr("Indexing runs in the background and keeps the index up to date. You can change the "
+         "indexed folders at any time in %@."),
+      {Tr("Quorval’s preferences")}));
   mWelcomeText2->setWordWrap(true);
 
   mWelcomeFilesTable = new FilesTable;
@@ -96,6 +99,9 @@ QStringList WelcomeWindow::tickedFolders() const {
 
 WelcomeWindow::Outcome WelcomeWindow::run() {
   mOutcome = Quit;
+  // No row is current at first: the keyboard starts on the buttons, the table shows no focus.
+  mWelcomeFilesTable->selectionModel()->clearCurrentIndex();
+  (mIndexButton->isEnabled() ? mIndexButton : mSelectFolderButton)->setFocus();
   exec();
   return mOutcome;
 }

@@ -13,7 +13,7 @@ class QPushButton;
 
 class WelcomeWindow : public QDialog, private FilesTableClient {
   Q_OBJECT
-public:
+ public:
   enum Outcome { Index, Skip, Quit };
 
   explicit WelcomeWindow(QWidget* parent = nullptr);
@@ -25,11 +25,11 @@ public:
   // Runs the window modally until a button leaves it.
   Outcome run();
 
-protected:
+ protected:
   void reject() override {}
   void closeEvent(QCloseEvent* event) override;
 
-private:
+ private:
   FilesTableItemPtr filesTableItemWithPath(FilesTable*, const QString& path) override;
   void filesTableChanged(FilesTable*) override;
   void leave(Outcome outcome);

@@ -3,6 +3,7 @@
 // of the assistant's windows (they run modally, so it acts from inside their event loops).
 #pragma once
 
+#include <QAccessible>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -57,6 +58,7 @@ struct AssistantWatcher {
   QString welcomeTitle;
   QList<Row> rows;
   QString tableName;
+  QStringList checkBoxNames;  // what a screen reader says of each row's check box
   QStringList progressTexts;  // every distinct title and caption, in order
   QTimer timer;
 
@@ -75,7 +77,13 @@ struct AssistantWatcher {
       rows.clear();
       if (auto* table = welcome->findChild<FilesTable*>()) {
         tableName = table->accessibleName();
-        for (const FilesTableItemPtr& item : table->getItems()) rows << Row{item->mPath, item->mSelected};
+        for (const FilesTableItemPtr& item : table->getItems())
+          rows << Row{item->mPath, item->mSelected};
+        checkBoxNames.clear();
+        QAccessibleInterface* cells = QAccessible::queryAccessibleInterface(table);
+        for (int row = 0; cells && cells->tableInterface() && row < int(rows.size()); ++row)
+          if (QAccessibleInterface* cell = cells->tableInterface()->cellAt(row, 0))
+            checkBoxNames << cell->text(QAccessible::Name);
       }
       if (onWelcome) onWelcome(welcome);
     }
@@ -83,7 +91,8 @@ struct AssistantWatcher {
     if (!progress) return;
     for (const char* name : {"progressTitle", "progressCaption"}) {
       auto* label = progress->findChild<QLabel*>(name);
-      if (label && !label->text().isEmpty() && !progressTexts.contains(label->text())) progressTexts << label->text();
+      if (label && !label->text().isEmpty() && !progressTexts.contains(label->text()))
+        progressTexts << label->text();
     }
     if (progress->property("seen").isNull()) {
       progress->setProperty("seen", true);
@@ -113,13 +122,14 @@ inline bool Launch(SearchCenterController& shell) {
 // The enabled locations of the local index, read afresh.
 inline QStringList EnabledLocations() {
   QVCollectionRef collection = QVGetUniqueCollection(sSearchCenterRef);
-  if (!collection || !QVGetCollectionSettingsWithTimeout(collection, 20)) return {"(settings not read)"};
+  if (!collection || !QVGetCollectionSettingsWithTimeout(collection, 20))
+    return {"(settings not read)"};
   QStringList paths;
   for (int32_t i = 0; i < QVCollectionSettingsCountIndexedLocations(collection); ++i) {
     bool enabled = false;
     const char* path = nullptr;
-    QVCollectionSettingsIndexedLocationGetInfo(collection, i, &enabled, nullptr, nullptr, nullptr, nullptr, &path,
-                                               nullptr, nullptr, nullptr, nullptr);
+    QVCollectionSettingsIndexedLocationGetInfo(collection, i, &enabled, nullptr, nullptr, nullptr,
+                                               nullptr, &path, nullptr, nullptr, nullptr, nullptr);
     if (enabled && path) paths << QString::fromUtf8(path);
   }
   return paths;
@@ -161,14 +171,14 @@ struct LocalSearch {
     int32_t listed = 0, further = 0, outside = 0, status = 0;
     uint8_t upTo = 0, ranked = 0, excerpts = 0, attributes = 0, finished = 0;
     const char* statusIndex = nullptr;
-    QVCountMatches(search, &listed, &further, &upTo, &outside, &ranked, &excerpts, &attributes, &finished, &status,
-                   &statusIndex);
+    QVCountMatches(search, &listed, &further, &upTo, &outside, &ranked, &excerpts, &attributes,
+                   &finished, &status, &statusIndex);
     if (!finished) return std::nullopt;
     QStringList found;
     for (int32_t row = 0; row < listed; ++row) {
       const char* path = nullptr;
-      if (QVGetMatchInfos(search, row, 1, nullptr, &path, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                          nullptr, nullptr, nullptr, nullptr, nullptr, nullptr) &&
+      if (QVGetMatchInfos(search, row, 1, nullptr, &path, nullptr, nullptr, nullptr, nullptr,
+                          nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr) &&
           path)
         found << QString::fromUtf8(path);
     }

@@ -14,7 +14,7 @@ using namespace firsttime;
 
 class FirstTimeScreenshotTest : public QObject {
   Q_OBJECT
-private slots:
+ private slots:
   void welcomeAndProgress();
 };
 
@@ -22,11 +22,13 @@ void FirstTimeScreenshotTest::welcomeAndProgress() {
   QApplication::setApplicationDisplayName("Quorval Search");
   QList<QPair<QString, QByteArray>> files;
   for (int i = 0; i < 400; ++i)
-    files.append({QString("note %1.txt").arg(i), QByteArray("a note about gardens and rivers, number ") +
-                                                    QByteArray::number(i)});
+    files.append({QString("note %1.txt").arg(i),
+                  QByteArray("a note about gardens and rivers, number ") + QByteArray::number(i)});
   QVERIFY(WriteFiles(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), files));
-  QVERIFY(WriteFiles(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation), {{"todo.txt", "x"}}));
-  QVERIFY(WriteFiles(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation), {{"cat.txt", "x"}}));
+  QVERIFY(WriteFiles(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation),
+                     {{"todo.txt", "x"}}));
+  QVERIFY(WriteFiles(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
+                     {{"cat.txt", "x"}}));
 
   QStringList shots;
   AssistantWatcher watcher;

@@ -1,9 +1,10 @@
 // The first-run assistant over the real local indexer, on a fresh HOME whose Documents holds
 // three files with a rare word (and whose Desktop exists): the welcome window proposes
-// Documents ticked and Desktop unticked; "Skip" adds nothing; "Start Indexing" adds the
-// ticked folder only, shows the first indexing until its first pass is done ("Continue
-// indexing" in the "Search Anyway" sheet keeps it running), after which the word finds the
-// three files; once done, neither a new launch nor a forced run shows the welcome again.
+// Documents ticked and Desktop unticked; "Skip", or "Start Indexing" with nothing ticked,
+// adds nothing; "Start Indexing" adds the ticked folder only and shows the first indexing
+// until its first pass is done ("Continue indexing" in the "Search Anyway" sheet keeps it
+// running), after which the word finds the three files; once done, neither a new launch nor
+// a forced run shows the welcome again.
 #include <QDir>
 #include <QStandardPaths>
 #include <QTest>
@@ -18,13 +19,13 @@ using namespace firsttime;
 
 class FirstTimeTest : public QObject {
   Q_OBJECT
-private slots:
+ private slots:
   void initTestCase();
   void skipAddsNothingAndSetsTheFlag();
   void startIndexingIndexesTheTickedFoldersAndEndsByItself();
   void aSecondLaunchOrAForcedRunShowsNoWelcome();
 
-private:
+ private:
   QString mDocuments, mDesktop;
 };
 
@@ -54,8 +55,23 @@ void FirstTimeTest::skipAddsNothingAndSetsTheFlag() {
   QCOMPARE(watcher.welcomeTitle, QString("Welcome to Quorval Search"));
   QCOMPARE(watcher.tableName, QString("Folders to index"));
   QCOMPARE(watcher.rows, (QList<AssistantWatcher::Row>{{mDocuments, true}, {mDesktop, false}}));
+  QCOMPARE(watcher.checkBoxNames, (QStringList{mDocuments, mDesktop}));
   QCOMPARE(watcher.progressShown, 0);
   QVERIFY(Flag());
+  QCOMPARE(EnabledLocations(), QStringList());
+
+  // Asked again (forced), with every folder unticked: "Start Indexing" adds nothing and
+  // shows no progress.
+  watcher.onWelcome = [](QWidget* welcome) {
+    auto* table = welcome->findChild<FilesTable*>();
+    QAbstractItemModel* model = table->model();
+    for (int row = 0; row < model->rowCount(); ++row)
+      model->setData(model->index(row, 0), Qt::Unchecked, Qt::CheckStateRole);
+    QTest::mouseClick(Button(welcome, "Start Indexing"), Qt::LeftButton);
+  };
+  shell.runFirstTime(true);
+  QCOMPARE(watcher.welcomesShown, 2);
+  QCOMPARE(watcher.progressShown, 0);
   QCOMPARE(EnabledLocations(), QStringList());
   shell.applicationWillTerminate();
 }
@@ -65,8 +81,9 @@ void FirstTimeTest::startIndexingIndexesTheTickedFoldersAndEndsByItself() {
   QStringList sheets;
   Alert::setRunHookForTesting([&](Alert& alert) {
     sheets << alert.messageText() + " / " + alert.informativeText();
-    return alert.buttons().size() == 2 && alert.buttons()[1]->text() == "Continue indexing" ? int(Alert::SecondButton)
-                                                                                            : int(Alert::FirstButton);
+    return alert.buttons().size() == 2 && alert.buttons()[1]->text() == "Continue indexing"
+               ? int(Alert::SecondButton)
+               : int(Alert::FirstButton);
   });
   AssistantWatcher watcher;
   watcher.onWelcome = [](QWidget* welcome) {
@@ -88,17 +105,19 @@ void FirstTimeTest::startIndexingIndexesTheTickedFoldersAndEndsByItself() {
   QCOMPARE(EnabledLocations(), QStringList{mDocuments});  // Desktop was not ticked
 
   QVERIFY(stillShownAfterContinue);
-  QCOMPARE(sheets, QStringList{"If you begin searching now, indexing will continue in the background, and you will "
-                               "only find within file names and the already indexed documents. / Also, note that "
-                               "searching before indexing is finished may be much slower."});
+  QCOMPARE(sheets,
+           QStringList{
+               "If you begin searching now, indexing will continue in the background, and you will "
+               "only find within file names and the already indexed documents. / Also, note that "
+               "searching before indexing is finished may be much slower."});
   qInfo("progress texts: %s", qPrintable(watcher.progressTexts.join(" | ")));
   QVERIFY2(watcher.progressTexts.contains("Indexing file names in “Documents”") ||
                watcher.progressTexts.contains("Indexing file content in “Documents”"),
            qPrintable(watcher.progressTexts.join(" | ")));
 
   // The window closed because the first pass is over: the three files are found.
-  QCOMPARE(Find("zymurgical"),
-           (QStringList{mDocuments + "/one.txt", mDocuments + "/three.txt", mDocuments + "/two.txt"}));
+  QCOMPARE(Find("zymurgical"), (QStringList{mDocuments + "/one.txt", mDocuments + "/three.txt",
+                                            mDocuments + "/two.txt"}));
   shell.applicationWillTerminate();
 }
 

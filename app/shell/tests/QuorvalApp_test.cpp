@@ -123,6 +123,12 @@ void QuorvalAppTest::eventRewrite() {
   QKeyEvent ctrlA(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier, "a");
   QVERIFY(!QuorvalApp::rewriteEvent(&ctrlA));
   QCOMPARE(ctrlA.modifiers(), Qt::ControlModifier);
+  // The quit shortcut passes untouched, as a key press and as the shortcut's override.
+  for (QEvent::Type type : {QEvent::KeyPress, QEvent::ShortcutOverride}) {
+    QKeyEvent ctrlQ(type, Qt::Key_Q, Qt::ControlModifier, "q");
+    QVERIFY(!QuorvalApp::rewriteEvent(&ctrlQ));
+    QCOMPARE(ctrlQ.modifiers(), Qt::ControlModifier);
+  }
 }
 
 void QuorvalAppTest::engineErrorsBecomeExceptions() {

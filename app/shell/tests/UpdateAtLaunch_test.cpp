@@ -11,12 +11,13 @@ using namespace firsttime;
 
 class UpdateAtLaunchTest : public QObject {
   Q_OBJECT
-private slots:
+ private slots:
   void aFileAddedWhileClosedIsFoundAfterTheNextStart();
 };
 
 void UpdateAtLaunchTest::aFileAddedWhileClosedIsFoundAfterTheNextStart() {
-  UserDefaults::standardUserDefaults().setBool("FirstTimeAssistantRun", true);  // folders of its own
+  UserDefaults::standardUserDefaults().setBool("FirstTimeAssistantRun",
+                                               true);  // folders of its own
   const QString folder = qtestsupport::TestRoot() + "/notes";
   QVERIFY(WriteFiles(folder, {{"before.txt", "written before the first start"}}));
   {
@@ -25,7 +26,8 @@ void UpdateAtLaunchTest::aFileAddedWhileClosedIsFoundAfterTheNextStart() {
     QVCollectionRef collection = QVGetUniqueCollection(sSearchCenterRef);
     QVERIFY(collection && QVGetCollectionSettingsWithTimeout(collection, 20));
     const int32_t count = QVCollectionSettingsAddIndexedLocation(collection);
-    QVCollectionSettingsIndexedLocationSetInfo(collection, count - 1, true, folder.toUtf8().constData(), -1, 2, false);
+    QVCollectionSettingsIndexedLocationSetInfo(collection, count - 1, true,
+                                               folder.toUtf8().constData(), -1, 2, false);
     QVSetCollectionSettings(collection);
     QTRY_COMPARE_WITH_TIMEOUT(Find("written"), QStringList{folder + "/before.txt"}, 120000);
     shell.applicationWillTerminate();

@@ -25,7 +25,7 @@ class WelcomeWindow;
 
 class FirstTime : public QObject {
   Q_OBJECT
-public:
+ public:
   // `shell` must outlive the assistant.
   explicit FirstTime(SearchCenterController& shell);
   ~FirstTime() override;
@@ -42,7 +42,7 @@ public:
   };
   static std::vector<ProposedFolder> proposedFolders();
 
-private:
+ private:
   // Step by step: the welcome window (false: the user quit), the folders added, the progress.
   bool runWelcome();
   void addLocations(const QStringList& folders);

@@ -69,7 +69,9 @@ public:
   // ---- Local indexer
   bool shouldHaveLocalIndexer() const { return mShouldHaveLocalIndexer; }
   void launchIndexer(bool rebuild);
-  // The launch's outcome on the main thread: alerts for a failure, a relaunch or the quit.
+  // The launch's outcome on the main thread: alerts for a failure, a relaunch or the quit;
+  // once running, an update of the local index when it has an enabled location (files may
+  // have changed while the application was closed).
   void launchNotification(int error, int reason);
   void quitAgents();
   void quitAppAndAgents();
