@@ -104,6 +104,9 @@ def walk():
 
         search = session.search_window()
         session.activate(search)
+        # A second tab shows the tab bar and its close buttons.
+        session.key("ctrl+t")
+        wait_for(lambda: len(find_all(search, "page tab")) == 2, "the second tab", 20)
         session.screenshot("search-window")
         audited["search window"] = audit(search)
 
