@@ -23,9 +23,11 @@ QString Tr(const char* english) { return QCoreApplication::translate("IndexingPr
 // takes longer is shown at the next refresh.
 constexpr int kAnswerDelayMs = 200;
 
-QLabel* Field(QWidget* parent, const char* name) {
+// A figure of the panel: read as its text, described by what it counts.
+QLabel* Field(QWidget* parent, const char* name, const char* description) {
   auto* label = new QLabel(parent);
   label->setObjectName(name);
+  label->setAccessibleDescription(Tr(description));
   return label;
 }
 }  // namespace
@@ -41,10 +43,10 @@ IndexStatus::IndexStatus(QWidget* parent) : QWidget(parent) {
   mIdlePane = new QWidget(mTimerView);
   auto* idle = new QHBoxLayout(mIdlePane);
   idle->setContentsMargins(8, 2, 8, 2);
-  mIdleStatus = Field(mIdlePane, "idleStatus");
-  mIdleItems = Field(mIdlePane, "idleItems");
-  mIdleIndexSize = Field(mIdlePane, "idleIndexSize");
-  mIdleDate = Field(mIdlePane, "idleDate");
+  mIdleStatus = Field(mIdlePane, "idleStatus", "Index state");
+  mIdleItems = Field(mIdlePane, "idleItems", "Indexed items");
+  mIdleIndexSize = Field(mIdlePane, "idleIndexSize", "Index size");
+  mIdleDate = Field(mIdlePane, "idleDate", "Last update");
   for (QLabel* l : {mIdleStatus, mIdleItems, mIdleIndexSize}) idle->addWidget(l);
   idle->addStretch(1);
   idle->addWidget(mIdleDate);
@@ -52,13 +54,14 @@ IndexStatus::IndexStatus(QWidget* parent) : QWidget(parent) {
   mIndexingPane = new QWidget(mTimerView);
   auto* indexing = new QHBoxLayout(mIndexingPane);
   indexing->setContentsMargins(8, 2, 8, 2);
-  mIndexingStatus = Field(mIndexingPane, "indexingStatus");
+  mIndexingStatus = Field(mIndexingPane, "indexingStatus", "Index state");
   mIndexingProgressIndic = new QProgressBar(mIndexingPane);
   mIndexingProgressIndic->setObjectName("indexingProgressIndic");
+  mIndexingProgressIndic->setAccessibleName(Tr("Index progress"));
   mIndexingProgressIndic->setTextVisible(false);
   mIndexingProgressIndic->setMaximumHeight(12);
-  mIndexingProgress = Field(mIndexingPane, "indexingProgress");
-  mIndexingDuration = Field(mIndexingPane, "indexingDuration");
+  mIndexingProgress = Field(mIndexingPane, "indexingProgress", "Files indexed");
+  mIndexingDuration = Field(mIndexingPane, "indexingDuration", "Time remaining");
   indexing->addWidget(mIndexingStatus);
   indexing->addWidget(mIndexingProgressIndic, 1);
   indexing->addWidget(mIndexingProgress);
@@ -87,7 +90,7 @@ QString IndexStatus::compactStatusDescription(int32_t code) {
   switch (code) {
     case 3: return QCoreApplication::translate("ArchiveStatus", "Machine is busy");
     case 4: return QCoreApplication::translate("Setting", "Your disk is almost full.");
-    case 5: return QCoreApplication::translate("ArchiveStatus", "Mac running on battery");
+    case 5: return QCoreApplication::translate("ArchiveStatus", "Running on battery");
     case 7: return QCoreApplication::translate("ArchiveStatus", "Another index is busy");
     default: return QString();
   }

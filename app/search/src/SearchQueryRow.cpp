@@ -68,6 +68,7 @@ void SearchTab::setupSearchRun(QHBoxLayout* searchRow) {
   // The field choice of the simple query, each item tagged with its field mask.
   mFieldChoiceButton = new QToolButton(this);
   mFieldChoiceButton->setObjectName("fieldChoice");
+  mFieldChoiceButton->setAccessibleName(Tr("Fields to search"));
   mFieldChoiceButton->setPopupMode(QToolButton::InstantPopup);
   auto* menu = new QMenu(mFieldChoiceButton);
   static const std::pair<uint32_t, const char*> sFieldChoices[] = {

@@ -51,6 +51,7 @@ SearchSourceList::SearchSourceList(QWidget* parent)
   setColumnCount(1);
   setRootIsDecorated(true);
   setObjectName("sourceList");
+  setAccessibleName(Tr("SearchPanelController", "Indexes to search"));
   setFocusPolicy(Qt::NoFocus);  // the sources never take the keyboard from the query field
   connect(this, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* row, int) {
     if (!mUpdating) userChangedCheck(row);

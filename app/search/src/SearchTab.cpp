@@ -35,11 +35,13 @@ constexpr int kWriteSettingsDelayMs = 10000;
 SearchTab::SearchTab(QWidget* parent) : QWidget(parent) {
   mQueryField = new QLineEdit(this);
   mQueryField->setObjectName("queryField");
+  mQueryField->setAccessibleName(Tr("Search query"));
   mQueryField->setClearButtonEnabled(true);
   mQueryField->setPlaceholderText(Tr("Search"));
 
   mProgress = new ProgressIndicatorToolTip(this);
   mProgress->setObjectName("searchProgress");
+  mProgress->setAccessibleName(Tr("Search progress"));
   mProgress->setMaximumWidth(120);
   mProgress->setTextVisible(false);
   mProgress->setRange(0, 100);
@@ -53,6 +55,8 @@ SearchTab::SearchTab(QWidget* parent) : QWidget(parent) {
 
   mResultCountField = new QLabel(this);
   mResultCountField->setObjectName("resultCount");
+  // Read as its text (the count); the description says what the figure is.
+  mResultCountField->setAccessibleDescription(Tr("Result count"));
 
   mSourceList = new SearchSourceList(this);
   mMatches = new MatchesModel(this);

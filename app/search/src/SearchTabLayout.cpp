@@ -32,6 +32,8 @@
 #include "toolkit/UserDefaults.h"
 
 namespace {
+QString TrPanel(const char* english) { return QCoreApplication::translate("SearchPanelController", english); }
+
 constexpr int kDarkModeDelayMs = 100;
 constexpr int kIndexStatusAnimationMs = 300;
 const char* kPendingDivider = "quorvalPendingDivider";
@@ -82,6 +84,7 @@ SearchTabLayout::SearchTabLayout(QWidget* tab, QWidget* searchView, QTreeView* s
   // The three result views over the one model.
   mMultiColumnResultTable = new QTableView;
   mMultiColumnResultTable->setObjectName("resultTable");
+  mMultiColumnResultTable->setAccessibleName(TrPanel("Search results"));
   mMultiColumnResultTable->setModel(mMatches);
   mMultiColumnResultTable->setSelectionBehavior(QAbstractItemView::SelectRows);
   mMultiColumnResultTable->verticalHeader()->hide();
@@ -98,6 +101,7 @@ SearchTabLayout::SearchTabLayout(QWidget* tab, QWidget* searchView, QTreeView* s
   mCompositeDelegate = new MatchesRowDelegate(MatchesRowDelegate::kCompositeRow, this);
   mCompositeResultTable = new QListView;
   mCompositeResultTable->setObjectName("compositeResultTable");
+  mCompositeResultTable->setAccessibleName(TrPanel("Search results"));
   mCompositeResultTable->setItemDelegate(mCompositeDelegate);
   mCompositeResultTable->setUniformItemSizes(true);
   mCompositeResultTable->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -106,6 +110,7 @@ SearchTabLayout::SearchTabLayout(QWidget* tab, QWidget* searchView, QTreeView* s
   mThumbnailDelegate = new MatchesRowDelegate(MatchesRowDelegate::kThumbnail, this);
   mThumbnailsResultTable = new QListView;
   mThumbnailsResultTable->setObjectName("thumbnailsResultTable");
+  mThumbnailsResultTable->setAccessibleName(TrPanel("Search results"));
   mThumbnailsResultTable->setItemDelegate(mThumbnailDelegate);
   mThumbnailsResultTable->setViewMode(QListView::IconMode);
   mThumbnailsResultTable->setResizeMode(QListView::Adjust);
@@ -116,6 +121,7 @@ SearchTabLayout::SearchTabLayout(QWidget* tab, QWidget* searchView, QTreeView* s
 
   mThumbnailSlider = new QSlider(Qt::Horizontal);
   mThumbnailSlider->setObjectName("thumbnailSlider");
+  mThumbnailSlider->setAccessibleName(TrPanel("Thumbnail size"));
   mThumbnailSlider->setRange(48, 256);
   mThumbnailSlider->setValue(int(DefaultOr("thumbnailsWidth", 90)));
   mThumbnailSlider->setMaximumWidth(140);
@@ -156,7 +162,8 @@ SearchTabLayout::SearchTabLayout(QWidget* tab, QWidget* searchView, QTreeView* s
     auto* button = new QToolButton;
     button->setObjectName(QString("resultViewButton%1").arg(tag));
     button->setIcon(QApplication::style()->standardIcon(views[tag].first));
-    button->setToolTip(QCoreApplication::translate("SearchPanelController", views[tag].second));
+    button->setToolTip(TrPanel(views[tag].second));
+    button->setAccessibleName(button->toolTip());
     button->setCheckable(true);
     button->setAutoRaise(true);
     mResultViewControl->addButton(button, tag);
@@ -167,7 +174,8 @@ SearchTabLayout::SearchTabLayout(QWidget* tab, QWidget* searchView, QTreeView* s
   mLayoutButton->setObjectName("layoutButton");
   mLayoutButton->setAutoRaise(true);
   mLayoutButton->setIcon(QApplication::style()->standardIcon(QStyle::SP_TitleBarNormalButton));
-  mLayoutButton->setToolTip(QCoreApplication::translate("SearchPanelController", "Switch between the wide and tall layouts"));
+  mLayoutButton->setToolTip(TrPanel("Switch between the wide and tall layouts"));
+  mLayoutButton->setAccessibleName(TrPanel("Wide or Tall Layout"));
   connect(mLayoutButton, &QToolButton::clicked, this, &SearchTabLayout::toggleLayout);
   countRow->addWidget(mLayoutButton);
   resultLayout->addLayout(countRow);

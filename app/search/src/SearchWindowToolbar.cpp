@@ -47,16 +47,16 @@ const std::vector<SearchWindowToolbar::ItemSpec>& SearchWindowToolbar::itemTable
       {"IndexStatusItemID", Kind::ImageButton, "Index Status", "Toggle Index Status", "toolbarInfoTemplate", QStyle::SP_MessageBoxInformation},
       {"HistoryItemID", Kind::ImageButton, "History", "Bookmarks and History", "toolbarHistoryTemplate", QStyle::SP_BrowserReload},
       {"PopoverItemID", Kind::ImageButton, "Popover", "Toggle Popover Thumbnails", "toolbarPopoverTemplate", QStyle::SP_FileDialogContentsView},
-      {"QuickLookMatchItemID", Kind::ImageButton, "Quick Look", "Toggle Quick Look", "view-preview", QStyle::SP_FileDialogInfoView},
+      {"QuickLookMatchItemID", Kind::ImageButton, "Quick Preview", "Toggle Quick Preview", "view-preview", QStyle::SP_FileDialogInfoView},
       {"OpenMatchItemID", Kind::ImageButton, "Open", "Open in external application", "toolbarOpenTemplate", QStyle::SP_DialogOpenButton},
-      {"RevealMatchItemID", Kind::ImageButton, "Reveal", "Reveal in Finder", "toolbarReveal", QStyle::SP_DirOpenIcon},
+      {"RevealMatchItemID", Kind::ImageButton, "Show in Folder", "Show in Folder", "toolbarReveal", QStyle::SP_DirOpenIcon},
       {"TwinbrookMatchItemID", Kind::ImageButton, "Duplicates", "Search Duplicates in Quorval Duplicate Search", "toolbarTwinbrook", QStyle::SP_FileLinkIcon},
       {"PreviewMatchItemID", Kind::ImageButton, "Preview", "Toggle preview", "toolbarPreviewTemplate", QStyle::SP_FileDialogListView},
       {"DetachMatchItemID", Kind::ImageButton, "View", "View in Quorval", "toolbarDetach", QStyle::SP_TitleBarNormalButton},
       {"CompendiumItemID", Kind::Plain, "Compendium", "Compendium", nullptr, QStyle::SP_FileDialogNewFolder},
-      {"ScreenLayoutModeItemID", Kind::Validating, "ScreenLayoutModeItemID", nullptr, nullptr, QStyle::SP_TitleBarMaxButton},
-      {"ResultListModeItemID", Kind::Validating, "ResultListModeItemID", nullptr, nullptr, QStyle::SP_FileDialogListView},
-      {"changePreviewTypeItemID", Kind::Validating, "changePreviewTypeItemID", nullptr, nullptr, QStyle::SP_FileIcon},
+      {"ScreenLayoutModeItemID", Kind::Validating, "Layout", nullptr, nullptr, QStyle::SP_TitleBarMaxButton},
+      {"ResultListModeItemID", Kind::Validating, "Result List", nullptr, nullptr, QStyle::SP_FileDialogListView},
+      {"changePreviewTypeItemID", Kind::Validating, "Preview Type", nullptr, nullptr, QStyle::SP_FileIcon},
       {"zoomItemID", Kind::Segmented, "Zoom", nullptr, nullptr, kNoIcon},
       {"ActionItemID", Kind::Plain, "Action", nullptr, nullptr, QStyle::SP_ToolBarHorizontalExtensionButton},
       {"MergeTabsItemID", Kind::Plain, "Merge Tabs", nullptr, nullptr, QStyle::SP_ArrowRight},
@@ -126,8 +126,8 @@ MoreToolbarItem* SearchWindowToolbar::makeItem(const ItemSpec& spec) {
   } else if (spec.kind == Kind::Segmented) {
     const QStringList images = {"toolbarZoomOutTemplate", "toolbarZoomActualTemplate", "toolbarZoomInTemplate",
                                 "toolbarZoomAutomaticallyTemplate"};
-    const QStringList tips = {Tr("DocToolbar", "zoomOutItemID"), Tr("DocToolbar", "zoomActualItemID"),
-                              Tr("DocToolbar", "zoomInItemID"), Tr("DocToolbar", "zoomAutomaticallyItemID")};
+    const QStringList tips = {Tr("DocToolbar", "Zoom Out"), Tr("DocToolbar", "Actual Size"),
+                              Tr("DocToolbar", "Zoom In"), Tr("DocToolbar", "Zoom to Fit")};
     item = QuorvalApp::segmentedToolbarItem(id, Tr("DocToolbar2", "Zoom"), QString(), images, tips, nullptr, nullptr);
     if (auto* control = qobject_cast<SegmentedControlWithMenu*>(item->itemWidget())) {
       const QStringList texts = {"−", "1:1", "+", "A"};  // shown where the theme has no zoom images

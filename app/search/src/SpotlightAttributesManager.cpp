@@ -101,7 +101,7 @@ SpotlightAttributeCatalogue RegisteredCustomAttributes() {
   SpotlightAttributeCatalogue custom;
   if (sDeclareAestheticScore)
     custom.insert("kMDItemAestheticScore",
-                  {TrPanel("Aesthetic score"), TrPanel("macOS generated aesthetic score"), SA::kNumberType});
+                  {TrPanel("Aesthetic score"), TrPanel("Aesthetic score given by the system"), SA::kNumberType});
   return custom;
 }
 
@@ -321,7 +321,7 @@ void SpotlightAttributesManager::manageSpotlightAttributesSheetFromWindow(QWidge
   if (!mSheet) {
     mSheet = new QDialog(parent);
     mSheet->setObjectName("SpotlightAttributesManager");
-    mSheet->setWindowTitle(TrPanel("Spotlight Attributes"));
+    mSheet->setWindowTitle(TrPanel("Metadata Attributes"));
     mSearchField = new QLineEdit(mSheet);
     mSearchField->setObjectName("spotlightAttributesSearchField");
     mSearchField->setPlaceholderText(TrPanel("Name, description or file extensions"));

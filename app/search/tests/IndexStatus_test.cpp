@@ -105,7 +105,7 @@ void IndexStatusTest::idlePaneTexts() {
 void IndexStatusTest::compactStatusTexts() {
   QCOMPARE(IndexStatus::compactStatusDescription(3), QString("Machine is busy"));
   QCOMPARE(IndexStatus::compactStatusDescription(4), QString("Your disk is almost full."));
-  QCOMPARE(IndexStatus::compactStatusDescription(5), QString("Mac running on battery"));
+  QCOMPARE(IndexStatus::compactStatusDescription(5), QString("Running on battery"));
   QCOMPARE(IndexStatus::compactStatusDescription(7), QString("Another index is busy"));
   QVERIFY(IndexStatus::compactStatusDescription(6).isNull());
   QVERIFY(IndexStatus::compactStatusDescription(0).isNull());

@@ -1,5 +1,7 @@
 #include "settings/Preferences.h"
 
+#include <QAbstractButton>
+
 #include <QAction>
 #include <QActionGroup>
 #include <QEvent>
@@ -78,8 +80,14 @@ void Preferences::setUp() {
     item->setToolTip(paneClass->localizedTitle());
     item->setCheckable(true);
     mToolbarItems->addAction(item);
-    if (QWidget* button = mToolbar->widgetForAction(item)) button->setAccessibleName(paneClass->localizedTitle());
     connect(item, &QAction::triggered, this, [this, identifier] { toolbarActionWithIdentifier(identifier); });
+    if (auto* button = qobject_cast<QAbstractButton*>(mToolbar->widgetForAction(item))) {
+      button->setAccessibleName(paneClass->localizedTitle());
+      // A screen reader toggles the button itself, which does not trigger its action.
+      connect(button, &QAbstractButton::toggled, this, [this, identifier](bool on) {
+        if (on) toolbarActionWithIdentifier(identifier);
+      });
+    }
   }
   mWindow->addToolBar(Qt::TopToolBarArea, mToolbar);
 

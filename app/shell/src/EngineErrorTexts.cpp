@@ -10,7 +10,7 @@ QString Tr(const char* table, const char* key) { return QCoreApplication::transl
 QString Controller(const char* key) { return Tr("SearchCenterController", key); }
 QString Connecting(const char* key) { return Tr("Connecting", key); }
 
-const char* const sRebootHint = "You may consider rebooting your Mac if the problem persists.";
+const char* const sRebootHint = "You may consider restarting your computer if the problem persists.";
 const char* const sOtherAccount = "Make sure Quorval is not already running on another user’s account.";
 
 }  // namespace

@@ -138,7 +138,7 @@ bool QuorvalApp::exceptionAlertPending() { return sExceptionReportDialogVisible;
 QString QuorvalApp::exceptionDescription(const QString& name, const QString& reason,
                                          const QString& callStack) {
   return TextFormat::fill(
-      Tr("Quorval: version %@ (%@)\nmacOS: %@\nException name: %@\nReason: %@\nUser Info: %@\n\nCall stack:\n%@"),
+      Tr("Quorval: version %@ (%@)\nSystem: %@\nException name: %@\nReason: %@\nUser Info: %@\n\nCall stack:\n%@"),
       {QCoreApplication::applicationVersion(), ProcessorText(),
        QSysInfo::prettyProductName() + " (" + QSysInfo::kernelVersion() + ")", name,
        reason, QString("(null)"), callStack});

@@ -40,13 +40,14 @@ private:
 
 void QuorvalAppTest::toolbarItems() {
   std::unique_ptr<MoreToolbarItem> item(QuorvalApp::modernToolbarItem(
-      "QuickLookItemID", "document-preview", "Quick Look", QString(), QString(), this, SLOT(clicked())));
+      "QuickLookItemID", "document-preview", "Quick Preview", QString(), QString(), this, SLOT(clicked())));
   QCOMPARE(item->objectName(), QString("QuickLookItemID"));
-  QCOMPARE(item->text(), QString("Quick Look"));
-  QCOMPARE(item->toolTip(), QString("Quick Look"));  // the label when none is given
-  QCOMPARE(item->property("paletteLabel").toString(), QString("Quick Look"));
+  QCOMPARE(item->text(), QString("Quick Preview"));
+  QCOMPARE(item->toolTip(), QString("Quick Preview"));  // the label when none is given
+  QCOMPARE(item->property("paletteLabel").toString(), QString("Quick Preview"));
   auto* button = qobject_cast<QToolButton*>(item->itemWidget());
   QVERIFY(button);
+  QCOMPARE(button->accessibleName(), QString("Quick Preview"));  // an icon-only button says its label
   QCOMPARE(button->size(), QSize(31, 25));
   button->click();
   item->trigger();
@@ -62,6 +63,8 @@ void QuorvalAppTest::toolbarItems() {
   QCOMPARE(control->width(), 3 * 26 + 5);
   QCOMPARE(control->height(), 25);
   QCOMPARE(control->segment(1)->toolTip(), QString("Thumbnails"));
+  QCOMPARE(control->segment(1)->accessibleName(), QString("Thumbnails"));  // an icon segment says its tip
+  QCOMPARE(control->accessibleName(), QString("View"));
   control->segment(2)->click();
   QCOMPARE(mSegments, QList<int>{2});
   QVERIFY(segmented->menu());

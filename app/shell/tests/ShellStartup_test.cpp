@@ -185,7 +185,7 @@ void ShellStartupTest::errorTexts() {
                    "application version)."));
   const auto r6 = EngineErrorTexts::launchFailure(101, 6);
   QCOMPARE(r6.title, QString("The indexer could not be launched (connection failed)"));
-  QCOMPARE(r6.details, QString("The process has disconnected.\nYou may consider rebooting your Mac "
+  QCOMPARE(r6.details, QString("The process has disconnected.\nYou may consider restarting your computer "
                                "if the problem persists."));
   const auto r3 = EngineErrorTexts::launchFailure(101, 3);
   QVERIFY(r3.details.startsWith("The connection can’t be established\n"));
@@ -200,7 +200,7 @@ void ShellStartupTest::errorTexts() {
   QCOMPARE(SearchCenterController::localizedSourceName(kQVLocalIndexName), QString("Indexed Files"));
   QCOMPARE(SearchCenterController::localizedSourceName("Office Server"), QString("Office Server"));
   QCOMPARE(EngineErrorTexts::sourceStartError(7),
-           QString("Quorval error 7\nYou may consider rebooting your Mac if the problem persists."));
+           QString("Quorval error 7\nYou may consider restarting your computer if the problem persists."));
 }
 
 void ShellStartupTest::previewWindowChoice_data() {

@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "bedrock/CPreferences.h"
+#include "toolkit/HelperButtonNames.h"
 #include "toolkit/TagsTokenField.h"
 
 void ApplicationSetup::configure(QApplication& app) {
@@ -12,4 +13,5 @@ void ApplicationSetup::configure(QApplication& app) {
   QApplication::setDesktopFileName(QStringLiteral("quorval-search"));
   CPreferences::SetApplicationDomain(kApplicationDomain);
   TagsTokenField::installPopoverCloser(app);
+  HelperButtonNames::install(&app);
 }

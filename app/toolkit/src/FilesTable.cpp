@@ -512,7 +512,7 @@ void FilesTable::contextualMoveToTrash() {
   const QStringList paths = selectedPaths();
   if (paths.isEmpty()) return;
   const QString question =
-      TextFormat::fill(FilesTableTr::tr("Do you really want to move %@ file(s) to the Finder Bin?"),
+      TextFormat::fill(FilesTableTr::tr("Do you really want to move %@ file(s) to the Bin?"),
                        {IntegerFormatter::stringForIntegerValue(paths.size())});
   if (ModernRunAlertPanel(question, QString(""), FilesTableTr::tr("Move to Bin"), LocalizableTr::tr("Cancel")) != 1)
     return;

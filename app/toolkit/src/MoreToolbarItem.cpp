@@ -2,6 +2,11 @@
 
 #include <QWidget>
 
+void MoreToolbarItem::setItemWidget(QWidget* widget) {
+  mWidget = widget;
+  if (widget && widget->accessibleName().isEmpty()) widget->setAccessibleName(text());
+}
+
 void MoreToolbarItem::validate() {
   if (!mValidator) return;
   const std::optional<bool> enabled = mValidator->validateToolbarItem(this);

@@ -15,6 +15,7 @@ int SegmentedControlWithMenu::addSegment(const QString& label, const QIcon& icon
   button->setText(label);
   button->setIcon(icon);
   button->setToolTip(toolTip);
+  if (label.isEmpty()) button->setAccessibleName(toolTip);  // an icon segment says what it does
   button->setCheckable(false);  // momentary
   button->setAutoRaise(false);
   const int index = int(mSegments.size());

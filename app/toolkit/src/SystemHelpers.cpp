@@ -151,7 +151,7 @@ void CheckPathRandomization() {
       SearchCenterControllerTr::tr("Gatekeeper path randomization is active"),
       SearchCenterControllerTr::tr(
           "macOS is currently using Gatekeeper path randomization to enhance security, but this may prevent %@ to "
-          "work correctly.\n\nPlease quit %@, then go to the Finder and move the application file to another folder "
+          "work correctly.\n\nPlease quit %@, then go to the file manager and move the application file to another folder "
           "(typically, to the Applications folder; if it is already there, move it to another folder, then move it "
           "back).\n\nMake sure to move the application file (%@.app) itself, and not its parent folder, nor a "
           "selection of multiple files, or path randomization will still be enabled."),

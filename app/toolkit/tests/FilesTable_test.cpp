@@ -245,7 +245,7 @@ private Q_SLOTS:
     });
     table.contextualMoveToTrash();
     QVERIFY(QFile::exists(mRoot + "/doomed.txt"));
-    QCOMPARE(question, QString("Do you really want to move 1 file(s) to the Finder Bin?"));
+    QCOMPARE(question, QString("Do you really want to move 1 file(s) to the Bin?"));
     answer = Alert::codeForButton(0);
     table.contextualMoveToTrash();
     QVERIFY(!QFile::exists(mRoot + "/doomed.txt"));

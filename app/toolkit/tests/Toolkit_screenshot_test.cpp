@@ -113,7 +113,7 @@ private Q_SLOTS:
       shot = qtestsupport::SaveScreenShot("alert");
       if (QWidget* modal = QApplication::activeModalWidget()) QTest::keyClick(modal, Qt::Key_Return);
     });
-    const int answer = ModernRunAlertPanel("Do you really want to move 3 file(s) to the Finder Bin?",
+    const int answer = ModernRunAlertPanel("Do you really want to move 3 file(s) to the Bin?",
                                            "The files can be put back from the Bin as long as it is not emptied.",
                                            "Move to Bin", "Cancel");
     QCOMPARE(answer, 1);

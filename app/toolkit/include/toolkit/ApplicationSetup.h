@@ -1,6 +1,7 @@
 // ApplicationSetup: what the application does to the QApplication before any window opens:
 // its names and the application domain of its user defaults, and the process-wide event
-// filter of the toolkit (a mouse press elsewhere closes the open tag popovers).
+// filters of the toolkit (a mouse press elsewhere closes the open tag popovers; Qt's own helper
+// buttons get accessible names).
 #pragma once
 
 class QApplication;

@@ -20,8 +20,9 @@ class MoreToolbarItem : public QAction {
 public:
   using QAction::QAction;
   void setValidator(ToolbarItemValidator* validator) { mValidator = validator; }
-  // The widget shown for the item in the toolbar, if any (not owned).
-  void setItemWidget(QWidget* widget) { mWidget = widget; }
+  // The widget shown for the item in the toolbar, if any (not owned). An icon-only widget
+  // takes the item's label as its accessible name: a screen reader says it.
+  void setItemWidget(QWidget* widget);
   QWidget* itemWidget() const { return mWidget; }
   void validate();
 

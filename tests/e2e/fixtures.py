@@ -1,0 +1,101 @@
+"""What the walks share beyond driving the application: a Documents folder with a rare word,
+an index prepared as scripts/run-headless-demo.sh prepares it, and the search window's
+status figures and count line read as a person reads them."""
+
+import os
+import re
+import time
+
+from quorval_e2e import find, find_all, name_of, wait_for
+
+# The application's own domain: one property list in $XDG_CONFIG_HOME/Quorval/.
+APPLICATION_DOMAIN = "com.hvnsoft.Quorval"
+
+
+# What the index holds once it covers the Documents folder: its four files and the folder.
+INDEXED_ITEMS = 5
+
+
+def documents_with_word(session, word):
+    """Three files holding `word` and one without it; returns the three paths."""
+    docs = session.documents()
+    texts = {
+        "harbour-notes.txt": f"Along the harbour wall the {word} grows in the shallow pools.\n",
+        "field-guide.md": f"# Pond plants\nThe {word} is a small fern of lake shores.\n",
+        "letter.txt": f"Dear Ann,\nI found {word} near the old mill again.\nYours, Tom\n",
+        "shopping.txt": "Bread, apples, milk and a new kettle.\n",
+    }
+    for name, text in texts.items():
+        with open(os.path.join(docs, name), "w") as f:
+            f.write(text)
+    return [os.path.join(docs, n) for n in texts if n != "shopping.txt"]
+
+
+def write_plist(path, booleans):
+    entries = "".join(f"<key>{k}</key><{'true' if v else 'false'}/>" for k, v in booleans.items())
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w") as f:
+        f.write('<?xml version="1.0" encoding="UTF-8"?>\n'
+                '<plist version="1.0"><dict>' + entries + "</dict></plist>\n")
+
+
+def index_documents_without_welcome(session):
+    """The main index with the Documents folder as its one enabled location, and the welcome
+    window already seen."""
+    package = os.path.join(session.data_home(), "Quorval", "Main Index.qvindex")
+    os.makedirs(package, exist_ok=True)
+    with open(os.path.join(package, "Config"), "w") as f:
+        f.write('<?xml version="1.0" encoding="utf-8"?>\n'
+                "<Config><IndexSettings><IndexedLocations><Location><Enabled>true</Enabled>\n"
+                f"<Path>{session.documents()}</Path></Location></IndexedLocations></IndexSettings></Config>\n")
+    write_plist(os.path.join(session.config_home(), "Quorval", APPLICATION_DOMAIN + ".plist"),
+                {"FirstTimeAssistantRun": True})
+
+
+def labels_described(window, description):
+    """The showing labels that say `description` of their text (the figures of the panels)."""
+    return [label for label in find_all(window, "label") if label.description == description]
+
+
+def index_shows(window, count):
+    """The index status panel shows the index idle with `count` items."""
+    items = [name_of(l) for l in labels_described(window, "Indexed items")]
+    states = [name_of(l) for l in labels_described(window, "Index state")]
+    return str(count) in items and "Idle" in states
+
+
+def wait_for_indexed_items(window, count, timeout=120):
+    wait_for(lambda: index_shows(window, count), f"the index status panel to show {count} indexed items", timeout)
+
+
+def update_index(session, window, count, timeout=180):
+    """Brings the running index up to date through the application's scripting interface (as
+    scripts/run-headless-demo.sh does) until the index status panel shows `count` items. The
+    request reaches only an index that is already running: it is repeated until one did."""
+    wait_for(lambda: labels_described(window, "Index state") and
+             any(name_of(l) == "Idle" for l in labels_described(window, "Index state")),
+             "the index to be running", 60)
+    last = [0.0]
+
+    def updated():
+        if index_shows(window, count):
+            return True
+        if time.monotonic() - last[0] > 10:
+            last[0] = time.monotonic()
+            session.scripting("UpdateAll")
+        return False
+    wait_for(updated, f"the index status panel to show {count} indexed items", timeout)
+
+
+def count_line(window, expected, timeout=60):
+    """The count line under the results, once it says `expected`; fails showing what it said."""
+    seen = []
+
+    def says():
+        lines = [name_of(l) for l in labels_described(window, "Result count")]
+        seen[:] = lines
+        return expected in lines and expected
+    try:
+        return wait_for(says, f"the count line \"{expected}\"", timeout)
+    except AssertionError as failure:
+        raise AssertionError(f"{failure}; the count line says {seen}") from None
