@@ -275,7 +275,10 @@ bool FilesTable::chooseFiles(bool multiple, std::function<void(const QStringList
   auto* dialog = new QFileDialog(window());
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->setLabelText(QFileDialog::Accept, LocalizableTr::tr("Select"));
-  const bool files = mAcceptFiles || mAcceptAliases || mAcceptDiskImages;
+  // A file dialog chooses either files or folders. Links and disk images make it a file
+  // chooser only where folders cannot be chosen: a table of folders that also takes links
+  // chooses folders (a link to a folder is chosen as one, unresolved).
+  const bool files = mAcceptFiles || (!mAcceptFolders && (mAcceptAliases || mAcceptDiskImages));
   if (files) dialog->setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
   else dialog->setFileMode(QFileDialog::Directory);
   dialog->setOption(QFileDialog::DontResolveSymlinks, mAcceptAliases);

@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QFile>
 #include <QMenu>
 #include <QMimeData>
@@ -87,6 +88,45 @@ private Q_SLOTS:
     table.setAcceptAliases(true);
     QVERIFY(table.acceptDroppedPaths({mRoot + "/plain.txt", mRoot + "/link.txt"}));
     QCOMPARE(table.getFiles().size(), 4);
+  }
+
+  // The add button's dialog lets a table of folders choose a folder, also when the table takes
+  // links and disk images too (the indexed locations), and files when it takes files.
+  void addDialogChoosesWhatTheTableTakes() {
+    QDir().mkpath(mRoot + "/Letters");
+    WriteFile(mRoot + "/plain.txt", 10);
+    struct Case {
+      const char* name;
+      bool files, folders, aliases;
+      QFileDialog::FileMode mode;
+      QString chosen;
+    } cases[] = {
+        {"folders and links", false, true, true, QFileDialog::Directory, mRoot + "/Letters"},
+        {"folders", false, true, false, QFileDialog::Directory, mRoot + "/Letters"},
+        {"files", true, false, false, QFileDialog::ExistingFiles, mRoot + "/plain.txt"},
+        {"links only", false, false, true, QFileDialog::ExistingFiles, QString()},
+    };
+    for (const Case& c : cases) {
+      QWidget window;
+      auto* table = new FilesTable(&window);
+      table->setAcceptFiles(c.files);
+      table->setAcceptFolders(c.folders);
+      table->setAcceptAliases(c.aliases);
+      window.show();
+      table->addFiles();
+      auto* dialog = window.findChild<QFileDialog*>();
+      QVERIFY2(dialog, c.name);
+      QCOMPARE(dialog->fileMode(), c.mode);
+      if (c.chosen.isEmpty()) {
+        dialog->reject();
+        continue;
+      }
+      dialog->setDirectory(mRoot);
+      dialog->selectFile(c.chosen);
+      QMetaObject::invokeMethod(dialog, "accept");  // as the dialog's Open button does
+      QVERIFY2(QTest::qWaitFor([&] { return !table->getFiles().isEmpty(); }), c.name);
+      QCOMPARE(table->getFiles(), QStringList{c.chosen});
+    }
   }
 
   void notEditableOrServerTablesTakeNoDrops() {
