@@ -141,13 +141,26 @@ void Preferences::switchTo(PreferencePane* pane, const PreferencePaneClass& pane
   view->setParent(mContent);
   const QSize fitting = view->sizeHint().expandedTo(view->minimumSize());
   const int width = std::max(fitting.width(), mToolbar->sizeHint().width());
-  const int height = std::max(fitting.height(), 1);
+  int height = std::max(fitting.height(), 1);
+  // A tall pane gives way on a small screen, down to what its layout needs (the title bar is
+  // left room for).
+  if (const QScreen* screen = mWindow->screen()) {
+    const int room = screen->availableGeometry().height() - mToolbar->sizeHint().height() - 48;
+    height = std::max(std::min(height, room), view->minimumSizeHint().height());
+  }
   view->setGeometry(0, 0, width, height);
 
   // The content takes the view's size; resizing keeps the window's top-left corner, so its
   // top edge stays where it was.
   const QSize content(width, height + mToolbar->sizeHint().height());
   mWindow->setFixedSize(content);
+  // The top edge stays unless the taller window would run off the screen's foot.
+  if (const QScreen* screen = mWindow->screen(); screen && mWindow->isVisible()) {
+    const QRect room = screen->availableGeometry();
+    const int frameHeight = mWindow->frameGeometry().height();
+    if (mWindow->frameGeometry().top() + frameHeight > room.bottom())
+      mWindow->move(mWindow->x(), std::max(room.top(), room.bottom() - frameHeight));
+  }
   view->show();
 }
 
