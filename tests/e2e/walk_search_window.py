@@ -4,7 +4,7 @@ table and the count line."""
 
 import os
 
-from quorval_e2e import Session, find, run, table_column, table_rows, wait_for, WalkFailure
+from quorval_e2e import Session, find, run
 import fixtures
 
 WORD = "quillwort"
@@ -28,14 +28,8 @@ def walk():
         session.type_text(field, WORD)
         session.key("Return")
         count = fixtures.count_line(window, "3 items found")
+        paths = fixtures.result_paths(window, documents)
         session.screenshot("results")
-
-        table = find(window, "table", "Search results")
-        paths = wait_for(lambda: sorted(table_rows(table, table_column(table, "Path"))) or None,
-                         "the rows of the results table")
-        expected = sorted(documents)
-        if paths != expected:
-            raise WalkFailure(f"the results table lists {paths}, expected {expected}")
         print(f"count line: {count}; rows: {[os.path.basename(p) for p in paths]}")
 
 
