@@ -3,7 +3,6 @@ an index prepared as scripts/run-headless-demo.sh prepares it, and the search wi
 status figures and count line read as a person reads them."""
 
 import os
-import time
 
 from quorval_e2e import WalkFailure, find, find_all, name_of, table_column, table_rows, wait_for
 
@@ -65,24 +64,6 @@ def index_shows(window, count):
 
 def wait_for_indexed_items(window, count, timeout=120):
     wait_for(lambda: index_shows(window, count), f"the index status panel to show {count} indexed items", timeout)
-
-
-def update_index(session, window, count, timeout=180):
-    """Brings the running index up to date through the application's scripting interface (as
-    scripts/run-headless-demo.sh does) until the index status panel shows `count` items. The
-    request reaches only an index that is already running: it is repeated until one did."""
-    wait_for(lambda: any(name_of(l) == "Idle" for l in labels_described(window, "Index state")),
-             "the index to be running", 60)
-    last = [0.0]
-
-    def updated():
-        if index_shows(window, count):
-            return True
-        if time.monotonic() - last[0] > 10:
-            last[0] = time.monotonic()
-            session.scripting("UpdateAll")
-        return False
-    wait_for(updated, f"the index status panel to show {count} indexed items", timeout)
 
 
 def count_line(window, expected, timeout=60):

@@ -1,5 +1,5 @@
 """The search window, as a person uses it on an index that already covers their Documents
-folder: wait for the index to hold the files, type a word, press Return, read the results
+folder: wait for the update at start to bring the files in, type a word, press Return, read the results
 table and the count line."""
 
 import os
@@ -20,8 +20,8 @@ def walk():
         session.activate(window)
         session.screenshot("search-window")
 
-        # The index status panel says when the files are in.
-        fixtures.update_index(session, window, fixtures.INDEXED_ITEMS)
+        # The update at start brings the files in; the index status panel says when.
+        fixtures.wait_for_indexed_items(window, fixtures.INDEXED_ITEMS)
         session.screenshot("indexed")
 
         field = find(window, "text", "Search query")
