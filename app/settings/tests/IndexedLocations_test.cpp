@@ -92,6 +92,15 @@ void IndexedLocationsTest::anIndexWithoutLocationsShowsTheTwoHeadings() {
     QVERIFY(row->mIsSeparator);
     QVERIFY(!row->mSelected);
   }
+  // A heading has no check box: no check state to draw, nothing to tick.
+  const QAbstractItemModel* model = editor.widgets().mLocationsTable->model();
+  const int checkColumn = editor.widgets().mLocationsTable->filesModel()->columnWithIdentifier("checkbox");
+  QVERIFY(checkColumn >= 0);
+  for (int row = 0; row < model->rowCount(); ++row) {
+    const QModelIndex cell = model->index(row, checkColumn);
+    QVERIFY(!cell.data(Qt::CheckStateRole).isValid());
+    QVERIFY(!cell.flags().testFlag(Qt::ItemIsUserCheckable));
+  }
   QCOMPARE(editor.commonIndexedFoldersAncestor(), QString("/"));
   QCOMPARE(editor.widgets().mTabView->currentIndex(), int(IndexedLocationsView::kEmptyTab));
   QVERIFY(!editor.widgets().mSpinningIndicator->isVisible());
@@ -123,6 +132,10 @@ void IndexedLocationsTest::anAddedFolderIsIndexedAndItsRemovalTakesItsFilesOut()
   auto added = std::static_pointer_cast<IndexedLocation>(ui.mLocationsTable->getItems().last());
   QCOMPARE(added->mFileTypes, 0xFFF9FFFFu);
   QVERIFY(added->isCustomFolder());
+  const QModelIndex check = ui.mLocationsTable->model()->index(
+      2, ui.mLocationsTable->filesModel()->columnWithIdentifier("checkbox"));
+  QCOMPARE(check.data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+  QVERIFY(check.flags().testFlag(Qt::ItemIsUserCheckable));
 
   // Selected, the folder shows in the detail area with its 19 types, XML and logs unticked.
   QCOMPARE(ui.mLocationsTable->selectedRowIndexes(), QVector<int>{2});
