@@ -375,7 +375,17 @@ void IndexedLocationsTest::troublesomeFilesComeFromTheEngineAtMost100() {
   QCOMPARE(rows.last()->mPath, QString("/srv/file99"));
   QCOMPARE(rows.last()->mRank, 51.0f / 150.0f);
 
-  // The real engine's answer fills the sheet's table once it arrives.
+  // The real engine's answer fills the sheet's table once it arrives: an indexed document
+  // of 1,200 words found nowhere else (the engine asks for 1,000 at least) is one.
+  QByteArray words;
+  for (int i = 0; i < 1200; ++i)
+    words += "zq" + QByteArray(1, char('a' + i / 676)) + char('a' + i / 26 % 26) + char('a' + i % 26) + " ";
+  QVERIFY(QDir().mkpath(folder("garbage")));
+  QFile garbage(folder("garbage") + "/noise.txt");
+  QVERIFY(garbage.open(QIODevice::WriteOnly) && garbage.write(words) > 0);
+  garbage.close();
+  QVERIFY(AddLocationAndCommit(mCollection, folder("garbage")));
+  QVERIFY(SearchComesToGive(mSources->index, "zqaaa", {garbage.fileName()}));
   IndexedLocationController editor;
   QVERIFY(Load(editor, mCollection));
   const IndexedLocationsView& ui = editor.widgets();
@@ -384,8 +394,19 @@ void IndexedLocationsTest::troublesomeFilesComeFromTheEngineAtMost100() {
   QVERIFY(ui.mHogsSheet->isVisible());
   QVERIFY(ui.mHogsTable->getFiles().isEmpty());
   QVERIFY(WaitFor([&] { return !ui.mHogsSpinner->isVisible(); }, 20000));
-  QVERIFY(ui.mHogsTable->getItems().size() <= 100);
+  // The table shows the engine's answer, in its order.
+  std::vector<QVGarbageDocument> answer;
+  QVERIFY(QVGetGarbageDocuments(mCollection, &answer));
+  QStringList answered;
+  for (const QVGarbageDocument& document : answer) answered << QString::fromStdString(document.path);
+  QVERIFY2(answered.contains(garbage.fileName()), qPrintable(answered.join(", ")));
+  QCOMPARE(ui.mHogsTable->getFiles(), answered.mid(0, 100));
   ui.mHogsOK->click();
+  // Leave the index empty for the other tests.
+  ui.mLocationsTable->selectAll();
+  ui.mLocationsTable->removeSelection();
+  QVERIFY(ApplyAndCommit(editor, mCollection));
+  QCOMPARE(EngineLocations(mCollection), QStringList{});
   editor.terminateAndRelease();
 }
 
