@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QProgressBar>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -22,6 +23,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "../src/FolderAccessCheck.h"
 #include "LocationsFixture.h"
 #include "qtestsupport/QtTestEnvironment.h"
 #include "searchcenter/QVCollections.h"
@@ -495,14 +497,17 @@ void IndexedLocationsTest::anUnreadableFolderIsReportedOnce() {
   const bool loaded = WaitFor([&] { return editor.loaded(); }, 20000);
   editor.widgets().mLocationsTable->addOrSetFilesDidEnd({locked});
   const bool told = WaitFor([&] { return !alerts.messages.isEmpty(); }, 20000);
-  // Found again (another folder added): not told twice.
+  // Found again (another folder added): not told twice, once that check has ended.
+  QSignalSpy checks(editor.findChild<FolderAccessCheck*>(), &FolderAccessCheck::checked);
   editor.widgets().mLocationsTable->addOrSetFilesDidEnd({folder("a")});
-  QTest::qWait(500);
+  const bool foundAgain = WaitFor(
+      [&] { return !checks.isEmpty() && checks.last().first().toStringList() == QStringList{locked}; }, 20000);
   if (root) QVERIFY(seteuid(0) == 0);
   QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
   QVERIFY(loaded);
   QVERIFY(told);
+  QVERIFY(foundAgain);
   QCOMPARE(alerts.messages.size(), 1);
   QVERIFY2(alerts.messages.first().startsWith("Quorval cannot read some of your folders / The indexer cannot read the "
                                               "following folders of the index “Indexed Files”:"),
