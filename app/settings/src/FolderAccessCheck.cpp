@@ -22,9 +22,10 @@ bool ServerPathRefusesAccess(QVServerSettingsRef server, const QString& path) {
 
 FolderAccessCheck::FolderAccessCheck(QObject* parent) : QObject(parent) {}
 
-FolderAccessCheck::~FolderAccessCheck() {
-  if (mWatcher) mWatcher->waitForFinished();  // the worker reads only its own copies
-}
+// A check still running is not waited for (a stalled mount would hold up the window that
+// closes): the worker reads only its own copy of the paths, and its answer is dropped with
+// the watcher.
+FolderAccessCheck::~FolderAccessCheck() = default;
 
 bool FolderAccessCheck::localPathRefusesAccess(const QString& path) {
   const QByteArray name = QFile::encodeName(path);

@@ -21,8 +21,6 @@
 
 namespace {
 QString FromUTF8(const char* text) { return QString::fromUtf8(text ? text : ""); }
-
-void StartSpinner(QProgressBar* spinner, bool on) { spinner->setVisible(on); }
 }  // namespace
 
 IndexedLocationController::IndexedLocationController(QObject* parent)
@@ -102,13 +100,12 @@ void IndexedLocationController::loadCollection(QVCollectionRef collection, const
     mSourceIsLocal = true;
     mSourceServer = nullptr;
   }
-  const QVServerSettingsRef server = mSourceIsLocal ? nullptr : mSourceServer;
   for (RemoteFilesTable* table :
        {mUi.mLocationsTable, mUi.mIgnoredFoldersTable, static_cast<RemoteFilesTable*>(mUi.mBlackListTable),
         static_cast<RemoteFilesTable*>(mUi.mHogsTable)})
-    table->setRemoteServer(server);
+    table->setRemoteServer(mSourceServer);
   mCurrentLocation.reset();
-  StartSpinner(mUi.mSpinningIndicator, true);
+  mUi.mSpinningIndicator->setVisible(true);
   mGetSettingsTag = QVGetCollectionSettings(collection);
   SearchCenterController::sharedInstance()->setCollectionListener(this, collection, mGetSettingsTag);
   mCollection = collection;
@@ -124,7 +121,7 @@ void IndexedLocationController::listenCollection(QVCollectionRef collection, uin
 }
 
 void IndexedLocationController::receiveSettings() {
-  StartSpinner(mUi.mSpinningIndicator, false);
+  mUi.mSpinningIndicator->setVisible(false);
   mAllowApplyChanges = true;
   readBlacklist();
   QStringList enabledPaths;
@@ -170,6 +167,11 @@ QVector<FilesTableItemPtr> IndexedLocationController::readLocations(QStringList*
       continue;
     const QString locationPath = FromUTF8(path);
     if (enabled) enabledPaths->append(localPath(locationPath));
+    const auto whatIsIndexed = [&](IndexedLocation& row) {
+      row.mFileTypes = uint32_t(fileTypes);
+      row.mIndexInvisibleFlags = uint32_t(invisibleFlags);
+      row.mOnlyIndexFilenameWhenIndexingContent = onlyNames;
+    };
     const QByteArray id(defID ? defID : "");
     if (id.isEmpty()) {
       if (!customMade) rows.append(IndexedLocation::separatorWithTitle(CollectionSettingsTr::tr("Custom folders:")));
@@ -177,9 +179,7 @@ QVector<FilesTableItemPtr> IndexedLocationController::readLocations(QStringList*
       IndexedLocationPtr row = IndexedLocation::indexedLocationWithPath(locationPath);
       row->mSelected = enabled;
       readIgnoredFolders(position, ignoredCount, *row);
-      row->mFileTypes = uint32_t(fileTypes);
-      row->mIndexInvisibleFlags = uint32_t(invisibleFlags);
-      row->mOnlyIndexFilenameWhenIndexingContent = onlyNames;
+      whatIsIndexed(*row);
       rows.append(row);
       continue;
     }
@@ -196,9 +196,7 @@ QVector<FilesTableItemPtr> IndexedLocationController::readLocations(QStringList*
       IndexedLocationPtr row =
           IndexedLocation::indexedLocationWithQVDefID(QString::fromUtf8(id), FromUTF8(comments), locationPath,
                                                       labelText, iconPath.isEmpty() ? QString() : iconPath, enabled);
-      row->mFileTypes = uint32_t(fileTypes);
-      row->mIndexInvisibleFlags = uint32_t(invisibleFlags);
-      row->mOnlyIndexFilenameWhenIndexingContent = onlyNames;
+      whatIsIndexed(*row);
       row->mRemovable = false;
       rows.append(row);
       existing = row.get();
@@ -300,7 +298,7 @@ void IndexedLocationController::hogsOpen() {
   mUi.mHogsTable->setItems({});
   mUi.mHogsSheet->open();
   if (!mCollection) return;
-  StartSpinner(mUi.mHogsSpinner, true);
+  mUi.mHogsSpinner->setVisible(true);
   mGetHogsTag = QVRequestGarbageDocuments(mCollection, kMaxHogs);
   SearchCenterController::sharedInstance()->setCollectionListener(this, mCollection, mGetHogsTag);
 }
@@ -316,7 +314,7 @@ QVector<FilesTableItemPtr> IndexedLocationController::hogsRowsForDocuments(
 }
 
 void IndexedLocationController::receiveHogs() {
-  StartSpinner(mUi.mHogsSpinner, false);
+  mUi.mHogsSpinner->setVisible(false);
   std::vector<QVGarbageDocument> documents;
   if (QVGetGarbageDocuments(mCollection, &documents)) mUi.mHogsTable->setItems(hogsRowsForDocuments(documents));
 }

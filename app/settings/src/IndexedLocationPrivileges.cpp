@@ -45,7 +45,7 @@ void IndexedLocationController::checkPrivilegePaths() {
   }
   // The macOS privacy-database steps (the Library and Mail folders, Full Disk Access) have
   // no counterpart here: a folder either opens for this user or it does not.
-  mAccessCheck->check(paths, mSourceIsLocal ? nullptr : mSourceServer);
+  mAccessCheck->check(paths, mSourceServer);
 }
 
 void IndexedLocationController::reportUnreadableFolders(const QStringList& refused) {

@@ -3,8 +3,6 @@
 #include <QApplication>
 
 #include "RemoteFileBrowserDialog.h"
-#include "searchcenter/QVCollections.h"
-#include "shell/SearchCenterController.h"
 
 QString RemoteFileBrowser::chooseFile(bool file, bool folder, bool alias, bool diskImage,
                                       const std::optional<QStringList>& allowedExtensions, bool allowNewFolder,
@@ -33,10 +31,5 @@ QString RemoteFileBrowser::saveFileInDefaultFolder(const QString& folder, const 
   request.showSaveAsField = true;
   request.defaultFilename = defaultFilename.isNull() ? QString("") : defaultFilename;
   RemoteFileBrowserDialog window(request, QApplication::activeWindow());
-  const QString chosen = window.run();
-  if (chosen.isNull()) return QString();
-  const char* joined = nullptr;
-  QVConcatPathAndFilename(sSearchCenterRef, chosen.toUtf8().constData(), window.filename().toUtf8().constData(),
-                          &joined);
-  return QString::fromUtf8(joined ? joined : "");
+  return window.run().isNull() ? QString() : window.savePath();
 }

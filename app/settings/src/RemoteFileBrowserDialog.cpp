@@ -112,6 +112,11 @@ void RemoteFileBrowserDialog::buildWindow(const Request& request) {
 
 QString RemoteFileBrowserDialog::filename() const { return mSaveAsFilenameFld->text(); }
 
+QString RemoteFileBrowserDialog::savePath() const {
+  const BrowserItem* folder = findSelectedItem();
+  return folder ? QString::fromStdString(Joined(folder->path, filename())) : QString("");
+}
+
 void RemoteFileBrowserDialog::placeWindow() {
   resize(sizeHint().expandedTo(QSize(720, 440)));
   QRect frame(QPoint(), size());
@@ -190,11 +195,10 @@ void RemoteFileBrowserDialog::accept() {
 }
 
 bool RemoteFileBrowserDialog::confirmSaveTarget() {
-  const BrowserItem* folder = findSelectedItem();
-  if (!folder) return false;
-  const std::string joined = Joined(folder->path, filename());
+  if (!findSelectedItem()) return false;
+  const QByteArray joined = savePath().toUtf8();
   bool exists = false, isFolder = false, isFile = false;
-  if (!QVServerCheckPath(mRequest.server, joined.c_str(), &exists, &isFolder, &isFile, nullptr, nullptr, nullptr,
+  if (!QVServerCheckPath(mRequest.server, joined.constData(), &exists, &isFolder, &isFile, nullptr, nullptr, nullptr,
                          nullptr, nullptr, nullptr, kCheckTimeout) ||
       !exists) {
     return true;

@@ -38,6 +38,9 @@ public:
   QString run();
   // The file name field's text.
   QString filename() const;
+  // The selected folder's server path joined with the file name field's text; empty
+  // without a selection.
+  QString savePath() const;
 
   // Selects, column after column, the items whose paths lead to `path` ("/" or "\"
   // separated); a null path does nothing.

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QProgressBar>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -22,6 +23,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "../src/FolderAccessCheck.h"
 #include "LocationsFixture.h"
 #include "qtestsupport/QtTestEnvironment.h"
 #include "searchcenter/QVCollections.h"
@@ -92,6 +94,15 @@ void IndexedLocationsTest::anIndexWithoutLocationsShowsTheTwoHeadings() {
     QVERIFY(row->mIsSeparator);
     QVERIFY(!row->mSelected);
   }
+  // A heading has no check box: no check state to draw, nothing to tick.
+  const QAbstractItemModel* model = editor.widgets().mLocationsTable->model();
+  const int checkColumn = editor.widgets().mLocationsTable->filesModel()->columnWithIdentifier("checkbox");
+  QVERIFY(checkColumn >= 0);
+  for (int row = 0; row < model->rowCount(); ++row) {
+    const QModelIndex cell = model->index(row, checkColumn);
+    QVERIFY(!cell.data(Qt::CheckStateRole).isValid());
+    QVERIFY(!cell.flags().testFlag(Qt::ItemIsUserCheckable));
+  }
   QCOMPARE(editor.commonIndexedFoldersAncestor(), QString("/"));
   QCOMPARE(editor.widgets().mTabView->currentIndex(), int(IndexedLocationsView::kEmptyTab));
   QVERIFY(!editor.widgets().mSpinningIndicator->isVisible());
@@ -123,6 +134,10 @@ void IndexedLocationsTest::anAddedFolderIsIndexedAndItsRemovalTakesItsFilesOut()
   auto added = std::static_pointer_cast<IndexedLocation>(ui.mLocationsTable->getItems().last());
   QCOMPARE(added->mFileTypes, 0xFFF9FFFFu);
   QVERIFY(added->isCustomFolder());
+  const QModelIndex check = ui.mLocationsTable->model()->index(
+      2, ui.mLocationsTable->filesModel()->columnWithIdentifier("checkbox"));
+  QCOMPARE(check.data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+  QVERIFY(check.flags().testFlag(Qt::ItemIsUserCheckable));
 
   // Selected, the folder shows in the detail area with its 19 types, XML and logs unticked.
   QCOMPARE(ui.mLocationsTable->selectedRowIndexes(), QVector<int>{2});
@@ -362,7 +377,17 @@ void IndexedLocationsTest::troublesomeFilesComeFromTheEngineAtMost100() {
   QCOMPARE(rows.last()->mPath, QString("/srv/file99"));
   QCOMPARE(rows.last()->mRank, 51.0f / 150.0f);
 
-  // The real engine's answer fills the sheet's table once it arrives.
+  // The real engine's answer fills the sheet's table once it arrives: an indexed document
+  // of 1,200 words found nowhere else (the engine asks for 1,000 at least) is one.
+  QByteArray words;
+  for (int i = 0; i < 1200; ++i)
+    words += "zq" + QByteArray(1, char('a' + i / 676)) + char('a' + i / 26 % 26) + char('a' + i % 26) + " ";
+  QVERIFY(QDir().mkpath(folder("garbage")));
+  QFile garbage(folder("garbage") + "/noise.txt");
+  QVERIFY(garbage.open(QIODevice::WriteOnly) && garbage.write(words) > 0);
+  garbage.close();
+  QVERIFY(AddLocationAndCommit(mCollection, folder("garbage")));
+  QVERIFY(SearchComesToGive(mSources->index, "zqaaa", {garbage.fileName()}));
   IndexedLocationController editor;
   QVERIFY(Load(editor, mCollection));
   const IndexedLocationsView& ui = editor.widgets();
@@ -371,8 +396,19 @@ void IndexedLocationsTest::troublesomeFilesComeFromTheEngineAtMost100() {
   QVERIFY(ui.mHogsSheet->isVisible());
   QVERIFY(ui.mHogsTable->getFiles().isEmpty());
   QVERIFY(WaitFor([&] { return !ui.mHogsSpinner->isVisible(); }, 20000));
-  QVERIFY(ui.mHogsTable->getItems().size() <= 100);
+  // The table shows the engine's answer, in its order.
+  std::vector<QVGarbageDocument> answer;
+  QVERIFY(QVGetGarbageDocuments(mCollection, &answer));
+  QStringList answered;
+  for (const QVGarbageDocument& document : answer) answered << QString::fromStdString(document.path);
+  QVERIFY2(answered.contains(garbage.fileName()), qPrintable(answered.join(", ")));
+  QCOMPARE(ui.mHogsTable->getFiles(), answered.mid(0, 100));
   ui.mHogsOK->click();
+  // Leave the index empty for the other tests.
+  ui.mLocationsTable->selectAll();
+  ui.mLocationsTable->removeSelection();
+  QVERIFY(ApplyAndCommit(editor, mCollection));
+  QCOMPARE(EngineLocations(mCollection), QStringList{});
   editor.terminateAndRelease();
 }
 
@@ -461,14 +497,17 @@ void IndexedLocationsTest::anUnreadableFolderIsReportedOnce() {
   const bool loaded = WaitFor([&] { return editor.loaded(); }, 20000);
   editor.widgets().mLocationsTable->addOrSetFilesDidEnd({locked});
   const bool told = WaitFor([&] { return !alerts.messages.isEmpty(); }, 20000);
-  // Found again (another folder added): not told twice.
+  // Found again (another folder added): not told twice, once that check has ended.
+  QSignalSpy checks(editor.findChild<FolderAccessCheck*>(), &FolderAccessCheck::checked);
   editor.widgets().mLocationsTable->addOrSetFilesDidEnd({folder("a")});
-  QTest::qWait(500);
+  const bool foundAgain = WaitFor(
+      [&] { return !checks.isEmpty() && checks.last().first().toStringList() == QStringList{locked}; }, 20000);
   if (root) QVERIFY(seteuid(0) == 0);
   QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
   QVERIFY(loaded);
   QVERIFY(told);
+  QVERIFY(foundAgain);
   QCOMPARE(alerts.messages.size(), 1);
   QVERIFY2(alerts.messages.first().startsWith("Quorval cannot read some of your folders / The indexer cannot read the "
                                               "following folders of the index “Indexed Files”:"),

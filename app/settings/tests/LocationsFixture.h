@@ -6,47 +6,18 @@
 #include <QStringList>
 #include <QTest>
 
-#include "../../search/tests/LocalIndexFixture.h"
+#include "LocalSources.h"
+#include "PreferencesTestSupport.h"
 #include "searchcenter/QVSearch.h"
 #include "searchcenter/QVSearchCenter.h"
 #include "settings/IndexedLocationController.h"
 #include "settings/RemoteFilesTable.h"
-#include "toolkit/Alert.h"
 
 namespace locationstest {
 
 using searchtest::WaitFor;
-
-// The local index and the local server, as the engine reports them.
-struct LocalSources {
-  QVSourceRef index = nullptr;
-  QVSourceRef server = nullptr;
-  static void Callback(void*, void*) {}
-  LocalSources() { QVRegisterSourceNotification(sSearchCenterRef, &Callback, this); }
-  ~LocalSources() { QVUnregisterSourceNotification(sSearchCenterRef, this); }
-  void drain() {
-    for (;;) {
-      QVSourceRef source = nullptr;
-      uint8_t removed = 0;
-      QVGetSourceChange(sSearchCenterRef, this, &source, &removed);
-      if (!source) break;
-      QVSourceInfos infos;
-      QVGetSourceInfos(source, &infos);
-      if (!infos.name) continue;
-      if (std::string(infos.name) == kQVLocalIndexName) index = source;
-      if (std::string(infos.name) == kQVLocalServerName) server = source;
-    }
-  }
-  bool ready() {
-    drain();
-    return index && server;
-  }
-  QVServerSettingsRef serverSettings() const {
-    QVSourceInfos infos;
-    QVGetSourceInfos(server, &infos);
-    return infos.serverSettings;
-  }
-};
+using preftest::AlertRecorder;
+using settingstest::LocalSources;
 
 // The paths of the documents holding `word`, from a real search of the index; a null list
 // when the search does not end.
@@ -139,18 +110,5 @@ inline QStringList EngineLocations(QVCollectionRef collection) {
   }
   return locations;
 }
-
-// Records every alert ("<message> / <details>") and answers `answer`.
-struct AlertRecorder {
-  QStringList messages;
-  int answer = Alert::FirstButton;
-  AlertRecorder() {
-    Alert::setRunHookForTesting([this](Alert& alert) {
-      messages << alert.messageText() + " / " + alert.informativeText();
-      return answer;
-    });
-  }
-  ~AlertRecorder() { Alert::setRunHookForTesting(nullptr); }
-};
 
 }  // namespace locationstest

@@ -15,36 +15,17 @@
 #include <QTimer>
 #include <functional>
 
-#include "../../search/tests/LocalIndexFixture.h"
+#include "LocalSources.h"
 #include "qtestsupport/QtTestEnvironment.h"
 #include "searchcenter/QVSearchCenter.h"
 
 namespace browsertest {
 
-// The local server's settings handle, from a source registration of the test's own (a new
-// registration hears of every live source).
+// The local server's settings handle, or null when the engine does not report it.
 inline QVServerSettingsRef LocalServerSettings() {
-  static int sContext;
-  QVRegisterSourceNotification(
-      sSearchCenterRef, [](void*, void*) {}, &sContext);
-  QVServerSettingsRef settings = nullptr;
-  searchtest::WaitFor(
-      [&] {
-        for (;;) {
-          QVSourceRef source = nullptr;
-          uint8_t removed = 0;
-          QVGetSourceChange(sSearchCenterRef, &sContext, &source, &removed);
-          if (!source) break;
-          QVSourceInfos infos;
-          QVGetSourceInfos(source, &infos);
-          if (!removed && infos.kind == kQVSourceKindServer && infos.local && infos.serverSettings)
-            settings = infos.serverSettings;
-        }
-        return settings != nullptr;
-      },
-      20000);
-  QVUnregisterSourceNotification(sSearchCenterRef, &sContext);
-  return settings;
+  settingstest::LocalSources sources;
+  if (!searchtest::WaitFor([&] { return sources.ready(); }, 20000)) return nullptr;
+  return sources.serverSettings();
 }
 
 // Makes the folders and empty files (a path ending in "/" is a folder) below `root`.

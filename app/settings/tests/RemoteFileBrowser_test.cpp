@@ -4,6 +4,7 @@
 // file or folder, new folders, and the kept window frame.
 #include <QProgressBar>
 
+#include "PreferencesTestSupport.h"
 #include "RemoteBrowserFixture.h"
 #include "settings/RemoteFileBrowser.h"
 #include "toolkit/Alert.h"
@@ -11,25 +12,7 @@
 #include "toolkit/WindowFrameAutosave.h"
 
 using namespace browsertest;
-
-namespace {
-// Answers each alert with `answer` and keeps its message and buttons.
-struct AlertRecorder {
-  QStringList messages;
-  QList<QStringList> buttons;
-  int answer = Alert::FirstButton;
-  AlertRecorder() {
-    Alert::setRunHookForTesting([this](Alert& alert) {
-      messages << alert.messageText();
-      QStringList titles;
-      for (QPushButton* b : alert.buttons()) titles << b->text();
-      buttons << titles;
-      return answer;
-    });
-  }
-  ~AlertRecorder() { Alert::setRunHookForTesting(nullptr); }
-};
-}  // namespace
+using preftest::AlertRecorder;
 
 class RemoteFileBrowserTest : public QObject {
   Q_OBJECT
@@ -245,7 +228,9 @@ void RemoteFileBrowserTest::savingOverAnExistingFileAsksToReplaceIt() {
   QCOMPARE(title, QString("Save"));
   QVERIFY(emptyDisables);
   QVERIFY(stayedAfterCancel);
-  QCOMPARE(alerts.messages, QStringList(2, "“existing.txt” already exists. Do you want to replace it?"));
+  QCOMPARE(alerts.messages, QStringList(2, "“existing.txt” already exists. Do you want to replace it? / A file with "
+                                            "the same name already exists. Replacing it will overwrite its current "
+                                            "contents."));
   QCOMPARE(alerts.buttons.first(), (QStringList{"Replace", "Cancel"}));
 
   // A name not taken asks nothing.
@@ -267,7 +252,8 @@ void RemoteFileBrowserTest::savingOverAFolderOnlyAllowsCancel() {
   });
   QVERIFY(RemoteFileBrowser::saveFileInDefaultFolder(mTree, "Existing Folder", false, mServer).isNull());
   QVERIFY(stayed);
-  QCOMPARE(alerts.messages, QStringList{"“Existing Folder” already exists."});
+  QCOMPARE(alerts.messages,
+           QStringList{"“Existing Folder” already exists. / A folder with the same name already exists."});
   QCOMPARE(alerts.buttons, QList<QStringList>{{"Cancel"}});
 }
 

@@ -105,7 +105,7 @@ private:
   QPointer<QWidget> mView;
   bool mAllowApplyChanges = false;
   bool mSourceIsLocal = true;
-  QVServerSettingsRef mSourceServer = nullptr;
+  QVServerSettingsRef mSourceServer = nullptr;  // null while the index is this machine's
   // The row shown in the detail area (kept as the row itself: rows above it may go).
   IndexedLocationPtr mCurrentLocation;
   QVector<CheckItemPtr> mTypeItems;
