@@ -7,13 +7,13 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "LocalCollection.h"
 #include "PaneControls.h"
 #include "PreferencesStrings.h"
 #include "TaggedPopup.h"
 #include "searchcenter/QVCollections.h"
 #include "settings/IndexLogFiles.h"
 #include "settings/Preferences.h"
+#include "shell/LocalIndex.h"
 #include "shell/SearchCenterController.h"
 #include "toolbelt/HierarchicalException.h"
 #include "toolkit/ModernRunAlertPanel.h"
@@ -104,7 +104,7 @@ PreferencePaneUpdate::PreferencePaneUpdate(Preferences* preferences) : Preferenc
 }
 
 void PreferencePaneUpdate::load() {
-  mCollection = LocalCollection::unique();
+  mCollection = LocalIndex::collection();
   mAllowApplyChanges = false;
   try {
     mAllowApplyChanges = mCollection && QVGetCollectionSettingsWithTimeout(mCollection, kSettingsTimeout);
