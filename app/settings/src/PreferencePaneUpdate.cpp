@@ -48,20 +48,12 @@ TaggedPopup::Entries Minutes() {
     minutes.push_back({QStringLiteral("%1").arg(minute, 2, 10, QChar('0')), minute});
   return minutes;
 }
-
-QPushButton* Button(const QString& title, QWidget* parent) {
-  auto* button = new QPushButton(title, parent);
-  button->setAccessibleName(title);
-  return button;
-}
 }  // namespace
 
 PreferencePaneUpdate::PreferencePaneUpdate(Preferences* preferences) : PreferencePane(preferences) {
   mView = new QWidget;
   mView->setObjectName("PreferencesUpdate");
-  auto* layout = new QVBoxLayout(mView);
-  layout->setContentsMargins(20, 20, 20, 20);
-  layout->setSpacing(8);
+  QVBoxLayout* layout = PaneControls::column(mView);
 
   mEveryChk = PaneControls::checkBox(Tr("Update the index automatically"), mView);
   connect(mEveryChk, &QCheckBox::clicked, this, &PreferencePaneUpdate::clickEvery);
@@ -87,9 +79,9 @@ PreferencePaneUpdate::PreferencePaneUpdate(Preferences* preferences) : Preferenc
 
   layout->addWidget(new QLabel(Tr("Logs of the index:"), mView));
   auto* logs = new QHBoxLayout;
-  QPushButton* indexerLog = Button(Tr("Indexer Log"), mView);
-  QPushButton* mainLogs = Button(Tr("Main Logs"), mView);
-  QPushButton* allLogs = Button(Tr("All Logs"), mView);
+  QPushButton* indexerLog = PaneControls::button(Tr("Indexer Log"), mView);
+  QPushButton* mainLogs = PaneControls::button(Tr("Main Logs"), mView);
+  QPushButton* allLogs = PaneControls::button(Tr("All Logs"), mView);
   connect(indexerLog, &QPushButton::clicked, this, &PreferencePaneUpdate::viewIndexerLog);
   connect(mainLogs, &QPushButton::clicked, this, qOverload<>(&PreferencePaneUpdate::viewLogs));
   connect(allLogs, &QPushButton::clicked, this, &PreferencePaneUpdate::viewAllLogs);
@@ -100,7 +92,6 @@ PreferencePaneUpdate::PreferencePaneUpdate(Preferences* preferences) : Preferenc
   layout->addLayout(logs);
   layout->addStretch(1);
   // The companion mobile application's presentation comes later: its item is absent.
-  mView->setMinimumWidth(500);
 }
 
 void PreferencePaneUpdate::load() {
