@@ -17,6 +17,7 @@
 #include "shell/SearchCenterController.h"
 #include "toolbelt/HierarchicalException.h"
 #include "toolkit/ModernRunAlertPanel.h"
+#include "toolkit/ToolkitStrings.h"
 
 namespace {
 QString Tr(const char* english) { return PreferencesTr::tr(english); }
@@ -104,7 +105,7 @@ void PreferencePaneUpdate::load() {
   }
   if (!mAllowApplyChanges) {
     ModernRunAlertPanel(Tr("Can’t contact the indexer"), Tr("The indexer is busy, please try again later"),
-                        DefaultButtonTitle("Cancel"));
+                        LocalizableTr::tr("Cancel"));
     QTimer::singleShot(0, mPreferences, [] {
       if (SearchCenterController* shell = SearchCenterController::sharedInstance()) shell->closePreferences();
     });
