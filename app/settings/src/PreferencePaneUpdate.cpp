@@ -11,7 +11,6 @@
 #include "PreferencesStrings.h"
 #include "TaggedPopup.h"
 #include "searchcenter/QVCollections.h"
-#include "settings/IndexLogFiles.h"
 #include "settings/Preferences.h"
 #include "shell/LocalIndex.h"
 #include "shell/SearchCenterController.h"
@@ -84,7 +83,7 @@ PreferencePaneUpdate::PreferencePaneUpdate(Preferences* preferences) : Preferenc
   QPushButton* mainLogs = PaneControls::button(Tr("Main Logs"), mView);
   QPushButton* allLogs = PaneControls::button(Tr("All Logs"), mView);
   connect(indexerLog, &QPushButton::clicked, this, &PreferencePaneUpdate::viewIndexerLog);
-  connect(mainLogs, &QPushButton::clicked, this, qOverload<>(&PreferencePaneUpdate::viewLogs));
+  connect(mainLogs, &QPushButton::clicked, this, &PreferencePaneUpdate::viewLogs);
   connect(allLogs, &QPushButton::clicked, this, &PreferencePaneUpdate::viewAllLogs);
   logs->addWidget(indexerLog);
   logs->addWidget(mainLogs);
@@ -142,12 +141,14 @@ void PreferencePaneUpdate::applyChanges() {
   load();
 }
 
-void PreferencePaneUpdate::viewIndexerLog() { viewLogs(true, false, false, false); }
-void PreferencePaneUpdate::viewLogs() { viewLogs(true, true, true, false); }
-void PreferencePaneUpdate::viewAllLogs() { viewLogs(true, true, true, true); }
+void PreferencePaneUpdate::viewIndexerLog() { openLogs({.indexer = true}); }
+void PreferencePaneUpdate::viewLogs() { openLogs({.indexer = true, .crawler = true, .extractors = true}); }
+void PreferencePaneUpdate::viewAllLogs() {
+  openLogs({.indexer = true, .crawler = true, .extractors = true, .extractorFiles = true});
+}
 
-void PreferencePaneUpdate::viewLogs(bool indexer, bool crawler, bool extractors, bool extractorFiles) {
+void PreferencePaneUpdate::openLogs(const IndexLogFiles::Selection& selection) {
   const QString folder = SearchCenterController::getMainIndexPathForQVVersion(2);
-  for (const QString& path : IndexLogFiles::existingLogs(folder, {indexer, crawler, extractors, extractorFiles}))
+  for (const QString& path : IndexLogFiles::existingLogs(folder, selection))
     IndexLogFiles::openFile(path);
 }
