@@ -85,7 +85,13 @@ void AdminCommands::HandleAdmin(IndexerAction::Action& action, std::string& labe
   } else if (name == QP::resetPathsHavingPrivilegeError) {
     mActions.HandleResetPathsHavingPrivilegeError();
   } else if (name == QP::setSettings) {
-    success = mActions.HandleSetSettings(command);
+    try {
+      success = mActions.HandleSetSettings(command);
+    } catch (...) {
+      // The write is handled all the same: the cache must not keep waiting for it.
+      mActions.RefreshSettings();
+      throw;
+    }
   } else if (name == QP::findGarbageDocuments) {
     goOn = false;
     int32_t uniqueWords = 0;

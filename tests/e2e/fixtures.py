@@ -3,10 +3,8 @@ an index prepared as scripts/run-headless-demo.sh prepares it, and the search wi
 status figures and count line read as a person reads them."""
 
 import os
-import re
-import time
 
-from quorval_e2e import find, find_all, name_of, wait_for
+from quorval_e2e import WalkFailure, find, find_all, name_of, table_column, table_rows, wait_for
 
 # The application's own domain: one property list in $XDG_CONFIG_HOME/Quorval/.
 APPLICATION_DOMAIN = "com.hvnsoft.Quorval"
@@ -68,25 +66,6 @@ def wait_for_indexed_items(window, count, timeout=120):
     wait_for(lambda: index_shows(window, count), f"the index status panel to show {count} indexed items", timeout)
 
 
-def update_index(session, window, count, timeout=180):
-    """Brings the running index up to date through the application's scripting interface (as
-    scripts/run-headless-demo.sh does) until the index status panel shows `count` items. The
-    request reaches only an index that is already running: it is repeated until one did."""
-    wait_for(lambda: labels_described(window, "Index state") and
-             any(name_of(l) == "Idle" for l in labels_described(window, "Index state")),
-             "the index to be running", 60)
-    last = [0.0]
-
-    def updated():
-        if index_shows(window, count):
-            return True
-        if time.monotonic() - last[0] > 10:
-            last[0] = time.monotonic()
-            session.scripting("UpdateAll")
-        return False
-    wait_for(updated, f"the index status panel to show {count} indexed items", timeout)
-
-
 def count_line(window, expected, timeout=60):
     """The count line under the results, once it says `expected`; fails showing what it said."""
     seen = []
@@ -97,5 +76,21 @@ def count_line(window, expected, timeout=60):
         return expected in lines and expected
     try:
         return wait_for(says, f"the count line \"{expected}\"", timeout)
-    except AssertionError as failure:
-        raise AssertionError(f"{failure}; the count line says {seen}") from None
+    except WalkFailure as failure:
+        raise WalkFailure(f"{failure}; the count line says {seen}") from None
+
+
+def result_paths(window, expected, timeout=30):
+    """The sorted paths of the results table once they are exactly `expected`; the rows come in
+    as the search runs, so an early partial reading is read again, and a failure shows the
+    last one."""
+    table = find(window, "table", "Search results")
+    seen = []
+
+    def listed():
+        seen[:] = sorted(table_rows(table, table_column(table, "Path")))
+        return seen == sorted(expected) and list(seen)
+    try:
+        return wait_for(listed, "the rows of the results table", timeout)
+    except WalkFailure as failure:
+        raise WalkFailure(f"{failure}; the results table lists {seen}, expected {sorted(expected)}") from None

@@ -319,12 +319,6 @@ class Session:
         subprocess.run(["xdotool", "type", "--delay", "20", text], check=True)
         wait_for(lambda: text_of(field) == text, f"{describe(field)} to show \"{text}\"", 20)
 
-    def scripting(self, method, *arguments):
-        """Calls a command of the application's D-Bus scripting interface."""
-        subprocess.run(["gdbus", "call", "--session", "--dest", "com.hvnsoft.Quorval", "--object-path",
-                        "/com/hvnsoft/Quorval", "--method", f"com.hvnsoft.Quorval.Scripting.{method}", *arguments],
-                       capture_output=True, timeout=30)
-
     def key(self, *keys):
         subprocess.run(["xdotool", "key", *keys], check=True)
 

@@ -100,6 +100,9 @@ def walk():
         find(progress, "push button", "Search Anyway")
         session.screenshot("indexing")
         audited["indexing window"] = audit(progress)
+        # An indexing that ended under the audit leaves it partial, and it would pass unseen.
+        if not is_showing(progress):
+            raise WalkFailure("the indexing window closed while it was audited: the first indexing needs more files")
         session.window_gone("Indexing", timeout=300)
 
         search = session.search_window()

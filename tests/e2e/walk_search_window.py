@@ -1,10 +1,10 @@
 """The search window, as a person uses it on an index that already covers their Documents
-folder: wait for the index to hold the files, type a word, press Return, read the results
+folder: wait for the update at start to bring the files in, type a word, press Return, read the results
 table and the count line."""
 
 import os
 
-from quorval_e2e import Session, find, run, table_column, table_rows, wait_for, WalkFailure
+from quorval_e2e import Session, find, run
 import fixtures
 
 WORD = "quillwort"
@@ -20,22 +20,16 @@ def walk():
         session.activate(window)
         session.screenshot("search-window")
 
-        # The index status panel says when the files are in.
-        fixtures.update_index(session, window, fixtures.INDEXED_ITEMS)
+        # The update at start brings the files in; the index status panel says when.
+        fixtures.wait_for_indexed_items(window, fixtures.INDEXED_ITEMS)
         session.screenshot("indexed")
 
         field = find(window, "text", "Search query")
         session.type_text(field, WORD)
         session.key("Return")
         count = fixtures.count_line(window, "3 items found")
+        paths = fixtures.result_paths(window, documents)
         session.screenshot("results")
-
-        table = find(window, "table", "Search results")
-        paths = wait_for(lambda: sorted(table_rows(table, table_column(table, "Path"))) or None,
-                         "the rows of the results table")
-        expected = sorted(documents)
-        if paths != expected:
-            raise WalkFailure(f"the results table lists {paths}, expected {expected}")
         print(f"count line: {count}; rows: {[os.path.basename(p) for p in paths]}")
 
 

@@ -84,7 +84,6 @@ SearchTabLayout::SearchTabLayout(QWidget* tab, QWidget* searchView, QTreeView* s
   // The three result views over the one model.
   mMultiColumnResultTable = new QTableView;
   mMultiColumnResultTable->setObjectName("resultTable");
-  mMultiColumnResultTable->setAccessibleName(TrPanel("Search results"));
   mMultiColumnResultTable->setModel(mMatches);
   mMultiColumnResultTable->setSelectionBehavior(QAbstractItemView::SelectRows);
   mMultiColumnResultTable->verticalHeader()->hide();
@@ -101,7 +100,6 @@ SearchTabLayout::SearchTabLayout(QWidget* tab, QWidget* searchView, QTreeView* s
   mCompositeDelegate = new MatchesRowDelegate(MatchesRowDelegate::kCompositeRow, this);
   mCompositeResultTable = new QListView;
   mCompositeResultTable->setObjectName("compositeResultTable");
-  mCompositeResultTable->setAccessibleName(TrPanel("Search results"));
   mCompositeResultTable->setItemDelegate(mCompositeDelegate);
   mCompositeResultTable->setUniformItemSizes(true);
   mCompositeResultTable->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -110,7 +108,6 @@ SearchTabLayout::SearchTabLayout(QWidget* tab, QWidget* searchView, QTreeView* s
   mThumbnailDelegate = new MatchesRowDelegate(MatchesRowDelegate::kThumbnail, this);
   mThumbnailsResultTable = new QListView;
   mThumbnailsResultTable->setObjectName("thumbnailsResultTable");
-  mThumbnailsResultTable->setAccessibleName(TrPanel("Search results"));
   mThumbnailsResultTable->setItemDelegate(mThumbnailDelegate);
   mThumbnailsResultTable->setViewMode(QListView::IconMode);
   mThumbnailsResultTable->setResizeMode(QListView::Adjust);
@@ -137,9 +134,14 @@ SearchTabLayout::SearchTabLayout(QWidget* tab, QWidget* searchView, QTreeView* s
   mResultStack->addWidget(Container("multiColumnResultTableContainer"));
   mResultStack->addWidget(Container("compositeResultTableContainer"));
   mResultStack->addWidget(Container("thumbnailsResultTableContainer"));
-  mResultStack->widget(kMultiColumnTable)->layout()->addWidget(mMultiColumnResultTable);
-  mResultStack->widget(kCompositeTable)->layout()->addWidget(mCompositeResultTable);
-  mResultStack->widget(kThumbnailsTable)->layout()->addWidget(mThumbnailsResultTable);
+  // Whichever view shows the rows, a person hears the same name for it.
+  const std::pair<int, QAbstractItemView*> pages[] = {{kMultiColumnTable, mMultiColumnResultTable},
+                                                      {kCompositeTable, mCompositeResultTable},
+                                                      {kThumbnailsTable, mThumbnailsResultTable}};
+  for (const auto& [page, view] : pages) {
+    view->setAccessibleName(TrPanel("Search results"));
+    mResultStack->widget(page)->layout()->addWidget(view);
+  }
 
   // The results pane: the query row, the result view, the count line with the slider.
   mResultView = Container("resultView");

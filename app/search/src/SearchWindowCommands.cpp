@@ -49,6 +49,9 @@ QAction* ApplicationQuitAction() {
   return sQuit;
 }
 
+// The preferences edit the local index's settings: without one they have nothing to show.
+bool PreferencesAvailable() { return sSearchCenterRef && QVGetUniqueCollection(sSearchCenterRef); }
+
 // The commands of the window: object name, title, shortcut.
 struct ActionSpec {
   const char* name;
@@ -102,7 +105,7 @@ void SearchWindow::buildActions() {
   mActions << preferences;
   connect(preferences, &QAction::triggered, this, [] {
     SearchCenterController* shell = SearchCenterController::sharedInstance();
-    if (shell && sSearchCenterRef && QVGetUniqueCollection(sSearchCenterRef)) shell->getPreferences();
+    if (shell && PreferencesAvailable()) shell->getPreferences();
   });
   mMergeTabsAndMenuTemplate = action("mergeTabsAnd")->text();
   mMergeTabsOrMenuTemplate = action("mergeTabsOr")->text();
@@ -116,11 +119,9 @@ void SearchWindow::buildMenus() {
   application->addSeparator();
   application->addAction(ApplicationQuitAction());
   addAction(ApplicationQuitAction());
-  // The item is shown disabled without a local index (the preferences edit its settings);
-  // the shortcut stays live between two showings, its handler checks again.
-  connect(application, &QMenu::aboutToShow, this, [this] {
-    action("preferences")->setEnabled(sSearchCenterRef && QVGetUniqueCollection(sSearchCenterRef));
-  });
+  // The item is shown disabled without a local index; the shortcut stays live between two
+  // showings, its handler checks again.
+  connect(application, &QMenu::aboutToShow, this, [this] { action("preferences")->setEnabled(PreferencesAvailable()); });
   connect(application, &QMenu::aboutToHide, this, [this] { action("preferences")->setEnabled(true); });
 
   QMenu* file = menuBar()->addMenu(TrMenu("File"));

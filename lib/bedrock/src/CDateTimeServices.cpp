@@ -24,6 +24,18 @@ CDateTimeServices::Fields FromTm(const tm& t, int micro) {
   return f;
 }
 
+// The calendar fields as the C library takes them (weekday and microsecond left out).
+tm ToTm(const CDateTimeServices::Fields& f) {
+  tm parts{};
+  parts.tm_year = f.year - 1900;
+  parts.tm_mon = f.month - 1;
+  parts.tm_mday = f.day;
+  parts.tm_hour = f.hour;
+  parts.tm_min = f.minute;
+  parts.tm_sec = f.second;
+  return parts;
+}
+
 // Floor division, so that times before 1970 split correctly.
 int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 
@@ -90,24 +102,12 @@ CDateTimeServices::Fields CDateTimeServices::SplitMicroLocal(int64_t microsecond
 }
 
 int64_t CDateTimeServices::MakeUTC(const Fields& f) const {
-  tm parts{};
-  parts.tm_year = f.year - 1900;
-  parts.tm_mon = f.month - 1;
-  parts.tm_mday = f.day;
-  parts.tm_hour = f.hour;
-  parts.tm_min = f.minute;
-  parts.tm_sec = f.second;
+  tm parts = ToTm(f);
   return int64_t(timegm(&parts));
 }
 
 int64_t CDateTimeServices::MakeLocal(const Fields& f) const {
-  tm parts{};
-  parts.tm_year = f.year - 1900;
-  parts.tm_mon = f.month - 1;
-  parts.tm_mday = f.day;
-  parts.tm_hour = f.hour;
-  parts.tm_min = f.minute;
-  parts.tm_sec = f.second;
+  tm parts = ToTm(f);
   parts.tm_isdst = -1;  // whatever the zone's rule is on that day
   return int64_t(mktime(&parts));
 }
