@@ -13,8 +13,8 @@
 #include "search/SearchTab.h"
 #include "search/SearchWindow.h"
 #include "search/SearchWindowToolbar.h"
-#include "searchcenter/QVCollections.h"
 #include "searchcenter/QVSearch.h"
+#include "shell/LocalIndex.h"
 #include "shell/SearchCenterController.h"
 #include "toolkit/UserDefaults.h"
 
@@ -50,7 +50,7 @@ QAction* ApplicationQuitAction() {
 }
 
 // The preferences edit the local index's settings: without one they have nothing to show.
-bool PreferencesAvailable() { return sSearchCenterRef && QVGetUniqueCollection(sSearchCenterRef); }
+bool PreferencesAvailable() { return LocalIndex::collection() != nullptr; }
 
 // The commands of the window: object name, title, shortcut.
 struct ActionSpec {

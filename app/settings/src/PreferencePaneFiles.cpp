@@ -2,10 +2,10 @@
 
 #include <QVBoxLayout>
 
-#include "LocalCollection.h"
 #include "toolbelt/HierarchicalException.h"
 #include "searchcenter/QVCollections.h"
 #include "settings/IndexedLocationController.h"
+#include "shell/LocalIndex.h"
 
 PreferencePaneFiles::PreferencePaneFiles(Preferences* preferences) : PreferencePane(preferences) {
   mView = new QWidget;
@@ -23,7 +23,7 @@ PreferencePaneFiles::~PreferencePaneFiles() {
 }
 
 void PreferencePaneFiles::load() {
-  mCollection = LocalCollection::unique();
+  mCollection = LocalIndex::collection();
   if (mCollection) mIndexedLocationController->loadCollection(mCollection, nullptr);
 }
 

@@ -16,18 +16,14 @@
 
 namespace {
 QString Tr(const char* english) { return PreferencesTr::tr(english); }
-
 }  // namespace
 
 PreferencePaneGeneral::PreferencePaneGeneral(Preferences* preferences) : PreferencePane(preferences) {
   mView = new QWidget;
   mView->setObjectName("PreferencesGeneral");
-  auto* layout = new QVBoxLayout(mView);
-  layout->setContentsMargins(20, 20, 20, 20);
-  layout->setSpacing(8);
+  QVBoxLayout* layout = PaneControls::column(mView);
 
-  mResertWarningsBtn = new QPushButton(Tr("Reset Warnings"), mView);
-  mResertWarningsBtn->setAccessibleName(Tr("Reset Warnings"));
+  mResertWarningsBtn = PaneControls::button(Tr("Reset Warnings"), mView);
   connect(mResertWarningsBtn, &QPushButton::clicked, this, &PreferencePaneGeneral::resetWarnings);
   layout->addWidget(mResertWarningsBtn, 0, Qt::AlignLeft);
   layout->addWidget(PaneControls::note(Tr("Shows again the warnings and tips you chose not to see again."), mView));
@@ -40,8 +36,7 @@ PreferencePaneGeneral::PreferencePaneGeneral(Preferences* preferences) : Prefere
   mPDFCacheSizeFld->setAccessibleName(Tr("Preview cache size"));
   mPDFCacheSizeFld->setTextInteractionFlags(Qt::TextSelectableByMouse);
   cacheLabel->setBuddy(mPDFCacheSizeFld);
-  mClearCacheBtn = new QPushButton(Tr("Clear Preview Cache"), mView);
-  mClearCacheBtn->setAccessibleName(Tr("Clear Preview Cache"));
+  mClearCacheBtn = PaneControls::button(Tr("Clear Preview Cache"), mView);
   connect(mClearCacheBtn, &QPushButton::clicked, this, &PreferencePaneGeneral::clearPDFCache);
   cacheRow->addWidget(cacheLabel);
   cacheRow->addWidget(mPDFCacheSizeFld, 1);
@@ -51,13 +46,11 @@ PreferencePaneGeneral::PreferencePaneGeneral(Preferences* preferences) : Prefere
                             "faster next time."), mView));
   layout->addSpacing(12);
 
-  auto* clearRecent = new QPushButton(Tr("Clear Recent Folders"), mView);
-  clearRecent->setAccessibleName(Tr("Clear Recent Folders"));
+  QPushButton* clearRecent = PaneControls::button(Tr("Clear Recent Folders"), mView);
   connect(clearRecent, &QPushButton::clicked, this, &PreferencePaneGeneral::clearRecentFolders);
   layout->addWidget(clearRecent, 0, Qt::AlignLeft);
   layout->addWidget(PaneControls::note(Tr("Empties the lists of folders recently searched in and moved to."), mView));
   layout->addStretch(1);
-  mView->setMinimumWidth(500);
 
   connect(&mSizeWatcher, &QFutureWatcher<qint64>::finished, this,
           [this] { showCacheSize(mSizeWatcher.result()); });

@@ -14,9 +14,7 @@ QString Tr(const char* english) { return PreferencesTr::tr(english); }
 PreferencePaneSearching::PreferencePaneSearching(Preferences* preferences) : PreferencePane(preferences) {
   mView = new QWidget;
   mView->setObjectName("PreferencesSearching");
-  auto* layout = new QVBoxLayout(mView);
-  layout->setContentsMargins(20, 20, 20, 20);
-  layout->setSpacing(8);
+  QVBoxLayout* layout = PaneControls::column(mView);
 
   mSearchAsYouTypeChk = PaneControls::checkBox(Tr("Search as you type"), mView);
   layout->addWidget(mSearchAsYouTypeChk);
@@ -38,7 +36,6 @@ PreferencePaneSearching::PreferencePaneSearching(Preferences* preferences) : Pre
   mSearchInNewTabsBtn = PaneControls::checkBox(Tr("Run each new search in a new tab"), mView);
   layout->addWidget(mSearchInNewTabsBtn);
   layout->addStretch(1);
-  mView->setMinimumWidth(500);
 }
 
 void PreferencePaneSearching::load() {

@@ -7,16 +7,16 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "LocalCollection.h"
 #include "PaneControls.h"
 #include "PreferencesStrings.h"
 #include "TaggedPopup.h"
 #include "searchcenter/QVCollections.h"
-#include "settings/IndexLogFiles.h"
 #include "settings/Preferences.h"
+#include "shell/LocalIndex.h"
 #include "shell/SearchCenterController.h"
 #include "toolbelt/HierarchicalException.h"
 #include "toolkit/ModernRunAlertPanel.h"
+#include "toolkit/ToolkitStrings.h"
 
 namespace {
 QString Tr(const char* english) { return PreferencesTr::tr(english); }
@@ -48,20 +48,12 @@ TaggedPopup::Entries Minutes() {
     minutes.push_back({QStringLiteral("%1").arg(minute, 2, 10, QChar('0')), minute});
   return minutes;
 }
-
-QPushButton* Button(const QString& title, QWidget* parent) {
-  auto* button = new QPushButton(title, parent);
-  button->setAccessibleName(title);
-  return button;
-}
 }  // namespace
 
 PreferencePaneUpdate::PreferencePaneUpdate(Preferences* preferences) : PreferencePane(preferences) {
   mView = new QWidget;
   mView->setObjectName("PreferencesUpdate");
-  auto* layout = new QVBoxLayout(mView);
-  layout->setContentsMargins(20, 20, 20, 20);
-  layout->setSpacing(8);
+  QVBoxLayout* layout = PaneControls::column(mView);
 
   mEveryChk = PaneControls::checkBox(Tr("Update the index automatically"), mView);
   connect(mEveryChk, &QCheckBox::clicked, this, &PreferencePaneUpdate::clickEvery);
@@ -87,11 +79,11 @@ PreferencePaneUpdate::PreferencePaneUpdate(Preferences* preferences) : Preferenc
 
   layout->addWidget(new QLabel(Tr("Logs of the index:"), mView));
   auto* logs = new QHBoxLayout;
-  QPushButton* indexerLog = Button(Tr("Indexer Log"), mView);
-  QPushButton* mainLogs = Button(Tr("Main Logs"), mView);
-  QPushButton* allLogs = Button(Tr("All Logs"), mView);
+  QPushButton* indexerLog = PaneControls::button(Tr("Indexer Log"), mView);
+  QPushButton* mainLogs = PaneControls::button(Tr("Main Logs"), mView);
+  QPushButton* allLogs = PaneControls::button(Tr("All Logs"), mView);
   connect(indexerLog, &QPushButton::clicked, this, &PreferencePaneUpdate::viewIndexerLog);
-  connect(mainLogs, &QPushButton::clicked, this, qOverload<>(&PreferencePaneUpdate::viewLogs));
+  connect(mainLogs, &QPushButton::clicked, this, &PreferencePaneUpdate::viewLogs);
   connect(allLogs, &QPushButton::clicked, this, &PreferencePaneUpdate::viewAllLogs);
   logs->addWidget(indexerLog);
   logs->addWidget(mainLogs);
@@ -100,11 +92,10 @@ PreferencePaneUpdate::PreferencePaneUpdate(Preferences* preferences) : Preferenc
   layout->addLayout(logs);
   layout->addStretch(1);
   // The companion mobile application's presentation comes later: its item is absent.
-  mView->setMinimumWidth(500);
 }
 
 void PreferencePaneUpdate::load() {
-  mCollection = LocalCollection::unique();
+  mCollection = LocalIndex::collection();
   mAllowApplyChanges = false;
   try {
     mAllowApplyChanges = mCollection && QVGetCollectionSettingsWithTimeout(mCollection, kSettingsTimeout);
@@ -113,7 +104,7 @@ void PreferencePaneUpdate::load() {
   }
   if (!mAllowApplyChanges) {
     ModernRunAlertPanel(Tr("Can’t contact the indexer"), Tr("The indexer is busy, please try again later"),
-                        DefaultButtonTitle("Cancel"));
+                        LocalizableTr::tr("Cancel"));
     QTimer::singleShot(0, mPreferences, [] {
       if (SearchCenterController* shell = SearchCenterController::sharedInstance()) shell->closePreferences();
     });
@@ -150,12 +141,14 @@ void PreferencePaneUpdate::applyChanges() {
   load();
 }
 
-void PreferencePaneUpdate::viewIndexerLog() { viewLogs(true, false, false, false); }
-void PreferencePaneUpdate::viewLogs() { viewLogs(true, true, true, false); }
-void PreferencePaneUpdate::viewAllLogs() { viewLogs(true, true, true, true); }
+void PreferencePaneUpdate::viewIndexerLog() { openLogs({.indexer = true}); }
+void PreferencePaneUpdate::viewLogs() { openLogs({.indexer = true, .crawler = true, .extractors = true}); }
+void PreferencePaneUpdate::viewAllLogs() {
+  openLogs({.indexer = true, .crawler = true, .extractors = true, .extractorFiles = true});
+}
 
-void PreferencePaneUpdate::viewLogs(bool indexer, bool crawler, bool extractors, bool extractorFiles) {
+void PreferencePaneUpdate::openLogs(const IndexLogFiles::Selection& selection) {
   const QString folder = SearchCenterController::getMainIndexPathForQVVersion(2);
-  for (const QString& path : IndexLogFiles::existingLogs(folder, {indexer, crawler, extractors, extractorFiles}))
+  for (const QString& path : IndexLogFiles::existingLogs(folder, selection))
     IndexLogFiles::openFile(path);
 }

@@ -16,9 +16,7 @@ PreferencePaneVersionChecking::PreferencePaneVersionChecking(Preferences* prefer
     : PreferencePane(preferences) {
   mView = new QWidget;
   mView->setObjectName("PreferencesVersionChecking");
-  auto* layout = new QVBoxLayout(mView);
-  layout->setContentsMargins(20, 20, 20, 20);
-  layout->setSpacing(8);
+  QVBoxLayout* layout = PaneControls::column(mView);
   mVersCheckingChk = PaneControls::checkBox(Tr("Check for new versions automatically"), mView);
   connect(mVersCheckingChk, &QCheckBox::clicked, this, &PreferencePaneVersionChecking::change);
   layout->addWidget(mVersCheckingChk);
@@ -32,7 +30,6 @@ PreferencePaneVersionChecking::PreferencePaneVersionChecking(Preferences* prefer
   // No automatic download (the package manager installs) and no system profile (nothing
   // about this machine is sent): those boxes are left out.
   layout->addStretch(1);
-  mView->setMinimumWidth(500);
 }
 
 void PreferencePaneVersionChecking::load() {

@@ -52,9 +52,7 @@ QString Unlabelled(QString label) { return label.remove(QLatin1Char(':')); }
 PreferencePaneViewing::PreferencePaneViewing(Preferences* preferences) : PreferencePane(preferences) {
   mView = new QWidget;
   mView->setObjectName("PreferencesViewing");
-  auto* layout = new QVBoxLayout(mView);
-  layout->setContentsMargins(20, 20, 20, 20);
-  layout->setSpacing(8);
+  QVBoxLayout* layout = PaneControls::column(mView);
 
   // One form, so that every label lines up.
   auto* form = new QFormLayout;
@@ -88,7 +86,6 @@ PreferencePaneViewing::PreferencePaneViewing(Preferences* preferences) : Prefere
   form->addRow(Tr("Result list font size:"), mListFontSizePopup);
   layout->addLayout(form);
   layout->addStretch(1);
-  mView->setMinimumWidth(500);
 }
 
 void PreferencePaneViewing::load() {

@@ -15,6 +15,8 @@
 
 namespace {
 Preferences* sPreferences = nullptr;
+// What a window manager's title bar may take above the window.
+constexpr int kTitleBarRoom = 48;
 
 // The controller classes the shell may name.
 Preferences* MakeController(const QString& className, const QStringList& paneClassNames) {
@@ -139,28 +141,25 @@ void Preferences::switchTo(PreferencePane* pane, const PreferencePaneClass& pane
   mCurrentView = view;
   if (!view) return;
   view->setParent(mContent);
-  const QSize fitting = view->sizeHint().expandedTo(view->minimumSize());
-  const int width = std::max(fitting.width(), mToolbar->sizeHint().width());
-  int height = std::max(fitting.height(), 1);
+  const int toolbarHeight = mToolbar->sizeHint().height();
+  const QSize least = view->minimumSizeHint().expandedTo(view->minimumSize());
+  QSize size = view->sizeHint().expandedTo(least).expandedTo(QSize(mToolbar->sizeHint().width(), 1));
+  const QScreen* screen = mWindow->screen();
+  const QRect room = screen ? screen->availableGeometry() : QRect();
   // A tall pane gives way on a small screen, down to what its layout needs (the title bar is
   // left room for).
-  if (const QScreen* screen = mWindow->screen()) {
-    const int room = screen->availableGeometry().height() - mToolbar->sizeHint().height() - 48;
-    height = std::max(std::min(height, room), view->minimumSizeHint().height());
+  if (screen) {
+    const int tallest = room.height() - toolbarHeight - kTitleBarRoom;
+    size.setHeight(std::max(std::min(size.height(), tallest), least.height()));
   }
-  view->setGeometry(0, 0, width, height);
+  view->setGeometry(QRect(QPoint(0, 0), size));
 
-  // The content takes the view's size; resizing keeps the window's top-left corner, so its
-  // top edge stays where it was.
-  const QSize content(width, height + mToolbar->sizeHint().height());
-  mWindow->setFixedSize(content);
-  // The top edge stays unless the taller window would run off the screen's foot.
-  if (const QScreen* screen = mWindow->screen(); screen && mWindow->isVisible()) {
-    const QRect room = screen->availableGeometry();
-    const int frameHeight = mWindow->frameGeometry().height();
-    if (mWindow->frameGeometry().top() + frameHeight > room.bottom())
-      mWindow->move(mWindow->x(), std::max(room.top(), room.bottom() - frameHeight));
-  }
+  // Resizing keeps the window's top-left corner, so its top edge stays where it was, unless
+  // the taller window would run off the screen's foot.
+  mWindow->setFixedSize(size.width(), size.height() + toolbarHeight);
+  const QRect frame = mWindow->frameGeometry();
+  if (screen && mWindow->isVisible() && frame.bottom() > room.bottom())
+    mWindow->move(frame.left(), std::max(room.top(), room.bottom() + 1 - frame.height()));
   view->show();
 }
 

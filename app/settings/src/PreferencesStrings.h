@@ -1,4 +1,5 @@
-// The strings tables of the preferences window and its panes.
+// The strings table of the preferences window and its panes (button titles such as "Cancel"
+// come from the default table, LocalizableTr).
 #pragma once
 
 #include <QCoreApplication>
@@ -6,8 +7,3 @@
 struct PreferencesTr {
   Q_DECLARE_TR_FUNCTIONS(Preferences)
 };
-
-// Button titles of the default table ("OK", "Cancel").
-inline QString DefaultButtonTitle(const char* english) {
-  return QCoreApplication::translate("QPlatformTheme", english);
-}

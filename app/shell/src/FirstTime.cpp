@@ -8,9 +8,9 @@
 #include <QTimer>
 
 #include "FirstIndexingProgressWindow.h"
-#include "LocalIndexLocations.h"
 #include "WelcomeWindow.h"
 #include "searchcenter/QVCollections.h"
+#include "shell/LocalIndex.h"
 #include "shell/SearchCenterController.h"
 #include "toolbelt/HierarchicalException.h"
 #include "toolkit/DurationEstimator.h"
@@ -58,14 +58,14 @@ std::vector<FirstTime::ProposedFolder> FirstTime::proposedFolders() {
 
 void FirstTime::runFirstTime(bool force) {
   UserDefaults& defaults = UserDefaults::standardUserDefaults();
-  if (!mShell.shouldHaveLocalIndexer() || !sSearchCenterRef) return;
+  if (!mShell.shouldHaveLocalIndexer()) return;
   if (!force && defaults.boolForKey(kFlag)) return;
-  mCollection = QVGetUniqueCollection(sSearchCenterRef);
+  mCollection = LocalIndex::collection();
   if (!mCollection) return;
   // The one wait the assistant allows itself (the index's settings, up to 10 s); settings that
   // do not come in time read as no location, and the welcome window shows.
   QVGetCollectionSettingsWithTimeout(mCollection, kSettingsTimeoutSeconds);
-  if (LocalIndexLocations::hasEnabledLocation(mCollection)) {
+  if (LocalIndex::hasEnabledLocation(mCollection)) {
     defaults.setBool(kFlag, true);
     return;
   }

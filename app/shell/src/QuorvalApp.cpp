@@ -262,7 +262,7 @@ QString QuorvalApp::updateFolderService(const QVariant& urls) {
   if (!sSearchCenterRef) return "Error: the application is not ready.";
   try {
     if (!QVUpdatePathsForRelevantCollections(sSearchCenterRef, nullptr, paths))
-      return NotIndexedError(items.size() == 1 ? QFileInfo(QUrl(items.front()).toLocalFile()).filePath() : QString());
+      return NotIndexedError(paths.size() == 1 ? QString::fromStdString(paths.front()) : QString());
   } catch (const HierarchicalException& e) {
     return "Error: " + EngineErrorText(e);
   }

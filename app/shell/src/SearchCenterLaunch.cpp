@@ -2,9 +2,9 @@
 #include <QCoreApplication>
 
 #include "UpdateAtLaunch.h"
-#include "searchcenter/QVCollections.h"
 #include "searchcenter/QVSearchCenter.h"
 #include "shell/EngineErrorTexts.h"
+#include "shell/LocalIndex.h"
 #include "shell/SearchCenterController.h"
 #include "toolbelt/HierarchicalException.h"
 #include "toolkit/Alert.h"
@@ -71,7 +71,7 @@ void SearchCenterController::updateLocalIndexAtLaunch() {
   if (!sSearchCenterRef) return;
   if (!mUpdateAtLaunch) mUpdateAtLaunch = std::make_unique<UpdateAtLaunch>(mIdlePump);
   try {
-    mUpdateAtLaunch->start(QVGetUniqueCollection(sSearchCenterRef));
+    mUpdateAtLaunch->start(LocalIndex::collection());
   } catch (const HierarchicalException& e) {
     reportEngineError(e, "[SearchCenterController launchNotification:]");
   }

@@ -2,8 +2,8 @@
 #include <QCoreApplication>
 
 #include "shell/SearchCenterController.h"
-#include "toolkit/Alert.h"
 #include "toolkit/ModernRunAlertPanel.h"
+#include "toolkit/ToolkitStrings.h"
 
 namespace {
 std::unique_ptr<PreferencesOpener> sPreferencesOpener;
@@ -28,6 +28,6 @@ void SearchCenterController::blacklistUpdated() {
       Tr("Some files have not been indexed"),
       Tr("The files that have caused troubles to the indexer have been added to the blacklist. "
          "Quorval will ignore them."),
-      QCoreApplication::translate("QPlatformTheme", "OK"), Tr("View Blacklist…"));
+      LocalizableTr::tr("OK"), Tr("View Blacklist…"));
   if (answer == 0 && sPreferencesOpener) sPreferencesOpener->showBlacklist();
 }

@@ -12,6 +12,7 @@
 #include "shell/ConnectWindow.h"
 #include "shell/EncryptionPasswordWindow.h"
 #include "shell/EngineErrorTexts.h"
+#include "shell/LocalIndex.h"
 #include "shell/LoginWindow.h"
 #include "shell/SearchCenterController.h"
 #include "shell/ShellAlerts.h"
@@ -156,7 +157,7 @@ void SearchCenterController::handleSourceEvent(QVSourceRef source, QVErrorCode e
   // 7. The first source that became available.
   QVGetSourceInfos(source, &infos);
   if (infos.collection && infos.availability == kQVAvailabilityAvailable && !mFirstSourceNotified &&
-      sSearchCenterRef && QVGetUniqueCollection(sSearchCenterRef)) {
+      LocalIndex::collection()) {
     mFirstSourceNotified = true;
     setFirstTimeSourcesReady();
   }

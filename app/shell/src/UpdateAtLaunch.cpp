@@ -1,8 +1,8 @@
 #include "UpdateAtLaunch.h"
 
-#include "LocalIndexLocations.h"
 #include "searchcenter/QVCollections.h"
 #include "shell/EngineIdlePump.h"
+#include "shell/LocalIndex.h"
 
 UpdateAtLaunch::~UpdateAtLaunch() { mPump.removeCollectionListener(this); }
 
@@ -12,5 +12,5 @@ void UpdateAtLaunch::start(QVCollectionRef collection) {
 }
 
 void UpdateAtLaunch::listenCollection(QVCollectionRef collection, uint32_t, bool success) {
-  if (success && LocalIndexLocations::hasEnabledLocation(collection)) QVUpdateIndex(collection);
+  if (success && LocalIndex::hasEnabledLocation(collection)) QVUpdateIndex(collection);
 }

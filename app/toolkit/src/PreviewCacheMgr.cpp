@@ -8,6 +8,10 @@
 #include "toolkit/ApplicationSetup.h"
 
 namespace {
+// The current caches, in the order cacheFolders answers them.
+constexpr const char* kCacheNames[] = {PreviewCacheMgr::kPDFCacheName, PreviewCacheMgr::kQuickLookCacheName,
+                                       PreviewCacheMgr::kRichTextCacheName, PreviewCacheMgr::kThumbnailCacheName};
+
 // The walk's sum: one per thread, so that measurements on several threads do not mix.
 thread_local int64_t tWalkTotal = 0;
 
@@ -34,8 +38,7 @@ QString PreviewCacheMgr::cacheFolderWithName(const QString& name) { return cache
 
 QStringList PreviewCacheMgr::cacheFolders() {
   QStringList folders;
-  for (const char* name : {kPDFCacheName, kQuickLookCacheName, kRichTextCacheName, kThumbnailCacheName})
-    folders << cacheFolderWithName(name);
+  for (const char* name : kCacheNames) folders << cacheFolderWithName(name);
   return folders;
 }
 
@@ -60,7 +63,7 @@ int64_t PreviewCacheMgr::getCacheSize() {
 }
 
 void PreviewCacheMgr::clearCache() {
-  for (const char* name : {kPDFCacheName, kQuickLookCacheName, kRichTextCacheName, kThumbnailCacheName}) {
+  for (const char* name : kCacheNames) {
     const QString folder = cacheFolderWithName(name);
     const QFileInfo info(folder);
     if (info.isSymLink()) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "searchcenter/QVTypes.h"
+#include "settings/IndexLogFiles.h"
 #include "settings/PreferencePane.h"
 
 class QCheckBox;
@@ -34,7 +35,7 @@ public:
   QComboBox* minutePopup() const { return mMinutePopup; }
 
 private:
-  void viewLogs(bool indexer, bool crawler, bool extractors, bool extractorFiles);
+  void openLogs(const IndexLogFiles::Selection& selection);
 
   QCheckBox* mEveryChk = nullptr;
   QComboBox* mDayPopup = nullptr;

@@ -8,8 +8,4 @@ class QVPreferences : public Preferences {
   Q_OBJECT
 public:
   explicit QVPreferences(const QStringList& paneClassNames) : Preferences(paneClassNames) {}
-  void applyChanges() override { Preferences::applyChanges(); }
-
-protected:
-  void load() override { Preferences::load(); }
 };

@@ -1,8 +1,13 @@
-#include "LocalIndexLocations.h"
+#include "shell/LocalIndex.h"
 
 #include "searchcenter/QVCollections.h"
+#include "shell/SearchCenterController.h"
 
-bool LocalIndexLocations::hasEnabledLocation(QVCollectionRef collection) {
+QVCollectionRef LocalIndex::collection() {
+  return sSearchCenterRef ? QVGetUniqueCollection(sSearchCenterRef) : nullptr;
+}
+
+bool LocalIndex::hasEnabledLocation(QVCollectionRef collection) {
   const int32_t count = QVCollectionSettingsCountIndexedLocations(collection);
   for (int32_t i = 0; i < count; ++i) {
     bool enabled = false;
