@@ -25,6 +25,25 @@ constexpr int kRefreshMilliseconds = 1000;
 
 QString Tr(const char* key) { return QCoreApplication::translate("IndexingProgress", key); }
 QString Count(int32_t n) { return IntegerFormatter::stringForIntegerValue(n); }
+
+// The position of the predefined location (one the indexer adds from its definitions, such
+// as Documents) whose folder is `folder`, or -1.
+int32_t PredefinedLocationOf(QVCollectionRef collection, const QString& folder) {
+  const QString wanted = QDir::cleanPath(folder);
+  for (int32_t i = 0; i < QVCollectionSettingsCountIndexedLocations(collection); ++i) {
+    const char* definitionID = nullptr;
+    const char* path = nullptr;
+    if (!QVCollectionSettingsIndexedLocationGetInfo(collection, i, nullptr, &definitionID, nullptr,
+                                                    nullptr, nullptr, &path, nullptr, nullptr,
+                                                    nullptr, nullptr) ||
+        !definitionID || !*definitionID || !path)
+      continue;
+    QString location = QString::fromUtf8(path);
+    if (location == "~" || location.startsWith("~/")) location.replace(0, 1, QDir::homePath());
+    if (QDir::cleanPath(location) == wanted) return i;
+  }
+  return -1;
+}
 }  // namespace
 
 FirstTime::FirstTime(SearchCenterController& shell) : mShell(shell) {
@@ -95,6 +114,18 @@ void FirstTime::addLocations(const QStringList& folders) {
   QVGetIndexingProgress(mCollection, &progress);  // answers at once from the last status
   mBaseline = progress.lastUpdate;
   for (const QString& folder : folders) {
+    // A folder that a predefined location names is that location, ticked as the definition
+    // has it, not a second row for the same folder beside it.
+    if (const int32_t predefined = PredefinedLocationOf(mCollection, folder); predefined >= 0) {
+      int32_t fileTypes = -1, invisibleFlags = 2;
+      bool onlyFileNames = false;
+      QVCollectionSettingsIndexedLocationGetInfo(mCollection, predefined, nullptr, nullptr, nullptr,
+                                                 nullptr, nullptr, nullptr, nullptr, &fileTypes,
+                                                 &invisibleFlags, &onlyFileNames);
+      QVCollectionSettingsIndexedLocationSetEnabled(mCollection, predefined, true, fileTypes,
+                                                    invisibleFlags, onlyFileNames);
+      continue;
+    }
     const int32_t count = QVCollectionSettingsAddIndexedLocation(mCollection);
     if (count <= 0) continue;  // refused by the engine: passed over
     QVCollectionSettingsIndexedLocationSetInfo(mCollection, count - 1, true,

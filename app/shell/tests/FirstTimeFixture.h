@@ -135,6 +135,26 @@ inline QStringList EnabledLocations() {
   return paths;
 }
 
+// The definition ids of the locations (enabled or not) whose folder is `folder` ("~" read as
+// the home folder); an empty id for a custom location.
+inline QStringList LocationsNamedBy(const QString& folder) {
+  QVCollectionRef collection = QVGetUniqueCollection(sSearchCenterRef);
+  if (!collection || !QVGetCollectionSettingsWithTimeout(collection, 20))
+    return {"(settings not read)"};
+  QStringList ids;
+  for (int32_t i = 0; i < QVCollectionSettingsCountIndexedLocations(collection); ++i) {
+    const char* definitionID = nullptr;
+    const char* path = nullptr;
+    QVCollectionSettingsIndexedLocationGetInfo(collection, i, nullptr, &definitionID, nullptr, nullptr,
+                                               nullptr, &path, nullptr, nullptr, nullptr, nullptr);
+    QString location = QString::fromUtf8(path ? path : "");
+    if (location.startsWith("~")) location.replace(0, 1, QDir::homePath());
+    if (QDir::cleanPath(location) == QDir::cleanPath(folder))
+      ids << QString::fromUtf8(definitionID ? definitionID : "");
+  }
+  return ids;
+}
+
 // A search of the local index for `word` through the engine: the paths found, sorted; null
 // while the search has not finished (or no local index is known).
 struct LocalSearch {

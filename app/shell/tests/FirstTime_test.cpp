@@ -103,6 +103,8 @@ void FirstTimeTest::startIndexingIndexesTheTickedFoldersAndEndsByItself() {
   QVERIFY(!VisibleWindow("Indexing"));
   QVERIFY(Flag());
   QCOMPARE(EnabledLocations(), QStringList{mDocuments});  // Desktop was not ticked
+  // Documents is the predefined location ticked, not a second one beside it.
+  QCOMPARE(LocationsNamedBy(mDocuments), QStringList{"com.hvnsoft.quorval.documents"});
 
   QVERIFY(stillShownAfterContinue);
   QCOMPARE(sheets,
