@@ -51,6 +51,10 @@ QString Gdbus(const QString& method, const QStringList& arguments) {
   QStringList args{"call", "--session", "--dest", ScriptingInterface::kService, "--object-path",
                    ScriptingInterface::kPath, "--method",
                    QString(ScriptingInterface::kInterface) + "." + method};
+  // gdbus prints texts in the locale's charset: UTF-8, whatever the machine's locale is.
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("LC_ALL", "C.UTF-8");
+  process.setProcessEnvironment(env);
   process.start("gdbus", args + arguments);
   if (!process.waitForStarted(5000)) return "gdbus did not start";
   QElapsedTimer clock;
