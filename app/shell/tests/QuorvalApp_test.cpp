@@ -48,6 +48,9 @@ void QuorvalAppTest::toolbarItems() {
   auto* button = qobject_cast<QToolButton*>(item->itemWidget());
   QVERIFY(button);
   QCOMPARE(button->accessibleName(), QString("Quick Preview"));  // an icon-only button says its label
+  item->setText("Hide Quick Preview");  // a retitled item: the button says the new label
+  QCOMPARE(button->accessibleName(), QString("Hide Quick Preview"));
+  item->setText("Quick Preview");
   QCOMPARE(button->size(), QSize(31, 25));
   button->click();
   item->trigger();

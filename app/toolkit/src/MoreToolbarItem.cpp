@@ -4,7 +4,16 @@
 
 void MoreToolbarItem::setItemWidget(QWidget* widget) {
   mWidget = widget;
-  if (widget && widget->accessibleName().isEmpty()) widget->setAccessibleName(text());
+  mWidgetNamedByLabel = widget && widget->accessibleName().isEmpty();
+  if (!mWidgetNamedByLabel) return;
+  widget->setAccessibleName(text());
+  // The name follows a later label (the item may be retitled when its state changes).
+  if (!mFollowsLabel) {
+    mFollowsLabel = true;
+    connect(this, &QAction::changed, this, [this] {
+      if (mWidgetNamedByLabel && mWidget) mWidget->setAccessibleName(text());
+    });
+  }
 }
 
 void MoreToolbarItem::validate() {

@@ -20,8 +20,9 @@ class MoreToolbarItem : public QAction {
 public:
   using QAction::QAction;
   void setValidator(ToolbarItemValidator* validator) { mValidator = validator; }
-  // The widget shown for the item in the toolbar, if any (not owned). An icon-only widget
-  // takes the item's label as its accessible name: a screen reader says it.
+  // The widget shown for the item in the toolbar, if any (not owned). A widget without a name
+  // of its own is named by the item's label, now and after the label changes: a screen
+  // reader says it.
   void setItemWidget(QWidget* widget);
   QWidget* itemWidget() const { return mWidget; }
   void validate();
@@ -29,4 +30,6 @@ public:
 private:
   ToolbarItemValidator* mValidator = nullptr;
   QPointer<QWidget> mWidget;
+  bool mWidgetNamedByLabel = false;  // the widget's name is the item's label
+  bool mFollowsLabel = false;
 };
