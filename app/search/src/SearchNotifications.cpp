@@ -38,6 +38,7 @@
 #include "toolkit/ModernRunAlertPanel.h"
 #include "toolkit/ProgressIndicatorToolTip.h"
 #include "toolkit/UserDefaults.h"
+#include "toolkit/ToolkitStrings.h"
 
 // The count line of each finished search ("quorval.search" in QT_LOGGING_RULES).
 Q_LOGGING_CATEGORY(lcSearch, "quorval.search")
@@ -220,7 +221,7 @@ void SearchTab::displayNumberOfResults() {
         const int answer = ModernRunAlertPanel(Tr("No file or folder has been indexed in index “%1”")
                                                    .arg(SearchCenterController::localizedSourceName(indexName)),
                                                Tr("Quorval will only find information within indexed folders."),
-                                               QCoreApplication::translate("QPlatformTheme", "OK"),
+                                               LocalizableTr::tr("OK"),
                                                Tr("Choose Folders…"));
         // The assistant runs after this notification is handled, not inside its delivery.
         if (SearchCenterController* shell = SearchCenterController::sharedInstance(); answer == 0 && shell)
@@ -232,13 +233,13 @@ void SearchTab::displayNumberOfResults() {
         ModernRunAlertPanel(Tr("The index does not store document textual contents"),
                             Tr("Some features (especially “exact string” and “regular expression” searches) are "
                                "only available if your index is configured to “store document textual contents”."),
-                            QCoreApplication::translate("QPlatformTheme", "OK"));
+                            LocalizableTr::tr("OK"));
       break;
     case SearchCountText::kCoreException:
       if (c.finished)
         ModernRunAlertPanel(Tr("An unexpected Quorval Core exception occurred"),
                             Tr("A more detailed exception description can be found in the indexer log."),
-                            QCoreApplication::translate("QPlatformTheme", "OK"));
+                            LocalizableTr::tr("OK"));
       break;
   }
   const QString folderName = mSearchFolder.isEmpty() ? QString() : mSearchFolder.section('/', -1, -1, QString::SectionSkipEmpty);

@@ -36,6 +36,7 @@
 #include "toolkit/ModernRunAlertPanel.h"
 #include "toolkit/ProgressIndicatorToolTip.h"
 #include "toolkit/UserDefaults.h"
+#include "toolkit/ToolkitStrings.h"
 
 namespace {
 QString Tr(const char* english) { return QCoreApplication::translate("SearchPanelController", english); }
@@ -107,8 +108,8 @@ void SearchTab::performSearch() {
   if (!ready) {
     const int answer = ModernRunAlertPanel(Tr("No index selected"),
                                            Tr("You must select at least one index in which to search."),
-                                           QCoreApplication::translate("QPlatformTheme", "OK"),
-                                           QCoreApplication::translate("QPlatformTheme", "Cancel"));
+                                           LocalizableTr::tr("OK"),
+                                           LocalizableTr::tr("Cancel"));
     if (answer == 1 && mSourceList->checkEveryAvailableIndex())
       ready = setupSearch(mSearch, true, true, &mFilterSpotlightAttributes);
   }

@@ -11,6 +11,7 @@
 #include "searchcenter/QVSearchCenter.h"
 #include "shell/SearchCenterController.h"
 #include "toolkit/ModernRunAlertPanel.h"
+#include "toolkit/ToolkitStrings.h"
 
 namespace {
 enum Role { SourceRole = Qt::UserRole };
@@ -286,11 +287,11 @@ void SearchSourceList::setState(int32_t state, bool explicitly, SearchSourceItem
         if (infos.runState == kQVRunStateFailed) {
           answer = ModernRunAlertPanel(
               Tr("Setting", "The “%1” index previously failed to start. Do you want to rebuild it?").arg(display),
-              QString(), Tr("Setting", "Start"), Tr("Setting", "Rebuild"), Tr("QPlatformTheme", "Cancel"));
+              QString(), Tr("Setting", "Start"), Tr("Setting", "Rebuild"), LocalizableTr::tr("Cancel"));
           rebuild = answer == 0;
         } else {
           answer = ModernRunAlertPanel(Tr("SearchPanelController", "The index “%1” is stopped").arg(display),
-                                       QString(), Tr("Setting", "Start"), Tr("QPlatformTheme", "Cancel"));
+                                       QString(), Tr("Setting", "Start"), LocalizableTr::tr("Cancel"));
           if (answer == 0) answer = -1;  // the second button is Cancel here
         }
         if (answer != -1) {
@@ -432,7 +433,7 @@ void SearchSourceList::resetLogin() {
   const int answer = ModernRunAlertPanel(
       Tr("SearchPanelController", "Do you want to clear the saved login and password for the server “%1”?").arg(name),
       Tr("SearchPanelController", "You will be prompted again the next time you connect."),
-      Tr("SearchPanelController", "Clear"), Tr("QPlatformTheme", "Cancel"));
+      Tr("SearchPanelController", "Clear"), LocalizableTr::tr("Cancel"));
   if (answer == 1) QVSetSourceLogin(source, "", "", "", false);
 }
 
