@@ -148,8 +148,11 @@ bool SearchTab::setupSearch(QVSearchRef search, bool usingSearchString, bool upd
   for (QVSourceRef source : mSourceList->checkedSources()) added = calls.addSource(search, source) || added;
   if (!usingSearchString || !added) return added;
   if (mCriteria.empty()) {
-    const QByteArray text = mQueryField->text().toUtf8();
-    calls.setSimpleSearchString(search, text.constData(), adjustSearchFieldMask(mSearchOnFields));
+    // The field holds the search syntax ("-word", quotes, wildcards…): the engine parses it as
+    // a pattern, where the all-words operator would drop what the syntax says.
+    const QVQuery field{mQueryField->text().toStdString(), adjustSearchFieldMask(mSearchOnFields),
+                        SearchTermWriter::kSearchPattern, 0, 0};
+    calls.addComplexSearchString(search, field);
     mCurrentTabName = mQueryField->text();
   } else {
     addCriteria(search, attributes);

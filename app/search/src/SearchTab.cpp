@@ -116,8 +116,8 @@ SearchTab::~SearchTab() {
   calls.unregisterSourceNotification(sSearchCenterRef, this);
 }
 
-void SearchTab::setupWithBookmark(const QVBookmark& bookmark, bool sources, bool criteria, bool, bool,
-                                  bool performSearchNow) {
+void SearchTab::setupWithBookmark(const QVBookmark& bookmark, bool sources, bool criteria, bool onlyBasic,
+                                  bool, bool performSearchNow) {
   if (sources && !bookmark.sources.empty()) {
     // The saved sources are checked as they appear (the others are unchecked now).
     std::vector<SearchSourceList::SavedSource> saved;
@@ -125,26 +125,16 @@ void SearchTab::setupWithBookmark(const QVBookmark& bookmark, bool sources, bool
     mSourceList->setAutoselectSearchSources(saved);
   }
   if (criteria) {
-    mSearchFolder = QString::fromStdString(bookmark.searchFolder);
-    const bool simple = bookmark.queries.size() == 1 && bookmark.queries.front().queryOperator == 0 &&
-                        bookmark.queries.front().searchFields == mSearchOnFields;
-    if (simple || bookmark.queries.empty()) {
-      mCriteria.clear();
-      mQueryField->setText(simple ? QString::fromStdString(bookmark.queries.front().searchString) : QString());
-    } else {
-      std::vector<CriterionRecord> rows;
-      for (const QVQuery& q : bookmark.queries) {
-        CriterionRecord row;
-        row.fieldTag = int32_t(q.searchFields);
-        row.queryOperator = q.queryOperator;
-        row.proximity = q.proximity;
-        row.ignoreMask = q.exactStringIgnoreMask;
-        row.text = QString::fromStdString(q.searchString);
-        rows.push_back(row);
-      }
-      setCriteria(std::move(rows), bookmark.any != 0);
-      mQueryField->setText(mCriteria.empty() ? QString() : mCriteria.front().text);
+    // Only the first query is applied, to the field: nothing stays behind as hidden criteria
+    // that the next query typed there would still run.
+    mCriteria.clear();
+    mAnyCriterion = bookmark.any != 0;
+    if (!bookmark.queries.empty()) {
+      const QVQuery& first = bookmark.queries.front();
+      if (first.searchFields > 0) setSearchOnFields(first.searchFields);  // no mask finds nothing
+      mQueryField->setText(onlyBasic ? QString() : QString::fromStdString(first.searchString));
     }
+    mSearchFolder = QString::fromStdString(bookmark.searchFolder);
   }
   if (!performSearchNow) return;
   // A search asked for before the sources are ready runs once they are.

@@ -353,9 +353,9 @@ void SearchNotificationsTest::theFieldChoiceGoesToTheEngine() {
     QList<uint32_t> fields;
     FieldRecorder() { SearchEngineCalls::setShared(this); }
     ~FieldRecorder() override { SearchEngineCalls::setShared(nullptr); }
-    void setSimpleSearchString(QVSearchRef s, const char* text, uint32_t f) override {
-      fields << f;
-      SearchEngineCalls::setSimpleSearchString(s, text, f);
+    void addComplexSearchString(QVSearchRef s, const QVQuery& q) override {
+      fields << q.searchFields;
+      SearchEngineCalls::addComplexSearchString(s, q);
     }
   } recorder;
   QToolButton* choice = tab->fieldChoiceButton();

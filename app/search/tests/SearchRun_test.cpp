@@ -239,7 +239,7 @@ void SearchRunTest::aRunCallsTheEngineInOrderAndAnEmptyQueryChangesNothing() {
   Search(tab, "harbour");
   QCOMPARE(recorder.calls, (QStringList{"QVAbortSearch", "QVResetSearch",
                                         QString("QVSearchAddSource ") + kQVLocalIndexName,
-                                        "QVSetSimpleSearchString harbour 255", "QVSetSearchFilterByPath ",
+                                        "QVAddComplexSearchString 4 harbour", "QVSetSearchFilterByPath ",
                                         "QVPerformSearch"}));
   QTRY_COMPARE_WITH_TIMEOUT(tab->resultCountField()->text(), QString("3 items found"), 20000);
 

@@ -1,0 +1,171 @@
+// The query field under the running application (QuorvalApp) over the real local indexer:
+// what is typed there is read as the search syntax (a minus word excludes, quotes make a
+// phrase, a star a prefix), and a tab filled by a scripting search or a template holds its
+// query in the field alone, so that the next query typed there is the one that runs.
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+#include <memory>
+
+#include "LocalIndexFixture.h"
+#include "qtestsupport/QtTestEnvironment.h"
+#include "search/MatchesModel.h"
+#include "search/SearchSourceList.h"
+#include "search/SearchTab.h"
+#include "search/SearchWindow.h"
+#include "searchcenter/QVSearchCenterEngine.h"
+#include "shell/QuorvalApp.h"
+#include "shell/SearchCenterController.h"
+
+namespace {
+
+QStringList Names(SearchTab* tab) {
+  QStringList names;
+  for (int row = 0; row < tab->matches()->rowCount(); ++row)
+    names << tab->matches()->pathAt(row).section('/', -1);
+  names.sort();
+  return names;
+}
+
+// Types the query into the field and presses Return, as a person does.
+void TypeAndReturn(SearchTab* tab, const QString& text) {
+  tab->queryField()->clear();
+  QTest::keyClicks(tab->queryField(), text);
+  QTest::keyClick(tab->queryField(), Qt::Key_Return);
+}
+
+}  // namespace
+
+class SearchFieldSyntaxTest : public QObject {
+  Q_OBJECT
+private slots:
+  void initTestCase();
+  void cleanupTestCase();
+  void theFieldIsReadAsTheSearchSyntax_data();
+  void theFieldIsReadAsTheSearchSyntax();
+  void aScriptingSearchLeavesOnlyTheFieldToTheNextQuery();
+  void aTemplateAppliesItsFirstQueryToTheFieldOnly();
+
+private:
+  // The selected tab of the newest search window, its sources checked.
+  SearchTab* newestTab();
+  void waitForSources(SearchTab* tab);
+
+  std::unique_ptr<SearchCenterController> mShell;
+  std::unique_ptr<SearchWindow> mWindow;
+};
+
+void SearchFieldSyntaxTest::initTestCase() {
+  const QString docs = qtestsupport::TestRoot() + "/docs";
+  QVERIFY(searchtest::WriteTextFiles(docs, {
+      {"keeper.txt", "the lighthouse keeper writes his log"},
+      {"gulls.txt", "gulls circle the lighthouse at dawn"},
+      {"lamp.txt", "the lighthouse lamp turns all night"},
+      {"harbour.txt", "boats in the harbour"},
+  }));
+  mShell = std::make_unique<SearchCenterController>();
+  QVCollectionRef collection = searchtest::LaunchIndexingFolder(*mShell, docs);
+  QVERIFY(collection);
+  QTRY_VERIFY_WITH_TIMEOUT(searchtest::IndexedAtLeast(collection, 4), 120000);
+  SearchWindow::installFactory();
+}
+
+void SearchFieldSyntaxTest::cleanupTestCase() {
+  mWindow.reset();
+  mShell->applicationWillTerminate();
+  mShell.reset();
+}
+
+SearchTab* SearchFieldSyntaxTest::newestTab() {
+  const auto& windows = mShell->windows().searchWindows();
+  if (windows.empty()) return nullptr;
+  return dynamic_cast<SearchTab*>(windows.back()->selectedTab());
+}
+
+void SearchFieldSyntaxTest::waitForSources(SearchTab* tab) {
+  QVERIFY(searchtest::WaitFor([tab] { return !tab->sourceList()->checkedSources().empty(); }, 20000));
+}
+
+void SearchFieldSyntaxTest::theFieldIsReadAsTheSearchSyntax_data() {
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<QStringList>("found");
+  QTest::newRow("a minus word excludes") << "lighthouse -gulls" << QStringList{"keeper.txt", "lamp.txt"};
+  QTest::newRow("two minus words") << "lighthouse -gulls -lamp" << QStringList{"keeper.txt"};
+  QTest::newRow("a quoted phrase") << "\"lighthouse keeper\"" << QStringList{"keeper.txt"};
+  QTest::newRow("all words") << "lighthouse night" << QStringList{"lamp.txt"};
+  QTest::newRow("a star ends a prefix") << "lighthouse kee*" << QStringList{"keeper.txt"};
+}
+
+void SearchFieldSyntaxTest::theFieldIsReadAsTheSearchSyntax() {
+  QFETCH(QString, typed);
+  QFETCH(QStringList, found);
+  if (!mWindow) {
+    mWindow = std::make_unique<SearchWindow>();
+    mWindow->showWindow();
+  }
+  SearchTab* tab = mWindow->tabAt(0);
+  QVERIFY(tab);
+  waitForSources(tab);
+  TypeAndReturn(tab, typed);
+  QTRY_VERIFY_WITH_TIMEOUT(!tab->searchInProgress(), 20000);
+  QTRY_COMPARE_WITH_TIMEOUT(Names(tab), found, 10000);
+}
+
+void SearchFieldSyntaxTest::aScriptingSearchLeavesOnlyTheFieldToTheNextQuery() {
+  // As the D-Bus command "SearchText" asks.
+  QCOMPARE(QuorvalApp::searchService(QString("lighthouse")), QString());
+  SearchTab* tab = newestTab();
+  QVERIFY(tab);
+  QCOMPARE(tab->queryField()->text(), QString("lighthouse"));
+  QCOMPARE(tab->countCriteria(), 1);
+  QTRY_COMPARE_WITH_TIMEOUT(Names(tab), (QStringList{"gulls.txt", "keeper.txt", "lamp.txt"}), 20000);
+  QTRY_VERIFY_WITH_TIMEOUT(!tab->searchInProgress(), 20000);
+
+  TypeAndReturn(tab, "gulls");
+  QTRY_VERIFY_WITH_TIMEOUT(!tab->searchInProgress(), 20000);
+  QTRY_COMPARE_WITH_TIMEOUT(Names(tab), QStringList{"gulls.txt"}, 10000);
+  QCOMPARE(tab->resultCountField()->text(), QString("1 item found"));
+  QCOMPARE(tab->tabName(), QString("gulls"));
+}
+
+void SearchFieldSyntaxTest::aTemplateAppliesItsFirstQueryToTheFieldOnly() {
+  SearchWindow window;
+  window.showWindow();
+  SearchTab* tab = window.tabAt(0);
+  QVERIFY(tab);
+  waitForSources(tab);
+  // A template whose first query is not an all-words one, with a second query behind it.
+  QVBookmark bookmark;
+  bookmark.kind = 1;
+  bookmark.queries.push_back(QVQuery{"lighthouse -keeper", 255, 1, 0, 0});
+  bookmark.queries.push_back(QVQuery{"harbour", 255, 0, 0, 0});
+  tab->setupWithBookmark(bookmark, false, true, false, false, false);
+  QCOMPARE(tab->queryField()->text(), QString("lighthouse -keeper"));
+  QCOMPARE(tab->countCriteria(), 1);
+  QCOMPARE(tab->searchOnFields(), 255u);
+  QTest::keyClick(tab->queryField(), Qt::Key_Return);
+  QTRY_VERIFY_WITH_TIMEOUT(!tab->searchInProgress(), 20000);
+  QTRY_COMPARE_WITH_TIMEOUT(Names(tab), (QStringList{"gulls.txt", "lamp.txt"}), 10000);
+
+  TypeAndReturn(tab, "gulls");
+  QTRY_VERIFY_WITH_TIMEOUT(!tab->searchInProgress(), 20000);
+  QTRY_COMPARE_WITH_TIMEOUT(Names(tab), QStringList{"gulls.txt"}, 10000);
+}
+
+// The application object as it runs, with its own event rewriting, rather than a plain one.
+int main(int argc, char** argv) {
+  qtestsupport::PrepareEnvironment();
+  int rc;
+  {
+    QuorvalApp app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    SearchFieldSyntaxTest tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    rc = QTest::qExec(&tc, argc, argv);
+  }
+  qtestsupport::CleanEnvironment();
+  return rc;
+}
+
+#include "SearchFieldSyntax_test.moc"
