@@ -34,6 +34,7 @@
 #include "search/SuggestPopover.h"
 #include "searchcenter/QVSearchCenterEngine.h"
 #include "shell/SearchCenterController.h"
+#include "toolkit/AutocompleteReturn.h"
 #include "toolkit/AlertAccessoryViews.h"
 #include "toolkit/ModernRunAlertPanel.h"
 #include "toolkit/ProgressIndicatorToolTip.h"
@@ -171,6 +172,9 @@ void SearchTab::collectWordSuggestions() {
         mCompleter->setCaseSensitivity(Qt::CaseInsensitive);
         mCompleter->setCompletionMode(QCompleter::PopupCompletion);
         mCompleter->setObjectName("wordCompleter");
+        // One model for the tab's completions: setting another would put the completer's own
+        // key handling ahead of AutocompleteReturn's again.
+        mCompleter->setModel(new QStringListModel(mCompleter));
         connect(mCompleter, qOverload<const QString&>(&QCompleter::activated), this, [this](const QString& chosen) {
           QLineEdit* target = mCompleter->widget() ? qobject_cast<QLineEdit*>(mCompleter->widget()) : nullptr;
           if (!target) return;
@@ -178,9 +182,12 @@ void SearchTab::collectWordSuggestions() {
           const QString partial = head.section(QRegularExpression("[\\s\"()]"), -1);
           const QString tail = target->text().mid(target->cursorPosition());
           target->setText(head.left(head.size() - partial.size()) + chosen + tail);
+          target->setCursorPosition(head.size() - partial.size() + chosen.size());
         });
+        // Return on a chosen word puts it in before the field runs the search.
+        AutocompleteReturn::watch(mCompleter);
       }
-      mCompleter->setModel(new QStringListModel(mAutocompleteSuggestions, mCompleter));
+      static_cast<QStringListModel*>(mCompleter->model())->setStringList(mAutocompleteSuggestions);
       mCompleter->setWidget(field);
       mCompleter->setCompletionPrefix(word);
       if (!mAutocompleteSuggestions.isEmpty() && field->isVisible()) mCompleter->complete();

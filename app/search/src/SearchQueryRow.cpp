@@ -41,27 +41,6 @@
 namespace {
 QString Tr(const char* english) { return QCoreApplication::translate("SearchPanelController", english); }
 
-// Ctrl+Return in a query field: the query runs in a new tab (the field's own Return runs it
-// here).
-class NewTabReturnFilter : public QObject {
-public:
-  NewTabReturnFilter(QObject* parent, std::function<void()> newTab) : QObject(parent), mNewTab(std::move(newTab)) {}
-
-protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::KeyPress) {
-      auto* key = static_cast<QKeyEvent*>(event);
-      if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && (key->modifiers() & Qt::ControlModifier)) {
-        mNewTab();
-        return true;
-      }
-    }
-    return QObject::eventFilter(watched, event);
-  }
-
-private:
-  std::function<void()> mNewTab;
-};
 }  // namespace
 
 void SearchTab::setupSearchRun(QHBoxLayout* searchRow) {
@@ -93,8 +72,9 @@ void SearchTab::setupSearchRun(QHBoxLayout* searchRow) {
   connect(mSearchButton, &QToolButton::clicked, this, &SearchTab::performSearchFromUser);
   searchRow->addWidget(mSearchButton);
 
+  // Return runs the query here, Ctrl+Return in a new tab: performSearchFromUser reads the
+  // keyboard state, which keeps Ctrl when the application rewrites the key to a plain Return.
   connect(mQueryField, &QLineEdit::returnPressed, this, &SearchTab::performSearchFromUser);
-  mQueryField->installEventFilter(new NewTabReturnFilter(mQueryField, [this] { performSearchInNewTabFromUser(); }));
   connect(mQueryField, &QLineEdit::textEdited, this, [this] {
     if (mAutocompleteCommandTag != 0) mAutocompletePendingButOutdated = true;
     if (mSuggestPopover) mSuggestPopover->hide();

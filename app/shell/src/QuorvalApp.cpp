@@ -80,7 +80,26 @@ bool IsFileUrl(const QVariant& value, QString* path) {
 }
 }  // namespace
 
-QuorvalApp::QuorvalApp(int& argc, char** argv) : QApplication(argc, argv) {}
+namespace {
+// Applies the event rewrite as the application's event filter: Qt records the keyboard state
+// (QGuiApplication::keyboardModifiers) of an incoming event before any filter sees it, so the
+// receiver gets the rewritten event while the state keeps the modifiers that were held; Return
+// in a query field still knows that Ctrl was down.
+class EventRewriteFilter : public QObject {
+public:
+  using QObject::QObject;
+
+protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    QuorvalApp::rewriteEvent(event);
+    return false;
+  }
+};
+}  // namespace
+
+QuorvalApp::QuorvalApp(int& argc, char** argv) : QApplication(argc, argv) {
+  installEventFilter(new EventRewriteFilter(this));
+}
 
 bool QuorvalApp::rewriteEvent(QEvent* event) {
   if (event->type() == QEvent::MouseButtonPress) {
@@ -102,7 +121,6 @@ bool QuorvalApp::rewriteEvent(QEvent* event) {
 }
 
 bool QuorvalApp::notify(QObject* receiver, QEvent* event) {
-  rewriteEvent(event);
   try {
     return QApplication::notify(receiver, event);
   } catch (const ShellException& e) {

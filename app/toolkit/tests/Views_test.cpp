@@ -325,6 +325,38 @@ private Q_SLOTS:
     QCOMPARE(triggered.count(), 1);  // once, not twice
     QCOMPARE(field.text(), QString("apricot"));
   }
+
+  // A completer the field does not own, completing the last word itself: Return on a chosen
+  // word triggers the field once, with the word already in; with nothing chosen, the field's
+  // own Return acts once, on the typed text.
+  void chosenWordIsInBeforeTheFieldIsTriggered() {
+    QLineEdit field;
+    auto* completer = new QCompleter(QStringList{"keeper", "keepsake"}, &field);
+    completer->setCompletionMode(QCompleter::PopupCompletion);
+    completer->setWidget(&field);
+    connect(completer, qOverload<const QString&>(&QCompleter::activated), &field, [&field](const QString& word) {
+      field.setText(field.text().section(' ', 0, -2, QString::SectionIncludeTrailingSep) + word);
+    });
+    AutocompleteReturn::watch(completer);
+    QStringList triggeredWith;
+    connect(&field, &QLineEdit::returnPressed, &field, [&] { triggeredWith << field.text(); });
+    field.show();
+    field.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&field));
+    for (bool choose : {true, false}) {
+      triggeredWith.clear();
+      field.setText("old keep");
+      completer->setCompletionPrefix("keep");
+      completer->complete();
+      QTRY_VERIFY(completer->popup()->isVisible());
+      if (choose) QTest::keyClick(completer->popup(), Qt::Key_Down);
+      QTest::keyClick(completer->popup(), Qt::Key_Return);
+      QTRY_VERIFY(!triggeredWith.isEmpty());
+      QCoreApplication::processEvents();
+      QCOMPARE(triggeredWith, QStringList{choose ? "old keeper" : "old keep"});
+      QVERIFY(!completer->popup()->isVisible());
+    }
+  }
 };
 
 QUORVAL_QTEST_MAIN(ViewsTest)

@@ -25,8 +25,10 @@ public:
   // The event rewrite: a left press with Control (Meta) while
   // "OpenDocumentsInTabsReverseOnControlKey" is YES loses Control, and Return or Enter with
   // Command (Ctrl) or Control (Meta) loses both, so that they act as plain clicks and keys.
-  // The keyboard state the rest of the application reads stays as it is (the preview-window
-  // choice still sees Control). True when the event was changed.
+  // The application applies it as its event filter, after Qt has recorded the keyboard state,
+  // so the state the rest of the application reads (QGuiApplication::keyboardModifiers) keeps
+  // the modifiers: Ctrl+Return in a query field runs the query in a new tab. True when the
+  // event was changed.
   static bool rewriteEvent(QEvent* event);
 
   // ---- Uncaught exceptions

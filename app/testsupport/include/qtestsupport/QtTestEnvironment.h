@@ -24,17 +24,21 @@ QString SaveScreenShot(const QString& name);
 
 }  // namespace qtestsupport
 
-#define QUORVAL_QTEST_MAIN(TestObject)            \
-  int main(int argc, char** argv) {               \
-    qtestsupport::PrepareEnvironment();           \
-    int rc;                                       \
-    {                                             \
-      QApplication app(argc, argv);               \
-      app.setAttribute(Qt::AA_Use96Dpi, true);    \
-      TestObject tc;                              \
-      QTEST_SET_MAIN_SOURCE_PATH                  \
-      rc = QTest::qExec(&tc, argc, argv);         \
-    }                                             \
-    qtestsupport::CleanEnvironment();             \
-    return rc;                                    \
+// The test's application object is `AppClass` (a QApplication); tests that need the running
+// application's own event handling construct the real one.
+#define QUORVAL_QTEST_MAIN_WITH_APP(TestObject, AppClass) \
+  int main(int argc, char** argv) {                       \
+    qtestsupport::PrepareEnvironment();                   \
+    int rc;                                               \
+    {                                                     \
+      AppClass app(argc, argv);                           \
+      app.setAttribute(Qt::AA_Use96Dpi, true);            \
+      TestObject tc;                                      \
+      QTEST_SET_MAIN_SOURCE_PATH                          \
+      rc = QTest::qExec(&tc, argc, argv);                 \
+    }                                                     \
+    qtestsupport::CleanEnvironment();                     \
+    return rc;                                            \
   }
+
+#define QUORVAL_QTEST_MAIN(TestObject) QUORVAL_QTEST_MAIN_WITH_APP(TestObject, QApplication)
