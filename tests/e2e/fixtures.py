@@ -81,15 +81,16 @@ def count_line(window, expected, timeout=60):
 
 
 def result_paths(window, expected, timeout=30):
-    """The sorted paths of the results table once they are exactly `expected`; the rows come in
-    as the search runs, so an early partial reading is read again, and a failure shows the
-    last one."""
+    """The sorted names of the results table once they are exactly the names of the paths
+    `expected`; the rows come in as the search runs, so an early partial reading is read again,
+    and a failure shows the last one."""
     table = find(window, "table", "Search results")
+    expected = sorted(os.path.basename(path) for path in expected)
     seen = []
 
     def listed():
-        seen[:] = sorted(table_rows(table, table_column(table, "Path")))
-        return seen == sorted(expected) and list(seen)
+        seen[:] = sorted(table_rows(table, table_column(table, "Name")))
+        return seen == expected and list(seen)
     try:
         return wait_for(listed, "the rows of the results table", timeout)
     except WalkFailure as failure:

@@ -55,6 +55,20 @@ QString DateText(int32_t date) {
 
 MatchesModel::MatchesModel(QObject* parent) : QAbstractTableModel(parent) {}
 
+namespace {
+const char* const kColumnIdentifiers[MatchesModel::ColumnCount] = {"name", "rank", "excerpt", "size", "date", "location"};
+}
+
+const char* MatchesModel::columnIdentifier(int column) {
+  return column >= 0 && column < ColumnCount ? kColumnIdentifiers[column] : nullptr;
+}
+
+int MatchesModel::columnForIdentifier(const QString& identifier) {
+  for (int column = 0; column < ColumnCount; ++column)
+    if (identifier == QLatin1String(kColumnIdentifiers[column])) return column;
+  return -1;
+}
+
 void MatchesModel::reset(int rows) {
   beginResetModel();
   mRows = rows < 0 ? 0 : rows;
@@ -93,21 +107,24 @@ QVariant MatchesModel::data(const QModelIndex& index, int role) const {
       return QVariant::fromValue(SearchTabAppearance::badgeColors(TagsWithColors(infos.tags), infos.label));
     case ArrivedRole: return true;
   }
+  const QString path = QString::fromUtf8(infos.path ? infos.path : "");
   switch (index.column()) {
-    case PathColumn: return QString::fromUtf8(infos.path ? infos.path : "");
-    case TitleColumn: return QString::fromUtf8(infos.title ? infos.title : "");
+    case NameColumn: return path.section('/', -1, -1, QString::SectionSkipEmpty);
     case DateColumn: return DateText(infos.date);
     case SizeColumn: return FileSizeFormatter::stringForFileSize(infos.size);
+    case LocationColumn: return path.section('/', -2, -2, QString::SectionSkipEmpty);
   }
   return {};
 }
 
 QVariant MatchesModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-  static const char* sTitles[ColumnCount] = {QT_TRANSLATE_NOOP("SearchPanelController", "Path"),
-                                             QT_TRANSLATE_NOOP("SearchPanelController", "Title"),
+  static const char* sTitles[ColumnCount] = {QT_TRANSLATE_NOOP("SearchPanelController", "Name"),
+                                             QT_TRANSLATE_NOOP("SearchPanelController", "Relevance"),
+                                             QT_TRANSLATE_NOOP("SearchPanelController", "Excerpt"),
+                                             QT_TRANSLATE_NOOP("SearchPanelController", "Size"),
                                              QT_TRANSLATE_NOOP("SearchPanelController", "Date"),
-                                             QT_TRANSLATE_NOOP("SearchPanelController", "Size")};
+                                             QT_TRANSLATE_NOOP("SearchPanelController", "Location")};
   return section >= 0 && section < ColumnCount
              ? QCoreApplication::translate("SearchPanelController", sTitles[section])
              : QVariant();

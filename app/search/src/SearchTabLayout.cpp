@@ -92,8 +92,10 @@ SearchTabLayout::SearchTabLayout(QWidget* tab, QWidget* searchView, QTreeView* s
   mMultiColumnResultTable->setWordWrap(false);
   mMultiColumnResultTable->setTextElideMode(Qt::ElideMiddle);
   mMultiColumnResultTable->setItemDelegate(new MatchesTableDelegate(mMultiColumnResultTable));
-  mMultiColumnResultTable->horizontalHeader()->setSectionResizeMode(MatchesModel::PathColumn, QHeaderView::Stretch);
-  mMultiColumnResultTable->setColumnWidth(MatchesModel::TitleColumn, 180);
+  mMultiColumnResultTable->setColumnWidth(MatchesModel::NameColumn, 260);
+  mMultiColumnResultTable->setColumnWidth(MatchesModel::RankColumn, 70);
+  mMultiColumnResultTable->horizontalHeader()->setSectionResizeMode(MatchesModel::ExcerptColumn, QHeaderView::Stretch);
+  mMultiColumnResultTable->setColumnWidth(MatchesModel::LocationColumn, 140);
   mMultiColumnResultTable->setColumnWidth(MatchesModel::DateColumn, 130);
   mMultiColumnResultTable->setColumnWidth(MatchesModel::SizeColumn, 80);
 

@@ -1,4 +1,5 @@
-// MatchesModel: the rows of a tab's engine search as a table (path, title, date, size). Rows
+// MatchesModel: the rows of a tab's engine search as a table (name, rank, excerpt, size, date,
+// location). Rows
 // are read from the engine only when a view asks for them, with flag 0 (never waiting): a row
 // whose infos have not arrived stays blank until rowsArrived() for its range. The roles
 // below give the compact rows and the thumbnails what they draw of a match.
@@ -11,7 +12,12 @@
 class MatchesModel : public QAbstractTableModel {
   Q_OBJECT
 public:
-  enum Column { PathColumn, TitleColumn, DateColumn, SizeColumn, ColumnCount };
+  enum Column { NameColumn, RankColumn, ExcerptColumn, SizeColumn, DateColumn, LocationColumn, ColumnCount };
+  // The stable identifier of a column ("name", "rank", "excerpt", "size", "date", "location"),
+  // used for the stored column choices and sort orders; nullptr past the end.
+  static const char* columnIdentifier(int column);
+  // The column of an identifier, -1 when there is none.
+  static int columnForIdentifier(const QString& identifier);
   enum Role {
     NameRole = Qt::UserRole + 1,  // the file's name (last path component)
     TitleRole,                    // the document's title, empty when it has none
