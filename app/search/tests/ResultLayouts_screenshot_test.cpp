@@ -1,0 +1,111 @@
+// Pictures of the three result layouts under a real X server, over a real index whose rows
+// have excerpts with the search word in bold: the multi-column table with its excerpt
+// column, the compact list in layout 2 with two excerpt lines, and the compact list in
+// layout 1 (two name lines) with two excerpt lines. Kept in build/screenshots/ to be looked
+// at; each picture must exist and be an image of the window's size.
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTest>
+
+#include "LocalIndexFixture.h"
+#include "qtestsupport/QtTestEnvironment.h"
+#include "search/CompositeLayoutTag.h"
+#include "search/MatchesModel.h"
+#include "search/SearchSourceList.h"
+#include "search/SearchTab.h"
+#include "search/SearchTabLayout.h"
+#include "search/SearchWindow.h"
+#include "toolkit/FileTags.h"
+
+namespace {
+bool AllExcerptsArrived(MatchesModel* model) {
+  const int rows = std::min(model->rowCount(), 12);
+  for (int row = 0; row < rows; ++row)
+    if (!model->data(model->index(row, MatchesModel::ExcerptColumn), MatchesModel::ExcerptRole).isValid()) return false;
+  return rows > 0;
+}
+}  // namespace
+
+class ResultLayoutsScreenshotTest : public QObject {
+  Q_OBJECT
+private slots:
+  void threeLayouts();
+
+private:
+  void shoot(QWidget* window, const QString& name);
+};
+
+void ResultLayoutsScreenshotTest::shoot(QWidget* window, const QString& name) {
+  QTest::qWait(300);
+  const QString path = qtestsupport::SaveScreenshot(window, name);
+  QVERIFY2(QFileInfo(path).size() > 0, qPrintable(path));
+  QImageReader reader(path, "png");
+  const QImage image = reader.read();
+  QVERIFY2(!image.isNull(), qPrintable(path + ": " + reader.errorString()));
+  QCOMPARE(image.size(), window->size() * window->devicePixelRatio());
+  qInfo("screenshot: %s", qPrintable(path));
+}
+
+void ResultLayoutsScreenshotTest::threeLayouts() {
+  // The private data folders see the system's MIME types and icon themes: rows show their icons.
+  const QString dataDirs = qgetenv("XDG_DATA_DIRS");
+  QVERIFY(QDir().mkpath(dataDirs));
+  QVERIFY(QFile::link("/usr/share/mime", dataDirs + "/mime"));
+  QVERIFY(QFile::link("/usr/share/icons", dataDirs + "/icons"));
+  const QString docs = qtestsupport::TestRoot() + "/docs";
+  const char* sentences[] = {
+      "The lighthouse keeper climbs the stairs every evening to light the great lamp above the bay.",
+      "Ships pass the lighthouse at night; the keeper writes their names in the log book.",
+      "Storm warnings reached the lighthouse early, and the keeper checked the fog horn twice.",
+      "Gulls nest on the rocks below the lighthouse where the tide leaves pools of sea water.",
+      "A visitor asked whether the lighthouse still needs a keeper now that the lamp is automatic.",
+      "Old maps mark the lighthouse with a small star; sailors trusted it more than the charts.",
+  };
+  QVERIFY(QDir().mkpath(docs));
+  for (int i = 0; i < 18; ++i) {
+    QFile f(QString("%1/%2 keeper notes %3.txt").arg(docs, i % 2 ? "Harbour" : "Cliff").arg(i + 1));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(QString("%1 %2\n").arg(sentences[i % 6], sentences[(i + 1) % 6]).toUtf8());
+    f.close();
+    if (i % 5 == 0) FileTags::write(f.fileName(), {"Red"});
+  }
+  SearchCenterController shell;
+  SearchWindow::installFactory();
+  QVCollectionRef collection = searchtest::LaunchIndexingFolder(shell, docs);
+  QVERIFY(collection);
+  QTRY_VERIFY_WITH_TIMEOUT(searchtest::IndexedAtLeast(collection, 18), 120000);
+
+  UserDefaults::standardUserDefaults().setInteger("browserLayoutMode", SearchTabLayout::kVerticalLayout);
+  UserDefaults::standardUserDefaults().setInteger("resultTableMode", SearchTabLayout::kMultiColumnTable);
+  SearchWindow window;
+  window.showWindow();
+  window.resize(1280, 800);
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  SearchTab* tab = window.tabAt(0);
+  QTRY_VERIFY_WITH_TIMEOUT(!tab->sourceList()->checkedSources().empty(), 10000);
+  tab->queryField()->setText("lighthouse keeper");
+  QTest::keyClick(tab->queryField(), Qt::Key_Return);
+  QTRY_COMPARE_WITH_TIMEOUT(tab->resultCountField()->text(), QString("18 items found"), 30000);
+  QTRY_VERIFY_WITH_TIMEOUT(AllExcerptsArrived(tab->matches()), 20000);
+  tab->resultTable()->setFocus();
+  tab->resultTable()->selectRow(1);
+  shoot(&window, "results-multicolumn-excerpts");
+
+  SearchTabLayout* layout = tab->layoutManager();
+  layout->compactTable();
+  layout->compositeLayoutTag()->compositeChangeLines(22);
+  QTRY_VERIFY_WITH_TIMEOUT(AllExcerptsArrived(tab->matches()), 20000);
+  shoot(&window, "results-compact-layout2-two-excerpt-lines");
+
+  layout->compositeLayoutTag()->compositeChangeLines(12);
+  shoot(&window, "results-compact-layout1-two-name-lines");
+  shell.applicationWillTerminate();
+}
+
+QUORVAL_QTEST_MAIN(ResultLayoutsScreenshotTest)
+#include "ResultLayouts_screenshot_test.moc"
