@@ -50,12 +50,17 @@ std::optional<QString> ExcerptText::forRow(QVSearchRef search, int row, const QS
   return compose(attributes, excerpt, filterAttributes);
 }
 
+QString ExcerptText::plain(const QString& text) {
+  QString shown = text;
+  shown.replace(kPieceSeparator, QStringLiteral(" / "));
+  shown.remove(kLeadingHalf);
+  shown.remove(kTrailingHalf);
+  return shown;
+}
+
 FormattedExcerpt ExcerptText::format(const QString& text, const std::vector<QuorvalSearchWord>& words) {
   FormattedExcerpt formatted;
-  formatted.text = text;
-  formatted.text.replace(kPieceSeparator, QStringLiteral(" / "));
-  formatted.text.remove(kLeadingHalf);
-  formatted.text.remove(kTrailingHalf);
+  formatted.text = plain(text);
   if (words.empty() || formatted.text.isEmpty()) return formatted;
   std::vector<QuorvalFoundWord> found;
   QuorvalQueryText::SearchOneDoc(reinterpret_cast<const char16_t*>(formatted.text.utf16()),

@@ -1,5 +1,6 @@
 #include "search/MatchIcon.h"
 
+#include <QHash>
 #include <QIcon>
 #include <QMimeDatabase>
 #include <QStringList>
@@ -42,6 +43,13 @@ QList<int> MatchIcon::badgeColors(const MatchInfos& infos) {
 QPixmap MatchIcon::forMatch(const MatchInfos& infos, int side) {
   QString extension;
   DisplayNames::displayNameForPath(infos.path, QString(), QString(), QString(), &extension);
+  const QList<int> colors = badgeColors(infos);
+  // One picture per type, size and badges: rows are drawn again on every scroll.
+  static QHash<QString, QPixmap> sPictures;
+  QString key = extension.toLower() + (infos.isFolder() ? "/d" : "/f") + QString::number(side);
+  for (int color : colors) key += QChar(u'0' + color);
+  const auto cached = sPictures.constFind(key);
+  if (cached != sPictures.constEnd()) return *cached;
   const QString type = extension.isEmpty()
                            ? QString()
                            : MimeDatabase().mimeTypeForFile("x." + extension.toLower(), QMimeDatabase::MatchExtension).name();
@@ -57,8 +65,10 @@ QPixmap MatchIcon::forMatch(const MatchInfos& infos, int side) {
     }
   }
   if (image.isNull()) image = SearchTabAppearance::iconForUTI(type, fallback).pixmap(side, side);
-  const QList<int> colors = badgeColors(infos);
-  if (colors.isEmpty()) return image;
-  const double badge = BadgeSide(side);
-  return SearchTabAppearance::addColorBadges(colors, QSizeF(badge, badge), image, QSize(side, side));
+  if (!colors.isEmpty()) {
+    const double badge = BadgeSide(side);
+    image = SearchTabAppearance::addColorBadges(colors, QSizeF(badge, badge), image, QSize(side, side));
+  }
+  sPictures.insert(key, image);
+  return image;
 }

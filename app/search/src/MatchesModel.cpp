@@ -106,9 +106,9 @@ QVariant MatchesModel::data(const QModelIndex& index, int role) const {
   switch (index.column()) {
     case NameColumn: return DisplayNames::displayNameForPath(infos->path, infos->title, infos->displayName, infos->author);
     case RankColumn: return double(infos->relevance());
-    case ExcerptColumn: {
-      const QVariant formatted = excerpt();
-      return formatted.isValid() ? formatted.value<FormattedExcerpt>().text : QString();
+    case ExcerptColumn: {  // what is read out; the cell draws ExcerptRole with its hits
+      const std::optional<QString> text = ExcerptText::forRow(mSearch, index.row(), mFilterAttributes);
+      return text ? ExcerptText::plain(*text) : QString();
     }
     case DateColumn: return dateText(infos->date);
     case SizeColumn: return sizeText(infos->size);

@@ -36,23 +36,24 @@ void MatchesTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
   QStyle* style = widget ? widget->style() : QApplication::style();
   style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);  // background, selection, focus
   const auto* model = qobject_cast<const MatchesModel*>(index.model());
-  if (model && index.column() == MatchesModel::NameColumn && !index.data(MatchesModel::ArrivedRole).toBool()) {
-    model->requestMissingInfos(index.row());  // drawn empty, asked for again
-    return;
+  QVariant record;
+  if (model && index.column() == MatchesModel::NameColumn) {
+    record = index.data(MatchesModel::InfosRole);
+    if (!record.isValid()) {
+      model->requestMissingInfos(index.row());  // drawn empty, asked for again
+      return;
+    }
   }
 
   // The cells have no check box: the text takes the cell less the style's text margins.
   const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
   QRect area = cell.rect.adjusted(margin, 0, -margin, 0);
   if (area.width() <= 0) return;
-  if (model && index.column() == MatchesModel::NameColumn) {
-    const QVariant record = index.data(MatchesModel::InfosRole);
-    if (record.isValid()) {
-      const int side = cell.rect.height() > 20 ? 32 : 16;
-      const QRect image(area.left(), area.top() + (area.height() - side) / 2, side, side);
-      painter->drawPixmap(image, MatchIcon::forMatch(record.value<MatchInfos>(), side));
-      area.setLeft(image.right() + 1 + kIconGap);
-    }
+  if (record.isValid()) {
+    const int side = cell.rect.height() > 20 ? 32 : 16;
+    const QRect image(area.left(), area.top() + (area.height() - side) / 2, side, side);
+    painter->drawPixmap(image, MatchIcon::forMatch(record.value<MatchInfos>(), side));
+    area.setLeft(image.right() + 1 + kIconGap);
   }
   if (model && index.column() == MatchesModel::ExcerptColumn) {
     const QVariant excerpt = index.data(MatchesModel::ExcerptRole);

@@ -98,7 +98,7 @@ SearchTabLayout::SearchTabLayout(QWidget* tab, QWidget* searchView, QTreeView* s
   mMultiColumnResultTable->setTextElideMode(Qt::ElideMiddle);
   mMultiColumnResultTable->setItemDelegate(new MatchesTableDelegate(mMultiColumnResultTable));
   mMultiColumnResultTable->setItemDelegateForColumn(MatchesModel::RankColumn, new RelevanceCell(mMultiColumnResultTable));
-  mMultiColumnResultTable->setColumnWidth(MatchesModel::NameColumn, 260);
+  mMultiColumnResultTable->setColumnWidth(MatchesModel::NameColumn, 220);
   mMultiColumnResultTable->setColumnWidth(MatchesModel::RankColumn, 70);
   mMultiColumnResultTable->horizontalHeader()->setSectionResizeMode(MatchesModel::ExcerptColumn, QHeaderView::Stretch);
   mMultiColumnResultTable->setColumnWidth(MatchesModel::LocationColumn, 140);

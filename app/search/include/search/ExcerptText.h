@@ -33,8 +33,9 @@ std::optional<QString> forRow(QVSearchRef search, int row, const QStringList& fi
 std::optional<QString> compose(const std::optional<QString>& attributesText, const std::optional<QString>& excerpt,
                                const QStringList& filterAttributes);
 
-// The text with "‖ↂ‖" made " / " and the stray halves "‖ↂ", "ↂ‖" removed, and the hits of
-// `words` in it.
+// The text with "‖ↂ‖" made " / " and the stray halves "‖ↂ", "ↂ‖" removed…
+QString plain(const QString& text);
+// …and the hits of `words` in it.
 FormattedExcerpt format(const QString& text, const std::vector<QuorvalSearchWord>& words);
 }  // namespace ExcerptText
 

@@ -1,6 +1,7 @@
 // MatchIcon: the picture of a result: the icon of its file type (the folder icon for a
 // folder whose name says no type) with the colour badges of its tags. Rows draw it at 16 or
-// 32 points, thumbnails larger. Main thread only (icons are cached by type).
+// 32 points, thumbnails larger. Main thread only (pictures are cached by type, size and
+// badges for the process's life).
 #pragma once
 
 #include <QList>
