@@ -15,6 +15,7 @@
 
 namespace {
 QString Tr(const char* english) { return QCoreApplication::translate("Tooltips", english); }
+constexpr int32_t kTooltipExcerptWords = 40;
 
 // The tooltip as it is assembled: plain and rich at once.
 class Lines {
@@ -81,7 +82,11 @@ std::optional<Lines> Build(int row, const ResultTooltip::Context& context) {
       lines.append(Tr("Excerpt"), formatted.text, RichExcerpt(formatted), true);
     } else {
       const int64_t stored = UserDefaults::standardUserDefaults().integerForKey("ExcerptsLengthInWords");
-      QVRequestMatchesExcerpts(context.search, row, row, int32_t(stored != 0 ? stored : context.excerptWords));
+      int32_t words = int32_t(stored != 0 ? stored : context.excerptWords);
+      // The engine takes a length of 0 as no request at all: a list that shows no excerpt
+      // still gets one for its tooltips.
+      if (words <= 0) words = kTooltipExcerptWords;
+      QVRequestMatchesExcerpts(context.search, row, row, words);
     }
   }
   return lines;

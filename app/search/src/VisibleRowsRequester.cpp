@@ -43,10 +43,11 @@ std::pair<int, int> VisibleRowsRequester::visibleRows() const {
 void VisibleRowsRequester::requestVisibleRows() {
   const std::pair<int, int> rows = visibleRows();
   if (rows.first < 0) return;
-  const bool excerptsDue = mExcerptWords > 0 && !mExcerptsAsked;
+  const bool excerptsDue = !mExcerptsAsked;
   if (rows == mLastRequested && !excerptsDue) return;
   // Excerpts: the first range after a change asks them with their length; the engine then
-  // adds the excerpts of the rows of each later range to their infos.
+  // adds the excerpts of the rows of each later range to their infos. A length of 0 tells
+  // the engine to add none.
   if (excerptsDue) {
     mModel->requestExcerpts(rows.first, rows.second, mExcerptWords);
     mExcerptsAsked = true;

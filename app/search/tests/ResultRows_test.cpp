@@ -288,6 +288,24 @@ void ResultRowsTest::tooltipsTellTheFileOnlyInTheActiveWindow() {
   QTRY_VERIFY(QToolTip::isVisible());
   QVERIFY2(QToolTip::text().startsWith("File: harbour.txt"), qPrintable(QToolTip::text()));
   QToolTip::hideText();
+  QVERIFY(!QToolTip::text().contains("Excerpt: "));  // the table shows the excerpt itself
+
+  // A compact list without excerpt lines: the tooltip brings the excerpt, asked for the first
+  // time and shown once it has come.
+  UserDefaults::standardUserDefaults().removeObjectForKey("ExcerptsLengthInWords");
+  tab->layoutManager()->compactTable();
+  tab->layoutManager()->compositeLayoutTag()->compositeChangeLines(10);
+  // A new run: no row has its excerpt yet, and this list asks for none.
+  Search(tab, "gulls");
+  QTRY_COMPARE_WITH_TIMEOUT(tab->resultCountField()->text(), QString("1 item found"), 30000);
+  QTRY_VERIFY_WITH_TIMEOUT(RowOf(model, "lighthouse.txt") == 0, 10000);
+  const std::optional<ResultTooltip::Context> compact = tab->toolTipContext(tab->layoutManager()->compositeResultTable());
+  QVERIFY(compact && compact->includeExcerpt);
+  const int gulls = 0;
+  QVERIFY(!ResultTooltip::toolTipForRow(gulls, *compact)->contains("\nExcerpt: "));
+  QTRY_VERIFY_WITH_TIMEOUT(ResultTooltip::toolTipForRow(gulls, *compact)->contains("\nExcerpt: "), 20000);
+  QVERIFY(ResultTooltip::toolTipForRow(gulls, *compact)->contains("lighthouse keeper counts the gulls"));
+  QVERIFY(ResultTooltip::richToolTipForRow(gulls, *compact)->contains("<b>gulls</b>"));
 }
 
 QUORVAL_QTEST_MAIN(ResultRowsTest)

@@ -19,7 +19,8 @@ class VisibleRowsRequester : public QObject {
 public:
   VisibleRowsRequester(QAbstractItemView* view, MatchesModel* model);
 
-  // Excerpts of `words` words are asked with the rows while the view shows them; 0: none.
+  // Excerpts of `words` words are asked with the rows while the view shows them; 0: none
+  // (and the engine is told to stop adding them).
   void setExcerptWords(int words);
   int excerptWords() const { return mExcerptWords; }
   // The rows in the visible rectangle (first, last), or (-1, -1) when none.
