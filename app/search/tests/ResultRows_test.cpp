@@ -1,7 +1,8 @@
 // What the result rows show over the real local indexer: each row's name, its folder as
 // location and an excerpt with the search word in bold; only the rows on screen are asked
 // of the engine, a row whose infos are missing is drawn empty and asked for again; the
-// compact list's layout tags; the rows' tooltips, only in the active window.
+// compact list's layout tags; the rows' tooltips, only in the active window; the value of a
+// metadata attribute the search filters on leading the excerpt.
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QRegularExpression>
@@ -68,6 +69,7 @@ private slots:
   void rowsWithMissingInfosDrawEmptyAndAreAsked();
   void compactLayoutsShowExcerptLines();
   void tooltipsTellTheFileOnlyInTheActiveWindow();
+  void aFilteredAttributeLeadsTheExcerpt();
 
 private:
   SearchTab* readyTab();
@@ -82,6 +84,8 @@ void ResultRowsTest::initTestCase() {
   QVERIFY(searchtest::WriteTextFiles(mDocs, {
       {"lighthouse.txt", "the lighthouse keeper counts the gulls at dawn"},
       {"harbour.txt", "boats rest in the harbour below the lighthouse"},
+      {"ann.html", "<html><head><title>Keeper notes</title><meta name=\"author\" content=\"Ann Lee\"></head>"
+                   "<body>notes on the quokkaberry harvest</body></html>"},
       {"page.html", "<html><head><title>page.html</title></head><body>a lighthouse on the page</body></html>"},
   }));
   QVERIFY(FileTags::write(mDocs + "/harbour.txt", {"Red"}));
@@ -93,7 +97,7 @@ void ResultRowsTest::initTestCase() {
   mShell = std::make_unique<SearchCenterController>();
   QVCollectionRef collection = searchtest::LaunchIndexingFolder(*mShell, mDocs);
   QVERIFY(collection);
-  QTRY_VERIFY_WITH_TIMEOUT(searchtest::IndexedAtLeast(collection, 3 + kBulkFiles), 120000);
+  QTRY_VERIFY_WITH_TIMEOUT(searchtest::IndexedAtLeast(collection, 4 + kBulkFiles), 120000);
   SearchWindow::installFactory();
 }
 
@@ -306,6 +310,23 @@ void ResultRowsTest::tooltipsTellTheFileOnlyInTheActiveWindow() {
   QTRY_VERIFY_WITH_TIMEOUT(ResultTooltip::toolTipForRow(gulls, *compact)->contains("\nExcerpt: "), 20000);
   QVERIFY(ResultTooltip::toolTipForRow(gulls, *compact)->contains("lighthouse keeper counts the gulls"));
   QVERIFY(ResultTooltip::richToolTipForRow(gulls, *compact)->contains("<b>gulls</b>"));
+}
+
+void ResultRowsTest::aFilteredAttributeLeadsTheExcerpt() {
+  SearchTab* tab = readyTab();
+  QVERIFY(tab);
+  Search(tab, "quokkaberry");
+  QTRY_COMPARE_WITH_TIMEOUT(tab->resultCountField()->text(), QString("1 item found"), 30000);
+  // The engine's answer for the row (its attributes text and its excerpt), shown as for a
+  // search that filters on the authors. (The filter itself is the engine's: here the words
+  // find the one document.)
+  MatchesModel* model = tab->matches();
+  model->setHighlight(tab->searchWordList(), {"kMDItemAuthors"});
+  const QModelIndex excerpt = model->index(0, MatchesModel::ExcerptColumn);
+  QTRY_VERIFY_WITH_TIMEOUT(excerpt.data().toString().startsWith("Authors: Ann Lee; "), 20000);
+  QVERIFY2(excerpt.data().toString().contains("quokkaberry harvest"), qPrintable(excerpt.data().toString()));
+  const FormattedExcerpt formatted = model->data(excerpt, MatchesModel::ExcerptRole).value<FormattedExcerpt>();
+  QCOMPARE(BoldParts(formatted), QStringList{"quokkaberry"});
 }
 
 QUORVAL_QTEST_MAIN(ResultRowsTest)
