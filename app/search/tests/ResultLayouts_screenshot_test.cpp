@@ -3,7 +3,15 @@
 // column, the compact list in layout 2 with two excerpt lines, and the compact list in
 // layout 1 (two name lines) with two excerpt lines. Kept in build/screenshots/ to be looked
 // at; each picture must exist and be an image of the window's size.
+#include <QListView>
+#include <QApplication>
+#include <QCursor>
 #include <QDir>
+#include <QHeaderView>
+#include <QHelpEvent>
+#include <QMenu>
+#include <QToolButton>
+#include <QToolTip>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
@@ -15,6 +23,7 @@
 #include "LocalIndexFixture.h"
 #include "qtestsupport/QtTestEnvironment.h"
 #include "search/CompositeLayoutTag.h"
+#include "search/MatchesColumnChooser.h"
 #include "search/MatchesModel.h"
 #include "search/SearchSourceList.h"
 #include "search/SearchTab.h"
@@ -104,6 +113,39 @@ void ResultLayoutsScreenshotTest::threeLayouts() {
 
   layout->compositeLayoutTag()->compositeChangeLines(12);
   shoot(&window, "results-compact-layout1-two-name-lines");
+
+  // The layout menu open over the list, then a row's tooltip (whole-screen pictures).
+  QToolButton* button = layout->compositeLayoutTag()->button();
+  QMenu* menu = button->menu();
+  menu->popup(button->mapToGlobal(QPoint(0, 0)) - QPoint(0, menu->sizeHint().height()));
+  QVERIFY(QTest::qWaitForWindowExposed(menu));
+  QTest::qWait(300);
+  qInfo("screenshot: %s", qPrintable(qtestsupport::SaveScreenShot("results-row-layout-menu")));
+  menu->hide();
+  window.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&window));
+  QAbstractItemView* list = layout->compositeResultTable();
+  const QRect row = list->visualRect(tab->matches()->index(2, 0));
+  // The pointer over the row: a tooltip hides as soon as the pointer is elsewhere.
+  QCursor::setPos(list->viewport()->mapToGlobal(row.center()));
+  QTest::qWait(100);
+  QHelpEvent help(QEvent::ToolTip, row.center(), list->viewport()->mapToGlobal(row.center()));
+  QApplication::sendEvent(list->viewport(), &help);
+  QTRY_VERIFY(QToolTip::isVisible());
+  QTest::qWait(300);
+  qInfo("screenshot: %s", qPrintable(qtestsupport::SaveScreenShot("results-row-tooltip")));
+  QToolTip::hideText();
+
+  // The multi-column table's column menu.
+  layout->multiColumnTable();
+  QHeaderView* header = tab->resultTable()->horizontalHeader();
+  QMenu* columns = layout->columnChooser()->columnsMenu(header);
+  columns->popup(header->mapToGlobal(QPoint(header->sectionPosition(MatchesModel::SizeColumn), header->height())));
+  QVERIFY(QTest::qWaitForWindowExposed(columns));
+  QTest::qWait(300);
+  qInfo("screenshot: %s", qPrintable(qtestsupport::SaveScreenShot("results-columns-menu")));
+  columns->hide();
+  delete columns;
   shell.applicationWillTerminate();
 }
 
