@@ -120,7 +120,8 @@ void CompositeCell::measureSizeDateWidth() const {
   const QFontMetricsF metrics(mNameFont);
   for (int month : {12, 9}) {
     const QDateTime noon(QDate(2000, month, 30), QTime(12, 0), QTimeZone::systemTimeZone());
-    width = std::max(width, std::ceil(metrics.horizontalAdvance(MatchesModel::dateText(int32_t(noon.toSecsSinceEpoch())))) + 4);
+    width = std::max(
+        width, std::ceil(metrics.horizontalAdvance(MatchesModel::dateText(int32_t(noon.toSecsSinceEpoch())))) + 4);
   }
   mSizeDateWidth = width;
 }
@@ -138,8 +139,10 @@ CompositeCell::Rects CompositeCell::rectsForFrame(const QRectF& frame) const {
   r.image = QRectF(X + 2, Y + std::ceil((H - s) / 2), s, s);
   const double xt = X + 2 + s + 3;
   double right = X + W;
-  if (mLayout == 0) right -= 2 * D + 43;
-  else if (mLayout == 2) right -= D + 4;
+  if (mLayout == 0)
+    right -= 2 * D + 43;
+  else if (mLayout == 2)
+    right -= D + 4;
   const double Wt = right - xt;
   r.text = QRectF(xt, Y, Wt, L);
   switch (mLayout) {
@@ -163,8 +166,10 @@ CompositeCell::Rects CompositeCell::rectsForFrame(const QRectF& frame) const {
   const double ey = mLayout == 1 ? Y + 2 * L + 1 : Y + L + 1;
   const double eh = H - (ey - Y) - 2;
   double ew = Wt;
-  if (mLayout == 0) ew = X + W - xt;
-  else if (mLayout == 3) ew = X + W - D - 4 - xt;
+  if (mLayout == 0)
+    ew = X + W - xt;
+  else if (mLayout == 3)
+    ew = X + W - D - 4 - xt;
   r.excerpt = QRectF(xt, ey, ew, eh);
   return r;
 }
@@ -239,7 +244,8 @@ void CompositeCell::paint(QPainter* painter, const QStyleOptionViewItem& option,
 
   // Relevance bar
   const QRectF bar = relevanceBarRect(frame, index.data(MatchesModel::RelevanceRole).toFloat());
-  if (!bar.isEmpty()) painter->fillRect(bar, selected ? ink : option.palette.color(QPalette::Active, QPalette::Highlight));
+  if (!bar.isEmpty())
+    painter->fillRect(bar, selected ? ink : option.palette.color(QPalette::Active, QPalette::Highlight));
 
   // Size and date
   const double fieldAlpha = mLayout <= 1 ? 0.5 : 1.0;
@@ -268,10 +274,13 @@ QSize CompositeCell::sizeHint(const QStyleOptionViewItem&, const QModelIndex& in
   // Natural width: the name and location on one line with the icon and the fixed fields.
   const double A = std::min(32, mRowHeight - 1) + 5;
   double F = A;
-  if (mLayout == 0) F += 2 * sizeDateWidth() + 43;
-  else if (mLayout == 2) F += sizeDateWidth() + 4;
+  if (mLayout == 0)
+    F += 2 * sizeDateWidth() + 43;
+  else if (mLayout == 2)
+    F += sizeDateWidth() + 4;
   const QString label = index.data(Qt::DisplayRole).toString();
   const QString location = index.data(MatchesModel::LocationRole).toString();
-  const double width = QFontMetricsF(mNameFont).horizontalAdvance(location.isEmpty() ? label : label + " - " + location) + F;
+  const double width =
+      QFontMetricsF(mNameFont).horizontalAdvance(location.isEmpty() ? label : label + " - " + location) + F;
   return QSize(int(std::ceil(width)), mRowHeight);
 }

@@ -7,8 +7,8 @@ namespace {
 const QString kPieceSeparator = QStringLiteral("‖ↂ‖");
 const QString kLeadingHalf = QStringLiteral("‖ↂ");
 const QString kTrailingHalf = QStringLiteral("ↂ‖");
-const QChar kAttributeSeparator(0x2016);   // ‖
-const QChar kAttributeEquals(0xFF1D);      // ＝
+const QChar kAttributeSeparator(0x2016);  // ‖
+const QChar kAttributeEquals(0xFF1D);     // ＝
 
 QString DisplayNameOf(const QString& key) {
   const SpotlightAttributeCatalogue& catalogue = SpotlightAttributesManager::GetAllSpotlightAttributes();
@@ -18,7 +18,8 @@ QString DisplayNameOf(const QString& key) {
 }  // namespace
 
 std::optional<QString> ExcerptText::compose(const std::optional<QString>& attributesText,
-                                            const std::optional<QString>& excerpt, const QStringList& filterAttributes) {
+                                            const std::optional<QString>& excerpt,
+                                            const QStringList& filterAttributes) {
   if (!attributesText && !excerpt) return std::nullopt;
   QString text;
   if (attributesText) {

@@ -50,15 +50,17 @@ QPixmap MatchIcon::forMatch(const MatchInfos& infos, int side) {
   for (int color : colors) key += QChar(u'0' + color);
   const auto cached = sPictures.constFind(key);
   if (cached != sPictures.constEnd()) return *cached;
-  const QString type = extension.isEmpty()
-                           ? QString()
-                           : MimeDatabase().mimeTypeForFile("x." + extension.toLower(), QMimeDatabase::MatchExtension).name();
-  const QString fallback = infos.isFolder() ? QStringLiteral("inode/directory")
+  const QString type =
+      extension.isEmpty()
+          ? QString()
+          : MimeDatabase().mimeTypeForFile("x." + extension.toLower(), QMimeDatabase::MatchExtension).name();
+  const QString fallback = infos.isFolder()                               ? QStringLiteral("inode/directory")
                            : extension == QLatin1String("olk15MsgSource") ? QStringLiteral("message/rfc822")
                                                                           : QString();
   QPixmap image;
   if (side > 16) {  // large rows and thumbnails: the theme's icon drawn at that size
-    const QMimeType mime = MimeDatabase().mimeTypeForName(type.isEmpty() || type == "application/octet-stream" ? fallback : type);
+    const QMimeType mime =
+        MimeDatabase().mimeTypeForName(type.isEmpty() || type == "application/octet-stream" ? fallback : type);
     if (mime.isValid()) {
       const QIcon large = QIcon::fromTheme(mime.iconName(), QIcon::fromTheme(mime.genericIconName()));
       if (!large.isNull()) image = large.pixmap(side, side);

@@ -13,7 +13,8 @@
 #include "toolkit/FileSizeFormatter.h"
 
 namespace {
-const char* const kColumnIdentifiers[MatchesModel::ColumnCount] = {"name", "rank", "excerpt", "size", "date", "location"};
+const char* const kColumnIdentifiers[MatchesModel::ColumnCount] = {"name", "rank", "excerpt",
+                                                                   "size", "date", "location"};
 }
 
 MatchesModel::MatchesModel(QObject* parent) : QAbstractTableModel(parent) {}
@@ -92,40 +93,52 @@ QVariant MatchesModel::data(const QModelIndex& index, int role) const {
     return QVariant::fromValue(ExcerptText::format(*text, mSearchWords));
   };
   switch (role) {
-    case NameRole: return infos->fileName();
-    case TitleRole: return infos->title;
-    case DateTextRole: return dateText(infos->date);
-    case SizeTextRole: return sizeText(infos->size);
-    case TagColorsRole: return QVariant::fromValue(MatchIcon::badgeColors(*infos));
-    case ArrivedRole: return true;
-    case InfosRole: return QVariant::fromValue(*infos);
-    case LocationRole: return LocationText::forPath(infos->path);
-    case RelevanceRole: return mResultsAreRanked ? infos->relevance() : 0.0f;
-    case ExcerptRole: return excerpt();
+    case NameRole:
+      return infos->fileName();
+    case TitleRole:
+      return infos->title;
+    case DateTextRole:
+      return dateText(infos->date);
+    case SizeTextRole:
+      return sizeText(infos->size);
+    case TagColorsRole:
+      return QVariant::fromValue(MatchIcon::badgeColors(*infos));
+    case ArrivedRole:
+      return true;
+    case InfosRole:
+      return QVariant::fromValue(*infos);
+    case LocationRole:
+      return LocationText::forPath(infos->path);
+    case RelevanceRole:
+      return mResultsAreRanked ? infos->relevance() : 0.0f;
+    case ExcerptRole:
+      return excerpt();
   }
   switch (index.column()) {
-    case NameColumn: return DisplayNames::displayNameForPath(infos->path, infos->title, infos->displayName, infos->author);
-    case RankColumn: return double(infos->relevance());
+    case NameColumn:
+      return DisplayNames::displayNameForPath(infos->path, infos->title, infos->displayName, infos->author);
+    case RankColumn:
+      return double(infos->relevance());
     case ExcerptColumn: {  // what is read out; the cell draws ExcerptRole with its hits
       const std::optional<QString> text = ExcerptText::forRow(mSearch, index.row(), mFilterAttributes);
       return text ? ExcerptText::plain(*text) : QString();
     }
-    case DateColumn: return dateText(infos->date);
-    case SizeColumn: return sizeText(infos->size);
-    case LocationColumn: return LocationText::forPath(infos->path);
+    case DateColumn:
+      return dateText(infos->date);
+    case SizeColumn:
+      return sizeText(infos->size);
+    case LocationColumn:
+      return LocationText::forPath(infos->path);
   }
   return {};
 }
 
 QVariant MatchesModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-  static const char* sTitles[ColumnCount] = {QT_TRANSLATE_NOOP("SearchPanelController", "Name"),
-                                             QT_TRANSLATE_NOOP("SearchPanelController", "Relevance"),
-                                             QT_TRANSLATE_NOOP("SearchPanelController", "Excerpt"),
-                                             QT_TRANSLATE_NOOP("SearchPanelController", "Size"),
-                                             QT_TRANSLATE_NOOP("SearchPanelController", "Date"),
-                                             QT_TRANSLATE_NOOP("SearchPanelController", "Location")};
-  return section >= 0 && section < ColumnCount
-             ? QCoreApplication::translate("SearchPanelController", sTitles[section])
-             : QVariant();
+  static const char* sTitles[ColumnCount] = {
+      QT_TRANSLATE_NOOP("SearchPanelController", "Name"),    QT_TRANSLATE_NOOP("SearchPanelController", "Relevance"),
+      QT_TRANSLATE_NOOP("SearchPanelController", "Excerpt"), QT_TRANSLATE_NOOP("SearchPanelController", "Size"),
+      QT_TRANSLATE_NOOP("SearchPanelController", "Date"),    QT_TRANSLATE_NOOP("SearchPanelController", "Location")};
+  return section >= 0 && section < ColumnCount ? QCoreApplication::translate("SearchPanelController", sTitles[section])
+                                               : QVariant();
 }

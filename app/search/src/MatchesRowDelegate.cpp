@@ -45,8 +45,8 @@ void MatchesRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
   const QRect label(r.left(), r.top() + side + kPadding, r.width(), r.bottom() - (r.top() + side + kPadding));
   painter->setFont(mFonts.excerptFont);
   painter->setPen(option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
-  const QString name =
-      QFontMetrics(mFonts.excerptFont).elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideMiddle, label.width() * 2);
+  const QString name = QFontMetrics(mFonts.excerptFont)
+                           .elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideMiddle, label.width() * 2);
   painter->drawText(label, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWrapAnywhere, name);
   painter->restore();
 }

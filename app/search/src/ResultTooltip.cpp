@@ -78,7 +78,8 @@ std::optional<Lines> Build(int row, const ResultTooltip::Context& context) {
   if (context.includeExcerpt && context.excerptsCanBeRequested) {
     const char* excerpt = nullptr;
     if (QVGetMatchExcerpt(context.search, row, &excerpt)) {
-      const FormattedExcerpt formatted = ExcerptText::format(QString::fromUtf8(excerpt ? excerpt : ""), context.searchWords);
+      const FormattedExcerpt formatted =
+          ExcerptText::format(QString::fromUtf8(excerpt ? excerpt : ""), context.searchWords);
       lines.append(Tr("Excerpt"), formatted.text, RichExcerpt(formatted), true);
     } else {
       const int64_t stored = UserDefaults::standardUserDefaults().integerForKey("ExcerptsLengthInWords");
@@ -119,7 +120,9 @@ bool ResultTooltips::eventFilter(QObject* watched, QEvent* event) {
       text = mRich ? ResultTooltip::richToolTipForRow(index.row(), *context)
                    : ResultTooltip::toolTipForRow(index.row(), *context);
   }
-  if (text) QToolTip::showText(help->globalPos(), *text, mView->viewport(), mView->visualRect(index));
-  else QToolTip::hideText();
+  if (text)
+    QToolTip::showText(help->globalPos(), *text, mView->viewport(), mView->visualRect(index));
+  else
+    QToolTip::hideText();
   return true;
 }

@@ -64,13 +64,20 @@ void ResultCellsTest::initTestCase() {
 void ResultCellsTest::locations_data() {
   QTest::addColumn<QString>("path");
   QTest::addColumn<QString>("location");
-  QTest::newRow("a folder") << "/home/ann/Documents/report.txt" << "Documents";
-  QTest::newRow("another system's path") << "C:\\Users\\a\\doc.txt" << "a";
-  QTest::newRow("a mailbox") << "/home/ann/Library/Mail/V9/INBOX.mbox/Messages/1234.emlx" << "INBOX";
-  QTest::newRow("calendar cache") << "/home/ann/Library/Caches/Metadata/iCal/x/y.icalevent" << "iCal";
-  QTest::newRow("address book") << "/home/ann/Library/Caches/com.apple.AddressBook/MetaData/p.abcdp" << "Address Book";
-  QTest::newRow("message cache") << "/home/ann/Message Database Spotlight cache/m.eml" << "Corvane";
-  QTest::newRow("at the root") << "/notes.txt" << "";
+  QTest::newRow("a folder") << "/home/ann/Documents/report.txt"
+                            << "Documents";
+  QTest::newRow("another system's path") << "C:\\Users\\a\\doc.txt"
+                                         << "a";
+  QTest::newRow("a mailbox") << "/home/ann/Library/Mail/V9/INBOX.mbox/Messages/1234.emlx"
+                             << "INBOX";
+  QTest::newRow("calendar cache") << "/home/ann/Library/Caches/Metadata/iCal/x/y.icalevent"
+                                  << "iCal";
+  QTest::newRow("address book") << "/home/ann/Library/Caches/com.apple.AddressBook/MetaData/p.abcdp"
+                                << "Address Book";
+  QTest::newRow("message cache") << "/home/ann/Message Database Spotlight cache/m.eml"
+                                 << "Corvane";
+  QTest::newRow("at the root") << "/notes.txt"
+                               << "";
 }
 
 void ResultCellsTest::locations() {
@@ -97,11 +104,16 @@ void ResultCellsTest::excerptSeparatorsAndBoldHits_data() {
   QTest::addColumn<QString>("excerpt");
   QTest::addColumn<QString>("shown");
   QTest::addColumn<QStringList>("bold");
-  QTest::newRow("pieces") << "alpha‖ↂ‖beta" << "alpha / beta" << QStringList{"alpha", "beta"};
-  QTest::newRow("leading half") << "‖ↂthe alpha" << "the alpha" << QStringList{"alpha"};
-  QTest::newRow("trailing half") << "beta and moreↂ‖" << "beta and more" << QStringList{"beta"};
-  QTest::newRow("case folded") << "Alpha, gamma, BETA." << "Alpha, gamma, BETA." << QStringList{"Alpha", "BETA"};
-  QTest::newRow("no hit") << "gamma delta" << "gamma delta" << QStringList{};
+  QTest::newRow("pieces") << "alpha‖ↂ‖beta"
+                          << "alpha / beta" << QStringList{"alpha", "beta"};
+  QTest::newRow("leading half") << "‖ↂthe alpha"
+                                << "the alpha" << QStringList{"alpha"};
+  QTest::newRow("trailing half") << "beta and moreↂ‖"
+                                 << "beta and more" << QStringList{"beta"};
+  QTest::newRow("case folded") << "Alpha, gamma, BETA."
+                               << "Alpha, gamma, BETA." << QStringList{"Alpha", "BETA"};
+  QTest::newRow("no hit") << "gamma delta"
+                          << "gamma delta" << QStringList{};
 }
 
 void ResultCellsTest::excerptSeparatorsAndBoldHits() {
@@ -116,7 +128,8 @@ void ResultCellsTest::excerptSeparatorsAndBoldHits() {
 void ResultCellsTest::attributeValuesLeadTheExcerpt() {
   const QString attributes = QStringLiteral("kMDItemTitle＝Notes‖kMDItemAuthors＝Ann Lee‖kMDItemKind＝Text");
   const QStringList filter{"kMDItemAuthors", "kMDItemComment"};  // the second is not in the text
-  QCOMPARE(ExcerptText::compose(attributes, QString("the excerpt"), filter), std::optional<QString>("Authors: Ann Lee; the excerpt"));
+  QCOMPARE(ExcerptText::compose(attributes, QString("the excerpt"), filter),
+           std::optional<QString>("Authors: Ann Lee; the excerpt"));
   QCOMPARE(ExcerptText::compose(attributes, std::nullopt, filter), std::optional<QString>("Authors: Ann Lee"));
   QCOMPARE(ExcerptText::compose(std::nullopt, QString("just text"), {}), std::optional<QString>("just text"));
   QVERIFY(!ExcerptText::compose(std::nullopt, std::nullopt, filter));

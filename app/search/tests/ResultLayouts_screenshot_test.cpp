@@ -3,22 +3,22 @@
 // column, the compact list in layout 2 with two excerpt lines, and the compact list in
 // layout 1 (two name lines) with two excerpt lines. Kept in build/screenshots/ to be looked
 // at; each picture must exist and be an image of the window's size.
-#include <QListView>
 #include <QApplication>
 #include <QCursor>
 #include <QDir>
+#include <QFile>
 #include <QHeaderView>
 #include <QHelpEvent>
-#include <QMenu>
-#include <QToolButton>
-#include <QToolTip>
-#include <QFile>
 #include <QImage>
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
+#include <QMenu>
 #include <QTableView>
 #include <QTest>
+#include <QToolButton>
+#include <QToolTip>
 
 #include "LocalIndexFixture.h"
 #include "qtestsupport/QtTestEnvironment.h"

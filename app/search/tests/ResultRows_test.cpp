@@ -5,11 +5,11 @@
 // metadata attribute the search filters on leading the excerpt.
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QRegularExpression>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
@@ -81,13 +81,16 @@ private:
 
 void ResultRowsTest::initTestCase() {
   mDocs = qtestsupport::TestRoot() + "/docs";
-  QVERIFY(searchtest::WriteTextFiles(mDocs, {
-      {"lighthouse.txt", "the lighthouse keeper counts the gulls at dawn"},
-      {"harbour.txt", "boats rest in the harbour below the lighthouse"},
-      {"ann.html", "<html><head><title>Keeper notes</title><meta name=\"author\" content=\"Ann Lee\"></head>"
-                   "<body>notes on the quokkaberry harvest</body></html>"},
-      {"page.html", "<html><head><title>page.html</title></head><body>a lighthouse on the page</body></html>"},
-  }));
+  QVERIFY(searchtest::WriteTextFiles(
+      mDocs,
+      {
+          {"lighthouse.txt", "the lighthouse keeper counts the gulls at dawn"},
+          {"harbour.txt", "boats rest in the harbour below the lighthouse"},
+          {"ann.html",
+           "<html><head><title>Keeper notes</title><meta name=\"author\" content=\"Ann Lee\"></head>"
+           "<body>notes on the quokkaberry harvest</body></html>"},
+          {"page.html", "<html><head><title>page.html</title></head><body>a lighthouse on the page</body></html>"},
+      }));
   QVERIFY(FileTags::write(mDocs + "/harbour.txt", {"Red"}));
   for (int i = 0; i < kBulkFiles; ++i) {
     QFile f(QString("%1/bulk%2.txt").arg(mDocs).arg(i, 2, 10, QChar('0')));
@@ -137,7 +140,8 @@ void ResultRowsTest::rowsShowNameLocationAndExcerptWithBoldHits() {
     names << model->index(row, MatchesModel::NameColumn).data().toString();
     QCOMPARE(model->index(row, MatchesModel::LocationColumn).data().toString(), QString("docs"));
     const FormattedExcerpt excerpt =
-        model->data(model->index(row, MatchesModel::ExcerptColumn), MatchesModel::ExcerptRole).value<FormattedExcerpt>();
+        model->data(model->index(row, MatchesModel::ExcerptColumn), MatchesModel::ExcerptRole)
+            .value<FormattedExcerpt>();
     QVERIFY2(excerpt.text.contains("lighthouse"), qPrintable(excerpt.text));
     QVERIFY2(BoldParts(excerpt).contains("lighthouse"), qPrintable(excerpt.text));
     QCOMPARE(model->index(row, MatchesModel::ExcerptColumn).data().toString(), excerpt.text);
@@ -303,7 +307,8 @@ void ResultRowsTest::tooltipsTellTheFileOnlyInTheActiveWindow() {
   Search(tab, "gulls");
   QTRY_COMPARE_WITH_TIMEOUT(tab->resultCountField()->text(), QString("1 item found"), 30000);
   QTRY_VERIFY_WITH_TIMEOUT(RowOf(model, "lighthouse.txt") == 0, 10000);
-  const std::optional<ResultTooltip::Context> compact = tab->toolTipContext(tab->layoutManager()->compositeResultTable());
+  const std::optional<ResultTooltip::Context> compact =
+      tab->toolTipContext(tab->layoutManager()->compositeResultTable());
   QVERIFY(compact && compact->includeExcerpt);
   const int gulls = 0;
   QVERIFY(!ResultTooltip::toolTipForRow(gulls, *compact)->contains("\nExcerpt: "));

@@ -17,10 +17,10 @@ class QAbstractItemView;
 namespace ResultTooltip {
 struct Context {
   QVSearchRef search = nullptr;
-  QString dateName;                 // the header of the active date ("Date")
-  bool includeExcerpt = false;      // the list does not show the excerpt…
+  QString dateName;                     // the header of the active date ("Date")
+  bool includeExcerpt = false;          // the list does not show the excerpt…
   bool excerptsCanBeRequested = false;  // …and the results have excerpts
-  int excerptWords = 0;             // the length to ask for when the excerpt is missing
+  int excerptWords = 0;                 // the length to ask for when the excerpt is missing
   std::vector<QuorvalSearchWord> searchWords;
 };
 // The tooltip's lines as plain text, or nothing while the row's infos are missing. A missing

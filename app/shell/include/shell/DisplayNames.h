@@ -21,6 +21,6 @@ bool showFilenameForExtension(const QString& extension);
 // author when there is one) or else its author; otherwise the display name of a library
 // database record (a path holding "/Library/" and "/Metadata/", and the like); otherwise the
 // file's name. `extension`, when given, receives the path's extension in every case.
-QString displayNameForPath(const QString& path, const QString& title, const QString& displayName,
-                           const QString& author, QString* extension = nullptr);
+QString displayNameForPath(const QString& path, const QString& title, const QString& displayName, const QString& author,
+                           QString* extension = nullptr);
 }  // namespace DisplayNames
