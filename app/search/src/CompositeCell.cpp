@@ -270,17 +270,66 @@ void CompositeCell::paint(QPainter* painter, const QStyleOptionViewItem& option,
   painter->restore();
 }
 
-QSize CompositeCell::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const {
-  // Natural width: the name and location on one line with the icon and the fixed fields.
-  const double A = std::min(32, mRowHeight - 1) + 5;
+QSizeF CompositeCell::naturalSize(const QModelIndex& index, double C, double R) const {
+  const double L = mFontLineHeight, E = mExcerptFontLineHeight, D = sizeDateWidth();
+  const double A = std::min(32.0, R - 1) + 5;
   double F = A;
-  if (mLayout == 0)
-    F += 2 * sizeDateWidth() + 43;
-  else if (mLayout == 2)
-    F += sizeDateWidth() + 4;
-  const QString label = index.data(Qt::DisplayRole).toString();
+  if (mLayout == 0) F += 2 * D + 43;
+  else if (mLayout == 2) F += D + 4;
+  const double height = R > 0 ? R - 1 : 2 * L;
+  const QString name = index.data(Qt::DisplayRole).toString();
   const QString location = index.data(MatchesModel::LocationRole).toString();
-  const double width =
-      QFontMetricsF(mNameFont).horizontalAdvance(location.isEmpty() ? label : label + " - " + location) + F;
-  return QSize(int(std::ceil(width)), mRowHeight);
+  const double W0 =
+      QFontMetricsF(mNameFont).horizontalAdvance(location.isEmpty() ? name : name + QStringLiteral(" - ") + location) + F;
+  if (C <= 0 || !excerptFits(R)) return {W0, height};
+  const QVariant excerpt = index.data(MatchesModel::ExcerptRole);
+  double used = 0;
+  if (excerpt.isValid()) {
+    const FormattedExcerpt text = excerpt.value<FormattedExcerpt>();
+    // The excerpt wrapped to `width`: its height and the width its lines use.
+    auto measure = [&](double width, double* usedWidth) {
+      QTextLayout layout(text.text, mExcerptFont);
+      QList<QTextLayout::FormatRange> formats;
+      for (const FormattedExcerpt::Hit& hit : text.hits) {
+        QTextLayout::FormatRange range;
+        range.start = hit.position;
+        range.length = hit.length;
+        range.format.setFont(mExcerptBoldFont);
+        formats.append(range);
+      }
+      layout.setFormats(formats);
+      QTextOption option;
+      option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+      layout.setTextOption(option);
+      double y = 0, widest = 0;
+      layout.beginLayout();
+      for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+        widest = std::max(widest, line.naturalTextWidth());
+      }
+      layout.endLayout();
+      *usedWidth = widest;
+      return y;
+    };
+    const double target = mExcerptLines * E + 2;
+    auto fits = [&](double width) { return measure(width, &used) < target + E; };
+    double w = std::max(C, std::trunc(W0)) - F;
+    bool fit = fits(w);
+    while (!fit && used >= w - 50) fit = fits(w += 50);  // widen
+    while (w - 10 > 10 && fits(w - 10)) w -= 10;          // narrow
+    fit = fits(w);
+    while (!fit && used > w - 50) fit = fits(w += 1);  // settle
+  }
+  double allowance = F;
+  if (mLayout == 0) allowance = A;
+  else if (mLayout == 3) allowance = F + D + 4;
+  return {std::max(W0, used + allowance), height};
+}
+
+QSize CompositeCell::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const {
+  // Rows are as high as the layout makes them (the list has one column, as wide as the list:
+  // the excerpt's search for a narrower width is for a caller that fits a column to it).
+  return QSize(int(std::ceil(naturalSize(index, 0, mRowHeight).width())), mRowHeight);
 }

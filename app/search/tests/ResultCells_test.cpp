@@ -1,7 +1,9 @@
 // What a result row shows, piece by piece and without an engine: the location rules, the
 // excerpt text with its separators and bold hits, the compact cell's geometry and relevance
 // bar, the layout tags with their row heights and grid lines, and the columns shown.
+#include <QApplication>
 #include <QDir>
+#include <QFontMetricsF>
 #include <QFile>
 #include <QListView>
 #include <QMenu>
@@ -48,6 +50,7 @@ private slots:
   void attributeValuesLeadTheExcerpt();
   void relevanceBars();
   void compositeGeometry();
+  void naturalSize();
   void layoutTags_data();
   void layoutTags();
   void excerptLinesWithoutStoredTextsExplainAndKeepTheTag();
@@ -170,6 +173,34 @@ void ResultCellsTest::compositeGeometry() {
   cell.setLayout(0, 0, 16, 14);
   QVERIFY(!cell.excerptFits(17));
   QVERIFY(cell.excerptFits(16 + 14 + 4));
+}
+
+void ResultCellsTest::naturalSize() {
+  QStandardItemModel model(1, 1);
+  const QModelIndex index = model.index(0, 0);
+  model.setData(index, "report.txt", Qt::DisplayRole);
+  model.setData(index, "Documents", MatchesModel::LocationRole);
+  CompositeCell cell;
+  QFont font = QApplication::font();
+  font.setPointSize(12);
+  cell.setFonts(font, font, font);
+  cell.setLayout(1, 2, 16, 14);
+  const double label = QFontMetricsF(font).horizontalAdvance("report.txt - Documents");
+  // In no table: the label with the icon's allowance, two name lines high.
+  const QSizeF alone = cell.naturalSize(index, 0, 0);
+  QCOMPARE(alone.height(), 32.0);
+  QVERIFY(std::abs(alone.width() - (label + std::min(32.0, -1.0) + 5)) < 0.01);
+  // In a table with a long excerpt on two lines: the narrowest width where two lines hold it,
+  // wider than the label alone and narrower than the column.
+  FormattedExcerpt excerpt;
+  excerpt.text = QString("the keeper of the lighthouse writes the names of the ships in the log ").repeated(3);
+  model.setData(index, QVariant::fromValue(excerpt), MatchesModel::ExcerptRole);
+  const double R = 2 * 16 + 2 * 14 + 4;
+  const QSizeF fitted = cell.naturalSize(index, 2000, R);
+  QCOMPARE(fitted.height(), R - 1);
+  const double oneLine = QFontMetricsF(font).horizontalAdvance(excerpt.text);
+  QVERIFY2(fitted.width() > oneLine / 2 && fitted.width() < oneLine, qPrintable(QString::number(fitted.width())));
+  QVERIFY(fitted.width() > label);
 }
 
 void ResultCellsTest::layoutTags_data() {

@@ -44,6 +44,11 @@ public:
   // The width D of the size and date fields (at least 55 points).
   double sizeDateWidth() const;
 
+  // The natural size of a row in a column `columnWidth` wide with rows `rowHeight` high (0,
+  // 0: in no table): the name line's width with the fixed fields, widened to the narrowest
+  // width at which the excerpt still fits its lines.
+  QSizeF naturalSize(const QModelIndex& index, double columnWidth, double rowHeight) const;
+
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
