@@ -2,7 +2,8 @@
 // location and an excerpt with the search word in bold; only the rows on screen are asked
 // of the engine, a row whose infos are missing is drawn empty and asked for again; the
 // compact list's layout tags; the rows' tooltips, only in the active window; the value of a
-// metadata attribute the search filters on leading the excerpt.
+// metadata attribute the search filters on leading the excerpt, and the title and author in
+// the tooltip.
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QHelpEvent>
@@ -332,6 +333,9 @@ void ResultRowsTest::aFilteredAttributeLeadsTheExcerpt() {
   QVERIFY2(excerpt.data().toString().contains("quokkaberry harvest"), qPrintable(excerpt.data().toString()));
   const FormattedExcerpt formatted = model->data(excerpt, MatchesModel::ExcerptRole).value<FormattedExcerpt>();
   QCOMPARE(BoldParts(formatted), QStringList{"quokkaberry"});
+  // Its tooltip names the title and the author under the file.
+  const QString tooltip = *ResultTooltip::toolTipForRow(0, *tab->toolTipContext(tab->resultTable()));
+  QVERIFY2(tooltip.startsWith("File: ann.html\nTitle: Keeper notes\nAuthor: Ann Lee\nPath: "), qPrintable(tooltip));
 }
 
 QUORVAL_QTEST_MAIN(ResultRowsTest)
