@@ -43,6 +43,7 @@ void MatchesColumnChooser::customizeColumns(int column) {
   }
   mTable->setColumnHidden(column, !hidden);
   UserDefaults::standardUserDefaults().setBool(hiddenKey(QLatin1String(identifier)), !hidden);
+  emit columnsCustomized();
 }
 
 void MatchesColumnChooser::updateColumnVisibility(bool resultsAreRanked, bool excerptsOrAttributesCanBeRequested) {

@@ -14,6 +14,7 @@
 
 #include "search/CompositeLayoutTag.h"
 #include "search/IndexStatus.h"
+#include "search/MatchesColumnChooser.h"
 #include "search/MatchesModel.h"
 #include "search/SearchEngineCalls.h"
 #include "search/SearchSourceList.h"
@@ -81,6 +82,8 @@ SearchTab::SearchTab(QWidget* parent) : QWidget(parent) {
   connect(mLayoutManager->compositeLayoutTag(), &CompositeLayoutTag::layoutTagChanged, this,
           [this] { updateExcerptRequests(); });
   connect(mLayoutManager, &SearchTabLayout::layoutChanged, this, [this] { updateExcerptRequests(); });
+  connect(mLayoutManager->columnChooser(), &MatchesColumnChooser::columnsCustomized, this,
+          [this] { updateExcerptRequests(); });
 
   mProgressTimer.setSingleShot(true);
   mProgressTimer.setInterval(kProgressPollMs);

@@ -21,6 +21,7 @@
 #include "qtestsupport/QtTestEnvironment.h"
 #include "search/CompositeCell.h"
 #include "search/CompositeLayoutTag.h"
+#include "search/MatchesColumnChooser.h"
 #include "search/MatchesModel.h"
 #include "search/SearchSourceList.h"
 #include "search/SearchTab.h"
@@ -155,6 +156,17 @@ void ResultRowsTest::rowsShowNameLocationAndExcerptWithBoldHits() {
   QVERIFY(!tab->resultTable()->isColumnHidden(MatchesModel::RankColumn));
   QVERIFY(!tab->resultTable()->isColumnHidden(MatchesModel::ExcerptColumn));
   QVERIFY(tab->estimatedExcerptsLengthInWords() > 0);
+  // Hiding the excerpt column stops the excerpts asked with the rows; showing it again
+  // asks for them anew.
+  VisibleRowsRequester* requester = tab->layoutManager()->currentRowsRequester();
+  const int words = requester->excerptWords();
+  QVERIFY(words > 0);
+  MatchesColumnChooser* chooser = tab->layoutManager()->columnChooser();
+  chooser->customizeColumns(MatchesModel::ExcerptColumn);
+  QCOMPARE(requester->excerptWords(), 0);
+  QCOMPARE(tab->estimatedExcerptsLengthInWords(), int64_t(0));
+  chooser->customizeColumns(MatchesModel::ExcerptColumn);
+  QVERIFY(requester->excerptWords() > 0);
 }
 
 void ResultRowsTest::onlyTheRowsOnScreenAreAsked() {

@@ -31,6 +31,10 @@ public:
   // The check items of the columns (checked: shown), built anew for each showing.
   QMenu* columnsMenu(QWidget* parent);
 
+signals:
+  // The user showed or hid a column.
+  void columnsCustomized();
+
 private:
   QTableView* mTable;
   bool mResultsAreRanked = true;
