@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDir>
+#include <QPalette>
 #include <QFile>
 #include <QHeaderView>
 #include <QHelpEvent>
@@ -135,6 +136,25 @@ void ResultLayoutsScreenshotTest::threeLayouts() {
   QTest::qWait(300);
   qInfo("screenshot: %s", qPrintable(qtestsupport::SaveScreenShot("results-row-tooltip")));
   QToolTip::hideText();
+
+  // A dark palette: the excerpt colours follow it (white at half and three quarters).
+  QPalette dark;
+  dark.setColor(QPalette::Window, QColor(40, 40, 44));
+  dark.setColor(QPalette::WindowText, Qt::white);
+  dark.setColor(QPalette::Base, QColor(30, 30, 33));
+  dark.setColor(QPalette::AlternateBase, QColor(38, 38, 42));
+  dark.setColor(QPalette::Text, Qt::white);
+  dark.setColor(QPalette::Button, QColor(50, 50, 55));
+  dark.setColor(QPalette::ButtonText, Qt::white);
+  dark.setColor(QPalette::Highlight, QColor(42, 110, 200));
+  dark.setColor(QPalette::HighlightedText, Qt::white);
+  const QPalette light = QApplication::palette();
+  QApplication::setPalette(dark);
+  layout->compositeLayoutTag()->compositeChangeLines(22);
+  QTest::qWait(400);  // the excerpt colours follow 0.1 s after the palette
+  shoot(&window, "results-compact-layout2-dark");
+  QApplication::setPalette(light);
+  QTest::qWait(200);
 
   // The multi-column table's column menu.
   layout->multiColumnTable();
