@@ -6,12 +6,15 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QProgressBar>
 #include <QSplitter>
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "search/CompositeLayoutTag.h"
 #include "search/IndexStatus.h"
+#include "search/MatchesColumnChooser.h"
 #include "search/MatchesModel.h"
 #include "search/SearchEngineCalls.h"
 #include "search/SearchSourceList.h"
@@ -72,6 +75,15 @@ SearchTab::SearchTab(QWidget* parent) : QWidget(parent) {
   setupSearchRun(top);
   mLayoutManager = new SearchTabLayout(this, searchView, mSourceList, mIndexStatus, mMatches, mResultCountField);
   mResultTable = mLayoutManager->multiColumnResultTable();
+  // Tooltips over the result views: plain in the lists, rich over the thumbnails.
+  new ResultTooltips(mLayoutManager->multiColumnResultTable(), this, false);
+  new ResultTooltips(mLayoutManager->compositeResultTable(), this, false);
+  new ResultTooltips(mLayoutManager->thumbnailsResultTable(), this, true);
+  connect(mLayoutManager->compositeLayoutTag(), &CompositeLayoutTag::layoutTagChanged, this,
+          [this] { updateExcerptRequests(); });
+  connect(mLayoutManager, &SearchTabLayout::layoutChanged, this, [this] { updateExcerptRequests(); });
+  connect(mLayoutManager->columnChooser(), &MatchesColumnChooser::columnsCustomized, this,
+          [this] { updateExcerptRequests(); });
 
   mProgressTimer.setSingleShot(true);
   mProgressTimer.setInterval(kProgressPollMs);
@@ -147,6 +159,7 @@ void SearchTab::setupWithBookmark(const QVBookmark& bookmark, bool sources, bool
 void SearchTab::sourceNotificationCallback() {
   if (!sSearchCenterRef) return;
   const SearchSourceList::SourceCounts counts = mSourceList->readSourceChanges(sSearchCenterRef, this);
+  mLayoutManager->compositeLayoutTag()->setAtLeastOneSourceStoresContents(mSourceList->atLeastOneSourceStoresContents());
   setLaunchingSources(counts.launching, counts.failed);
   // A search or merge that waited runs once the sources are ready.
   if (counts.running <= 0 || counts.launching != 0 || !mSourceList->autoselectSearchSources().empty()) return;

@@ -13,6 +13,7 @@
 
 #include "lexon/QuorvalQuery.h"
 #include "search/CriterionRecord.h"
+#include "search/ResultTooltip.h"
 
 #include "search/SearchCountText.h"
 #include "searchcenter/QVTypes.h"
@@ -34,7 +35,7 @@ class SearchTabModel;
 class SearchTabLayout;
 class QAbstractItemView;
 
-class SearchTab : public QWidget, public SearchTabController {
+class SearchTab : public QWidget, public SearchTabController, public ResultTooltips::Source {
   Q_OBJECT
 public:
   explicit SearchTab(QWidget* parent = nullptr);
@@ -112,6 +113,9 @@ public:
   bool excerptsCanBeRequested() const { return mExcerptsCanBeRequested; }
   bool spotlightAttributesCanBeRequested() const { return mSpotlightAttributesCanBeRequested; }
   int64_t estimatedExcerptsLengthInWords() const { return mEstimatedExcerptsLengthInWords; }
+  // ResultTooltips::Source: the rows of the current result view have tooltips; the excerpt is
+  // in them when that view does not show it.
+  std::optional<ResultTooltip::Context> toolTipContext(const QAbstractItemView* view) const override;
   uint32_t searchOnFields() const { return mSearchOnFields; }
   // The maximal number of matches a run lists.
   uint32_t maxResults() const { return mMaxResults; }
@@ -146,6 +150,8 @@ private:
   void collectMatchContent();
   void collectWordSuggestions();
   void displayNumberOfResults();
+  // The excerpt-length estimate for the current view, and the excerpts asked with its rows.
+  void updateExcerptRequests();
   void searchProgress();
   void searchFinished();
   uint32_t adjustSearchFieldMask(uint32_t mask) const;

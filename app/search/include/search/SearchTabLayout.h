@@ -30,6 +30,10 @@ class QTreeView;
 class QVariantAnimation;
 class QWidget;
 class MatchesRowDelegate;
+class CompositeCell;
+class CompositeLayoutTag;
+class MatchesColumnChooser;
+class VisibleRowsRequester;
 
 class SearchTabLayout : public QObject {
   Q_OBJECT
@@ -67,6 +71,20 @@ public:
   QListView* compositeResultTable() const { return mCompositeResultTable; }
   QListView* thumbnailsResultTable() const { return mThumbnailsResultTable; }
   QSlider* thumbnailSlider() const { return mThumbnailSlider; }
+  CompositeCell* compositeCell() const { return mCompositeCell; }
+  CompositeLayoutTag* compositeLayoutTag() const { return mCompositeLayoutTag; }
+  MatchesColumnChooser* columnChooser() const { return mColumnChooser; }
+  // The requester of the rows the current result view is about to draw.
+  VisibleRowsRequester* currentRowsRequester() const;
+  // Excerpts of that length are asked with the visible rows of the views that show them
+  // (the multi-column table while its excerpt column shows, the compact list with excerpt
+  // lines); 0: none.
+  void setExcerptWords(int words);
+  // Whether the current result view shows excerpts.
+  bool currentViewShowsExcerpts() const;
+  // The width (points) of the excerpt lines of the current view and their font, for the
+  // excerpt-length estimate; 0 when the view shows none.
+  double excerptWidth(QFont* font) const;
   QWidget* previewPane() const { return mPreviewPane; }
   QWidget* categoriesView() const { return mCategoriesView; }
   BetterSplitView* mainSplitView() const;
@@ -126,7 +144,13 @@ private:
   QTableView* mMultiColumnResultTable = nullptr;
   QListView* mCompositeResultTable = nullptr;
   QListView* mThumbnailsResultTable = nullptr;
-  MatchesRowDelegate* mCompositeDelegate = nullptr;
+  CompositeCell* mCompositeCell = nullptr;
+  CompositeLayoutTag* mCompositeLayoutTag = nullptr;
+  MatchesColumnChooser* mColumnChooser = nullptr;
+  VisibleRowsRequester* mMultiColumnRequester = nullptr;
+  VisibleRowsRequester* mCompositeRequester = nullptr;
+  VisibleRowsRequester* mThumbnailsRequester = nullptr;
+  int mExcerptWords = 0;
   MatchesRowDelegate* mThumbnailDelegate = nullptr;
   QSlider* mThumbnailSlider = nullptr;
   QButtonGroup* mResultViewControl = nullptr;
