@@ -3,10 +3,14 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QLocale>
+#include <QMimeData>
+#include <set>
 #include <QTimeZone>
 
+#include "search/MatchFiles.h"
 #include "search/SearchTabAppearance.h"
 #include "searchcenter/QVSearch.h"
+#include "toolkit/FileContextual.h"
 #include "toolkit/FileSizeFormatter.h"
 #include "toolkit/TagsManager.h"
 
@@ -128,4 +132,21 @@ QVariant MatchesModel::headerData(int section, Qt::Orientation orientation, int 
   return section >= 0 && section < ColumnCount
              ? QCoreApplication::translate("SearchPanelController", sTitles[section])
              : QVariant();
+}
+
+Qt::ItemFlags MatchesModel::flags(const QModelIndex& index) const {
+  return QAbstractTableModel::flags(index) | (index.isValid() ? Qt::ItemIsDragEnabled : Qt::NoItemFlags);
+}
+
+QStringList MatchesModel::mimeTypes() const { return {QStringLiteral("text/uri-list")}; }
+
+QMimeData* MatchesModel::mimeData(const QModelIndexList& indexes) const {
+  std::set<int> rows;
+  for (const QModelIndex& index : indexes) rows.insert(index.row());
+  const QStringList paths = MatchFiles::reachablePaths(mSearch, QList<int>(rows.begin(), rows.end()));
+  return paths.isEmpty() ? nullptr : NewFileURLsMimeData(paths);
+}
+
+Qt::DropActions MatchesModel::supportedDragActions() const {
+  return Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
 }

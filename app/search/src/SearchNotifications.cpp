@@ -27,6 +27,7 @@
 #include "search/MatchesModel.h"
 #include "search/SearchEngineCalls.h"
 #include "search/SearchTabAppearance.h"
+#include "search/ResultSorter.h"
 #include "search/SearchTabLayout.h"
 #include "search/SearchSourceList.h"
 #include "search/SearchTermWriter.h"
@@ -212,6 +213,7 @@ void SearchTab::displayNumberOfResults() {
   const bool newStatus = c.status != mLastCounts.status || !mLastCounts.finished;
   mLastCounts = c;
   mResultsAreRanked = c.ranked;
+  mSorter->setResultsAreRanked(c.ranked);  // a change sorts again by the column kept for it
   mExcerptsCanBeRequested = c.excerpts;
   mSpotlightAttributesCanBeRequested = c.spotlightAttributes;
   // The rows drawn here show no excerpt yet: no space, no words (the estimate is 0).

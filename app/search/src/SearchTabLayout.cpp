@@ -25,6 +25,7 @@
 #include "search/IndexStatus.h"
 #include "search/MatchesModel.h"
 #include "search/MatchesRowDelegate.h"
+#include "search/MatchesTable.h"
 #include "search/MatchesTableDelegate.h"
 #include "shell/SearchCenterController.h"
 #include "toolkit/BetterSplitView.h"
@@ -82,7 +83,7 @@ SearchTabLayout::SearchTabLayout(QWidget* tab, QWidget* searchView, QTreeView* s
                         defaults.boolForKey("browserLayoutIndexStatusVisible");
 
   // The three result views over the one model.
-  mMultiColumnResultTable = new QTableView;
+  mMultiColumnResultTable = new MatchesTable;
   mMultiColumnResultTable->setObjectName("resultTable");
   mMultiColumnResultTable->setModel(mMatches);
   mMultiColumnResultTable->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -350,6 +351,12 @@ void SearchTabLayout::resetLayout() {
   main->update();
   fixFirstResponder();
   emit layoutChanged();
+}
+
+bool SearchTabLayout::previewVisible() const {
+  const QWidget* container =
+      mLayout == kVerticalLayout ? mVerticalLayoutPreviewContainer : mHorizontalLayoutPreviewContainer;
+  return container && !container->isHidden();
 }
 
 void SearchTabLayout::focusOnSearchField() { mSearchView->setFocus(Qt::OtherFocusReason); }

@@ -68,6 +68,8 @@ public:
   QListView* thumbnailsResultTable() const { return mThumbnailsResultTable; }
   QSlider* thumbnailSlider() const { return mThumbnailSlider; }
   QWidget* previewPane() const { return mPreviewPane; }
+  // The current layout's preview container shows.
+  bool previewVisible() const;
   QWidget* categoriesView() const { return mCategoriesView; }
   BetterSplitView* mainSplitView() const;
   BetterSplitView* secondarySplitView() const;
