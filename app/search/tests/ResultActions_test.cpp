@@ -3,12 +3,16 @@
 // keypad Enter, Ctrl+Return and a double click open the file through the desktop, a middle
 // click shows it in the file manager, Space toggles the quick preview), and selection
 // changes reach the preview only as the last one, once, and not again for the same rows.
+#include <QContextMenuEvent>
 #include <QDBusConnection>
+#include <QMenu>
+#include <QMimeData>
 #include <QHeaderView>
 #include <QTest>
 #include <QUrl>
 
 #include "ResultRowsFixture.h"
+#include "search/MatchesGestures.h"
 #include "search/MatchesTable.h"
 #include "search/PopoverThumbnailView.h"
 #include "search/PreviewHandoff.h"
@@ -61,6 +65,8 @@ private slots:
   void spaceAndEscapeCloseTheQuickPreview();
   void onlyTheLastOfQuickSelectionsReachesThePreviewOnce();
   void theSelectionFlagsFollowTheSelection();
+  void aRightClickFillsTheMenuForTheRowClicked();
+  void draggedRowsAreTheirFiles();
 
 private:
   void perform(Gesture gesture, int row);
@@ -295,6 +301,49 @@ void ResultActionsTest::theSelectionFlagsFollowTheSelection() {
   mTab->toolbarActionWithIdentifier("OpenMatchItemID");
   QTRY_COMPARE_WITH_TIMEOUT(mXdgOpen->opened(), QStringList{QUrl::fromLocalFile(mTab->matches()->pathAt(0)).toString()},
                             10000);
+}
+
+void ResultActionsTest::aRightClickFillsTheMenuForTheRowClicked() {
+  QList<QList<int>> filledFor;
+  auto connection = connect(mTable->gestures(), &MatchesGestures::populateContextualMenu, this,
+                            [&](QMenu* menu) {
+                              QCOMPARE(menu, mTable->contextualMenu());
+                              filledFor << mTab->selectedResultRows();
+                            });
+  auto rightClick = [&](QPoint at) {
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, mTable->viewport()->mapToGlobal(at));
+    QCoreApplication::sendEvent(mTable->viewport(), &event);
+  };
+  // On an unselected row: the menu is for that row alone, and the selection comes back.
+  mTable->selectRow(0);
+  rightClick(searchtest::RowCentre(mTable, 1));
+  QCOMPARE(filledFor, (QList<QList<int>>{{1}}));
+  QCOMPARE(mTab->selectedResultRows(), QList<int>{0});
+  // On a selected row: for the whole selection.
+  mTable->selectAll();
+  rightClick(searchtest::RowCentre(mTable, 1));
+  QCOMPARE(filledFor.last(), (QList<int>{0, 1}));
+  // Below the rows: no menu at all.
+  rightClick(QPoint(10, mTable->viewport()->height() - 5));
+  QCOMPARE(filledFor.size(), 2);
+  disconnect(connection);
+}
+
+void ResultActionsTest::draggedRowsAreTheirFiles() {
+  MatchesModel* matches = mTab->matches();
+  QVERIFY(matches->flags(matches->index(0, 0)) & Qt::ItemIsDragEnabled);
+  // Every cell of two rows: each file once, as a file address and never as plain text.
+  QModelIndexList cells;
+  for (int row = 0; row < 2; ++row)
+    for (int column = 0; column < matches->columnCount(); ++column) cells << matches->index(row, column);
+  std::unique_ptr<QMimeData> data(matches->mimeData(cells));
+  QVERIFY(data);
+  QCOMPARE(data->urls(), (QList<QUrl>{QUrl::fromLocalFile(matches->pathAt(0)), QUrl::fromLocalFile(matches->pathAt(1))}));
+  QVERIFY(data->formats().contains("text/uri-list"));
+  QVERIFY(!data->formats().contains("text/plain"));
+  QVERIFY(matches->supportedDragActions() & Qt::MoveAction);
+  // The table takes the keyboard only while it has rows.
+  QCOMPARE(mTable->focusPolicy(), Qt::StrongFocus);
 }
 
 QUORVAL_QTEST_MAIN_WITH_APP(ResultActionsTest, QuorvalApp)
