@@ -34,10 +34,14 @@ bool MatchesGestures::eventFilter(QObject* watched, QEvent* event) {
   if (watched == mView && event->type() == QEvent::KeyPress) return keyPress(event);
   if (watched != mView->viewport()) return false;
   switch (event->type()) {
-    case QEvent::MouseButtonDblClick: return mouseDoubleClick(event);
-    case QEvent::MouseButtonPress: return middleClick(event);
-    case QEvent::ContextMenu: return contextMenu(event);
-    default: return false;
+    case QEvent::MouseButtonDblClick:
+      return mouseDoubleClick(event);
+    case QEvent::MouseButtonPress:
+      return middleClick(event);
+    case QEvent::ContextMenu:
+      return contextMenu(event);
+    default:
+      return false;
   }
 }
 

@@ -18,7 +18,8 @@ double HighestScaleFactor() {
 
 PopoverThumbnailController::PopoverThumbnailController(QObject* parent)
     : QObject(parent), mView(new PopoverThumbnailView), mProvider(new ThumbnailProvider(this)) {
-  connect(mProvider, &ThumbnailProvider::thumbnailReady, this, &PopoverThumbnailController::setQuickLookThumbnailForPath);
+  connect(mProvider, &ThumbnailProvider::thumbnailReady, this,
+          &PopoverThumbnailController::setQuickLookThumbnailForPath);
 }
 
 PopoverThumbnailController::~PopoverThumbnailController() {

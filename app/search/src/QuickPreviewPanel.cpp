@@ -11,10 +11,13 @@
 
 namespace {
 QString Tr(const char* english) { return QCoreApplication::translate("SearchPanelController", english); }
-}
+}  // namespace
 
 QuickPreviewPanel::QuickPreviewPanel(QWidget* parent)
-    : QWidget(parent, Qt::Tool), mName(new QLabel), mThumbnail(new PopoverThumbnailView), mProvider(new ThumbnailProvider(this)) {
+    : QWidget(parent, Qt::Tool),
+      mName(new QLabel),
+      mThumbnail(new PopoverThumbnailView),
+      mProvider(new ThumbnailProvider(this)) {
   setObjectName("quickPreviewPanel");
   setWindowTitle(Tr("Quick Preview"));
   setAccessibleName(Tr("Quick Preview"));

@@ -29,11 +29,20 @@ void ResultActions::hitSpace() { actionForTag(int(Default("ResultListSpace"))); 
 
 void ResultActions::actionForTag(int action) {
   switch (action) {
-    case kOpen: toolbarActionWithIdentifier("OpenMatchItemID"); break;
-    case kReveal: toolbarActionWithIdentifier("RevealMatchItemID"); break;
-    case kDetach: toolbarActionWithIdentifier("DetachMatchItemID"); break;
-    case kQuickLook: toolbarActionWithIdentifier("QuickLookMatchItemID"); break;
-    default: break;
+    case kOpen:
+      toolbarActionWithIdentifier("OpenMatchItemID");
+      break;
+    case kReveal:
+      toolbarActionWithIdentifier("RevealMatchItemID");
+      break;
+    case kDetach:
+      toolbarActionWithIdentifier("DetachMatchItemID");
+      break;
+    case kQuickLook:
+      toolbarActionWithIdentifier("QuickLookMatchItemID");
+      break;
+    default:
+      break;
   }
 }
 
@@ -48,7 +57,8 @@ bool ResultActions::validateToolbarItemIdentifier(const QString& identifier) con
 void ResultActions::toolbarActionWithIdentifier(const QString& identifier) {
   if (identifier == "QuickLookMatchItemID") {
     toggleQuickPreview();
-  } else if (identifier == "OpenMatchItemID" || identifier == "RevealMatchItemID" || identifier == "CopyPathMatchItemID") {
+  } else if (identifier == "OpenMatchItemID" || identifier == "RevealMatchItemID" ||
+             identifier == "CopyPathMatchItemID") {
     actOnSelectedFiles(identifier);
   }
   // "DetachMatchItemID" (a separate preview window) comes with the preview windows.
@@ -87,5 +97,6 @@ void ResultActions::toggleQuickPreview() {
 }
 
 void ResultActions::selectionChanged() {
-  if (mQuickPreview && mQuickPreview->isVisible()) mQuickPreview->reloadItems(mTab->resultSelection()->quickLookItems());
+  if (mQuickPreview && mQuickPreview->isVisible())
+    mQuickPreview->reloadItems(mTab->resultSelection()->quickLookItems());
 }

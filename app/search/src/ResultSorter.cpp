@@ -1,6 +1,7 @@
 #include "search/ResultSorter.h"
 
 #include <QAbstractItemView>
+#include <QActionGroup>
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QMenu>
@@ -30,7 +31,8 @@ constexpr SortItem kSortItems[] = {
 }  // namespace
 
 ResultSorter::ResultSorter(SearchTab* tab) : QObject(tab), mTab(tab) {
-  mColumnsSortCriterion = {{"rank", kByRank}, {"date", kByDate}, {"size", kBySize}, {"name", kByName}, {"location", kByLocation}};
+  mColumnsSortCriterion = {
+      {"rank", kByRank}, {"date", kByDate}, {"size", kBySize}, {"name", kByName}, {"location", kByLocation}};
   UserDefaults& defaults = UserDefaults::standardUserDefaults();
   if (const std::optional<CPropertyList::Dictionary> stored = defaults.dictionaryForKey("columnsSortOrder v2"))
     for (const auto& [column, descending] : *stored)
@@ -54,30 +56,35 @@ void ResultSorter::attach(QHeaderView* header) {
   header->setSectionsClickable(true);
   header->setSortIndicatorShown(true);
   connect(header, &QHeaderView::sectionClicked, this, &ResultSorter::columnClicked);
-  buildSortPopup();
+  mSortButtons[0] = buildSortPopup("compositeSortButton");
+  mSortButtons[1] = buildSortPopup("thumbnailsSortButton");
   sortByColumnID(sortedColumnID(), sortDescending(), false);
 }
 
-void ResultSorter::buildSortPopup() {
-  mCompositeSortButton = new QToolButton;
-  mCompositeSortButton->setObjectName("compositeSortButton");
-  mCompositeSortButton->setAccessibleName(Tr("Sort by"));
-  mCompositeSortButton->setPopupMode(QToolButton::InstantPopup);
-  mCompositeSortButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
-  mCompositeSortButton->setAutoRaise(true);
-  mSortMenu = new QMenu(mCompositeSortButton);
-  mSortMenu->setObjectName("compositeSortMenu");
-  auto add = [this](const QString& title, int tag) {
-    QAction* item = mSortMenu->addAction(title);
+QToolButton* ResultSorter::buildSortPopup(const char* name) {
+  auto* button = new QToolButton;
+  button->setObjectName(name);
+  button->setAccessibleName(Tr("Sort by"));
+  button->setPopupMode(QToolButton::InstantPopup);
+  button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  button->setAutoRaise(true);
+  auto* menu = new QMenu(button);
+  // One column and one direction are marked at a time.
+  auto* columns = new QActionGroup(menu);
+  auto* directions = new QActionGroup(menu);
+  auto add = [this, menu, columns, directions](const QString& title, int tag) {
+    QAction* item = menu->addAction(title);
+    (tag < kAscendingTag ? columns : directions)->addAction(item);
     item->setData(tag);
     item->setCheckable(true);
     connect(item, &QAction::triggered, this, [this, tag] { compositeSort(tag); });
   };
   for (const SortItem& item : kSortItems) add(Tr(item.title), kColumnTagBase + int(item.criterion));
-  mSortMenu->addSeparator();
+  menu->addSeparator();
   add(Tr("Ascending"), kAscendingTag);
   add(Tr("Descending"), kDescendingTag);
-  mCompositeSortButton->setMenu(mSortMenu);
+  button->setMenu(menu);
+  return button;
 }
 
 void ResultSorter::columnClicked(int column) {
@@ -134,7 +141,7 @@ void ResultSorter::sortByColumnID(const QString& columnID, bool descending, bool
     // The same rows in another order: every row is read again.
     mTab->matches()->reset(mTab->matches()->rowCount());
   }
-  updateSortPopup();
+  updateSortPopups();
 }
 
 void ResultSorter::setResultsAreRanked(bool ranked) {
@@ -144,24 +151,30 @@ void ResultSorter::setResultsAreRanked(bool ranked) {
   emit rankedChanged(ranked);
 }
 
-void ResultSorter::updateSortPopup() {
-  if (!mSortMenu) return;
+void ResultSorter::updateSortPopups() {
+  for (QToolButton* button : mSortButtons)
+    if (button) updateSortPopup(button);
+}
+
+void ResultSorter::updateSortPopup(QToolButton* button) {
+  QMenu* menu = button->menu();
+  if (!menu || menu->actions().size() < 2) return;
   const uint32_t criterion = sortCriterion();
   const bool descending = sortDescending();
   QString markedTitle;
-  for (QAction* item : mSortMenu->actions()) {
+  for (QAction* item : menu->actions()) {
     if (item->isSeparator()) continue;
     const int tag = item->data().toInt();
     if (tag >= kColumnTagBase && tag < kAscendingTag) {
       const bool marked = tag == kColumnTagBase + int(criterion);
       item->setChecked(marked);
       // Relevance is offered only while the results have one (or it is the order shown).
-      if (tag == kColumnTagBase + kByRank) item->setVisible(marked || mResultsAreRanked);
-      if (tag == kColumnTagBase + kByDate) item->setText(mActiveDateKind ? Tr("Creation Date") : Tr("Date"));
+      if (tag == kColumnTagBase + int(kByRank)) item->setVisible(marked || mResultsAreRanked);
+      if (tag == kColumnTagBase + int(kByDate)) item->setText(mActiveDateKind ? Tr("Creation Date") : Tr("Date"));
       if (marked) markedTitle = item->text();
     } else {
       item->setChecked((tag == kDescendingTag) == descending);
     }
   }
-  if (!markedTitle.isEmpty()) mCompositeSortButton->setText(mCompositeSortButtonFormat.arg(markedTitle));
+  if (!markedTitle.isEmpty()) button->setText(mCompositeSortButtonFormat.arg(markedTitle));
 }

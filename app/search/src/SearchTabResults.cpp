@@ -39,11 +39,17 @@ void SearchTab::setupResultViews() {
   new ThumbnailPopoverTracker(list);
 
   mSorter->attach(table->horizontalHeader());
-  if (auto* container = list->parentWidget(); container && container->layout()) {
+  // The compact list and the thumbnail grid each have a sort pop-up above them.
+  const std::pair<QAbstractItemView*, QToolButton*> sortable[] = {
+      {list, mSorter->compositeSortButton()},
+      {mLayoutManager->thumbnailsResultTable(), mSorter->thumbnailsSortButton()}};
+  for (const auto& [view, button] : sortable) {
+    auto* container = view->parentWidget();
+    if (!container || !container->layout()) continue;
     auto* sortRow = new QHBoxLayout;
     sortRow->setContentsMargins(6, 0, 6, 0);
     sortRow->addStretch(1);
-    sortRow->addWidget(mSorter->compositeSortButton());
+    sortRow->addWidget(button);
     static_cast<QVBoxLayout*>(container->layout())->insertLayout(0, sortRow);
   }
   // The relevance column means nothing for unranked results.
@@ -79,8 +85,8 @@ void SearchTab::connectResultSelection() {
   disconnect(mSelectionConnection);
   QAbstractItemView* view = currentResultTable();
   if (!view || !view->selectionModel()) return;
-  mSelectionConnection = connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-                                 &SearchTab::resultSelectionChanged);
+  mSelectionConnection =
+      connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this, &SearchTab::resultSelectionChanged);
   resultSelectionChanged();
 }
 

@@ -37,7 +37,8 @@ ThumbnailPopoverTracker::ThumbnailPopoverTracker(QAbstractItemView* view) : QObj
 ThumbnailPopoverTracker::~ThumbnailPopoverTracker() { closePopover(); }
 
 bool ThumbnailPopoverTracker::popoverAllowed() const {
-  if (const SearchCenterController* shell = SearchCenterController::sharedInstance()) return shell->showThumbnailPopover();
+  if (const SearchCenterController* shell = SearchCenterController::sharedInstance())
+    return shell->showThumbnailPopover();
   return UserDefaults::standardUserDefaults().boolForKey("ShowThumbnailPopover");
 }
 
@@ -92,7 +93,8 @@ bool ThumbnailPopoverTracker::eventFilter(QObject* watched, QEvent* event) {
       }
       break;
     }
-    default: break;
+    default:
+      break;
   }
   return false;
 }

@@ -3,11 +3,13 @@
 // keypad Enter, Ctrl+Return and a double click open the file through the desktop, a middle
 // click shows it in the file manager, Space toggles the quick preview), and selection
 // changes reach the preview only as the last one, once, and not again for the same rows.
+#include "search/ResultActions.h"
+
 #include <QContextMenuEvent>
 #include <QDBusConnection>
+#include <QHeaderView>
 #include <QMenu>
 #include <QMimeData>
-#include <QHeaderView>
 #include <QTest>
 #include <QUrl>
 
@@ -17,7 +19,6 @@
 #include "search/PopoverThumbnailView.h"
 #include "search/PreviewHandoff.h"
 #include "search/QuickPreviewPanel.h"
-#include "search/ResultActions.h"
 #include "search/ResultPreview.h"
 #include "search/ResultSelection.h"
 #include "search/SearchSourceList.h"
@@ -88,10 +89,10 @@ void ResultActionsTest::initTestCase() {
   QVERIFY(bus.registerService("org.freedesktop.FileManager1"));
   mDocs = qtestsupport::TestRoot() + "/docs";
   QVERIFY(searchtest::WriteTextFiles(mDocs, {
-      {"lighthouse.txt", "the lighthouse keeper rows out at night"},
-      {"harbour.txt", "the harbour keeper counts the boats"},
-      {"shop.txt", "keep the change"},
-  }));
+                                                {"lighthouse.txt", "the lighthouse keeper rows out at night"},
+                                                {"harbour.txt", "the harbour keeper counts the boats"},
+                                                {"shop.txt", "keep the change"},
+                                            }));
   mShell = std::make_unique<SearchCenterController>();
   QVCollectionRef collection = searchtest::LaunchIndexingFolder(*mShell, mDocs);
   QVERIFY(collection);
@@ -132,12 +133,24 @@ void ResultActionsTest::cleanup() {
 void ResultActionsTest::perform(Gesture gesture, int row) {
   const QPoint at = searchtest::RowCentre(mTable, row);
   switch (gesture) {
-    case Gesture::Return: QTest::keyClick(mTable, Qt::Key_Return); break;
-    case Gesture::Enter: QTest::keyClick(mTable, Qt::Key_Enter, Qt::KeypadModifier); break;
-    case Gesture::ControlReturn: QTest::keyClick(mTable, Qt::Key_Return, Qt::ControlModifier); break;
-    case Gesture::DoubleClick: QTest::mouseDClick(mTable->viewport(), Qt::LeftButton, {}, at); break;
-    case Gesture::MiddleClick: QTest::mouseClick(mTable->viewport(), Qt::MiddleButton, {}, at); break;
-    case Gesture::Space: QTest::keyClick(mTable, Qt::Key_Space); break;
+    case Gesture::Return:
+      QTest::keyClick(mTable, Qt::Key_Return);
+      break;
+    case Gesture::Enter:
+      QTest::keyClick(mTable, Qt::Key_Enter, Qt::KeypadModifier);
+      break;
+    case Gesture::ControlReturn:
+      QTest::keyClick(mTable, Qt::Key_Return, Qt::ControlModifier);
+      break;
+    case Gesture::DoubleClick:
+      QTest::mouseDClick(mTable->viewport(), Qt::LeftButton, {}, at);
+      break;
+    case Gesture::MiddleClick:
+      QTest::mouseClick(mTable->viewport(), Qt::MiddleButton, {}, at);
+      break;
+    case Gesture::Space:
+      QTest::keyClick(mTable, Qt::Key_Space);
+      break;
   }
 }
 
@@ -154,8 +167,8 @@ void ResultActionsTest::aGestureRunsTheActionOfItsDefault_data() {
   QTest::newRow("Space") << Gesture::Space << "ResultListSpace" << -1 << Effect::QuickPreview;
   // Another number in the default, another action.
   QTest::newRow("Return set to show") << Gesture::Return << "ResultListEnter" << 1 << Effect::Revealed;
-  QTest::newRow("Ctrl+Return set to preview") << Gesture::ControlReturn << "ResultListCommandEnter" << 3
-                                              << Effect::QuickPreview;
+  QTest::newRow("Ctrl+Return set to preview")
+      << Gesture::ControlReturn << "ResultListCommandEnter" << 3 << Effect::QuickPreview;
   QTest::newRow("double click set to show") << Gesture::DoubleClick << "ResultListDoubleClick" << 1 << Effect::Revealed;
   QTest::newRow("Space set to open") << Gesture::Space << "ResultListSpace" << 0 << Effect::Opened;
 }
@@ -195,7 +208,8 @@ void ResultActionsTest::aMiddleClickSelectsAnUnselectedRowAlone() {
   mTable->selectRow(0);
   QTest::mouseClick(mTable->viewport(), Qt::MiddleButton, {}, searchtest::RowCentre(mTable, 1));
   QCOMPARE(mTab->selectedResultRows(), QList<int>{1});
-  QTRY_COMPARE_WITH_TIMEOUT(mFileManager.shown, QStringList{QUrl::fromLocalFile(mTab->matches()->pathAt(1)).toString()}, 10000);
+  QTRY_COMPARE_WITH_TIMEOUT(mFileManager.shown, QStringList{QUrl::fromLocalFile(mTab->matches()->pathAt(1)).toString()},
+                            10000);
   // On a row of a wider selection, the whole selection stays and every file is shown.
   mFileManager.shown.clear();
   mTable->selectAll();
@@ -305,11 +319,10 @@ void ResultActionsTest::theSelectionFlagsFollowTheSelection() {
 
 void ResultActionsTest::aRightClickFillsTheMenuForTheRowClicked() {
   QList<QList<int>> filledFor;
-  auto connection = connect(mTable->gestures(), &MatchesGestures::populateContextualMenu, this,
-                            [&](QMenu* menu) {
-                              QCOMPARE(menu, mTable->contextualMenu());
-                              filledFor << mTab->selectedResultRows();
-                            });
+  auto connection = connect(mTable->gestures(), &MatchesGestures::populateContextualMenu, this, [&](QMenu* menu) {
+    QCOMPARE(menu, mTable->contextualMenu());
+    filledFor << mTab->selectedResultRows();
+  });
   auto rightClick = [&](QPoint at) {
     QContextMenuEvent event(QContextMenuEvent::Mouse, at, mTable->viewport()->mapToGlobal(at));
     QCoreApplication::sendEvent(mTable->viewport(), &event);
@@ -338,7 +351,8 @@ void ResultActionsTest::draggedRowsAreTheirFiles() {
     for (int column = 0; column < matches->columnCount(); ++column) cells << matches->index(row, column);
   std::unique_ptr<QMimeData> data(matches->mimeData(cells));
   QVERIFY(data);
-  QCOMPARE(data->urls(), (QList<QUrl>{QUrl::fromLocalFile(matches->pathAt(0)), QUrl::fromLocalFile(matches->pathAt(1))}));
+  QCOMPARE(data->urls(),
+           (QList<QUrl>{QUrl::fromLocalFile(matches->pathAt(0)), QUrl::fromLocalFile(matches->pathAt(1))}));
   QVERIFY(data->formats().contains("text/uri-list"));
   QVERIFY(!data->formats().contains("text/plain"));
   QVERIFY(matches->supportedDragActions() & Qt::MoveAction);

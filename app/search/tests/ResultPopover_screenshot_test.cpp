@@ -1,12 +1,15 @@
 // Pictures under a real X server of what a person sees over the result rows: the hover
 // thumbnail popover of an image found by a search, and the quick preview panel of a PDF
-// document (its first page). Kept in build/screenshots/ to be looked at.
+// document (its first page), and the compact list's sort pop-up. Kept in build/screenshots/
+// to be looked at.
 #include <QFileInfo>
 #include <QLinearGradient>
+#include <QMenu>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 
 #include "ResultRowsFixture.h"
 #include "search/MatchesTable.h"
@@ -14,6 +17,7 @@
 #include "search/PopoverThumbnailView.h"
 #include "search/QuickPreviewPanel.h"
 #include "search/ResultActions.h"
+#include "search/ResultSorter.h"
 #include "search/SearchSourceList.h"
 #include "search/SearchTabLayout.h"
 #include "search/SearchWindow.h"
@@ -108,6 +112,16 @@ void ResultPopoverScreenshotTest::popoverAndQuickPreview() {
     QTest::qWait(300);
     qInfo("screenshot: %s", qPrintable(qtestsupport::SaveScreenShot("result-quick-preview")));
     panel->close();
+
+    // The compact list with its "Sort by" pop-up open.
+    tab->layoutManager()->compactTable();
+    QToolButton* sortButton = tab->resultSorter()->compositeSortButton();
+    QVERIFY(sortButton->isVisible());
+    sortButton->menu()->popup(sortButton->mapToGlobal(QPoint(0, sortButton->height())));
+    QVERIFY(QTest::qWaitForWindowExposed(sortButton->menu()));
+    QTest::qWait(200);
+    qInfo("screenshot: %s", qPrintable(qtestsupport::SaveScreenShot("result-compact-sort-popup")));
+    sortButton->menu()->hide();
   }
   shell.applicationWillTerminate();
 }

@@ -28,7 +28,8 @@ public:
     for (const char* program : {"xdg-open", "gio"}) {
       QFile script(bin + "/" + program);
       script.open(QIODevice::WriteOnly);
-      script.write(QString("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '%1'; done\n").arg(mRecord).toUtf8());
+      script.write(
+          QString("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '%1'; done\n").arg(mRecord).toUtf8());
       script.close();
       script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }

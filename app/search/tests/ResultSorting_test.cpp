@@ -110,11 +110,11 @@ void ResultSortingTest::headerClicksSortReverseAndRemember() {
     QStringList names;
   };
   const Step steps[] = {
-      {MatchesModel::NameColumn, "name", false, {"alpha.txt", "beta.txt", "gamma.txt"}},  // stored: ascending
-      {MatchesModel::NameColumn, "name", true, {"gamma.txt", "beta.txt", "alpha.txt"}},   // again: reversed
-      {MatchesModel::SizeColumn, "size", false, {"gamma.txt", "alpha.txt", "beta.txt"}},  // its own direction
-      {MatchesModel::DateColumn, "date", true, {"alpha.txt", "beta.txt", "gamma.txt"}},   // newest first
-      {MatchesModel::NameColumn, "name", true, {"gamma.txt", "beta.txt", "alpha.txt"}},   // remembered: reversed
+      {MatchesModel::NameColumn, "name", false, {"alpha.txt", "beta.txt", "gamma.txt"}},    // stored: ascending
+      {MatchesModel::NameColumn, "name", true, {"gamma.txt", "beta.txt", "alpha.txt"}},     // again: reversed
+      {MatchesModel::SizeColumn, "size", false, {"gamma.txt", "alpha.txt", "beta.txt"}},    // its own direction
+      {MatchesModel::DateColumn, "date", true, {"alpha.txt", "beta.txt", "gamma.txt"}},     // newest first
+      {MatchesModel::NameColumn, "name", true, {"gamma.txt", "beta.txt", "alpha.txt"}},     // remembered: reversed
       {MatchesModel::ExcerptColumn, "name", true, {"gamma.txt", "beta.txt", "alpha.txt"}},  // no sort by excerpt
   };
   for (const Step& step : steps) {
@@ -142,9 +142,13 @@ void ResultSortingTest::theSortPopupSortsByItsItems() {
     QString title;
   };
   const Step steps[] = {
-      {ResultSorter::kColumnTagBase + int(ResultSorter::kBySize), {"gamma.txt", "alpha.txt", "beta.txt"}, "Sort by Size"},
+      {ResultSorter::kColumnTagBase + int(ResultSorter::kBySize),
+       {"gamma.txt", "alpha.txt", "beta.txt"},
+       "Sort by Size"},
       {ResultSorter::kDescendingTag, {"beta.txt", "alpha.txt", "gamma.txt"}, "Sort by Size"},
-      {ResultSorter::kColumnTagBase + int(ResultSorter::kByName), {"gamma.txt", "beta.txt", "alpha.txt"}, "Sort by Name"},
+      {ResultSorter::kColumnTagBase + int(ResultSorter::kByName),
+       {"gamma.txt", "beta.txt", "alpha.txt"},
+       "Sort by Name"},
       {ResultSorter::kAscendingTag, {"alpha.txt", "beta.txt", "gamma.txt"}, "Sort by Name"},
   };
   for (const Step& step : steps) {
@@ -160,6 +164,8 @@ void ResultSortingTest::theSortPopupSortsByItsItems() {
       QCOMPARE(item->isChecked(), marked);
     }
   }
+  // The thumbnail grid's pop-up shows the same order.
+  QCOMPARE(mTab->resultSorter()->thumbnailsSortButton()->text(), QString("Sort by Name"));
   mTab->layoutManager()->multiColumnTable();
 }
 

@@ -78,8 +78,8 @@ void WriteCacheEntry(const QString& path, QSize size, qint64 skew) {
   image.save(&buffer, "png");
   constexpr int kAfterHeader = 8 + 25;  // signature, IHDR chunk
   const QByteArray mtime = QByteArray::number(QFileInfo(path).lastModified().toSecsSinceEpoch() + skew);
-  png.insert(kAfterHeader, TextChunk("Thumb::URI", QUrl::fromLocalFile(path).toEncoded()) +
-                               TextChunk("Thumb::MTime", mtime));
+  png.insert(kAfterHeader,
+             TextChunk("Thumb::URI", QUrl::fromLocalFile(path).toEncoded()) + TextChunk("Thumb::MTime", mtime));
   QFile file(entry);
   file.open(QIODevice::WriteOnly);
   file.write(png);
@@ -109,7 +109,8 @@ void ThumbnailPopoverTest::thumbnailsComeFromTheCacheOrTheFile_data() {
   WriteCacheEntry(stale, QSize(512, 128), -3600);
   QTest::newRow("fresh cache entry") << cached << QSize(512, 128);
   QTest::newRow("stale cache entry: the image") << stale << QSize(64, 64);
-  QTest::newRow("large portrait image, shrunk") << WriteImage("portrait.png", QSize(600, 1200), Qt::green) << QSize(256, 512);
+  QTest::newRow("large portrait image, shrunk")
+      << WriteImage("portrait.png", QSize(600, 1200), Qt::green) << QSize(256, 512);
   QTest::newRow("large wide image, shrunk") << WriteImage("wide.jpg", QSize(2000, 500), Qt::gray) << QSize(512, 128);
   QTest::newRow("PDF: its first page") << WritePdf("paper.pdf") << QSize(362, 512);
   QFile text(Root() + "/notes.txt");

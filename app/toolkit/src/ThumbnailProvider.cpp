@@ -1,9 +1,11 @@
 #include "toolkit/ThumbnailProvider.h"
 
+#include <poppler-qt6.h>
+
 #include <QApplication>
 #include <QCryptographicHash>
-#include <QDir>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFutureWatcher>
@@ -17,8 +19,6 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <memory>
-
-#include <poppler-qt6.h>
 
 namespace {
 QString FileUri(const QString& path) { return QString::fromUtf8(QUrl::fromLocalFile(path).toEncoded()); }

@@ -14,7 +14,6 @@
 #include <QString>
 
 class QHeaderView;
-class QMenu;
 class QToolButton;
 class SearchTab;
 
@@ -30,9 +29,11 @@ public:
   explicit ResultSorter(SearchTab* tab);
 
   // Shows the stored order on the multi-column table's header (clicks sort from then on) and
-  // builds the composite list's sort pop-up; no sort is asked of the engine.
+  // builds the sort pop-ups of the composite list and the thumbnail grid; no sort is asked
+  // of the engine.
   void attach(QHeaderView* header);
-  QToolButton* compositeSortButton() const { return mCompositeSortButton; }
+  QToolButton* compositeSortButton() const { return mSortButtons[0]; }
+  QToolButton* thumbnailsSortButton() const { return mSortButtons[1]; }
 
   // The sort column for the current ranked state, its criterion and direction.
   QString sortedColumnID() const;
@@ -51,20 +52,20 @@ public:
   void sortByColumnID(const QString& columnID, bool descending, bool now);
   // The results' ranked state as the engine last counted it; a change sorts again.
   void setResultsAreRanked(bool ranked);
-  // Marks the pop-up's items of the current column and direction and titles the pop-up.
-  void updateSortPopup();
+  // Marks the pop-ups' items of the current column and direction and titles the pop-ups.
+  void updateSortPopups();
 
 signals:
   // The results turned ranked or unranked (the "rank" column shows only while ranked).
   void rankedChanged(bool ranked);
 
 private:
-  void buildSortPopup();
+  QToolButton* buildSortPopup(const char* name);
+  void updateSortPopup(QToolButton* button);
 
   SearchTab* mTab;
   QHeaderView* mHeader = nullptr;
-  QToolButton* mCompositeSortButton = nullptr;
-  QMenu* mSortMenu = nullptr;
+  QToolButton* mSortButtons[2] = {nullptr, nullptr};
   QMap<QString, bool> mColumnsSortOrder;
   QMap<QString, uint32_t> mColumnsSortCriterion;
   QString mRankedSortedColumnID, mUnrankedSortedColumnID;
