@@ -27,6 +27,7 @@
 #include "search/MatchesModel.h"
 #include "search/SearchEngineCalls.h"
 #include "search/SearchTabAppearance.h"
+#include "search/PreviewHandoff.h"
 #include "search/ResultSorter.h"
 #include "search/SearchTabLayout.h"
 #include "search/SearchSourceList.h"
@@ -58,6 +59,7 @@ void SearchTab::searchNotificationCallback() {
     if (mLastCounts.finished) searchFinished();
     currentResultTable()->clearSelection();
     currentResultTable()->scrollToTop();
+    mPreviewHandoff->updatePreviewForRows({});  // the rows shown may be other matches now
     mMatches->reset(mLastCounts.listed);
     UserDefaults& defaults = UserDefaults::standardUserDefaults();
     if (defaults.boolForKey("ProposeFixingTypos"))

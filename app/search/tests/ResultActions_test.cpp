@@ -272,6 +272,14 @@ void ResultActionsTest::onlyTheLastOfQuickSelectionsReachesThePreviewOnce() {
   QTRY_VERIFY(!handoff->refreshPending());
   QCOMPARE(preview.handed, (QList<QList<int>>{{0, 1}, {1}}));
 
+  // New results: the preview is handed no rows at once, so that the same rows selected in
+  // the new list reach it again.
+  QVERIFY(searchtest::SearchFor(mTab, "keeper", "2 items found"));
+  QCOMPARE(preview.handed.last(), QList<int>{});
+  mTable->selectRow(1);
+  QTRY_VERIFY(!handoff->refreshPending());
+  QCOMPARE(preview.handed.last(), QList<int>{1});
+
   // With the pane hidden nothing is asked; the rows last shown are kept.
   handoff->setPreview(nullptr);
   delete pane;

@@ -8,9 +8,10 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
-class QuickPreviewPanel;
+#include "search/QuickPreviewPanel.h"
 class SearchTab;
 
 class ResultActions : public QObject {
@@ -45,5 +46,5 @@ private:
   void toggleQuickPreview();
 
   SearchTab* mTab;
-  QuickPreviewPanel* mQuickPreview = nullptr;
+  QPointer<QuickPreviewPanel> mQuickPreview;  // its window's; the tab may move to another
 };
