@@ -12,6 +12,7 @@
 #include <QString>
 
 #include "search/QuickPreviewPanel.h"
+
 class SearchTab;
 
 class ResultActions : public QObject {
