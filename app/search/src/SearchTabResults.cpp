@@ -56,6 +56,7 @@ void SearchTab::setupResultViews() {
   connect(mSorter, &ResultSorter::rankedChanged, this,
           [this](bool ranked) { mResultTable->setColumnHidden(MatchesModel::RankColumn, !ranked); });
 
+  connect(mResultSelection, &ResultSelection::flagsChanged, this, &SearchTab::selectionFlagsChanged);
   connect(mLayoutManager, &SearchTabLayout::layoutChanged, this, &SearchTab::connectResultSelection);
   connectResultSelection();
 }

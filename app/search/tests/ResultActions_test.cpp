@@ -6,6 +6,7 @@
 #include "search/ResultActions.h"
 
 #include <QContextMenuEvent>
+#include <QAbstractButton>
 #include <QDBusConnection>
 #include <QHeaderView>
 #include <QMenu>
@@ -24,8 +25,10 @@
 #include "search/SearchSourceList.h"
 #include "search/SearchTabLayout.h"
 #include "search/SearchWindow.h"
+#include "search/SearchWindowToolbar.h"
 #include "shell/QuorvalApp.h"
 #include "shell/SearchCenterController.h"
+#include "toolkit/MoreToolbarItem.h"
 #include "toolkit/UserDefaults.h"
 
 namespace {
@@ -317,10 +320,16 @@ void ResultActionsTest::theSelectionFlagsFollowTheSelection() {
   QVERIFY(!selection->singleFileSelectedAndExists());
   QVERIFY(!mTab->validateToolbarItemIdentifier("OpenMatchItemID"));
   QVERIFY(QFile::rename(moved, path));
-  // The toolbar's Open acts like Return.
+  // The toolbar's Open follows the selection, and acts like Return.
+  MoreToolbarItem* open = mWindow->toolbar()->itemForIdentifier("OpenMatchItemID");
+  QVERIFY(open && !open->isEnabled());
   mTable->selectRow(0);
-  QTRY_VERIFY(mTab->validateToolbarItemIdentifier("OpenMatchItemID"));
-  mTab->toolbarActionWithIdentifier("OpenMatchItemID");
+  QTRY_VERIFY(open->isEnabled());
+  QVERIFY(mWindow->toolbar()->itemForIdentifier("QuickLookMatchItemID")->isEnabled());
+  QVERIFY(!mWindow->toolbar()->itemForIdentifier("DetachMatchItemID")->isEnabled());  // not here yet
+  auto* openButton = qobject_cast<QAbstractButton*>(open->itemWidget());
+  QVERIFY(openButton && openButton->isEnabled());
+  openButton->click();
   QTRY_COMPARE_WITH_TIMEOUT(mXdgOpen->opened(), QStringList{QUrl::fromLocalFile(mTab->matches()->pathAt(0)).toString()},
                             10000);
 }

@@ -155,6 +155,8 @@ public:
 signals:
   void tabNameChanged(const QString& name);
   void countLineChanged(const QString& text);
+  // What the selected results allow changed (the window revalidates its toolbar).
+  void selectionFlagsChanged();
 
 private:
   // The result views' gestures, selection, sorting and hand-off to the preview.
