@@ -6,6 +6,7 @@
 // closed.
 #include <QBuffer>
 #include <QFileInfo>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSignalSpy>
@@ -203,8 +204,12 @@ void ThumbnailPopoverTest::thePopoverOpensAfterRestAndAClickHidesIt() {
     ThumbnailPopoverTracker* tracker = table->popoverTracker();
     QWidget* viewport = table->viewport();
 
-    // Not at once: after 0.1 s of rest, beside the row, with the row's file.
-    searchtest::MoveMouse(viewport, searchtest::RowCentre(table, 0));
+    // Not at once: after 0.1 s of rest, beside the row, with the row's file. (The motion is
+    // handed over directly, so that no timer can run between it and the checks.)
+    const QPoint first = searchtest::RowCentre(table, 0);
+    QMouseEvent motion(QEvent::MouseMove, first, viewport->mapToGlobal(first), Qt::NoButton, Qt::NoButton,
+                       Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &motion);
     QVERIFY(!tracker->popoverVisible());
     QVERIFY(tracker->restPending());
     QTRY_VERIFY(tracker->popoverVisible());
