@@ -8,6 +8,7 @@
 #include <QContextMenuEvent>
 #include <QAbstractButton>
 #include <QDBusConnection>
+#include <QListView>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMimeData>
@@ -71,6 +72,7 @@ private slots:
   void theSelectionFlagsFollowTheSelection();
   void aRightClickFillsTheMenuForTheRowClicked();
   void draggedRowsAreTheirFiles();
+  void theCompactListTakesTheSameGestures();
 
 private:
   void perform(Gesture gesture, int row);
@@ -375,6 +377,26 @@ void ResultActionsTest::draggedRowsAreTheirFiles() {
   QVERIFY(matches->supportedDragActions() & Qt::MoveAction);
   // The table takes the keyboard only while it has rows.
   QCOMPARE(mTable->focusPolicy(), Qt::StrongFocus);
+}
+
+void ResultActionsTest::theCompactListTakesTheSameGestures() {
+  mTab->layoutManager()->compactTable();
+  QListView* list = mTab->layoutManager()->compositeResultTable();
+  QCOMPARE(mTab->currentResultTable(), static_cast<QAbstractItemView*>(list));
+  list->setCurrentIndex(list->model()->index(1, 0));
+  QCOMPARE(mTab->selectedResultRows(), QList<int>{1});
+  QTest::keyClick(list, Qt::Key_Return);
+  QTRY_COMPARE_WITH_TIMEOUT(mXdgOpen->opened(), QStringList{QUrl::fromLocalFile(mTab->matches()->pathAt(1)).toString()},
+                            10000);
+  // The hidden table's gestures do nothing meanwhile (Return set to the quick preview, which
+  // would show at once).
+  UserDefaults::standardUserDefaults().setInteger("ResultListEnter", 3);
+  QTest::keyClick(mTable, Qt::Key_Return);
+  QuickPreviewPanel* panel = mTab->resultActions()->quickPreviewPanel();
+  QVERIFY(!panel || !panel->isVisible());
+  QTest::keyClick(list, Qt::Key_Return);
+  QVERIFY(mTab->resultActions()->quickPreviewPanel()->isVisible());
+  mTab->layoutManager()->multiColumnTable();
 }
 
 QUORVAL_QTEST_MAIN_WITH_APP(ResultActionsTest, QuorvalApp)
