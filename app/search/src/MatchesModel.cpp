@@ -3,13 +3,17 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QLocale>
+#include <QMimeData>
+#include <set>
 #include <QTimeZone>
 
 #include "search/LocationText.h"
+#include "search/MatchFiles.h"
 #include "search/MatchIcon.h"
 #include "search/MatchInfos.h"
 #include "searchcenter/QVSearch.h"
 #include "shell/DisplayNames.h"
+#include "toolkit/FileContextual.h"
 #include "toolkit/FileSizeFormatter.h"
 
 namespace {
@@ -141,4 +145,21 @@ QVariant MatchesModel::headerData(int section, Qt::Orientation orientation, int 
       QT_TRANSLATE_NOOP("SearchPanelController", "Date"),    QT_TRANSLATE_NOOP("SearchPanelController", "Location")};
   return section >= 0 && section < ColumnCount ? QCoreApplication::translate("SearchPanelController", sTitles[section])
                                                : QVariant();
+}
+
+Qt::ItemFlags MatchesModel::flags(const QModelIndex& index) const {
+  return QAbstractTableModel::flags(index) | (index.isValid() ? Qt::ItemIsDragEnabled : Qt::NoItemFlags);
+}
+
+QStringList MatchesModel::mimeTypes() const { return {QStringLiteral("text/uri-list")}; }
+
+QMimeData* MatchesModel::mimeData(const QModelIndexList& indexes) const {
+  std::set<int> rows;
+  for (const QModelIndex& index : indexes) rows.insert(index.row());
+  const QStringList paths = MatchFiles::reachablePaths(mSearch, QList<int>(rows.begin(), rows.end()));
+  return paths.isEmpty() ? nullptr : NewFileURLsMimeData(paths);
+}
+
+Qt::DropActions MatchesModel::supportedDragActions() const {
+  return Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
 }

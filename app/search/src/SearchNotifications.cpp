@@ -30,6 +30,8 @@
 #include "search/MatchesModel.h"
 #include "search/SearchEngineCalls.h"
 #include "search/SearchTabAppearance.h"
+#include "search/PreviewHandoff.h"
+#include "search/ResultSorter.h"
 #include "search/SearchTabLayout.h"
 #include "search/SearchSourceList.h"
 #include "search/SearchTermWriter.h"
@@ -60,6 +62,7 @@ void SearchTab::searchNotificationCallback() {
     if (mLastCounts.finished) searchFinished();
     currentResultTable()->clearSelection();
     currentResultTable()->scrollToTop();
+    mPreviewHandoff->updatePreviewForRows({});  // the rows shown may be other matches now
     mMatches->reset(mLastCounts.listed);
     UserDefaults& defaults = UserDefaults::standardUserDefaults();
     if (defaults.boolForKey("ProposeFixingTypos"))
@@ -228,6 +231,7 @@ void SearchTab::displayNumberOfResults() {
   // The columns shown for these results, then the excerpts that fit the view that shows them.
   mLayoutManager->columnChooser()->updateColumnVisibility(c.ranked, c.excerpts || c.spotlightAttributes);
   updateExcerptRequests();
+  mSorter->setResultsAreRanked(c.ranked);  // a change sorts again by the column kept for it
 
   switch (c.status) {
     case SearchCountText::kIncorrectSearchString:

@@ -20,6 +20,7 @@
 #include "search/SearchSourceList.h"
 #include "search/SearchTabControllerNotifier.h"
 #include "search/SearchTabDefaults.h"
+#include "search/ResultSorter.h"
 #include "search/SearchTabLayout.h"
 #include "search/SearchTabModel.h"
 #include "search/SearchTermWriter.h"
@@ -98,12 +99,14 @@ SearchTab::SearchTab(QWidget* parent) : QWidget(parent) {
   mMaxResults = SearchTabDefaults::maxResults();
   const int64_t fields = UserDefaults::standardUserDefaults().integerForKey("searchOnFields");
   if (fields > 0) mSearchOnFields = uint32_t(fields);
+  setupResultViews();
 
   // Wake: the tab's one engine search and its own source registration.
   SearchTabControllerNotifier::shared().registerTab(this);
   if (sSearchCenterRef) {
     SearchEngineCalls& calls = SearchEngineCalls::shared();
-    mSearch = calls.newSearch(sSearchCenterRef, 0, true, 0, &SearchTabControllerNotifier::searchCallback, this);
+    mSearch = calls.newSearch(sSearchCenterRef, mSorter->sortCriterion(), mSorter->sortDescending(),
+                              mSorter->activeDateKind(), &SearchTabControllerNotifier::searchCallback, this);
     mMatches->setSearch(mSearch);
     calls.registerSourceNotification(sSearchCenterRef, &SearchTabControllerNotifier::sourceCallback, this);
   }

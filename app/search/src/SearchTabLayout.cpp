@@ -30,6 +30,7 @@
 #include "search/MatchesRowDelegate.h"
 #include "search/VisibleRowsRequester.h"
 #include "toolkit/TableCells.h"
+#include "search/MatchesTable.h"
 #include "search/MatchesTableDelegate.h"
 #include "shell/SearchCenterController.h"
 #include "toolkit/BetterSplitView.h"
@@ -87,7 +88,7 @@ SearchTabLayout::SearchTabLayout(QWidget* tab, QWidget* searchView, QTreeView* s
                         defaults.boolForKey("browserLayoutIndexStatusVisible");
 
   // The three result views over the one model.
-  mMultiColumnResultTable = new QTableView;
+  mMultiColumnResultTable = new MatchesTable;
   mMultiColumnResultTable->setObjectName("resultTable");
   mMultiColumnResultTable->setModel(mMatches);
   mMultiColumnResultTable->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -364,6 +365,12 @@ void SearchTabLayout::resetLayout() {
   main->update();
   fixFirstResponder();
   emit layoutChanged();
+}
+
+bool SearchTabLayout::previewVisible() const {
+  const QWidget* container =
+      mLayout == kVerticalLayout ? mVerticalLayoutPreviewContainer : mHorizontalLayoutPreviewContainer;
+  return container && !container->isHidden();
 }
 
 void SearchTabLayout::focusOnSearchField() { mSearchView->setFocus(Qt::OtherFocusReason); }

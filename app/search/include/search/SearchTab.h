@@ -34,6 +34,12 @@ class SearchSourceList;
 class SearchTabModel;
 class SearchTabLayout;
 class QAbstractItemView;
+class MatchesGestures;
+class MatchesTable;
+class PreviewHandoff;
+class ResultActions;
+class ResultSelection;
+class ResultSorter;
 
 class SearchTab : public QWidget, public SearchTabController, public ResultTooltips::Source {
   Q_OBJECT
@@ -121,6 +127,18 @@ public:
   uint32_t maxResults() const { return mMaxResults; }
   void setMaxResults(uint32_t maxResults);
 
+  // ---- What the user does with the result rows (SearchTabResults.cpp)
+  MatchesTable* matchesTable() const;
+  // The selected rows of the current result view, ascending.
+  QList<int> selectedResultRows() const;
+  ResultSelection* resultSelection() const { return mResultSelection; }
+  PreviewHandoff* previewHandoff() const { return mPreviewHandoff; }
+  ResultSorter* resultSorter() const { return mSorter; }
+  ResultActions* resultActions() const { return mResultActions; }
+  // The toolbar's items that act on the selected results (the window asks these by name).
+  Q_INVOKABLE void toolbarActionWithIdentifier(const QString& identifier);
+  Q_INVOKABLE bool validateToolbarItemIdentifier(const QString& identifier) const;
+
   // ---- Life in a window (SearchTabLife.cpp)
   // The tab-bar identifier; null detaches the tab: no engine signal reaches it any more and
   // no progress poll is pending.
@@ -141,8 +159,15 @@ public:
 signals:
   void tabNameChanged(const QString& name);
   void countLineChanged(const QString& text);
+  // What the selected results allow changed (the window revalidates its toolbar).
+  void selectionFlagsChanged();
 
 private:
+  // The result views' gestures, selection, sorting and hand-off to the preview.
+  void setupResultViews();
+  void connectGestures(MatchesGestures* gestures);
+  void connectResultSelection();
+  void resultSelectionChanged();
   // The query row's search button, field choice and completion (made at wake).
   void setupSearchRun(QHBoxLayout* searchRow);
   void performSearchInNewTab();
@@ -210,4 +235,10 @@ private:
   bool mExcerptsCanBeRequested = true;
   bool mSpotlightAttributesCanBeRequested = false;
   int64_t mEstimatedExcerptsLengthInWords = 0;
+  // Result rows
+  ResultSorter* mSorter = nullptr;
+  ResultSelection* mResultSelection = nullptr;
+  PreviewHandoff* mPreviewHandoff = nullptr;
+  ResultActions* mResultActions = nullptr;
+  QMetaObject::Connection mSelectionConnection;
 };

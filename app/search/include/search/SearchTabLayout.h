@@ -86,6 +86,8 @@ public:
   // excerpt-length estimate; 0 when the view shows none.
   double excerptWidth(QFont* font) const;
   QWidget* previewPane() const { return mPreviewPane; }
+  // The current layout's preview container shows.
+  bool previewVisible() const;
   QWidget* categoriesView() const { return mCategoriesView; }
   BetterSplitView* mainSplitView() const;
   BetterSplitView* secondarySplitView() const;
