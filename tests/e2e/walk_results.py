@@ -1,5 +1,5 @@
 """What a person does with the results: search the Documents folder for a word, read the rows
-(name and location), sort them by name by pressing the Name header, then open a row with
+(name, location and excerpt), sort them by name by pressing the Name header, then open a row with
 Return; a stand-in for the desktop's xdg-open, first on PATH, records what the application
 asked the desktop to open."""
 
@@ -59,6 +59,18 @@ def walk():
         locations = table_rows(table, table_column(table, "Location"))
         if not all("Documents" in location for location in locations):
             raise WalkFailure(f"the Location column reads {locations}, not the Documents folder")
+
+        # Each row's excerpt is the text around the word, which comes in after the row itself.
+        excerpt_column = table_column(table, "Excerpt")
+        excerpts = []
+
+        def excerpts_hold_word():
+            excerpts[:] = table_rows(table, excerpt_column)
+            return len(excerpts) == 3 and all(WORD in excerpt.lower() for excerpt in excerpts)
+        try:
+            wait_for(excerpts_hold_word, "excerpts holding the word", 20)
+        except WalkFailure as failure:
+            raise WalkFailure(f"{failure}; the Excerpt column reads {excerpts}") from None
 
         # The Name header sorts by name; each press reads the rows again.
         name_column = table_column(table, "Name")
