@@ -99,10 +99,15 @@ SearchTabLayout::SearchTabLayout(QWidget* tab, QWidget* searchView, QTreeView* s
   mMultiColumnResultTable->setTextElideMode(Qt::ElideMiddle);
   mMultiColumnResultTable->setItemDelegate(new MatchesTableDelegate(mMultiColumnResultTable));
   mMultiColumnResultTable->setItemDelegateForColumn(MatchesModel::RankColumn, new RelevanceCell(mMultiColumnResultTable));
+  // Name, excerpt and location share the table's width in these proportions as it changes;
+  // relevance, size and date keep the width their contents need.
+  mMultiColumnResultTable->setColumnAutoresizingStyle(MoreTableView::UniformColumnAutoresizing);
+  for (int column : {MatchesModel::RankColumn, MatchesModel::SizeColumn, MatchesModel::DateColumn})
+    mMultiColumnResultTable->setColumnResizingMask(column, MoreTableView::ColumnUserResizing);
   mMultiColumnResultTable->setColumnWidth(MatchesModel::NameColumn, 220);
   mMultiColumnResultTable->setColumnWidth(MatchesModel::RankColumn, 70);
-  mMultiColumnResultTable->horizontalHeader()->setSectionResizeMode(MatchesModel::ExcerptColumn, QHeaderView::Stretch);
-  mMultiColumnResultTable->setColumnWidth(MatchesModel::LocationColumn, 140);
+  mMultiColumnResultTable->setColumnWidth(MatchesModel::ExcerptColumn, 320);
+  mMultiColumnResultTable->setColumnWidth(MatchesModel::LocationColumn, 110);
   mMultiColumnResultTable->setColumnWidth(MatchesModel::DateColumn, 130);
   mMultiColumnResultTable->setColumnWidth(MatchesModel::SizeColumn, 80);
 

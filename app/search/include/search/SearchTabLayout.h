@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include "search/MatchesTable.h"
 #include "search/SearchTabAppearance.h"
 #include "toolkit/BetterSplitView.h"
 
@@ -67,7 +68,7 @@ public:
   static void toggleThumbnailsPopover();
 
   QAbstractItemView* currentResultTable() const { return mCurrentResultTable; }
-  QTableView* multiColumnResultTable() const { return mMultiColumnResultTable; }
+  MatchesTable* multiColumnResultTable() const { return mMultiColumnResultTable; }
   QListView* compositeResultTable() const { return mCompositeResultTable; }
   QListView* thumbnailsResultTable() const { return mThumbnailsResultTable; }
   QSlider* thumbnailSlider() const { return mThumbnailSlider; }
@@ -143,7 +144,7 @@ private:
   QWidget* mResultView = nullptr;  // the results pane: query row, result view, count line
   QStackedWidget* mResultStack = nullptr;
   QAbstractItemView* mCurrentResultTable = nullptr;
-  QTableView* mMultiColumnResultTable = nullptr;
+  MatchesTable* mMultiColumnResultTable = nullptr;
   QListView* mCompositeResultTable = nullptr;
   QListView* mThumbnailsResultTable = nullptr;
   CompositeCell* mCompositeCell = nullptr;
