@@ -90,8 +90,8 @@ int32_t LocalIndexerLaunch::EnterInStarterSettings(const std::string& indexPath,
 void LocalIndexerLaunch::WriteParamsFile(const std::string& path, const Plan& plan, int32_t indexID,
                                          const std::string& localLoginKey,
                                          const std::string& indexSecret) {
-  std::string key = localLoginKey;
-  CCryptoServices::SymetricEncryptAES256AndBase64Encode(true, key);
+  // The params file is this machine's: its secrets are under the per-user key.
+  const std::string key = CCryptoServices::EncipherAtRest(localLoginKey);
   const std::string lines[10] = {
       plan.crawlerPath,
       plan.extractorPath,
