@@ -9,9 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "quorvalopen/XMLHelper.h"
 #include "tests/support/IndexUpdateRun.h"
+#include "tests/support/QuorvalTestClient.h"
 
 using testsupport::IndexUpdateRun;
+using testsupport::QuorvalTestClient;
 using testsupport::TempFolder;
 using testsupport::TestIndexPackage;
 
@@ -54,5 +57,19 @@ TEST(TextTypesAndNames, JsonValuesTextUnderBinaryNamesAndNamesWithACarriageRetur
     for (const std::string& file : f.files) expected.push_back(docs + "/" + file);
     EXPECT_EQ(run.Search(f.query), expected) << f.query << "\n" << run.Log();
   }
+  // On the wire the carriage return is a character reference, which every XML reader keeps
+  // (a raw one is read as a line feed by a reader that follows the XML rules on line ends).
+  QuorvalTestClient client;
+  ASSERT_TRUE(client.Open(run.QueryPort()));
+  client.Send(QuorvalTestClient::Command("QuorvalQuery", "Login",
+                                         {{"Tag", "1"}, {"LocalLoginKey", IndexUpdateRun::kLoginKey}}));
+  testsupport::ReceivedReply login(client.Receive(10));
+  mxml_node_t* search = QuorvalTestClient::Command("QuorvalQuery", "Search", {{"Tag", "8"}});
+  XMLHelper::AddString(XMLHelper::AddElement(XMLHelper::GetElement(search, "Search"), "Query"), "String", "crnameword");
+  client.Send(search);
+  std::string header, body;
+  ASSERT_TRUE(client.ReadRawDocument(header, body, 10));
+  EXPECT_NE(body.find("report&#13;draft.txt"), std::string::npos) << body;
+  EXPECT_EQ(body.find('\r'), std::string::npos) << "a raw carriage return on the wire";
   EXPECT_EQ(run.Stop(), 0);
 }
