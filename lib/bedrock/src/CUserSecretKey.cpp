@@ -136,8 +136,26 @@ std::string MakeKeyFile(const std::string& path, const std::string& key) {
 
 // ---- the Secret Service
 
-std::optional<std::string> LookupServiceKey(bool& answered) {
+enum class ServiceItem { kNone, kPresent, kNoAnswer };
+
+// Whether the service holds our item, without unlocking anything (no prompt).
+ServiceItem FindServiceItem() {
   Deadline deadline(CUserSecretKey::kSecretServiceSeconds);
+  GError* error = nullptr;
+  GList* items = secret_password_search_sync(Schema(), SECRET_SEARCH_NONE, deadline.Cancellable(), &error,
+                                             "purpose", kPurpose, nullptr);
+  if (error) {
+    g_error_free(error);
+    return ServiceItem::kNoAnswer;
+  }
+  const bool present = items != nullptr;
+  g_list_free_full(items, g_object_unref);
+  return present ? ServiceItem::kPresent : ServiceItem::kNone;
+}
+
+// The item's key; unlocking a locked keyring may ask the user, who gets kUnlockSeconds.
+std::optional<std::string> LookupServiceKey(bool& answered, int seconds = CUserSecretKey::kSecretServiceSeconds) {
+  Deadline deadline(seconds);
   GError* error = nullptr;
   gchar* secret = secret_password_lookup_sync(Schema(), deadline.Cancellable(), &error, "purpose", kPurpose,
                                               nullptr);
@@ -171,12 +189,21 @@ Resolved Resolve() {
   if (std::optional<std::string> key = ReadKeyFile(path)) return {*key, CUserSecretKey::Place::kKeyFile};
   if (CUserSecretKey::SecretServiceRuns()) {
     bool answered = false;
-    if (std::optional<std::string> key = LookupServiceKey(answered))
-      return {*key, CUserSecretKey::Place::kSecretService};
-    if (answered && StoreServiceKey(CCryptoServices::GenerateRandomKeyBase64(kKeyBytes))) {
-      // Read back: of two programs storing at once, the item kept is the one both use.
-      if (std::optional<std::string> key = LookupServiceKey(answered))
-        return {*key, CUserSecretKey::Place::kSecretService};
+    switch (FindServiceItem()) {
+      case ServiceItem::kPresent:
+        if (std::optional<std::string> key = LookupServiceKey(answered, CUserSecretKey::kUnlockSeconds))
+          return {*key, CUserSecretKey::Place::kSecretService};
+        // Never a key file in its place: what the service's key enciphered would be lost.
+        Fail(CryptoErrors::kKeyLocked);
+      case ServiceItem::kNone:
+        if (StoreServiceKey(CCryptoServices::GenerateRandomKeyBase64(kKeyBytes))) {
+          // Read back: of two programs storing at once, the item kept is the one both use.
+          if (std::optional<std::string> key = LookupServiceKey(answered))
+            return {*key, CUserSecretKey::Place::kSecretService};
+        }
+        break;
+      case ServiceItem::kNoAnswer:
+        break;
     }
   }
   return {MakeKeyFile(path, CCryptoServices::GenerateRandomKeyBase64(kKeyBytes)),

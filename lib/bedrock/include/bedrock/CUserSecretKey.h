@@ -10,14 +10,18 @@
 //   - else in a new key file.
 // The Secret Service counts as running when the session bus is set in the environment and
 // the service's name has an owner: it is never started on demand, and each of its calls is
-// cancelled after kSecretServiceSeconds.
+// cancelled after kSecretServiceSeconds, except the reading of a key kept in a locked keyring,
+// whose unlocking may ask the user (kUnlockSeconds). A key the service keeps but does not
+// give is an error, never a reason to make a key file beside it.
 //
 // Key() works the key out once per process and keeps it: safe for concurrent access; the
 // first call may wait for the disk and the session bus (at most kSecretServiceSeconds for
 // each call to the service). Never logs the key.
 //
 // Errors: ("Cryp", 5, when) when no key can be had: when 7 the key file cannot be written,
-// 8 it cannot be read or holds no key; ("Cryp", 2) when no random bytes can be had.
+// 8 it cannot be read or holds no key, 9 the Secret Service keeps the key and did not give it
+// (a locked keyring left locked); ("Cryp", 2) when no random bytes can be had. A failed
+// Key() is tried again at the next call.
 #pragma once
 
 #include <string>
@@ -25,6 +29,7 @@
 class CUserSecretKey {
 public:
   static constexpr int kSecretServiceSeconds = 5;
+  static constexpr int kUnlockSeconds = 60;
 
   enum class Place { kKeyFile, kSecretService };
 

@@ -112,6 +112,7 @@ enum When : int32_t {
   kDigest = 6,
   kKeyFileWrite = 7,  // with kNoUserKey: the key file cannot be written
   kKeyFileRead = 8,   // with kNoUserKey: the key file cannot be read or holds no key
+  kKeyLocked = 9,     // with kNoUserKey: the Secret Service keeps the key and did not give it
 };
 }  // namespace CryptoErrors
 
