@@ -65,11 +65,24 @@ public:
   explicit TextRunGauge(size_t limit) : mLimit(limit) {}
   bool Over(const char* p, size_t length) {
     if (mLimit == SIZE_MAX) return false;
-    for (const char* end = p + length; p < end; ++p) {
-      if (*p == '<' || *p == '>') mRun = 0;
-      else if (++mRun > mLimit) return true;
+    const char* const end = p + length;
+    auto next = [end](const char* from, char c) {
+      const void* found = std::memchr(from, c, size_t(end - from));
+      return found ? static_cast<const char*>(found) : end;
+    };
+    // The next '<' and '>' are each looked for once: linear however they alternate.
+    const char* open = next(p, '<');
+    const char* close = next(p, '>');
+    for (;;) {
+      const char* mark = std::min(open, close);
+      mRun += size_t(mark - p);
+      if (mRun > mLimit) return true;
+      if (mark == end) return false;
+      mRun = 0;
+      p = mark + 1;
+      if (mark == open) open = next(p, '<');
+      else close = next(p, '>');
     }
-    return false;
   }
 
 private:
@@ -85,7 +98,7 @@ private:
 
 // Reads and drops `length` bytes, so that the next document starts where it should.
 void Skip(CNetConnection& connection, uint64_t length, int timeoutSeconds) {
-  std::string scratch(std::min<uint64_t>(length, 64 * 1024), '\0');
+  std::string scratch(std::min<uint64_t>(length, kReadChunk), '\0');
   while (length > 0) {
     const size_t piece = size_t(std::min<uint64_t>(length, scratch.size()));
     connection.Read(scratch.data(), piece, timeoutSeconds);
