@@ -51,6 +51,9 @@ struct Case {
   const char* replyElement;
   const char* refusal;  // the child telling the refusal, and its text
   const char* refusalText;
+  // Above idle at most: a plain body is refused as it arrives (a chunk or two of it is read);
+  // a compressed one is inflated once before it is refused, never parsed.
+  double maxGrowthMB = 20;
 };
 
 }  // namespace
@@ -70,7 +73,7 @@ TEST(OversizedCommand, IsRefusedAsItArrivesWithTheReplyItsClientWaitsForAndTheSe
   const std::string huge(size_t(15) << 20, 'q');
   const Case cases[] = {
       {"15 MB query string, plain", CDataCompressor::kNone, Search(huge, 41), "FoundDocuments", "Error", "3"},
-      {"15 MB query string, zstd", CDataCompressor::kZstd, Search(huge, 42), "FoundDocuments", "Error", "3"},
+      {"15 MB query string, zstd", CDataCompressor::kZstd, Search(huge, 42), "FoundDocuments", "Error", "3", 32},
       {"query string just over 1 MB", CDataCompressor::kNone, Search(std::string((1 << 20) + 1, 'w'), 43),
        "FoundDocuments", "Error", "3"},
       {"2 MB path of an admin command", CDataCompressor::kNone,
@@ -104,8 +107,8 @@ TEST(OversizedCommand, IsRefusedAsItArrivesWithTheReplyItsClientWaitsForAndTheSe
     ASSERT_NE(reply.Find(c.replyElement), nullptr);
     EXPECT_EQ(reply.Text("Tag"), c.xml.substr(c.xml.find("<Tag>") + 5, 2));
     EXPECT_EQ(reply.Text(c.refusal), c.refusalText);
-    // Neither the text nor a tree of it was held: far less than the 15 MB it came as.
-    EXPECT_LT(memory.PeakMB(), idleMB + 20);
+    // No tree of the text was built; a plain one was not even held whole.
+    EXPECT_LT(memory.PeakMB(), idleMB + c.maxGrowthMB);
     // The same connection goes on.
     client.Send(QuorvalTestClient::Command("QuorvalQuery", "GetIndexInfo", {{"Tag", "7"}}));
     ReceivedReply info(client.Receive(10));
