@@ -3,11 +3,23 @@
 #include <optional>
 
 #include "bedrock/CCryptoServices.h"
+#include "toolbelt/ErrorClasses.h"
+#include "toolbelt/HierarchicalException.h"
 
 namespace StoredSecret {
 
 std::string Encipher(const std::string& clear, Form form) {
-  if (form == Form::kAtRest) return CCryptoServices::EncipherAtRest(clear);
+  if (form == Form::kAtRest) {
+    try {
+      return CCryptoServices::EncipherAtRest(clear);
+    } catch (const HierarchicalException& e) {
+      if (!e.FindLevel(CryptoErrors::kClass, CryptoErrors::kNoUserKey)) throw;
+      // Without the user's key (a keyring left locked) "Config" is still written: nothing for
+      // no password, else the form of earlier builds, which the next save with the key
+      // replaces; the password is not lost.
+      if (clear.empty()) return std::string();
+    }
+  }
   std::string text = clear;
   CCryptoServices::SymetricEncryptAES256AndBase64Encode(true, text);
   return text;

@@ -16,7 +16,8 @@ enum class Form {
   kForClients,  // the settings tree clients read: the shared pass phrase
 };
 
-// Throws what the crypto services throw.
+// Throws what the crypto services throw. kAtRest without the user's key: an empty text for
+// an empty secret, else the kForClients form (earlier builds wrote it to files too).
 std::string Encipher(const std::string& clear, Form form = Form::kAtRest);
 // Either form (and the one earlier builds wrote to files, under the shared pass phrase). A
 // text that neither key opens gives an empty text; throws what the crypto services throw.

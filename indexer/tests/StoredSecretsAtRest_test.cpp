@@ -1,12 +1,17 @@
 // Secrets in an index's "Config" against a real QVFileIndexer: the archive password that an
 // earlier build wrote under the pass phrase the programs carry is read, and the indexer's next
 // save of "Config" holds it under the user's own key only; clients still get it in the form
-// they can open on any machine.
+// they can open on any machine. Without the user's key (a damaged key file) the indexer still
+// runs and keeps the password.
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <vector>
 
 #include "bedrock/CCryptoServices.h"
 #include "bedrock/CUserSecretKey.h"
@@ -49,27 +54,35 @@ bool OpensWith(std::string stored, const std::string& passPhrase) {
   return CCryptoServices::SymetricEncryptAES256AndBase64Encode(false, stored, passPhrase);
 }
 
-}  // namespace
-
-TEST(StoredSecretsAtRest, AnEarlierConfigIsReadAndItsNextSaveHoldsTheSecretUnderTheUsersKeyOnly) {
+// A package whose "Config" holds the password as the previous build wrote it.
+struct EarlierPackage {
   TempFolder folder;
-  TestIndexPackage index(folder.Join("Secrets.qvindex"));
-  const std::string docs = folder.Join("docs");
-  ::mkdir(docs.c_str(), 0755);
-  folder.WriteFile("docs/a.txt", "plain words\n");
-  index.WriteLocations({{docs, 0xFFFFFFFF}});
-  // "Config" as the previous build wrote it: the password under the built-in pass phrase.
-  const std::string config = index.package + "/Config";
+  TestIndexPackage index{folder.Join("Secrets.qvindex")};
+  std::string docs = folder.Join("docs");
+  std::string config = index.package + "/Config";
   std::string earlier = kPassword;
-  ASSERT_TRUE(CCryptoServices::SymetricEncryptAES256AndBase64Encode(true, earlier));
-  {
+
+  EarlierPackage() {
+    ::mkdir(docs.c_str(), 0755);
+    folder.WriteFile("docs/a.txt", "plain words\n");
+    index.WriteLocations({{docs, 0xFFFFFFFF}});
+    EXPECT_TRUE(CCryptoServices::SymetricEncryptAES256AndBase64Encode(true, earlier));
     Indexer writer("/opt/q/QVFileIndexer", {});
     writer.Parts().launch.IndexPath = index.package;
     writer.ReadConfigFile();
     writer.Settings().ArchiveActionPassword = "placeholder";
     writer.WriteConfigFile(false);
+    ReplaceStoredPassword(config, earlier);
   }
-  ReplaceStoredPassword(config, earlier);
+};
+
+}  // namespace
+
+TEST(StoredSecretsAtRest, AnEarlierConfigIsReadAndItsNextSaveHoldsTheSecretUnderTheUsersKeyOnly) {
+  EarlierPackage package;
+  TestIndexPackage& index = package.index;
+  const std::string& config = package.config;
+  const std::string& earlier = package.earlier;
   ASSERT_TRUE(OpensWith(*StoredPassword(ReadWholeFile(config)), CCryptoServices::StoredSecretPassPhrase()));
 
   IndexUpdateRun run(index);
@@ -102,4 +115,27 @@ TEST(StoredSecretsAtRest, AnEarlierConfigIsReadAndItsNextSaveHoldsTheSecretUnder
   struct stat info {};
   ASSERT_EQ(::stat(CUserSecretKey::KeyFilePath().c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST(StoredSecretsAtRest, WithoutTheUsersKeyTheIndexerRunsAndKeepsThePassword) {
+  EarlierPackage package;
+  // A key file that holds no key: the indexer cannot have the user's key.
+  const std::string keyFile = CUserSecretKey::KeyFilePath();
+  ::mkdir(keyFile.substr(0, keyFile.rfind('/')).c_str(), 0700);
+  FILE* damaged = std::fopen(keyFile.c_str(), "w");
+  std::fputs("not a key\n", damaged);
+  std::fclose(damaged);
+
+  IndexUpdateRun run(package.index);
+  ASSERT_TRUE(run.Started());
+  ASSERT_TRUE(run.WaitForLog("...Done\n", 2, 120)) << run.Log();
+  EXPECT_EQ(run.Search("plain"), std::vector<std::string>{package.docs + "/a.txt"});
+  EXPECT_EQ(run.Stop(), 0);
+  // "Config" was written again and still holds the password (in the earlier form).
+  const std::optional<std::string> saved = StoredPassword(ReadWholeFile(package.config));
+  ASSERT_TRUE(saved.has_value());
+  std::string opened = *saved;
+  ASSERT_TRUE(CCryptoServices::SymetricEncryptAES256AndBase64Encode(false, opened));
+  EXPECT_TRUE(opened == kPassword);
+  ::unlink(keyFile.c_str());  // the other tests of this run make their own
 }

@@ -236,7 +236,16 @@ std::string CCryptoServices::EncipherAtRest(const std::string& clear) {
 
 std::optional<std::string> CCryptoServices::DecipherAtRest(const std::string& stored, bool* earlierForm) {
   if (earlierForm) *earlierForm = false;
-  if (std::optional<std::string> clear = Decipher(stored, CUserSecretKey::Key())) return clear;
+  try {
+    if (std::optional<std::string> clear = Decipher(stored, CUserSecretKey::Key())) return clear;
+  } catch (const HierarchicalException& e) {
+    // Without the user's key, a form of earlier builds still opens.
+    if (!e.FindLevel(CryptoErrors::kClass, CryptoErrors::kNoUserKey)) throw;
+    std::optional<std::string> clear = Decipher(stored, StoredSecretPassPhrase());
+    if (!clear) throw;
+    if (earlierForm) *earlierForm = true;
+    return clear;
+  }
   std::optional<std::string> clear = Decipher(stored, StoredSecretPassPhrase());
   if (clear && earlierForm) *earlierForm = true;
   return clear;

@@ -60,7 +60,8 @@ public:
   // The clear text of a stored form made under the per-user key or, as files of earlier
   // builds hold them, under StoredSecretPassPhrase (*earlierForm then says so: the caller
   // writes it again under the per-user key). Nothing when neither opens it. Throws as
-  // EncipherAtRest.
+  // EncipherAtRest, except that without the per-user key a form of earlier builds still
+  // opens.
   static std::optional<std::string> DecipherAtRest(const std::string& stored, bool* earlierForm = nullptr);
 
   // Base64 of `byteCount` bytes from the system's secure random source. Throws "Cryp" 2.
