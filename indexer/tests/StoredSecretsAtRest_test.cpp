@@ -126,13 +126,18 @@ TEST(StoredSecretsAtRest, WithoutTheUsersKeyTheIndexerRunsAndKeepsThePassword) {
   std::fputs("not a key\n", damaged);
   std::fclose(damaged);
 
+  const std::string before = ReadWholeFile(package.config);
   IndexUpdateRun run(package.index);
   ASSERT_TRUE(run.Started());
   ASSERT_TRUE(run.WaitForLog("...Done\n", 2, 120)) << run.Log();
   EXPECT_EQ(run.Search("plain"), std::vector<std::string>{package.docs + "/a.txt"});
   EXPECT_EQ(run.Stop(), 0);
-  // "Config" was written again and still holds the password (in the earlier form).
-  const std::optional<std::string> saved = StoredPassword(ReadWholeFile(package.config));
+  // "Config" was written again (with the update's dates) and still holds the password, in
+  // the earlier form.
+  const std::string after = ReadWholeFile(package.config);
+  EXPECT_NE(after, before) << "Config was not written";
+  EXPECT_EQ(run.Log().find("WriteConfigFile"), std::string::npos) << run.Log();
+  const std::optional<std::string> saved = StoredPassword(after);
   ASSERT_TRUE(saved.has_value());
   std::string opened = *saved;
   ASSERT_TRUE(CCryptoServices::SymetricEncryptAES256AndBase64Encode(false, opened));
