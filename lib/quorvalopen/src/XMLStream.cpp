@@ -58,6 +58,54 @@ bool TagsOver(const std::string& xml, size_t limit) {
   return false;
 }
 
+// The run of text since the last markup character, carried from one piece of a body to
+// the next; over its limit once any run is longer.
+class TextRunGauge {
+public:
+  explicit TextRunGauge(size_t limit) : mLimit(limit) {}
+  bool Over(const char* p, size_t length) {
+    if (mLimit == SIZE_MAX) return false;
+    const char* const end = p + length;
+    auto next = [end](const char* from, char c) {
+      const void* found = std::memchr(from, c, size_t(end - from));
+      return found ? static_cast<const char*>(found) : end;
+    };
+    // The next '<' and '>' are each looked for once: linear however they alternate.
+    const char* open = next(p, '<');
+    const char* close = next(p, '>');
+    for (;;) {
+      const char* mark = std::min(open, close);
+      mRun += size_t(mark - p);
+      if (mRun > mLimit) return true;
+      if (mark == end) return false;
+      mRun = 0;
+      p = mark + 1;
+      if (mark == open) open = next(p, '<');
+      else close = next(p, '>');
+    }
+  }
+
+private:
+  const size_t mLimit;
+  size_t mRun = 0;
+};
+
+[[noreturn]] void RefuseLongText(const std::string& xml, std::string* refusedStart) {
+  if (refusedStart) refusedStart->assign(xml, 0, std::min(xml.size(), XMLHelper::kRefusedStartLength));
+  throw HierarchicalException(XMLErrors::kClass, XMLErrors::kDocument, XMLErrors::kTextTooLong, 0,
+                              "document has a text too long");
+}
+
+// Reads and drops `length` bytes, so that the next document starts where it should.
+void Skip(CNetConnection& connection, uint64_t length, int timeoutSeconds) {
+  std::string scratch(std::min<uint64_t>(length, kReadChunk), '\0');
+  while (length > 0) {
+    const size_t piece = size_t(std::min<uint64_t>(length, scratch.size()));
+    connection.Read(scratch.data(), piece, timeoutSeconds);
+    length -= piece;
+  }
+}
+
 }  // namespace
 
 bool XMLHelper::IsXMLStreamHeaderLine(const char* line) {
@@ -139,7 +187,8 @@ void XMLHelper::SendXMLToConnection(CNetConnection& connection, int timeoutSecon
 XMLTree XMLHelper::ReceiveXMLFromConnection(CNetConnection& connection, int timeoutSeconds,
                                             const std::string& headerLine,
                                             CDataCompressor& decompressor,
-                                            const ReceiveLimits& limits) {
+                                            const ReceiveLimits& limits,
+                                            std::string* refusedStart) {
   Header header;
   if (headerLine.find('\0') != std::string::npos || !ParseHeader(headerLine.c_str(), header))
     throw HierarchicalException(XMLErrors::kClass, XMLErrors::kDocument, XMLErrors::kHeaderLine, 0,
@@ -151,13 +200,20 @@ XMLTree XMLHelper::ReceiveXMLFromConnection(CNetConnection& connection, int time
     throw HierarchicalException(XMLErrors::kClass, XMLErrors::kDocument, XMLErrors::kTooLarge, 0,
                                 "announced document too large");
 
-  // The buffer grows with what actually arrives, not with what was announced.
+  // The buffer grows with what actually arrives, not with what was announced. A plain body
+  // is refused for a long text as soon as one arrives.
+  TextRunGauge gauge(limits.maxTextLength);
+  const bool plain = header.method == CDataCompressor::kNone;
   std::string body;
   while (body.size() < header.bodyLength) {
     size_t have = body.size();
     size_t piece = std::min<size_t>(kReadChunk, size_t(header.bodyLength) - have);
     body.resize(have + piece);
     connection.Read(body.data() + have, piece, timeoutSeconds);
+    if (plain && gauge.Over(body.data() + have, piece)) {
+      Skip(connection, header.bodyLength - body.size(), timeoutSeconds);
+      RefuseLongText(body, refusedStart);
+    }
   }
 
   if (!CDataCompressor::IsKnownMethod(header.method))
@@ -177,6 +233,7 @@ XMLTree XMLHelper::ReceiveXMLFromConnection(CNetConnection& connection, int time
   if (xml->size() != header.xmlLength)
     throw HierarchicalException(XMLErrors::kClass, XMLErrors::kDocument, XMLErrors::kDamaged, header.method,
                                 "document length differs");
+  if (!plain && gauge.Over(xml->data(), xml->size())) RefuseLongText(*xml, refusedStart);
   if (limits.maxTags != SIZE_MAX && TagsOver(*xml, limits.maxTags))
     throw HierarchicalException(XMLErrors::kClass, XMLErrors::kDocument, XMLErrors::kTooManyElements, 0,
                                 "document has too many elements");

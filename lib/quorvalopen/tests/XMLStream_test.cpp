@@ -8,6 +8,7 @@
 #include "bedrock/CDataCompressionServices.h"
 #include "bedrock/CDataCompressor.h"
 #include "bedrock/CNetConnection.h"
+#include "quorvalopen/XMLFragmentWriter.h"
 #include "quorvalopen/XMLHelper.h"
 #include "toolbelt/HierarchicalException.h"
 #include "toolbelt/ErrorClasses.h"
@@ -238,6 +239,98 @@ TEST(XMLStream, ReceiveLimitsRefuseWhatGoesOverThem) {
   mxml_node_t* root = pair.Receive();
   ASSERT_NE(root, nullptr);
   mxmlDelete(root);
+}
+
+// A receiver's bound on each text: a longer one is refused as the body arrives (plain) or
+// once inflated, the document's first bytes are handed back, and the next document on the
+// same connection arrives as sent.
+TEST(XMLStream, LongTextsAreRefusedAndTheConnectionGoesOn) {
+  const XMLHelper::ReceiveLimits limits{size_t(16) << 20, 1000, size_t(1) << 20};
+  const std::string head = "<Q><C><Tag>5</Tag><S>";
+  auto document = [&](size_t textLength) { return head + std::string(textLength, 'x') + "</S></C></Q>"; };
+  struct Case {
+    const char* name;
+    int method;
+    size_t textLength;
+    bool refused;
+  } cases[] = {
+      {"atTheBound", 0, size_t(1) << 20, false},
+      {"overTheBoundPlain", 0, (size_t(1) << 20) + 1, true},
+      {"manyTimesOverPlain", 0, size_t(6) << 20, true},
+      {"overTheBoundZstd", 2, size_t(3) << 20, true},
+      {"overTheBoundXz", 3, size_t(3) << 20, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Pair pair;
+    const std::string xml = document(c.textLength);
+    const std::string body = c.method == 0 ? xml : CDataCompressionServices::Compress(c.method, xml);
+    const std::string next = "<Q><Next/></Q>";
+    const std::string bytes = "QVXML/1 " + std::to_string(c.method) + " " + std::to_string(body.size()) + " " +
+                              std::to_string(xml.size()) + "\n" + body + "QVXML/1 0 " +
+                              std::to_string(next.size()) + " " + std::to_string(next.size()) + "\n" + next;
+    std::thread writer([&] {
+      try {
+        pair.client.Write(bytes, 5);
+      } catch (...) {
+      }
+    });
+    std::string line, start;
+    pair.server->ReadLine(line, 5);
+    if (c.refused) {
+      auto level = FailureOf([&] {
+        XMLHelper::ReceiveXMLFromConnection(*pair.server, 5, line, pair.receiveSlot, limits, &start);
+      });
+      EXPECT_EQ(level.classCode, XMLErrors::kClass);
+      EXPECT_EQ(level.what, 2);
+      EXPECT_EQ(level.when, XMLErrors::kTextTooLong);
+      EXPECT_EQ(start.size(), XMLHelper::kRefusedStartLength);
+      EXPECT_EQ(start.rfind(head, 0), 0u);
+    } else {
+      XMLTree root = XMLHelper::ReceiveXMLFromConnection(*pair.server, 5, line, pair.receiveSlot, limits, &start);
+      ASSERT_TRUE(root);
+      std::string text;
+      EXPECT_TRUE(XMLHelper::GetString(XMLHelper::GetElement(root.get(), "C"), "S", text));
+      EXPECT_EQ(text.size(), c.textLength);
+    }
+    mxml_node_t* got = pair.Receive();
+    ASSERT_NE(got, nullptr) << "the next document was lost";
+    EXPECT_NE(XMLHelper::GetElement(got, "Next"), nullptr);
+    mxmlDelete(got);
+    writer.join();
+  }
+}
+
+// A carriage return (a file name may hold one) travels as the reference "&#13;", which XML
+// readers keep, and arrives as itself whatever the method.
+TEST(XMLStream, CarriageReturnsArriveAsCarriageReturns) {
+  const std::string name = "/home/ann/report\rdraft\r\n.txt";
+  XMLTree tree(XMLHelper::AddElement(nullptr, "Document"));
+  XMLHelper::AddString(tree.get(), "Path", name);
+  const std::string text = XMLHelper::SaveXMLText(tree.get(), false);
+  EXPECT_EQ(text.find('\r'), std::string::npos) << "a raw carriage return was written";
+  EXPECT_NE(text.find("report&#13;draft&#13;\n.txt"), std::string::npos) << text;
+  std::string written;
+  XMLFragmentWriter fragment(written);
+  fragment.String("Path", name.c_str(), name.size(), true);
+  EXPECT_EQ(written.find('\r'), std::string::npos);
+  for (int method : {0, 1, 2, 3}) {
+    Pair pair;
+    XMLHelper::SendXMLToConnection(pair.client, 60, method, pair.sendSlot, tree.get());
+    mxml_node_t* got = pair.Receive();
+    ASSERT_NE(got, nullptr);
+    std::string back;
+    EXPECT_TRUE(XMLHelper::GetString(got, "Path", back));
+    EXPECT_EQ(back, name) << "method " << method;
+    mxmlDelete(got);
+  }
+  XMLTree holder(XMLHelper::AddElement(nullptr, "Result"));
+  XMLHelper::AddRawXML(holder.get(), written);
+  XMLTree loaded(XMLHelper::LoadXMLText(XMLHelper::SaveXMLText(holder.get(), false)));
+  ASSERT_TRUE(loaded);
+  std::string back;
+  EXPECT_TRUE(XMLHelper::GetString(loaded.get(), "Path", back));
+  EXPECT_EQ(back, name);
 }
 
 TEST(XMLStream, SendAfterPeerLeftThrowsNetCAndStillFreesTheTree) {

@@ -9,7 +9,8 @@
 // Text form of the values: booleans "true"/"false" (readers also take "1"/"0", "yes"/"no"),
 // integers in decimal, reals with 17 significant digits, dates as "YYYY-MM-DDTHH:MM:SSZ" in
 // UTC (without the "Z" in local time when the local flag is set). Every text child is an
-// opaque node, so white space inside a value is kept as written.
+// opaque node, so white space inside a value is kept as written; a carriage return is
+// written as the reference "&#13;", which a reader's line-end handling leaves alone.
 //
 // ---- Stream transport ----
 // A message is one header line followed by the body:
@@ -25,7 +26,8 @@
 // levels, and ("XMLh", 2, when) for a document that cannot be taken: when 1 header line not
 // understood, 2 announced length over the maximum, 3 unknown method, 4 body fails to
 // decompress or does not have its announced length, 5 body is not well-formed XML, 6 the tree
-// cannot be written, 7 more tags than the receiver's limit.
+// cannot be written, 7 more tags than the receiver's limit, 8 a text longer than the
+// receiver's limit.
 #pragma once
 
 #include <cstddef>
@@ -41,9 +43,12 @@ class CDataCompressor;
 // What one received document may hold, by the kind of peer: the XML text once decompressed
 // (checked while it is inflated, so a small body that would expand past it is cut off there)
 // and the markup tags ('<'), which bound the elements of its tree.
+// maxTextLength bounds each run of text between two markup characters ('<' or '>': a
+// field's value), checked as a plain body arrives and once a compressed one is inflated.
 struct XMLReceiveLimits {
   size_t maxXMLLength = size_t(256) << 20;
   size_t maxTags = SIZE_MAX;
+  size_t maxTextLength = SIZE_MAX;
 };
 
 class XMLHelper {
@@ -193,10 +198,16 @@ public:
   // send of an empty tree gives). Each wait for data is bounded by timeoutSeconds. A
   // document over `limits` is refused with ("XMLh", 2, 2) (announced or decompressed length;
   // nothing is read after an announcement over the limit: the caller should end the
-  // connection) or ("XMLh", 2, 7) (too many tags), before any tree is built. Throws
-  // ("XMLh", 2, …) for a refused or damaged document and the connection's "NetC" levels.
+  // connection), ("XMLh", 2, 7) (too many tags) or ("XMLh", 2, 8) (a text too long), before
+  // any tree is built. A document refused for a long text is read to its end without being
+  // kept, so the connection can go on, and its first kRefusedStartLength bytes of XML go to
+  // *refusedStart (when given), from which the caller can tell the command it answers.
+  // Throws ("XMLh", 2, …) for a refused or damaged document and the connection's "NetC"
+  // levels.
+  static constexpr size_t kRefusedStartLength = 4096;
   static XMLTree ReceiveXMLFromConnection(CNetConnection& connection, int timeoutSeconds,
                                           const std::string& headerLine,
                                           CDataCompressor& decompressor,
-                                          const ReceiveLimits& limits = kPeerResultLimits);
+                                          const ReceiveLimits& limits = kPeerResultLimits,
+                                          std::string* refusedStart = nullptr);
 };
