@@ -23,7 +23,8 @@ size_t ResidentKB(const char* field = "VmRSS:") {
   QFile status("/proc/self/status");
   if (!status.open(QIODevice::ReadOnly)) return 0;
   for (const QByteArray& line : status.readAll().split('\n')) {
-    if (line.startsWith(field)) return line.mid(int(strlen(field))).trimmed().split(' ').front().toULongLong();
+    if (line.startsWith(field))
+      return line.mid(int(strlen(field))).trimmed().split(' ').front().toULongLong();
   }
   return 0;
 }
@@ -31,24 +32,25 @@ size_t ResidentKB(const char* field = "VmRSS:") {
 
 class ScriptedBurstTest : public QObject {
   Q_OBJECT
-private slots:
+ private slots:
   void initTestCase();
   void cleanupTestCase();
   void aBurstRunsInTheWindowTheFirstCallOpened();
   void aWindowTheUserTouchedIsLeftToThem();
 
-private:
+ private:
   SearchTab* newestTab();
   std::unique_ptr<SearchCenterController> mShell;
 };
 
 void ScriptedBurstTest::initTestCase() {
   const QString docs = qtestsupport::TestRoot() + "/docs";
-  QVERIFY(searchtest::WriteTextFiles(docs, {
-      {"keeper.txt", "the lighthouse keeper writes his log"},
-      {"gulls.txt", "gulls circle the lighthouse at dawn"},
-      {"harbour.txt", "boats in the harbour"},
-  }));
+  QVERIFY(
+      searchtest::WriteTextFiles(docs, {
+                                           {"keeper.txt", "the lighthouse keeper writes his log"},
+                                           {"gulls.txt", "gulls circle the lighthouse at dawn"},
+                                           {"harbour.txt", "boats in the harbour"},
+                                       }));
   mShell = std::make_unique<SearchCenterController>();
   QVCollectionRef collection = searchtest::LaunchIndexingFolder(*mShell, docs);
   QVERIFY(collection);
@@ -84,10 +86,11 @@ void ScriptedBurstTest::aBurstRunsInTheWindowTheFirstCallOpened() {
   // The last call's search is the one shown, with its rows.
   QTRY_VERIFY_WITH_TIMEOUT(!tab->searchInProgress() && tab->matches()->rowCount() == 2, 30000);
   const size_t after = ResidentKB();
-  std::printf("[ burst ] %d scripted searches: %zu window(s) opened; RSS %zu MB before, %zu MB "
-              "after, peak %zu MB\n",
-              kCalls, mShell->windows().searchWindows().size() - windowsBefore, before / 1024,
-              after / 1024, ResidentKB("VmHWM:") / 1024);
+  std::printf(
+      "[ burst ] %d scripted searches: %zu window(s) opened; RSS %zu MB before, %zu MB "
+      "after, peak %zu MB\n",
+      kCalls, mShell->windows().searchWindows().size() - windowsBefore, before / 1024, after / 1024,
+      ResidentKB("VmHWM:") / 1024);
   QVERIFY(after < before + 100 * 1024);
 }
 

@@ -31,7 +31,7 @@ namespace {
 
 // A server that answers the greeting as an indexer does, then "GetIndexInfo" with the bomb.
 class BombServer {
-public:
+ public:
   BombServer() {
     std::string text = "<QuorvalQueryResult><IndexInfo><Tag>1</Tag>";
     const size_t units = size_t(60) << 20;
@@ -53,7 +53,7 @@ public:
   size_t bodySize() const { return mBody.size(); }
   int bombsSent() const { return mSent; }
 
-private:
+ private:
   void Serve() {
     while (!mStop) {
       std::unique_ptr<CNetConnection> peer;
@@ -67,7 +67,8 @@ private:
           CDataCompressor decompressor;
           XMLHelperFreeRead(*peer, line);
           peer->Write("QVXML/1 2 " + std::to_string(mBody.size()) + " " +
-                          std::to_string(mXMLLength) + "\n" + mBody, 10);
+                          std::to_string(mXMLLength) + "\n" + mBody,
+                      10);
           ++mSent;
           peer->ReadLine(line, 30);  // until the application hangs up
         }
@@ -96,7 +97,8 @@ size_t StatusKB(qint64 pid, const char* field) {
   QFile status(QString("/proc/%1/status").arg(pid));
   if (!status.open(QIODevice::ReadOnly)) return 0;
   for (const QByteArray& line : status.readAll().split('\n')) {
-    if (line.startsWith(field)) return line.mid(int(strlen(field))).trimmed().split(' ').front().toULongLong();
+    if (line.startsWith(field))
+      return line.mid(int(strlen(field))).trimmed().split(' ').front().toULongLong();
   }
   return 0;
 }
@@ -105,13 +107,13 @@ size_t StatusKB(qint64 pid, const char* field) {
 
 class StartUnderPressureTest : public QObject {
   Q_OBJECT
-private slots:
+ private slots:
   void initTestCase();
   void cleanupTestCase();
   void aRememberedBombServerDoesNotHoldUpTheStart();
   void aBurstOfScriptedSearchesIsAnsweredCallByCall();
 
-private:
+ private:
   QDBusInterface* scripting();
   std::unique_ptr<BombServer> mServer;
   QProcess mApp;
@@ -147,9 +149,9 @@ void StartUnderPressureTest::cleanupTestCase() {
 
 QDBusInterface* StartUnderPressureTest::scripting() {
   if (!mScripting) {
-    mScripting = std::make_unique<QDBusInterface>(ScriptingInterface::kService, ScriptingInterface::kPath,
-                                                  ScriptingInterface::kInterface,
-                                                  QDBusConnection::sessionBus());
+    mScripting = std::make_unique<QDBusInterface>(
+        ScriptingInterface::kService, ScriptingInterface::kPath, ScriptingInterface::kInterface,
+        QDBusConnection::sessionBus());
     // A burst is answered in order: the last of 1,000 calls may wait longer than the bus's
     // default 25 s on a busy machine.
     mScripting->setTimeout(120000);
@@ -182,10 +184,12 @@ void StartUnderPressureTest::aRememberedBombServerDoesNotHoldUpTheStart() {
               (long long)firstAnswer, StatusKB(mApp.processId(), "VmRSS:") / 1024);
   // The remembered server was asked and dropped for its answer.
   QTRY_VERIFY_WITH_TIMEOUT(mServer->bombsSent() >= 1, 20000);
-  QTRY_VERIFY_WITH_TIMEOUT([] {
-    QFile log(SearchCenterController::logPath());
-    return log.open(QIODevice::ReadOnly) && log.readAll().contains("reason 4");
-  }(), 20000);
+  QTRY_VERIFY_WITH_TIMEOUT(
+      [] {
+        QFile log(SearchCenterController::logPath());
+        return log.open(QIODevice::ReadOnly) && log.readAll().contains("reason 4");
+      }(),
+      20000);
   QVERIFY(StatusKB(mApp.processId(), "VmHWM:") < 200 * 1024);
 }
 
@@ -197,8 +201,8 @@ void StartUnderPressureTest::aBurstOfScriptedSearchesIsAnsweredCallByCall() {
   std::vector<QDBusPendingCall> calls;
   calls.reserve(kCalls);
   for (int i = 0; i < kCalls; ++i) {
-    calls.push_back(scripting()->asyncCall("SearchText",
-                                           QVariant::fromValue(QDBusVariant(QString("word%1").arg(i)))));
+    calls.push_back(scripting()->asyncCall(
+        "SearchText", QVariant::fromValue(QDBusVariant(QString("word%1").arg(i)))));
   }
   int finished = 0;
   for (int waited = 0; waited < 120000; waited += 50) {
@@ -216,11 +220,13 @@ void StartUnderPressureTest::aBurstOfScriptedSearchesIsAnsweredCallByCall() {
       if (errors++ == 0) firstError = reply.isError() ? reply.error().message() : reply.value();
     }
   }
-  QVERIFY2(errors == 0, qPrintable(QString("%1 errors, the first: %2").arg(errors).arg(firstError)));
+  QVERIFY2(errors == 0,
+           qPrintable(QString("%1 errors, the first: %2").arg(errors).arg(firstError)));
   const size_t after = StatusKB(pid, "VmRSS:");
   const size_t peak = StatusKB(pid, "VmHWM:");
-  std::printf("[ burst ] %d SearchText calls answered; RSS %zu MB before, %zu MB after, peak %zu MB\n",
-              kCalls, before / 1024, after / 1024, peak / 1024);
+  std::printf(
+      "[ burst ] %d SearchText calls answered; RSS %zu MB before, %zu MB after, peak %zu MB\n",
+      kCalls, before / 1024, after / 1024, peak / 1024);
   QVERIFY(after < before + 100 * 1024);
 }
 

@@ -7,7 +7,9 @@ namespace {
 // Longer names cannot be the row element's: the tag is kept as it comes.
 constexpr size_t kMaxNameLength = 64;
 
-bool IsNameEnd(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '>' || c == '/'; }
+bool IsNameEnd(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '>' || c == '/';
+}
 }  // namespace
 
 XMLReceiveFilter::XMLReceiveFilter(const XMLReceiveLimits& limits, std::string& kept)

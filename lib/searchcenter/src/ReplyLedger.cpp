@@ -88,14 +88,18 @@ void ReplyLedger::Note(std::map<int32_t, Request>& book, mxml_node_t* command, b
   const std::string name = Name(command);
   int32_t tag = 0;
   // Answered by nothing of their own: an abort (the search answers), a quit.
-  if (!XMLHelper::GetInt(command, QP::tag, tag) || name == QP::abortSearch || name == QP::quit) return;
+  if (!XMLHelper::GetInt(command, QP::tag, tag) || name == QP::abortSearch || name == QP::quit)
+    return;
   Request r;
   r.command = name;
   r.sent = now;
   if (admin) {
-    if (name == QP::getSettings || name == QP::getIndexStatus) r.limits = Small(16 * kMiB, 200000);
-    else if (name == QP::findGarbageDocuments) r.limits = Small(32 * kMiB, 400000);
-    else r.limits = Small(64 * kKiB, 1000);
+    if (name == QP::getSettings || name == QP::getIndexStatus)
+      r.limits = Small(16 * kMiB, 200000);
+    else if (name == QP::findGarbageDocuments)
+      r.limits = Small(32 * kMiB, 400000);
+    else
+      r.limits = Small(64 * kKiB, 1000);
   } else if (name == QP::search) {
     int32_t maxResults = 0;
     XMLHelper::GetInt(command, QP::maxResults, maxResults);
@@ -105,9 +109,9 @@ void ReplyLedger::Note(std::map<int32_t, Request>& book, mxml_node_t* command, b
     double timeout = 0;
     // A search with a time-out of its own is over once it has passed: its answer is due then.
     if (XMLHelper::GetFloat(command, QP::timeout, timeout) && timeout > 0) {
-      r.hardDeadline = now + std::chrono::duration_cast<Clock::duration>(
-                                 std::chrono::duration<double>(timeout) +
-                                 std::chrono::seconds(mReplyTimeout));
+      r.hardDeadline =
+          now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timeout) +
+                                                            std::chrono::seconds(mReplyTimeout));
     }
   } else if (name == QP::getDocExcerpt || name == QP::getDocMultipleExcerpts) {
     r.limits = Rows(CountChildren(command, QP::id) + 16, 64 * kKiB);
@@ -143,7 +147,8 @@ std::string ReplyLedger::CheckRows(mxml_node_t* answer, const Request& request,
                                    size_t rowsDropped) {
   std::vector<mxml_node_t*> rows;
   for (mxml_node_t* c = mxmlGetFirstChild(answer); c; c = mxmlGetNextSibling(c)) {
-    if (mxmlGetType(c) == MXML_ELEMENT && std::strcmp(Name(c), QP::document) == 0) rows.push_back(c);
+    if (mxmlGetType(c) == MXML_ELEMENT && std::strcmp(Name(c), QP::document) == 0)
+      rows.push_back(c);
   }
   if (rows.size() <= request.rows && rowsDropped == 0) return std::string();
   bool ranked = true;
@@ -157,7 +162,8 @@ std::string ReplyLedger::CheckRows(mxml_node_t* answer, const Request& request,
   return std::string();
 }
 
-std::string ReplyLedger::Received(mxml_node_t* document, size_t rowsDropped, Clock::time_point now) {
+std::string ReplyLedger::Received(mxml_node_t* document, size_t rowsDropped,
+                                  Clock::time_point now) {
   const std::string root = Name(document);
   const bool admin = root == QP::quorvalAdminResult;
   std::map<int32_t, Request>& book = admin ? mAdmin : mQuery;
@@ -182,8 +188,7 @@ std::string ReplyLedger::Received(mxml_node_t* document, size_t rowsDropped, Clo
     book.erase(it);
     mLastUseful = now;
   }
-  if (mUnasked > kMaxUnasked)
-    return std::to_string(mUnasked) + " answers to nothing asked";
+  if (mUnasked > kMaxUnasked) return std::to_string(mUnasked) + " answers to nothing asked";
   return std::string();
 }
 

@@ -73,8 +73,9 @@ std::string CompressedRepeat(const std::string& prefix, const std::string& unit,
 
 // The framing of the transport, written by hand for a body made elsewhere.
 void SendCompressed(CNetConnection& c, const std::string& body, size_t xmlLength) {
-  c.Write("QVXML/1 2 " + std::to_string(body.size()) + " " + std::to_string(xmlLength) + "\n" +
-          body, 20);
+  c.Write(
+      "QVXML/1 2 " + std::to_string(body.size()) + " " + std::to_string(xmlLength) + "\n" + body,
+      20);
 }
 
 enum class Hostile {
@@ -103,9 +104,9 @@ void ServeHostile(CNetConnection& c, Hostile hostile) {
   XMLHelper::GetInt(command, QP::tag, tag);
   size_t length = 0;
   if (hostile == Hostile::kIndexInfoBomb) {
-    const std::string body = CompressedRepeat(
-        "<QuorvalQueryResult><IndexInfo><Tag>" + std::to_string(tag) + "</Tag>", "<b/>",
-        60 * kMiB, "</IndexInfo></QuorvalQueryResult>", &length);
+    const std::string body =
+        CompressedRepeat("<QuorvalQueryResult><IndexInfo><Tag>" + std::to_string(tag) + "</Tag>",
+                         "<b/>", 60 * kMiB, "</IndexInfo></QuorvalQueryResult>", &length);
     SendCompressed(c, body, length);
     ScriptedServer::Linger(c, 60);
     return;
@@ -119,8 +120,8 @@ void ServeHostile(CNetConnection& c, Hostile hostile) {
     const std::string head = kRowsBombPrefix + std::to_string(tag) + "</Tag>";
     switch (hostile) {
       case Hostile::kFoundBomb: {
-        const std::string body = CompressedRepeat(head, "<b/>", 60 * kMiB,
-                                                  "</FoundDocuments></QuorvalQueryResult>", &length);
+        const std::string body = CompressedRepeat(
+            head, "<b/>", 60 * kMiB, "</FoundDocuments></QuorvalQueryResult>", &length);
         SendCompressed(c, body, length);
         break;
       }
@@ -155,9 +156,8 @@ void ServeHostile(CNetConnection& c, Hostile hostile) {
 class HostilePeer : public ::testing::TestWithParam<Case> {
  protected:
   static void SetUpTestSuite() {
-    sReal = new FolderIndexer(FolderIndexer::Files{{"one.txt", "apple orchard"},
-                                                   {"two.txt", "apple pie"},
-                                                   {"sub/three.txt", "apple tree"}});
+    sReal = new FolderIndexer(FolderIndexer::Files{
+        {"one.txt", "apple orchard"}, {"two.txt", "apple pie"}, {"sub/three.txt", "apple tree"}});
   }
   static void TearDownTestSuite() {
     delete sReal;
@@ -191,18 +191,22 @@ TEST_P(HostilePeer, TheSearchEndsWithTheHostileSourceFailedAndTheRealIndexListsA
   ResetPeak();
   const auto start = std::chrono::steady_clock::now();
 
-  QVSourceRef server = QVAddSource(engine.center, "127.0.0.1", hostile.Port(), false, true, nullptr);
+  QVSourceRef server =
+      QVAddSource(engine.center, "127.0.0.1", hostile.Port(), false, true, nullptr);
   QVSourceRef index = nullptr;
   bool serverFailed = false;
   auto watch = [&](const SourceEvent& e) {
-    if (e.kind == kQVSourceKindIndex && e.source != real && e.availability == kQVAvailabilityAvailable)
+    if (e.kind == kQVSourceKindIndex && e.source != real &&
+        e.availability == kQVAvailabilityAvailable)
       index = e.source;
     if (e.source == server && e.reason == kQVReasonProtocolError) serverFailed = true;
   };
-  ASSERT_TRUE(engine.WaitForEvent([&](const SourceEvent& e) {
-    watch(e);
-    return index != nullptr || serverFailed;
-  }, 60));
+  ASSERT_TRUE(engine.WaitForEvent(
+      [&](const SourceEvent& e) {
+        watch(e);
+        return index != nullptr || serverFailed;
+      },
+      60));
 
   QVSearchRef search = QVNewSearch(engine.center, 0, true, 0, nullptr, nullptr);
   QVSearchAddSource(search, real);
@@ -213,10 +217,12 @@ TEST_P(HostilePeer, TheSearchEndsWithTheHostileSourceFailedAndTheRealIndexListsA
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (c.failed && !serverFailed) {
-    engine.WaitForEvent([&](const SourceEvent& e) {
-      watch(e);
-      return serverFailed;
-    }, 30);
+    engine.WaitForEvent(
+        [&](const SourceEvent& e) {
+          watch(e);
+          return serverFailed;
+        },
+        30);
   }
   const size_t peakKB = StatusKB("VmHWM:");
 
@@ -251,9 +257,9 @@ TEST_P(HostilePeer, TheSearchEndsWithTheHostileSourceFailedAndTheRealIndexListsA
   }
   if (c.failed) EXPECT_NE(said.find("ended, reason 4"), std::string::npos) << log;
   std::printf("[ hostile ] %s\n", said.c_str());
-  std::printf("[ hostile ] %-18s search ended after %.2f s; RSS idle %zu MB, peak %zu MB (+%zd MB)\n",
-              c.name, seconds, idleKB / 1024, peakKB / 1024,
-              (ssize_t(peakKB) - ssize_t(idleKB)) / 1024);
+  std::printf(
+      "[ hostile ] %-18s search ended after %.2f s; RSS idle %zu MB, peak %zu MB (+%zd MB)\n",
+      c.name, seconds, idleKB / 1024, peakKB / 1024, (ssize_t(peakKB) - ssize_t(idleKB)) / 1024);
   // The bound: the engine stays within 100 MB of its idle memory.
   EXPECT_LT(peakKB, idleKB + 100 * 1024);
   QVReleaseSearch(search);

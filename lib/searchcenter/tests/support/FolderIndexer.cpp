@@ -10,10 +10,13 @@ namespace enginetest {
 QVSourceRef ConnectIndex(Engine& engine, uint16_t port) {
   QVAddSource(engine.center, "127.0.0.1", port, false, true, nullptr);
   QVSourceRef index = nullptr;
-  engine.WaitForEvent([&](const SourceEvent& e) {
-    if (e.kind == kQVSourceKindIndex && e.availability == kQVAvailabilityAvailable) index = e.source;
-    return index != nullptr;
-  }, 30);
+  engine.WaitForEvent(
+      [&](const SourceEvent& e) {
+        if (e.kind == kQVSourceKindIndex && e.availability == kQVAvailabilityAvailable)
+          index = e.source;
+        return index != nullptr;
+      },
+      30);
   return index;
 }
 

@@ -60,10 +60,13 @@ class FolderIndexer {
     // Its entry leaves the starter settings, which later tests of the same process read.
     StarterSettingsFile settings;
     settings.Load(StarterSettingsFile::DefaultPath());
-    std::erase_if(settings.sources, [&](const StarterSettingsFile::Source& s) { return s.path == indexPath; });
+    std::erase_if(settings.sources,
+                  [&](const StarterSettingsFile::Source& s) { return s.path == indexPath; });
     settings.Save(StarterSettingsFile::DefaultPath());
     if (std::getenv("QV_TEST_SHOW_LOGS"))
-      std::fprintf(stderr, "%s\n%s\n", testsupport::ReadWholeFile(indexPath + "/QuorvalIndexer.log").c_str(), testsupport::ReadWholeFile(indexPath + "/Config").c_str());
+      std::fprintf(stderr, "%s\n%s\n",
+                   testsupport::ReadWholeFile(indexPath + "/QuorvalIndexer.log").c_str(),
+                   testsupport::ReadWholeFile(indexPath + "/Config").c_str());
   }
   std::string Docs(const std::string& name) { return folder.Join("docs/" + name); }
   void Stop() {
