@@ -7,6 +7,7 @@
 
 #include <zstd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -275,5 +276,66 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"HeaderThenSilent", Hostile::kHeaderThenSilent, true},
                       Case{"UnaskedTags", Hostile::kUnasked, true}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+// A peer that is slow but alive, as a busy indexer is: it answers "GetSearchProgress" at once
+// and the search only after three reply time-outs. The session asks for those signs of life
+// and keeps it: the search ends with its row, the source stays connected.
+TEST(SlowPeer, APeerThatAnswersItsProbesIsKeptThroughALongSearch) {
+  constexpr int kTimeout = 2;
+  std::atomic<int> probes{0};
+  ScriptedServer peer([&](CNetConnection& c) {
+    ScriptedServer::Greet(c);
+    mxml_node_t* command = nullptr;
+    XMLTree info = ScriptedServer::ReadQuery(c, QP::getIndexInfo, &command);
+    int32_t tag = 0;
+    XMLHelper::GetInt(command, QP::tag, tag);
+    ScriptedServer::AnswerIndexInfo(c, tag, 3, "challenge");
+    int32_t searchTag = 0;
+    auto due = std::chrono::steady_clock::time_point::max();
+    for (;;) {
+      if (std::chrono::steady_clock::now() >= due) {
+        XMLTree reply = AdoptXMLTree(XMLHelper::AddElement(nullptr, QP::quorvalQueryResult));
+        mxml_node_t* found = XMLHelper::AddElement(reply.get(), QP::foundDocuments);
+        XMLHelper::AddInt(found, QP::tag, searchTag);
+        mxml_node_t* doc = XMLHelper::AddElement(found, QP::document);
+        XMLHelper::AddInt(doc, QP::documentID, 1);
+        XMLHelper::AddString(doc, QP::documentPath, "/slow/answer.txt");
+        ScriptedServer::SendDocument(c, std::move(reply));
+        due = std::chrono::steady_clock::time_point::max();
+      }
+      if (!c.WaitReadable(100)) continue;
+      XMLTree document = ScriptedServer::ReadDocument(c);
+      if (!document) return;
+      if (mxml_node_t* search = XMLHelper::GetElement(document.get(), QP::search)) {
+        XMLHelper::GetInt(search, QP::tag, searchTag);
+        due = std::chrono::steady_clock::now() + std::chrono::seconds(3 * kTimeout);
+      }
+      if (mxml_node_t* progress = XMLHelper::GetElement(document.get(), QP::getSearchProgress)) {
+        ++probes;
+        XMLTree reply = AdoptXMLTree(XMLHelper::AddElement(nullptr, QP::quorvalQueryResult));
+        mxml_node_t* answer = XMLHelper::AddElement(reply.get(), QP::searchProgress);
+        XMLHelper::GetInt(progress, QP::tag, tag);
+        XMLHelper::AddInt(answer, QP::tag, tag);
+        XMLHelper::AddInt(answer, QP::searchProgressAction, 2);
+        ScriptedServer::SendDocument(c, std::move(reply));
+      }
+    }
+  });
+  Engine engine(kTimeout);
+  QVSourceRef index = enginetest::ConnectIndex(engine, peer.Port());
+  ASSERT_TRUE(index);
+  QVSearchRef search = QVNewSearch(engine.center, 0, true, 0, nullptr, nullptr);
+  QVSearchAddSource(search, index);
+  QVSetSimpleSearchString(search, "word", 0xFFFF);
+  QVPerformSearch(search, false, 100, 0.0);
+  ASSERT_TRUE(engine.WaitFor([&] { return enginetest::Counts(search).finished == 1; }, 60));
+  const enginetest::SearchCounts counts = enginetest::Counts(search);
+  EXPECT_EQ(counts.listed, 1);
+  EXPECT_EQ(counts.status, 0);
+  EXPECT_GE(probes.load(), 2);
+  EXPECT_EQ(engine.Infos(index).availability, kQVAvailabilityAvailable);
+  for (const SourceEvent& e : engine.Drain()) EXPECT_EQ(e.reason, 0);
+  QVReleaseSearch(search);
+}
 
 }  // namespace
