@@ -24,6 +24,34 @@ bool XMLReceiveFilter::Take(const char* data, size_t length) {
   return rows ? TakeWithRows(data, length) : TakePlain(data, length);
 }
 
+char* XMLReceiveFilter::AppendPlace(size_t length) {
+  if (mStop != Stop::kNone || (mLimits.rowElement && *mLimits.rowElement && mLimits.maxRows != SIZE_MAX))
+    return nullptr;
+  if (length > mMaxBytes - mKept.size()) {
+    mStop = Stop::kTooLarge;
+    return nullptr;
+  }
+  const size_t at = mKept.size();
+  mKept.resize(at + length);
+  return mKept.data() + at;
+}
+
+bool XMLReceiveFilter::TakeAppended(size_t length) {
+  const size_t at = mKept.size() - length;
+  mReceived += length;
+  if (mLimits.maxTags != SIZE_MAX) {
+    for (const char *p = mKept.data() + at, *end = p + length;
+         (p = static_cast<const char*>(std::memchr(p, '<', size_t(end - p)))) != nullptr; ++p) {
+      if (++mTags > mLimits.maxTags) {
+        mStop = Stop::kTooManyTags;
+        mKept.resize(at);
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
 bool XMLReceiveFilter::TakePlain(const char* data, size_t length) {
   if (mLimits.maxTags != SIZE_MAX) {
     for (const char *p = data, *end = data + length;

@@ -22,6 +22,12 @@ class XMLReceiveFilter : public CDataCompressor::Sink {
 
   // Takes the next piece; false once a limit is passed (the text after it is not kept).
   bool Take(const char* data, size_t length) override;
+  // Where a plain body may be read straight into the kept text: `length` more bytes at the
+  // returned place, to be handed over with TakeAppended; null when the text must go through
+  // Take (rows are being counted).
+  char* AppendPlace(size_t length);
+  // Takes the bytes just read at AppendPlace; false as Take (the kept text then ends before them).
+  bool TakeAppended(size_t length);
 
   Stop Stopped() const { return mStop; }
   size_t Received() const { return mReceived; }

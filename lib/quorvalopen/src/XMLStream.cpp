@@ -16,7 +16,7 @@ namespace {
 
 constexpr char kPrefix[] = "QVXML/1 ";
 // Pieces of a body read at a time (a plain one goes through the receive filter as read).
-constexpr size_t kReadChunk = size_t(64) << 10;
+constexpr size_t kReadChunk = size_t(1) << 20;
 // Small documents go out with their header in one write (one packet on loopback).
 constexpr size_t kJoinedWriteLimit = 64 * 1024;
 
@@ -181,9 +181,15 @@ XMLTree XMLHelper::ReceiveXMLFromConnection(CNetConnection& connection, int time
   for (uint64_t have = 0; have < header.bodyLength;) {
     const size_t n = std::min<size_t>(kReadChunk, size_t(header.bodyLength - have));
     if (plain) {
-      piece.resize(n);
-      readPiece(piece.data(), n);
-      if (!filter.Take(piece.data(), n)) refuse();
+      if (char* place = filter.AppendPlace(n)) {
+        readPiece(place, n);
+        if (!filter.TakeAppended(n)) refuse();
+      } else {
+        if (filter.Stopped() != XMLReceiveFilter::Stop::kNone) refuse();
+        piece.resize(n);
+        readPiece(piece.data(), n);
+        if (!filter.Take(piece.data(), n)) refuse();
+      }
     } else {
       body.resize(size_t(have) + n);
       readPiece(body.data() + have, n);
