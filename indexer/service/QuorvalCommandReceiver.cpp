@@ -231,7 +231,8 @@ XMLTree QuorvalCommandReceiver::ReceiveCommand(const std::string& headerLine) {
   std::string refusedStart;
   try {
     return XMLHelper::ReceiveXMLFromConnection(*mConnection, kDocumentSeconds, headerLine,
-                                               mReceiveDecompressor, kCommandLimits, &refusedStart);
+                                               mReceiveDecompressor, kCommandLimits, nullptr,
+                                               &refusedStart);
   } catch (const HierarchicalException& e) {
     if (e.FindLevel(XMLErrors::kClass, XMLErrors::kDocument, XMLErrors::kTextTooLong)) {
       RefuseLongField(refusedStart);

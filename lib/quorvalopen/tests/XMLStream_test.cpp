@@ -1,6 +1,8 @@
 // The XML stream transport over real loopback connections.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <thread>
 #include <utility>
@@ -279,7 +281,7 @@ TEST(XMLStream, LongTextsAreRefusedAndTheConnectionGoesOn) {
     pair.server->ReadLine(line, 5);
     if (c.refused) {
       auto level = FailureOf([&] {
-        XMLHelper::ReceiveXMLFromConnection(*pair.server, 5, line, pair.receiveSlot, limits, &start);
+        XMLHelper::ReceiveXMLFromConnection(*pair.server, 5, line, pair.receiveSlot, limits, nullptr, &start);
       });
       EXPECT_EQ(level.classCode, XMLErrors::kClass);
       EXPECT_EQ(level.what, 2);
@@ -287,7 +289,7 @@ TEST(XMLStream, LongTextsAreRefusedAndTheConnectionGoesOn) {
       EXPECT_EQ(start.size(), XMLHelper::kRefusedStartLength);
       EXPECT_EQ(start.rfind(head, 0), 0u);
     } else {
-      XMLTree root = XMLHelper::ReceiveXMLFromConnection(*pair.server, 5, line, pair.receiveSlot, limits, &start);
+      XMLTree root = XMLHelper::ReceiveXMLFromConnection(*pair.server, 5, line, pair.receiveSlot, limits, nullptr, &start);
       ASSERT_TRUE(root);
       std::string text;
       EXPECT_TRUE(XMLHelper::GetString(XMLHelper::GetElement(root.get(), "C"), "S", text));
@@ -351,6 +353,118 @@ TEST(XMLStream, EmptyDocumentIsNull) {
   mxml_node_t* none = nullptr;
   XMLHelper::SendXMLToConnection(pair.client, 60, 0, pair.sendSlot, AdoptXMLTree(std::exchange(none, nullptr)));
   EXPECT_EQ(pair.Receive(), nullptr);
+}
+
+// Rows past what was asked are dropped as the text comes, whatever the framing, and the rest
+// of the document is kept; a bomb of tags inflated from a small body stops at the tag limit.
+TEST(XMLStream, RowsPastTheLimitAreDroppedAsTheyCome) {
+  XMLHelper::ReceiveLimits limits{1 << 20, 1000};
+  limits.rowElement = "Document";
+  limits.rowDepth = 3;
+  limits.maxRows = 2;
+  auto rows = [](int n, const std::string& row) {
+    std::string text;
+    for (int i = 0; i < n; ++i) text += row;
+    return text;
+  };
+  const std::string full = "<Document><ID>1</ID><Path>/a&gt;b</Path></Document>";
+  struct Case {
+    const char* name;
+    std::string xml;
+    size_t kept, dropped;
+  } cases[] = {
+      {"fullRows", "<Q><F><Tag>5</Tag>" + rows(5, full) + "<Ranked>false</Ranked></F></Q>", 2, 3},
+      {"emptyRows", "<Q><F>" + rows(4, "<Document/>") + "<Ranked>false</Ranked></F></Q>", 2, 2},
+      {"attributesWithMarkup", "<Q><F>" + rows(3, "<Document a=\"x>y/\" b='/'><b/></Document>") +
+                                   "<Ranked>false</Ranked></F></Q>", 2, 1},
+      // A row of the same name deeper down is not a row; text between rows stays.
+      {"nestedNames", "<Q><F><X><Document/><Document/><Document/></X>" + rows(2, full) +
+                          "<Ranked>false</Ranked></F></Q>", 2, 0},
+      // Thousands of rows, far more tags than the limit, cut to the two asked for.
+      {"manyRows", "<Q><F>" + rows(200000, "<Document/>") + "<Ranked>false</Ranked></F></Q>", 2, 199998},
+  };
+  for (const Case& c : cases) {
+    for (int method : {0, 2, 1}) {
+      SCOPED_TRACE(std::string(c.name) + " method " + std::to_string(method));
+      const std::string body = CDataCompressionServices::Compress(method, c.xml);
+      const std::string bytes = "QVXML/1 " + std::to_string(method) + " " +
+                                std::to_string(body.size()) + " " + std::to_string(c.xml.size()) +
+                                "\n" + body;
+      Pair pair;
+      std::thread writer([&] { pair.client.Write(bytes, 5); });
+      std::string line;
+      pair.server->ReadLine(line, 5);
+      XMLHelper::ReceiveReport report;
+      XMLTree root = XMLHelper::ReceiveXMLFromConnection(*pair.server, 5, line, pair.receiveSlot,
+                                                         limits, &report);
+      writer.join();
+      ASSERT_TRUE(root);
+      mxml_node_t* answer = XMLHelper::GetElement(root.get(), "F");
+      size_t kept = 0;
+      for (mxml_node_t* d = XMLHelper::GetElement(answer, "Document"); d;
+           d = XMLHelper::GetNextTwinElement(d))
+        ++kept;
+      EXPECT_EQ(kept, c.kept);
+      EXPECT_EQ(report.rowsDropped, c.dropped);
+      std::string ranked;
+      EXPECT_TRUE(XMLHelper::GetString(answer, "Ranked", ranked));
+      EXPECT_EQ(ranked, "false");
+    }
+  }
+
+  // 240 MB of "<b/>" beside the rows, about 23 KB once compressed: refused at the tag limit
+  // while it inflates.
+  std::string bomb = "<Q><F>";
+  bomb.reserve(size_t(240) << 20);
+  while (bomb.size() < (size_t(240) << 20)) bomb += "<b/>";
+  bomb += "</F></Q>";
+  const std::string packed = CDataCompressionServices::Compress(CDataCompressor::kZstd, bomb);
+  EXPECT_LT(packed.size(), size_t(64) << 10);
+  const size_t announced = bomb.size();
+  bomb.clear();
+  bomb.shrink_to_fit();
+  Pair pair;
+  std::thread writer([&] {
+    pair.client.Write("QVXML/1 2 " + std::to_string(packed.size()) + " " +
+                          std::to_string(announced) + "\n" + packed, 5);
+  });
+  std::string line;
+  pair.server->ReadLine(line, 5);
+  auto level = FailureOf([&] {
+    XMLHelper::ReceiveXMLFromConnection(*pair.server, 5, line, pair.receiveSlot, limits);
+  });
+  writer.join();
+  EXPECT_EQ(level.classCode, XMLErrors::kClass);
+  EXPECT_EQ(level.when, XMLErrors::kTooManyElements);
+}
+
+// A body that trickles in a byte at a time is cut off at its whole time-out, although each
+// byte comes well within the wait for data.
+TEST(XMLStream, ABodyMustArriveWithinItsWholeTimeOut) {
+  XMLHelper::ReceiveLimits limits;
+  limits.maxSeconds = 1;
+  Pair pair;
+  std::atomic<bool> stop{false};
+  std::thread writer([&] {
+    try {
+      pair.client.Write(std::string("QVXML/1 0 100 100\n<R>"), 5);
+      while (!stop) {
+        pair.client.Write(std::string("x"), 5);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      }
+    } catch (...) {
+    }
+  });
+  std::string line;
+  pair.server->ReadLine(line, 5);
+  auto level = FailureOf([&] {
+    XMLHelper::ReceiveXMLFromConnection(*pair.server, 5, line, pair.receiveSlot, limits);
+  });
+  stop = true;
+  pair.server->Close();
+  writer.join();
+  EXPECT_EQ(level.classCode, NetErrors::kClass);
+  EXPECT_EQ(level.what, NetErrors::kTimeOut);
 }
 
 }  // namespace
