@@ -196,6 +196,10 @@ SearchTabLayout::SearchTabLayout(QWidget* tab, QWidget* searchView, QTreeView* s
   mStatusBox->layout()->setContentsMargins(0, 1, 0, 1);
   mStatusBox->layout()->addWidget(mIndexStatus);
   mCategoriesView->installEventFilter(this);
+  // New figures may need another number of lines: the panel is placed again (unless it slides).
+  connect(mIndexStatus, &IndexStatus::heightChanged, this, [this] {
+    if (!mStatusAnimation || mStatusAnimation->state() != QAbstractAnimation::Running) adjustIndexStatus();
+  });
 
   mSourcesCatSplitView = new BetterSplitView(Qt::Vertical);
   mSourcesCatSplitView->setObjectName("sourcesCatSplitView");
@@ -451,7 +455,9 @@ void SearchTabLayout::adjustIndexStatus() { animationProgressValue(mIndexStatusV
 void SearchTabLayout::animationProgressValue(double p) {
   const int viewHeight = mCategoriesView->height();
   if (p > 0) {
-    const int h = int(std::floor(p * mIndexStatus->height() + 0.5));
+    // As tall as its figures need at the sidebar's width: they wrap there, never cut.
+    const int full = std::max(mIndexStatus->heightForWidth(mCategoriesView->width()), 0);
+    const int h = int(std::floor(p * full + 0.5));
     if (mStatusBox->parent() != mCategoriesView) {
       mStatusBox->setParent(mCategoriesView);
       mStatusBox->show();
