@@ -515,9 +515,11 @@ SearchMatch* Search::MutableRow(int32_t row) {
 }
 
 void Search::RequestInfos(int32_t first, int32_t last) {
+  ++mInfosRequestRanges;
   first = std::max(first, 0);
   last = std::min(last, RowCount() - 1);
   if (first > last) return;
+  mInfosRequestRows += uint64_t(last - first + 1);
   // Every row arrives with its record; what may still be missing is its excerpt.
   if (mExcerptWords > 0 && mCounts.excerpts) {
     std::map<SearchSource*, std::vector<SearchMatch*>> bySource;

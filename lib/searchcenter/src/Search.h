@@ -79,6 +79,8 @@ class Search : public QVSearchOpaque {
   bool UsesCreationDate() const { return mDateKind == 1; }
 
   void RequestInfos(int32_t first, int32_t last);
+  uint64_t InfosRequestRanges() const { return mInfosRequestRanges; }
+  uint64_t InfosRequestRows() const { return mInfosRequestRows; }
   bool NextAvailableRange(int32_t* first, int32_t* last);
   void RequestExcerpts(int32_t first, int32_t last, int32_t words);
   void RequestAttributes(int32_t row);
@@ -185,6 +187,7 @@ class Search : public QVSearchOpaque {
 
   std::deque<std::pair<int32_t, int32_t>> mAvailable;
   int32_t mExcerptWords = 0;  // of the excerpts the info requests add
+  uint64_t mInfosRequestRanges = 0, mInfosRequestRows = 0;  // asked of RequestInfos so far
   std::deque<Content> mContents;
   std::deque<std::pair<uint32_t, std::vector<std::string>>> mPartialWords;
 };
