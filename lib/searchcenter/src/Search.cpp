@@ -366,6 +366,9 @@ void Search::SourceGone(SearchSource* index) {
 void Search::IndexFilled(SearchSource* index) {
   if (mRunning || mAborted || mChangedSincePerform) return;
   const ProgressFacts& now = mCenter.Admin().State(index).progress;
+  // An index emptied (its folders removed) has nothing new to show: no run, and no unasked
+  // alert that it has nothing indexed.
+  if (now.documentCount <= 0) return;
   const bool stale = std::any_of(mRuns.begin(), mRuns.end(), [&](const Run& run) {
     const bool changed = now.documentCount != run.documentsAtAnswer || now.lastUpdate != run.lastUpdateAtAnswer;
     return run.index == index && run.answered && changed && (run.askedWhileFilling || run.foundNone);
