@@ -7,13 +7,13 @@
 #include <QLabel>
 #include <QLocale>
 #include <QProgressBar>
-#include <QStackedLayout>
 
 #include "search/TimerView.h"
 #include "searchcenter/QVCollections.h"
 #include "shell/SearchCenterController.h"
 #include "toolkit/DurationEstimator.h"
 #include "toolkit/FileSizeFormatter.h"
+#include "toolkit/FlowLayout.h"
 #include "toolkit/NumberFormatters.h"
 
 namespace {
@@ -23,9 +23,25 @@ QString Tr(const char* english) { return QCoreApplication::translate("IndexingPr
 // takes longer is shown at the next refresh.
 constexpr int kAnswerDelayMs = 200;
 
-// A figure of the panel: read as its text, described by what it counts.
+// A figure of the panel: read as its text, described by what it counts. Its natural width is
+// its text on one line; narrower than that (a narrow sidebar), it wraps rather than being cut.
+class StatusField : public QLabel {
+public:
+  explicit StatusField(QWidget* parent) : QLabel(parent) {
+    setWordWrap(true);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+  }
+  QSize sizeHint() const override {
+    const QFontMetrics metrics(font());
+    const QMargins m = contentsMargins();
+    const int width = text().isEmpty() ? 0 : metrics.horizontalAdvance(text()) + 2 * margin() + 1;
+    return QSize(width + m.left() + m.right(), heightForWidth(std::max(width, 1) + m.left() + m.right()));
+  }
+  QSize minimumSizeHint() const override { return QSize(0, QLabel::minimumSizeHint().height()); }
+};
+
 QLabel* Field(QWidget* parent, const char* name, const char* description) {
-  auto* label = new QLabel(parent);
+  auto* label = new StatusField(parent);
   label->setObjectName(name);
   label->setAccessibleDescription(Tr(description));
   return label;
@@ -40,20 +56,22 @@ IndexStatus::IndexStatus(QWidget* parent) : QWidget(parent) {
   mTimerView = new TimerView([this] { refresh(); }, this);
   outer->addWidget(mTimerView);
 
+  // The panel lives in the sidebar, as narrow as 150 points: its figures go on as many lines as
+  // they need there, and each is shown whole.
   mIdlePane = new QWidget(mTimerView);
-  auto* idle = new QHBoxLayout(mIdlePane);
+  auto* idle = new FlowLayout(mIdlePane, 10);
   idle->setContentsMargins(8, 2, 8, 2);
   mIdleStatus = Field(mIdlePane, "idleStatus", "Index state");
   mIdleItems = Field(mIdlePane, "idleItems", "Indexed items");
   mIdleIndexSize = Field(mIdlePane, "idleIndexSize", "Index size");
   mIdleDate = Field(mIdlePane, "idleDate", "Last update");
-  for (QLabel* l : {mIdleStatus, mIdleItems, mIdleIndexSize}) idle->addWidget(l);
-  idle->addStretch(1);
-  idle->addWidget(mIdleDate);
+  for (QLabel* l : {mIdleStatus, mIdleItems, mIdleIndexSize, mIdleDate}) idle->addWidget(l);
 
+  // The activity, the bar under it the whole width, then the file counts and the time left.
   mIndexingPane = new QWidget(mTimerView);
-  auto* indexing = new QHBoxLayout(mIndexingPane);
+  auto* indexing = new QVBoxLayout(mIndexingPane);
   indexing->setContentsMargins(8, 2, 8, 2);
+  indexing->setSpacing(2);
   mIndexingStatus = Field(mIndexingPane, "indexingStatus", "Index state");
   mIndexingProgressIndic = new QProgressBar(mIndexingPane);
   mIndexingProgressIndic->setObjectName("indexingProgressIndic");
@@ -63,16 +81,21 @@ IndexStatus::IndexStatus(QWidget* parent) : QWidget(parent) {
   mIndexingProgress = Field(mIndexingPane, "indexingProgress", "Files indexed");
   mIndexingDuration = Field(mIndexingPane, "indexingDuration", "Time remaining");
   indexing->addWidget(mIndexingStatus);
-  indexing->addWidget(mIndexingProgressIndic, 1);
-  indexing->addWidget(mIndexingProgress);
-  indexing->addWidget(mIndexingDuration);
+  indexing->addWidget(mIndexingProgressIndic);
+  auto* counts = new FlowLayout(nullptr, 10);
+  counts->addWidget(mIndexingProgress);
+  counts->addWidget(mIndexingDuration);
+  indexing->addLayout(counts);
 
-  mPanes = new QStackedLayout(mTimerView);
-  mPanes->setContentsMargins(0, 0, 0, 0);
-  mPanes->addWidget(mIdlePane);
-  mPanes->addWidget(mIndexingPane);
-  mHeight = std::max(mIdlePane->sizeHint().height(), mIndexingPane->sizeHint().height());
-  setFixedHeight(int(mHeight));
+  // One pane shows at a time; the hidden one takes no room, so the panel is as tall as the
+  // pane shown needs at the panel's width.
+  auto* panes = new QVBoxLayout(mTimerView);
+  panes->setContentsMargins(0, 0, 0, 0);
+  panes->setSpacing(0);
+  panes->addWidget(mIdlePane);
+  panes->addWidget(mIndexingPane);
+  mIndexingPane->hide();
+  mCurrentView = mIdlePane;
   mAnswerTimer.setSingleShot(true);
   mAnswerTimer.setInterval(kAnswerDelayMs);
   connect(&mAnswerTimer, &QTimer::timeout, this, &IndexStatus::showKnownProgress);
@@ -84,7 +107,16 @@ void IndexStatus::stop() {
   mAnswerTimer.stop();
 }
 
-bool IndexStatus::showsIndexingPane() const { return mPanes && mPanes->currentWidget() == mIndexingPane; }
+bool IndexStatus::showsIndexingPane() const { return mCurrentView == mIndexingPane; }
+
+double IndexStatus::height() const { return std::max(heightForWidth(width()), 0); }
+
+void IndexStatus::showPane(QWidget* pane) {
+  if (mCurrentView == pane) return;
+  mCurrentView->hide();
+  mCurrentView = pane;
+  pane->show();
+}
 
 QString IndexStatus::compactStatusDescription(int32_t code) {
   switch (code) {
@@ -97,7 +129,7 @@ QString IndexStatus::compactStatusDescription(int32_t code) {
 }
 
 void IndexStatus::refresh() {
-  if (!mPanes || !sSearchCenterRef) return;
+  if (!mCurrentView || !sSearchCenterRef) return;
   // The engine asks the indexers for their status and answers at once with the figures it
   // already has: those of the previous request. They are shown now, and the answer to this
   // request once it has come (else the panel would lag one refresh behind, and show an index
@@ -107,18 +139,30 @@ void IndexStatus::refresh() {
 }
 
 void IndexStatus::showKnownProgress() {
-  if (!mPanes || !sSearchCenterRef) return;
+  if (!mCurrentView || !sSearchCenterRef) return;
   QVIndexingProgress progress;
   QVGetSyntheticIndexingProgress(sSearchCenterRef, &progress, false);
   showProgress(progress);
 }
 
 void IndexStatus::showProgress(const QVIndexingProgress& p) {
-  if (!mPanes) return;
+  if (!mCurrentView) return;
+  // New texts may take another number of lines at this width: the tab places the panel again.
+  const double before = height();
+  showTexts(p);
+  // The layouts keep the heights they measured until told (else until the next event loop
+  // pass): the pane's own, then the pane's and its holder's places in their parents.
+  mCurrentView->layout()->invalidate();
+  mCurrentView->updateGeometry();
+  mTimerView->updateGeometry();
+  if (height() != before) emit heightChanged();
+}
+
+void IndexStatus::showTexts(const QVIndexingProgress& p) {
   const QString date = p.lastUpdate ? QLocale().toString(QDateTime::fromSecsSinceEpoch(p.lastUpdate), QLocale::ShortFormat)
                                     : QString();
   if (p.state <= 100) {
-    mPanes->setCurrentWidget(mIdlePane);
+    showPane(mIdlePane);
     if (p.state == 100) mIdleStatus->setText(Tr("Idle"));
     else if (p.state == 1) mIdleStatus->setText(Tr("Disk full"));
     mIdleItems->setText(IntegerFormatter::stringForIntegerValue(p.documentCount));
@@ -131,7 +175,7 @@ void IndexStatus::showProgress(const QVIndexingProgress& p) {
     mIdleDate->setText(date);
     return;
   }
-  if (mPanes->currentWidget() != mIndexingPane) mPanes->setCurrentWidget(mIndexingPane);
+  showPane(mIndexingPane);
   QString activity;
   switch (p.state) {
     case 200: activity = Tr("Indexing file names…"); break;
@@ -159,7 +203,7 @@ void IndexStatus::showProgress(const QVIndexingProgress& p) {
                                  ? QString()
                                  : DurationEstimator::stringForDuration(p.remainingSeconds));
   mIdleDate->setText(date);
-  // The texts' widths changed: the pane lays its labels out again before the bar takes the rest
-  // (a pane shown from the stack keeps the geometry of its empty labels otherwise).
+  // The texts' widths changed: the pane lays its labels out again (a pane just shown keeps the
+  // geometry of its empty labels otherwise).
   mIndexingPane->layout()->activate();
 }

@@ -37,6 +37,7 @@
 #include "search/SearchTermWriter.h"
 #include "search/SearchWindow.h"
 #include "search/SuggestPopover.h"
+#include "search/WordCompletion.h"
 #include "searchcenter/QVSearchCenterEngine.h"
 #include "shell/SearchCenterController.h"
 #include "toolkit/AutocompleteReturn.h"
@@ -136,20 +137,24 @@ void SearchTab::unregisterContentReceiver(ContentReceiver* receiver) {
 
 void SearchTab::startAutoComplete(QLineEdit* field) {
   if (!mSearch || !field) return;
-  if (mAutocompleteCommandTag != 0) {  // the answer to the last request would be stale
+  // Search as you type: the query runs as it is typed, the completion follows.
+  if (!mSearchButtonVisible) liveSearch();
+  if (mSuggestPopover) mSuggestPopover->hide();
+  if (mAutocompleteCommandTag != 0) {  // the answer to the request in flight will be stale
     mAutocompletePendingButOutdated = true;
     mAutocompleteTextView = field;
     return;
   }
-  const QString text = field->text().left(field->cursorPosition());
-  const QString word = text.section(QRegularExpression("[\\s\"()]"), -1);
-  if (word.size() < 2) return;
+  // The first checked index answers (servers are not asked).
   const std::vector<QVSourceRef> sources = mSourceList->checkedSources();
-  if (sources.empty()) return;
+  if (sources.empty() || !sources.front()) return;
+  const QString word = WordCompletion::partialWord(field);
+  if (word.isEmpty()) return;  // the cursor after a space: nothing to complete
+  const WordCompletion::Request request = WordCompletion::requestFor(word.size());
   mAutocompleteTextView = field;
-  mAutocompleteCommandTag = QVRequestPartialWordSuggestions(
-      mSearch, sources.front(), word.toUtf8().constData(), true, 0, 20,
-      float(UserDefaults::standardUserDefaults().doubleForKey("AutocompleteDistanceRankFactor")));
+  mAutocompleteCommandTag =
+      QVRequestPartialWordSuggestions(mSearch, sources.front(), word.toUtf8().constData(), request.startingWith,
+                                      request.maxEditDistance, request.count, request.rankFactor);
 }
 
 void SearchTab::collectWordSuggestions() {
@@ -168,39 +173,37 @@ void SearchTab::collectWordSuggestions() {
     mAutocompleteSuggestions.clear();
     for (const std::string& w : words) mAutocompleteSuggestions << QString::fromStdString(w);
     mAutocompleteCommandTag = 0;
-    if (mAutocompleteTextView) {
-      // The completions of the word before the cursor.
-      QLineEdit* field = mAutocompleteTextView;
-      const QString before = field->text().left(field->cursorPosition());
-      const QString word = before.section(QRegularExpression("[\\s\"()]"), -1);
-      if (!mCompleter) {
-        mCompleter = new QCompleter(this);
-        mCompleter->setCaseSensitivity(Qt::CaseInsensitive);
-        mCompleter->setCompletionMode(QCompleter::PopupCompletion);
-        mCompleter->setObjectName("wordCompleter");
-        // One model for the tab's completions: setting another would put the completer's own
-        // key handling ahead of AutocompleteReturn's again.
-        mCompleter->setModel(new QStringListModel(mCompleter));
-        connect(mCompleter, qOverload<const QString&>(&QCompleter::activated), this, [this](const QString& chosen) {
-          QLineEdit* target = mCompleter->widget() ? qobject_cast<QLineEdit*>(mCompleter->widget()) : nullptr;
-          if (!target) return;
-          const QString head = target->text().left(target->cursorPosition());
-          const QString partial = head.section(QRegularExpression("[\\s\"()]"), -1);
-          const QString tail = target->text().mid(target->cursorPosition());
-          target->setText(head.left(head.size() - partial.size()) + chosen + tail);
-          target->setCursorPosition(head.size() - partial.size() + chosen.size());
-        });
-        // Return on a chosen word puts it in before the field runs the search.
-        AutocompleteReturn::watch(mCompleter);
-      }
-      static_cast<QStringListModel*>(mCompleter->model())->setStringList(mAutocompleteSuggestions);
-      mCompleter->setWidget(field);
-      mCompleter->setCompletionPrefix(word);
-      if (!mAutocompleteSuggestions.isEmpty() && field->isVisible()) mCompleter->complete();
-    }
+    if (mAutocompleteTextView) showCompletions(mAutocompleteTextView);
     mAutocompleteTextView = nullptr;
   }
   // A list with any other tag is dropped.
+}
+
+void SearchTab::showCompletions(QLineEdit* field) {
+  if (!mCompleter) {
+    mCompleter = new QCompleter(this);
+    mCompleter->setCaseSensitivity(Qt::CaseInsensitive);
+    mCompleter->setCompletionMode(QCompleter::PopupCompletion);
+    mCompleter->setObjectName("wordCompleter");
+    // One model for the tab's completions: setting another would put the completer's own
+    // key handling ahead of AutocompleteReturn's again.
+    mCompleter->setModel(new QStringListModel(mCompleter));
+    connect(mCompleter, qOverload<const QString&>(&QCompleter::activated), this, [this](const QString& chosen) {
+      WordCompletion::replacePartialWord(qobject_cast<QLineEdit*>(mCompleter->widget()), chosen);
+    });
+    // Return on a chosen word puts it in before the field runs the search.
+    AutocompleteReturn::watch(mCompleter);
+  }
+  static_cast<QStringListModel*>(mCompleter->model())->setStringList(mAutocompleteSuggestions);
+  mCompleter->setWidget(field);
+  // The engine's words as it ranked them: near words need not start with what was typed, and a
+  // prefix would hide them.
+  mCompleter->setCompletionPrefix(QString());
+  if (mAutocompleteSuggestions.isEmpty()) {
+    if (mCompleter->popup()->isVisible()) mCompleter->popup()->hide();
+  } else if (field->isVisible()) {
+    mCompleter->complete();
+  }
 }
 
 void SearchTab::displayNumberOfResults() {

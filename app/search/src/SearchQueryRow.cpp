@@ -75,11 +75,10 @@ void SearchTab::setupSearchRun(QHBoxLayout* searchRow) {
   // Return runs the query here, Ctrl+Return in a new tab: performSearchFromUser reads the
   // keyboard state, which keeps Ctrl when the application rewrites the key to a plain Return.
   connect(mQueryField, &QLineEdit::returnPressed, this, &SearchTab::performSearchFromUser);
-  connect(mQueryField, &QLineEdit::textEdited, this, [this] {
-    if (mAutocompleteCommandTag != 0) mAutocompletePendingButOutdated = true;
-    if (mSuggestPopover) mSuggestPopover->hide();
-    if (!mSearchButtonVisible) liveSearch();
-  });
+  // A change the user made to the text (typing, deleting, pasting) asks for completions of the
+  // word at the cursor, and runs the search when it runs as you type. Cursor moves and
+  // completions put in by the tab change no text the user typed and ask nothing.
+  connect(mQueryField, &QLineEdit::textEdited, this, [this] { startAutoComplete(mQueryField); });
   for (const QKeySequence& keys : {QKeySequence(Qt::Key_F5), QKeySequence(Qt::ALT | Qt::Key_Escape)}) {
     auto* complete = new QShortcut(keys, mQueryField, nullptr, nullptr, Qt::WidgetShortcut);
     connect(complete, &QShortcut::activated, this, [this] { startAutoComplete(mQueryField); });

@@ -42,7 +42,6 @@ QString TrPanel(const char* english) { return QCoreApplication::translate("Searc
 
 constexpr int kDarkModeDelayMs = 100;
 constexpr int kIndexStatusAnimationMs = 300;
-const char* kPendingDivider = "quorvalPendingDivider";
 
 QWidget* Container(const char* name, QWidget* parent = nullptr) {
   auto* container = new QWidget(parent);
@@ -216,6 +215,10 @@ SearchTabLayout::SearchTabLayout(QWidget* tab, QWidget* searchView, QTreeView* s
   mStatusBox->layout()->setContentsMargins(0, 1, 0, 1);
   mStatusBox->layout()->addWidget(mIndexStatus);
   mCategoriesView->installEventFilter(this);
+  // New figures may need another number of lines: the panel is placed again (unless it slides).
+  connect(mIndexStatus, &IndexStatus::heightChanged, this, [this] {
+    if (!mStatusAnimation || mStatusAnimation->state() != QAbstractAnimation::Running) adjustIndexStatus();
+  });
 
   mSourcesCatSplitView = new BetterSplitView(Qt::Vertical);
   mSourcesCatSplitView->setObjectName("sourcesCatSplitView");
@@ -229,6 +232,9 @@ SearchTabLayout::SearchTabLayout(QWidget* tab, QWidget* searchView, QTreeView* s
   updateFontSize();
   NotificationCenter::defaultCenter().observe("FontSizeChanged", this, [this](QObject*) { updateFontSize(); });
   darkModeChanged(false);
+  mSaveLayoutTimer.setSingleShot(true);
+  mSaveLayoutTimer.setInterval(0);
+  connect(&mSaveLayoutTimer, &QTimer::timeout, this, &SearchTabLayout::saveLayoutDelayed);
   mDarkModeTimer.setSingleShot(true);
   mDarkModeTimer.setInterval(kDarkModeDelayMs);
   connect(&mDarkModeTimer, &QTimer::timeout, this, [this] { darkModeChanged(false); });
@@ -280,9 +286,9 @@ void SearchTabLayout::buildSplitViews() {
   mVerticalSecondary->priorityDelegate().setPriority(1, 150, false, 0);
   mVerticalSecondary->priorityDelegate().setPriority(0, 150, true, 1);
 
-  // The priority delegates share the changes of size; the dividers wait for a real size.
+  // Every change of the panes' lengths is kept for the next new tab.
   for (BetterSplitView* split : {mHorizontalMain.data(), mHorizontalSecondary, mVerticalMain.data(), mVerticalSecondary})
-    split->installEventFilter(this);
+    connect(split, &BetterSplitView::panesResized, this, &SearchTabLayout::saveLayout);
 }
 
 BetterSplitView* SearchTabLayout::mainSplitView() const {
@@ -311,19 +317,36 @@ void SearchTabLayout::placeSubview(QWidget* view, QWidget* container, int top, i
   view->show();
 }
 
-void SearchTabLayout::setDivider(BetterSplitView* split, double position) {
-  split->setProperty(kPendingDivider, position);
-  applyPendingDividers(split);
+void SearchTabLayout::setDivider(BetterSplitView* split, double position) { split->setPosition(position, 0); }
+
+void SearchTabLayout::saveLayout() {
+  if (mSaveLayoutDisabled) return;
+  mSaveLayoutTimer.start();  // one save per pass of the event loop
 }
 
-void SearchTabLayout::applyPendingDividers(BetterSplitView* split) {
-  const QVariant pending = split->property(kPendingDivider);
-  if (!pending.isValid()) return;
-  const int total = (split->orientation() == Qt::Horizontal ? split->width() : split->height()) - split->handleWidth();
-  if (!split->isVisible() || total <= 0) return;  // applied at the first resize
-  const int first = std::clamp(int(std::lround(pending.toDouble())), 0, total);
-  split->setSizes({first, total - first});
-  split->setProperty(kPendingDivider, QVariant());
+void SearchTabLayout::saveLayoutDelayed() {
+  // Only the tab shown, once its dividers are where they were put: a tab still being laid out
+  // (or hidden behind another) would write its passing lengths for the next new tab.
+  BetterSplitView* main = mainSplitView();
+  BetterSplitView* secondary = secondarySplitView();
+  if (!mTab->isVisible() || main->hasPendingPosition() || secondary->hasPendingPosition()) return;
+  UserDefaults& defaults = UserDefaults::standardUserDefaults();
+  defaults.setInteger("browserLayoutMode", mLayout);
+  QWidget* preview = mLayout == kVerticalLayout ? mVerticalLayoutPreviewContainer : mHorizontalLayoutPreviewContainer;
+  // A preview with nothing in it is hidden for that, not collapsed by the user: its choice stays.
+  const bool previewEmpty = mPreviewPane->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).isEmpty();
+  if (!previewEmpty) defaults.setBool("browserLayoutPreviewCollapsed", preview->isHidden());
+  if (!preview->isHidden()) {
+    if (mLayout == kVerticalLayout)
+      defaults.setDouble("browserLayoutVerticalResultsSize", mVerticalLayoutResultsContainer->height());
+    else
+      defaults.setDouble("browserLayoutHorizontalSecondarySize", mHorizontalSecondary->width());
+  }
+  QWidget* sources =
+      mLayout == kVerticalLayout ? mVerticalLayoutSourcesCategoriesContainer : mHorizontalLayoutSourcesCategoriesContainer;
+  if (sources->width() > 0) defaults.setDouble("browserLayoutSourcesSize", sources->width());
+  defaults.removeObjectForKey("compositeTableMode");
+  defaults.setInteger("resultTableMode", mResultTableMode);
 }
 
 void SearchTabLayout::resetLayout() {
@@ -479,7 +502,9 @@ void SearchTabLayout::adjustIndexStatus() { animationProgressValue(mIndexStatusV
 void SearchTabLayout::animationProgressValue(double p) {
   const int viewHeight = mCategoriesView->height();
   if (p > 0) {
-    const int h = int(std::floor(p * mIndexStatus->height() + 0.5));
+    // As tall as its figures need at the sidebar's width: they wrap there, never cut.
+    const int full = std::max(mIndexStatus->heightForWidth(mCategoriesView->width()), 0);
+    const int h = int(std::floor(p * full + 0.5));
     if (mStatusBox->parent() != mCategoriesView) {
       mStatusBox->setParent(mCategoriesView);
       mStatusBox->show();
@@ -544,8 +569,6 @@ bool SearchTabLayout::eventFilter(QObject* watched, QEvent* event) {
       updateFontSize();
   } else if (watched == mCategoriesView && event->type() == QEvent::Resize) {
     if (!mStatusAnimation || mStatusAnimation->state() != QAbstractAnimation::Running) adjustIndexStatus();
-  } else if (auto* split = qobject_cast<BetterSplitView*>(watched)) {
-    if (event->type() == QEvent::Resize || event->type() == QEvent::Show) applyPendingDividers(split);
   }
   return QObject::eventFilter(watched, event);
 }

@@ -78,6 +78,7 @@ SearchWindow::SearchWindow(QWidget* parent) : QMainWindow(parent) {
     if (SearchTab* tab = selectedSearchTab()) tab->queryField()->setFocus();
     updateWindowTitle();
     validateActions();
+    fillMergeMenu();
     if (mToolbar) mToolbar->validateItems();
   });
   connect(mTabBar, &SearchTabBar::tabDropped, this, [this](SearchTabModel* model, int index) { adoptTab(model, index); });
@@ -85,6 +86,8 @@ SearchWindow::SearchWindow(QWidget* parent) : QMainWindow(parent) {
     mTabs->setCurrentIndex(index);
     moveTabToNewWindow(at);
   });
+  // A tab moved within the bar has another tab on its left: the merge items name it.
+  connect(mTabBar, &QTabBar::tabMoved, this, [this] { fillMergeMenu(); });
   setCentralWidget(mTabs);
 
   sSearchWindowControllers.push_back(this);
@@ -120,6 +123,7 @@ void SearchWindow::attachTab(SearchTab* tab, SearchTabModel* model, int index, b
     const int i = mTabs->indexOf(tab);
     if (i >= 0) mTabs->setTabText(i, tab->getTabName());
     if (tab == mTabs->currentWidget()) updateWindowTitle();
+    fillMergeMenu();
   });
   // Open, Show in Folder and the other commands on found files follow the selection.
   connect(tab, &SearchTab::selectionFlagsChanged, this, [this, tab] {
@@ -184,6 +188,7 @@ void SearchWindow::tabCountChanged() {
   const int tabs = mTabs->count();
   mTabBar->setVisible(!(mHideTabBarForSingleTab && tabs == 1));
   validateActions();
+  fillMergeMenu();
   if (mCloseWhenNoTab && tabs == 0 && !mClosing) close();
 }
 

@@ -110,6 +110,7 @@ void SearchWindow::buildActions() {
   mMergeTabsAndMenuTemplate = action("mergeTabsAnd")->text();
   mMergeTabsOrMenuTemplate = action("mergeTabsOr")->text();
   mMergeTabsAndNotMenuTemplate = action("mergeTabsAndNot")->text();
+  fillMergeMenu();
 }
 
 void SearchWindow::buildMenus() {
@@ -290,6 +291,10 @@ void SearchWindow::executeTemplate(const QVBookmark& bookmark) {
 }
 
 void SearchWindow::fillMergeMenu() {
+  // The titles are kept filled at every change of the tabs, not only as the menu opens: the
+  // items are read (by a screen reader, through the toolbar's menu) while the menu is closed,
+  // and their titles as made hold only the placeholders.
+  if (!action("mergeTabsAnd") || mMergeTabsAndMenuTemplate.isEmpty()) return;
   const int selected = mTabs->currentIndex();
   QString left = Tr("Tab %1").arg(1), right = Tr("Tab %1").arg(2);
   if (selected > 0) {

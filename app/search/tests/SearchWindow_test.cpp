@@ -70,6 +70,7 @@ private slots:
   void teardownEndsTheEngineSearchOnce();
   void anIncorrectStringBeeps();
   void mergingTwoTabsCombinesTheirResults();
+  void theMergeItemsNameTheTabsWhileTheMenuIsClosed();
   void aTabMovesToANewWindowAndWindowsMerge();
   void onlySearchTabsAreDropped();
   void theTemplatesMenuRunsATemplateUnsearched();
@@ -305,6 +306,40 @@ void SearchWindowTest::mergingTwoTabsCombinesTheirResults() {
     QTRY_COMPARE_WITH_TIMEOUT(merged->resultCountField()->text(), QString(c.line), 20000);
     window->closeTab(window->tabs()->indexOf(merged));
   }
+  window->close();
+}
+
+void SearchWindowTest::theMergeItemsNameTheTabsWhileTheMenuIsClosed() {
+  // The menu is never opened here: the titles are what a screen reader or the toolbar's menu
+  // reads of the closed menu.
+  SearchWindow* window = newWindow();
+  SearchTab* harbour = readyTab(window);
+  QVERIFY(harbour);
+  auto titles = [window] {
+    return QStringList{window->action("mergeTabsAnd")->text(), window->action("mergeTabsOr")->text(),
+                       window->action("mergeTabsAndNot")->text()};
+  };
+  auto expected = [](const char* left, const char* right) {
+    return QStringList{QString("“%1” AND “%2”").arg(left, right), QString("“%1” OR “%2”").arg(left, right),
+                       QString("“%1” AND NOT “%2”").arg(left, right)};
+  };
+  QCOMPARE(titles(), expected("Tab 1", "Tab 2"));  // one tab: no second one yet
+  Search(harbour, "harbour");
+  QTRY_COMPARE_WITH_TIMEOUT(harbour->resultCountField()->text(), QString("3 items found"), 20000);
+  QCOMPARE(titles(), expected("Tab 1", "Tab 2"));  // still the first tab selected
+
+  window->newTab();
+  QCOMPARE(titles(), expected("harbour", "Tab 2"));  // a new tab, not searched yet
+  SearchTab* lights = readyTab(window, 1);
+  Search(lights, "lights");
+  QTRY_COMPARE_WITH_TIMEOUT(titles(), expected("harbour", "lights"), 20000);
+
+  window->tabBar()->moveTab(1, 0);  // "lights" first, and still selected
+  QCOMPARE(titles(), expected("Tab 1", "Tab 2"));
+  window->tabs()->setCurrentWidget(harbour);
+  QCOMPARE(titles(), expected("lights", "harbour"));
+  window->closeTab(window->tabs()->indexOf(lights));
+  QCOMPARE(titles(), expected("Tab 1", "Tab 2"));
   window->close();
 }
 

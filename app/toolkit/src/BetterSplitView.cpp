@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QResizeEvent>
 #include <QSplitterHandle>
+#include <algorithm>
 #include <cmath>
 
 #include "toolkit/UserDefaults.h"
@@ -48,6 +49,7 @@ BetterSplitView::BetterSplitView(Qt::Orientation orientation, QWidget* parent) :
   connect(this, &QSplitter::splitterMoved, this, [this] {
     mLastLengths = paneLengths();
     mSaveTimer.start(500);
+    Q_EMIT panesResized();
   });
 }
 
@@ -94,7 +96,9 @@ void BetterSplitView::resizeEvent(QResizeEvent* event) {
   const int oldLength = orientation() == Qt::Horizontal ? event->oldSize().width() : event->oldSize().height();
   QSplitter::resizeEvent(event);
   const int newLength = axisLength();
-  if (!mPendingRestore.empty() && newLength > 0) {
+  if (!mPendingPositions.empty() && laidOut()) {
+    applyPendingPositions();  // the dividers placed for this first layout stay where they were put
+  } else if (!mPendingRestore.empty() && newLength > 0) {
     std::vector<double> stored = std::move(mPendingRestore);
     mPendingRestore.clear();
     int collapsed = -1;
@@ -113,6 +117,40 @@ void BetterSplitView::resizeEvent(QResizeEvent* event) {
   }
   noteCollapseChanges(before);
   if (!mAutosaveName.isNull()) mSaveTimer.start(500);
+  Q_EMIT panesResized();
+}
+
+bool BetterSplitView::laidOut() const { return isVisible() && axisLength() > 0; }
+
+void BetterSplitView::setPosition(double position, int index) {
+  if (index < 0 || index + 1 >= count()) return;
+  std::erase_if(mPendingPositions, [index](const std::pair<int, double>& p) { return p.first == index; });
+  mPendingPositions.emplace_back(index, position);
+  if (laidOut()) {
+    applyPendingPositions();
+    Q_EMIT panesResized();
+  }
+}
+
+void BetterSplitView::applyPendingPositions() {
+  std::vector<double> lengths = paneLengths();
+  for (const auto& [index, position] : mPendingPositions) {
+    if (index + 1 >= int(lengths.size())) continue;
+    double start = 0;
+    for (int i = 0; i < index; ++i) start += lengths[size_t(i)] + (lengths[size_t(i)] > 0 ? handleWidth() : 0);
+    const double both = lengths[size_t(index)] + lengths[size_t(index) + 1];
+    // A hidden pane beside the divider has no length to share: the other keeps all.
+    if (widget(index)->isHidden() || widget(index + 1)->isHidden()) continue;
+    double first = std::clamp(position - start, 0.0, both);
+    const double lowest = mPriorityDelegate.minimumLengthForViewAtIndex(index);
+    const double highest = both - mPriorityDelegate.minimumLengthForViewAtIndex(index + 1);
+    if (lowest <= highest) first = std::clamp(first, lowest, highest);  // else the view is too short for both
+    lengths[size_t(index)] = first;
+    lengths[size_t(index) + 1] = both - first;
+  }
+  mPendingPositions.clear();
+  mPendingRestore.clear();  // a position placed by the program wins over the stored one
+  applyLengths(lengths, -1);
 }
 
 void BetterSplitView::setBetterAutosaveName(const QString& name) {

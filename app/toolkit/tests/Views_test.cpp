@@ -7,6 +7,7 @@
 #include <QCompleter>
 #include <QDir>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
@@ -25,6 +26,7 @@
 #include "toolkit/CapAutoresizeView.h"
 #include "toolkit/DetachablePopover.h"
 #include "toolkit/DisableSubviews.h"
+#include "toolkit/FlowLayout.h"
 #include "bedrock/CDateTimeServices.h"
 #include "toolkit/FoundationAdditions.h"
 #include "toolkit/GradientView.h"
@@ -356,6 +358,43 @@ private Q_SLOTS:
       QCOMPARE(triggeredWith, QStringList{choose ? "old keeper" : "old keep"});
       QVERIFY(!completer->popup()->isVisible());
     }
+  }
+
+  // Items go on as many lines as the width needs, none cut: one too wide for a whole line gets
+  // the line's width and, a word-wrapped label, wraps within it; the height follows the width.
+  void aFlowLayoutWrapsWholeItems() {
+    QWidget holder;
+    auto* flow = new FlowLayout(&holder, 10);
+    flow->setContentsMargins(0, 0, 0, 0);
+    QList<QLabel*> labels;
+    for (const char* text : {"Idle", "1,234", "a figure long enough to need more than one line of its own"}) {
+      auto* label = new QLabel(QString::fromUtf8(text));
+      label->setWordWrap(true);
+      flow->addWidget(label);
+      labels << label;
+    }
+    const int oneLine = flow->sizeHint().height();
+    struct Case {
+      int width;
+      bool firstTwoShareALine;
+    };
+    for (const Case& c : {Case{2000, true}, Case{200, true}, Case{60, false}}) {
+      holder.resize(c.width, flow->heightForWidth(c.width));
+      flow->setGeometry(holder.rect());
+      QCOMPARE(labels[0]->y() == labels[1]->y(), c.firstTwoShareALine);
+      for (QLabel* label : labels) {
+        QVERIFY2(holder.rect().contains(label->geometry()), qPrintable(label->text()));
+        QVERIFY2(label->height() >= label->heightForWidth(label->width()), qPrintable(label->text()));
+      }
+      for (int i = 0; i + 1 < labels.size(); ++i)
+        QVERIFY(!labels[i]->geometry().intersects(labels[i + 1]->geometry()));
+      QCOMPARE(flow->heightForWidth(c.width) > oneLine, c.width < 2000);
+    }
+    QVERIFY(flow->heightForWidth(60) > flow->heightForWidth(200));
+    labels[1]->hide();  // a hidden item takes no room
+    QCOMPARE(flow->count(), 3);
+    flow->setGeometry(QRect(0, 0, 2000, oneLine));
+    QCOMPARE(labels[2]->x(), labels[0]->geometry().right() + 1 + 10);
   }
 };
 

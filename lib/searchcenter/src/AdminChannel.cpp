@@ -6,6 +6,7 @@
 
 #include "ConnectionControl.h"
 #include "EngineLink.h"
+#include "SearchBook.h"
 #include "SearchCenter.h"
 #include "SearchSource.h"
 #include "ServerConnection.h"
@@ -229,9 +230,19 @@ void AdminChannel::TakeResult(mxml_node_t* result) {
     switch (pending.kind) {
       case Kind::kStatus:
         if (mxml_node_t* status = XMLHelper::GetElement(result, QP::indexStatus)) {
+          const ProgressFacts before = state.progress;
+          const bool known = state.statusKnown;
           state.progress = ProgressFacts::FromStatus(status);
           state.statusKnown = true;
           ++state.statusGeneration;
+          // Idle again after a pass, or idle with other contents than at the last status (a
+          // pass too short to be seen): the searches answered from the index as it was may
+          // run again.
+          const ProgressFacts& now = state.progress;
+          const bool idle = now.state > 0 && now.state <= 100;
+          if (known && idle &&
+              (before.state > 100 || before.documentCount != now.documentCount || before.lastUpdate != now.lastUpdate))
+            mCenter.Book().IndexFilled(pending.index);
         }
         break;
       case Kind::kSettings:

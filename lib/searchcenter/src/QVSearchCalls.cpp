@@ -211,6 +211,13 @@ void QVRequestMatchesInfos(QVSearchRef ref, int32_t firstRow, int32_t lastRow) {
   s.RequestInfos(firstRow, lastRow);
 }
 
+void QVCountMatchesInfosRequests(QVSearchRef ref, uint64_t* ranges, uint64_t* rows) {
+  Search& s = Checked(ref);
+  Locked l(s);
+  Set(ranges, s.InfosRequestRanges());
+  Set(rows, s.InfosRequestRows());
+}
+
 bool QVIsMatchesInfoAvailable(QVSearchRef ref, int32_t* firstRow, int32_t* lastRow) {
   Search& s = Checked(ref);
   Locked l(s);

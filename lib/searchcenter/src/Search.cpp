@@ -9,6 +9,7 @@
 
 #include <mxml.h>
 
+#include "AdminChannel.h"
 #include "ConnectionControl.h"
 #include "SearchBook.h"
 #include "SearchCenter.h"
@@ -114,6 +115,7 @@ Search::Search(SearchCenter& center, uint32_t sortCriterion, bool descending, ui
       mDateKind(dateKind) {}
 
 void Search::Reset() {
+  mChangedSincePerform = true;
   mSources.clear();
   mQueries.clear();
   mFilters.clear();
@@ -124,10 +126,12 @@ bool Search::AddSource(SearchSource* source) {
   if (!source || source->kind != kQVSourceKindIndex) return false;
   if (std::find(mSources.begin(), mSources.end(), source) != mSources.end()) return false;
   mSources.push_back(source);
+  mChangedSincePerform = true;
   return true;
 }
 
 void Search::SetSimpleString(const std::string& text, uint32_t fields) {
+  mChangedSincePerform = true;
   mQueries.clear();
   QVQuery query;
   query.searchString = text;
@@ -194,6 +198,8 @@ void Search::Perform(bool any, uint32_t maxResults, double timeout) {
   mAborted = false;
   mPerformedAt = std::chrono::steady_clock::now();
   mTimeout = timeout;
+  mMaxResults = maxResults;
+  mChangedSincePerform = false;
   mAny = any;
   mCategoriesStale = true;
   mRunning = true;
@@ -203,6 +209,8 @@ void Search::Perform(bool any, uint32_t maxResults, double timeout) {
     Run run;
     run.index = index;
     run.tag = book.NewTag(this, index, SearchBook::Kind::kSearch);
+    const CollectionState& state = mCenter.Admin().State(index);
+    run.askedWhileFilling = state.statusKnown && (state.progress.state > 100 || state.progress.documentCount == 0);
     mxml_node_t* root = nullptr;
     XMLTree document = NewQuery(&root);
     mxml_node_t* command = AddCommand(root, QP::search, run.tag);
@@ -295,6 +303,13 @@ void Search::TakeFoundDocuments(SearchSource* index, mxml_node_t* reply) {
   }
   if (!run) return;
   run->answered = true;
+  // What the index was as it answered, to tell later whether it changed since.
+  const CollectionState& state = mCenter.Admin().State(index);
+  run->documentsAtAnswer = state.progress.documentCount;
+  run->lastUpdateAtAnswer = state.progress.lastUpdate;
+  if (state.statusKnown && (state.progress.state > 100 || state.progress.documentCount == 0))
+    run->askedWhileFilling = true;
+  const size_t matchesBefore = mMatches.size();
   int32_t error = 0;
   XMLHelper::GetInt(reply, QP::error, error);
   if (error == 1) {
@@ -325,6 +340,7 @@ void Search::TakeFoundDocuments(SearchSource* index, mxml_node_t* reply) {
     if (XMLHelper::GetBool(reply, QP::resultsAreRanked, flag) && !flag) mCounts.ranked = false;
     if (XMLHelper::GetBool(reply, QP::excerptsCanBeRequested, flag) && !flag) mCounts.excerpts = false;
     if (index->storesContents) mCounts.attributes = true;
+    run->foundNone = mMatches.size() == matchesBefore;
     int32_t n = 0;
     if (XMLHelper::GetInt(reply, QP::lowRelevanceDocumentsCount, n)) mLowRelevance += n;
     n = 0;
@@ -345,6 +361,19 @@ void Search::SourceGone(SearchSource* index) {
     SetStatus(kStatusEngineFault, "");
   }
   if (changed) RunEnded();
+}
+
+void Search::IndexFilled(SearchSource* index) {
+  if (mRunning || mAborted || mChangedSincePerform) return;
+  const ProgressFacts& now = mCenter.Admin().State(index).progress;
+  // An index emptied (its folders removed) has nothing new to show: no run, and no unasked
+  // alert that it has nothing indexed.
+  if (now.documentCount <= 0) return;
+  const bool stale = std::any_of(mRuns.begin(), mRuns.end(), [&](const Run& run) {
+    const bool changed = now.documentCount != run.documentsAtAnswer || now.lastUpdate != run.lastUpdateAtAnswer;
+    return run.index == index && run.answered && changed && (run.askedWhileFilling || run.foundNone);
+  });
+  if (stale) Perform(mAny, mMaxResults, mTimeout);
 }
 
 void Search::RunEnded() {
@@ -489,9 +518,11 @@ SearchMatch* Search::MutableRow(int32_t row) {
 }
 
 void Search::RequestInfos(int32_t first, int32_t last) {
+  ++mInfosRequestRanges;
   first = std::max(first, 0);
   last = std::min(last, RowCount() - 1);
   if (first > last) return;
+  mInfosRequestRows += uint64_t(last - first + 1);
   // Every row arrives with its record; what may still be missing is its excerpt.
   if (mExcerptWords > 0 && mCounts.excerpts) {
     std::map<SearchSource*, std::vector<SearchMatch*>> bySource;

@@ -47,9 +47,18 @@ class Search : public QVSearchOpaque {
   void Reset();
   bool AddSource(SearchSource* source);
   void SetSimpleString(const std::string& text, uint32_t fields);
-  void AddQuery(const QVQuery& query) { mQueries.push_back(query); }
-  void AddFilter(const QVFilter& filter) { mFilters.push_back(filter); }
-  void SetFolder(const std::string& path) { mFolder = path; }
+  void AddQuery(const QVQuery& query) {
+    mQueries.push_back(query);
+    mChangedSincePerform = true;
+  }
+  void AddFilter(const QVFilter& filter) {
+    mFilters.push_back(filter);
+    mChangedSincePerform = true;
+  }
+  void SetFolder(const std::string& path) {
+    mFolder = path;
+    mChangedSincePerform = true;
+  }
   void Perform(bool any, uint32_t maxResults, double timeout);
   void Abort();
   void Refine(uint32_t sortCriterion, bool descending, uint32_t dateKind);
@@ -70,6 +79,8 @@ class Search : public QVSearchOpaque {
   bool UsesCreationDate() const { return mDateKind == 1; }
 
   void RequestInfos(int32_t first, int32_t last);
+  uint64_t InfosRequestRanges() const { return mInfosRequestRanges; }
+  uint64_t InfosRequestRows() const { return mInfosRequestRows; }
   bool NextAvailableRange(int32_t* first, int32_t* last);
   void RequestExcerpts(int32_t first, int32_t last, int32_t words);
   void RequestAttributes(int32_t row);
@@ -110,6 +121,11 @@ class Search : public QVSearchOpaque {
   void TakePartialWords(uint32_t tag, _mxml_node_s* reply);
   // The server of `index` went away: a run still waiting for it ends.
   void SourceGone(SearchSource* index);
+  // An indexing pass of `index` ended: when this search is finished, was not aborted nor set up
+  // anew since, and the index's contents changed since it answered, it runs again as it ran
+  // (the answers come as new results) if that answer found nothing there or came while the
+  // index was being filled or empty. Matches a person may be reading of a filled index stay.
+  void IndexFilled(SearchSource* index);
 
   void Signal();  // one callback to the application
 
@@ -120,6 +136,10 @@ class Search : public QVSearchOpaque {
     bool answered = false;
     float progressValue = -1;
     int32_t progressAction = 0;
+    bool askedWhileFilling = false;  // the index's last status said indexing, or empty
+    bool foundNone = false;          // its answer listed no document
+    int32_t documentsAtAnswer = 0;   // the index's documents and last update as known then
+    int32_t lastUpdateAtAnswer = 0;
   };
   XMLTree NewQuery(_mxml_node_s** root) const;
   _mxml_node_s* AddCommand(_mxml_node_s* root, const char* name, uint32_t tag) const;
@@ -151,6 +171,8 @@ class Search : public QVSearchOpaque {
   // When the indexers were asked, and the time-out they were given (0: none).
   std::chrono::steady_clock::time_point mPerformedAt;
   double mTimeout = 0;
+  uint32_t mMaxResults = 0;
+  bool mChangedSincePerform = false;  // the criteria or sources changed after the last run
   std::vector<SearchMatch> mMatches;  // every document found, in arrival order
   std::vector<int32_t> mRows;         // listed rows: indexes into mMatches, sorted
   Counts mCounts;
@@ -165,6 +187,7 @@ class Search : public QVSearchOpaque {
 
   std::deque<std::pair<int32_t, int32_t>> mAvailable;
   int32_t mExcerptWords = 0;  // of the excerpts the info requests add
+  uint64_t mInfosRequestRanges = 0, mInfosRequestRows = 0;  // asked of RequestInfos so far
   std::deque<Content> mContents;
   std::deque<std::pair<uint32_t, std::vector<std::string>>> mPartialWords;
 };

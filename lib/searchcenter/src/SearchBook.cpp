@@ -116,6 +116,11 @@ SearchBook::~SearchBook() {
 
 void SearchBook::Add(Search* search) { mSearches.push_back(search); }
 
+void SearchBook::IndexFilled(SearchSource* index) {
+  const std::vector<Search*> searches = mSearches;  // a run adds tags, never searches
+  for (Search* search : searches) search->IndexFilled(index);
+}
+
 void SearchBook::Remove(Search* search) {
   mSearches.erase(std::remove(mSearches.begin(), mSearches.end(), search), mSearches.end());
   mWithResults.erase(std::remove(mWithResults.begin(), mWithResults.end(), search),

@@ -40,6 +40,9 @@ class SearchBook {
   void TakeReply(SearchSource* server, _mxml_node_s* document);
   // The server's session ended: the searches waiting for it are told.
   void ServerGone(SearchSource* server);
+  // An indexing pass of `index` ended (its status says idle, with new contents): the searches
+  // answered from the index as it was are told (Search::IndexFilled).
+  void IndexFilled(SearchSource* index);
 
   void QueueResults(Search* search);
   Search* NextWithResults();

@@ -115,6 +115,15 @@ TEST_F(TwoIndexes, BothIndexesAnswerOneMergedListInRankOrder) {
   EXPECT_EQ(RowPath(search, 1), sA->Docs("sub/beta.txt"));
   EXPECT_EQ(RowPath(search, 2), sB->Docs("gamma.txt"));
   EXPECT_EQ(Counts(search).finished, 1);
+
+  // The info requests are counted, with the rows they name within the listed ones.
+  QVRequestMatchesInfos(search, 1, 2);
+  QVRequestMatchesInfos(search, 2, 40);  // rows 2 and past the end: one row
+  QVRequestMatchesInfos(search, 5, 4);   // none
+  uint64_t ranges = 0, rows = 0;
+  QVCountMatchesInfosRequests(search, &ranges, &rows);
+  EXPECT_EQ(ranges, 3u);
+  EXPECT_EQ(rows, 3u);
   QVReleaseSearch(search);
 }
 

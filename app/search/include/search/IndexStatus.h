@@ -1,7 +1,9 @@
 // IndexStatus: the panel under a search tab that tells what the indexers do: an idle pane
 // (state, documents, index size, last update) while nothing is indexed, an indexing pane
 // (activity, progress bar, file counts, remaining time) while an index is built or updated.
-// It refreshes from the engine's overall indexing progress on its TimerView's schedule.
+// It refreshes from the engine's overall indexing progress on its TimerView's schedule. Its
+// figures go on as many lines as its width needs, each shown whole: its height follows its
+// width (heightForWidth) and its texts (heightChanged). Main thread only.
 #pragma once
 
 #include <QString>
@@ -12,7 +14,6 @@
 
 class QLabel;
 class QProgressBar;
-class QStackedLayout;
 class TimerView;
 
 class IndexStatus : public QWidget {
@@ -27,7 +28,8 @@ public:
   void showProgress(const QVIndexingProgress& progress);
   // Ends the refreshes (the tab goes away).
   void stop();
-  double height() const { return mHeight; }
+  // The height the pane shown needs at the panel's width now (heightForWidth at another).
+  double height() const;
   TimerView* timerView() const { return mTimerView; }
   bool showsIndexingPane() const;
 
@@ -43,12 +45,18 @@ public:
   QLabel* indexingProgress() const { return mIndexingProgress; }
   QLabel* indexingDuration() const { return mIndexingDuration; }
 
+signals:
+  // The pane shown, or its texts, now need another height at the panel's width.
+  void heightChanged();
+
 private:
   void showKnownProgress();
+  void showTexts(const QVIndexingProgress& progress);
+  void showPane(QWidget* pane);
 
   TimerView* mTimerView = nullptr;
   QTimer mAnswerTimer;
-  QStackedLayout* mPanes = nullptr;
+  QWidget* mCurrentView = nullptr;  // the pane shown
   QWidget* mIdlePane = nullptr;
   QWidget* mIndexingPane = nullptr;
   QLabel* mIdleStatus = nullptr;
@@ -59,5 +67,4 @@ private:
   QProgressBar* mIndexingProgressIndic = nullptr;
   QLabel* mIndexingProgress = nullptr;
   QLabel* mIndexingDuration = nullptr;
-  double mHeight = 0;
 };

@@ -76,7 +76,8 @@ public:
   // Content receivers, sent every document content in registration order.
   void registerContentReceiver(ContentReceiver* receiver);
   void unregisterContentReceiver(ContentReceiver* receiver);
-  // Word completion of a query field from the index's words.
+  // Word completion of a query field from the index's words: asked for at every change of its
+  // text (typing or deleting) and with F5; one request in flight at a time.
   void startAutoComplete(QLineEdit* field);
   const QStringList& autocompleteSuggestions() const { return mAutocompleteSuggestions; }
   uint32_t autocompleteCommandTag() const { return mAutocompleteCommandTag; }
@@ -174,6 +175,7 @@ private:
   void collectQuerySuggestion();
   void collectMatchContent();
   void collectWordSuggestions();
+  void showCompletions(QLineEdit* field);
   void displayNumberOfResults();
   // The excerpt-length estimate for the current view, and the excerpts asked with its rows.
   void updateExcerptRequests();

@@ -59,6 +59,11 @@ public:
   void setResultTableMode(int mode);  // the tag of the result-view control
 
   void resetLayout();
+  // Keeps the layout (mode, pane lengths, result view) in the user defaults for the next tab:
+  // once per pass of the event loop, not while saving is disabled; from the tab shown only.
+  void saveLayout();
+  void saveLayoutDelayed();
+  void setSaveLayoutDisabled(bool disabled) { mSaveLayoutDisabled = disabled; }
   void installCompositeTable();
   // The keyboard focus to the query (the search view's focus proxy); the second only when
   // the window itself holds the focus.
@@ -122,7 +127,6 @@ protected:
 private:
   void buildSplitViews();
   void setDivider(BetterSplitView* split, double position);
-  void applyPendingDividers(BetterSplitView* split);
 
   QWidget* mTab;
   QWidget* mSearchView;
@@ -139,6 +143,8 @@ private:
   SearchTabFonts mFonts;
   QColor mExcerptBaseColor, mExcerptBoldColor;
   QTimer mDarkModeTimer;
+  QTimer mSaveLayoutTimer;
+  bool mSaveLayoutDisabled = false;
   QPointer<QVariantAnimation> mStatusAnimation;
 
   QWidget* mResultView = nullptr;  // the results pane: query row, result view, count line

@@ -87,6 +87,9 @@ public:
   QMenu* mergeMenu() const { return mMergeMenu; }
   // Fills the templates menu from the engine (the menu calls it as it opens).
   void fillTemplatesMenu();
+  // Titles the merge items with the tab left of the selected one and the selected one ("Tab 1"
+  // and "Tab 2" while the first is selected); kept up to date as tabs come, go, move, are
+  // selected or renamed.
   void fillMergeMenu();
   // One item per bookmark before `before` (null: at the end): a template runs, a folder
   // opens its own submenu.

@@ -23,12 +23,21 @@ public:
   QString betterAutosaveName() const { return mAutosaveName; }
   // Stores the lengths now (changes are otherwise stored half a second after they stop).
   void savePositions();
+  // Puts divider `index` (after pane `index`) `position` points from the split view's start,
+  // the two panes beside it sharing the rest, within their minimum lengths. Before the view has
+  // been laid out at a length (hidden, or not sized yet), it is placed at the first layout,
+  // which then keeps it rather than sharing out the change of length.
+  void setPosition(double position, int index);
+  // Whether a divider waits for the first layout to be placed.
+  bool hasPendingPosition() const { return !mPendingPositions.empty(); }
   // The user-defaults key of a name.
   static QString defaultsKey(const QString& name) { return QStringLiteral("BetterSplitView ") + name; }
 
 Q_SIGNALS:
   void paneCollapsed(int index);
   void paneExpanded(int index);
+  // The panes took new lengths: the view was resized, a divider dragged or placed.
+  void panesResized();
 
 protected:
   QSplitterHandle* createHandle() override;
@@ -39,6 +48,8 @@ private:
   int axisLength() const;
   std::vector<double> paneLengths() const;
   void applyLengths(const std::vector<double>& lengths, int collapsedIndex);
+  bool laidOut() const;
+  void applyPendingPositions();
   void noteCollapseChanges(const std::vector<bool>& before);
   std::vector<bool> collapsedPanes() const;
 
@@ -47,5 +58,6 @@ private:
   std::vector<double> mLastLengths;
   std::vector<double> mPendingRestore;  // stored lengths waiting for the first layout
   double mPendingRestoreTotal = 0;
+  std::vector<std::pair<int, double>> mPendingPositions;  // divider, position
   QTimer mSaveTimer;
 };

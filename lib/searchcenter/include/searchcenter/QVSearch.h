@@ -51,6 +51,10 @@ void QVCountMatches(QVSearchRef search, int32_t* listed, int32_t* further, uint8
 // ==== Matches ==========================================================================
 void QVRequestMatchesInfos(QVSearchRef search, int32_t firstRow, int32_t lastRow);
 bool QVIsMatchesInfoAvailable(QVSearchRef search, int32_t* firstRow, int32_t* lastRow);
+// How much the caller asked of QVRequestMatchesInfos for this search since it was made: the
+// calls (ranges) and the rows they named within the listed rows. For measuring a result
+// view's requests against the rows it shows.
+void QVCountMatchesInfosRequests(QVSearchRef search, uint64_t* ranges, uint64_t* rows);
 // The infos of one row; flag 0 answers at once, 1 may wait for them. Returns true when the
 // outputs were set.
 bool QVGetMatchInfos(QVSearchRef search, int32_t row, int32_t flag, int32_t* rank,
