@@ -1,11 +1,12 @@
 // content_bench: content indexing of a folder through the real QVFileIndexer (with its
 // crawler and extractor helpers, an update at launch on a fresh temporary index), against
-// recollindex over the same folder with a private configuration. Prints files/s, MB/s, the
-// peak resident size and CPU time of every process, the index size on disk, the latency of
-// word searches through the query port, the documents whose text each side extracted, the
-// cores busy over each run, the documents whose body holds a few common words on each side
-// (nothing goes missing), and the ratios to recollindex (throughput counted in documents
-// with text).
+// recollindex over the same folder with a private configuration. The update's time runs to
+// the end of the compaction of the index it built. Prints files/s, MB/s, the peak resident
+// size and CPU time of every process, the index size on disk, the latency of word searches
+// through the query port, the documents whose text each side extracted, the cores busy over
+// each run (on average and step by step), the documents whose body holds a few common words
+// on each side (nothing goes missing), and the ratios to recollindex (throughput counted in
+// documents with text).
 //
 // Before the pipeline it measures its two halves in a child process of its own: the
 // extraction of every file with the helper's own extraction code, then the indexer's adding
@@ -26,6 +27,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -198,6 +200,32 @@ public:
         ::closedir(dir);
       }
     }
+    double total = 0;
+    for (const auto& [pid, f] : mFigures) total += f.cpuSeconds;
+    mTimeline.emplace_back(Seconds(mStart), total);
+  }
+  // The cores the tree kept busy in each `step` seconds since the watch began: the CPU time
+  // its processes used in the step, over the step.
+  std::vector<double> CoresBusy(double step) const {
+    std::vector<double> busy;
+    size_t from = 0;
+    for (double end = step; from + 1 < mTimeline.size(); end += step) {
+      size_t to = from;
+      while (to + 1 < mTimeline.size() && mTimeline[to + 1].first <= end) ++to;
+      if (to == from) to = from + 1;
+      const double seconds = mTimeline[to].first - mTimeline[from].first;
+      busy.push_back(seconds > 0 ? (mTimeline[to].second - mTimeline[from].second) / seconds : 0);
+      from = to;
+    }
+    return busy;
+  }
+  // One line of the cores busy over the watch, in steps that keep it to about 60 figures.
+  void PrintCoresBusy(const char* indent) const {
+    const double length = mTimeline.empty() ? 0 : mTimeline.back().first;
+    const double step = std::max(1.0, std::ceil(length / 60));
+    std::printf("%scores busy every %.0f s:", indent, step);
+    for (double cores : CoresBusy(step)) std::printf(" %.1f", cores);
+    std::printf("\n");
   }
   const std::map<pid_t, ProcFigures>& Figures() const { return mFigures; }
   // Peak of the largest process named `prefix`*, CPU of all of them, and how many ran.
@@ -214,6 +242,8 @@ public:
 private:
   pid_t mRoot;
   std::map<pid_t, ProcFigures> mFigures;
+  Clock::time_point mStart = Clock::now();
+  std::vector<std::pair<double, double>> mTimeline;  // seconds since the start, CPU seconds
 };
 
 // ---- the two halves alone ----------------------------------------------------------
@@ -334,7 +364,9 @@ void MeasureParts(const Corpus& corpus, const std::string& root) {
 
 struct PipelineFigures {
   bool done = false;
-  double seconds = 0, commitSeconds = 0;
+  // The whole update, its compaction included; the end of its content phase.
+  double seconds = 0, contentsSeconds = 0, commitSeconds = 0;
+  bool compacted = false;
   long indexerPeak = 0, crawlerPeak = 0, helperPeak = 0;
   double indexerCpu = 0, crawlerCpu = 0, helperCpu = 0;  // by the end of the update
   double indexerCpuTotal = 0;  // with the queries and the closing (dictionary export)
@@ -505,8 +537,11 @@ PipelineFigures RunPipeline(const std::string& folder, const std::string& root, 
       f.commitSeconds += Seconds(start) - commitStarted;
       commitStarted = -1;
     }
-    if (contentsDone) {
-      f.done = true;
+    if (contentsDone && f.contentsSeconds == 0) f.contentsSeconds = Seconds(start);
+    // The update ends with the compaction of the index it built (a new index always gets
+    // one, the disk permitting), which is part of its cost.
+    if (contentsDone && log.find("Index compacted after the update") != std::string::npos) {
+      f.done = f.compacted = true;
       break;
     }
     if (launcher.WaitForExit(0)) {
@@ -519,6 +554,7 @@ PipelineFigures RunPipeline(const std::string& folder, const std::string& root, 
   f.seconds = Seconds(start);
   watch.Sample();
   if (!f.done) std::printf("pipeline: the update did not end within %.0f s\n", timeout);
+  watch.PrintCoresBusy("  ");
   // CPU time of the update alone: what the processes used until its end was seen.
   for (const auto& [pid, p] : watch.Figures())
     if (pid == indexerPid) f.indexerCpu = p.cpuSeconds;
@@ -631,6 +667,7 @@ RecollFigures RunRecoll(const std::string& folder, const std::string& root,
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   f.seconds = Seconds(start);
+  watch.PrintCoresBusy("  ");
   f.ran = WIFEXITED(status) && WEXITSTATUS(status) == 0;
   f.peakKiB = usage.ru_maxrss;
   f.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
@@ -725,9 +762,10 @@ int main(int argc, char** argv) {
     std::printf("pipeline (QVFileIndexer, update at launch on a new index):\n");
     q = RunPipeline(folder, root, extractors, timeout, words, commonWords);
     const double files = double(corpus.files.size());
-    std::printf("  %s in %.2f s = %.0f files/s, %.1f MB/s (session commits %.2f s)\n",
-                q.done ? "indexed" : "NOT DONE", q.seconds, files / q.seconds, mb / q.seconds,
-                q.commitSeconds);
+    std::printf("  %s in %.2f s = %.0f files/s, %.1f MB/s (contents done at %.2f s, then the "
+                "commit and compaction; session commits %.2f s)\n",
+                q.done ? "indexed and compacted" : "NOT DONE", q.seconds, files / q.seconds,
+                mb / q.seconds, q.contentsSeconds, q.commitSeconds);
     std::printf("  indexer  peak RSS %7ld KiB, CPU %.2f s in the update (%.2f ms/file), %.2f s "
                 "with the queries and closing\n",
                 q.indexerPeak, q.indexerCpu, 1000.0 * q.indexerCpu / files, q.indexerCpuTotal);
