@@ -3,6 +3,8 @@
 #include "pipeline/ExtractorPool.h"
 
 #include <malloc.h>
+
+#include <climits>
 #include <mxml.h>
 
 #include "pipeline/ExtractorCount.h"
@@ -115,7 +117,7 @@ void ExtractorPool::StartAnExtractorIfNeeded() {
   mThreads.push_back(std::move(info));
 }
 
-void ExtractorPool::SendExtractCommand(const char* pathUtf8, int timeoutSeconds) {
+void ExtractorPool::SendExtractCommand(const char* pathUtf8, int timeoutSeconds, long long size) {
   const std::string path = pathUtf8 ? pathUtf8 : "";
   if (mCommandSink) {
     mCommandSink(path, timeoutSeconds);
@@ -129,10 +131,15 @@ void ExtractorPool::SendExtractCommand(const char* pathUtf8, int timeoutSeconds)
   command.code = ExtractorThread::Command::kExtract;
   command.element = std::move(extract);
   command.timeoutSeconds = uint32_t(timeoutSeconds > 0 ? timeoutSeconds : kDefaultTimeoutSeconds);
+  command.size = size < 0 ? LLONG_MAX : size;
   // The thread packs the file's stored texts as the open index compresses them.
   if (mLaunch.engine) command.textPacking = mLaunch.engine->TextPacking();
   try {
-    mPipe.Put(std::move(command));
+    // Stop commands (put at the back) stay behind every waiting file.
+    mPipe.PutOrdered(std::move(command), [](const ExtractorThread::Command& a,
+                                             const ExtractorThread::Command& b) {
+      return b.code == ExtractorThread::Command::kExtract && a.size > b.size;
+    });
   } catch (...) {
     // Aborted: the command's element goes with it.
   }

@@ -52,8 +52,11 @@ public:
   // keeps up with the results (more threads would only wait for it).
   void StartAnExtractorIfNeeded();
   // Hands one file to whichever thread is free (starting one first when needed). Never
-  // throws.
-  void SendExtractCommand(const char* pathUtf8, int timeoutSeconds);
+  // throws. The files of an update (`size`: the file's bytes) wait largest first, so that
+  // the longest extractions start early and no large file is left to run alone at the end
+  // while the other helpers idle; a client's request (kClientRequest) goes ahead of them.
+  static constexpr long long kClientRequest = -1;
+  void SendExtractCommand(const char* pathUtf8, int timeoutSeconds, long long size);
   // Called once per "FileContent" result handled.
   void ResultHandled();
   // Shutdown: drops the commands not yet taken, wakes and ends every thread and its helper,
