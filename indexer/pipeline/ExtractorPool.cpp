@@ -72,21 +72,25 @@ void ExtractorPool::StartAnExtractorIfNeeded() {
   if (mStopped) return;
   const int32_t available = ExtractorThread::sAvailableExtractors.load();
   const int32_t unprocessed = ExtractorThread::sUnprocessedExtractorResults.load();
-  if (available >= 2) {
-    mNeedSince = 0;
-    return;
-  }
-  if (available == 1) {
-    if (unprocessed > 0) mNeedSince = 0;
-    return;
+  // Commands wait for the threads while the indexer thread keeps up with their results:
+  // the threads are what holds the work back. This starts a thread at once, even while the
+  // ones started last are still launching their helpers (they count as idle until then), so
+  // that the helpers of an update start together rather than one launch after the other.
+  const bool backlog = mStarted > 0 && mStarted < MaxExtractors() &&
+                       mPipe.Count() >= kBacklogPerThread * mStarted && unprocessed < mStarted;
+  if (!backlog) {
+    if (available >= 2) {
+      mNeedSince = 0;
+      return;
+    }
+    if (available == 1) {
+      if (unprocessed > 0) mNeedSince = 0;
+      return;
+    }
   }
   if (mStarted >= MaxExtractors()) return;
 
   const int64_t now = mEnv.MonotonicMicroseconds();
-  // Commands wait for the threads while the indexer thread keeps up with their results:
-  // the threads are what holds the work back.
-  const bool backlog = mStarted > 0 && mPipe.Count() >= kBacklogPerThread * mStarted &&
-                       unprocessed < mStarted;
   const bool start = mStarted == 0 || backlog ||
                      (mNeedSince > 0 && now - mNeedSince > kStartDelayMicroseconds);
   if (!start) {

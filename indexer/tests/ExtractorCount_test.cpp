@@ -173,6 +173,20 @@ TEST_F(StartRule, ABacklogStartsAThreadAtOnceWhileTheIndexerKeepsUp) {
   indexer.Parts().extractors.Pipe().Clear();
 }
 
+// A thread still launching its helper counts as idle, yet a backlog does not wait for it:
+// the helpers of an update start together, not one launch after the other.
+TEST_F(StartRule, ABacklogDoesNotWaitForTheThreadsStillLaunching) {
+  indexer.StartAnExtractorIfNeeded();
+  for (int i = 0; i < 6; ++i) indexer.Parts().extractors.Pipe().Put(ExtractorThread::Command{});
+  for (int i = 0; i < 3; ++i) indexer.StartAnExtractorIfNeeded();
+  EXPECT_EQ(started, (std::vector<int32_t>{1, 2, 3}));  // the maximum
+  EXPECT_EQ(ExtractorThread::sAvailableExtractors.load(), 3);  // all three still launching
+  indexer.Parts().extractors.Pipe().Clear();
+  Counters(2, 0);  // without a backlog, idle threads still mean no need
+  indexer.StartAnExtractorIfNeeded();
+  EXPECT_EQ(indexer.Parts().extractors.NeedSince(), 0);
+}
+
 TEST_F(StartRule, NeverMoreThanTheMaximum) {
   for (int i = 0; i < 10; ++i) {
     Counters(0, 0);
