@@ -33,17 +33,21 @@ inline std::vector<std::string> PickFiles(const doccorpus::Corpus& corpus, size_
     if (doccorpus::IsDocument(file)) documents.push_back(file);
   std::vector<std::string> picked;
   const size_t step = documents.size() / std::max<size_t>(1, count) + 1;
-  for (size_t i = 0; i < documents.size() && picked.size() < count; i += step) picked.push_back(documents[i]);
+  for (size_t i = 0; i < documents.size() && picked.size() < count; i += step)
+    picked.push_back(documents[i]);
   return picked;
 }
 
-// The word the file `index` gets in round `round` ("zqroundb0007"); RoundPattern finds all.
+// The word the file `index` gets in round `round`, of letters only ("zqrbxaah": a number in
+// it could be a word of its own); RoundPattern finds them all.
 inline std::string RoundWord(int round, size_t index) {
-  char word[32];
-  std::snprintf(word, sizeof word, "zqround%c%04zu", char('a' + round), index);
+  std::string word = "zqr" + std::string(1, char('a' + round)) + "x";
+  for (int digit = 0; digit < 3; ++digit, index /= 26) word += char('a' + index % 26);
   return word;
 }
-inline std::string RoundPattern(int round) { return "zqround" + std::string(1, char('a' + round)) + "*"; }
+inline std::string RoundPattern(int round) {
+  return "zqr" + std::string(1, char('a' + round)) + "x*";
+}
 
 // Appends the round's word to every file and moves its modification time a few seconds on,
 // past the time the last update saw.
@@ -56,19 +60,20 @@ inline void ChangeFiles(const std::vector<std::string>& files, int round) {
   }
 }
 
-// Documents a search finds; -1 without an answer.
+// Documents a search finds; -1 without an answer. The replies to other commands (the
+// updates' "Result"s) are passed over.
 inline long Found(testsupport::QuorvalTestClient& client, const std::string& query, int tag) {
   mxml_node_t* root = mxmlNewElement(MXML_NO_PARENT, "QuorvalQuery");
   mxml_node_t* search = XMLHelper::AddElement(root, "Search");
   XMLHelper::AddInt(search, "Tag", tag);
   XMLHelper::AddString(XMLHelper::AddElement(search, "Query"), "String", query);
   client.Send(root);
-  for (int i = 0; i < 10; ++i) {
+  for (;;) {
     testsupport::ReceivedReply reply(client.Receive(30));
     if (!reply.tree) return -1;
-    if (reply.Find("FoundDocuments")) return reply.CountChildren("FoundDocuments", "Document");
+    if (reply.Find("FoundDocuments") && reply.Text("Tag") == std::to_string(tag))
+      return reply.CountChildren("FoundDocuments", "Document");
   }
-  return -1;
 }
 
 // Seconds from now until a search for the round's words finds all `count` files (polled every

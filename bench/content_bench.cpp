@@ -375,6 +375,7 @@ struct PipelineFigures {
   // Until every changed file is found: after one "UpdatePath" per file, after "UpdateIndex"
   // (-1: not all found; 0: not measured).
   double updatePathSeconds = 0, updateIndexSeconds = 0;
+  int64_t indexBytesAfterChanges = 0;
   long indexerPeak = 0, crawlerPeak = 0, helperPeak = 0;
   double indexerCpu = 0, crawlerCpu = 0, helperCpu = 0;  // by the end of the update
   double indexerCpuTotal = 0;  // with the queries and the closing (dictionary export)
@@ -493,15 +494,16 @@ long Search(QuorvalTestClient& client, const std::string& word, int tag) {
 }
 
 bool LoginAsAdministrator(QuorvalTestClient& client) {
-  client.Send(QuorvalTestClient::Command("QuorvalQuery", "Login",
-                                         {{"Tag", "1"}, {"LocalLoginKey", kLoginKey}, {"Admin", "true"}}));
+  client.Send(QuorvalTestClient::Command(
+      "QuorvalQuery", "Login", {{"Tag", "1"}, {"LocalLoginKey", kLoginKey}, {"Admin", "true"}}));
   testsupport::ReceivedReply reply(client.Receive(30));
   return reply.Text("Logged") == "true" && reply.Text("Admin") == "true";
 }
 
 // The small updates on the running indexer: the files change, then one "UpdatePath" each;
 // they change again, then "UpdateIndex".
-void MeasureSmallUpdates(uint16_t port, const std::vector<std::string>& changed, PipelineFigures& f) {
+void MeasureSmallUpdates(uint16_t port, const std::vector<std::string>& changed,
+                         PipelineFigures& f) {
   QuorvalTestClient admin;
   if (!admin.Open(port) || !LoginAsAdministrator(admin)) {
     std::printf("  small updates: no administrator login\n");
@@ -591,6 +593,7 @@ PipelineFigures RunPipeline(const std::string& folder, const std::string& root, 
   watch.Sample();
   if (!f.done) std::printf("pipeline: the update did not end within %.0f s\n", timeout);
   watch.PrintCoresBusy("  ");
+  f.indexBytes = TreeBytes(package + "/Index");  // as the update left it
   // CPU time of the update alone: what the processes used until its end was seen.
   for (const auto& [pid, p] : watch.Figures())
     if (pid == indexerPid) f.indexerCpu = p.cpuSeconds;
@@ -639,7 +642,7 @@ PipelineFigures RunPipeline(const std::string& folder, const std::string& root, 
     watch.Summary("QVFileCrawler", f.crawlerPeak, cpu, count);
     watch.Summary("QVFileExtractor", f.helperPeak, cpu, count);
   }
-  f.indexBytes = TreeBytes(package + "/Index");
+  f.indexBytesAfterChanges = TreeBytes(package + "/Index");
   f.withText = OurDocumentsWithText(package + "/Index");
   f.wordDocuments = BodyDocumentsWithWords(package + "/Index", commonWords);
   log = ReadAll(logPath);
@@ -670,7 +673,8 @@ int RunTo(std::vector<std::string> args, const std::string& logPath) {
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+  posix_spawn_file_actions_addopen(&actions, 1, logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND,
+                                   0600);
   posix_spawn_file_actions_adddup2(&actions, 1, 2);
   pid_t pid = 0;
   const int rc = posix_spawnp(&pid, args[0].c_str(), &actions, nullptr, argv.data(), environ);
@@ -884,15 +888,17 @@ int main(int argc, char** argv) {
                 q.withText, corpus.files.size(), double(q.withText) / q.seconds);
     if (!changed.empty()) {
       std::printf("  %zu changed files all found %.3f s after one UpdatePath each, %.3f s after "
-                  "UpdateIndex (-1: not all found)\n\n",
+                  "UpdateIndex (-1: not all found)\n",
                   changed.size(), q.updatePathSeconds, q.updateIndexSeconds);
+      std::printf("  index on disk after them %.1f MB\n\n", double(q.indexBytesAfterChanges) / 1e6);
     }
     std::fflush(stdout);
   }
 
   if (pdftotext) {
     // As many processes as the indexer may run helpers.
-    const int processes = ExtractorCount::Choose(0, extractors, int(std::thread::hardware_concurrency()));
+    const int processes =
+        ExtractorCount::Choose(0, extractors, int(std::thread::hardware_concurrency()));
     int pdfs = 0;
     const double seconds = RunPdfToText(corpus, processes, pdfs);
     std::printf("pdftotext over the %d PDFs, %d processes at a time: %.2f s", pdfs, processes,

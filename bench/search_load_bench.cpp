@@ -105,7 +105,8 @@ long Search(QuorvalTestClient& client, const std::string& word, int tag, int max
 class SearchLoad {
 public:
   SearchLoad(uint16_t port, int clients, int files) {
-    for (int i = 0; i < clients; ++i) mThreads.emplace_back([this, port, i, files] { Run(port, i, files); });
+    for (int i = 0; i < clients; ++i)
+      mThreads.emplace_back([this, port, i, files] { Run(port, i, files); });
   }
   ~SearchLoad() { Stop(); }
   void Stop() {
@@ -244,7 +245,8 @@ int main(int argc, char** argv) {
     std::perror("mkdtemp");
     return 2;
   }
-  for (const char* sub : {"home", "config", "cache", "data", "run"}) fs::create_directories(root + "/" + sub);
+  for (const char* sub : {"home", "config", "cache", "data", "run"})
+    fs::create_directories(root + "/" + sub);
   ::chmod((root + "/run").c_str(), 0700);
   setenv("HOME", (root + "/home").c_str(), 1);
   setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);

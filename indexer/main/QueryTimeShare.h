@@ -7,8 +7,8 @@
 // the stream lasts. Here a client's command still goes first, but the time commands take
 // while indexing work waits is weighed against the indexing time: commands keep at most one
 // part in three of the thread while both wait, so the content phase keeps about two thirds of
-// its pace however many clients search. The commands' order is never changed (one queue, first in, first out), so each client gets its
-// replies in the order it sent its commands.
+// its pace however many clients search. The commands' order is never changed (one queue,
+// first in, first out), so each client gets its replies in the order it sent its commands.
 //
 // Time that indexing runs with no command waiting earns the commands a short credit (a few
 // searches answered at once), and time that commands run with no indexing waiting costs them

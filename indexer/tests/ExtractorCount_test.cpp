@@ -204,8 +204,10 @@ TEST_F(StartRule, NeverMoreThanTheMaximum) {
 TEST_F(StartRule, WaitingFilesGoLargestFirstAndAClientsRequestAheadOfThem) {
   // A large file queued late still starts before the small ones that came first.
   const std::pair<const char*, long long> files[] = {
-      {"/d/small.txt", 100}, {"/d/large.pdf", 50000000}, {"/d/mid.html", 4000}, {"/d/tie.txt", 100}};
-  for (const auto& [path, size] : files) indexer.Parts().extractors.SendExtractCommand(path, 30, size);
+      {"/d/small.txt", 100}, {"/d/large.pdf", 50000000}, {"/d/mid.html", 4000},
+      {"/d/tie.txt", 100}};
+  for (const auto& [path, size] : files)
+    indexer.Parts().extractors.SendExtractCommand(path, 30, size);
   indexer.SendExtractCommand("/d/asked.txt", 30);  // a client waits for this one
   std::vector<std::string> order;
   ExtractorThread::Command command;

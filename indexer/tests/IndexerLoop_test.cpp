@@ -408,7 +408,8 @@ TEST(QueryTimeShareTest, SearchesTakeAThirdOfTheThreadWhileIndexingWaitsAndKeepT
     std::vector<std::string> searches;
     for (const std::string& name : loop.handled)
       if (name.rfind("Search", 0) == 0) searches.push_back(name);
-    for (int i = 0; i < c.searches; ++i) EXPECT_EQ(searches[size_t(i)], "Search" + std::to_string(i)) << c.what;
+    for (int i = 0; i < c.searches; ++i)
+      EXPECT_EQ(searches[size_t(i)], "Search" + std::to_string(i)) << c.what;
   }
 }
 

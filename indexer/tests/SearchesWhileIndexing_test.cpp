@@ -54,8 +54,8 @@ private:
   void Run(uint16_t port) {
     QuorvalTestClient client;
     if (!client.Open(port)) return Fail("no connection");
-    client.Send(QuorvalTestClient::Command("QuorvalQuery", "Login",
-                                           {{"Tag", "1"}, {"LocalLoginKey", IndexUpdateRun::kLoginKey}}));
+    client.Send(QuorvalTestClient::Command(
+        "QuorvalQuery", "Login", {{"Tag", "1"}, {"LocalLoginKey", IndexUpdateRun::kLoginKey}}));
     ReceivedReply login(client.Receive(30));
     if (login.Text("Logged") != "true") return Fail("no login");
     for (int tag = 10; !mStop.load(); tag += 2) {
@@ -104,7 +104,8 @@ TEST(SearchesWhileIndexing, ClientsSearchingWithoutPauseDoNotStopTheContentPhase
   IndexUpdateRun run(index);
   ASSERT_TRUE(run.Started());
   std::vector<std::unique_ptr<SearchingClient>> clients;
-  for (int i = 0; i < kClients; ++i) clients.push_back(std::make_unique<SearchingClient>(run.QueryPort()));
+  for (int i = 0; i < kClients; ++i)
+    clients.push_back(std::make_unique<SearchingClient>(run.QueryPort()));
   // Taken by priority alone, the searches held the contents back for as long as they came.
   const bool ended = run.WaitForLog("Finished indexing file contents of", 1, 120);
   std::vector<int> answeredDuring;
@@ -119,6 +120,7 @@ TEST(SearchesWhileIndexing, ClientsSearchingWithoutPauseDoNotStopTheContentPhase
 
   EXPECT_EQ(run.Search("marsupial").size(), size_t(kFiles));
   for (int i : {0, 1, kFiles / 2, kFiles - 1}) {
-    EXPECT_EQ(run.Search(UniqueWord(i)), std::vector<std::string>{docs + "/note" + std::to_string(i) + ".txt"});
+    EXPECT_EQ(run.Search(UniqueWord(i)),
+              std::vector<std::string>{docs + "/note" + std::to_string(i) + ".txt"});
   }
 }

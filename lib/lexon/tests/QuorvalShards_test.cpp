@@ -181,7 +181,8 @@ TEST_F(QuorvalShards, ShardedIndexAnswersAsOneDatabaseBeforeAndAfterReopening) {
 }
 
 TEST(QuorvalShardCount, OneWriterForEveryThreeProcessorsWithinTheBounds) {
-  const std::pair<int, int32_t> cases[] = {{1, 2}, {4, 2}, {6, 2}, {9, 3}, {15, 5}, {24, 8}, {64, 8}};
+  const std::pair<int, int32_t> cases[] = {{1, 2},  {4, 2},  {6, 2}, {9, 3},
+                                           {15, 5}, {24, 8}, {64, 8}};
   for (const auto& [processors, shards] : cases)
     EXPECT_EQ(Quorval::ShardCountForProcessors(processors), shards) << processors;
 }
