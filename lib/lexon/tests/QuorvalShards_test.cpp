@@ -215,43 +215,49 @@ TEST_F(QuorvalShards, OneDatabaseIndexReopensGrowsAndArchivesAsBefore) {
 }
 
 TEST_F(QuorvalShards, CompactionAndArchiveKeepTheShardsAndTheIDs) {
-  const std::string package = mTemp.Join("Compact.qvindex");
-  auto engine = OpenEngine(package);
-  constexpr int kCount = 300;
-  for (int i = 0; i < kCount; ++i) AddWithRecord(*engine, "/s/" + std::to_string(i), Text(i));
-  engine->Commit();
-  std::vector<int32_t> keep;
-  for (int id = 1; id <= kCount; id += 3) keep.push_back(id);
-  engine->RemoveAllDocumentsBut(keep);
-  engine->Commit();
-  const Answers before = Ask(*engine, kCount);
-  engine->Compact();
-  QuorvalStatistics s;
-  engine->GetStatistics(s);
-  EXPECT_EQ(s.compactStatus, QuorvalStatistics::kDone);
-  EXPECT_TRUE(fs::exists(package + "/Index/XAPIANDB"));
-  EXPECT_TRUE(fs::exists(package + "/Index/shard1/iamglass"));
-  EXPECT_FALSE(fs::exists(package + "/Index.compact"));
-  EXPECT_EQ(Ask(*engine, kCount), before);
+  // The shards compact side by side: each must come back whole, whatever their number.
+  for (const int shards : {2, 5}) {
+    SCOPED_TRACE(std::to_string(shards) + " shards");
+    const std::string tag = std::to_string(shards);
+    const std::string package = mTemp.Join("Compact" + tag + ".qvindex");
+    auto engine = OpenEngine(package, shards);
+    constexpr int kCount = 300;
+    for (int i = 0; i < kCount; ++i) AddWithRecord(*engine, "/s/" + std::to_string(i), Text(i));
+    engine->Commit();
+    std::vector<int32_t> keep;
+    for (int id = 1; id <= kCount; id += 3) keep.push_back(id);
+    engine->RemoveAllDocumentsBut(keep);
+    engine->Commit();
+    const Answers before = Ask(*engine, kCount);
+    engine->Compact();
+    QuorvalStatistics s;
+    engine->GetStatistics(s);
+    EXPECT_EQ(s.compactStatus, QuorvalStatistics::kDone);
+    EXPECT_TRUE(fs::exists(package + "/Index/XAPIANDB"));
+    for (int k = 0; k < shards; ++k)
+      EXPECT_TRUE(fs::exists(package + "/Index/shard" + std::to_string(k) + "/iamglass")) << k;
+    EXPECT_FALSE(fs::exists(package + "/Index.compact"));
+    EXPECT_EQ(Ask(*engine, kCount), before);
 
-  const std::string archive = mTemp.Join("Compact.qvarchive");
-  engine->Archives().Archive(archive.c_str());
-  engine->Archives().WaitForArchive();
-  ASSERT_TRUE(fs::is_regular_file(archive));
-  engine->GetStatistics(s);
-  EXPECT_EQ(s.archiveStatus, QuorvalStatistics::kDone);
-  EXPECT_EQ(s.currentArchiveSize, int64_t(fs::file_size(archive)));
-  EXPECT_EQ(QuorvalArchives::ArchiveDocumentCount(archive.c_str()), int64_t(keep.size()));
-  engine->Close();
+    const std::string archive = mTemp.Join("Compact" + tag + ".qvarchive");
+    engine->Archives().Archive(archive.c_str());
+    engine->Archives().WaitForArchive();
+    ASSERT_TRUE(fs::is_regular_file(archive));
+    engine->GetStatistics(s);
+    EXPECT_EQ(s.archiveStatus, QuorvalStatistics::kDone);
+    EXPECT_EQ(s.currentArchiveSize, int64_t(fs::file_size(archive)));
+    EXPECT_EQ(QuorvalArchives::ArchiveDocumentCount(archive.c_str()), int64_t(keep.size()));
+    engine->Close();
 
-  const std::string restored = mTemp.Join("Restored.qvindex");
-  QuorvalArchives::RestoreArchive(archive.c_str(), restored.c_str(), "Index");
-  EXPECT_TRUE(fs::exists(restored + "/Index/shard1/iamglass"));
-  engine = OpenEngine(restored);
-  EXPECT_EQ(Ask(*engine, kCount), before);
-  EXPECT_EQ(AddWithRecord(*engine, "/s/after", u"after the restore"), kCount + 1);
-  engine->Commit();
-  EXPECT_EQ(Find(*engine, "/s/after"), kCount + 1);
+    const std::string restored = mTemp.Join("Restored" + tag + ".qvindex");
+    QuorvalArchives::RestoreArchive(archive.c_str(), restored.c_str(), "Index");
+    EXPECT_TRUE(fs::exists(restored + "/Index/shard" + std::to_string(shards - 1) + "/iamglass"));
+    engine = OpenEngine(restored);
+    EXPECT_EQ(Ask(*engine, kCount), before);
+    EXPECT_EQ(AddWithRecord(*engine, "/s/after", u"after the restore"), kCount + 1);
+    engine->Commit();
+    EXPECT_EQ(Find(*engine, "/s/after"), kCount + 1);
+  }
 }
 
 // The writer stopped after shard 1's commit and before shard 0's: shard 1 holds a document
