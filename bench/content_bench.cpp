@@ -1,11 +1,12 @@
 // content_bench: content indexing of a folder through the real QVFileIndexer (with its
 // crawler and extractor helpers, an update at launch on a fresh temporary index), against
-// recollindex over the same folder with a private configuration. Prints files/s, MB/s, the
-// peak resident size and CPU time of every process, the index size on disk, the latency of
-// word searches through the query port, the documents whose text each side extracted, the
-// cores busy over each run, the documents whose body holds a few common words on each side
-// (nothing goes missing), and the ratios to recollindex (throughput counted in documents
-// with text).
+// recollindex over the same folder with a private configuration. The update's time runs to
+// the end of the compaction of the index it built. Prints files/s, MB/s, the peak resident
+// size and CPU time of every process, the index size on disk, the latency of word searches
+// through the query port, the documents whose text each side extracted, the cores busy over
+// each run (on average and step by step), the documents whose body holds a few common words
+// on each side (nothing goes missing), and the ratios to recollindex (throughput counted in
+// documents with text).
 //
 // Before the pipeline it measures its two halves in a child process of its own: the
 // extraction of every file with the helper's own extraction code, then the indexer's adding
@@ -13,7 +14,10 @@
 // the part that is slow.
 //
 //   content_bench [folder] [--extractors N] [--no-recoll] [--no-parts] [--no-pipeline]
-//                 [--word W]... [--timeout S] [--keep]
+//                 [--pdftotext] [--changes N] [--word W]... [--timeout S] [--keep]
+// --pdftotext: also times pdftotext over the corpus's PDFs, as many at a time as our helpers.
+// --changes: the text documents changed for the small updates (default 100; 0: none; they are
+// changed in place, so a corpus of its own, the default copy or a folder made for it, is due).
 // folder: default, a copy of the HTML and text files of /usr/share/doc/python3.11/html
 // (Debian's python3.11-doc).
 #include <dirent.h>
@@ -26,6 +30,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -46,9 +51,11 @@
 #include <xapian.h>
 
 #include "DocCorpus.h"
+#include "SmallUpdates.h"
 #include "FileContentExtraction.h"
 #include "main/Indexer.h"
 #include "core/IndexerDocData.h"
+#include "pipeline/ExtractorCount.h"
 #include "tests/support/IndexerLauncher.h"
 #include "core/LocationRecords.h"
 #include "tests/support/QuorvalTestClient.h"
@@ -198,6 +205,32 @@ public:
         ::closedir(dir);
       }
     }
+    double total = 0;
+    for (const auto& [pid, f] : mFigures) total += f.cpuSeconds;
+    mTimeline.emplace_back(Seconds(mStart), total);
+  }
+  // The cores the tree kept busy in each `step` seconds since the watch began: the CPU time
+  // its processes used in the step, over the step.
+  std::vector<double> CoresBusy(double step) const {
+    std::vector<double> busy;
+    size_t from = 0;
+    for (double end = step; from + 1 < mTimeline.size(); end += step) {
+      size_t to = from;
+      while (to + 1 < mTimeline.size() && mTimeline[to + 1].first <= end) ++to;
+      if (to == from) to = from + 1;
+      const double seconds = mTimeline[to].first - mTimeline[from].first;
+      busy.push_back(seconds > 0 ? (mTimeline[to].second - mTimeline[from].second) / seconds : 0);
+      from = to;
+    }
+    return busy;
+  }
+  // One line of the cores busy over the watch, in steps that keep it to about 60 figures.
+  void PrintCoresBusy(const char* indent) const {
+    const double length = mTimeline.empty() ? 0 : mTimeline.back().first;
+    const double step = std::max(1.0, std::ceil(length / 60));
+    std::printf("%scores busy every %.0f s:", indent, step);
+    for (double cores : CoresBusy(step)) std::printf(" %.1f", cores);
+    std::printf("\n");
   }
   const std::map<pid_t, ProcFigures>& Figures() const { return mFigures; }
   // Peak of the largest process named `prefix`*, CPU of all of them, and how many ran.
@@ -214,6 +247,8 @@ public:
 private:
   pid_t mRoot;
   std::map<pid_t, ProcFigures> mFigures;
+  Clock::time_point mStart = Clock::now();
+  std::vector<std::pair<double, double>> mTimeline;  // seconds since the start, CPU seconds
 };
 
 // ---- the two halves alone ----------------------------------------------------------
@@ -334,7 +369,13 @@ void MeasureParts(const Corpus& corpus, const std::string& root) {
 
 struct PipelineFigures {
   bool done = false;
-  double seconds = 0, commitSeconds = 0;
+  // The whole update, its compaction included; the end of its content phase.
+  double seconds = 0, contentsSeconds = 0, commitSeconds = 0;
+  bool compacted = false;
+  // Until every changed file is found: after one "UpdatePath" per file, after "UpdateIndex"
+  // (-1: not all found; 0: not measured).
+  double updatePathSeconds = 0, updateIndexSeconds = 0;
+  int64_t indexBytesAfterChanges = 0;
   long indexerPeak = 0, crawlerPeak = 0, helperPeak = 0;
   double indexerCpu = 0, crawlerCpu = 0, helperCpu = 0;  // by the end of the update
   double indexerCpuTotal = 0;  // with the queries and the closing (dictionary export)
@@ -452,9 +493,38 @@ long Search(QuorvalTestClient& client, const std::string& word, int tag) {
   return -1;
 }
 
+bool LoginAsAdministrator(QuorvalTestClient& client) {
+  client.Send(QuorvalTestClient::Command(
+      "QuorvalQuery", "Login", {{"Tag", "1"}, {"LocalLoginKey", kLoginKey}, {"Admin", "true"}}));
+  testsupport::ReceivedReply reply(client.Receive(30));
+  return reply.Text("Logged") == "true" && reply.Text("Admin") == "true";
+}
+
+// The small updates on the running indexer: the files change, then one "UpdatePath" each;
+// they change again, then "UpdateIndex".
+void MeasureSmallUpdates(uint16_t port, const std::vector<std::string>& changed,
+                         PipelineFigures& f) {
+  QuorvalTestClient admin;
+  if (!admin.Open(port) || !LoginAsAdministrator(admin)) {
+    std::printf("  small updates: no administrator login\n");
+    return;
+  }
+  const long count = long(changed.size());
+  smallupdates::ChangeFiles(changed, 0);
+  auto since = Clock::now();
+  admin.Send(smallupdates::UpdatePaths(changed));
+  f.updatePathSeconds = smallupdates::UntilAllFound(admin, 0, count, since, 120);
+  smallupdates::ChangeFiles(changed, 1);
+  since = Clock::now();
+  admin.Send(smallupdates::UpdateIndex());
+  f.updateIndexSeconds = smallupdates::UntilAllFound(admin, 1, count, since, 300);
+  admin.Close();
+}
+
 PipelineFigures RunPipeline(const std::string& folder, const std::string& root, int extractors,
                             double timeout, const std::vector<std::string>& words,
-                            const std::vector<std::string>& commonWords) {
+                            const std::vector<std::string>& commonWords,
+                            const std::vector<std::string>& changed) {
   PipelineFigures f;
   const std::string package = root + "/Content.qvindex";
   {
@@ -505,8 +575,11 @@ PipelineFigures RunPipeline(const std::string& folder, const std::string& root, 
       f.commitSeconds += Seconds(start) - commitStarted;
       commitStarted = -1;
     }
-    if (contentsDone) {
-      f.done = true;
+    if (contentsDone && f.contentsSeconds == 0) f.contentsSeconds = Seconds(start);
+    // The update ends with the compaction of the index it built (a new index always gets
+    // one, the disk permitting), which is part of its cost.
+    if (contentsDone && log.find("Index compacted after the update") != std::string::npos) {
+      f.done = f.compacted = true;
       break;
     }
     if (launcher.WaitForExit(0)) {
@@ -519,6 +592,8 @@ PipelineFigures RunPipeline(const std::string& folder, const std::string& root, 
   f.seconds = Seconds(start);
   watch.Sample();
   if (!f.done) std::printf("pipeline: the update did not end within %.0f s\n", timeout);
+  watch.PrintCoresBusy("  ");
+  f.indexBytes = TreeBytes(package + "/Index");  // as the update left it
   // CPU time of the update alone: what the processes used until its end was seen.
   for (const auto& [pid, p] : watch.Figures())
     if (pid == indexerPid) f.indexerCpu = p.cpuSeconds;
@@ -549,6 +624,7 @@ PipelineFigures RunPipeline(const std::string& folder, const std::string& root, 
     } else {
       std::printf("  query: no login on port %u\n", unsigned(results->queryPort));
     }
+    if (f.done && !changed.empty()) MeasureSmallUpdates(results->queryPort, changed, f);
     watch.Sample();
     launcher.Terminate();
     if (!launcher.WaitForExit(60)) std::printf("pipeline: QVFileIndexer did not stop\n");
@@ -566,7 +642,7 @@ PipelineFigures RunPipeline(const std::string& folder, const std::string& root, 
     watch.Summary("QVFileCrawler", f.crawlerPeak, cpu, count);
     watch.Summary("QVFileExtractor", f.helperPeak, cpu, count);
   }
-  f.indexBytes = TreeBytes(package + "/Index");
+  f.indexBytesAfterChanges = TreeBytes(package + "/Index");
   f.withText = OurDocumentsWithText(package + "/Index");
   f.wordDocuments = BodyDocumentsWithWords(package + "/Index", commonWords);
   log = ReadAll(logPath);
@@ -582,6 +658,7 @@ PipelineFigures RunPipeline(const std::string& folder, const std::string& root, 
 
 struct RecollFigures {
   bool ran = false;
+  double changeSeconds = 0;  // recollindex -i on the changed files
   double seconds = 0, cpuSeconds = 0;
   long peakKiB = 0;
   int64_t indexBytes = 0;
@@ -589,8 +666,27 @@ struct RecollFigures {
   std::vector<long> wordDocuments;  // documents whose body holds each common word
 };
 
+// Runs `args` with the output into `logPath`; its wait status, -1 when it did not start.
+int RunTo(std::vector<std::string> args, const std::string& logPath) {
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND,
+                                   0600);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  pid_t pid = 0;
+  const int rc = posix_spawnp(&pid, args[0].c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  int status = -1;
+  if (rc == 0) ::waitpid(pid, &status, 0);
+  return status;
+}
+
 RecollFigures RunRecoll(const std::string& folder, const std::string& root,
-                        const std::vector<std::string>& commonWords) {
+                        const std::vector<std::string>& commonWords,
+                        const std::vector<std::string>& changed) {
   RecollFigures f;
   const std::string conf = root + "/recoll";
   fs::create_directories(conf);
@@ -631,6 +727,7 @@ RecollFigures RunRecoll(const std::string& folder, const std::string& root,
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   f.seconds = Seconds(start);
+  watch.PrintCoresBusy("  ");
   f.ran = WIFEXITED(status) && WEXITSTATUS(status) == 0;
   f.peakKiB = usage.ru_maxrss;
   f.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
@@ -650,7 +747,50 @@ RecollFigures RunRecoll(const std::string& folder, const std::string& root,
   f.withText = RecollDocumentsWithText(conf + "/xapiandb");
   f.wordDocuments = BodyDocumentsWithWords(conf + "/xapiandb", commonWords);
   if (!f.ran) std::printf("recollindex failed; see %s\n", logPath.c_str());
+  if (f.ran && !changed.empty()) {
+    // The same files change once more; recollindex -i returns once they are in its index.
+    smallupdates::ChangeFiles(changed, 2);
+    setenv("RECOLL_CONFDIR", conf.c_str(), 1);
+    std::vector<std::string> update = {"recollindex", "-c", conf, "-i"};
+    update.insert(update.end(), changed.begin(), changed.end());
+    const auto since = Clock::now();
+    const int status = RunTo(update, logPath);
+    f.changeSeconds = WIFEXITED(status) && WEXITSTATUS(status) == 0 ? Seconds(since) : -1;
+    unsetenv("RECOLL_CONFDIR");
+  }
   return f;
+}
+
+// ---- pdftotext in parallel -------------------------------------------------------------
+
+// The wall time of pdftotext over every PDF of the corpus, `processes` at a time (the text
+// thrown away): the floor of what any indexer that extracts PDFs this way can reach.
+double RunPdfToText(const Corpus& corpus, int processes, int& pdfs) {
+  std::vector<std::string> files;
+  for (const std::string& file : corpus.files)
+    if (fs::path(file).extension() == ".pdf") files.push_back(file);
+  pdfs = int(files.size());
+  const auto start = Clock::now();
+  size_t next = 0;
+  int running = 0;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  while (next < files.size() || running > 0) {
+    while (running < processes && next < files.size()) {
+      std::vector<std::string> args = {"pdftotext", "-q", files[next++], "-"};
+      std::vector<char*> argv;
+      for (auto& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      pid_t pid = 0;
+      if (posix_spawnp(&pid, "pdftotext", &actions, nullptr, argv.data(), environ) == 0) ++running;
+    }
+    int status = 0;
+    if (running > 0 && ::wait(&status) > 0) --running;
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  return Seconds(start);
 }
 
 }  // namespace
@@ -658,7 +798,8 @@ RecollFigures RunRecoll(const std::string& folder, const std::string& root,
 int main(int argc, char** argv) {
   std::string folder;
   int extractors = 0;
-  bool recoll = true, parts = true, pipeline = true, keep = false;
+  bool recoll = true, parts = true, pipeline = true, keep = false, pdftotext = false;
+  int changes = 100;
   double timeout = 900;
   std::vector<std::string> words;
   std::vector<std::string> commonWords = {"the", "function", "return", "example", "kernel",
@@ -672,10 +813,13 @@ int main(int argc, char** argv) {
     else if (a == "--no-parts") parts = false;
     else if (a == "--no-pipeline") pipeline = false;
     else if (a == "--keep") keep = true;
+    else if (a == "--pdftotext") pdftotext = true;
+    else if (a == "--changes" && i + 1 < argc) changes = std::atoi(argv[++i]);
     else if (!a.empty() && a[0] != '-') folder = fs::absolute(a).lexically_normal().string();
     else {
       std::fprintf(stderr, "usage: content_bench [folder] [--extractors N] [--no-recoll] "
-                           "[--no-parts] [--no-pipeline] [--word W]... [--timeout S] [--keep]\n");
+                           "[--no-parts] [--no-pipeline] [--pdftotext] [--changes N] [--word W]... "
+                           "[--timeout S] [--keep]\n");
       return 2;
     }
   }
@@ -705,6 +849,7 @@ int main(int argc, char** argv) {
     CopyCorpus(kDefaultSource, folder);
   }
   const Corpus corpus = ListFiles(folder);
+  const std::vector<std::string> changed = smallupdates::PickFiles(corpus, size_t(changes));
   if (corpus.files.empty()) {
     std::fprintf(stderr, "no files in %s\n", folder.c_str());
     return 2;
@@ -723,11 +868,12 @@ int main(int argc, char** argv) {
   PipelineFigures q;
   if (pipeline) {
     std::printf("pipeline (QVFileIndexer, update at launch on a new index):\n");
-    q = RunPipeline(folder, root, extractors, timeout, words, commonWords);
+    q = RunPipeline(folder, root, extractors, timeout, words, commonWords, changed);
     const double files = double(corpus.files.size());
-    std::printf("  %s in %.2f s = %.0f files/s, %.1f MB/s (session commits %.2f s)\n",
-                q.done ? "indexed" : "NOT DONE", q.seconds, files / q.seconds, mb / q.seconds,
-                q.commitSeconds);
+    std::printf("  %s in %.2f s = %.0f files/s, %.1f MB/s (contents done at %.2f s, then the "
+                "commit and compaction; session commits %.2f s)\n",
+                q.done ? "indexed and compacted" : "NOT DONE", q.seconds, files / q.seconds,
+                mb / q.seconds, q.contentsSeconds, q.commitSeconds);
     std::printf("  indexer  peak RSS %7ld KiB, CPU %.2f s in the update (%.2f ms/file), %.2f s "
                 "with the queries and closing\n",
                 q.indexerPeak, q.indexerCpu, 1000.0 * q.indexerCpu / files, q.indexerCpuTotal);
@@ -740,12 +886,31 @@ int main(int argc, char** argv) {
                 (q.indexerCpu + q.crawlerCpu + q.helperCpu) / std::max(1e-9, q.seconds));
     std::printf("  documents with extracted text: %ld of %zu files (%.0f per s)\n\n",
                 q.withText, corpus.files.size(), double(q.withText) / q.seconds);
+    if (!changed.empty()) {
+      std::printf("  %zu changed files all found %.3f s after one UpdatePath each, %.3f s after "
+                  "UpdateIndex (-1: not all found)\n",
+                  changed.size(), q.updatePathSeconds, q.updateIndexSeconds);
+      std::printf("  index on disk after them %.1f MB\n\n", double(q.indexBytesAfterChanges) / 1e6);
+    }
+    std::fflush(stdout);
+  }
+
+  if (pdftotext) {
+    // As many processes as the indexer may run helpers.
+    const int processes =
+        ExtractorCount::Choose(0, extractors, int(std::thread::hardware_concurrency()));
+    int pdfs = 0;
+    const double seconds = RunPdfToText(corpus, processes, pdfs);
+    std::printf("pdftotext over the %d PDFs, %d processes at a time: %.2f s", pdfs, processes,
+                seconds);
+    if (pipeline && q.done) std::printf("; our update %.2fx of it", q.seconds / seconds);
+    std::printf("\n\n");
     std::fflush(stdout);
   }
 
   if (recoll) {
     std::printf("recollindex (private configuration, topdirs = the folder):\n");
-    const RecollFigures r = RunRecoll(folder, root, commonWords);
+    const RecollFigures r = RunRecoll(folder, root, commonWords, changed);
     if (r.ran) {
       const double files = double(corpus.files.size());
       std::printf("  indexed in %.2f s = %.0f files/s, %.1f MB/s; CPU %.2f s; peak RSS %ld KiB; "
@@ -755,6 +920,9 @@ int main(int argc, char** argv) {
       std::printf("  cores busy over the run: %.2f\n", r.cpuSeconds / std::max(1e-9, r.seconds));
       std::printf("  documents with extracted text: %ld of %zu files (%.0f per s)\n\n",
                   r.withText, corpus.files.size(), double(r.withText) / r.seconds);
+      if (!changed.empty())
+        std::printf("  recollindex -i on the %zu changed files: %.3f s\n\n", changed.size(),
+                    r.changeSeconds);
       if (pipeline && q.done) {
         std::printf("documents whose body holds a common word (ours / recollindex):\n");
         for (size_t i = 0; i < commonWords.size(); ++i)

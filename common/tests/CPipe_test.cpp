@@ -6,6 +6,8 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -33,6 +35,22 @@ TEST(CPipeTest, ElementsComeOutInOrder) {
     EXPECT_EQ(v, i);
   }
   EXPECT_EQ(pipe.Count(), 0);
+}
+
+TEST(CPipeTest, OrderedPutsGoAheadOfWhatTheyPrecedeAndBehindTheirEquals) {
+  // Pairs of (size, arrival); the larger size goes first, equal sizes in arrival order.
+  CPipe<std::pair<int, int>> pipe(-1);
+  const auto larger = [](const std::pair<int, int>& a, const std::pair<int, int>& b) {
+    return a.first > b.first;
+  };
+  const std::pair<int, int> arrivals[] = {{5, 0}, {9, 1}, {5, 2}, {1, 3}, {9, 4}, {7, 5}};
+  for (auto element : arrivals) pipe.PutOrdered(std::move(element), larger);
+  pipe.Put({0, 6});  // a plain Put still goes to the back
+  pipe.PutOrdered({3, 7}, larger);  // ahead of it and of the 1
+  std::vector<std::pair<int, int>> out(8);
+  for (auto& element : out) pipe.Get(&element);
+  EXPECT_EQ(out, (std::vector<std::pair<int, int>>{
+                     {9, 1}, {9, 4}, {7, 5}, {5, 0}, {5, 2}, {3, 7}, {1, 3}, {0, 6}}));
 }
 
 TEST(CPipeTest, TimedGetPollsAndTimesOut) {

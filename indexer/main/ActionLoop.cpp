@@ -114,41 +114,53 @@ void ActionLoop::HandleNextActionByPriority(int64_t& duration, std::string& labe
   }
 
   for (;;) {
-    std::deque<IndexerAction::Action>* queue = nullptr;
-    for (auto* candidate : mPriorityQueues) {
-      if (!candidate->empty()) {
-        queue = candidate;
-        break;
-      }
-    }
-    if (!queue) return;
+    const size_t priority = NextPriority();
+    if (priority >= mPriorityQueues.size()) return;
+    std::deque<IndexerAction::Action>* queue = mPriorityQueues[priority];
+    // The share's view of this action: whether indexing work waited while it ran.
+    const bool indexingWaited = !mPriorityQueues[kIndexingPriority]->empty();
     const int64_t start = mIndexer.mEnv.Now();
+    const int64_t startMicros = mIndexer.mEnv.MonotonicMicroseconds();
+    auto account = [&] {
+      const int64_t micros = mIndexer.mEnv.MonotonicMicroseconds() - startMicros;
+      if (priority == kQueryPriority) mShare.QuerySpent(micros, indexingWaited);
+      if (priority == kIndexingPriority) mShare.IndexingSpent(micros);
+      duration = mIndexer.mEnv.Now() - start;
+    };
     bool goOn = false;
     mLastActionWasQuery = queue->front().kind == IndexerAction::Kind::kActionQuery;
     try {
       HandleAction(queue->front(), label, goOn);
     } catch (const HierarchicalException& e) {
       queue->pop_front();
-      duration = mIndexer.mEnv.Now() - start;
+      account();
       mIndexer.LogException(e, "HandleNextActionByPriority");
       return;
     } catch (const std::exception&) {
       queue->pop_front();
-      duration = mIndexer.mEnv.Now() - start;
+      account();
       mIndexer.LogException(HierarchicalException::FromCurrentException(),
                             "HandleNextActionByPriority");
       return;
     } catch (...) {
       queue->pop_front();
-      duration = mIndexer.mEnv.Now() - start;
+      account();
       LogUnknownException("HandleNextActionByPriority");
       return;
     }
-    duration = mIndexer.mEnv.Now() - start;
+    account();
     queue->pop_front();
     if (!goOn) return;
     if (mIndexer.mStatus.StatusDue()) mIndexer.PrepareGetStatus(0);
   }
+}
+
+size_t ActionLoop::NextPriority() const {
+  if (!mPriorityQueues[0]->empty()) return 0;
+  const bool queries = !mPriorityQueues[kQueryPriority]->empty();
+  const bool indexing = !mPriorityQueues[kIndexingPriority]->empty();
+  if (!queries && !indexing) return mPriorityQueues.size();
+  return mShare.QueryGoesNext(queries, indexing) ? kQueryPriority : kIndexingPriority;
 }
 
 void ActionLoop::HandleAction(IndexerAction::Action& action, std::string& label, bool& goOn) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/IndexerAction.h"
+#include "main/QueryTimeShare.h"
 
 class Indexer;
 
@@ -39,12 +40,19 @@ public:
   }
 
 private:
+  static constexpr size_t kQueryPriority = 1;
+  static constexpr size_t kIndexingPriority = 2;
+  static_assert(IndexerAction::kPriorityCount == 3);
+
+  // The queue whose front runs next; past the last queue when all are empty.
+  size_t NextPriority() const;
   void HandleArchiveUploaderMessage(IndexerAction::Action& action, std::string& label);
 
   Indexer& mIndexer;
   std::vector<std::deque<IndexerAction::Action>*> mPriorityQueues;
   // The last action handled was a client's command: its next one often follows at once.
   bool mLastActionWasQuery = false;
+  QueryTimeShare mShare;
   // the exception pipe's burst counter
   int64_t mLastExceptionSecond = 0;
   int32_t mExceptionsInSecond = 0;

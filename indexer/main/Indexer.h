@@ -159,8 +159,9 @@ public:
   // Hands one file to whichever extractor thread is free; its "FileContent" (or a
   // "BlacklistFile" when the helper failed on it twice) comes back as a crawler-result
   // action. Starts a helper first when one is needed. Never throws.
-  void SendExtractCommand(const char* pathUtf8, int timeoutSeconds) {
-    mExtractors.SendExtractCommand(pathUtf8, timeoutSeconds);
+  void SendExtractCommand(const char* pathUtf8, int timeoutSeconds,
+                          long long size = ExtractorPool::kClientRequest) {
+    mExtractors.SendExtractCommand(pathUtf8, timeoutSeconds, size);
   }
   // Starts one more extractor process when none is idle and fewer than the pool's maximum run.
   void StartAnExtractorIfNeeded() { mExtractors.StartAnExtractorIfNeeded(); }

@@ -46,7 +46,7 @@ void ExtractionQueue::QueueDocExtraction(const std::string& pathUtf8, long long 
                                          IndexerDocData::Record& record,
                                          const std::u16string& locationPath) {
   CLogFile* const log = mPort.GetLog();
-  mExtractors.SendExtractCommand(pathUtf8.c_str(), GetExtractionTimeout(size));
+  mExtractors.SendExtractCommand(pathUtf8.c_str(), GetExtractionTimeout(size), std::max(0LL, size));
   if (log) {
     const char* format = "  queuing document extraction %s (position %d)\n";
     const int position = int(mExtractionQueue.size());

@@ -26,7 +26,10 @@ constexpr const char* kPlace = "ExtractorThread::LaunchAndConnectToExtractor";
 constexpr int kConnectTimeoutSeconds = 15;
 constexpr int kGreetingTimeoutSeconds = 15;
 constexpr int kVersionTimeoutSeconds = 10;
-constexpr double kPortPollSeconds = 0.1;
+// The helper listens before it writes its port, so the first connection attempt goes at once;
+// the pauses only wait for a helper that is slow to answer (with many helpers starting at the
+// start of an update, a second's pause before each first attempt made them come one by one).
+constexpr double kPortPollSeconds = 0.02;
 constexpr double kConnectPauseSeconds = 1.0;
 
 void LogTimed(CLogFile* log, const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -174,8 +177,8 @@ CNetConnection* ExtractorThread::LaunchAndConnectToExtractor(const std::string& 
   try {
     connection->SetPeer("localhost", mPort);
     double refusedFor = 0;
-    for (;;) {
-      CThread::Sleep(kConnectPauseSeconds);
+    for (bool first = true;; first = false) {
+      if (!first) CThread::Sleep(kConnectPauseSeconds);
       if (Stopping()) throw HierarchicalException(NetErrors::kClass, NetErrors::kInterrupted, NetErrors::kConnect);
       if (!process.IsRunning(mProcessID)) {
         LogTimed(detailed, "extractor %d has exited before connecting!\n", int(mNumber));

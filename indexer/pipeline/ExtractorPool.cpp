@@ -3,6 +3,8 @@
 #include "pipeline/ExtractorPool.h"
 
 #include <malloc.h>
+
+#include <climits>
 #include <mxml.h>
 
 #include "pipeline/ExtractorCount.h"
@@ -70,21 +72,25 @@ void ExtractorPool::StartAnExtractorIfNeeded() {
   if (mStopped) return;
   const int32_t available = ExtractorThread::sAvailableExtractors.load();
   const int32_t unprocessed = ExtractorThread::sUnprocessedExtractorResults.load();
-  if (available >= 2) {
-    mNeedSince = 0;
-    return;
-  }
-  if (available == 1) {
-    if (unprocessed > 0) mNeedSince = 0;
-    return;
+  // Commands wait for the threads while the indexer thread keeps up with their results:
+  // the threads are what holds the work back. This starts a thread at once, even while the
+  // ones started last are still launching their helpers (they count as idle until then), so
+  // that the helpers of an update start together rather than one launch after the other.
+  const bool backlog = mStarted > 0 && mStarted < MaxExtractors() &&
+                       mPipe.Count() >= kBacklogPerThread * mStarted && unprocessed < mStarted;
+  if (!backlog) {
+    if (available >= 2) {
+      mNeedSince = 0;
+      return;
+    }
+    if (available == 1) {
+      if (unprocessed > 0) mNeedSince = 0;
+      return;
+    }
   }
   if (mStarted >= MaxExtractors()) return;
 
   const int64_t now = mEnv.MonotonicMicroseconds();
-  // Commands wait for the threads while the indexer thread keeps up with their results:
-  // the threads are what holds the work back.
-  const bool backlog = mStarted > 0 && mPipe.Count() >= kBacklogPerThread * mStarted &&
-                       unprocessed < mStarted;
   const bool start = mStarted == 0 || backlog ||
                      (mNeedSince > 0 && now - mNeedSince > kStartDelayMicroseconds);
   if (!start) {
@@ -115,7 +121,7 @@ void ExtractorPool::StartAnExtractorIfNeeded() {
   mThreads.push_back(std::move(info));
 }
 
-void ExtractorPool::SendExtractCommand(const char* pathUtf8, int timeoutSeconds) {
+void ExtractorPool::SendExtractCommand(const char* pathUtf8, int timeoutSeconds, long long size) {
   const std::string path = pathUtf8 ? pathUtf8 : "";
   if (mCommandSink) {
     mCommandSink(path, timeoutSeconds);
@@ -129,10 +135,15 @@ void ExtractorPool::SendExtractCommand(const char* pathUtf8, int timeoutSeconds)
   command.code = ExtractorThread::Command::kExtract;
   command.element = std::move(extract);
   command.timeoutSeconds = uint32_t(timeoutSeconds > 0 ? timeoutSeconds : kDefaultTimeoutSeconds);
+  command.size = size < 0 ? LLONG_MAX : size;
   // The thread packs the file's stored texts as the open index compresses them.
   if (mLaunch.engine) command.textPacking = mLaunch.engine->TextPacking();
   try {
-    mPipe.Put(std::move(command));
+    // Stop commands (put at the back) stay behind every waiting file.
+    mPipe.PutOrdered(std::move(command), [](const ExtractorThread::Command& a,
+                                             const ExtractorThread::Command& b) {
+      return b.code == ExtractorThread::Command::kExtract && a.size > b.size;
+    });
   } catch (...) {
     // Aborted: the command's element goes with it.
   }

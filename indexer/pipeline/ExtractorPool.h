@@ -46,14 +46,18 @@ public:
   void Prepare();
   // The maximum (computed now when Prepare has not run yet).
   int32_t MaxExtractors() const;
-  // Starts one more thread when none is idle and fewer than the maximum run: the first at
-  // once, a further one after 5 s without an idle thread, or at once while commands wait in
-  // the pipe for every thread started (work that is no short burst) and the indexer thread
-  // keeps up with the results (more threads would only wait for it).
+  // Starts one more thread when fewer than the maximum run: the first at once; a further one
+  // at once while two commands wait in the pipe for every thread started (work that is no
+  // short burst) and the indexer thread keeps up with the results (more threads would only
+  // wait for it), even while threads started before are still launching; else after 5 s
+  // without an idle thread.
   void StartAnExtractorIfNeeded();
   // Hands one file to whichever thread is free (starting one first when needed). Never
-  // throws.
-  void SendExtractCommand(const char* pathUtf8, int timeoutSeconds);
+  // throws. The files of an update (`size`: the file's bytes) wait largest first, so that
+  // the longest extractions start early and no large file is left to run alone at the end
+  // while the other helpers idle; a client's request (kClientRequest) goes ahead of them.
+  static constexpr long long kClientRequest = -1;
+  void SendExtractCommand(const char* pathUtf8, int timeoutSeconds, long long size);
   // Called once per "FileContent" result handled.
   void ResultHandled();
   // Shutdown: drops the commands not yet taken, wakes and ends every thread and its helper,

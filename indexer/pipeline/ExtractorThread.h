@@ -57,6 +57,9 @@ public:
     uint32_t code = kExtract;
     XMLTree element;
     uint32_t timeoutSeconds = 0;  // longest wait for the helper's answer to this command
+    // The file's bytes, the order of the waiting commands (ExtractorPool); a client's request
+    // counts as larger than any file.
+    long long size = 0;
     // The stored texts' compression of the index the file goes to: its texts are packed
     // here for it (null: the engine packs them).
     std::shared_ptr<const QuorvalTextPacking> textPacking;

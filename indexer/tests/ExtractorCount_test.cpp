@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pipeline/ExtractorCount.h"
@@ -11,6 +12,8 @@
 #include "core/IndexerEnv.h"
 #include "bedrock/CPreferences.h"
 #include "bedrock/CPropertyList.h"
+#include "common/ExtractorProtocol.h"
+#include "quorvalopen/XMLHelper.h"
 
 namespace {
 
@@ -170,6 +173,20 @@ TEST_F(StartRule, ABacklogStartsAThreadAtOnceWhileTheIndexerKeepsUp) {
   indexer.Parts().extractors.Pipe().Clear();
 }
 
+// A thread still launching its helper counts as idle, yet a backlog does not wait for it:
+// the helpers of an update start together, not one launch after the other.
+TEST_F(StartRule, ABacklogDoesNotWaitForTheThreadsStillLaunching) {
+  indexer.StartAnExtractorIfNeeded();
+  for (int i = 0; i < 6; ++i) indexer.Parts().extractors.Pipe().Put(ExtractorThread::Command{});
+  for (int i = 0; i < 3; ++i) indexer.StartAnExtractorIfNeeded();
+  EXPECT_EQ(started, (std::vector<int32_t>{1, 2, 3}));  // the maximum
+  EXPECT_EQ(ExtractorThread::sAvailableExtractors.load(), 3);  // all three still launching
+  indexer.Parts().extractors.Pipe().Clear();
+  Counters(2, 0);  // without a backlog, idle threads still mean no need
+  indexer.StartAnExtractorIfNeeded();
+  EXPECT_EQ(indexer.Parts().extractors.NeedSince(), 0);
+}
+
 TEST_F(StartRule, NeverMoreThanTheMaximum) {
   for (int i = 0; i < 10; ++i) {
     Counters(0, 0);
@@ -183,3 +200,22 @@ TEST_F(StartRule, NeverMoreThanTheMaximum) {
 }
 
 }  // namespace
+
+TEST_F(StartRule, WaitingFilesGoLargestFirstAndAClientsRequestAheadOfThem) {
+  // A large file queued late still starts before the small ones that came first.
+  const std::pair<const char*, long long> files[] = {
+      {"/d/small.txt", 100}, {"/d/large.pdf", 50000000}, {"/d/mid.html", 4000},
+      {"/d/tie.txt", 100}};
+  for (const auto& [path, size] : files)
+    indexer.Parts().extractors.SendExtractCommand(path, 30, size);
+  indexer.SendExtractCommand("/d/asked.txt", 30);  // a client waits for this one
+  std::vector<std::string> order;
+  ExtractorThread::Command command;
+  while (indexer.Parts().extractors.Pipe().TimedGet(&command, 0)) {
+    std::string path;
+    XMLHelper::GetString(command.element.get(), ExtractorProtocol::extractPath, path);
+    order.push_back(path);
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"/d/asked.txt", "/d/large.pdf", "/d/mid.html",
+                                             "/d/small.txt", "/d/tie.txt"}));
+}

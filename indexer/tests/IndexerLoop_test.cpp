@@ -335,3 +335,96 @@ TEST(ProgramPathTest, MadeAbsoluteAndCutAtTheBundle) {
     EXPECT_EQ(indexer.Parts().launch.ProgramPath, stored);
   }
 }
+
+namespace {
+
+// An indexer whose clock advances by what each handled action is said to cost: a search 9 ms,
+// a crawler result 1 ms. Records the order in which the actions ran.
+struct TimedLoop {
+  LoggedIndexer fixture;
+  int64_t micros = 1'000'000;
+  std::vector<std::string> handled;
+  TimedLoop() {
+    fixture.env.SetMonotonicMicroseconds([this] { return micros; });
+    fixture.indexer.Parts().loop.SetActionObserverForTest([this](const IndexerAction::Action& a) {
+      const std::string name = mxmlGetElement(a.tree.get());
+      handled.push_back(name);
+      micros += name.rfind("Search", 0) == 0 ? 9000 : 1000;
+    });
+  }
+  void Put(const char* prefix, int count) {
+    const bool query = std::string(prefix) == "Search";
+    for (int i = 0; i < count; ++i) {
+      fixture.indexer.PutAction(MakeAction(query ? IndexerAction::Kind::kActionQuery
+                                                 : IndexerAction::Kind::kActionCrawlerResult,
+                                           query ? 1 : 2, (prefix + std::to_string(i)).c_str()));
+    }
+    mPut += count;
+  }
+  // Each turn of the loop handles one of these actions (none lets the turn go on); a turn
+  // with nothing left would wait for the next action.
+  void RunAll() {
+    int64_t duration = 0;
+    std::string label;
+    for (; mPut > 0; --mPut) fixture.indexer.HandleNextActionByPriority(duration, label);
+  }
+  // Searches handled before the last crawler result.
+  int SearchesBeforeLastResult() const {
+    size_t last = 0;
+    for (size_t i = 0; i < handled.size(); ++i)
+      if (handled[i].rfind("FileReference", 0) == 0) last = i;
+    int n = 0;
+    for (size_t i = 0; i < last; ++i) n += handled[i].rfind("Search", 0) == 0;
+    return n;
+  }
+
+private:
+  int mPut = 0;
+};
+
+}  // namespace
+
+TEST(QueryTimeShareTest, SearchesTakeAThirdOfTheThreadWhileIndexingWaitsAndKeepTheirOrder) {
+  struct Case {
+    const char* what;
+    int searches, results;
+    int minBefore, maxBefore;  // searches that run before the last result
+  };
+  // While both wait, searches get 1 ms of every 3: 400 results (400 ms) leave room for about
+  // 200 ms of searching, 22 searches; more searches than that wait for the results' end.
+  const Case cases[] = {
+      {"more searches than their share", 60, 400, 21, 24},
+      {"fewer searches than their share", 10, 400, 10, 10},
+  };
+  for (const Case& c : cases) {
+    TimedLoop loop;
+    loop.Put("Search", c.searches);
+    loop.Put("FileReference", c.results);
+    loop.RunAll();
+    ASSERT_EQ(loop.handled.size(), size_t(c.searches + c.results)) << c.what;
+    const int before = loop.SearchesBeforeLastResult();
+    EXPECT_GE(before, c.minBefore) << c.what;
+    EXPECT_LE(before, c.maxBefore) << c.what;
+    std::vector<std::string> searches;
+    for (const std::string& name : loop.handled)
+      if (name.rfind("Search", 0) == 0) searches.push_back(name);
+    for (int i = 0; i < c.searches; ++i)
+      EXPECT_EQ(searches[size_t(i)], "Search" + std::to_string(i)) << c.what;
+  }
+}
+
+TEST(QueryTimeShareTest, SearchesAfterIndexingAloneAreAnsweredFirstUpToTheirCredit) {
+  TimedLoop loop;
+  loop.Put("FileReference", 300);  // 300 ms of indexing with no client waiting
+  loop.RunAll();
+  loop.handled.clear();
+  loop.Put("FileReference", 200);
+  loop.Put("Search", 20);
+  loop.RunAll();
+  // A credit of 100 ms: searches of 9 ms go before the waiting results until it is spent (the
+  // twelfth spends it), then the share.
+  size_t firstResult = 0;
+  while (firstResult < loop.handled.size() && loop.handled[firstResult].rfind("Search", 0) == 0)
+    ++firstResult;
+  EXPECT_EQ(firstResult, 12u);
+}

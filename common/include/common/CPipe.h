@@ -10,7 +10,9 @@
 // ("thre", 5, 15) and Get/TimedGet ("thre", 5, 16) until Reopen. Clear only empties.
 #pragma once
 
+#include <cstddef>
 #include <deque>
+#include <type_traits>
 #include <utility>
 
 #include "bedrock/CMutex.h"
@@ -36,6 +38,18 @@ public:
   // Appends `element` moved in (an element that owns what it holds, such as a tree). When
   // the pipe is already aborted it is left as it was: still the caller's.
   void Put(T&& element) { PutElement(std::move(element)); }
+  // Queues `element` (moved in) ahead of the queued elements it goes before
+  // (`goesBefore(element, queued)`), behind all the others: with a `goesBefore` that is a
+  // strict order, the queue stays sorted by it, equal elements in the order they came. Bound
+  // and abort as Put.
+  template <typename GoesBefore>
+  void PutOrdered(T&& element, GoesBefore goesBefore) {
+    PutElement(std::move(element), [&](const std::deque<T>& queue) {
+      size_t at = queue.size();
+      while (at > 0 && goesBefore(element, queue[at - 1])) --at;
+      return at;
+    });
+  }
 
   // Moves the front element into *out and removes it; waits until there is one.
   // Throws ("thre", 5, 16) when the pipe is or gets aborted.
@@ -134,11 +148,17 @@ private:
     throw e;
   }
 
-  template <typename U>
-  void PutElement(U&& element) {
+  // `place` gives the index at which the element goes (the back without it).
+  template <typename U, typename Place = std::nullptr_t>
+  void PutElement(U&& element, Place place = nullptr) {
     StMutexLocker lock(mMutex);
     if (mAborted) ThrowAborted(kPutAborted);
-    mQueue.push_back(std::forward<U>(element));
+    if constexpr (std::is_same_v<Place, std::nullptr_t>) {
+      mQueue.push_back(std::forward<U>(element));
+    } else {
+      const size_t at = place(mQueue);
+      mQueue.insert(mQueue.begin() + std::ptrdiff_t(at), std::forward<U>(element));
+    }
     mItems.Post();
     if (mBound >= 0 && long(mQueue.size()) > mBound) {
       // The element stays queued while its producer waits: a taker may take it.

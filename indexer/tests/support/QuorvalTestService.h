@@ -102,7 +102,9 @@ struct QuorvalTestService {
     });
     IndexerAction::Action sentinel;
     sentinel.kind = IndexerAction::Kind::kActionQuery;
-    sentinel.priority = 2;  // behind every query and admin command
+    // In the queries' own queue, behind every query (the indexing work may run between
+    // them) and admin command.
+    sentinel.priority = 1;
     sentinel.tree.reset(mxmlNewElement(MXML_NO_PARENT, "DrainSentinel"));
     indexer.PutAction(std::move(sentinel));
     while (!done) {

@@ -11,6 +11,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -209,6 +210,14 @@ void Quorval::SetGarbageFilter(uint32_t maxNewWords, float minFraction) {
 
 void Quorval::SetPDFCompression(bool compress) { mImpl->compressPDF = compress; }
 void Quorval::SetAutomaticCompaction(bool enabled) { mImpl->automaticCompaction = enabled; }
+
+void Quorval::SetShardCountForNewIndex(int32_t count) {
+  mImpl->newIndexShards = std::clamp(count, 0, kMaxShards);
+}
+
+int32_t Quorval::ShardCountForProcessors(int processors) {
+  return std::clamp(processors / 3, 2, int(kMaxShards));
+}
 
 void Quorval::StoreCallerData(const void* data, int32_t length) {
   if (length < 0 || length > 64 || (!data && length > 0))

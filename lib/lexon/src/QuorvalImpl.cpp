@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <new>
+#include <thread>
 
 using namespace quorval_internal;
 
@@ -468,7 +469,12 @@ void Quorval::Impl::MeasureIndexSize() {
 void Quorval::Impl::OpenDatabase(bool create) {
   ForgetRecords();
   ReleaseDatabase();
-  if (create && ShardLayout::IsFresh(indexPath)) ShardLayout::Create(indexPath, kShardCount);
+  if (create && ShardLayout::IsFresh(indexPath)) {
+    const int processors = int(std::thread::hardware_concurrency());
+    ShardLayout::Create(indexPath, newIndexShards > 0
+                                       ? newIndexShards
+                                       : Quorval::ShardCountForProcessors(processors));
+  }
   std::vector<std::string> paths = ShardLayout::ShardPaths(indexPath);
   int flags = Xapian::DB_OPEN | Xapian::DB_BACKEND_GLASS;
   if (paths.empty()) {

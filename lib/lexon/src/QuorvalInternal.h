@@ -118,6 +118,7 @@ struct Quorval::Impl {
   QuorvalArchiveNotificationListener* listener = nullptr;
   bool storeContents = false, storeRawFiles = false, foreignByteOrder = false;
   bool automaticCompaction = true;
+  int32_t newIndexShards = 0;  // 0: by the machine's processors
   bool compressPDF = true;  // off: stored copies of PDFs are kept as they are
   int32_t major = Quorval::kCurrentMajorVersion, minor = Quorval::kCurrentMinorVersion;
 

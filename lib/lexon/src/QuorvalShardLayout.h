@@ -15,10 +15,6 @@
 
 namespace quorval_internal {
 
-// The number of shards of a new index: two writers keep up with what the content pipeline
-// hands the engine, and every shard adds a writer thread and its own buffer.
-constexpr int kShardCount = 2;
-
 struct ShardLayout {
   // The databases of an index folder in shard order: the folder itself for a one-database
   // index, the stub's shards for a sharded one, none when the folder holds no index.

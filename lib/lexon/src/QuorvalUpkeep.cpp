@@ -1,5 +1,6 @@
 // Quorval: commit, compaction and dictionary export.
 #include "QuorvalInternal.h"
+#include "QuorvalShardCompaction.h"
 #include "QuorvalShardLayout.h"
 #include "QuorvalUpkeepSteps.h"
 
@@ -79,16 +80,15 @@ void Quorval::Compact() {
   }
   m.compactStatus = QuorvalStatistics::kRunning;
   try {
-    // Shard by shard: a combined database compacts into one, and the shards keep their own
-    // document numbers.
+    // Shard by shard (side by side): a combined database compacts into one, and the shards
+    // keep their own document numbers.
     const std::vector<std::string> shards = ShardLayout::ShardPaths(m.indexPath);
     const int flags = Xapian::DBCOMPACT_NO_RENUMBER | Xapian::DB_BACKEND_GLASS;
     if (shards.size() == 1 && shards[0] == m.indexPath) {
       Xapian::Database(m.indexPath).compact(target, flags);
     } else {
       fs::create_directories(target);
-      for (size_t k = 0; k < shards.size(); ++k)
-        Xapian::Database(shards[k]).compact(target + "/" + ShardLayout::ShardName(int(k)), flags);
+      CompactShards(shards, target, flags);
       ShardLayout::WriteStub(target, int(shards.size()));
     }
   } catch (...) {

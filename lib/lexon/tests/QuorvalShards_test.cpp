@@ -1,5 +1,6 @@
-// A new index is two Xapian shards behind one combined handle: it answers exactly as an index
-// of one database (which is what earlier builds made, and still opens and grows as before);
+// A new index is Xapian shards (as many as the machine's processors call for) behind one
+// combined handle: it answers exactly as an index of one database (which is what earlier
+// builds made, and still opens and grows as before);
 // compaction and archives keep the shards; a shard that committed without shard 0 is brought
 // back to shard 0's commit when the index opens. Wildcards and regular expressions, which walk
 // the shards' word lists, find the same documents with the same hits as over one database.
@@ -122,8 +123,10 @@ void MakeOneDatabaseIndex(const std::string& package) {
 
 class QuorvalShards : public ::testing::Test {
 protected:
-  std::unique_ptr<Quorval> OpenEngine(const std::string& package) {
+  // A new index gets `shards` shards (the machine's own count would vary the figures).
+  std::unique_ptr<Quorval> OpenEngine(const std::string& package, int shards = 2) {
     std::unique_ptr<Quorval> engine(Quorval::New());
+    engine->SetShardCountForNewIndex(shards);
     Open(*engine, package, mComparator);
     return engine;
   }
@@ -133,38 +136,55 @@ protected:
 };
 
 TEST_F(QuorvalShards, ShardedIndexAnswersAsOneDatabaseBeforeAndAfterReopening) {
-  const std::string sharded = mTemp.Join("Sharded.qvindex"), single = mTemp.Join("Single.qvindex");
-  MakeOneDatabaseIndex(single);
-  constexpr int kCount = 90;
-  auto a = OpenEngine(sharded), b = OpenEngine(single);
-  EXPECT_TRUE(fs::exists(sharded + "/Index/XAPIANDB"));
-  EXPECT_TRUE(fs::exists(sharded + "/Index/shard1/iamglass"));
-  EXPECT_FALSE(fs::exists(single + "/Index/XAPIANDB"));
-  Script(*a, kCount);
-  Script(*b, kCount);
-  const Answers before = Ask(*a, kCount);
-  EXPECT_EQ(before, Ask(*b, kCount));
-  EXPECT_FALSE(before.searches[0].empty());
-  EXPECT_EQ(before.found[4], -1);  // moved away
-  a->Commit();
-  b->Commit();
-  a->Close();
-  b->Close();
+  for (const int shards : {2, 5}) {
+    SCOPED_TRACE(std::to_string(shards) + " shards");
+    const std::string tag = std::to_string(shards);
+    const std::string sharded = mTemp.Join("Sharded" + tag + ".qvindex");
+    const std::string single = mTemp.Join("Single" + tag + ".qvindex");
+    MakeOneDatabaseIndex(single);
+    constexpr int kCount = 90;
+    auto a = OpenEngine(sharded, shards), b = OpenEngine(single, shards);
+    EXPECT_TRUE(fs::exists(sharded + "/Index/XAPIANDB"));
+    EXPECT_FALSE(fs::exists(single + "/Index/XAPIANDB"));
+    Script(*a, kCount);
+    Script(*b, kCount);
+    const Answers before = Ask(*a, kCount);
+    EXPECT_EQ(before, Ask(*b, kCount));
+    EXPECT_FALSE(before.searches[0].empty());
+    EXPECT_EQ(before.found[4], -1);  // moved away
+    a->Commit();
+    b->Commit();
+    a->Close();
+    b->Close();
 
-  // Both shards hold documents: the odd IDs in one, the even ones in the other.
-  for (const char* shard : {"/Index/shard0", "/Index/shard1"})
-    EXPECT_GT(Xapian::Database(sharded + shard).get_doccount(), 20u) << shard;
-  EXPECT_EQ(Xapian::Database(sharded + "/Index").get_doccount(),
-            Xapian::Database(single + "/Index").get_doccount());
+    // Every shard holds documents: the IDs go round the shards.
+    for (int k = 0; k < shards; ++k) {
+      const std::string shard = sharded + "/Index/shard" + std::to_string(k);
+      ASSERT_TRUE(fs::exists(shard + "/iamglass")) << shard;
+      EXPECT_GT(Xapian::Database(shard).get_doccount(), unsigned(kCount / shards / 2)) << shard;
+    }
+    EXPECT_FALSE(fs::exists(sharded + "/Index/shard" + tag));
+    EXPECT_EQ(Xapian::Database(sharded + "/Index").get_doccount(),
+              Xapian::Database(single + "/Index").get_doccount());
 
-  a = OpenEngine(sharded);
-  b = OpenEngine(single);
-  EXPECT_EQ(Ask(*a, kCount), before);
-  EXPECT_EQ(Ask(*b, kCount), before);
-  // Growing after the reopen: the same IDs on both sides.
-  EXPECT_EQ(AddWithRecord(*a, "/s/later", u"amber later"), kCount + 1);
-  EXPECT_EQ(AddWithRecord(*b, "/s/later", u"amber later"), kCount + 1);
-  EXPECT_EQ(SearchIDs(*a, u"amber"), SearchIDs(*b, u"amber"));
+    a = OpenEngine(sharded);  // an index keeps its shards, whatever a new one would get
+    b = OpenEngine(single);
+    EXPECT_EQ(Ask(*a, kCount), before);
+    EXPECT_EQ(Ask(*b, kCount), before);
+    // Growing after the reopen: the same IDs on both sides.
+    EXPECT_EQ(AddWithRecord(*a, "/s/later", u"amber later"), kCount + 1);
+    EXPECT_EQ(AddWithRecord(*b, "/s/later", u"amber later"), kCount + 1);
+    EXPECT_EQ(SearchIDs(*a, u"amber"), SearchIDs(*b, u"amber"));
+    a->Close();
+    EXPECT_EQ(Xapian::Database(sharded + "/Index").size(), size_t(shards));
+  }
+}
+
+TEST(QuorvalShardCount, OneWriterForEveryThreeProcessorsWithinTheBounds) {
+  const std::pair<int, int32_t> cases[] = {{1, 2},  {4, 2},  {6, 2}, {9, 3},
+                                           {15, 5}, {24, 8}, {64, 8}};
+  for (const auto& [processors, shards] : cases)
+    EXPECT_EQ(Quorval::ShardCountForProcessors(processors), shards) << processors;
 }
 
 TEST_F(QuorvalShards, OneDatabaseIndexReopensGrowsAndArchivesAsBefore) {
@@ -195,43 +215,49 @@ TEST_F(QuorvalShards, OneDatabaseIndexReopensGrowsAndArchivesAsBefore) {
 }
 
 TEST_F(QuorvalShards, CompactionAndArchiveKeepTheShardsAndTheIDs) {
-  const std::string package = mTemp.Join("Compact.qvindex");
-  auto engine = OpenEngine(package);
-  constexpr int kCount = 300;
-  for (int i = 0; i < kCount; ++i) AddWithRecord(*engine, "/s/" + std::to_string(i), Text(i));
-  engine->Commit();
-  std::vector<int32_t> keep;
-  for (int id = 1; id <= kCount; id += 3) keep.push_back(id);
-  engine->RemoveAllDocumentsBut(keep);
-  engine->Commit();
-  const Answers before = Ask(*engine, kCount);
-  engine->Compact();
-  QuorvalStatistics s;
-  engine->GetStatistics(s);
-  EXPECT_EQ(s.compactStatus, QuorvalStatistics::kDone);
-  EXPECT_TRUE(fs::exists(package + "/Index/XAPIANDB"));
-  EXPECT_TRUE(fs::exists(package + "/Index/shard1/iamglass"));
-  EXPECT_FALSE(fs::exists(package + "/Index.compact"));
-  EXPECT_EQ(Ask(*engine, kCount), before);
+  // The shards compact side by side: each must come back whole, whatever their number.
+  for (const int shards : {2, 5}) {
+    SCOPED_TRACE(std::to_string(shards) + " shards");
+    const std::string tag = std::to_string(shards);
+    const std::string package = mTemp.Join("Compact" + tag + ".qvindex");
+    auto engine = OpenEngine(package, shards);
+    constexpr int kCount = 300;
+    for (int i = 0; i < kCount; ++i) AddWithRecord(*engine, "/s/" + std::to_string(i), Text(i));
+    engine->Commit();
+    std::vector<int32_t> keep;
+    for (int id = 1; id <= kCount; id += 3) keep.push_back(id);
+    engine->RemoveAllDocumentsBut(keep);
+    engine->Commit();
+    const Answers before = Ask(*engine, kCount);
+    engine->Compact();
+    QuorvalStatistics s;
+    engine->GetStatistics(s);
+    EXPECT_EQ(s.compactStatus, QuorvalStatistics::kDone);
+    EXPECT_TRUE(fs::exists(package + "/Index/XAPIANDB"));
+    for (int k = 0; k < shards; ++k)
+      EXPECT_TRUE(fs::exists(package + "/Index/shard" + std::to_string(k) + "/iamglass")) << k;
+    EXPECT_FALSE(fs::exists(package + "/Index.compact"));
+    EXPECT_EQ(Ask(*engine, kCount), before);
 
-  const std::string archive = mTemp.Join("Compact.qvarchive");
-  engine->Archives().Archive(archive.c_str());
-  engine->Archives().WaitForArchive();
-  ASSERT_TRUE(fs::is_regular_file(archive));
-  engine->GetStatistics(s);
-  EXPECT_EQ(s.archiveStatus, QuorvalStatistics::kDone);
-  EXPECT_EQ(s.currentArchiveSize, int64_t(fs::file_size(archive)));
-  EXPECT_EQ(QuorvalArchives::ArchiveDocumentCount(archive.c_str()), int64_t(keep.size()));
-  engine->Close();
+    const std::string archive = mTemp.Join("Compact" + tag + ".qvarchive");
+    engine->Archives().Archive(archive.c_str());
+    engine->Archives().WaitForArchive();
+    ASSERT_TRUE(fs::is_regular_file(archive));
+    engine->GetStatistics(s);
+    EXPECT_EQ(s.archiveStatus, QuorvalStatistics::kDone);
+    EXPECT_EQ(s.currentArchiveSize, int64_t(fs::file_size(archive)));
+    EXPECT_EQ(QuorvalArchives::ArchiveDocumentCount(archive.c_str()), int64_t(keep.size()));
+    engine->Close();
 
-  const std::string restored = mTemp.Join("Restored.qvindex");
-  QuorvalArchives::RestoreArchive(archive.c_str(), restored.c_str(), "Index");
-  EXPECT_TRUE(fs::exists(restored + "/Index/shard1/iamglass"));
-  engine = OpenEngine(restored);
-  EXPECT_EQ(Ask(*engine, kCount), before);
-  EXPECT_EQ(AddWithRecord(*engine, "/s/after", u"after the restore"), kCount + 1);
-  engine->Commit();
-  EXPECT_EQ(Find(*engine, "/s/after"), kCount + 1);
+    const std::string restored = mTemp.Join("Restored" + tag + ".qvindex");
+    QuorvalArchives::RestoreArchive(archive.c_str(), restored.c_str(), "Index");
+    EXPECT_TRUE(fs::exists(restored + "/Index/shard" + std::to_string(shards - 1) + "/iamglass"));
+    engine = OpenEngine(restored);
+    EXPECT_EQ(Ask(*engine, kCount), before);
+    EXPECT_EQ(AddWithRecord(*engine, "/s/after", u"after the restore"), kCount + 1);
+    engine->Commit();
+    EXPECT_EQ(Find(*engine, "/s/after"), kCount + 1);
+  }
 }
 
 // The writer stopped after shard 1's commit and before shard 0's: shard 1 holds a document

@@ -113,6 +113,14 @@ public:
   void SetPDFCompression(bool compress);
   // On by default: CompactIfDue compacts only while it is on.
   void SetAutomaticCompaction(bool enabled);
+  // The shards of an index this engine creates (1 to kMaxShards; 0, the default: as many as
+  // ShardCountForProcessors gives for this machine). An existing index keeps its own.
+  void SetShardCountForNewIndex(int32_t count);
+  static constexpr int32_t kMaxShards = 8;
+  // One shard writer for every three processors, at least two and at most kMaxShards: each
+  // writer keeps one core busy while the extractor helpers and the threads that prepare the
+  // documents keep the others.
+  static int32_t ShardCountForProcessors(int processors);
   // Up to 64 bytes of the caller's own, kept in the index with the next commit.
   void StoreCallerData(const void* data, int32_t length);
   std::string CallerData() const;

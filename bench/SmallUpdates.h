@@ -1,0 +1,108 @@
+// The small updates of content_bench: a few files of the indexed corpus change (each gets a
+// word of its own for the round), and the time until every one of them is found is measured,
+// after an "UpdatePath" per changed file and after a whole "UpdateIndex"; recollindex -i on
+// the same files is the comparison.
+#pragma once
+
+#include <sys/time.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <mxml.h>
+
+#include "DocCorpus.h"
+#include "tests/support/QuorvalTestClient.h"
+#include "quorvalopen/XMLHelper.h"
+
+namespace smallupdates {
+
+using Clock = std::chrono::steady_clock;
+
+// Up to `count` text documents spread through the corpus.
+inline std::vector<std::string> PickFiles(const doccorpus::Corpus& corpus, size_t count) {
+  std::vector<std::string> documents;
+  for (const std::string& file : corpus.files)
+    if (doccorpus::IsDocument(file)) documents.push_back(file);
+  std::vector<std::string> picked;
+  const size_t step = documents.size() / std::max<size_t>(1, count) + 1;
+  for (size_t i = 0; i < documents.size() && picked.size() < count; i += step)
+    picked.push_back(documents[i]);
+  return picked;
+}
+
+// The word the file `index` gets in round `round`, of letters only ("zqrbxaah": a number in
+// it could be a word of its own); RoundPattern finds them all.
+inline std::string RoundWord(int round, size_t index) {
+  std::string word = "zqr" + std::string(1, char('a' + round)) + "x";
+  for (int digit = 0; digit < 3; ++digit, index /= 26) word += char('a' + index % 26);
+  return word;
+}
+inline std::string RoundPattern(int round) {
+  return "zqr" + std::string(1, char('a' + round)) + "x*";
+}
+
+// Appends the round's word to every file and moves its modification time a few seconds on,
+// past the time the last update saw.
+inline void ChangeFiles(const std::vector<std::string>& files, int round) {
+  const long when = long(std::time(nullptr)) + 5 * (round + 1);
+  for (size_t i = 0; i < files.size(); ++i) {
+    std::ofstream(files[i], std::ios::app) << "\n" << RoundWord(round, i) << "\n";
+    const struct timeval times[2] = {{when, 0}, {when, 0}};
+    ::utimes(files[i].c_str(), times);
+  }
+}
+
+// Documents a search finds; -1 without an answer. The replies to other commands (the
+// updates' "Result"s) are passed over.
+inline long Found(testsupport::QuorvalTestClient& client, const std::string& query, int tag) {
+  mxml_node_t* root = mxmlNewElement(MXML_NO_PARENT, "QuorvalQuery");
+  mxml_node_t* search = XMLHelper::AddElement(root, "Search");
+  XMLHelper::AddInt(search, "Tag", tag);
+  XMLHelper::AddString(XMLHelper::AddElement(search, "Query"), "String", query);
+  client.Send(root);
+  for (;;) {
+    testsupport::ReceivedReply reply(client.Receive(30));
+    if (!reply.tree) return -1;
+    if (reply.Find("FoundDocuments") && reply.Text("Tag") == std::to_string(tag))
+      return reply.CountChildren("FoundDocuments", "Document");
+  }
+}
+
+// Seconds from now until a search for the round's words finds all `count` files (polled every
+// 5 ms), -1 after `limit` seconds.
+inline double UntilAllFound(testsupport::QuorvalTestClient& client, int round, long count,
+                            Clock::time_point since, double limit) {
+  for (int tag = 1000;; ++tag) {
+    const double elapsed = std::chrono::duration<double>(Clock::now() - since).count();
+    if (Found(client, RoundPattern(round), tag) >= count) {
+      return std::chrono::duration<double>(Clock::now() - since).count();
+    }
+    if (elapsed > limit) return -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+// The administrator's commands: one "UpdatePath" per file, or one "UpdateIndex".
+inline mxml_node_t* UpdatePaths(const std::vector<std::string>& files) {
+  mxml_node_t* root = mxmlNewElement(MXML_NO_PARENT, "QuorvalAdmin");
+  int tag = 500;
+  for (const std::string& file : files) {
+    mxml_node_t* update = XMLHelper::AddElement(root, "UpdatePath");
+    XMLHelper::AddInt(update, "Tag", ++tag);
+    XMLHelper::AddString(update, "Path", file);
+  }
+  return root;
+}
+inline mxml_node_t* UpdateIndex() {
+  return testsupport::QuorvalTestClient::Command("QuorvalAdmin", "UpdateIndex", {{"Tag", "600"}});
+}
+
+}  // namespace smallupdates
