@@ -6,6 +6,7 @@
 
 #include "search/SearchWindow.h"
 #include "settings/Preferences.h"
+#include "settings/SettingsController.h"
 #include "shell/QuorvalApp.h"
 #include "shell/ScriptingInterface.h"
 #include "shell/SearchCenterController.h"
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
   TerminationSignals::install();
   SearchWindow::installFactory();
   Preferences::installOpener();
+  SettingsController::installOpener();
   SearchCenterController controller;
   ScriptingInterface scripting;
   scripting.registerObject();
