@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -98,7 +99,8 @@ void SettingPaneCollection::wire() {
   connect(mUi.mainLogsBtn, &QPushButton::clicked, this, [this] { viewLogs(true, true, true, false); });
   connect(mUi.allLogsBtn, &QPushButton::clicked, this, [this] { viewLogs(true, true, true, true); });
   connect(mUi.sharingSharedChk, &QCheckBox::clicked, this, &SettingPaneCollection::shareIndex);
-  connect(mUi.sharingSharedFolderChk, &QCheckBox::clicked, this, &SettingPaneCollection::updateButtonsStatus);
+  connect(mUi.sharingSharedFolderChk, &QCheckBox::clicked, this, &SettingPaneCollection::toggleFileSharingIntegration);
+  connect(mUi.sharingSharedFolderPathBtn, &QPushButton::clicked, this, &SettingPaneCollection::sharingSetSharedFolder);
   connect(mUi.archiveActionPopup, &QComboBox::activated, this, &SettingPaneCollection::changeArchiveAction);
   connect(mUi.archiveFolderBtn, &QPushButton::clicked, this, &SettingPaneCollection::changeArchivePath);
   connect(mUi.archiveNowBtn, &QPushButton::clicked, this, &SettingPaneCollection::createArchive);
@@ -120,6 +122,9 @@ void SettingPaneCollection::wire() {
     UserDefaults::standardUserDefaults().setString(kSelectedTabKey, page->objectName());
     if (page->objectName() == SettingsCollectionTabs::kIndexedData) mIndexedLocationController->didSelectTabView();
     else mIndexedLocationController->didUnselectTabView();
+    if (page->objectName() == SettingsCollectionTabs::kSharing && mUi.sharingSharedChk->isChecked() &&
+        mUi.sharingSharedFolderChk->isChecked())
+      autoSetupFileSharingIntegration();
   });
 }
 
@@ -200,7 +205,7 @@ void SettingPaneCollection::load() {
       mUi.sharingSharedChk->setChecked(shared && sharedToo);
       mUi.sharingAnonymousPasswordFld->setText(hasPassword ? QString::fromUtf8(kStoredPasswordPlaceholder) : QString());
       mUi.sharingSharedFolderChk->setChecked(!Utf8(folderPath).isEmpty());
-      showPath(mUi.sharingSharedFolderPathPath, Utf8(folderPath));
+      setSharedFolderPath(Utf8(folderPath));
       mUi.sharingSharedFolderNameFld->setText(Utf8(folderName));
       mUi.sharingSharedFolderURLFld->setText(Utf8(folderURL));
       updateButtonsStatus();
@@ -280,7 +285,10 @@ void SettingPaneCollection::listenCollection(QVCollectionRef collection, uint32_
     mRunningAndCollectionSettingsReceived = true;
     mWaitingCollectionSettings = false;
     updateStatus();
-    (void)hadArrived;
+    QWidget* tab = mUi.tabView->currentWidget();
+    if (!hadArrived && tab && tab->objectName() == SettingsCollectionTabs::kSharing &&
+        mUi.sharingSharedChk->isChecked() && mUi.sharingSharedFolderChk->isChecked())
+      autoSetupFileSharingIntegration();
     noteUnexpectedStops(collection, SearchCenterController::localizedSourceName(h.infos.name));
   } catch (const HierarchicalException&) {
     mWaitingCollectionSettings = false;  // the index went away; the next refresh asks again
@@ -290,7 +298,14 @@ void SettingPaneCollection::listenCollection(QVCollectionRef collection, uint32_
 void SettingPaneCollection::noteUnexpectedStops(QVCollectionRef collection, const QString& name) {
   int32_t stops = 0, notified = 0;
   QVCollectionSettingsGetConsecutiveUnexpectedStops(collection, &stops, &notified);
-  if (stops > 0 && stops > notified) {
+  // The indexer may answer a read that follows a write with the settings of before the write
+  // for a moment: a count already told in this session is not told again.
+  static QHash<QVCollectionRef, int32_t> sToldStops;
+  if (stops > 0 && stops > notified && sToldStops.value(collection, -1) == stops) {
+    QVCollectionSettingsSetConsecutiveUnexpectedStopsNotified(collection, stops);
+    QVSetCollectionSettings(collection);
+  } else if (stops > 0 && stops > notified) {
+    sToldStops.insert(collection, stops);
     const QString title =
         stops == 1 ? TextFormat::fill(Collection("The “%@” index seems to have previously crashed"), {name})
                    : TextFormat::fill(Collection("The “%@” index seems to have previously crashed %d consecutive times"),
@@ -435,24 +450,6 @@ void SettingPaneCollection::delayedWarnIfNonLibraryIndexLocation(const QString& 
                  "(this could cause some problems)"),
       Main("OK"), QString(), QString(), QString(), -1,
       TextFormat::fill(QStringLiteral("warnIfNonLibraryIndexLocation - %@"), {folder}));
-}
-
-// ---- Sharing
-
-void SettingPaneCollection::updateButtonsStatus() {
-  const bool shared = mUi.sharingSharedChk->isChecked();
-  const bool folder = shared && mUi.sharingSharedFolderChk->isChecked();
-  mUi.sharingAnonymousPasswordFld->setEnabled(shared);
-  mUi.sharingSharedFolderChk->setEnabled(shared);
-  mUi.sharingSharedFolderPathBtn->setEnabled(folder);
-  mUi.sharingSharedFolderNameFld->setEnabled(folder);
-  mUi.sharingSharedFolderURLFld->setEnabled(folder);
-}
-
-void SettingPaneCollection::shareIndex() {
-  updateButtonsStatus();
-  if (mUi.sharingSharedChk->isChecked() && mUi.sharingAnonymousPasswordFld->isVisible())
-    mUi.sharingAnonymousPasswordFld->setFocus();
 }
 
 // ---- End

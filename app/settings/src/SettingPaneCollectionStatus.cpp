@@ -176,6 +176,8 @@ void SettingPaneCollection::showProgress(const QVIndexingProgress& p) {
                                       ? QString()
                                       : DurationEstimator::stringForDuration(p.remainingSeconds));
   }
+  mUi.indexingProgressFld->setVisible(!mUi.indexingProgressFld->text().isEmpty());
+  mUi.remainingTimeFld->setVisible(!mUi.remainingTimeFld->text().isEmpty());
   mUi.updateBtn->setText(p.state >= 200 ? LocalizableTr::tr("Cancel") : mUpdateBtnTitle);
   mUi.updateBtn->setEnabled(p.state >= 200 || p.state == 100);
   mUi.rebuildBtn->setEnabled(p.state == 100);

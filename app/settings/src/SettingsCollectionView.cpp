@@ -62,7 +62,12 @@ QWidget* Page(QTabWidget* tabs, const char* identifier, const QString& title) {
 void BuildStatusTab(SettingsCollectionView& v, QWidget* page) {
   auto* layout = new QVBoxLayout(page);
   auto* form = new QFormLayout;
+  // The activity with what belongs to it below: the progress, the time left and the file
+  // being read, each hidden while it has nothing to say.
+  auto* activity = new QVBoxLayout;
+  activity->setSpacing(4);
   v.indexingStatusFld = Value(Tr("Indexing state"), page);
+  activity->addWidget(v.indexingStatusFld);
   auto* progressRow = new QHBoxLayout;
   v.indexingProgressBar = new QProgressBar(page);
   v.indexingProgressBar->setAccessibleName(Tr("Indexing progress"));
@@ -70,16 +75,16 @@ void BuildStatusTab(SettingsCollectionView& v, QWidget* page) {
   v.indexingProgressFld = Value(Tr("Files indexed"), page);
   progressRow->addWidget(v.indexingProgressBar, 1);
   progressRow->addWidget(v.indexingProgressFld);
+  activity->addLayout(progressRow);
   v.remainingTimeFld = Value(Tr("Remaining time"), page);
+  activity->addWidget(v.remainingTimeFld);
   v.indexingNextExtractedPathFld = Value(Tr("File being read"), page);
   v.indexingNextExtractedPathFld->setWordWrap(true);
+  activity->addWidget(v.indexingNextExtractedPathFld);
   v.updateDate = Value(Tr("Last update"), page);
   v.nbFilesFld = Value(Tr("Items in the index"), page);
   v.indexSizeFld = Value(Tr("Index size"), page);
-  form->addRow(Tr("Activity:"), v.indexingStatusFld);
-  form->addRow(QString(), progressRow);
-  form->addRow(QString(), v.remainingTimeFld);
-  form->addRow(QString(), v.indexingNextExtractedPathFld);
+  form->addRow(Tr("Activity:"), activity);
   form->addRow(Tr("Last update:"), v.updateDate);
   form->addRow(Tr("Items:"), v.nbFilesFld);
   form->addRow(Tr("Index size:"), v.indexSizeFld);
@@ -199,11 +204,12 @@ void BuildArchiveTab(SettingsCollectionView& v, QWidget* page) {
   v.archiveFTPScriptView = new QWidget(v.archiveFTPView);
   auto* scriptRow = new QHBoxLayout(v.archiveFTPScriptView);
   scriptRow->setContentsMargins(0, 0, 0, 0);
+  scriptRow->addWidget(new QLabel(Tr("Upload script:"), v.archiveFTPScriptView));
   v.archiveFTPScriptPath = PathControl(Tr("Upload script"), v.archiveFTPScriptView);
   v.archiveFTPScriptBtn = Button(Tr("Choose…"), v.archiveFTPScriptView, Tr("Choose Upload Script"));
   scriptRow->addWidget(v.archiveFTPScriptPath, 1);
   scriptRow->addWidget(v.archiveFTPScriptBtn);
-  ftp->addRow(Tr("Upload script:"), v.archiveFTPScriptView);
+  ftp->addRow(v.archiveFTPScriptView);  // the script row hides with its own label
   v.archiveFTPServerFld = Field(Tr("Server"), v.archiveFTPView);
   v.archiveFTPUsernameFld = Field(Tr("User name"), v.archiveFTPView);
   v.archiveFTPPasswordFld = Field(Tr("Password"), v.archiveFTPView);

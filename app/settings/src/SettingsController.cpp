@@ -138,7 +138,7 @@ void SettingsController::buildWindow() {
   mItemsTable->header()->setStretchLastSection(false);
   mItemsTable->header()->setSectionResizeMode(SettingsOutlineModel::kName, QHeaderView::Stretch);
   mItemsTable->setColumnWidth(SettingsOutlineModel::kStatus, 110);
-  mItemsTable->setColumnWidth(SettingsOutlineModel::kActivity, 150);
+  mItemsTable->setColumnWidth(SettingsOutlineModel::kActivity, 140);
   leftLayout->addWidget(mItemsTable);
   auto* buttons = new QHBoxLayout;
   mNewButton = Button(Admin("New Index…"), Admin("New Index"), left);
@@ -167,11 +167,11 @@ void SettingsController::buildWindow() {
   mSplitView->setBetterAutosaveName("ManageIndicesSplit");
 
   if (!WindowFrameAutosave::setFrameAutosaveName(mWnd, "Admin")) {
-    mWnd->resize(1100, 680);
+    mWnd->resize(1200, 700);
     if (QScreen* screen = QGuiApplication::primaryScreen())
       mWnd->move(screen->availableGeometry().center() - mWnd->rect().center());
   }
-  mSplitView->setSizes({380, 720});
+  mSplitView->setSizes({480, 720});
 
   connect(mItemsTable->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           &SettingsController::outlineViewSelectionDidChange);

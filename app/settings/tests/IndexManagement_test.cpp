@@ -27,9 +27,11 @@
 #include "qtestsupport/QtTestEnvironment.h"
 #include "searchcenter/QVCollections.h"
 #include "searchcenter/StarterSettingsFile.h"
+#include "settings/GenericPathControl.h"
 #include "settings/SettingItem.h"
 #include "settings/SettingPaneCollection.h"
 #include "settings/SettingsController.h"
+#include "settings/UserShares.h"
 
 using preftest::AlertRecorder;
 using searchtest::WaitFor;
@@ -85,6 +87,7 @@ private slots:
   void encryptionPasswordsAreChecked();
   void compactionWithoutRoomExplains();
   void theArchiveTabFollowsItsAction();
+  void fileSharingIsSetUpFromTheSambaShares();
   void aDropReordersTheServersIndexes();
   void deletingARunningIndexQuitsAndErasesIt();
   void closingLeavesNoController();
@@ -388,6 +391,82 @@ void IndexManagementTest::theArchiveTabFollowsItsAction() {
   ui.archiveFTPPathFld->setText("/");
   pane->ftpPathChanged();
   QCOMPARE(ui.archiveFTPPathFld->text(), QString("/"));
+}
+
+void IndexManagementTest::fileSharingIsSetUpFromTheSambaShares() {
+  QVERIFY(selectSecondAndWaitForSettings());
+  SettingPaneCollection* pane = Pane(mController);
+  const SettingsCollectionView& ui = pane->widgets();
+  QTRY_VERIFY_WITH_TIMEOUT(pane->locationsEditor()->loaded(), 20000);
+  const QString docs = qtestsupport::TestRoot() + "/SecondDocs";
+  QCOMPARE(pane->locationsEditor()->commonIndexedFoldersAncestor(), docs);
+  // Samba's tool, as it answers on a machine sharing the test's root folder.
+  const QString bin = qtestsupport::TestRoot() + "/bin";
+  QVERIFY(QDir().mkpath(bin));
+  const QString shares = bin + "/shares.txt";
+  QFile tool(bin + "/net");
+  QVERIFY(tool.open(QIODevice::WriteOnly));
+  tool.write(QString("#!/bin/sh\n[ \"$1 $2\" = \"usershare info\" ] || exit 1\ncat '%1'\n").arg(shares).toUtf8());
+  tool.close();
+  tool.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  const QByteArray path = qgetenv("PATH");
+  qputenv("PATH", bin.toUtf8() + ":" + path);
+  auto writeShares = [&](const QString& text) {
+    QFile f(shares);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(text.toUtf8());
+  };
+  const QString root = qtestsupport::TestRoot();
+  writeShares(QString("[music]\npath=/srv/music\ncomment=\nusershare_acl=Everyone:R,\nguest_ok=n\n"
+                      "[home]\npath=%1\ncomment=\nusershare_acl=Everyone:R,\nguest_ok=y\n").arg(root));
+  const std::optional<UserShares::Suggestion> expected = UserShares::suggestForFolder(docs);
+  QVERIFY(expected);
+  QCOMPARE(expected->folder, root);
+  QCOMPARE(expected->volume, QString("home"));
+  QVERIFY(expected->url.startsWith("smb://") && expected->url.endsWith("/home"));
+
+  {  // Sharing on with nothing set up: the suggestion is taken, then to be checked.
+    AlertRecorder alerts;
+    ui.sharingSharedChk->click();
+    QVERIFY(ui.sharingSharedFolderChk->isChecked());
+    QCOMPARE(ui.sharingSharedFolderPathPath->url().toLocalFile(), root);
+    QCOMPARE(ui.sharingSharedFolderNameFld->text(), QString("home"));
+    QCOMPARE(ui.sharingSharedFolderURLFld->text(), expected->url);
+    QCOMPARE(alerts.messages.size(), 1);
+    QVERIFY(alerts.messages[0].startsWith("Please verify that these File Sharing integration settings are correct."));
+    // Shown values equal to the suggestion: nothing to ask.
+    QVERIFY(pane->autoSetupFileSharingIntegration());
+    QCOMPARE(alerts.messages.size(), 1);
+  }
+  {  // Custom values: asked once, kept when the user keeps them.
+    ui.sharingSharedFolderNameFld->setText("my-share");
+    AlertRecorder alerts;
+    alerts.answer = Alert::SecondButton;  // Keep custom settings
+    QVERIFY(pane->autoSetupFileSharingIntegration());
+    QVERIFY(pane->autoSetupFileSharingIntegration());
+    QCOMPARE(alerts.messages.size(), 1);
+    QVERIFY(alerts.messages[0].startsWith("Do you wish to configure File Sharing integration using the following "
+                                          "suggested settings?"));
+    QCOMPARE(alerts.buttons[0], (QStringList{"Change settings", "Keep custom settings"}));
+    QCOMPARE(ui.sharingSharedFolderNameFld->text(), QString("my-share"));
+    ui.sharingSharedFolderNameFld->setText("other");  // changed: asked again
+    alerts.answer = Alert::FirstButton;  // Change settings
+    QVERIFY(pane->autoSetupFileSharingIntegration());
+    QCOMPARE(alerts.messages.size(), 2);
+    QCOMPARE(ui.sharingSharedFolderNameFld->text(), QString("home"));
+  }
+  {  // No share holds the indexed folders: the reminder, and no suggestion.
+    writeShares("[music]\npath=/srv/music\n");
+    AlertRecorder alerts;
+    QVERIFY(!pane->autoSetupFileSharingIntegration());
+    QCOMPARE(alerts.messages.size(), 1);
+    QVERIFY(alerts.messages[0].startsWith("Please make sure to share the indexed folders with Samba"));
+  }
+  qputenv("PATH", path);
+  // The sharing settings go to the server settings with the next apply.
+  ui.sharingSharedChk->click();
+  QVERIFY(!ui.sharingSharedFolderChk->isEnabled());
+  pane->applyChanges(true);
 }
 
 void IndexManagementTest::aDropReordersTheServersIndexes() {

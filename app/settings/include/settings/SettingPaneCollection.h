@@ -91,8 +91,14 @@ public:
   // Whether the path (null: the shown folder) is an existing folder on the index's machine.
   bool checkArchiveFolder(const QString& path) const;
   bool localOrRemoteFileExists(const QString& path) const;
+  // Sharing tab: the sharing switch, the file-sharing integration and its set-up from the
+  // machine's file sharing (Samba's user shares), which answers whether a suggestion came.
   void shareIndex();
   void updateButtonsStatus();
+  void toggleFileSharingIntegration();
+  bool autoSetupFileSharingIntegration();
+  void setSharedFolderPath(const QString& path);
+  void sharingSetSharedFolder();
   // Normalises the FTP server and path fields.
   void ftpServerChanged();
   void ftpPathChanged();
@@ -152,4 +158,6 @@ private:
   double mLastNextExtractedFileFirstSeenTime = 0;
   int mLastArchiveAction = 0;
   bool mChangingArchiveAction = false;
+  // The suggestion the user last declined, with the values then shown (seven texts).
+  QStringList mFileSharingIntegrationLastReplaceDialog;
 };
