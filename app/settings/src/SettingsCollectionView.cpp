@@ -32,9 +32,10 @@ QCheckBox* Check(const QString& title, QWidget* parent) {
   return box;
 }
 
-QLabel* Value(const QString& accessible, QWidget* parent) {
+// A label showing a value: read out as its text, described by what it shows.
+QLabel* Value(const QString& description, QWidget* parent) {
   auto* label = new QLabel(parent);
-  label->setAccessibleName(accessible);
+  label->setAccessibleDescription(description);
   label->setTextInteractionFlags(Qt::TextSelectableByMouse);
   return label;
 }
