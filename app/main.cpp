@@ -34,6 +34,10 @@ int main(int argc, char** argv) {
   SearchCenterController controller;
   ScriptingInterface scripting;
   scripting.registerObject();
+  // The index management window applies its edits while the engine is still there.
+  QObject::connect(&app, &QCoreApplication::aboutToQuit, &controller, [] {
+    if (IndexManagementOpener* indexes = IndexManagementOpener::installed()) indexes->closeIndexManagement();
+  });
   QObject::connect(&app, &QCoreApplication::aboutToQuit, &controller,
                    &SearchCenterController::applicationWillTerminate);
   controller.applicationWillFinishLaunching();

@@ -6,6 +6,7 @@
 #include "settings/PreferencePaneFiles.h"
 #include "settings/PreferencePaneGeneral.h"
 #include "settings/PreferencePaneSearching.h"
+#include "settings/PreferencePaneSpotlight.h"
 #include "settings/PreferencePaneUpdate.h"
 #include "settings/PreferencePaneVersionChecking.h"
 #include "settings/PreferencePaneViewing.h"
@@ -16,7 +17,7 @@ std::unique_ptr<PreferencePane> Make(Preferences* preferences) {
   return std::make_unique<Pane>(preferences);
 }
 
-// The Spotlight and System Menu panes come later; until then they have no class here.
+// The System Menu pane comes later; until then it has no class here.
 const PreferencePaneClass kPaneClasses[] = {
     {"PreferencePaneGeneral", "preferences-system", QT_TRANSLATE_NOOP("Preferences", "General"),
      "PreferencesGeneral", QStyle::SP_FileDialogInfoView, &Make<PreferencePaneGeneral>},
@@ -30,6 +31,8 @@ const PreferencePaneClass kPaneClasses[] = {
      QStyle::SP_BrowserReload, &Make<PreferencePaneUpdate>},
     {"PreferencePaneVersionChecking", "system-software-update", QT_TRANSLATE_NOOP("Preferences", "New Versions"),
      "PreferencesVersionChecking", QStyle::SP_ArrowUp, &Make<PreferencePaneVersionChecking>},
+    {"PreferencePaneSpotlight", "edit-find", QT_TRANSLATE_NOOP("Preferences", "Desktop Search"),
+     "PreferencesSpotlight", QStyle::SP_FileDialogContentsView, &Make<PreferencePaneSpotlight>},
 };
 }  // namespace
 

@@ -38,9 +38,10 @@ Preferences* Preferences::uniquePreferencesWithClassName(const QString& classNam
 Preferences* Preferences::openedPreferences() { return sPreferences; }
 
 QStringList Preferences::defaultPaneClassNames() {
-  // The Spotlight and System Menu panes are not built yet: their items are absent.
+  // The System Menu pane is not built yet: its item is absent.
   return {"PreferencePaneGeneral", "PreferencePaneSearching", "PreferencePaneViewing",
-          "PreferencePaneFiles",   "PreferencePaneUpdate",    "PreferencePaneVersionChecking"};
+          "PreferencePaneFiles",   "PreferencePaneUpdate",    "PreferencePaneVersionChecking",
+          "PreferencePaneSpotlight"};
 }
 
 Preferences::Preferences(const QStringList& paneClassNames) {

@@ -36,7 +36,7 @@ QString WithSize(const QString& title, bool on, int64_t kib) {
 }  // namespace
 
 void SettingPaneCollection::updateStatus() {
-  if (mTerminated) return;
+  if (mTerminated || !sSearchCenterRef) return;  // nothing to ask once the engine has ended
   const Handles h = handles();
   if (!h.known) return;
   mRunningState = h.infos.runState;

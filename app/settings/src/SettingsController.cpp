@@ -466,7 +466,9 @@ void SettingsController::updateRemoveButton() {
   mDeleteButton->setEnabled(mRemoveCollectionEnabled);
 }
 
-void SettingsController::refreshSrcTimer() { mModel->refresh(); }
+void SettingsController::refreshSrcTimer() {
+  if (sSearchCenterRef) mModel->refresh();
+}
 
 // ---- New, add, close and delete
 

@@ -18,7 +18,7 @@ namespace {
 QString Admin(const char* key) { return QCoreApplication::translate("Admin", key); }
 
 bool ReadInfos(QVSourceRef source, QVSourceInfos* infos) {
-  if (!source) return false;
+  if (!source || !sSearchCenterRef) return false;  // the engine's handles end with it
   try {
     QVGetSourceInfos(source, infos);
     return true;
