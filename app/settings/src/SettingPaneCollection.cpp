@@ -105,6 +105,8 @@ void SettingPaneCollection::wire() {
   connect(mUi.archiveFolderBtn, &QPushButton::clicked, this, &SettingPaneCollection::changeArchivePath);
   connect(mUi.archiveNowBtn, &QPushButton::clicked, this, &SettingPaneCollection::createArchive);
   connect(mUi.archiveStopBtn, &QPushButton::clicked, this, &SettingPaneCollection::clearArchivePath);
+  connect(mUi.archiveFTPScriptBtn, &QPushButton::clicked, this, &SettingPaneCollection::changeArchiveScriptPath);
+  connect(mUi.archiveFTPEditScriptBtn, &QPushButton::clicked, this, &SettingPaneCollection::editArchiveScript);
   connect(mUi.archiveFTPServerFld, &QLineEdit::editingFinished, this, &SettingPaneCollection::ftpServerChanged);
   connect(mUi.archiveFTPPathFld, &QLineEdit::editingFinished, this, &SettingPaneCollection::ftpPathChanged);
   for (QCheckBox* box : {mUi.archiveAfterManualBtn, mUi.archiveAfterScheduledBtn}) {
@@ -273,8 +275,10 @@ void SettingPaneCollection::listenCollection(QVCollectionRef collection, uint32_
     mLastArchiveAction = action;
     changeArchiveAction();
     checkExistingAndSetArchiveFolder(false, Utf8(folder));
-    if (localOrRemoteFileExists(Utf8(script))) showPath(mUi.archiveFTPScriptPath, Utf8(script));
+    const bool hasScript = localOrRemoteFileExists(Utf8(script));
+    if (hasScript) showPath(mUi.archiveFTPScriptPath, Utf8(script));
     else mUi.archiveFTPScriptPath->setGenericPath(QCoreApplication::translate("iOS sync", "<undefined>"));
+    mUi.archiveFTPEditScriptBtn->setEnabled(hasScript);
     mUi.archiveFTPServerFld->setText(Utf8(server));
     mUi.archiveFTPUsernameFld->setText(Utf8(user));
     mUi.archiveFTPPasswordFld->setText(Utf8(password));

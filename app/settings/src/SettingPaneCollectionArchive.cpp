@@ -2,6 +2,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDesktopServices>
+#include <QUrl>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
@@ -16,6 +18,7 @@
 #include "settings/SettingsController.h"
 #include "toolbelt/HierarchicalException.h"
 #include "toolkit/AlertAccessoryViews.h"
+#include "toolkit/ModernRunAlertPanel.h"
 #include "toolkit/TextFormat.h"
 #include "toolkit/ToolkitStrings.h"
 
@@ -168,4 +171,29 @@ void SettingPaneCollection::clearArchivePath() {
     if (h.known && h.infos.collection) QVAbortArchive(h.infos.collection);
   } catch (const HierarchicalException&) {
   }
+}
+
+void SettingPaneCollection::changeArchiveScriptPath() {
+  // A remote server's files cannot be browsed through the protocol: local scripts only.
+  if (mRemoteSource) return;
+  const QString current = pathOf(mUi.archiveFTPScriptPath);
+  const QString start = localOrRemoteFileExists(current) ? QFileInfo(current).path() : indexFolder();
+  QFileDialog panel(mSubview, QCoreApplication::translate("Admin", "Choose"), start,
+                    Sync("Shell scripts (*.sh)"));
+  panel.setOption(QFileDialog::DontUseNativeDialog);
+  panel.setFileMode(QFileDialog::ExistingFile);
+  panel.setLabelText(QFileDialog::Accept, QCoreApplication::translate("Admin", "Choose"));
+  if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty()) return;
+  showPath(mUi.archiveFTPScriptPath, panel.selectedFiles().first());
+  mUi.archiveFTPEditScriptBtn->setEnabled(true);
+}
+
+void SettingPaneCollection::editArchiveScript() {
+  const QString script = pathOf(mUi.archiveFTPScriptPath);
+  if (mRemoteSource) {
+    ModernRunAlertPanel(QCoreApplication::translate("Setting", "Please edit this file directly on the remote machine"),
+                        QStringLiteral("%@"), LocalizableTr::tr("OK"), QString(), QString(), {script});
+    return;
+  }
+  if (localOrRemoteFileExists(script)) QDesktopServices::openUrl(QUrl::fromLocalFile(script));
 }

@@ -208,8 +208,10 @@ void BuildArchiveTab(SettingsCollectionView& v, QWidget* page) {
   scriptRow->addWidget(new QLabel(Tr("Upload script:"), v.archiveFTPScriptView));
   v.archiveFTPScriptPath = PathControl(Tr("Upload script"), v.archiveFTPScriptView);
   v.archiveFTPScriptBtn = Button(Tr("Choose…"), v.archiveFTPScriptView, Tr("Choose Upload Script"));
+  v.archiveFTPEditScriptBtn = Button(Tr("Edit…"), v.archiveFTPScriptView, Tr("Edit Upload Script"));
   scriptRow->addWidget(v.archiveFTPScriptPath, 1);
   scriptRow->addWidget(v.archiveFTPScriptBtn);
+  scriptRow->addWidget(v.archiveFTPEditScriptBtn);
   ftp->addRow(v.archiveFTPScriptView);  // the script row hides with its own label
   v.archiveFTPServerFld = Field(Tr("Server"), v.archiveFTPView);
   v.archiveFTPUsernameFld = Field(Tr("User name"), v.archiveFTPView);

@@ -378,6 +378,26 @@ void IndexManagementTest::theArchiveTabFollowsItsAction() {
   QCOMPARE(TaggedPopup::selectedTag(ui.archiveActionPopup), 1101);
   QVERIFY(!ui.archiveFTPScriptView->isHidden());
   QCOMPARE(ui.archiveFTPPortFld->placeholderText(), QString(""));
+  // A script that exists is kept; one that does not is written as none.
+  QVSourceInfos infos;
+  QVGetSourceInfos(second()->source(), &infos);
+  auto storedScript = [&] {
+    const char *folder = nullptr, *script = nullptr, *server = nullptr, *user = nullptr, *password = nullptr,
+               *path = nullptr;
+    bool manual = false, scheduled = false;
+    int32_t action = 0, port = 0;
+    QVCollectionSettingsGetArchiveSettings(infos.collection, &folder, &manual, &scheduled, &action, &script, &server,
+                                           &user, &password, &port, &path);
+    return QString::fromUtf8(script ? script : "");
+  };
+  const QString script = qtestsupport::TestRoot() + "/upload.sh";
+  QVERIFY(searchtest::WriteTextFiles(qtestsupport::TestRoot(), {{"upload.sh", "#!/bin/sh\n"}}));
+  ui.archiveFTPScriptPath->setURL(QUrl::fromLocalFile(script));
+  pane->applyChanges(true);
+  QCOMPARE(storedScript(), script);
+  ui.archiveFTPScriptPath->setURL(QUrl::fromLocalFile(script + ".gone"));
+  pane->applyChanges(true);
+  QCOMPARE(storedScript(), QString());
   choose(0);
   QVERIFY(ui.archiveSyncView->isHidden());
 

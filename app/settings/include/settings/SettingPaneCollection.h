@@ -85,6 +85,10 @@ public:
   void changeArchivePath();
   void createArchive();
   void clearArchivePath();
+  // The upload script: chosen among this machine's shell scripts, opened with the default
+  // application to be edited.
+  void changeArchiveScriptPath();
+  void editArchiveScript();
   // Shows the archive folder (the index's own folder when none, or when `check` finds it
   // unusable), tinted when it cannot hold archives.
   void checkExistingAndSetArchiveFolder(bool check, const QString& folder);

@@ -78,6 +78,7 @@ struct SettingsCollectionView {
   QWidget* archiveFTPScriptView = nullptr;
   GenericPathControl* archiveFTPScriptPath = nullptr;
   QPushButton* archiveFTPScriptBtn = nullptr;
+  QPushButton* archiveFTPEditScriptBtn = nullptr;
   QWidget* archiveSyncView = nullptr;
   QLabel* archiveStatusFld = nullptr;
   QCheckBox* archiveAfterManualBtn = nullptr;
