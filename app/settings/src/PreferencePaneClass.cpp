@@ -5,6 +5,7 @@
 #include "PreferencesStrings.h"
 #include "settings/PreferencePaneFiles.h"
 #include "settings/PreferencePaneGeneral.h"
+#include "settings/PreferencePaneQuickLark.h"
 #include "settings/PreferencePaneSearching.h"
 #include "settings/PreferencePaneSpotlight.h"
 #include "settings/PreferencePaneUpdate.h"
@@ -17,7 +18,6 @@ std::unique_ptr<PreferencePane> Make(Preferences* preferences) {
   return std::make_unique<Pane>(preferences);
 }
 
-// The System Menu pane comes later; until then it has no class here.
 const PreferencePaneClass kPaneClasses[] = {
     {"PreferencePaneGeneral", "preferences-system", QT_TRANSLATE_NOOP("Preferences", "General"),
      "PreferencesGeneral", QStyle::SP_FileDialogInfoView, &Make<PreferencePaneGeneral>},
@@ -33,6 +33,8 @@ const PreferencePaneClass kPaneClasses[] = {
      "PreferencesVersionChecking", QStyle::SP_ArrowUp, &Make<PreferencePaneVersionChecking>},
     {"PreferencePaneSpotlight", "edit-find", QT_TRANSLATE_NOOP("Preferences", "Desktop Search"),
      "PreferencesSpotlight", QStyle::SP_FileDialogContentsView, &Make<PreferencePaneSpotlight>},
+    {"PreferencePaneQuickLark", "preferences-desktop", QT_TRANSLATE_NOOP("Preferences", "System Tray"),
+     "PreferencesQuickLark", QStyle::SP_DesktopIcon, &Make<PreferencePaneQuickLark>},
 };
 }  // namespace
 

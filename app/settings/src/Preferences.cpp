@@ -38,10 +38,9 @@ Preferences* Preferences::uniquePreferencesWithClassName(const QString& classNam
 Preferences* Preferences::openedPreferences() { return sPreferences; }
 
 QStringList Preferences::defaultPaneClassNames() {
-  // The System Menu pane is not built yet: its item is absent.
   return {"PreferencePaneGeneral", "PreferencePaneSearching", "PreferencePaneViewing",
           "PreferencePaneFiles",   "PreferencePaneUpdate",    "PreferencePaneVersionChecking",
-          "PreferencePaneSpotlight"};
+          "PreferencePaneSpotlight", "PreferencePaneQuickLark"};
 }
 
 Preferences::Preferences(const QStringList& paneClassNames) {
