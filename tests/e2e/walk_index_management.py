@@ -1,12 +1,16 @@
 """The index management window, as a person uses it: from the Index preference pane, open
 the window, see this computer's index connected, create a second index in a folder of
-their own (the save panel), see it launched, stop it and start it again from its settings
-pane, and delete it, its package going with it."""
+their own (the save panel), see it launched, give it a folder to index and search it from
+the search window, stop it and start it again from its settings pane, and delete it, its
+package going with it."""
 
 import os
 import re
+import subprocess
 
-from quorval_e2e import (Session, WalkFailure, find, find_all, name_of, press, role_of, run, text_of,
+import pyatspi
+
+from quorval_e2e import (Session, WalkFailure, find, find_all, name_of, press, rectangle, role_of, run, text_of,
                          wait_for)
 import fixtures
 
@@ -57,6 +61,10 @@ def walk():
         fixtures.index_documents_without_welcome(session)
         indexes = os.path.join(session.home, "My Indexes")
         os.makedirs(indexes)
+        projects = os.path.join(session.home, "Projects")
+        os.makedirs(projects)
+        with open(os.path.join(projects, "plan.txt"), "w") as f:
+            f.write("The marshwort beds by the north pond need clearing.\n")
         session.start_desktop()
         session.start_application()
         search = session.search_window()
@@ -72,7 +80,8 @@ def walk():
         press(toolbar)
         press(find(preferences, "push button", "Manage Indexes"))
 
-        window = wait_for(lambda: next((w for w in session.windows() if re.match(r"^Indexes\b", name_of(w))), None),
+        window = wait_for(lambda: next((w for w in session.windows() if role_of(w) in ("frame", "dialog", "window")
+                                        and re.match(r"^Indexes\b", name_of(w))), None),
                           "the window \"Indexes\"", 60)
         cell(window, "This Computer")
         wait_status(window, "Indexed Files", "Connected")
@@ -95,6 +104,43 @@ def walk():
         press(find(advice, "push button", "OK"))
         wait_for(lambda: not find_all(advice, "push button", "OK"), "the advice to close", 20)
 
+        # Its folder, chosen in its Indexed Data tab, then searched from the search window.
+        session.click(find(window, "page tab", "Indexed Data"))
+        press(find(window, None, "Add Folder"))
+        chooser = wait_for(lambda: next((w for w in session.windows() if role_of(w) in ("dialog", "frame")
+                                         and find_all(w, "push button", "Select")), None), "the folder chooser", 30)
+        fields = [f for f in find_all(chooser, "text") if enabled(f)]
+        if not fields:
+            raise WalkFailure("the folder chooser has no name field")
+        fields[-1].queryEditableText().setTextContents(projects)
+        wait_for(lambda: text_of(fields[-1]) == projects, "the folder to be typed", 20)
+        session.screenshot("folder-chooser")
+        press(find(chooser, "push button", "Select"))
+        wait_for(lambda: find_all(window, "table cell", re.compile(r"Projects")) and not any(
+            find_all(w, "push button", "Select") for w in session.windows()), "the folder to be listed", 30)
+        session.click(find(window, "page tab", "Status"))  # leaving the tab applies the folder
+        session.screenshot("folder-added")
+        session.activate(search)
+        # A new index is searched once it is ticked among the sources.
+        source = find(search, "table cell", "Projects", timeout=30)
+        x, y, w, h = rectangle(source)
+        subprocess.run(["xdotool", "mousemove", "--sync", str(x + 8), str(y + h // 2), "click", "1"], check=True)
+        wait_for(lambda: source.getState().contains(pyatspi.STATE_CHECKED), "the source to be ticked", 20)
+        field = find(search, "text", "Search query")
+        session.type_text(field, "marshwort")
+        # The index may still be reading the folder: search again, as a person would, until
+        # the file is found.
+        search_button = find(search, "push button", "Search")
+
+        def found():
+            press(search_button)
+            try:
+                return fixtures.count_line(search, "1 item found", timeout=5)
+            except WalkFailure:
+                return None
+        wait_for(found, "the second index to find its file", 120)
+        session.screenshot("second-index-searched")
+
         # Stop it and start it again from its settings pane.
         start_stop = find(window, "push button", "Start or Stop Index")
         wait_for(lambda: name_of(start_stop) in ("Stop", "Start or Stop Index") and enabled(start_stop),
@@ -111,7 +157,7 @@ def walk():
         session.screenshot("started")
 
         # Delete it: the question, then it is gone with its package.
-        session.click(cell(window, "Projects"))
+        # "Projects" is still the outline's selection (made so when it was created).
         delete = find(window, "push button", "Delete Index")
         wait_for(lambda: enabled(delete), "Delete Index to be enabled", 30)
         press(delete)

@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMainWindow>
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
@@ -111,13 +112,16 @@ SettingsController::~SettingsController() {
 }
 
 void SettingsController::buildWindow() {
-  mWnd = new QWidget(nullptr, Qt::Window);
+  auto* window = new QMainWindow;  // a window to the desktop and to screen readers
+  mWnd = window;
   mWnd->setObjectName("Admin");
   mWnd->setWindowTitle(Admin("Indexes"));
   mWnd->installEventFilter(this);
-  auto* layout = new QVBoxLayout(mWnd);
+  auto* central = new QWidget(window);
+  window->setCentralWidget(central);
+  auto* layout = new QVBoxLayout(central);
   layout->setContentsMargins(0, 0, 0, 0);
-  mSplitView = new BetterSplitView(Qt::Horizontal, mWnd);
+  mSplitView = new BetterSplitView(Qt::Horizontal, central);
   layout->addWidget(mSplitView);
 
   auto* left = new QWidget(mSplitView);
