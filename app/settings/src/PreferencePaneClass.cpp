@@ -33,8 +33,8 @@ const PreferencePaneClass kPaneClasses[] = {
      "PreferencesVersionChecking", QStyle::SP_ArrowUp, &Make<PreferencePaneVersionChecking>},
     {"PreferencePaneSpotlight", "edit-find", QT_TRANSLATE_NOOP("Preferences", "Desktop Search"),
      "PreferencesSpotlight", QStyle::SP_FileDialogContentsView, &Make<PreferencePaneSpotlight>},
-    {"PreferencePaneQuickLark", "preferences-desktop", QT_TRANSLATE_NOOP("Preferences", "System Tray"),
-     "PreferencesQuickLark", QStyle::SP_DesktopIcon, &Make<PreferencePaneQuickLark>},
+    {"PreferencePaneQuickLark", "user-desktop", QT_TRANSLATE_NOOP("Preferences", "System Tray"),
+     "PreferencesQuickLark", QStyle::SP_ComputerIcon, &Make<PreferencePaneQuickLark>},
 };
 }  // namespace
 
