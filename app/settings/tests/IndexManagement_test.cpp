@@ -90,6 +90,7 @@ private slots:
   void fileSharingIsSetUpFromTheSambaShares();
   void aDropReordersTheServersIndexes();
   void deletingARunningIndexQuitsAndErasesIt();
+  void closingAnIndexKeepsItsPackage();
   void closingLeavesNoController();
 
 private:
@@ -532,6 +533,33 @@ void IndexManagementTest::deletingARunningIndexQuitsAndErasesIt() {
   starter.Load(StarterSettingsFile::DefaultPath());
   for (const auto& source : starter.sources) QVERIFY(QString::fromStdString(source.path) != packagePath());
   QVERIFY(Node(mController, "Indexed Files", server()));
+}
+
+void IndexManagementTest::closingAnIndexKeepsItsPackage() {
+  AlertRecorder alerts;
+  mController->selectItem(server());
+  QTRY_VERIFY_WITH_TIMEOUT(mController->addCollectionEnabled(), 20000);
+  mController->newCollectionWithPath(mIndexes, "Third", false, false);
+  QTRY_VERIFY_WITH_TIMEOUT(Node(mController, "Third", server()), 20000);
+  SettingItem* third = Node(mController, "Third", server());
+  QTRY_COMPARE_WITH_TIMEOUT(CellText(mController, third, SettingsOutlineModel::kStatus), QString("Connected"), 60000);
+  mController->selectItem(third);
+  {
+    AlertRecorder cancel;
+    cancel.answer = Alert::SecondButton;  // Cancel: nothing happens
+    mController->deleteCollection();
+    QCOMPARE(cancel.messages.size(), 1);
+  }
+  QCOMPARE(CellText(mController, third, SettingsOutlineModel::kStatus), QString("Connected"));
+  mController->closeCollection();  // no question: only the settings entry goes
+  QTRY_VERIFY_WITH_TIMEOUT(!Node(mController, "Third", server()), 60000);
+  QVERIFY(QFileInfo(mIndexes + "/Third.qvindex").isDir());
+  // Added again as an existing package, it is used as it is.
+  mController->selectItem(server());
+  QTRY_VERIFY_WITH_TIMEOUT(mController->addCollectionEnabled(), 20000);
+  QVERIFY(mController->addIndexPackages({mIndexes + "/Third.qvindex"}));
+  QTRY_VERIFY_WITH_TIMEOUT(Node(mController, "Third", server()), 20000);
+  QVERIFY(alerts.messages.filter("already exists").isEmpty());
 }
 
 void IndexManagementTest::closingLeavesNoController() {
