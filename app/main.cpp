@@ -6,6 +6,8 @@
 
 #include "search/SearchWindow.h"
 #include "settings/Preferences.h"
+#include "settings/QuickLark.h"
+#include "settings/SettingsController.h"
 #include "shell/QuorvalApp.h"
 #include "shell/ScriptingInterface.h"
 #include "shell/SearchCenterController.h"
@@ -29,9 +31,15 @@ int main(int argc, char** argv) {
   TerminationSignals::install();
   SearchWindow::installFactory();
   Preferences::installOpener();
+  SettingsController::installOpener();
   SearchCenterController controller;
   ScriptingInterface scripting;
   scripting.registerObject();
+  // The index management window applies its edits while the engine is still there.
+  QObject::connect(&app, &QCoreApplication::aboutToQuit, &controller, [] {
+    if (IndexManagementOpener* indexes = IndexManagementOpener::installed()) indexes->closeIndexManagement();
+    QuickLark::stop();  // the tray helper ends with the application
+  });
   QObject::connect(&app, &QCoreApplication::aboutToQuit, &controller,
                    &SearchCenterController::applicationWillTerminate);
   controller.applicationWillFinishLaunching();

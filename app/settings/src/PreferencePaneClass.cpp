@@ -5,7 +5,9 @@
 #include "PreferencesStrings.h"
 #include "settings/PreferencePaneFiles.h"
 #include "settings/PreferencePaneGeneral.h"
+#include "settings/PreferencePaneQuickLark.h"
 #include "settings/PreferencePaneSearching.h"
+#include "settings/PreferencePaneSpotlight.h"
 #include "settings/PreferencePaneUpdate.h"
 #include "settings/PreferencePaneVersionChecking.h"
 #include "settings/PreferencePaneViewing.h"
@@ -16,7 +18,6 @@ std::unique_ptr<PreferencePane> Make(Preferences* preferences) {
   return std::make_unique<Pane>(preferences);
 }
 
-// The Spotlight and System Menu panes come later; until then they have no class here.
 const PreferencePaneClass kPaneClasses[] = {
     {"PreferencePaneGeneral", "preferences-system", QT_TRANSLATE_NOOP("Preferences", "General"),
      "PreferencesGeneral", QStyle::SP_FileDialogInfoView, &Make<PreferencePaneGeneral>},
@@ -30,6 +31,10 @@ const PreferencePaneClass kPaneClasses[] = {
      QStyle::SP_BrowserReload, &Make<PreferencePaneUpdate>},
     {"PreferencePaneVersionChecking", "system-software-update", QT_TRANSLATE_NOOP("Preferences", "New Versions"),
      "PreferencesVersionChecking", QStyle::SP_ArrowUp, &Make<PreferencePaneVersionChecking>},
+    {"PreferencePaneSpotlight", "edit-find", QT_TRANSLATE_NOOP("Preferences", "Desktop Search"),
+     "PreferencesSpotlight", QStyle::SP_FileDialogContentsView, &Make<PreferencePaneSpotlight>},
+    {"PreferencePaneQuickLark", "user-desktop", QT_TRANSLATE_NOOP("Preferences", "System Tray"),
+     "PreferencesQuickLark", QStyle::SP_ComputerIcon, &Make<PreferencePaneQuickLark>},
 };
 }  // namespace
 

@@ -2,16 +2,17 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QLocale>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "PaneControls.h"
 #include "PreferencesStrings.h"
+#include "ScheduleEntries.h"
 #include "TaggedPopup.h"
 #include "searchcenter/QVCollections.h"
 #include "settings/Preferences.h"
+#include "settings/SettingsController.h"
 #include "shell/LocalIndex.h"
 #include "shell/SearchCenterController.h"
 #include "toolbelt/HierarchicalException.h"
@@ -21,33 +22,6 @@
 namespace {
 QString Tr(const char* english) { return PreferencesTr::tr(english); }
 
-// The indexer's schedule: below -1 every (-day) minutes after the last update; -1 every day;
-// 0 to 6 one day of the week (0 = Sunday), at hour:minute.
-TaggedPopup::Entries Days() {
-  TaggedPopup::Entries days = {{Tr("Every 15 minutes"), -15}, {Tr("Every 30 minutes"), -30},
-                               {Tr("Every hour"), -60},       {Tr("Every 2 hours"), -120},
-                               {Tr("Every 4 hours"), -240},   {Tr("Every 12 hours"), -720},
-                               {Tr("Every day"), -1}};
-  const QLocale locale;
-  for (int day = 0; day < 7; ++day) {
-    const int qtDay = day == 0 ? 7 : day;  // Qt counts from Monday = 1 to Sunday = 7
-    days.push_back({Tr("Every %1").arg(locale.standaloneDayName(qtDay, QLocale::LongFormat)), day});
-  }
-  return days;
-}
-
-TaggedPopup::Entries Hours() {
-  TaggedPopup::Entries hours;
-  for (int hour = 0; hour < 24; ++hour) hours.push_back({QStringLiteral("%1").arg(hour, 2, 10, QChar('0')), hour});
-  return hours;
-}
-
-TaggedPopup::Entries Minutes() {
-  TaggedPopup::Entries minutes;
-  for (int minute = 0; minute < 60; minute += 5)
-    minutes.push_back({QStringLiteral("%1").arg(minute, 2, 10, QChar('0')), minute});
-  return minutes;
-}
 }  // namespace
 
 PreferencePaneUpdate::PreferencePaneUpdate(Preferences* preferences) : PreferencePane(preferences) {
@@ -60,10 +34,10 @@ PreferencePaneUpdate::PreferencePaneUpdate(Preferences* preferences) : Preferenc
   layout->addWidget(mEveryChk);
   auto* schedule = new QHBoxLayout;
   schedule->addSpacing(22);
-  mDayPopup = TaggedPopup::make(mView, Tr("When to update"), Days());
+  mDayPopup = TaggedPopup::make(mView, Tr("When to update"), ScheduleEntries::days());
   connect(mDayPopup, &QComboBox::activated, this, &PreferencePaneUpdate::clickEvery);
-  mHourPopup = TaggedPopup::make(mView, Tr("Hour of the update"), Hours());
-  mMinutePopup = TaggedPopup::make(mView, Tr("Minute of the update"), Minutes());
+  mHourPopup = TaggedPopup::make(mView, Tr("Hour of the update"), ScheduleEntries::hours());
+  mMinutePopup = TaggedPopup::make(mView, Tr("Minute of the update"), ScheduleEntries::minutes());
   schedule->addWidget(mDayPopup);
   schedule->addWidget(new QLabel(Tr("at"), mView));
   schedule->addWidget(mHourPopup);
@@ -90,6 +64,17 @@ PreferencePaneUpdate::PreferencePaneUpdate(Preferences* preferences) : Preferenc
   logs->addWidget(allLogs);
   logs->addStretch(1);
   layout->addLayout(logs);
+  layout->addSpacing(12);
+  // Every index, this one included, with its state and all its settings.
+  QPushButton* manage = PaneControls::button(Tr("Manage Indexes…"), mView);
+  manage->setAccessibleName(Tr("Manage Indexes"));
+  connect(manage, &QPushButton::clicked, this, [] {
+    if (SettingsController* indexes = SettingsController::getSettings(true)) indexes->open();
+  });
+  auto* manageRow = new QHBoxLayout;
+  manageRow->addWidget(manage);
+  manageRow->addStretch(1);
+  layout->addLayout(manageRow);
   layout->addStretch(1);
   // The companion mobile application's presentation comes later: its item is absent.
 }
@@ -124,7 +109,7 @@ void PreferencePaneUpdate::load() {
 void PreferencePaneUpdate::clickEvery() {
   const bool on = mEveryChk->isChecked();
   mDayPopup->setEnabled(on);
-  const bool atTime = on && TaggedPopup::selectedTag(mDayPopup) >= -1;
+  const bool atTime = on && ScheduleEntries::takesTimeOfDay(TaggedPopup::selectedTag(mDayPopup));
   mHourPopup->setEnabled(atTime);
   mMinutePopup->setEnabled(atTime);
 }

@@ -38,9 +38,9 @@ Preferences* Preferences::uniquePreferencesWithClassName(const QString& classNam
 Preferences* Preferences::openedPreferences() { return sPreferences; }
 
 QStringList Preferences::defaultPaneClassNames() {
-  // The Spotlight and System Menu panes are not built yet: their items are absent.
   return {"PreferencePaneGeneral", "PreferencePaneSearching", "PreferencePaneViewing",
-          "PreferencePaneFiles",   "PreferencePaneUpdate",    "PreferencePaneVersionChecking"};
+          "PreferencePaneFiles",   "PreferencePaneUpdate",    "PreferencePaneVersionChecking",
+          "PreferencePaneSpotlight", "PreferencePaneQuickLark"};
 }
 
 Preferences::Preferences(const QStringList& paneClassNames) {

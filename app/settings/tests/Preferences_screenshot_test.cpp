@@ -40,6 +40,7 @@ void PreferencesScreenshotTest::eachPane() {
       {"PreferencePaneGeneral", "preferences_general"},     {"PreferencePaneSearching", "preferences_searching"},
       {"PreferencePaneViewing", "preferences_viewing"},     {"PreferencePaneFiles", "preferences_files"},
       {"PreferencePaneUpdate", "preferences_index"},        {"PreferencePaneVersionChecking", "preferences_new_versions"},
+      {"PreferencePaneSpotlight", "preferences_desktop_search"}, {"PreferencePaneQuickLark", "preferences_system_tray"},
   };
   for (const auto& [paneClass, shot] : panes) {
     QVERIFY(preferences->switchToPreferencePane(paneClass));

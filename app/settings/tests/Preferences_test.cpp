@@ -112,7 +112,7 @@ void PreferencesTest::thePanesFollowTheToolbarOrder() {
     QVERIFY(!item->icon().isNull());
     names << preferences->toolbar()->widgetForAction(item)->accessibleName();
   }
-  const QStringList expected = {"General", "Searching", "Viewing", "Files", "Index", "New Versions"};
+  const QStringList expected = {"General", "Searching", "Viewing", "Files", "Index", "New Versions", "Desktop Search", "System Tray"};
   QCOMPARE(titles, expected);
   QCOMPARE(names, expected);
   // The first pane shows, its item checked and its title on the window.
@@ -169,7 +169,7 @@ void PreferencesTest::aPaneChosenAgainIsTheSameWithItsEdits() {
   QVERIFY(newTabs->isVisible());
   QVERIFY(newTabs->isChecked());
   QVERIFY(!Defaults().boolForKey("SearchInNewTabs"));  // not applied yet
-  QCOMPARE(preferences->switchToPreferencePane("PreferencePaneSpotlight"), nullptr);
+  QCOMPARE(preferences->switchToPreferencePane("PreferencePaneUnknown"), nullptr);
 }
 
 void PreferencesTest::theTopEdgeStaysAsTheWindowTakesEachPane() {

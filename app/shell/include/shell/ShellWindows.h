@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 
 class QWidget;
 struct QVBookmark;
@@ -51,4 +52,21 @@ public:
   virtual void closePreferences() = 0;
   // Opens the window on the Files pane with the blacklist shown.
   virtual void showBlacklist() = 0;
+};
+
+// What the shell needs of the index management window (the servers and their indexes),
+// which the settings library implements and installs with IndexManagementOpener::install.
+// Main thread only.
+class IndexManagementOpener {
+public:
+  virtual ~IndexManagementOpener() = default;
+  // Makes the window when there is none and brings it to the front.
+  virtual void openIndexManagement() = 0;
+  // Closes the window when it exists (its settings pane applies its edits first).
+  virtual void closeIndexManagement() = 0;
+
+  // Installed once by the application's main; replaces an earlier one.
+  static void install(std::unique_ptr<IndexManagementOpener> opener);
+  // The installed opener; null when none was installed.
+  static IndexManagementOpener* installed();
 };

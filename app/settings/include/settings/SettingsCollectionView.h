@@ -1,0 +1,116 @@
+// SettingsCollectionView: the widgets of an index's settings pane, as the builder
+// SettingsCollection() makes them: the frame (name, location, status, start and stop,
+// automatic launch) above the tabs "status", "indexedData", "schedule", "sharing" and
+// "iOSSync" (the archive and upload settings). Every control has an accessible name in
+// plain words. The caller owns `view`, which holds all the others. Main thread only.
+#pragma once
+
+#include <QString>
+
+class GenericPathControl;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QTabWidget;
+class QWidget;
+
+struct SettingsCollectionView {
+  QWidget* view = nullptr;
+  // Frame
+  QTabWidget* tabView = nullptr;
+  QLineEdit* nameFld = nullptr;
+  GenericPathControl* locationPath = nullptr;
+  QPushButton* changeLocationBtn = nullptr;
+  QLabel* statusFld = nullptr;
+  QPushButton* fixSanityButton = nullptr;
+  QPushButton* startStopBtn = nullptr;
+  QPushButton* startStopRebuildBtn = nullptr;
+  QCheckBox* startAutoChk = nullptr;
+  QProgressBar* configRunningProgress = nullptr;
+  QWidget* configRunningView = nullptr;  // the index's maintenance buttons
+  // Tab "status"
+  QPushButton* updateBtn = nullptr;
+  QPushButton* rebuildBtn = nullptr;
+  QPushButton* compactBtn = nullptr;
+  QLabel* updateDate = nullptr;
+  QLabel* indexingStatusFld = nullptr;
+  QLabel* indexingProgressFld = nullptr;
+  QLabel* indexingNextExtractedPathFld = nullptr;
+  QProgressBar* indexingProgressBar = nullptr;
+  QLabel* remainingTimeFld = nullptr;
+  QLabel* nbFilesFld = nullptr;
+  QLabel* indexSizeFld = nullptr;
+  QCheckBox* storeContentsChk = nullptr;
+  QCheckBox* storeRawFilesChk = nullptr;
+  QCheckBox* encryptDataChk = nullptr;
+  QPushButton* indexerLogBtn = nullptr;
+  QPushButton* mainLogsBtn = nullptr;
+  QPushButton* allLogsBtn = nullptr;
+  // Tab "indexedData": the locations editor takes the placeholder's place
+  QWidget* locationsPlaceholder = nullptr;
+  // Tab "schedule"
+  QCheckBox* scheduleEveryChk = nullptr;
+  QComboBox* scheduleDayPopup = nullptr;
+  QComboBox* scheduleHourPopup = nullptr;
+  QComboBox* scheduleMinutePopup = nullptr;
+  // Tab "sharing"
+  QCheckBox* sharingSharedChk = nullptr;
+  QLineEdit* sharingAnonymousPasswordFld = nullptr;
+  QCheckBox* sharingSharedFolderChk = nullptr;
+  GenericPathControl* sharingSharedFolderPathPath = nullptr;
+  QPushButton* sharingSharedFolderPathBtn = nullptr;
+  QLineEdit* sharingSharedFolderNameFld = nullptr;
+  QLineEdit* sharingSharedFolderURLFld = nullptr;
+  // Tab "iOSSync"
+  QComboBox* archiveActionPopup = nullptr;
+  QLabel* archiveDescription = nullptr;
+  GenericPathControl* archiveFolderPath = nullptr;
+  QPushButton* archiveFolderBtn = nullptr;
+  QWidget* archiveFTPView = nullptr;
+  QLineEdit* archiveFTPServerFld = nullptr;
+  QLineEdit* archiveFTPUsernameFld = nullptr;
+  QLineEdit* archiveFTPPasswordFld = nullptr;
+  QLineEdit* archiveFTPPortFld = nullptr;
+  QLineEdit* archiveFTPPathFld = nullptr;
+  QWidget* archiveFTPScriptView = nullptr;
+  GenericPathControl* archiveFTPScriptPath = nullptr;
+  QPushButton* archiveFTPScriptBtn = nullptr;
+  QPushButton* archiveFTPEditScriptBtn = nullptr;
+  QWidget* archiveSyncView = nullptr;
+  QLabel* archiveStatusFld = nullptr;
+  QCheckBox* archiveAfterManualBtn = nullptr;
+  QCheckBox* archiveAfterScheduledBtn = nullptr;
+  QPushButton* archiveNowBtn = nullptr;
+  QPushButton* archiveStopBtn = nullptr;
+};
+
+// Tab identifiers (the object names of the tab pages).
+namespace SettingsCollectionTabs {
+constexpr const char* kStatus = "status";
+constexpr const char* kIndexedData = "indexedData";
+constexpr const char* kSchedule = "schedule";
+constexpr const char* kSharing = "sharing";
+constexpr const char* kArchive = "iOSSync";
+}  // namespace SettingsCollectionTabs
+
+// Archive actions: the tags of the archive pop-up's entries, stored in the index's settings.
+namespace ArchiveActions {
+constexpr int kNone = 0;
+constexpr int kWebFolder = 2;
+constexpr int kCloudDrive = 3;
+constexpr int kFTP = 1000;
+constexpr int kFTPS = 1001;
+constexpr int kFTPTLS = 1002;
+constexpr int kSFTP = 1003;
+constexpr int kHTTP = 1004;
+constexpr int kHTTPS = 1005;
+constexpr int kScript = 1101;
+// The port a server address without one uses for that action ("21", "990", …), empty for
+// the others.
+QString portPlaceholder(int action);
+}  // namespace ArchiveActions
+
+SettingsCollectionView SettingsCollection();

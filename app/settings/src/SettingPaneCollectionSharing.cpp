@@ -1,0 +1,148 @@
+// SettingPaneCollection: the sharing tab and its file-sharing integration.
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "searchcenter/QVCollections.h"
+#include "settings/GenericPathControl.h"
+#include "settings/IndexedLocationController.h"
+#include "settings/SettingPaneCollection.h"
+#include "settings/SettingsController.h"
+#include "settings/UserShares.h"
+#include "toolbelt/HierarchicalException.h"
+#include "toolkit/Alert.h"
+#include "toolkit/AlertAccessoryViews.h"
+#include "toolkit/ModernRunAlertPanel.h"
+#include "toolkit/TextFormat.h"
+#include "toolkit/ToolkitStrings.h"
+
+namespace {
+QString Sharing(const char* key) { return QCoreApplication::translate("Setting - FileSharing", key); }
+QString Setting(const char* key) { return QCoreApplication::translate("Setting", key); }
+QString OK() { return LocalizableTr::tr("OK"); }
+}  // namespace
+
+void SettingPaneCollection::updateButtonsStatus() {
+  const bool shared = mUi.sharingSharedChk->isChecked();
+  const bool folder = shared && mUi.sharingSharedFolderChk->isChecked();
+  mUi.sharingAnonymousPasswordFld->setEnabled(shared);
+  mUi.sharingSharedFolderChk->setEnabled(shared);
+  mUi.sharingSharedFolderPathBtn->setEnabled(folder);
+  mUi.sharingSharedFolderNameFld->setEnabled(folder);
+  mUi.sharingSharedFolderURLFld->setEnabled(folder);
+}
+
+void SettingPaneCollection::shareIndex() {
+  updateButtonsStatus();
+  const bool on = mUi.sharingSharedChk->isChecked();
+  if (on && mUi.sharingAnonymousPasswordFld->isVisible()) mUi.sharingAnonymousPasswordFld->setFocus();
+  if (on && autoSetupFileSharingIntegration()) {
+    mUi.sharingSharedFolderChk->setChecked(true);
+    toggleFileSharingIntegration();
+  }
+}
+
+void SettingPaneCollection::toggleFileSharingIntegration() {
+  updateButtonsStatus();
+  if (mUi.sharingSharedFolderChk->isChecked()) autoSetupFileSharingIntegration();
+}
+
+bool SettingPaneCollection::autoSetupFileSharingIntegration() {
+  if (!mRunningAndCollectionSettingsReceived || !mIndexedLocationController->loaded()) return false;
+  const QString shown = pathOf(mUi.sharingSharedFolderPathPath);
+  const bool custom = !shown.isEmpty() && !mUi.sharingSharedFolderNameFld->text().isEmpty();
+  const QString ancestor = mIndexedLocationController->commonIndexedFoldersAncestor();
+  std::optional<UserShares::Suggestion> suggestion;
+  if (!ancestor.isEmpty()) {
+    if (!mRemoteSource) {
+      suggestion = UserShares::suggestForFolder(ancestor);
+    } else if (QVServerSettingsRef server = mController->selectedServer()) {
+      const char *folder = nullptr, *volume = nullptr, *url = nullptr;
+      try {
+        if (QVServerSuggestFileSharingIntegration(server, ancestor.toUtf8().constData(), &folder, &volume, &url,
+                                                  SettingsController::kServerTimeout))
+          suggestion = UserShares::Suggestion{QString::fromUtf8(folder ? folder : ""),
+                                              QString::fromUtf8(volume ? volume : ""), QString::fromUtf8(url ? url : "")};
+      } catch (const HierarchicalException&) {
+      }
+    }
+  }
+  if (!suggestion) {
+    AlertAccessoryViews::runIgnorableAlertPanel(
+        Sharing("Please make sure to share the indexed folders with Samba (file sharing), then configure integration "
+                "here."),
+        Sharing("If you don’t, Quorval Pro clients will only display the plain text content of found files."), OK(),
+        QString(), QString(), QString());
+    return false;
+  }
+  const QString volume = mUi.sharingSharedFolderNameFld->text();
+  const QString url = mUi.sharingSharedFolderURLFld->text();
+  if (shown == suggestion->folder && volume == suggestion->volume && url == suggestion->url) return true;
+  auto apply = [&] {
+    setSharedFolderPath(suggestion->folder);
+    mUi.sharingSharedFolderNameFld->setText(suggestion->volume);
+    mUi.sharingSharedFolderURLFld->setText(suggestion->url);
+  };
+  if (!custom) {
+    apply();
+    AlertAccessoryViews::runIgnorableAlertPanel(
+        Sharing("Please verify that these File Sharing integration settings are correct."),
+        Sharing("If they are not, Quorval Pro clients will only display the plain text content of found files."), OK(),
+        QString(), QString(), QString());
+    return true;
+  }
+  const QStringList dialog = {ancestor, suggestion->folder, suggestion->volume, suggestion->url, shown, volume, url};
+  if (dialog == mFileSharingIntegrationLastReplaceDialog) return true;
+  const int answer = AlertAccessoryViews::runIgnorableAlertPanel(
+      Sharing("Do you wish to configure File Sharing integration using the following suggested settings?"),
+      TextFormat::fill(Sharing("Important! Please verify that these File Sharing integration settings are correct, "
+                               "otherwise Quorval Pro clients will only display the plain text content of found "
+                               "files:\nShared folder: %@\nVolume name: %@\nURL: %@"),
+                       {suggestion->folder, suggestion->volume, suggestion->url}),
+      Sharing("Change settings"), Sharing("Keep custom settings"), QString(), QString(), Alert::SecondButton);
+  if (answer == Alert::FirstButton) apply();
+  else if (answer == Alert::SecondButton) mFileSharingIntegrationLastReplaceDialog = dialog;
+  return true;
+}
+
+void SettingPaneCollection::setSharedFolderPath(const QString& path) {
+  if (!mRemoteSource) {
+    showPath(mUi.sharingSharedFolderPathPath, path);
+    return;
+  }
+  QVServerSettingsRef server = mController->selectedServer();
+  const char* displayName = nullptr;
+  try {
+    if (path == "/" && server &&
+        QVServerCheckPath(server, "/", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                          &displayName, SettingsController::kServerTimeout)) {
+      mUi.sharingSharedFolderPathPath->setGenericPath("/", QString::fromUtf8(displayName ? displayName : "/"));
+      return;
+    }
+  } catch (const HierarchicalException&) {
+  }
+  mUi.sharingSharedFolderPathPath->setGenericPath(path);
+}
+
+void SettingPaneCollection::sharingSetSharedFolder() {
+  // A remote server's folders cannot be browsed through the protocol: local folders only.
+  if (mRemoteSource) return;
+  QFileDialog panel(mSubview, QCoreApplication::translate("Admin", "Choose"), pathOf(mUi.sharingSharedFolderPathPath));
+  panel.setOption(QFileDialog::DontUseNativeDialog);
+  panel.setFileMode(QFileDialog::Directory);
+  panel.setOption(QFileDialog::ShowDirsOnly);
+  panel.setLabelText(QFileDialog::Accept, QCoreApplication::translate("Admin", "Choose"));
+  if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty()) return;
+  const QString folder = panel.selectedFiles().first();
+  setSharedFolderPath(folder);
+  if (std::optional<UserShares::Suggestion> suggestion = UserShares::suggestForFolder(folder)) {
+    mUi.sharingSharedFolderNameFld->setText(suggestion->volume);
+    mUi.sharingSharedFolderURLFld->setText(suggestion->url);
+  }
+  ModernRunAlertPanel(Setting("Please verify the automatic settings"),
+                      Setting("“Volume Name” and “Auto-mount URL” have been set automatically, but you should make "
+                              "sure that their values are correct"),
+                      OK());
+}
