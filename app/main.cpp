@@ -20,6 +20,8 @@ int main(int argc, char** argv) {
   app.setDesktopFileName("quorval-search");
   app.setWindowIcon(QIcon::fromTheme("quorval-search", QIcon(":/quorval-search.svg")));
 
+  // A relaunch (to rebuild the index) starts before the copy that asked for it has ended.
+  SingleInstance::waitForRelaunchingCopy(app.arguments());
   if (!SingleInstance::claim()) {
     SingleInstance::handOver(app.arguments().mid(1));
     SingleInstance::showAlreadyRunning();
@@ -30,11 +32,14 @@ int main(int argc, char** argv) {
   SearchWindow::installFactory();
   Preferences::installOpener();
   SearchCenterController controller;
+  if (!controller.checkAtLaunch()) return 0;
   ScriptingInterface scripting;
   scripting.registerObject();
   QObject::connect(&app, &QCoreApplication::aboutToQuit, &controller,
                    &SearchCenterController::applicationWillTerminate);
   controller.applicationWillFinishLaunching();
+  // Files, folders and URLs of the command line open once start-up is over.
+  controller.openArguments(app.arguments().mid(1));
   QTimer::singleShot(0, &controller, &SearchCenterController::applicationDidFinishLaunching);
   return app.exec();
 }

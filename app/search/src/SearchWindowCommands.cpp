@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QFileDialog>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMetaMethod>
@@ -16,17 +17,19 @@
 #include "searchcenter/QVSearch.h"
 #include "shell/LocalIndex.h"
 #include "shell/SearchCenterController.h"
+#include "shell/ShellMenus.h"
 #include "toolkit/UserDefaults.h"
 
 namespace {
 QString Tr(const char* english) { return QCoreApplication::translate("SearchPanelController", english); }
 QString TrMenu(const char* english) { return QCoreApplication::translate("SearchWindow", english); }
 
-// The templates menu: one fixed item first ("New Template…"), two last (a separator and
-// "Edit Templates…"); the templates go between them.
-constexpr int kTrailingTemplateItems = 2;
+// The templates menu: one fixed item first ("New Template…"), one last (a separator); the
+// templates go between them.
+constexpr int kTrailingTemplateItems = 1;
 
 QString TrApp(const char* english) { return QCoreApplication::translate("SearchCenterController", english); }
+
 
 // "Quit Quorval Search": one action for every window, so that its application-wide shortcut
 // is never ambiguous; an ordinary quit (the shell ends the engine and its local indexer).
@@ -76,6 +79,7 @@ void SearchWindow::buildActions() {
       {"showTabBar", "Show Tab Bar", QKeySequence()},
       {"toggleTitlebar", "Hide Window Title", QKeySequence()},
       {"toggleCompactToolbar", "Compact Toolbar", QKeySequence()},
+      {"openFolder", "Search in Folder…", QKeySequence::Open},
   };
   for (const ActionSpec& spec : kActions) {
     auto* a = new QAction(TrMenu(spec.title), this);
@@ -97,6 +101,12 @@ void SearchWindow::buildActions() {
   connect(action("showTabBar"), &QAction::triggered, this, &SearchWindow::showTabBar);
   connect(action("toggleTitlebar"), &QAction::triggered, this, &SearchWindow::toggleTitlebar);
   connect(action("toggleCompactToolbar"), &QAction::triggered, this, &SearchWindow::toggleCompactToolbar);
+  connect(action("openFolder"), &QAction::triggered, this, [this] {
+    const QString folder = QFileDialog::getExistingDirectory(this, TrMenu("Search in Folder"));
+    if (SearchCenterController* shell = SearchCenterController::sharedInstance(); shell && !folder.isEmpty()) {
+      shell->searchInFolder(folder);
+    }
+  });
   auto* preferences = new QAction(TrApp("Preferences…"), this);
   preferences->setObjectName("preferences");
   preferences->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
@@ -113,8 +123,11 @@ void SearchWindow::buildActions() {
 }
 
 void SearchWindow::buildMenus() {
-  QMenu* application = menuBar()->addMenu(TrApp("Quorval Search"));
-  application->setObjectName("applicationMenu");
+  // The application's menus in their usual order: application, File, Edit, View, Go, Tools,
+  // Indexing, Window, Help; the shell makes the application-wide ones.
+  QMenu* application = ShellMenus::applicationMenu(this);
+  menuBar()->addMenu(application);
+  application->addSeparator();
   application->addAction(action("preferences"));
   application->addSeparator();
   application->addAction(ApplicationQuitAction());
@@ -125,18 +138,37 @@ void SearchWindow::buildMenus() {
   connect(application, &QMenu::aboutToHide, this, [this] { action("preferences")->setEnabled(true); });
 
   QMenu* file = menuBar()->addMenu(TrMenu("File"));
+  file->setObjectName("fileMenu");
   file->addAction(action("newTab"));
   file->addAction(action("closeTab"));
+  file->addSeparator();
+  file->addAction(action("openFolder"));
+  connect(file, &QMenu::aboutToShow, this, &SearchWindow::validateActions);
+
+  menuBar()->addMenu(ShellMenus::editMenu(this));
+
+  QMenu* view = menuBar()->addMenu(TrMenu("View"));
+  view->setObjectName("viewMenu");
+  view->addAction(action("showTabBar"));
+  view->addAction(action("toggleTitlebar"));
+  view->addAction(action("toggleCompactToolbar"));
+  connect(view, &QMenu::aboutToShow, this, &SearchWindow::validateActions);
+
+  menuBar()->addMenu(ShellMenus::goMenu(this));
 
   mTemplatesMenu = new QMenu(QCoreApplication::translate("Toolbar", "Templates"), this);
   mTemplatesMenu->setObjectName("templatesMenu");
   mTemplatesMenu->addAction(TrMenu("New Template…"), this, [this] { forwardToSelectedTab("addTemplate"); });
   mTemplatesMenu->addSeparator();
-  mTemplatesMenu->addAction(TrMenu("Edit Templates…"));  // templates are edited in the settings
+  // Templates are edited in the index management window, which has its own menu command.
   connect(mTemplatesMenu, &QMenu::aboutToShow, this, &SearchWindow::fillTemplatesMenu);
   menuBar()->addMenu(mTemplatesMenu);
 
+  menuBar()->addMenu(ShellMenus::toolsMenu(this));
+  menuBar()->addMenu(ShellMenus::indexingMenu(this));
+
   QMenu* windowMenu = menuBar()->addMenu(TrMenu("Window"));
+  windowMenu->setObjectName("windowMenu");
   windowMenu->addAction(action("selectNextTab"));
   windowMenu->addAction(action("selectPreviousTab"));
   windowMenu->addAction(action("moveTabToNewWindow"));
@@ -148,11 +180,10 @@ void SearchWindow::buildMenus() {
   mMergeMenu->addAction(action("mergeTabsOr"));
   mMergeMenu->addAction(action("mergeTabsAndNot"));
   connect(mMergeMenu, &QMenu::aboutToShow, this, &SearchWindow::fillMergeMenu);
-  windowMenu->addSeparator();
-  windowMenu->addAction(action("showTabBar"));
-  windowMenu->addAction(action("toggleTitlebar"));
-  windowMenu->addAction(action("toggleCompactToolbar"));
   connect(windowMenu, &QMenu::aboutToShow, this, &SearchWindow::validateActions);
+
+  menuBar()->addMenu(ShellMenus::helpMenu(this));
+  ShellMenus::addProgressGear(menuBar());
   validateActions();
 }
 

@@ -402,7 +402,7 @@ void SearchWindowTest::theTemplatesMenuRunsATemplateUnsearched() {
   window->fillTemplatesMenu();  // filled anew each time, never twice
   QStringList titles;
   for (QAction* a : window->templatesMenu()->actions()) titles << (a->isSeparator() ? "-" : a->text());
-  QCOMPARE(titles, (QStringList{"New Template…", "Harbour notes", "Work", "-", "Edit Templates…"}));
+  QCOMPARE(titles, (QStringList{"New Template…", "Harbour notes", "Work", "-"}));
   QMenu* folder = window->templatesMenu()->actions().at(2)->menu();
   QVERIFY(folder);
   QCOMPARE(folder->actions().size(), 1);
