@@ -8,6 +8,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "shell/DockTileImage.h"
 #include "shell/SupportInfo.h"
 #include "toolkit/TextFormat.h"
 #include "toolkit/ToolkitStrings.h"
@@ -24,7 +25,11 @@ AboutBox::AboutBox(QWidget* parent) : QDialog(parent) {
   layout->setContentsMargins(32, 24, 32, 16);
 
   auto* icon = new QLabel;
-  icon->setPixmap(QApplication::windowIcon().pixmap(96, 96));
+  // The application's own icon (the plain tile when it has none, as under a test).
+  const QIcon appIcon = QApplication::windowIcon();
+  icon->setPixmap(appIcon.isNull() ? QPixmap::fromImage(DockTileImage::draw(QIcon(), {})).scaled(
+                                         96, 96, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                                   : appIcon.pixmap(96, 96));
   icon->setAlignment(Qt::AlignCenter);
   layout->addWidget(icon);
 
