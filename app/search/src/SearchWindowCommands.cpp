@@ -24,9 +24,11 @@ namespace {
 QString Tr(const char* english) { return QCoreApplication::translate("SearchPanelController", english); }
 QString TrMenu(const char* english) { return QCoreApplication::translate("SearchWindow", english); }
 
-// The templates menu: one fixed item first ("New Template…"), one last (a separator); the
+// The templates menu: "New Template…" first when the tab can make one, a separator last; the
 // templates go between them.
 constexpr int kTrailingTemplateItems = 1;
+bool TabsAddTemplates() { return SearchTab::staticMetaObject.indexOfMethod("addTemplate()") >= 0; }
+int LeadingTemplateItems() { return TabsAddTemplates() ? 1 : 0; }
 
 QString TrApp(const char* english) { return QCoreApplication::translate("SearchCenterController", english); }
 
@@ -158,7 +160,10 @@ void SearchWindow::buildMenus() {
 
   mTemplatesMenu = new QMenu(QCoreApplication::translate("Toolbar", "Templates"), this);
   mTemplatesMenu->setObjectName("templatesMenu");
-  mTemplatesMenu->addAction(TrMenu("New Template…"), this, [this] { forwardToSelectedTab("addTemplate"); });
+  // "New Template…" only once the tab can make a template from its criteria.
+  if (TabsAddTemplates()) {
+    mTemplatesMenu->addAction(TrMenu("New Template…"), this, [this] { forwardToSelectedTab("addTemplate"); });
+  }
   mTemplatesMenu->addSeparator();
   // Templates are edited in the index management window, which has its own menu command.
   connect(mTemplatesMenu, &QMenu::aboutToShow, this, &SearchWindow::fillTemplatesMenu);
@@ -287,13 +292,13 @@ void SearchWindow::toolbarAction(const QString& identifier, int index) {
 
 void SearchWindow::fillTemplatesMenu() {
   QList<QAction*> items = mTemplatesMenu->actions();
-  for (int i = 1; i < items.size() - kTrailingTemplateItems; ++i) {
+  for (int i = LeadingTemplateItems(); i < items.size() - kTrailingTemplateItems; ++i) {
     mTemplatesMenu->removeAction(items[i]);
     items[i]->deleteLater();
   }
   const std::vector<QVBookmark*>* templates = sSearchCenterRef ? QVGetBookmarks(sSearchCenterRef, 1) : nullptr;
   if (!templates) return;
-  populateMenu(mTemplatesMenu, *templates, mTemplatesMenu->actions().value(1));
+  populateMenu(mTemplatesMenu, *templates, mTemplatesMenu->actions().value(LeadingTemplateItems()));
 }
 
 void SearchWindow::populateMenu(QMenu* menu, const std::vector<QVBookmark*>& templates, QAction* before) {

@@ -88,9 +88,7 @@ void AddEditItem(QMenu* menu, QWidget* window, const char* name, const char* tit
 namespace ShellMenus {
 
 QMenu* applicationMenu(QWidget* window) {
-  auto* menu = new QMenu(QCoreApplication::applicationName().isEmpty() ? Tr("Quorval Search")
-                                                                         : QGuiApplication::applicationDisplayName(),
-                         window);
+  auto* menu = new QMenu(QCoreApplication::translate("SearchCenterController", "Quorval Search"), window);
   menu->setObjectName("applicationMenu");
   QAction* about = AddShellItem(menu, "about", "About Quorval Search", [](SearchCenterController& s) { s.aboutBox(); });
   about->setMenuRole(QAction::AboutRole);
