@@ -204,6 +204,8 @@ void SearchWindow::validateActions() {
   for (const char* name : {"closeTab", "moveTabToNewWindow", "selectNextTab", "selectPreviousTab"})
     action(name)->setEnabled(several);
   action("mergeWindows")->setEnabled(count() >= 2);
+  // A merge combines the tab left of the selected one with it: the first tab has none.
+  for (const char* name : {"mergeTabsAnd", "mergeTabsOr", "mergeTabsAndNot"}) action(name)->setEnabled(mTabs->currentIndex() > 0);
   UserDefaults& defaults = UserDefaults::standardUserDefaults();
   action("toggleTitlebar")->setText(defaults.boolForKey("hideSearchWindowTitlebar") ? TrMenu("Show Window Title")
                                                                                     : TrMenu("Hide Window Title"));
