@@ -17,6 +17,7 @@
 #include "searchcenter/QVSearch.h"
 #include "shell/LocalIndex.h"
 #include "shell/SearchCenterController.h"
+#include "shell/FolderDrops.h"
 #include "shell/ShellMenus.h"
 #include "toolkit/UserDefaults.h"
 
@@ -189,6 +190,8 @@ void SearchWindow::buildMenus() {
 
   menuBar()->addMenu(ShellMenus::helpMenu(this));
   ShellMenus::addProgressGear(menuBar());
+  // Folders and files dropped on the window open as the shell opens them.
+  FolderDrops::install(this);
   validateActions();
 }
 

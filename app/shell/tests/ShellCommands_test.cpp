@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -15,6 +16,7 @@
 
 #include "FirstTimeFixture.h"
 #include "qtestsupport/QtTestEnvironment.h"
+#include "shell/FolderDrops.h"
 #include "shell/HelpWindow.h"
 #include "shell/IndexUpdateCommands.h"
 #include "shell/SearchCenterController.h"
@@ -96,6 +98,7 @@ private slots:
   void updateIndexAndUpdateFolderFindWhatChanged();
   void aFolderOutsideEveryIndexIsRefused();
   void aDroppedFolderIsSearchedOrUpdated();
+  void folderDropsOpenAsTheShellOpens();
   void rebuildIndexAsksFirst();
   void helpAndWebItemsAct();
   void copyWithoutLineBreaksActsOnTheFocusedText();
@@ -205,6 +208,34 @@ void ShellCommandsTest::aDroppedFolderIsSearchedOrUpdated() {
   mShell->openArguments({mFolder + "/second.txt", "--relaunch-after=1"});
   QCOMPARE(alerts.seen.size(), asked + 1);
   QCOMPARE(urls.opened, QList<QUrl>{QUrl::fromLocalFile(mFolder + "/second.txt")});
+}
+
+void ShellCommandsTest::folderDropsOpenAsTheShellOpens() {
+  QWidget window;
+  FolderDrops::install(&window);
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(mFolder + "/sub")});
+  QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&window, &enter);
+  QVERIFY(enter.isAccepted());
+  Alerts alerts;
+  alerts.answer = Alert::ThirdButton;  // Cancel
+  QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&window, &drop);
+  QVERIFY(drop.isAccepted());
+  QTRY_COMPARE(alerts.seen.size(), size_t(1));
+  QCOMPARE(alerts.seen[0].message,
+           QString("Do you want to update the folder “sub” in running indices, or to search in this folder?"));
+
+  // Text is not a file: the window leaves it to its controls.
+  QMimeData text;
+  text.setText("just words");
+  QDragEnterEvent words(QPoint(5, 5), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+  words.ignore();
+  QApplication::sendEvent(&window, &words);
+  QVERIFY(!words.isAccepted());
 }
 
 void ShellCommandsTest::rebuildIndexAsksFirst() {
