@@ -349,4 +349,5 @@ def walk():
         print(f"walked {len(done)} items")
 
 
-run(walk)
+if __name__ == "__main__":
+    run(walk)
