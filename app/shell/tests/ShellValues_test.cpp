@@ -10,11 +10,13 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
+#include <QtEndian>
 #include <sys/stat.h>
 
 #include "qtestsupport/QtTestEnvironment.h"
 #include "shell/CopyWithoutLineBreaks.h"
 #include "shell/ExecuteSubprocess.h"
+#include "shell/ImporterLists.h"
 #include "shell/StartupChecks.h"
 #include "shell/VersionChecker.h"
 #include "toolkit/Alert.h"
@@ -45,6 +47,9 @@ private slots:
   void versionFlagsAndUpgradeQuestions();
   void oldLogsCleanedOnce();
   void permissionRepair();
+  void importerToolOutput();
+  void registerDump();
+  void executableArchitectures();
 };
 
 void ShellValuesTest::joinLines_data() {
@@ -249,6 +254,61 @@ void ShellValuesTest::permissionRepair() {
   StartupChecks::setReadWriteFilePermissionsForFile(file, false, false, false);
   QCOMPARE(mode(file), mode_t(0600));  // already right: left alone
   StartupChecks::setReadWriteFilePermissionsForFile(folder + "/missing", true, false, true);
+}
+
+void ShellValuesTest::importerToolOutput() {
+  const QString output = "List of Spotlight importers:\n    \"/Library/Spotlight/Mail.mdimporter\",\n"
+                         "  \"\",\n  \"/System/Library/Spotlight/RichText.mdimporter\"\nnot quoted\n";
+  QCOMPARE(ImporterLists::parseImporterToolList(output),
+           (QStringList{"/Library/Spotlight/Mail.mdimporter", "/System/Library/Spotlight/RichText.mdimporter"}));
+  QVERIFY(ImporterLists::locateMDImporters().isEmpty());  // no importer tool on Linux
+}
+
+void ShellValuesTest::registerDump() {
+  const auto prefixes = ImporterLists::DumpPrefixes::padded(28);
+  const QString rule(80, u'-');
+  auto field = [&](const QString& prefix, const QString& value) { return prefix + value + "\n"; };
+  const QString dump = rule + "\n" + field(prefixes.path, "/Applications/Old.app (0x1a2b)") +
+                       field(prefixes.version, "2.0.1") + field(prefixes.library, "Contents/Library/Spotlight/") +
+                       field(prefixes.libraryItems, "Notes.mdimporter/, Other.bundle/") + rule + "\n" +
+                       field(prefixes.path, "/Applications/New.app (0x2b3c)") + field(prefixes.version, "2.1") +
+                       field(prefixes.library, "(null)") + field(prefixes.libraryItems, "Contents/Notes.mdimporter/") +
+                       "     Contents/Extra.mdimporter/\n" + "unrelated line\n" + "     Ignored.mdimporter\n";
+  const QStringList existing{"/Applications/Old.app/Contents/Library/Spotlight/Notes.mdimporter",
+                             "/Applications/New.app/Contents/Notes.mdimporter",
+                             "/Applications/New.app/Contents/Extra.mdimporter",
+                             "/Applications/New.app/Ignored.mdimporter"};
+  // Two copies of Notes: the 2.1 one; "(null)" is no part of the path; a line after another
+  // field is no continuation.
+  QCOMPARE(ImporterLists::parseRegisterDump(dump, prefixes, [&](const QString& p) { return existing.contains(p); }),
+           (QStringList{"/Applications/New.app/Contents/Notes.mdimporter",
+                        "/Applications/New.app/Contents/Extra.mdimporter"}));
+}
+
+void ShellValuesTest::executableArchitectures() {
+  auto write = [](const QString& name, const QByteArray& bytes) {
+    const QString path = qtestsupport::TestRoot() + "/" + name;
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+    return path;
+  };
+  auto le32 = [](uint32_t v) { return QByteArray(reinterpret_cast<const char*>(&v), 4); };
+  auto be32 = [](uint32_t v) {
+    const uint32_t b = qToBigEndian(v);
+    return QByteArray(reinterpret_cast<const char*>(&b), 4);
+  };
+  constexpr int32_t kX86_64 = 0x1000007, kArm64 = 0x100000c;
+  const QString thinArm = write("thin", le32(0xfeedfacf) + le32(kArm64) + QByteArray(20, 0));
+  QVERIFY(ImporterLists::executableMatchesArchitecture(thinArm, kArm64));
+  QVERIFY(!ImporterLists::executableMatchesArchitecture(thinArm, kX86_64));
+  QByteArray fat = be32(0xcafebabe) + be32(2);
+  for (int32_t type : {kX86_64, kArm64}) fat += be32(uint32_t(type)) + QByteArray(16, 0);
+  const QString universal = write("universal", fat);
+  QVERIFY(ImporterLists::executableMatchesArchitecture(universal, kX86_64));
+  QVERIFY(ImporterLists::executableMatchesArchitecture(universal, kArm64));
+  QVERIFY(!ImporterLists::executableMatchesArchitecture(write("short", "\x7f" "ELF"), kX86_64));
+  QVERIFY(!ImporterLists::executableMatchesArchitecture(QCoreApplication::applicationFilePath(), kX86_64));  // ELF
 }
 
 QUORVAL_QTEST_MAIN(ShellValuesTest)
