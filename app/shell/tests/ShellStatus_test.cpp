@@ -6,10 +6,12 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "qtestsupport/QtTestEnvironment.h"
 #include "shell/DockStatus.h"
+#include "shell/FullDiskAccessHelper.h"
 #include "shell/IndexingProgressSource.h"
 #include "shell/ProgressGear.h"
 #include "shell/Tips.h"
@@ -76,6 +78,8 @@ private slots:
   void slowIndexAdvice();
   void tipsWhichApply();
   void tipsSchedule();
+  void fullDiskAccessOnLinuxIsGranted();
+  void fullDiskAccessWaitsForTheGrant();
 };
 
 void ShellStatusTest::gearLook_data() {
@@ -285,6 +289,64 @@ void ShellStatusTest::tipsSchedule() {
   fresh.showTipManually();
   QVERIFY(fresh.tipAlert());
   Tips::setClockForTesting(nullptr);
+}
+
+void ShellStatusTest::fullDiskAccessOnLinuxIsGranted() {
+  FullDiskAccessHelper helper;
+  QSignalSpy checked(&helper, &FullDiskAccessHelper::checked);
+  QSignalSpy granted(&helper, &FullDiskAccessHelper::granted);
+  int alerts = 0;
+  Alert::setRunHookForTesting([&](Alert&) { return ++alerts, int(Alert::FirstButton); });
+  helper.checkFullDiskAccessForApps({"/usr/bin/quorval-search"});
+  QTRY_COMPARE(checked.count(), 1);
+  QCOMPARE(checked.front().at(0).toBool(), true);
+  QVERIFY(checked.front().at(1).toStringList().isEmpty());
+  helper.requestFullDiskAccessForApps({"/usr/bin/quorval-search"}, "Quorval needs Full Disk Access", "details");
+  QTRY_COMPARE(granted.count(), 1);
+  QCOMPARE(alerts, 0);  // nothing to ask
+  QVERIFY(!helper.checking());
+  Alert::setRunHookForTesting(nullptr);
+}
+
+void ShellStatusTest::fullDiskAccessWaitsForTheGrant() {
+  struct Fake : FullDiskAccessChecker {
+    FullDiskAccessChecker::Result result{true, {"/apps/Server"}};
+    qint64 time = 10;
+    Result check(const QStringList&) override { return result; }
+    qint64 storeModificationTime() override { return time; }
+  };
+  auto owned = std::make_unique<Fake>();
+  Fake* fake = owned.get();
+  FullDiskAccessHelper helper(std::move(owned));
+  QSignalSpy granted(&helper, &FullDiskAccessHelper::granted);
+  int answer = Alert::SecondButton;  // "Ignore"
+  QStringList buttons;
+  Alert::setRunHookForTesting([&](Alert& alert) {
+    for (QPushButton* b : alert.buttons()) buttons << b->text();
+    return answer;
+  });
+  helper.requestFullDiskAccessForApps({"/apps/Server"}, "Access needed", "details");
+  QCOMPARE(buttons, (QStringList{"Enable Full Disk Access…", "Ignore"}));
+  QVERIFY(!helper.checking());
+  answer = Alert::FirstButton;
+  helper.requestFullDiskAccessForApps({"/apps/Server"}, "Access needed", "details");
+  Alert::setRunHookForTesting(nullptr);
+  QVERIFY(helper.checking());
+  helper.timer();
+  QCOMPARE(granted.count(), 0);
+  fake->result.missing.clear();  // the user granted it
+  helper.timer();
+  QCOMPARE(granted.count(), 1);
+  // Unreadable permissions: the store's change is the grant, once per change.
+  fake->result = {false, {"/apps/Server"}};
+  helper.timer();
+  QCOMPARE(granted.count(), 1);
+  fake->time = 11;
+  helper.timer();
+  helper.timer();
+  QCOMPARE(granted.count(), 2);
+  helper.cancel();
+  QVERIFY(!helper.checking());
 }
 
 QUORVAL_QTEST_MAIN(ShellStatusTest)
