@@ -126,7 +126,8 @@ void ImportArchive(mxml_node_t* archive, IndexSettings& settings) {
 
 }  // namespace
 
-XMLTree IndexSettingsXML::ExportSettings(const IndexSettings& settings, bool abbreviateHome) {
+XMLTree IndexSettingsXML::ExportSettings(const IndexSettings& settings, bool abbreviateHome,
+                                         StoredSecret::Form secrets) {
   XMLTree owner(XMLHelper::AddElement(nullptr, QP::indexSettings));
   mxml_node_t* root = owner.get();
   XMLHelper::AddBool(root, QP::settingsStoreContents, settings.StoreContents);
@@ -171,7 +172,7 @@ XMLTree IndexSettingsXML::ExportSettings(const IndexSettings& settings, bool abb
   XMLHelper::AddString(archive, QP::settingsArchiveActionUsername, settings.ArchiveActionUsername,
                        true);
   XMLHelper::AddString(archive, QP::settingsArchiveActionPasswordAES256,
-                       StoredSecret::Encipher(settings.ArchiveActionPassword), true);
+                       StoredSecret::Encipher(settings.ArchiveActionPassword, secrets), true);
   XMLHelper::AddInt(archive, QP::settingsArchiveActionPort, settings.ArchiveActionPort);
   XMLHelper::AddString(archive, QP::settingsArchiveActionUploadPath,
                        settings.ArchiveActionUploadPath, true);

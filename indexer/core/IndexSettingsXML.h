@@ -6,13 +6,16 @@
 #include <mxml.h>
 
 #include "core/IndexerTypes.h"
+#include "core/StoredSecret.h"
 #include "quorvalopen/XMLTree.h"
 
 class IndexSettingsXML {
 public:
-  // A new "IndexSettings" tree. The archive password is written enciphered. Throws what
-  // XMLHelper and the crypto services throw.
-  static XMLTree ExportSettings(const IndexSettings& settings, bool abbreviateHome);
+  // A new "IndexSettings" tree. The archive password is written enciphered in `secrets`'
+  // form: kAtRest for "Config", kForClients for the tree clients read. Throws what XMLHelper
+  // and the crypto services throw.
+  static XMLTree ExportSettings(const IndexSettings& settings, bool abbreviateHome,
+                                StoredSecret::Form secrets = StoredSecret::Form::kForClients);
   // `node`'s direct child "IndexSettings" into `settings`; true when it lists locations.
   static bool ImportSettings(mxml_node_t* node, IndexSettings& settings);
 };

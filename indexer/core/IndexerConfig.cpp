@@ -187,7 +187,7 @@ bool IndexerSettingsStore::WriteConfigFile(const std::string& indexPath, bool wi
       XMLHelper::SetInt(root, "IndexerPIDLastTime", int32_t(CDateTimeServices::GetDateTimeServices().GetCurrentTime()));
     }
     mxmlAdd(root, MXML_ADD_AFTER, MXML_ADD_TO_PARENT,
-            IndexSettingsXML::ExportSettings(mSettings, true).release());
+            IndexSettingsXML::ExportSettings(mSettings, true, StoredSecret::Form::kAtRest).release());
 
     mxml_node_t* state = XMLHelper::AddElement(root, "IndexState");
     mxml_node_t* paths = XMLHelper::AddElement(state, "PathsHavingPrivilegeError");

@@ -9,6 +9,7 @@
 #include "core/IndexerPort.h"
 #include "service/QueryService.h"
 #include "service/QuorvalResultSender.h"
+#include "service/RefusedCommand.h"
 #include "service/ServiceHost.h"
 #include "service/StarterSettings.h"
 #include "bedrock/CDataCompressor.h"
@@ -27,6 +28,13 @@ constexpr int kDocumentSeconds = 10;
 constexpr int kTLSReplySeconds = 60;
 // A command this long leaves enough freed memory behind to be worth handing back.
 constexpr unsigned long long kLargeCommandBytes = 1 << 20;
+// No field of a command (a query string, a path, a word) may be longer: a search for a text
+// of megabytes costs the engine far more than the index could ever answer. Such a document is
+// refused as it arrives, before any tree is built; the session goes on.
+constexpr size_t kMaxCommandField = size_t(1) << 20;
+constexpr XMLHelper::ReceiveLimits kCommandLimits{XMLHelper::kClientCommandLimits.maxXMLLength,
+                                                  XMLHelper::kClientCommandLimits.maxTags,
+                                                  kMaxCommandField};
 struct GreetingFailed {};
 
 bool IsElement(mxml_node_t* node) { return node && mxmlGetType(node) == MXML_ELEMENT; }
@@ -220,11 +228,16 @@ void QuorvalCommandReceiver::ReadLoop() {
 }
 
 XMLTree QuorvalCommandReceiver::ReceiveCommand(const std::string& headerLine) {
+  std::string refusedStart;
   try {
     return XMLHelper::ReceiveXMLFromConnection(*mConnection, kDocumentSeconds, headerLine,
-                                               mReceiveDecompressor,
-                                               XMLHelper::kClientCommandLimits);
+                                               mReceiveDecompressor, kCommandLimits, nullptr,
+                                               &refusedStart);
   } catch (const HierarchicalException& e) {
+    if (e.FindLevel(XMLErrors::kClass, XMLErrors::kDocument, XMLErrors::kTextTooLong)) {
+      RefuseLongField(refusedStart);
+      return XMLTree();
+    }
     // A document over the bounds, or damaged: one line, and the session ends (the caller).
     int at = 0;
     if (e.FindLevel(XMLErrors::kClass, XMLErrors::kDocument, 0, 0, &at)) {
@@ -236,6 +249,19 @@ XMLTree QuorvalCommandReceiver::ReceiveCommand(const std::string& headerLine) {
     }
     throw;
   }
+}
+
+void QuorvalCommandReceiver::RefuseLongField(const std::string& start) {
+  const RefusedCommand refused = RefusedCommand::FromStart(start);
+  std::string names;
+  for (const RefusedCommand::Command& command : refused.Commands())
+    names += (names.empty() ? "" : ", ") + command.name;
+  ConnectionAdmission::LogRefusal(mPort.GetLog(),
+                                  "refusing %s from client %s: a field over %zu bytes (%s)\n",
+                                  refused.Root().empty() ? "a document" : refused.Root().c_str(),
+                                  PeerAddress().c_str(), kMaxCommandField, names.c_str());
+  for (XMLTree& reply : refused.Replies()) PutReply(std::move(reply));
+  CProcessServices::ReleaseFreedMemory();
 }
 
 void QuorvalCommandReceiver::ReleaseMemoryOfEndedClient() {

@@ -110,8 +110,12 @@ private:
   std::string mChallengeKey;
   std::atomic<bool> mBinaryDates{false};
   // Reads the document a header announced under the limits of a client command; logs a
-  // refused one. Throws as XMLHelper::ReceiveXMLFromConnection.
+  // refused one. A document with a field over the bound is answered as refused and gives an
+  // empty tree (the session goes on). Throws as XMLHelper::ReceiveXMLFromConnection.
   XMLTree ReceiveCommand(const std::string& headerLine);
+  // A document refused for a field over the bound: one log line, and the replies its
+  // commands' clients wait for (read from the document's first bytes, `start`).
+  void RefuseLongField(const std::string& start);
   static bool LargeCommand(const std::string& headerLine);
   static void ReleaseMemoryOfEndedClient();
   void JoinConnectionList();

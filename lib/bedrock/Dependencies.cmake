@@ -9,3 +9,6 @@ target_link_libraries(bedrock PUBLIC PkgConfig::ZSTD PkgConfig::LZMA PkgConfig::
                       OpenSSL::Crypto OpenSSL::SSL rt)
 pkg_check_modules(EXTTEXTCAT REQUIRED IMPORTED_TARGET libexttextcat)
 target_link_libraries(bedrock PUBLIC PkgConfig::EXTTEXTCAT)
+# The per-user key of stored secrets lives in the Secret Service where one runs.
+pkg_check_modules(BEDROCK_SECRET REQUIRED IMPORTED_TARGET libsecret-1)
+target_link_libraries(bedrock PRIVATE PkgConfig::BEDROCK_SECRET)

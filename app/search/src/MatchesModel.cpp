@@ -3,61 +3,25 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QLocale>
+#include <QMimeData>
+#include <set>
 #include <QTimeZone>
 
-#include "search/SearchTabAppearance.h"
+#include "search/LocationText.h"
+#include "search/MatchFiles.h"
+#include "search/MatchIcon.h"
+#include "search/MatchInfos.h"
 #include "searchcenter/QVSearch.h"
+#include "shell/DisplayNames.h"
+#include "toolkit/FileContextual.h"
 #include "toolkit/FileSizeFormatter.h"
-#include "toolkit/TagsManager.h"
 
 namespace {
-struct RowInfos {
-  const char* path = nullptr;
-  const char* title = nullptr;
-  const char* tags = nullptr;
-  int32_t date = 0;
-  int32_t label = 0;
-  uint64_t size = 0;
-};
-
-bool ReadRow(QVSearchRef search, int row, RowInfos* infos) {
-  if (!search) return false;
-  int32_t rank = 0, itemKind = 0;
-  const char *displayName = nullptr, *author = nullptr;
-  QVSourceRef source = nullptr;
-  uint64_t documentID = 0;
-  return QVGetMatchInfos(search, row, 0, &rank, &infos->path, &infos->title, &displayName, &author,
-                         &infos->date, &infos->size, &itemKind, &source, &documentID, nullptr,
-                         nullptr, &infos->tags, &infos->label);
+const char* const kColumnIdentifiers[MatchesModel::ColumnCount] = {"name", "rank", "excerpt",
+                                                                   "size", "date", "location"};
 }
-// Desktop tags carry no colour: a tag without one takes the colour the tag list gives its
-// name.
-QString TagsWithColors(const char* tags) {
-  const QString text = QString::fromUtf8(tags ? tags : "");
-  if (text.isEmpty()) return text;
-  const QString separator = QStringLiteral("‖ↂ‖");
-  QStringList items = text.split(separator);
-  for (QString& item : items) {
-    if (item.contains('\n')) continue;
-    const int color = TagsManager::tagsManager()->colorIndexForTag(item);
-    if (color > 0) item += '\n' + QString::number(color);
-  }
-  return items.join(separator);
-}
-
-QString DateText(int32_t date) {
-  // In the zone Qt has read once: a local-time conversion through the C library checks the
-  // zone file again for every date drawn.
-  static const QTimeZone sZone = QTimeZone::systemTimeZone();
-  return date ? QLocale().toString(QDateTime::fromSecsSinceEpoch(date, sZone), QLocale::ShortFormat) : QString();
-}
-}  // namespace
 
 MatchesModel::MatchesModel(QObject* parent) : QAbstractTableModel(parent) {}
-
-namespace {
-const char* const kColumnIdentifiers[MatchesModel::ColumnCount] = {"name", "rank", "excerpt", "size", "date", "location"};
-}
 
 const char* MatchesModel::columnIdentifier(int column) {
   return column >= 0 && column < ColumnCount ? kColumnIdentifiers[column] : nullptr;
@@ -68,6 +32,15 @@ int MatchesModel::columnForIdentifier(const QString& identifier) {
     if (identifier == QLatin1String(kColumnIdentifiers[column])) return column;
   return -1;
 }
+
+QString MatchesModel::dateText(int32_t date) {
+  // In the zone Qt has read once: a local-time conversion through the C library checks the
+  // zone file again for every date drawn.
+  static const QTimeZone sZone = QTimeZone::systemTimeZone();
+  return date ? QLocale().toString(QDateTime::fromSecsSinceEpoch(date, sZone), QLocale::ShortFormat) : QString();
+}
+
+QString MatchesModel::sizeText(uint64_t size) { return FileSizeFormatter::stringForFileSize(size); }
 
 void MatchesModel::reset(int rows) {
   beginResetModel();
@@ -83,9 +56,29 @@ void MatchesModel::rowsArrived(int first, int last) {
   emit dataChanged(index(first, 0), index(last, ColumnCount - 1));
 }
 
+void MatchesModel::setHighlight(std::vector<QuorvalSearchWord> words, QStringList filterAttributes) {
+  mSearchWords = std::move(words);
+  mFilterAttributes = std::move(filterAttributes);
+}
+
+void MatchesModel::requestInfos(int first, int last) const {
+  first = std::max(first, 0);
+  last = std::min(last, mRows - 1);
+  if (!mSearch || first > last) return;
+  mRowsRequested += last - first + 1;
+  QVRequestMatchesInfos(mSearch, first, last);
+}
+
+void MatchesModel::requestExcerpts(int first, int last, int words) const {
+  first = std::max(first, 0);
+  last = std::min(last, mRows - 1);
+  if (!mSearch || first > last) return;
+  QVRequestMatchesExcerpts(mSearch, first, last, words);
+}
+
 QString MatchesModel::pathAt(int row) const {
-  RowInfos infos;
-  return ReadRow(mSearch, row, &infos) && infos.path ? QString::fromUtf8(infos.path) : QString();
+  const std::optional<MatchInfos> infos = MatchInfos::read(mSearch, row);
+  return infos ? infos->path : QString();
 }
 
 int MatchesModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : mRows; }
@@ -95,37 +88,78 @@ QVariant MatchesModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid()) return {};
   if (role == Qt::TextAlignmentRole)
     return index.column() == SizeColumn ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
-  if (role != Qt::DisplayRole && (role < NameRole || role > ArrivedRole)) return {};
-  RowInfos infos;
-  if (!ReadRow(mSearch, index.row(), &infos)) return role == ArrivedRole ? QVariant(false) : QVariant();
+  if (role != Qt::DisplayRole && (role < NameRole || role > ExcerptRole)) return {};
+  const std::optional<MatchInfos> infos = MatchInfos::read(mSearch, index.row());
+  if (!infos) return role == ArrivedRole ? QVariant(false) : QVariant();
+  auto excerpt = [&]() -> QVariant {
+    const std::optional<QString> text = ExcerptText::forRow(mSearch, index.row(), mFilterAttributes);
+    if (!text) return {};
+    return QVariant::fromValue(ExcerptText::format(*text, mSearchWords));
+  };
   switch (role) {
-    case NameRole: return QString::fromUtf8(infos.path ? infos.path : "").section('/', -1, -1, QString::SectionSkipEmpty);
-    case TitleRole: return QString::fromUtf8(infos.title ? infos.title : "");
-    case DateTextRole: return DateText(infos.date);
-    case SizeTextRole: return FileSizeFormatter::stringForFileSize(infos.size);
+    case NameRole:
+      return infos->fileName();
+    case TitleRole:
+      return infos->title;
+    case DateTextRole:
+      return dateText(infos->date);
+    case SizeTextRole:
+      return sizeText(infos->size);
     case TagColorsRole:
-      return QVariant::fromValue(SearchTabAppearance::badgeColors(TagsWithColors(infos.tags), infos.label));
-    case ArrivedRole: return true;
+      return QVariant::fromValue(MatchIcon::badgeColors(*infos));
+    case ArrivedRole:
+      return true;
+    case InfosRole:
+      return QVariant::fromValue(*infos);
+    case LocationRole:
+      return LocationText::forPath(infos->path);
+    case RelevanceRole:
+      return mResultsAreRanked ? infos->relevance() : 0.0f;
+    case ExcerptRole:
+      return excerpt();
   }
-  const QString path = QString::fromUtf8(infos.path ? infos.path : "");
   switch (index.column()) {
-    case NameColumn: return path.section('/', -1, -1, QString::SectionSkipEmpty);
-    case DateColumn: return DateText(infos.date);
-    case SizeColumn: return FileSizeFormatter::stringForFileSize(infos.size);
-    case LocationColumn: return path.section('/', -2, -2, QString::SectionSkipEmpty);
+    case NameColumn:
+      return DisplayNames::displayNameForPath(infos->path, infos->title, infos->displayName, infos->author);
+    case RankColumn:
+      return double(infos->relevance());
+    case ExcerptColumn: {  // what is read out; the cell draws ExcerptRole with its hits
+      const std::optional<QString> text = ExcerptText::forRow(mSearch, index.row(), mFilterAttributes);
+      return text ? ExcerptText::plain(*text) : QString();
+    }
+    case DateColumn:
+      return dateText(infos->date);
+    case SizeColumn:
+      return sizeText(infos->size);
+    case LocationColumn:
+      return LocationText::forPath(infos->path);
   }
   return {};
 }
 
 QVariant MatchesModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-  static const char* sTitles[ColumnCount] = {QT_TRANSLATE_NOOP("SearchPanelController", "Name"),
-                                             QT_TRANSLATE_NOOP("SearchPanelController", "Relevance"),
-                                             QT_TRANSLATE_NOOP("SearchPanelController", "Excerpt"),
-                                             QT_TRANSLATE_NOOP("SearchPanelController", "Size"),
-                                             QT_TRANSLATE_NOOP("SearchPanelController", "Date"),
-                                             QT_TRANSLATE_NOOP("SearchPanelController", "Location")};
-  return section >= 0 && section < ColumnCount
-             ? QCoreApplication::translate("SearchPanelController", sTitles[section])
-             : QVariant();
+  static const char* sTitles[ColumnCount] = {
+      QT_TRANSLATE_NOOP("SearchPanelController", "Name"),    QT_TRANSLATE_NOOP("SearchPanelController", "Relevance"),
+      QT_TRANSLATE_NOOP("SearchPanelController", "Excerpt"), QT_TRANSLATE_NOOP("SearchPanelController", "Size"),
+      QT_TRANSLATE_NOOP("SearchPanelController", "Date"),    QT_TRANSLATE_NOOP("SearchPanelController", "Location")};
+  return section >= 0 && section < ColumnCount ? QCoreApplication::translate("SearchPanelController", sTitles[section])
+                                               : QVariant();
+}
+
+Qt::ItemFlags MatchesModel::flags(const QModelIndex& index) const {
+  return QAbstractTableModel::flags(index) | (index.isValid() ? Qt::ItemIsDragEnabled : Qt::NoItemFlags);
+}
+
+QStringList MatchesModel::mimeTypes() const { return {QStringLiteral("text/uri-list")}; }
+
+QMimeData* MatchesModel::mimeData(const QModelIndexList& indexes) const {
+  std::set<int> rows;
+  for (const QModelIndex& index : indexes) rows.insert(index.row());
+  const QStringList paths = MatchFiles::reachablePaths(mSearch, QList<int>(rows.begin(), rows.end()));
+  return paths.isEmpty() ? nullptr : NewFileURLsMimeData(paths);
+}
+
+Qt::DropActions MatchesModel::supportedDragActions() const {
+  return Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
 }

@@ -4,6 +4,10 @@
 #include <QPainter>
 #include <QTextLayout>
 
+#include "search/MatchIcon.h"
+#include "search/MatchInfos.h"
+#include "search/MatchesModel.h"
+
 namespace {
 // One line of `text` in `font`, laid out without a width bound; its natural width tells
 // whether it fits.
@@ -19,6 +23,8 @@ void LayOut(QTextLayout& layout, const QString& text, const QFont& font) {
   if (line.isValid()) line.setNumColumns(int(text.size()));
   layout.endLayout();
 }
+
+constexpr int kIconGap = 3;
 }  // namespace
 
 void MatchesTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
@@ -29,12 +35,32 @@ void MatchesTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
   const QWidget* widget = option.widget;
   QStyle* style = widget ? widget->style() : QApplication::style();
   style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);  // background, selection, focus
-  if (text.isEmpty()) return;
+  const auto* model = qobject_cast<const MatchesModel*>(index.model());
+  QVariant record;
+  if (model && index.column() == MatchesModel::NameColumn) {
+    record = index.data(MatchesModel::InfosRole);
+    if (!record.isValid()) {
+      model->requestMissingInfos(index.row());  // drawn empty, asked for again
+      return;
+    }
+  }
 
-  // The cells have no icon or check box: the text takes the cell less the style's text margins.
+  // The cells have no check box: the text takes the cell less the style's text margins.
   const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
-  const QRect area = cell.rect.adjusted(margin, 0, -margin, 0);
+  QRect area = cell.rect.adjusted(margin, 0, -margin, 0);
   if (area.width() <= 0) return;
+  if (record.isValid()) {
+    const int side = cell.rect.height() > 20 ? 32 : 16;
+    const QRect image(area.left(), area.top() + (area.height() - side) / 2, side, side);
+    painter->drawPixmap(image, MatchIcon::forMatch(record.value<MatchInfos>(), side));
+    area.setLeft(image.right() + 1 + kIconGap);
+  }
+  if (model && index.column() == MatchesModel::ExcerptColumn) {
+    const QVariant excerpt = index.data(MatchesModel::ExcerptRole);
+    if (excerpt.isValid()) paintExcerpt(painter, cell, area, excerpt.value<FormattedExcerpt>());
+    return;
+  }
+  if (text.isEmpty() || area.width() <= 0) return;
 
   QTextLayout layout;
   LayOut(layout, text, cell.font);
@@ -56,5 +82,46 @@ void MatchesTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
   painter->setClipRect(area);
   painter->setPen(cell.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
   layout.draw(painter, placed.topLeft());
+  painter->restore();
+}
+
+void MatchesTableDelegate::paintExcerpt(QPainter* painter, const QStyleOptionViewItem& cell, const QRect& area,
+                                        const FormattedExcerpt& excerpt) const {
+  if (excerpt.text.isEmpty()) return;
+  QFont bold = cell.font;
+  bold.setBold(true);
+  QTextLayout layout(excerpt.text, cell.font);
+  QList<QTextLayout::FormatRange> formats;
+  for (const FormattedExcerpt::Hit& hit : excerpt.hits) {
+    QTextLayout::FormatRange range;
+    range.start = hit.position;
+    range.length = hit.length;
+    range.format.setFont(bold);
+    formats.append(range);
+  }
+  layout.setFormats(formats);
+  QTextOption textOption;
+  textOption.setWrapMode(QTextOption::NoWrap);
+  layout.setTextOption(textOption);
+  layout.beginLayout();
+  QTextLine line = layout.createLine();
+  layout.endLayout();
+  if (!line.isValid()) return;
+  const bool selected = cell.state & QStyle::State_Selected;
+  const QPalette::ColorGroup group = cell.state & QStyle::State_Active ? QPalette::Active : QPalette::Inactive;
+  painter->save();
+  painter->setPen(cell.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+  const QPointF origin(area.left(), area.top() + (area.height() - line.height()) / 2);
+  // Cut at the tail: the line clipped short of an ellipsis when it is too wide.
+  const QFontMetrics metrics(cell.font);
+  const int ellipsis = metrics.horizontalAdvance(QChar(0x2026));
+  const bool tooWide = line.naturalTextWidth() > area.width();
+  painter->setClipRect(tooWide ? area.adjusted(0, 0, -ellipsis, 0) : area);
+  line.draw(painter, origin);
+  if (tooWide) {
+    painter->setClipRect(area);
+    painter->setFont(cell.font);
+    painter->drawText(QPointF(area.right() + 1 - ellipsis, origin.y() + line.ascent()), QString(QChar(0x2026)));
+  }
   painter->restore();
 }

@@ -22,11 +22,16 @@
 #include <QTableView>
 
 #include "search/Alerts.h"
+#include "search/CompositeLayoutTag.h"
+#include "search/MatchesColumnChooser.h"
+#include "search/VisibleRowsRequester.h"
 #include "search/ContentReceiver.h"
 #include "search/ExcerptLengthEstimate.h"
 #include "search/MatchesModel.h"
 #include "search/SearchEngineCalls.h"
 #include "search/SearchTabAppearance.h"
+#include "search/PreviewHandoff.h"
+#include "search/ResultSorter.h"
 #include "search/SearchTabLayout.h"
 #include "search/SearchSourceList.h"
 #include "search/SearchTermWriter.h"
@@ -57,6 +62,7 @@ void SearchTab::searchNotificationCallback() {
     if (mLastCounts.finished) searchFinished();
     currentResultTable()->clearSelection();
     currentResultTable()->scrollToTop();
+    mPreviewHandoff->updatePreviewForRows({});  // the rows shown may be other matches now
     mMatches->reset(mLastCounts.listed);
     UserDefaults& defaults = UserDefaults::standardUserDefaults();
     if (defaults.boolForKey("ProposeFixingTypos"))
@@ -211,13 +217,21 @@ void SearchTab::displayNumberOfResults() {
   c.statusIndexName = QString::fromUtf8(indexName ? indexName : "");
   const bool newStatus = c.status != mLastCounts.status || !mLastCounts.finished;
   mLastCounts = c;
-  mResultsAreRanked = c.ranked;
-  mExcerptsCanBeRequested = c.excerpts;
-  mSpotlightAttributesCanBeRequested = c.spotlightAttributes;
-  // The rows drawn here show no excerpt yet: no space, no words (the estimate is 0).
-  mEstimatedExcerptsLengthInWords = ExcerptLengthEstimate::wordsThatFit(
-      &mLayoutManager->fonts().excerptFont, 0.0,
-      UserDefaults::standardUserDefaults().doubleForKey("ExcerptsAverageWordLength"));
+  if (c.ranked != mResultsAreRanked) {
+    mResultsAreRanked = c.ranked;
+    mMatches->setResultsAreRanked(c.ranked);
+  }
+  if (c.excerpts != mExcerptsCanBeRequested || c.spotlightAttributes != mSpotlightAttributesCanBeRequested) {
+    mExcerptsCanBeRequested = c.excerpts;
+    mSpotlightAttributesCanBeRequested = c.spotlightAttributes;
+    CompositeLayoutTag* layoutTag = mLayoutManager->compositeLayoutTag();
+    layoutTag->setExcerptsCanBeRequested(c.excerpts || c.spotlightAttributes);
+    layoutTag->applyStoredTag();
+  }
+  // The columns shown for these results, then the excerpts that fit the view that shows them.
+  mLayoutManager->columnChooser()->updateColumnVisibility(c.ranked, c.excerpts || c.spotlightAttributes);
+  updateExcerptRequests();
+  mSorter->setResultsAreRanked(c.ranked);  // a change sorts again by the column kept for it
 
   switch (c.status) {
     case SearchCountText::kIncorrectSearchString:
@@ -256,4 +270,25 @@ void SearchTab::displayNumberOfResults() {
   mResultCountField->setText(line);
   if (c.finished) qCInfo(lcSearch, "count line: %s", qPrintable(line));
   emit countLineChanged(line);
+}
+
+void SearchTab::updateExcerptRequests() {
+  QFont font;
+  const double width = mLayoutManager->excerptWidth(&font);
+  mEstimatedExcerptsLengthInWords = ExcerptLengthEstimate::wordsThatFit(
+      width > 0 ? &font : nullptr, width, UserDefaults::standardUserDefaults().doubleForKey("ExcerptsAverageWordLength"));
+  const bool excerpts = mExcerptsCanBeRequested || mSpotlightAttributesCanBeRequested;
+  mLayoutManager->setExcerptWords(excerpts ? int(mEstimatedExcerptsLengthInWords) : 0);
+}
+
+std::optional<ResultTooltip::Context> SearchTab::toolTipContext(const QAbstractItemView* view) const {
+  if (!mSearch || view != currentResultTable()) return std::nullopt;
+  ResultTooltip::Context context;
+  context.search = mSearch;
+  context.dateName = Tr("Date");
+  context.includeExcerpt = !mLayoutManager->currentViewShowsExcerpts();
+  context.excerptsCanBeRequested = mExcerptsCanBeRequested;
+  context.excerptWords = int(mEstimatedExcerptsLengthInWords);
+  context.searchWords = mSearchWordList;
+  return context;
 }

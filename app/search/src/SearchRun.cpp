@@ -114,6 +114,7 @@ void SearchTab::performSearch() {
       ready = setupSearch(mSearch, true, true, &mFilterSpotlightAttributes);
   }
   if (ready) {
+    mMatches->setHighlight(mSearchWordList, mFilterSpotlightAttributes);
     mMatches->reset(0);
     calls.performSearch(mSearch, !mCriteria.empty() && mAnyCriterion, mMaxResults, 0.0);
     auto* progress = static_cast<ProgressIndicatorToolTip*>(mProgress);

@@ -6,17 +6,21 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QProgressBar>
 #include <QSplitter>
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "search/CompositeLayoutTag.h"
 #include "search/IndexStatus.h"
+#include "search/MatchesColumnChooser.h"
 #include "search/MatchesModel.h"
 #include "search/SearchEngineCalls.h"
 #include "search/SearchSourceList.h"
 #include "search/SearchTabControllerNotifier.h"
 #include "search/SearchTabDefaults.h"
+#include "search/ResultSorter.h"
 #include "search/SearchTabLayout.h"
 #include "search/SearchTabModel.h"
 #include "search/SearchTermWriter.h"
@@ -72,6 +76,15 @@ SearchTab::SearchTab(QWidget* parent) : QWidget(parent) {
   setupSearchRun(top);
   mLayoutManager = new SearchTabLayout(this, searchView, mSourceList, mIndexStatus, mMatches, mResultCountField);
   mResultTable = mLayoutManager->multiColumnResultTable();
+  // Tooltips over the result views: plain in the lists, rich over the thumbnails.
+  new ResultTooltips(mLayoutManager->multiColumnResultTable(), this, false);
+  new ResultTooltips(mLayoutManager->compositeResultTable(), this, false);
+  new ResultTooltips(mLayoutManager->thumbnailsResultTable(), this, true);
+  connect(mLayoutManager->compositeLayoutTag(), &CompositeLayoutTag::layoutTagChanged, this,
+          [this] { updateExcerptRequests(); });
+  connect(mLayoutManager, &SearchTabLayout::layoutChanged, this, [this] { updateExcerptRequests(); });
+  connect(mLayoutManager->columnChooser(), &MatchesColumnChooser::columnsCustomized, this,
+          [this] { updateExcerptRequests(); });
 
   mProgressTimer.setSingleShot(true);
   mProgressTimer.setInterval(kProgressPollMs);
@@ -86,12 +99,14 @@ SearchTab::SearchTab(QWidget* parent) : QWidget(parent) {
   mMaxResults = SearchTabDefaults::maxResults();
   const int64_t fields = UserDefaults::standardUserDefaults().integerForKey("searchOnFields");
   if (fields > 0) mSearchOnFields = uint32_t(fields);
+  setupResultViews();
 
   // Wake: the tab's one engine search and its own source registration.
   SearchTabControllerNotifier::shared().registerTab(this);
   if (sSearchCenterRef) {
     SearchEngineCalls& calls = SearchEngineCalls::shared();
-    mSearch = calls.newSearch(sSearchCenterRef, 0, true, 0, &SearchTabControllerNotifier::searchCallback, this);
+    mSearch = calls.newSearch(sSearchCenterRef, mSorter->sortCriterion(), mSorter->sortDescending(),
+                              mSorter->activeDateKind(), &SearchTabControllerNotifier::searchCallback, this);
     mMatches->setSearch(mSearch);
     calls.registerSourceNotification(sSearchCenterRef, &SearchTabControllerNotifier::sourceCallback, this);
   }
@@ -147,6 +162,7 @@ void SearchTab::setupWithBookmark(const QVBookmark& bookmark, bool sources, bool
 void SearchTab::sourceNotificationCallback() {
   if (!sSearchCenterRef) return;
   const SearchSourceList::SourceCounts counts = mSourceList->readSourceChanges(sSearchCenterRef, this);
+  mLayoutManager->compositeLayoutTag()->setAtLeastOneSourceStoresContents(mSourceList->atLeastOneSourceStoresContents());
   setLaunchingSources(counts.launching, counts.failed);
   // A search or merge that waited runs once the sources are ready.
   if (counts.running <= 0 || counts.launching != 0 || !mSourceList->autoselectSearchSources().empty()) return;

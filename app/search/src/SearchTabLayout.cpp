@@ -24,7 +24,13 @@
 
 #include "search/IndexStatus.h"
 #include "search/MatchesModel.h"
+#include "search/CompositeCell.h"
+#include "search/CompositeLayoutTag.h"
+#include "search/MatchesColumnChooser.h"
 #include "search/MatchesRowDelegate.h"
+#include "search/VisibleRowsRequester.h"
+#include "toolkit/TableCells.h"
+#include "search/MatchesTable.h"
 #include "search/MatchesTableDelegate.h"
 #include "shell/SearchCenterController.h"
 #include "toolkit/BetterSplitView.h"
@@ -82,7 +88,7 @@ SearchTabLayout::SearchTabLayout(QWidget* tab, QWidget* searchView, QTreeView* s
                         defaults.boolForKey("browserLayoutIndexStatusVisible");
 
   // The three result views over the one model.
-  mMultiColumnResultTable = new QTableView;
+  mMultiColumnResultTable = new MatchesTable;
   mMultiColumnResultTable->setObjectName("resultTable");
   mMultiColumnResultTable->setModel(mMatches);
   mMultiColumnResultTable->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -92,22 +98,33 @@ SearchTabLayout::SearchTabLayout(QWidget* tab, QWidget* searchView, QTreeView* s
   mMultiColumnResultTable->setWordWrap(false);
   mMultiColumnResultTable->setTextElideMode(Qt::ElideMiddle);
   mMultiColumnResultTable->setItemDelegate(new MatchesTableDelegate(mMultiColumnResultTable));
-  mMultiColumnResultTable->setColumnWidth(MatchesModel::NameColumn, 260);
+  mMultiColumnResultTable->setItemDelegateForColumn(MatchesModel::RankColumn, new RelevanceCell(mMultiColumnResultTable));
+  // Name, excerpt and location share the table's width in these proportions as it changes;
+  // relevance, size and date keep the width their contents need.
+  mMultiColumnResultTable->setColumnAutoresizingStyle(MoreTableView::UniformColumnAutoresizing);
+  for (int column : {MatchesModel::RankColumn, MatchesModel::SizeColumn, MatchesModel::DateColumn})
+    mMultiColumnResultTable->setColumnResizingMask(column, MoreTableView::ColumnUserResizing);
+  mMultiColumnResultTable->setColumnWidth(MatchesModel::NameColumn, 220);
   mMultiColumnResultTable->setColumnWidth(MatchesModel::RankColumn, 70);
-  mMultiColumnResultTable->horizontalHeader()->setSectionResizeMode(MatchesModel::ExcerptColumn, QHeaderView::Stretch);
-  mMultiColumnResultTable->setColumnWidth(MatchesModel::LocationColumn, 140);
+  mMultiColumnResultTable->setColumnWidth(MatchesModel::ExcerptColumn, 320);
+  mMultiColumnResultTable->setColumnWidth(MatchesModel::LocationColumn, 110);
   mMultiColumnResultTable->setColumnWidth(MatchesModel::DateColumn, 130);
   mMultiColumnResultTable->setColumnWidth(MatchesModel::SizeColumn, 80);
 
-  mCompositeDelegate = new MatchesRowDelegate(MatchesRowDelegate::kCompositeRow, this);
+  mColumnChooser = new MatchesColumnChooser(mMultiColumnResultTable);
+  mMultiColumnRequester = new VisibleRowsRequester(mMultiColumnResultTable, mMatches);
+
   mCompositeResultTable = new QListView;
+  mCompositeCell = new CompositeCell(mCompositeResultTable);
   mCompositeResultTable->setObjectName("compositeResultTable");
-  mCompositeResultTable->setItemDelegate(mCompositeDelegate);
+  mCompositeResultTable->setItemDelegate(mCompositeCell);
+  mCompositeResultTable->setAlternatingRowColors(false);  // the grid lines part the rows
+  mCompositeLayoutTag = new CompositeLayoutTag(mCompositeResultTable, mCompositeCell, this);
+  mCompositeRequester = new VisibleRowsRequester(mCompositeResultTable, mMatches);
   mCompositeResultTable->setUniformItemSizes(true);
   mCompositeResultTable->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  mCompositeResultTable->setAlternatingRowColors(true);
 
-  mThumbnailDelegate = new MatchesRowDelegate(MatchesRowDelegate::kThumbnail, this);
+  mThumbnailDelegate = new MatchesRowDelegate(this);
   mThumbnailsResultTable = new QListView;
   mThumbnailsResultTable->setObjectName("thumbnailsResultTable");
   mThumbnailsResultTable->setItemDelegate(mThumbnailDelegate);
@@ -117,6 +134,7 @@ SearchTabLayout::SearchTabLayout(QWidget* tab, QWidget* searchView, QTreeView* s
   mThumbnailsResultTable->setUniformItemSizes(true);
   mThumbnailsResultTable->setSelectionMode(QAbstractItemView::ExtendedSelection);
   mThumbnailsResultTable->setSpacing(4);
+  mThumbnailsRequester = new VisibleRowsRequester(mThumbnailsResultTable, mMatches);
 
   mThumbnailSlider = new QSlider(Qt::Horizontal);
   mThumbnailSlider->setObjectName("thumbnailSlider");
@@ -174,6 +192,8 @@ SearchTabLayout::SearchTabLayout(QWidget* tab, QWidget* searchView, QTreeView* s
     countRow->addWidget(button);
   }
   connect(mResultViewControl, &QButtonGroup::idClicked, this, &SearchTabLayout::setResultTableMode);
+  // The arrangement of the compact rows, shown with the compact list.
+  countRow->addWidget(mCompositeLayoutTag->button());
   mLayoutButton = new QToolButton;
   mLayoutButton->setObjectName("layoutButton");
   mLayoutButton->setAutoRaise(true);
@@ -352,6 +372,12 @@ void SearchTabLayout::resetLayout() {
   emit layoutChanged();
 }
 
+bool SearchTabLayout::previewVisible() const {
+  const QWidget* container =
+      mLayout == kVerticalLayout ? mVerticalLayoutPreviewContainer : mHorizontalLayoutPreviewContainer;
+  return container && !container->isHidden();
+}
+
 void SearchTabLayout::focusOnSearchField() { mSearchView->setFocus(Qt::OtherFocusReason); }
 
 void SearchTabLayout::fixFirstResponder() {
@@ -375,6 +401,7 @@ void SearchTabLayout::installCompositeTable() {
   }
   if (!view) view = mMultiColumnResultTable;
   mThumbnailSlider->setVisible(view == mThumbnailsResultTable);
+  mCompositeLayoutTag->button()->setVisible(view == mCompositeResultTable);
   const int shown = view == mThumbnailsResultTable ? kThumbnailsTable : view == mCompositeResultTable ? kCompositeTable : kMultiColumnTable;
   if (QAbstractButton* button = mResultViewControl->button(shown)) button->setChecked(true);
   if (view == mCurrentResultTable) return;
@@ -391,6 +418,7 @@ void SearchTabLayout::installCompositeTable() {
   if (old && old != mMultiColumnResultTable) old->setModel(nullptr);
   if (view != mMultiColumnResultTable) view->setModel(mMatches);
   mCurrentResultTable = view;
+  setExcerptWords(mExcerptWords);
   mResultStack->setCurrentIndex(view == mThumbnailsResultTable ? kThumbnailsTable
                                 : view == mCompositeResultTable ? kCompositeTable
                                                                 : kMultiColumnTable);
@@ -484,8 +512,14 @@ void SearchTabLayout::updateFontSize() {
   const QString longDate = QLocale().toString(QDateTime(QDate(2026, 12, 28), QTime(23, 58, 58)), QLocale::ShortFormat);
   mMultiColumnResultTable->setColumnWidth(MatchesModel::DateColumn,
                                           QFontMetrics(mFonts.mainFont).horizontalAdvance(longDate) + 16);
+  // The relevance column as wide as its title.
+  const QString relevance = mMatches->headerData(MatchesModel::RankColumn, Qt::Horizontal, Qt::DisplayRole).toString();
+  mMultiColumnResultTable->setColumnWidth(
+      MatchesModel::RankColumn, std::max(70, QFontMetrics(mMultiColumnResultTable->horizontalHeader()->font()).horizontalAdvance(relevance) + 24));
   mCompositeResultTable->setFont(mFonts.mainFont);
-  mCompositeDelegate->setFonts(mFonts);
+  mCompositeCell->setFonts(mFonts.mainFont, mFonts.excerptFont, mFonts.excerptBoldFont);
+  mCompositeLayoutTag->setLineHeights(mFonts.mainFontLineHeight, mFonts.excerptFontLineHeight);
+  mCompositeLayoutTag->applyStoredTag();
   mThumbnailDelegate->setFonts(mFonts);
   mCompositeResultTable->doItemsLayout();
   mThumbnailsResultTable->doItemsLayout();
@@ -496,7 +530,7 @@ void SearchTabLayout::darkModeChanged(bool delayed) {
     mDarkModeTimer.start();  // the new palette is in effect only then
   } else {
     SearchTabAppearance::excerptColors(mTab->palette(), &mExcerptBaseColor, &mExcerptBoldColor);
-    mCompositeDelegate->setExcerptColor(mExcerptBaseColor);
+    mCompositeCell->setExcerptColors(mExcerptBaseColor, mExcerptBoldColor);
   }
   if (mCurrentResultTable) mCurrentResultTable->viewport()->update();
 }
@@ -514,4 +548,33 @@ bool SearchTabLayout::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Resize || event->type() == QEvent::Show) applyPendingDividers(split);
   }
   return QObject::eventFilter(watched, event);
+}
+
+VisibleRowsRequester* SearchTabLayout::currentRowsRequester() const {
+  if (mCurrentResultTable == mCompositeResultTable) return mCompositeRequester;
+  if (mCurrentResultTable == mThumbnailsResultTable) return mThumbnailsRequester;
+  return mMultiColumnRequester;
+}
+
+bool SearchTabLayout::currentViewShowsExcerpts() const {
+  if (mCurrentResultTable == mCompositeResultTable) return mCompositeLayoutTag->excerptLines() > 0;
+  if (mCurrentResultTable == mMultiColumnResultTable) return !mMultiColumnResultTable->isColumnHidden(MatchesModel::ExcerptColumn);
+  return false;
+}
+
+void SearchTabLayout::setExcerptWords(int words) {
+  mExcerptWords = words;
+  for (VisibleRowsRequester* requester : {mMultiColumnRequester, mCompositeRequester, mThumbnailsRequester})
+    requester->setExcerptWords(requester == currentRowsRequester() && currentViewShowsExcerpts() ? words : 0);
+}
+
+double SearchTabLayout::excerptWidth(QFont* font) const {
+  if (mResultTableMode == kMultiColumnTable) {
+    if (mMultiColumnResultTable->isColumnHidden(MatchesModel::ExcerptColumn)) return 0;
+    *font = mFonts.mainFont;
+    return mMultiColumnResultTable->columnWidth(MatchesModel::ExcerptColumn);
+  }
+  *font = mFonts.excerptFont;
+  const QRectF frame(0, 0, mCompositeResultTable->viewport()->width(), mCompositeCell->rowHeight());
+  return mCompositeCell->rectsForFrame(frame).excerpt.width() * mCompositeLayoutTag->excerptLines();
 }

@@ -52,6 +52,7 @@ void SearchTab::mergeTabs(SearchTab* a, SearchTab* b, uint32_t mergeOperator) {
   mSearchWordList.clear();
   const std::u16string utf16 = mSearchString.toStdU16String();
   QuorvalQueryText::ParseSearchString(utf16.c_str(), mSearchWordList);
+  mMatches->setHighlight(mSearchWordList, {});
   // Sources already there: the merge runs at once.
   if (!mSourceList->checkedSources().empty() && mSourceList->launchingCount() == 0 &&
       mSourceList->autoselectSearchSources().empty())

@@ -121,6 +121,10 @@ void SearchWindow::attachTab(SearchTab* tab, SearchTabModel* model, int index, b
     if (i >= 0) mTabs->setTabText(i, tab->getTabName());
     if (tab == mTabs->currentWidget()) updateWindowTitle();
   });
+  // Open, Show in Folder and the other commands on found files follow the selection.
+  connect(tab, &SearchTab::selectionFlagsChanged, this, [this, tab] {
+    if (tab == mTabs->currentWidget() && mToolbar) mToolbar->validateItems();
+  });
   if (model) {
     connect(model, &SearchTabModel::processingChanged, this, [this, tab](bool processing) {
       const int i = mTabs->indexOf(tab);

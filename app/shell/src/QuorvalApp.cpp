@@ -16,6 +16,7 @@
 #include <QUrl>
 #include <cstdio>
 
+#include "ScriptedSearchTarget.h"
 #include "searchcenter/QVCollections.h"
 #include "searchcenter/QVSearch.h"
 #include "shell/SearchCenterController.h"
@@ -46,9 +47,20 @@ QString EngineErrorText(const HierarchicalException& e) {
 QString RunInTab(const QVBookmark& bookmark, bool performSearch) {
   SearchCenterController* shell = SearchCenterController::sharedInstance();
   if (!shell) return "Error: the application is not ready.";
-  const bool newTabs = UserDefaults::standardUserDefaults().boolForKey("SearchInNewTabs");
-  SearchTabController* tab = shell->windows().getNewSearchTabController(true, newTabs);
-  if (!tab) return "Error: no search window can show the search.";
+  // A burst of scripted searches reuses the tab the previous one opened while the user has not
+  // touched it: one window for the burst, not one per call.
+  ScriptedSearchTarget& target = ScriptedSearchTarget::shared();
+  SearchTabController* tab = target.reusableTab(shell->windows());
+  if (tab) {
+    for (const auto& controller : shell->windows().searchWindows()) {
+      if (controller->selectedTab() == tab) controller->showWindow();
+    }
+  } else {
+    const bool newTabs = UserDefaults::standardUserDefaults().boolForKey("SearchInNewTabs");
+    tab = shell->windows().getNewSearchTabController(true, newTabs);
+    if (!tab) return "Error: no search window can show the search.";
+    target.remember(shell->windows(), tab);
+  }
   try {
     tab->setupWithBookmark(bookmark, true, true, false, true, performSearch);
   } catch (const HierarchicalException& e) {

@@ -108,12 +108,14 @@ void SearchCenterController::applicationWillFinishLaunching() {
     mIdlePump.setEngineCalls(EngineIdlePump::callsFor(sSearchCenterRef));
     QVRegisterSourceNotification(sSearchCenterRef, &SearchCenterController::mainSourceNotificationCallback,
                                  this);
+    // The log first: reading the settings starts the remembered servers' sessions, whose
+    // lines (why one was dropped) must not be lost.
+    QDir().mkpath(QFileInfo(logPath()).path());
+    QVSetLogPath(sSearchCenterRef, logPath().toUtf8().constData());
     uint8_t stale = 0;
     QVReadSearchCenterSettings(sSearchCenterRef, searchCenterSettingsPath().toUtf8().constData(),
                                &stale);
     QVSearchCenterSetHistorySettings(sSearchCenterRef, -1, false, false, false, false, false);
-    QDir().mkpath(QFileInfo(logPath()).path());
-    QVSetLogPath(sSearchCenterRef, logPath().toUtf8().constData());
     if (stale) {
       // The engine found an indexer of an earlier run still holding the index; it is left to
       // end by itself (never killed by name: it may belong to another session).

@@ -7,6 +7,7 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDesktopServices>
+#include <QProcess>
 #include <QDir>
 #include <QFileIconProvider>
 #include <QFileInfo>
@@ -192,6 +193,13 @@ void FileContextual::buildRevealSubmenu(QMenu* menu, const QString& path, bool m
   }
 }
 
+bool OpenInDefaultApplication(const QString& path) {
+  const QUrl url = QUrl::fromLocalFile(path);
+  if (QDesktopServices::openUrl(url)) return true;
+  // The offscreen and minimal platforms, among others, open nothing themselves.
+  return QProcess::startDetached(QStringLiteral("xdg-open"), {QString::fromUtf8(url.toEncoded())});
+}
+
 void RevealInFinder(const QString& path) {
   if (path.isNull()) return;
   const QString uri = QString::fromUtf8(QUrl::fromLocalFile(path).toEncoded());
@@ -200,7 +208,7 @@ void RevealInFinder(const QString& path) {
       QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
   call << QStringList{uri} << QString();
   const QString parent = QFileInfo(path).absolutePath();
-  auto openParent = [parent] { QDesktopServices::openUrl(QUrl::fromLocalFile(parent)); };
+  auto openParent = [parent] { OpenInDefaultApplication(parent); };
   QDBusConnection bus = QDBusConnection::sessionBus();
   if (!bus.isConnected()) {
     openParent();

@@ -11,6 +11,11 @@
 MoreTableView::MoreTableView(QWidget* parent) : QTableView(parent) {
   mRefitTimer.setSingleShot(true);
   connect(&mRefitTimer, &QTimer::timeout, this, &MoreTableView::adjustAutoresizeColumn);
+  // A column hidden or shown (its size goes to or from 0) leaves a gap or an overflow that the
+  // uniform style fills again; a user's drag of a column edge is left as it is.
+  connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int, int oldSize, int newSize) {
+    if (mAutoresizingStyle == UniformColumnAutoresizing && (oldSize == 0 || newSize == 0)) mRefitTimer.start(0);
+  });
   horizontalHeader()->setHighlightSections(false);
   verticalHeader()->hide();
   // The corner button selects every row; it is hidden with the row header but still a
@@ -38,6 +43,12 @@ int MoreTableView::columnResizingMask(int column) const {
 void MoreTableView::sizeLastColumnToFit() { SizeLastSectionToFit(horizontalHeader(), viewport()->width()); }
 
 void MoreTableView::adjustAutoresizeColumn() {
+  if (mAutoresizingStyle == UniformColumnAutoresizing) {
+    mUniformFitWidth = viewport()->width();
+    FitSectionsUniformly(horizontalHeader(), viewport()->width(),
+                         [this](int column) { return bool(columnResizingMask(column) & ColumnAutoresizing); });
+    return;
+  }
   if (mAutoresizingStyle != FirstColumnOnlyAutoresizing && mAutoresizingStyle != LastColumnOnlyAutoresizing) return;
   if (!model()) return;
   bool counts = false;
@@ -60,7 +71,11 @@ void MoreTableView::hideEvent(QHideEvent* event) {
 
 void MoreTableView::resizeEvent(QResizeEvent* event) {
   QTableView::resizeEvent(event);
-  mRefitTimer.start(1000);
+  // Uniform fitting follows the width at once (a late refit would show a scroll bar
+  // meanwhile), and only the width: a scroll bar that a user's wider column brings changes the
+  // height alone.
+  if (mAutoresizingStyle != UniformColumnAutoresizing) mRefitTimer.start(1000);
+  else if (viewport()->width() != mUniformFitWidth) adjustAutoresizeColumn();
 }
 
 void MoreTableView::keyPressEvent(QKeyEvent* event) {

@@ -189,6 +189,41 @@ private Q_SLOTS:
     QCOMPARE(table.currentIndex().row(), 1);
   }
 
+  void uniformRefitSpansTheViewAsItChanges() {
+    QStandardItemModel model(3, 4);
+    MoreTableView table;
+    table.setModel(&model);
+    table.setColumnAutoresizingStyle(MoreTableView::UniformColumnAutoresizing);
+    table.setColumnResizingMask(1, MoreTableView::ColumnUserResizing);  // keeps its width
+    const int widths[] = {200, 60, 300, 100};
+    for (int c = 0; c < 4; ++c) table.setColumnWidth(c, widths[c]);
+    table.resize(500, 200);
+    table.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&table));
+    auto total = [&] {
+      int sum = 0;
+      for (int c = 0; c < 4; ++c) sum += table.isColumnHidden(c) ? 0 : table.columnWidth(c);
+      return sum;
+    };
+    // Narrower and wider: the columns span the view exactly, the fixed one untouched, the
+    // others in their proportions (the widest stays widest).
+    for (int width : {420, 900, 500}) {
+      table.resize(width, 200);
+      QCOMPARE(total(), table.viewport()->width());
+      QCOMPARE(table.columnWidth(1), 60);
+      QVERIFY(table.columnWidth(2) > table.columnWidth(0) && table.columnWidth(0) > table.columnWidth(3));
+    }
+    // Hiding a column gives its room to the others; showing it again takes it back.
+    table.setColumnHidden(3, true);
+    QTRY_COMPARE(total(), table.viewport()->width());
+    table.setColumnHidden(3, false);
+    QTRY_COMPARE(total(), table.viewport()->width());
+    // A user's drag of a column edge is kept.
+    table.horizontalHeader()->resizeSection(0, table.columnWidth(0) + 40);
+    QTest::qWait(20);
+    QCOMPARE(total(), table.viewport()->width() + 40);
+  }
+
   void relevanceBar() {
     QCOMPARE(RelevanceCell::barRect(QRect(0, 0, 46, 17), 0.5), QRect(3, 4, 20, 7));
     QCOMPARE(RelevanceCell::barRect(QRect(0, 0, 46, 17), 1.0).width(), 40);

@@ -11,6 +11,7 @@
 #include "bedrock/CBase64.h"
 #include "bedrock/CPreferences.h"
 #include "bedrock/CUTFConverter.h"
+#include "bedrock/CUserSecretKey.h"
 #include "CSecretKeyCache.h"
 #include "toolbelt/ErrorClasses.h"
 
@@ -227,6 +228,27 @@ std::string CCryptoServices::StoredSecretPassPhrase() {
   std::optional<std::string> setting = CPreferences(CPreferences::kSharedDomain).GetString(kPassPhraseKey);
   if (setting && !setting->empty()) return *setting;
   return kBuiltInPassPhrase;
+}
+
+std::string CCryptoServices::EncipherAtRest(const std::string& clear) {
+  return Encipher(clear, CUserSecretKey::Key());
+}
+
+std::optional<std::string> CCryptoServices::DecipherAtRest(const std::string& stored, bool* earlierForm) {
+  if (earlierForm) *earlierForm = false;
+  try {
+    if (std::optional<std::string> clear = Decipher(stored, CUserSecretKey::Key())) return clear;
+  } catch (const HierarchicalException& e) {
+    // Without the user's key, a form of earlier builds still opens.
+    if (!e.FindLevel(CryptoErrors::kClass, CryptoErrors::kNoUserKey)) throw;
+    std::optional<std::string> clear = Decipher(stored, StoredSecretPassPhrase());
+    if (!clear) throw;
+    if (earlierForm) *earlierForm = true;
+    return clear;
+  }
+  std::optional<std::string> clear = Decipher(stored, StoredSecretPassPhrase());
+  if (clear && earlierForm) *earlierForm = true;
+  return clear;
 }
 
 std::string CCryptoServices::GenerateRandomKeyBase64(size_t byteCount) {

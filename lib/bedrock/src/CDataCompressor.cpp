@@ -16,13 +16,6 @@ constexpr int kBZip2BlockSize = 9;  // in 100 kB units
 constexpr uint32_t kLZMAPreset = 2;
 constexpr uint64_t kLZMADecoderMemory = 128ull << 20;
 
-// Grows `out` for the next piece of output, never past maxOutput. False when at the bound.
-bool Grow(std::string& out, size_t used, size_t maxOutput, size_t inputLength) {
-  if (used >= maxOutput) return false;
-  size_t want = std::max<size_t>(64 * 1024, used == 0 ? inputLength * 4 : used * 2);
-  out.resize(std::min(want, maxOutput));
-  return true;
-}
 }  // namespace
 
 struct CDataCompressor::Contexts {
@@ -117,16 +110,44 @@ void CDataCompressor::Compress(int method, const void* input, size_t length, std
   }
 }
 
+namespace {
+// The output of a whole-buffer Decompress: appended as it comes.
+class StringSink : public CDataCompressor::Sink {
+public:
+  explicit StringSink(std::string& out) : mOut(out) {}
+  bool Take(const char* data, size_t length) override {
+    mOut.append(data, length);
+    return true;
+  }
+
+private:
+  std::string& mOut;
+};
+
+constexpr size_t kPieceSize = 256 * 1024;
+}  // namespace
+
 bool CDataCompressor::Decompress(int method, const void* input, size_t length,
                                  std::string& out, size_t maxOutput) {
-  const char* in = static_cast<const char*>(input);
   out.clear();
-  size_t used = 0;
+  StringSink sink(out);
+  return Decompress(method, input, length, sink, maxOutput);
+}
+
+bool CDataCompressor::Decompress(int method, const void* input, size_t length, Sink& sink,
+                                 size_t maxOutput) {
+  const char* in = static_cast<const char*>(input);
+  size_t total = 0;
+  // Hands one piece over; false when it goes past maxOutput or the sink stops.
+  auto deliver = [&](const char* data, size_t n) {
+    if (n == 0) return true;
+    if (n > maxOutput - total) return false;
+    total += n;
+    return sink.Take(data, n);
+  };
+  if (method == kNone) return length <= maxOutput && deliver(in, length);
+  std::string piece(std::min(kPieceSize, std::max<size_t>(maxOutput, 1)), '\0');
   switch (method) {
-    case kNone:
-      if (length > maxOutput) return false;
-      out.assign(in, length);
-      return true;
     case kZstd: {
       if (!mContexts->zd) {
         mContexts->zd = ZSTD_createDCtx();
@@ -137,48 +158,40 @@ bool CDataCompressor::Decompress(int method, const void* input, size_t length,
       size_t rc = 1;
       // rc == 0 means a frame is complete; the input must end exactly there.
       while (rc != 0 || src.pos < src.size) {
-        if (used == out.size()) Grow(out, used, maxOutput, length);
-        ZSTD_outBuffer dst = {out.data(), out.size(), used};
-        size_t before = src.pos;
+        ZSTD_outBuffer dst = {piece.data(), piece.size(), 0};
+        const size_t before = src.pos;
         rc = ZSTD_decompressStream(mContexts->zd, &dst, &src);
         if (ZSTD_isError(rc)) return false;
-        bool progress = dst.pos > used || src.pos > before;
-        used = dst.pos;
+        if (!deliver(piece.data(), dst.pos)) return false;
         if (rc == 0 && src.pos < src.size) return false;  // bytes after the frame
-        // No progress: the input ended inside the frame, or the output is at its bound.
-        if (!progress && (dst.pos < dst.size || out.size() >= maxOutput)) return false;
+        // No progress: the input ended inside the frame.
+        if (dst.pos == 0 && src.pos == before) return false;
       }
-      out.resize(used);
       return true;
     }
     case kBZip2: {
+      if (length > 0xffffffffu) return false;
       bz_stream bz;
       std::memset(&bz, 0, sizeof bz);
       if (BZ2_bzDecompressInit(&bz, 0, 0) != BZ_OK) return false;
       bz.next_in = const_cast<char*>(in);
-      bz.avail_in = unsigned(std::min<size_t>(length, 0xffffffffu));
-      if (length > 0xffffffffu) {
-        BZ2_bzDecompressEnd(&bz);
-        return false;
-      }
+      bz.avail_in = unsigned(length);
       bool ok = false;
       for (;;) {
-        if (used == out.size()) Grow(out, used, maxOutput, length);
-        bz.next_out = out.data() + used;
-        bz.avail_out = unsigned(out.size() - used);
-        int rc = BZ2_bzDecompress(&bz);
-        size_t produced = (out.size() - used) - bz.avail_out;
-        used += produced;
+        bz.next_out = piece.data();
+        bz.avail_out = unsigned(piece.size());
+        const int rc = BZ2_bzDecompress(&bz);
+        const size_t produced = piece.size() - bz.avail_out;
+        if (!deliver(piece.data(), produced)) break;
         if (rc == BZ_STREAM_END) {
           ok = bz.avail_in == 0;
           break;
         }
         if (rc != BZ_OK) break;
-        // No output: the input ended inside the stream, or the output is at its bound.
-        if (produced == 0 && (bz.avail_out > 0 || out.size() >= maxOutput)) break;
+        // No output although there was room: the input ended inside the stream.
+        if (produced == 0) break;
       }
       BZ2_bzDecompressEnd(&bz);
-      if (ok) out.resize(used);
       return ok;
     }
     case kLZMA2: {
@@ -188,17 +201,12 @@ bool CDataCompressor::Decompress(int method, const void* input, size_t length,
       xz.next_in = reinterpret_cast<const uint8_t*>(in);
       xz.avail_in = length;
       for (;;) {
-        if (used == out.size()) Grow(out, used, maxOutput, length);
-        xz.next_out = reinterpret_cast<uint8_t*>(out.data()) + used;
-        xz.avail_out = out.size() - used;
-        lzma_ret rc = lzma_code(&xz, LZMA_FINISH);
-        used = out.size() - xz.avail_out;
-        if (rc == LZMA_STREAM_END) {
-          if (xz.avail_in != 0) return false;
-          out.resize(used);
-          return true;
-        }
-        // LZMA_BUF_ERROR: no progress possible (truncated input, or output at its bound).
+        xz.next_out = reinterpret_cast<uint8_t*>(piece.data());
+        xz.avail_out = piece.size();
+        const lzma_ret rc = lzma_code(&xz, LZMA_FINISH);
+        if (!deliver(piece.data(), piece.size() - xz.avail_out)) return false;
+        if (rc == LZMA_STREAM_END) return xz.avail_in == 0;
+        // LZMA_BUF_ERROR: no progress possible (truncated input).
         if (rc != LZMA_OK) return false;
       }
     }

@@ -229,7 +229,17 @@ void CNetConnection::ReadLineWaiting(std::string& line, int timeoutMs, bool tota
 }
 
 void CNetConnection::Read(void* buffer, size_t length, int timeoutSeconds) {
+  ReadWaiting(buffer, length, timeoutSeconds * 1000, false);
+}
+
+void CNetConnection::ReadWithin(void* buffer, size_t length, int totalMilliseconds) {
+  ReadWaiting(buffer, length, std::max(1, totalMilliseconds), true);
+}
+
+void CNetConnection::ReadWaiting(void* buffer, size_t length, int timeoutMs, bool total) {
   constexpr int kWhen = NetErrors::kRead;
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
   CheckUsable(kWhen);
   auto* out = static_cast<char*>(buffer);
   size_t buffered = std::min(length, mReadBuffer.size() - mReadStart);
@@ -243,8 +253,15 @@ void CNetConnection::Read(void* buffer, size_t length, int timeoutSeconds) {
   }
   size_t done = buffered;
   while (done < length) {
-    done += ReceiveSome(out + done, std::min(length - done, kReceiveChunk * 16),
-                        timeoutSeconds * 1000, kWhen);
+    int waitMs = timeoutMs;
+    if (total) {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      if (left <= 0)
+        throw HierarchicalException(NetErrors::kClass, NetErrors::kTimeOut, kWhen, 0, "time-out");
+      waitMs = int(left);
+    }
+    done += ReceiveSome(out + done, std::min(length - done, kReceiveChunk * 16), waitMs, kWhen);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "bedrock/CDataCompressionServices.h"
@@ -52,6 +53,34 @@ TEST_P(CompressionMethod, DamagedInputIsRefused) {
     std::string out;
     EXPECT_FALSE(CDataCompressionServices::Decompress(GetParam(), *bad, out, 1 << 20));
   }
+}
+
+TEST_P(CompressionMethod, StreamingOutputComesInPiecesAndStopsWhenTheSinkDoes) {
+  // 8 MB of one letter: a few KB once packed, inflated piece by piece, never whole.
+  const std::string input(8 << 20, 'b');
+  const std::string packed = CDataCompressionServices::Compress(GetParam(), input);
+  struct Counting : CDataCompressor::Sink {
+    size_t total = 0, largest = 0, stopAfter = SIZE_MAX;
+    bool Take(const char* data, size_t length) override {
+      for (size_t i = 0; i < length; ++i) EXPECT_EQ(data[i], 'b');
+      total += length;
+      largest = std::max(largest, length);
+      return total < stopAfter;
+    }
+  };
+  CDataCompressor compressor;
+  Counting all;
+  ASSERT_TRUE(compressor.Decompress(GetParam(), packed.data(), packed.size(), all, input.size()));
+  EXPECT_EQ(all.total, input.size());
+  if (GetParam() != CDataCompressor::kNone) EXPECT_LE(all.largest, size_t(256) << 10);
+  Counting stopping;
+  stopping.stopAfter = 1 << 20;
+  EXPECT_FALSE(
+      compressor.Decompress(GetParam(), packed.data(), packed.size(), stopping, input.size()));
+  if (GetParam() != CDataCompressor::kNone) EXPECT_LT(stopping.total, size_t(2) << 20);
+  // The compressor is still good for the next document.
+  Counting again;
+  EXPECT_TRUE(compressor.Decompress(GetParam(), packed.data(), packed.size(), again, input.size()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Methods, CompressionMethod,

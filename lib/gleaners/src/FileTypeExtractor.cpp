@@ -8,7 +8,6 @@
 #include "bedrock/CFile.h"
 #include "gleaners/CopySharedCFPreference.h"
 #include "gleaners/FileSpecCachedInfo.h"
-#include "gleaners/SharedMimeTypes.h"
 #include "gleaners/UniformTypes.h"
 
 namespace {
@@ -83,16 +82,10 @@ bool FileTypeExtractor::CanExtract(FileSpecCachedInfo& file, const MetaType& met
   bool text = UTIConformsTo(metaType.uti, "public.plain-text") ||
               UTIConformsTo(metaType.uti, "public.xml") || kind == kQVItemTypeXML ||
               kind == kQVItemTypeLog;
-  // A name that says nothing (no extension, one neither the table nor the shared MIME
-  // database knows, or one of several types that is not text by its first guess) is text
-  // when its first bytes are.
-  bool unknown = false;
-  if (metaType.uti.rfind("dyn.", 0) == 0) {
-    const SharedMimeTypes::Kind shared = metaType.lowerExtension.empty()
-                                             ? SharedMimeTypes::Kind()
-                                             : SharedMimeTypes::ForExtension(metaType.lowerExtension);
-    unknown = shared.contentType.empty() || shared.ambiguous;
-  }
+  // A name no extractor takes (no extension, one neither the table nor the shared MIME
+  // database knows, or one the database gives to a binary type: "ChangeLog.ips" is no IPS
+  // patch) is text when its first bytes are: a name alone does not make a file binary.
+  const bool unknown = metaType.uti.rfind("dyn.", 0) == 0;
   if (!text && !unknown) return false;
   try {
     if (file.IsFolder()) return false;

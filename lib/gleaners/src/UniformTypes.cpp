@@ -118,7 +118,9 @@ const KindEntry sKinds[] = {
     {"odm", "org.oasis-open.opendocument.text-master", kQVItemTypeDrawing},
     {"oth", "org.oasis-open.opendocument.text-web", kQVItemTypeDrawing},
     {"xml", "public.xml", kQVItemTypeXML},
-    {"json", "public.json", kQVItemTypeXML},
+    // JSON is text (application/json, by the shared MIME database a kind of text), read with
+    // the plain text that every location takes, not with the XML kind new locations leave off.
+    {"json", "public.json", kQVItemTypePlainText},
     {"log", "com.apple.log", kQVItemTypeLog},
     {"zip", "public.zip-archive", kQVItemTypeArchive},
     {"zipx", "com.winzip.zipx-archive", kQVItemTypeArchive},

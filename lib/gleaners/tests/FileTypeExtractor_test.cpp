@@ -221,6 +221,12 @@ TEST(FileTypeExtractorTest, TextByTheSharedMimeDatabaseAndByContent) {
       // second guess: the first bytes decide.
       {"graph.dot", "digraph G { dotword -> other; }\n", true, true},
       {"letter.dot", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\0\0\0\0", 12), false, false},
+      // JSON is text by the database's sub-class tree, of the plain text kind.
+      {"data.json", "{\"key\": \"jsonword\", \"list\": [1, 2]}\n", true, true},
+      // ".ips" is an IPS patch by its name alone: a text under that name is read all the same,
+      // a real patch is not.
+      {"ChangeLog.ips", "2024-01-02  Ann Author\n\t* reader.c: ipsword fixed.\n", true, true},
+      {"game.ips", std::string("PATCH\0\0\x05\0\x02\xFF\x00EOF", 14), false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -232,6 +238,7 @@ TEST(FileTypeExtractorTest, TextByTheSharedMimeDatabaseAndByContent) {
     QVItemType itemType = kQVItemTypeOther;
     EXPECT_EQ(extractor.CanExtract(info, mt, itemType, nullptr), c.takes) << mt.uti;
     if (!c.takes) continue;
+    if (std::string(c.name) == "data.json") EXPECT_EQ(itemType, kQVItemTypePlainText);
     Extraction result = Extract(extractor, path);
     EXPECT_EQ(result.ok, c.extracts);
     if (c.extracts) EXPECT_FALSE(result.content.empty());

@@ -31,7 +31,7 @@ TEST(UniformTypesTest, ExtensionsGiveIdentifierAndItemType) {
       {u"mov", "com.apple.quicktime-movie", kQVItemTypeMovie},
       {u"mp3", "public.mp3", kQVItemTypeAudio},
       {u"odg", "org.oasis-open.opendocument.graphics", kQVItemTypeDrawing},
-      {u"json", "public.json", kQVItemTypeXML},
+      {u"json", "public.json", kQVItemTypePlainText},
       {u"log", "com.apple.log", kQVItemTypeLog},
       {u"tgz", "org.gnu.gnu-zip-tar-archive", kQVItemTypeArchive},
       {u"olk15message", "com.microsoft.outlook15.message", kQVItemTypeMail},

@@ -211,7 +211,7 @@ private:
         cp = cp * (hex ? 16 : 10) + v;
         if (cp > 0x10FFFF) return false;
       }
-      if (!IsXMLChar(cp) || cp == 0xD) return false;
+      if (!IsXMLChar(cp)) return false;
       AppendUTF8(out, cp);
     } else {
       return false;

@@ -1,9 +1,11 @@
 // XMLHelper: the XML stream transport (header line format in XMLHelper.h).
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 
+#include "XMLReceiveFilter.h"
 #include "XMLText.h"
 #include "bedrock/CDataCompressor.h"
 #include "bedrock/CNetConnection.h"
@@ -13,6 +15,7 @@
 namespace {
 
 constexpr char kPrefix[] = "QVXML/1 ";
+// Pieces of a body read at a time (a plain one goes through the receive filter as read).
 constexpr size_t kReadChunk = size_t(1) << 20;
 // Small documents go out with their header in one write (one packet on loopback).
 constexpr size_t kJoinedWriteLimit = 64 * 1024;
@@ -48,14 +51,20 @@ bool ParseHeader(const char* line, Header& header) {
   return true;
 }
 
-// True when the text holds more than `limit` '<' (every element needs one; text cannot).
-bool TagsOver(const std::string& xml, size_t limit) {
-  size_t tags = 0;
-  for (const char* p = xml.data(), *end = p + xml.size();
-       (p = static_cast<const char*>(std::memchr(p, '<', size_t(end - p)))) != nullptr; ++p) {
-    if (++tags > limit) return true;
+[[noreturn]] void RefuseLongText(const std::string& xml, std::string* refusedStart) {
+  if (refusedStart) refusedStart->assign(xml, 0, std::min(xml.size(), XMLHelper::kRefusedStartLength));
+  throw HierarchicalException(XMLErrors::kClass, XMLErrors::kDocument, XMLErrors::kTextTooLong, 0,
+                              "document has a text too long");
+}
+
+// Reads and drops `length` bytes, so that the next document starts where it should.
+void Skip(CNetConnection& connection, uint64_t length, int timeoutSeconds) {
+  std::string scratch(std::min<uint64_t>(length, kReadChunk), '\0');
+  while (length > 0) {
+    const size_t piece = size_t(std::min<uint64_t>(length, scratch.size()));
+    connection.Read(scratch.data(), piece, timeoutSeconds);
+    length -= piece;
   }
-  return false;
 }
 
 }  // namespace
@@ -139,49 +148,96 @@ void XMLHelper::SendXMLToConnection(CNetConnection& connection, int timeoutSecon
 XMLTree XMLHelper::ReceiveXMLFromConnection(CNetConnection& connection, int timeoutSeconds,
                                             const std::string& headerLine,
                                             CDataCompressor& decompressor,
-                                            const ReceiveLimits& limits) {
+                                            const ReceiveLimits& limits, ReceiveReport* report,
+                                            std::string* refusedStart) {
   Header header;
   if (headerLine.find('\0') != std::string::npos || !ParseHeader(headerLine.c_str(), header))
     throw HierarchicalException(XMLErrors::kClass, XMLErrors::kDocument, XMLErrors::kHeaderLine, 0,
                                 "not an XML stream header");
+  const bool cutsRows = limits.rowElement && *limits.rowElement && limits.maxRows != SIZE_MAX;
   const size_t maxXML = std::min(limits.maxXMLLength, kMaxXMLStreamBody);
+  // Rows past the limit are dropped as they come: the whole text may be longer than the kept.
+  const size_t maxAnnounced = cutsRows ? kMaxXMLStreamBody : maxXML;
   // A compressed body of incompressible text is a little longer than the text.
-  const size_t maxBody = std::min(kMaxXMLStreamBody, maxXML + maxXML / 64 + 4096);
-  if (header.bodyLength > maxBody || header.xmlLength > maxXML)
+  const size_t maxBody = std::min(kMaxXMLStreamBody, maxAnnounced + maxAnnounced / 64 + 4096);
+  if (header.bodyLength > maxBody || header.xmlLength > maxAnnounced)
     throw HierarchicalException(XMLErrors::kClass, XMLErrors::kDocument, XMLErrors::kTooLarge, 0,
                                 "announced document too large");
 
-  // The buffer grows with what actually arrives, not with what was announced.
-  std::string body;
-  while (body.size() < header.bodyLength) {
-    size_t have = body.size();
-    size_t piece = std::min<size_t>(kReadChunk, size_t(header.bodyLength) - have);
-    body.resize(have + piece);
-    connection.Read(body.data() + have, piece, timeoutSeconds);
-  }
+  std::string xml;
+  XMLReceiveFilter filter(limits, xml);
+  // `unread`: what is left of the body, read without being kept after a long text.
+  auto refuse = [&](uint64_t unread) {
+    if (filter.Stopped() == XMLReceiveFilter::Stop::kTextTooLong) {
+      Skip(connection, unread, timeoutSeconds);
+      RefuseLongText(xml, refusedStart);
+    }
+    if (filter.Stopped() == XMLReceiveFilter::Stop::kTooManyTags)
+      throw HierarchicalException(XMLErrors::kClass, XMLErrors::kDocument,
+                                  XMLErrors::kTooManyElements, 0, "document has too many elements");
+    throw HierarchicalException(XMLErrors::kClass, XMLErrors::kDocument, XMLErrors::kTooLarge, 0,
+                                "document too large");
+  };
+  const auto start = std::chrono::steady_clock::now();
+  auto readPiece = [&](char* into, size_t length) {
+    if (limits.maxSeconds <= 0) {
+      connection.Read(into, length, timeoutSeconds);
+      return;
+    }
+    const auto used = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          std::chrono::steady_clock::now() - start)
+                          .count();
+    long long left = (long long)limits.maxSeconds * 1000 - used;
+    if (left <= 0)
+      throw HierarchicalException(NetErrors::kClass, NetErrors::kTimeOut, NetErrors::kRead, 0,
+                                  "document not received in time");
+    if (timeoutSeconds > 0) left = std::min<long long>(left, (long long)timeoutSeconds * 1000);
+    connection.ReadWithin(into, length, int(left));
+  };
 
+  // The buffer grows with what actually arrives, not with what was announced; a plain body
+  // goes through the filter as it is read.
+  std::string body;
+  const bool plain = header.method == CDataCompressor::kNone;
+  std::string piece;
+  for (uint64_t have = 0; have < header.bodyLength;) {
+    const size_t n = std::min<size_t>(kReadChunk, size_t(header.bodyLength - have));
+    if (plain) {
+      if (char* place = filter.AppendPlace(n)) {
+        readPiece(place, n);
+        if (!filter.TakeAppended(n)) refuse(header.bodyLength - have - n);
+      } else {
+        if (filter.Stopped() != XMLReceiveFilter::Stop::kNone) refuse(header.bodyLength - have);
+        piece.resize(n);
+        readPiece(piece.data(), n);
+        if (!filter.Take(piece.data(), n)) refuse(header.bodyLength - have - n);
+      }
+    } else {
+      body.resize(size_t(have) + n);
+      readPiece(body.data() + have, n);
+    }
+    have += n;
+  }
+  // The body of an unknown method is read all the same: the next document starts after it.
   if (!CDataCompressor::IsKnownMethod(header.method))
     throw HierarchicalException(XMLErrors::kClass, XMLErrors::kDocument, XMLErrors::kUnknownMethod,
                                 header.method, "unknown compression method");
   if (header.xmlLength == 0 && header.bodyLength == 0) return XMLTree();
 
-  std::string decompressed;
-  const std::string* xml = &body;
-  if (header.method != CDataCompressor::kNone) {
-    if (!decompressor.Decompress(header.method, body.data(), body.size(), decompressed,
-                         size_t(header.xmlLength)))
-      throw HierarchicalException(XMLErrors::kClass, XMLErrors::kDocument, XMLErrors::kDamaged, header.method,
-                                  "damaged compressed document");
-    xml = &decompressed;
+  if (!plain && !decompressor.Decompress(header.method, body.data(), body.size(), filter,
+                                         size_t(header.xmlLength))) {
+    if (filter.Stopped() != XMLReceiveFilter::Stop::kNone) refuse(0);
+    throw HierarchicalException(XMLErrors::kClass, XMLErrors::kDocument, XMLErrors::kDamaged,
+                                header.method, "damaged compressed document");
   }
-  if (xml->size() != header.xmlLength)
+  if (filter.Received() != header.xmlLength)
     throw HierarchicalException(XMLErrors::kClass, XMLErrors::kDocument, XMLErrors::kDamaged, header.method,
                                 "document length differs");
-  if (limits.maxTags != SIZE_MAX && TagsOver(*xml, limits.maxTags))
-    throw HierarchicalException(XMLErrors::kClass, XMLErrors::kDocument, XMLErrors::kTooManyElements, 0,
-                                "document has too many elements");
+  body.clear();
+  body.shrink_to_fit();
+  if (report) report->rowsDropped = filter.RowsDropped();
 
-  XMLTree root(LoadXMLText(*xml));
+  XMLTree root(LoadXMLText(xml));
   if (!root)
     throw HierarchicalException(XMLErrors::kClass, XMLErrors::kDocument, XMLErrors::kNotWellFormed, 0,
                                 "document is not well-formed XML");

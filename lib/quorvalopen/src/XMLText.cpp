@@ -20,6 +20,9 @@ inline const char* EntityOf(unsigned char c) {
     case '<': return "&lt;";
     case '>': return "&gt;";
     case '"': return "&quot;";
+    // A reader's line-end handling turns a raw CR into a line feed; the reference survives
+    // (a file name may hold a CR).
+    case '\r': return "&#13;";
     default: return nullptr;
   }
 }

@@ -23,10 +23,16 @@ struct Tree {
   }
 };
 
+// What Mini-XML writes, but for the one spelling kept apart on purpose: a carriage return
+// of a value as the reference "&#13;" (a raw one would reach an XML reader as a line feed).
 std::string MiniXMLText(mxml_node_t* node) {
   mxmlSetWrapMargin(0);
   char* text = mxmlSaveAllocString(node, MXML_NO_CALLBACK);
-  std::string result = text ? text : "";
+  std::string result;
+  for (const char* p = text ? text : ""; *p; ++p) {
+    if (*p == '\r') result += "&#13;";
+    else result += *p;
+  }
   std::free(text);
   return result;
 }

@@ -1,6 +1,8 @@
 // The XML stream transport over real loopback connections.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <thread>
 #include <utility>
@@ -8,6 +10,7 @@
 #include "bedrock/CDataCompressionServices.h"
 #include "bedrock/CDataCompressor.h"
 #include "bedrock/CNetConnection.h"
+#include "quorvalopen/XMLFragmentWriter.h"
 #include "quorvalopen/XMLHelper.h"
 #include "toolbelt/HierarchicalException.h"
 #include "toolbelt/ErrorClasses.h"
@@ -240,6 +243,98 @@ TEST(XMLStream, ReceiveLimitsRefuseWhatGoesOverThem) {
   mxmlDelete(root);
 }
 
+// A receiver's bound on each text: a longer one is refused as the body arrives (plain) or
+// once inflated, the document's first bytes are handed back, and the next document on the
+// same connection arrives as sent.
+TEST(XMLStream, LongTextsAreRefusedAndTheConnectionGoesOn) {
+  const XMLHelper::ReceiveLimits limits{size_t(16) << 20, 1000, size_t(1) << 20};
+  const std::string head = "<Q><C><Tag>5</Tag><S>";
+  auto document = [&](size_t textLength) { return head + std::string(textLength, 'x') + "</S></C></Q>"; };
+  struct Case {
+    const char* name;
+    int method;
+    size_t textLength;
+    bool refused;
+  } cases[] = {
+      {"atTheBound", 0, size_t(1) << 20, false},
+      {"overTheBoundPlain", 0, (size_t(1) << 20) + 1, true},
+      {"manyTimesOverPlain", 0, size_t(6) << 20, true},
+      {"overTheBoundZstd", 2, size_t(3) << 20, true},
+      {"overTheBoundXz", 3, size_t(3) << 20, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Pair pair;
+    const std::string xml = document(c.textLength);
+    const std::string body = c.method == 0 ? xml : CDataCompressionServices::Compress(c.method, xml);
+    const std::string next = "<Q><Next/></Q>";
+    const std::string bytes = "QVXML/1 " + std::to_string(c.method) + " " + std::to_string(body.size()) + " " +
+                              std::to_string(xml.size()) + "\n" + body + "QVXML/1 0 " +
+                              std::to_string(next.size()) + " " + std::to_string(next.size()) + "\n" + next;
+    std::thread writer([&] {
+      try {
+        pair.client.Write(bytes, 5);
+      } catch (...) {
+      }
+    });
+    std::string line, start;
+    pair.server->ReadLine(line, 5);
+    if (c.refused) {
+      auto level = FailureOf([&] {
+        XMLHelper::ReceiveXMLFromConnection(*pair.server, 5, line, pair.receiveSlot, limits, nullptr, &start);
+      });
+      EXPECT_EQ(level.classCode, XMLErrors::kClass);
+      EXPECT_EQ(level.what, 2);
+      EXPECT_EQ(level.when, XMLErrors::kTextTooLong);
+      EXPECT_EQ(start.size(), XMLHelper::kRefusedStartLength);
+      EXPECT_EQ(start.rfind(head, 0), 0u);
+    } else {
+      XMLTree root = XMLHelper::ReceiveXMLFromConnection(*pair.server, 5, line, pair.receiveSlot, limits, nullptr, &start);
+      ASSERT_TRUE(root);
+      std::string text;
+      EXPECT_TRUE(XMLHelper::GetString(XMLHelper::GetElement(root.get(), "C"), "S", text));
+      EXPECT_EQ(text.size(), c.textLength);
+    }
+    mxml_node_t* got = pair.Receive();
+    ASSERT_NE(got, nullptr) << "the next document was lost";
+    EXPECT_NE(XMLHelper::GetElement(got, "Next"), nullptr);
+    mxmlDelete(got);
+    writer.join();
+  }
+}
+
+// A carriage return (a file name may hold one) travels as the reference "&#13;", which XML
+// readers keep, and arrives as itself whatever the method.
+TEST(XMLStream, CarriageReturnsArriveAsCarriageReturns) {
+  const std::string name = "/home/ann/report\rdraft\r\n.txt";
+  XMLTree tree(XMLHelper::AddElement(nullptr, "Document"));
+  XMLHelper::AddString(tree.get(), "Path", name);
+  const std::string text = XMLHelper::SaveXMLText(tree.get(), false);
+  EXPECT_EQ(text.find('\r'), std::string::npos) << "a raw carriage return was written";
+  EXPECT_NE(text.find("report&#13;draft&#13;\n.txt"), std::string::npos) << text;
+  std::string written;
+  XMLFragmentWriter fragment(written);
+  fragment.String("Path", name.c_str(), name.size(), true);
+  EXPECT_EQ(written.find('\r'), std::string::npos);
+  for (int method : {0, 1, 2, 3}) {
+    Pair pair;
+    XMLHelper::SendXMLToConnection(pair.client, 60, method, pair.sendSlot, tree.get());
+    mxml_node_t* got = pair.Receive();
+    ASSERT_NE(got, nullptr);
+    std::string back;
+    EXPECT_TRUE(XMLHelper::GetString(got, "Path", back));
+    EXPECT_EQ(back, name) << "method " << method;
+    mxmlDelete(got);
+  }
+  XMLTree holder(XMLHelper::AddElement(nullptr, "Result"));
+  XMLHelper::AddRawXML(holder.get(), written);
+  XMLTree loaded(XMLHelper::LoadXMLText(XMLHelper::SaveXMLText(holder.get(), false)));
+  ASSERT_TRUE(loaded);
+  std::string back;
+  EXPECT_TRUE(XMLHelper::GetString(loaded.get(), "Path", back));
+  EXPECT_EQ(back, name);
+}
+
 TEST(XMLStream, SendAfterPeerLeftThrowsNetCAndStillFreesTheTree) {
   Pair pair;
   pair.server.reset();
@@ -258,6 +353,118 @@ TEST(XMLStream, EmptyDocumentIsNull) {
   mxml_node_t* none = nullptr;
   XMLHelper::SendXMLToConnection(pair.client, 60, 0, pair.sendSlot, AdoptXMLTree(std::exchange(none, nullptr)));
   EXPECT_EQ(pair.Receive(), nullptr);
+}
+
+// Rows past what was asked are dropped as the text comes, whatever the framing, and the rest
+// of the document is kept; a bomb of tags inflated from a small body stops at the tag limit.
+TEST(XMLStream, RowsPastTheLimitAreDroppedAsTheyCome) {
+  XMLHelper::ReceiveLimits limits{1 << 20, 1000};
+  limits.rowElement = "Document";
+  limits.rowDepth = 3;
+  limits.maxRows = 2;
+  auto rows = [](int n, const std::string& row) {
+    std::string text;
+    for (int i = 0; i < n; ++i) text += row;
+    return text;
+  };
+  const std::string full = "<Document><ID>1</ID><Path>/a&gt;b</Path></Document>";
+  struct Case {
+    const char* name;
+    std::string xml;
+    size_t kept, dropped;
+  } cases[] = {
+      {"fullRows", "<Q><F><Tag>5</Tag>" + rows(5, full) + "<Ranked>false</Ranked></F></Q>", 2, 3},
+      {"emptyRows", "<Q><F>" + rows(4, "<Document/>") + "<Ranked>false</Ranked></F></Q>", 2, 2},
+      {"attributesWithMarkup", "<Q><F>" + rows(3, "<Document a=\"x>y/\" b='/'><b/></Document>") +
+                                   "<Ranked>false</Ranked></F></Q>", 2, 1},
+      // A row of the same name deeper down is not a row; text between rows stays.
+      {"nestedNames", "<Q><F><X><Document/><Document/><Document/></X>" + rows(2, full) +
+                          "<Ranked>false</Ranked></F></Q>", 2, 0},
+      // Thousands of rows, far more tags than the limit, cut to the two asked for.
+      {"manyRows", "<Q><F>" + rows(200000, "<Document/>") + "<Ranked>false</Ranked></F></Q>", 2, 199998},
+  };
+  for (const Case& c : cases) {
+    for (int method : {0, 2, 1}) {
+      SCOPED_TRACE(std::string(c.name) + " method " + std::to_string(method));
+      const std::string body = CDataCompressionServices::Compress(method, c.xml);
+      const std::string bytes = "QVXML/1 " + std::to_string(method) + " " +
+                                std::to_string(body.size()) + " " + std::to_string(c.xml.size()) +
+                                "\n" + body;
+      Pair pair;
+      std::thread writer([&] { pair.client.Write(bytes, 5); });
+      std::string line;
+      pair.server->ReadLine(line, 5);
+      XMLHelper::ReceiveReport report;
+      XMLTree root = XMLHelper::ReceiveXMLFromConnection(*pair.server, 5, line, pair.receiveSlot,
+                                                         limits, &report);
+      writer.join();
+      ASSERT_TRUE(root);
+      mxml_node_t* answer = XMLHelper::GetElement(root.get(), "F");
+      size_t kept = 0;
+      for (mxml_node_t* d = XMLHelper::GetElement(answer, "Document"); d;
+           d = XMLHelper::GetNextTwinElement(d))
+        ++kept;
+      EXPECT_EQ(kept, c.kept);
+      EXPECT_EQ(report.rowsDropped, c.dropped);
+      std::string ranked;
+      EXPECT_TRUE(XMLHelper::GetString(answer, "Ranked", ranked));
+      EXPECT_EQ(ranked, "false");
+    }
+  }
+
+  // 240 MB of "<b/>" beside the rows, about 23 KB once compressed: refused at the tag limit
+  // while it inflates.
+  std::string bomb = "<Q><F>";
+  bomb.reserve(size_t(240) << 20);
+  while (bomb.size() < (size_t(240) << 20)) bomb += "<b/>";
+  bomb += "</F></Q>";
+  const std::string packed = CDataCompressionServices::Compress(CDataCompressor::kZstd, bomb);
+  EXPECT_LT(packed.size(), size_t(64) << 10);
+  const size_t announced = bomb.size();
+  bomb.clear();
+  bomb.shrink_to_fit();
+  Pair pair;
+  std::thread writer([&] {
+    pair.client.Write("QVXML/1 2 " + std::to_string(packed.size()) + " " +
+                          std::to_string(announced) + "\n" + packed, 5);
+  });
+  std::string line;
+  pair.server->ReadLine(line, 5);
+  auto level = FailureOf([&] {
+    XMLHelper::ReceiveXMLFromConnection(*pair.server, 5, line, pair.receiveSlot, limits);
+  });
+  writer.join();
+  EXPECT_EQ(level.classCode, XMLErrors::kClass);
+  EXPECT_EQ(level.when, XMLErrors::kTooManyElements);
+}
+
+// A body that trickles in a byte at a time is cut off at its whole time-out, although each
+// byte comes well within the wait for data.
+TEST(XMLStream, ABodyMustArriveWithinItsWholeTimeOut) {
+  XMLHelper::ReceiveLimits limits;
+  limits.maxSeconds = 1;
+  Pair pair;
+  std::atomic<bool> stop{false};
+  std::thread writer([&] {
+    try {
+      pair.client.Write(std::string("QVXML/1 0 100 100\n<R>"), 5);
+      while (!stop) {
+        pair.client.Write(std::string("x"), 5);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      }
+    } catch (...) {
+    }
+  });
+  std::string line;
+  pair.server->ReadLine(line, 5);
+  auto level = FailureOf([&] {
+    XMLHelper::ReceiveXMLFromConnection(*pair.server, 5, line, pair.receiveSlot, limits);
+  });
+  stop = true;
+  pair.server->Close();
+  writer.join();
+  EXPECT_EQ(level.classCode, NetErrors::kClass);
+  EXPECT_EQ(level.what, NetErrors::kTimeOut);
 }
 
 }  // namespace

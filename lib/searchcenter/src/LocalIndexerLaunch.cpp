@@ -17,6 +17,8 @@
 #include "bedrock/CRandomServices.h"
 #include "bedrock/CThread.h"
 #include "searchcenter/StarterSettingsFile.h"
+#include "toolbelt/ErrorClasses.h"
+#include "toolbelt/HierarchicalException.h"
 
 namespace {
 
@@ -90,8 +92,16 @@ int32_t LocalIndexerLaunch::EnterInStarterSettings(const std::string& indexPath,
 void LocalIndexerLaunch::WriteParamsFile(const std::string& path, const Plan& plan, int32_t indexID,
                                          const std::string& localLoginKey,
                                          const std::string& indexSecret) {
+  // The params file is this machine's: its secrets are under the per-user key. Without that
+  // key (a keyring left locked) the indexer still starts: the key of this one launch goes in
+  // the form of earlier builds, in the 0600 file the indexer deletes once read.
   std::string key = localLoginKey;
-  CCryptoServices::SymetricEncryptAES256AndBase64Encode(true, key);
+  try {
+    key = CCryptoServices::EncipherAtRest(localLoginKey);
+  } catch (const HierarchicalException& e) {
+    if (!e.FindLevel(CryptoErrors::kClass, CryptoErrors::kNoUserKey)) throw;
+    CCryptoServices::SymetricEncryptAES256AndBase64Encode(true, key);
+  }
   const std::string lines[10] = {
       plan.crawlerPath,
       plan.extractorPath,

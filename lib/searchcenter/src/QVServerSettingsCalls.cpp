@@ -388,7 +388,7 @@ void QVServerSettingsSetEncryptionPassword(QVServerSettingsRef server, int32_t i
     source->encryptionPassword.clear();
     return;
   }
-  // Enciphered at once: the clear text is wiped by the cipher call and never kept.
-  CCryptoServices::SymetricEncryptAES256AndBase64Encode(true, secret);
-  source->encryptionPassword = std::move(secret);
+  // Enciphered at once under the per-user key; the clear text is wiped and never kept.
+  source->encryptionPassword = CCryptoServices::EncipherAtRest(secret);
+  std::fill(secret.begin(), secret.end(), '\0');
 }

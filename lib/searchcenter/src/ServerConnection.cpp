@@ -10,6 +10,7 @@
 #include "EngineLink.h"
 #include "LoginStore.h"
 #include "ReasonCodes.h"
+#include "ReplyLedger.h"
 #include "SearchCenter.h"
 #include "SearchSource.h"
 #include "bedrock/CCryptoServices.h"
@@ -30,6 +31,9 @@ constexpr int32_t kLoginTag = 2;
 constexpr int32_t kQuitTag = 3;
 constexpr int kIdleWaitSeconds = 1;
 constexpr int kIdleWaitMilliseconds = 20;
+// Answers to the handshake's own questions ("IndexInfo", "LoginResult") are a few elements.
+constexpr size_t kHandshakeReplyBytes = 16 * 1024;
+constexpr size_t kHandshakeReplyTags = 256;
 
 [[noreturn]] void ThrowProtocol(QVDisconnectReason reason, const char* what) {
   throw HierarchicalException(EngineErrors::kClass, EngineErrors::kProtocol, 0, reason, what);
@@ -184,7 +188,8 @@ void ServerConnection::Send(XMLTree document) {
                                  mSendCompressor, std::move(document));
 }
 
-XMLTree ServerConnection::Receive(int timeoutSeconds, bool idle) {
+XMLTree ServerConnection::Receive(int timeoutSeconds, bool idle, const XMLReceiveLimits& limits,
+                                  XMLReceiveReport* report) {
   std::string header;
   // Between documents the thread looks at its outbox often, so that a posted command goes
   // out at once rather than after the next reply.
@@ -198,19 +203,44 @@ XMLTree ServerConnection::Receive(int timeoutSeconds, bool idle) {
   }
   if (!XMLHelper::IsXMLStreamHeaderLine(header))
     ThrowProtocol(kQVReasonProtocolError, "not a document");
-  XMLTree document = XMLHelper::ReceiveXMLFromConnection(mControl->connection, timeoutSeconds,
-                                                         header, mReceiveDecompressor);
+  XMLTree document;
+  try {
+    document = XMLHelper::ReceiveXMLFromConnection(mControl->connection, timeoutSeconds, header,
+                                                   mReceiveDecompressor, limits, report);
+  } catch (HierarchicalException& e) {
+    const auto& first = e.First();
+    if (first.classCode == XMLErrors::kClass &&
+        (first.when == XMLErrors::kTooLarge || first.when == XMLErrors::kTooManyElements)) {
+      const std::string what = "a document over what was asked of the peer (at most " +
+                               std::to_string(limits.maxXMLLength) + " bytes, " +
+                               std::to_string(limits.maxTags) + " tags)";
+      e.AddLevel(EngineErrors::kClass, EngineErrors::kProtocol, 0, kQVReasonProtocolError,
+                 what.c_str());
+    } else if (first.classCode == NetErrors::kClass && first.what == NetErrors::kTimeOut) {
+      e.AddLevel(EngineErrors::kClass, EngineErrors::kProtocol, 0, kQVReasonProtocolError,
+                 "a document not received within its time-out");
+    }
+    throw;
+  }
   if (!document) ThrowProtocol(kQVReasonProtocolError, "empty document");
   return document;
 }
 
 XMLTree ServerConnection::AwaitQueryReply(const char* name, int32_t tag, mxml_node_t** reply) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(mPlan.replyTimeout);
+  XMLReceiveLimits limits;
+  limits.maxXMLLength = kHandshakeReplyBytes;
+  limits.maxTags = kHandshakeReplyTags;
+  limits.maxSeconds = mPlan.replyTimeout;
+  int unasked = 0;
   for (;;) {
     if (mControl->stop) ThrowProtocol(kQVReasonNone, "stopped");
     if (std::chrono::steady_clock::now() > deadline)
       ThrowProtocol(kQVReasonProtocolError, "no reply");
-    XMLTree document = Receive(mPlan.replyTimeout, false);
+    if (unasked > ReplyLedger::kMaxUnasked)
+      ThrowProtocol(kQVReasonProtocolError, "answers to nothing asked");
+    XMLTree document = Receive(mPlan.replyTimeout, false, limits);
+    ++unasked;  // until it proves to be the awaited reply
     if (std::string(ElementName(document.get())) != QP::quorvalQueryResult) continue;
     for (mxml_node_t* child = XMLHelper::GetElement(document.get(), nullptr); child;
          child = mxmlGetNextSibling(child)) {
@@ -316,13 +346,32 @@ void ServerConnection::Session(bool& established) {
   established = true;
   Report(mLink, [&](SearchCenter& c) { c.SessionLoggedIn(mPlan.server, mPlan.index, admin); });
 
-  // ---- the session: documents from the peer, ours from the outbox
+  // ---- the session: documents from the peer, ours from the outbox. What was asked bounds
+  // what may come back, and a peer that answers nothing asked for too long is dropped.
+  ReplyLedger ledger(mPlan.replyTimeout);
+  auto drop = [](const std::string& why) { ThrowProtocol(kQVReasonProtocolError, why.c_str()); };
   while (!mControl->stop) {
-    while (XMLTree next = mControl->TakeNext()) Send(std::move(next));
+    while (XMLTree next = mControl->TakeNext()) {
+      ledger.Sent(next.get(), std::chrono::steady_clock::now());
+      Send(std::move(next));
+    }
     if (mPlan.local && LocalProcessGone())
       ThrowProtocol(kQVReasonProcessDisconnected, "indexer exited");
-    XMLTree document = Receive(mPlan.replyTimeout, true);
-    if (!document) continue;
+    XMLReceiveReport report;
+    XMLTree document = Receive(mPlan.replyTimeout, true, ledger.NextLimits(), &report);
+    const auto now = std::chrono::steady_clock::now();
+    if (!document) {
+      if (std::string why = ledger.Overdue(now); !why.empty()) drop(why);
+      if (ledger.ProbeDue(now)) {
+        XMLTree probe = ReplyLedger::MakeProbe();
+        ledger.Sent(probe.get(), now);
+        Send(std::move(probe));
+      }
+      continue;
+    }
+    if (std::string why = ledger.Received(document.get(), report.rowsDropped, now); !why.empty())
+      drop(why);
+    if (std::string why = ledger.Overdue(now); !why.empty()) drop(why);
     Report(mLink, [&](SearchCenter& c) {
       c.SessionDocument(mPlan.server, mPlan.index, document.get());
     });

@@ -17,6 +17,7 @@
 #include "LocalIndexerLaunch.h"
 #include "bedrock/CDataCompressor.h"
 #include "bedrock/CThread.h"
+#include "quorvalopen/XMLHelper.h"
 #include "quorvalopen/XMLTree.h"
 #include "searchcenter/QVTypes.h"
 
@@ -60,9 +61,10 @@ class ServerConnection : public CThread {
   void Session(bool& established);
   void Handshake();
   void Send(XMLTree document);
-  // The next document; a second-long wait that finds nothing gives null (so that the caller
-  // can look at its outbox and its process).
-  XMLTree Receive(int timeoutSeconds, bool idle);
+  // The next document, taken within `limits`; a second-long wait that finds nothing gives
+  // null (so that the caller can look at its outbox and its process).
+  XMLTree Receive(int timeoutSeconds, bool idle, const XMLReceiveLimits& limits,
+                  XMLReceiveReport* report = nullptr);
   // Waits for the reply child `name` of the query result with `tag`.
   XMLTree AwaitQueryReply(const char* name, int32_t tag, mxml_node_t** reply);
   bool LocalProcessGone() const;

@@ -1,6 +1,7 @@
 #include "searchcenter/StarterSettingsFile.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "AtomicFile.h"
 #include "bedrock/CCryptoServices.h"
@@ -10,11 +11,31 @@
 #include "quorvalopen/XMLHelper.h"
 #include "quorvalopen/XMLTree.h"
 #include "searchcenter/EngineErrors.h"
+#include "toolbelt/HierarchicalException.h"
 
 namespace {
 
 using namespace StarterSettingsVocabulary;
 constexpr int32_t kFormatVersion = 1;
+
+// The stored form of a secret under the per-user key. A form that earlier builds wrote
+// under the pass phrase the programs carry is enciphered again, so that the next save no
+// longer holds it; a form no key here opens is kept as it is (its key may come back).
+// Without the user's key (a keyring left locked) the form is kept too: reading the file must
+// not fail for it.
+std::string AtRestForm(const std::string& stored) {
+  if (stored.empty()) return stored;
+  try {
+    bool earlier = false;
+    std::optional<std::string> clear = CCryptoServices::DecipherAtRest(stored, &earlier);
+    if (!clear || !earlier) return stored;
+    std::string rewritten = CCryptoServices::EncipherAtRest(*clear);
+    std::fill(clear->begin(), clear->end(), '\0');
+    return rewritten;
+  } catch (const HierarchicalException&) {
+    return stored;
+  }
+}
 
 uint16_t Port(mxml_node_t* node, const char* name) {
   int32_t value = 0;
@@ -77,6 +98,7 @@ bool StarterSettingsFile::Load(const std::string& path) {
     XMLHelper::GetString(node, kSharedVolumeURL, source.sharedVolumeURL);
     XMLHelper::GetBool(node, kKeepRunning, source.keepRunning);
     XMLHelper::GetString(node, kEncryptionPassword, source.encryptionPassword, true);
+    source.encryptionPassword = AtRestForm(source.encryptionPassword);
     XMLHelper::GetBool(node, kAutoLaunch, source.autoLaunch);
     sources.push_back(std::move(source));
   }

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <mutex>
+#include <optional>
 
 #include "CollectionState.h"
 #include "EngineTestSupport.h"
@@ -455,9 +456,12 @@ TEST(ServerSettings, EncryptionPasswordIsStoredEncipheredAndNeverLogged) {
   const StarterSettingsFile::Source* source =
       file.FindSourceWithPath(local.folder.Join("Secret.qvindex"));
   ASSERT_NE(source, nullptr);
+  // Under the user's own key: the pass phrase the programs carry does not open it.
   std::string stored = source->encryptionPassword;
-  ASSERT_TRUE(CCryptoServices::SymetricEncryptAES256AndBase64Encode(false, stored));
-  EXPECT_EQ(stored, password);
+  EXPECT_FALSE(CCryptoServices::SymetricEncryptAES256AndBase64Encode(false, stored));
+  const std::optional<std::string> opened = CCryptoServices::DecipherAtRest(stored);
+  ASSERT_TRUE(opened.has_value());
+  EXPECT_EQ(*opened, password);
 
   // Read again: encrypted; switched off: gone from the file.
   QVGetServerSettings(local.settings);
@@ -586,6 +590,50 @@ TEST(ServerFiles, LocalFilesInsideTheChosenFolderOnly) {
                                                      &volume, &url, 5));
   EXPECT_EQ(std::string(volume), outside.Path().substr(outside.Path().rfind('/') + 1));
   EXPECT_EQ(std::string(url).rfind("smb://", 0), 0u);
+}
+
+TEST(ServerSettings, AnEncryptionPasswordOfAnEarlierBuildIsReadAndRewrittenUnderTheUsersKey) {
+  LocalServer local;
+  ASSERT_NE(local.settings, nullptr);
+  const std::string password = "sealing wax 19";
+  // The starter settings as the previous build wrote them: under the built-in pass phrase.
+  std::string earlier = password;
+  ASSERT_TRUE(CCryptoServices::SymetricEncryptAES256AndBase64Encode(true, earlier));
+  const std::string indexPath = local.folder.Join("Old.qvindex");
+  const std::string path = StarterSettingsFile::DefaultPath();
+  {
+    StarterSettingsFile file;
+    file.Load(path);
+    file.SourceForPath(indexPath).encryptionPassword = earlier;
+    file.Save(path);
+  }
+  ASSERT_NE(ReadFile(path).find(earlier), std::string::npos);
+
+  // Read (the index counts as encrypted), then saved by the engine: the old form is gone.
+  EXPECT_EQ(local.DrainServerResult(), QVGetServerSettings(local.settings));
+  int32_t n = -1;
+  for (int32_t i = 0; n < 0; ++i) {
+    const char* name = nullptr;
+    ASSERT_TRUE(QVServerSettingsGetCollectionNameAndLocation(local.settings, i, &name, nullptr));
+    if (std::string(name) == "Old") n = i;
+  }
+  bool encrypted = false;
+  ASSERT_TRUE(QVServerSettingsGetEncryptionPassword(local.settings, n, &encrypted));
+  EXPECT_TRUE(encrypted);
+  EXPECT_EQ(local.DrainServerResult(), QVSaveServerSettings(local.settings));
+  const std::string saved = ReadFile(path);
+  EXPECT_EQ(saved.find(earlier), std::string::npos);
+  EXPECT_EQ(saved.find(password), std::string::npos);
+  StarterSettingsFile file;
+  ASSERT_TRUE(file.Load(path));
+  std::string stored = file.FindSourceWithPath(indexPath)->encryptionPassword;
+  bool earlierForm = true;
+  const std::optional<std::string> opened = CCryptoServices::DecipherAtRest(stored, &earlierForm);
+  ASSERT_TRUE(opened.has_value());
+  EXPECT_EQ(*opened, password);
+  EXPECT_FALSE(earlierForm);
+  EXPECT_FALSE(CCryptoServices::SymetricEncryptAES256AndBase64Encode(false, stored))
+      << "the pass phrase the programs carry opens the saved password";
 }
 
 TEST(AdminCommands, RebuildSealsTheLocalIndexWithItsEncryptionPassword) {

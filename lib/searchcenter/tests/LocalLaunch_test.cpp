@@ -1,6 +1,8 @@
 // The launch of the local indexer: the real QVFileIndexer, started by the engine.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <sys/stat.h>
 
 #include <chrono>
@@ -94,9 +96,13 @@ TEST(LocalLaunch, LaunchesLogsInAsAdministratorAndQuits) {
   ASSERT_NE(starter.FindSourceWithPath(defaultIndex), nullptr);
   EXPECT_EQ(lines[6], std::to_string(starter.FindSourceWithPath(defaultIndex)->id));
   EXPECT_EQ(lines[7], "");
+  // Enciphered under the user's own key: the pass phrase the programs carry does not open it.
   std::string localKey = lines[8];
-  ASSERT_TRUE(CCryptoServices::SymetricEncryptAES256AndBase64Encode(false, localKey));
-  EXPECT_NE(localKey, lines[8]);  // it was enciphered
+  EXPECT_FALSE(CCryptoServices::SymetricEncryptAES256AndBase64Encode(false, localKey));
+  const std::optional<std::string> opened = CCryptoServices::DecipherAtRest(lines[8]);
+  ASSERT_TRUE(opened.has_value());
+  EXPECT_NE(*opened, lines[8]);  // it was enciphered
+  EXPECT_FALSE(opened->empty());
   EXPECT_EQ(lines[9], "");
   EXPECT_EQ(testsupport::ReadWholeFile(record + ".mode"), "600\n");
   std::string paramsPath = testsupport::ReadWholeFile(record + ".path");

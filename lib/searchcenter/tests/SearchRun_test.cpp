@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "EngineTestSupport.h"
+#include "FolderIndexer.h"
 #include "LocalIndexerLaunch.h"
 #include "bedrock/CDataCompressor.h"
 #include "bedrock/CNetConnection.h"
@@ -22,172 +23,21 @@
 
 using enginetest::Engine;
 using enginetest::SourceEvent;
+using enginetest::FolderIndexer;
+using enginetest::ConnectIndex;
+using enginetest::Counts;
+using enginetest::RunUntil;
+using Count = enginetest::SearchCounts;
 
 namespace {
 
-using Files = std::vector<std::pair<std::string, std::string>>;
-
-// A real indexer over one folder of text files, indexed at launch.
-class FolderIndexer {
- public:
-  explicit FolderIndexer(const std::vector<std::pair<std::string, std::string>>& files) {
-    for (const auto& [name, text] : files) folder.WriteFile("docs/" + name, text);
-    indexPath = folder.Join("Test.qvindex");
-    StarterSettingsFile settings;
-    settings.Load(StarterSettingsFile::DefaultPath());
-    settings.SourceForPath(indexPath).keepRunning = true;
-    settings.Save(StarterSettingsFile::DefaultPath());
-    Launch(false);  // makes the package
-    Stop();
-    const std::string configPath = indexPath + "/Config";
-    std::string config = testsupport::ReadWholeFile(configPath);
-    const size_t at = config.find("<IndexedLocations />");
-    if (at != std::string::npos) {
-      config.replace(at, 20,
-                     "<IndexedLocations><Location><Enabled>true</Enabled><Path>" +
-                         folder.Join("docs") +
-                         "</Path><FileTypes>4294967295</FileTypes>"
-                         "<CustomLocationVersion>1</CustomLocationVersion></Location>"
-                         "</IndexedLocations>");
-      std::ofstream(configPath, std::ios::trunc) << config;
-    }
-    Launch(false);
-    StartUpdate();
-  }
-  // (QV_TEST_SHOW_LOGS prints the indexer's log and settings when it stops.)
-  ~FolderIndexer() {
-    Stop();
-    if (std::getenv("QV_TEST_SHOW_LOGS"))
-      std::fprintf(stderr, "%s\n%s\n", testsupport::ReadWholeFile(indexPath + "/QuorvalIndexer.log").c_str(), testsupport::ReadWholeFile(indexPath + "/Config").c_str());
-  }
-  std::string Docs(const std::string& name) { return folder.Join("docs/" + name); }
-  void Stop() {
-    if (pid <= 0) return;
-    CProcessServices& processes = CProcessServices::GetProcessServices();
-    processes.Terminate(pid);
-    if (!processes.WaitForExit(pid, 10000000)) {
-      processes.Kill(pid);
-      processes.WaitForExit(pid, -1);
-    }
-    pid = 0;
-  }
-  void Kill() {
-    CProcessServices::GetProcessServices().Kill(pid);
-    CProcessServices::GetProcessServices().WaitForExit(pid, -1);
-    pid = 0;
-  }
-
-  testsupport::TempFolder folder;
-  std::string indexPath;
-  uint16_t port = 0;
-  pid_t pid = 0;
-
- private:
-  void Launch(bool rebuild) {
-    LocalIndexerLaunch::Plan plan;
-    plan.indexerPath = enginetest::BinPath("QVFileIndexer");
-    plan.crawlerPath = enginetest::BinPath("QVFileCrawler");
-    plan.extractorPath = enginetest::BinPath("QVFileExtractor");
-    plan.indexPath = indexPath;
-    plan.temporaryFolder = folder.Path();
-    plan.rebuild = rebuild;
-    std::atomic<bool> stop{false};
-    LocalIndexerLaunch launcher;
-    const LocalIndexerLaunch::Outcome outcome = launcher.Run(plan, stop, 60, nullptr, nullptr);
-    pid = outcome.pid;
-    port = outcome.queryPort;
-    mLoginKey = outcome.localLoginKey;
-  }
-
-  void SendDocument(mxml_node_t* document) {
-    XMLHelper::SendXMLToConnection(mAdmin, 10, 0, mCompressor, XMLTree(document));
-  }
-
-  // Logs in as the local administrator and asks for the index's update; the connection stays
-  // open while the indexer lives.
-  void StartUpdate() {
-    if (pid <= 0) return;
-    mAdmin.Connect("127.0.0.1", port, 10);
-    mAdmin.Write(std::string("Hello Quorval\n"), 10);
-    std::string line;
-    mAdmin.ReadLine(line, 10);
-    mAdmin.ReadLine(line, 10);
-    mxml_node_t* query = XMLHelper::AddElement(nullptr, "QuorvalQuery");
-    mxml_node_t* login = XMLHelper::AddElement(query, "Login");
-    XMLHelper::AddInt(login, "Tag", 1);
-    XMLHelper::AddString(login, "LocalLoginKey", mLoginKey);
-    XMLHelper::AddBool(login, "Admin", true);
-    SendDocument(query);
-    mAdmin.ReadLine(line, 10);
-    XMLTree reply = XMLHelper::ReceiveXMLFromConnection(mAdmin, 10, line, mDecompressor);
-    mxml_node_t* admin = XMLHelper::AddElement(nullptr, "QuorvalAdmin");
-    XMLHelper::AddInt(XMLHelper::AddElement(admin, "UpdateIndex"), "Tag", 2);
-    SendDocument(admin);
-  }
-
-  std::string mLoginKey;
-  CNetConnection mAdmin;
-  CDataCompressor mCompressor;
-  CDataCompressor mDecompressor;
-};
+using Files = FolderIndexer::Files;
 
 // Search callbacks counted per search.
 struct Signals {
   std::atomic<int> count{0};
   static void Callback(void*, void*, void* context) { static_cast<Signals*>(context)->count++; }
 };
-
-QVSourceRef ConnectIndex(Engine& engine, uint16_t port) {
-  QVAddSource(engine.center, "127.0.0.1", port, false, true, nullptr);
-  QVSourceRef index = nullptr;
-  engine.WaitForEvent([&](const SourceEvent& e) {
-    if (e.kind == kQVSourceKindIndex && e.availability == kQVAvailabilityAvailable) index = e.source;
-    return index != nullptr;
-  }, 30);
-  return index;
-}
-
-struct Count {
-  int32_t listed = -1, further = -1, outside = -1, status = -1;
-  uint8_t upTo = 9, ranked = 9, excerpts = 9, attributes = 9, finished = 9;
-  std::string indexName;
-};
-
-Count Counts(QVSearchRef search) {
-  Count c;
-  const char* name = "";
-  QVCountMatches(search, &c.listed, &c.further, &c.upTo, &c.outside, &c.ranked, &c.excerpts,
-                 &c.attributes, &c.finished, &c.status, &name);
-  c.indexName = name ? name : "";
-  return c;
-}
-
-// Runs `text` until every index answered and at least `atLeast` rows came (the indexers index
-// at launch, so the first searches may come too early).
-bool RunUntil(Engine& engine, QVSearchRef search, const std::vector<QVSourceRef>& sources,
-              const char* text, int32_t atLeast, double seconds = 60) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (std::chrono::steady_clock::now() < end) {
-    QVResetSearch(search);
-    for (QVSourceRef s : sources) QVSearchAddSource(search, s);
-    QVSetSimpleSearchString(search, text, 0xFFFF);
-    QVPerformSearch(search, false, 1000, 0.0);
-    engine.WaitFor([&] { return Counts(search).finished == 1; }, 10);
-    const Count c = Counts(search);
-    if (c.finished == 1 && c.listed >= atLeast) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  }
-  const Count c = Counts(search);
-  std::string states;
-  for (QVSourceRef s : sources) {
-    const QVSourceInfos infos = engine.Infos(s);
-    states += " [files " + std::to_string(infos.indexedFileCount) + " availability " +
-              std::to_string(infos.availability) + "]";
-  }
-  ADD_FAILURE() << "listed " << c.listed << " finished " << int(c.finished) << " status "
-                << c.status << states;
-  return false;
-}
 
 std::string RowPath(QVSearchRef search, int32_t row) {
   const char* path = nullptr;

@@ -1,12 +1,17 @@
-// MatchesModel: the rows of a tab's engine search as a table (name, rank, excerpt, size, date,
-// location). Rows
-// are read from the engine only when a view asks for them, with flag 0 (never waiting): a row
-// whose infos have not arrived stays blank until rowsArrived() for its range. The roles
-// below give the compact rows and the thumbnails what they draw of a match.
+// MatchesModel: the rows of a tab's engine search as a table (name, rank, excerpt, size,
+// date, location). The model holds nothing of a row: every answer is read from the engine's
+// cache with flag 0 (never waiting); a row whose infos have not arrived answers nothing and
+// stays blank until rowsArrived() for its range. Views ask for the rows they are about to
+// draw through requestInfos()/requestExcerpts() (see VisibleRowsRequester); the model counts
+// the rows asked so that a benchmark can read the figure. Main thread only.
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QStringList>
+#include <vector>
 
+#include "lexon/QuorvalQuery.h"
+#include "search/ExcerptText.h"
 #include "searchcenter/QVTypes.h"
 
 class MatchesModel : public QAbstractTableModel {
@@ -25,10 +30,15 @@ public:
     SizeTextRole,                 // the size as the size column shows it
     TagColorsRole,                // QList<int>: the colour badges of its tags (at most 7)
     ArrivedRole,                  // bool: whether the row's infos have arrived
+    InfosRole,                    // MatchInfos: the row's record
+    LocationRole,                 // the location text
+    RelevanceRole,                // float 0 to 1; 0 while the results are not ranked
+    ExcerptRole,                  // FormattedExcerpt, invalid while the row has none
   };
   explicit MatchesModel(QObject* parent = nullptr);
 
   void setSearch(QVSearchRef search) { mSearch = search; }
+  QVSearchRef search() const { return mSearch; }
   // A new result list of `rows` listed matches (everything is read again).
   void reset(int rows);
   // The infos of rows first to last (inclusive) came.
@@ -36,12 +46,40 @@ public:
   // The path of a row, empty while unknown.
   QString pathAt(int row) const;
 
+  // What the excerpts show in bold (the tab's search words) and the metadata attributes the
+  // search filters on (their values lead the excerpt).
+  void setHighlight(std::vector<QuorvalSearchWord> words, QStringList filterAttributes);
+  void setResultsAreRanked(bool ranked) { mResultsAreRanked = ranked; }
+
+  // Asks the engine for the infos of rows first to last (clamped to the rows), or for their
+  // excerpts of `words` words; the infos and excerpts arrive later (rowsArrived).
+  void requestInfos(int first, int last) const;
+  void requestExcerpts(int first, int last, int words) const;
+  // A row drawn while its infos are missing asks for them again, on its own.
+  void requestMissingInfos(int row) const { requestInfos(row, row); }
+  // Rows asked of the engine since the model was made.
+  qint64 rowsRequested() const { return mRowsRequested; }
+
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   int columnCount(const QModelIndex& parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& index, int role) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+  // Dragging rows: their reachable files as "text/uri-list" (no plain text), for any drop
+  // operation.
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+  QStringList mimeTypes() const override;
+  QMimeData* mimeData(const QModelIndexList& indexes) const override;
+  Qt::DropActions supportedDragActions() const override;
+
+  // The text of a date and of a size as the cells write them.
+  static QString dateText(int32_t date);
+  static QString sizeText(uint64_t size);
 
 private:
   QVSearchRef mSearch = nullptr;
   int mRows = 0;
+  bool mResultsAreRanked = true;
+  std::vector<QuorvalSearchWord> mSearchWords;
+  QStringList mFilterAttributes;
+  mutable qint64 mRowsRequested = 0;
 };

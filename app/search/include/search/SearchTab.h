@@ -13,6 +13,7 @@
 
 #include "lexon/QuorvalQuery.h"
 #include "search/CriterionRecord.h"
+#include "search/ResultTooltip.h"
 
 #include "search/SearchCountText.h"
 #include "searchcenter/QVTypes.h"
@@ -33,8 +34,14 @@ class SearchSourceList;
 class SearchTabModel;
 class SearchTabLayout;
 class QAbstractItemView;
+class MatchesGestures;
+class MatchesTable;
+class PreviewHandoff;
+class ResultActions;
+class ResultSelection;
+class ResultSorter;
 
-class SearchTab : public QWidget, public SearchTabController {
+class SearchTab : public QWidget, public SearchTabController, public ResultTooltips::Source {
   Q_OBJECT
 public:
   explicit SearchTab(QWidget* parent = nullptr);
@@ -112,10 +119,25 @@ public:
   bool excerptsCanBeRequested() const { return mExcerptsCanBeRequested; }
   bool spotlightAttributesCanBeRequested() const { return mSpotlightAttributesCanBeRequested; }
   int64_t estimatedExcerptsLengthInWords() const { return mEstimatedExcerptsLengthInWords; }
+  // ResultTooltips::Source: the rows of the current result view have tooltips; the excerpt is
+  // in them when that view does not show it.
+  std::optional<ResultTooltip::Context> toolTipContext(const QAbstractItemView* view) const override;
   uint32_t searchOnFields() const { return mSearchOnFields; }
   // The maximal number of matches a run lists.
   uint32_t maxResults() const { return mMaxResults; }
   void setMaxResults(uint32_t maxResults);
+
+  // ---- What the user does with the result rows (SearchTabResults.cpp)
+  MatchesTable* matchesTable() const;
+  // The selected rows of the current result view, ascending.
+  QList<int> selectedResultRows() const;
+  ResultSelection* resultSelection() const { return mResultSelection; }
+  PreviewHandoff* previewHandoff() const { return mPreviewHandoff; }
+  ResultSorter* resultSorter() const { return mSorter; }
+  ResultActions* resultActions() const { return mResultActions; }
+  // The toolbar's items that act on the selected results (the window asks these by name).
+  Q_INVOKABLE void toolbarActionWithIdentifier(const QString& identifier);
+  Q_INVOKABLE bool validateToolbarItemIdentifier(const QString& identifier) const;
 
   // ---- Life in a window (SearchTabLife.cpp)
   // The tab-bar identifier; null detaches the tab: no engine signal reaches it any more and
@@ -137,8 +159,15 @@ public:
 signals:
   void tabNameChanged(const QString& name);
   void countLineChanged(const QString& text);
+  // What the selected results allow changed (the window revalidates its toolbar).
+  void selectionFlagsChanged();
 
 private:
+  // The result views' gestures, selection, sorting and hand-off to the preview.
+  void setupResultViews();
+  void connectGestures(MatchesGestures* gestures);
+  void connectResultSelection();
+  void resultSelectionChanged();
   // The query row's search button, field choice and completion (made at wake).
   void setupSearchRun(QHBoxLayout* searchRow);
   void performSearchInNewTab();
@@ -146,6 +175,8 @@ private:
   void collectMatchContent();
   void collectWordSuggestions();
   void displayNumberOfResults();
+  // The excerpt-length estimate for the current view, and the excerpts asked with its rows.
+  void updateExcerptRequests();
   void searchProgress();
   void searchFinished();
   uint32_t adjustSearchFieldMask(uint32_t mask) const;
@@ -204,4 +235,10 @@ private:
   bool mExcerptsCanBeRequested = true;
   bool mSpotlightAttributesCanBeRequested = false;
   int64_t mEstimatedExcerptsLengthInWords = 0;
+  // Result rows
+  ResultSorter* mSorter = nullptr;
+  ResultSelection* mResultSelection = nullptr;
+  PreviewHandoff* mPreviewHandoff = nullptr;
+  ResultActions* mResultActions = nullptr;
+  QMetaObject::Connection mSelectionConnection;
 };

@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include "search/MatchesTable.h"
 #include "search/SearchTabAppearance.h"
 #include "toolkit/BetterSplitView.h"
 
@@ -30,6 +31,10 @@ class QTreeView;
 class QVariantAnimation;
 class QWidget;
 class MatchesRowDelegate;
+class CompositeCell;
+class CompositeLayoutTag;
+class MatchesColumnChooser;
+class VisibleRowsRequester;
 
 class SearchTabLayout : public QObject {
   Q_OBJECT
@@ -63,11 +68,27 @@ public:
   static void toggleThumbnailsPopover();
 
   QAbstractItemView* currentResultTable() const { return mCurrentResultTable; }
-  QTableView* multiColumnResultTable() const { return mMultiColumnResultTable; }
+  MatchesTable* multiColumnResultTable() const { return mMultiColumnResultTable; }
   QListView* compositeResultTable() const { return mCompositeResultTable; }
   QListView* thumbnailsResultTable() const { return mThumbnailsResultTable; }
   QSlider* thumbnailSlider() const { return mThumbnailSlider; }
+  CompositeCell* compositeCell() const { return mCompositeCell; }
+  CompositeLayoutTag* compositeLayoutTag() const { return mCompositeLayoutTag; }
+  MatchesColumnChooser* columnChooser() const { return mColumnChooser; }
+  // The requester of the rows the current result view is about to draw.
+  VisibleRowsRequester* currentRowsRequester() const;
+  // Excerpts of that length are asked with the visible rows of the views that show them
+  // (the multi-column table while its excerpt column shows, the compact list with excerpt
+  // lines); 0: none.
+  void setExcerptWords(int words);
+  // Whether the current result view shows excerpts.
+  bool currentViewShowsExcerpts() const;
+  // The width (points) of the excerpt lines of the current view and their font, for the
+  // excerpt-length estimate; 0 when the view shows none.
+  double excerptWidth(QFont* font) const;
   QWidget* previewPane() const { return mPreviewPane; }
+  // The current layout's preview container shows.
+  bool previewVisible() const;
   QWidget* categoriesView() const { return mCategoriesView; }
   BetterSplitView* mainSplitView() const;
   BetterSplitView* secondarySplitView() const;
@@ -123,10 +144,16 @@ private:
   QWidget* mResultView = nullptr;  // the results pane: query row, result view, count line
   QStackedWidget* mResultStack = nullptr;
   QAbstractItemView* mCurrentResultTable = nullptr;
-  QTableView* mMultiColumnResultTable = nullptr;
+  MatchesTable* mMultiColumnResultTable = nullptr;
   QListView* mCompositeResultTable = nullptr;
   QListView* mThumbnailsResultTable = nullptr;
-  MatchesRowDelegate* mCompositeDelegate = nullptr;
+  CompositeCell* mCompositeCell = nullptr;
+  CompositeLayoutTag* mCompositeLayoutTag = nullptr;
+  MatchesColumnChooser* mColumnChooser = nullptr;
+  VisibleRowsRequester* mMultiColumnRequester = nullptr;
+  VisibleRowsRequester* mCompositeRequester = nullptr;
+  VisibleRowsRequester* mThumbnailsRequester = nullptr;
+  int mExcerptWords = 0;
   MatchesRowDelegate* mThumbnailDelegate = nullptr;
   QSlider* mThumbnailSlider = nullptr;
   QButtonGroup* mResultViewControl = nullptr;

@@ -51,6 +51,11 @@ public:
   static bool isVolume(const QString& path);
 };
 
+// Opens the file or folder with the desktop's default application for it (QDesktopServices;
+// where the platform offers no such service, "xdg-open" itself). False when nothing could
+// be started.
+bool OpenInDefaultApplication(const QString& path);
+
 // Shows the file selected in the user's file manager (org.freedesktop.FileManager1
 // ShowItems over D-Bus), else opens its parent folder. A null path does nothing.
 void RevealInFinder(const QString& path);

@@ -64,4 +64,5 @@ private:
   QVector<int> mResizingMasks;
   MoreTableViewKeyDelegate* mKeyDelegate = nullptr;
   QTimer mRefitTimer;
+  int mUniformFitWidth = -1;  // the viewport width the columns were last fitted to
 };

@@ -49,8 +49,20 @@ public:
   static bool SymetricEncryptBlowFishAndBase64Encode(bool encipher, std::u16string& text, const std::string& passPhrase);
 
   // The pass phrase of stored secrets: the "StoredSecretPassPhrase" text of the shared
-  // preference domain when it is set and not empty, else the built-in one.
+  // preference domain when it is set and not empty, else the built-in one. Secrets that
+  // travel to another machine (the archive password of an index's settings) use it; secrets
+  // written to this machine's files use the per-user key (below).
   static std::string StoredSecretPassPhrase();
+
+  // Secrets at rest: the stored form under the per-user key of CUserSecretKey, which no
+  // program carries. Throws "Cryp" 1 or 2, and what CUserSecretKey::Key throws.
+  static std::string EncipherAtRest(const std::string& clear);
+  // The clear text of a stored form made under the per-user key or, as files of earlier
+  // builds hold them, under StoredSecretPassPhrase (*earlierForm then says so: the caller
+  // writes it again under the per-user key). Nothing when neither opens it. Throws as
+  // EncipherAtRest, except that without the per-user key a form of earlier builds still
+  // opens.
+  static std::optional<std::string> DecipherAtRest(const std::string& stored, bool* earlierForm = nullptr);
 
   // Base64 of `byteCount` bytes from the system's secure random source. Throws "Cryp" 2.
   static std::string GenerateRandomKeyBase64(size_t byteCount);

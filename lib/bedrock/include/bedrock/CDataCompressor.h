@@ -35,6 +35,17 @@ public:
   bool Decompress(int method, const void* input, size_t length, std::string& out,
                   size_t maxOutput);
 
+  // Takes the output of a streaming Decompress piece by piece; answering false stops it.
+  class Sink {
+  public:
+    virtual ~Sink() = default;
+    virtual bool Take(const char* data, size_t length) = 0;
+  };
+  // Decompresses into `sink` through a buffer of its own (a few hundred KB at most), so that a
+  // receiver can look at the output as it is produced and stop a document that goes over what
+  // it may hold before it is inflated whole. False as above, and when the sink stops it.
+  bool Decompress(int method, const void* input, size_t length, Sink& sink, size_t maxOutput);
+
 private:
   struct Contexts;
   std::unique_ptr<Contexts> mContexts;

@@ -94,6 +94,8 @@ public:
   // Reads exactly `length` bytes (bytes already buffered by ReadLine come first).
   // timeoutSeconds bounds each wait for more data. Throws as ReadLine.
   void Read(void* buffer, size_t length, int timeoutSeconds);
+  // The same with one time-out for the whole length, however the peer spreads its bytes.
+  void ReadWithin(void* buffer, size_t length, int totalMilliseconds);
   // Writes the whole buffer; timeoutSeconds bounds each wait for room. Throws ("NetC", 1, 4)
   // on time-out, ("NetC", 3, 4) when the peer has gone, ("NetC", 7, 4, errno) otherwise.
   void Write(const void* buffer, size_t length, int timeoutSeconds = 60);
@@ -130,6 +132,7 @@ private:
   size_t ReceiveSome(void* buffer, size_t length, int timeoutMs, int when);
   // timeoutMs bounds each wait (0 = no limit), or with `total` the whole line.
   void ReadLineWaiting(std::string& line, int timeoutMs, bool total, size_t maxLength);
+  void ReadWaiting(void* buffer, size_t length, int timeoutMs, bool total);
 
   std::vector<int> mListenFds;
   std::atomic<int> mFd{-1};

@@ -232,7 +232,7 @@ TEST_F(ExtractorFileTypesTest, LibraryExtractorsClassifyByExtension) {
   };
   const Case cases[] = {
       {"a.txt", true, kQVItemTypePlainText},  {"b.cpp", true, kQVItemTypeSourceCode},
-      {"c.json", true, kQVItemTypeXML},       {"d.log", true, kQVItemTypeLog},
+      {"c.json", true, kQVItemTypePlainText},       {"d.log", true, kQVItemTypeLog},
       {"e.pdf", true, kQVItemTypePDF},        {"f.html", true, kQVItemTypeHTML},
       {"g.jpg", true, kQVItemTypeImage},      {"h.bin", false, kQVItemTypeOther},
       {"i.ics", true, kQVItemTypeCalendar},   {"j.VCF", true, kQVItemTypeContact},

@@ -9,7 +9,8 @@
 // Text form of the values: booleans "true"/"false" (readers also take "1"/"0", "yes"/"no"),
 // integers in decimal, reals with 17 significant digits, dates as "YYYY-MM-DDTHH:MM:SSZ" in
 // UTC (without the "Z" in local time when the local flag is set). Every text child is an
-// opaque node, so white space inside a value is kept as written.
+// opaque node, so white space inside a value is kept as written; a carriage return is
+// written as the reference "&#13;", which a reader's line-end handling leaves alone.
 //
 // ---- Stream transport ----
 // A message is one header line followed by the body:
@@ -25,7 +26,8 @@
 // levels, and ("XMLh", 2, when) for a document that cannot be taken: when 1 header line not
 // understood, 2 announced length over the maximum, 3 unknown method, 4 body fails to
 // decompress or does not have its announced length, 5 body is not well-formed XML, 6 the tree
-// cannot be written, 7 more tags than the receiver's limit.
+// cannot be written, 7 more tags than the receiver's limit, 8 a text longer than the
+// receiver's limit.
 #pragma once
 
 #include <cstddef>
@@ -38,12 +40,31 @@
 class CNetConnection;
 class CDataCompressor;
 
-// What one received document may hold, by the kind of peer: the XML text once decompressed
-// (checked while it is inflated, so a small body that would expand past it is cut off there)
-// and the markup tags ('<'), which bound the elements of its tree.
+// What one received document may hold, by the kind of peer and by what was asked of it: the
+// XML text once decompressed (checked while it is inflated, so a small body that would
+// expand past it is cut off there) and the markup tags ('<'), which bound the elements of its
+// tree. Both count the text that is kept (see the rows below).
 struct XMLReceiveLimits {
   size_t maxXMLLength = size_t(256) << 20;
   size_t maxTags = SIZE_MAX;
+  // Each run of text between two markup characters ('<' or '>': a field's value), checked as
+  // the text is read or inflated.
+  size_t maxTextLength = SIZE_MAX;
+  // Rows: the elements named rowElement at rowDepth (the root element is at depth 1). Rows
+  // past maxRows are dropped from the text as it comes, before any tree is built; the
+  // document is taken without them and the receive report counts them. Then the peer may
+  // announce up to kMaxXMLStreamBody, of which only what is kept counts against the limits.
+  const char* rowElement = nullptr;
+  int rowDepth = 0;
+  size_t maxRows = SIZE_MAX;
+  // The whole body within this many seconds, however the peer spreads its bytes (0: only
+  // each wait is bounded, by the call's timeoutSeconds).
+  int maxSeconds = 0;
+};
+
+// What a receive dropped from a document it took.
+struct XMLReceiveReport {
+  size_t rowsDropped = 0;
 };
 
 class XMLHelper {
@@ -53,6 +74,7 @@ public:
 
   // What one received document may hold (XMLReceiveLimits).
   using ReceiveLimits = XMLReceiveLimits;
+  using ReceiveReport = XMLReceiveReport;
   static constexpr ReceiveLimits kPeerResultLimits{kMaxXMLStreamBody, SIZE_MAX};
   // A command of a query or admin client: small, and its tree of a few thousand elements.
   static constexpr ReceiveLimits kClientCommandLimits{size_t(16) << 20, 100000};
@@ -190,13 +212,22 @@ public:
                                   const char* extraText = nullptr);
   // Reads the body that headerLine announced (read by the caller with ReadLine) and returns
   // the document's root element; an empty tree for an empty document (both lengths 0, what a
-  // send of an empty tree gives). Each wait for data is bounded by timeoutSeconds. A
-  // document over `limits` is refused with ("XMLh", 2, 2) (announced or decompressed length;
-  // nothing is read after an announcement over the limit: the caller should end the
-  // connection) or ("XMLh", 2, 7) (too many tags), before any tree is built. Throws
-  // ("XMLh", 2, …) for a refused or damaged document and the connection's "NetC" levels.
+  // send of an empty tree gives). Each wait for data is bounded by timeoutSeconds, the whole
+  // body by limits.maxSeconds when set. A document over `limits` is refused with ("XMLh", 2,
+  // 2) (announced or decompressed length), ("XMLh", 2, 7) (too many tags) or ("XMLh", 2, 8)
+  // (a text too long), as soon as the text read or inflated so far goes over them and before
+  // any tree is built. After a refusal for length or tags the rest of the body is left unread,
+  // so the caller should end the connection; a document refused for a long text is read to
+  // its end without being kept, so the connection can go on, and its first
+  // kRefusedStartLength bytes of XML go to *refusedStart (when given), from which the caller
+  // can tell the command it answers. Rows past the limit are dropped and counted in `report`
+  // (when given). Throws ("XMLh", 2, …) for a refused or damaged document and the
+  // connection's "NetC" levels (a time-out of the whole body too).
+  static constexpr size_t kRefusedStartLength = 4096;
   static XMLTree ReceiveXMLFromConnection(CNetConnection& connection, int timeoutSeconds,
                                           const std::string& headerLine,
                                           CDataCompressor& decompressor,
-                                          const ReceiveLimits& limits = kPeerResultLimits);
+                                          const ReceiveLimits& limits = kPeerResultLimits,
+                                          ReceiveReport* report = nullptr,
+                                          std::string* refusedStart = nullptr);
 };

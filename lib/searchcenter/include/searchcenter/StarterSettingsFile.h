@@ -23,7 +23,8 @@
 //       <SharedRoot/> <SharedVolumeName/> <SharedVolumeURL/>
 //       <KeepRunning>false</KeepRunning>                 survives its local client
 //       <EncryptionPasswordAES256>…</EncryptionPasswordAES256>  the index's encryption
-//                      password, AES-256 + Base64 under StoredSecretPassPhrase; absent: none
+//                      password, AES-256 + Base64 under the per-user key (CUserSecretKey;
+//                      Load re-enciphers the form earlier builds wrote); absent: none
 //       <AutoLaunch>false</AutoLaunch>                   its indexer starts with the main one
 //     </Source>
 //   </QuorvalStarterSettings>

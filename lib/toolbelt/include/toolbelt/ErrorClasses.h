@@ -79,6 +79,7 @@ enum When : int32_t {
   kNotWellFormed = 5,    // the body is not well-formed XML
   kCannotWrite = 6,      // the tree cannot be written or compressed
   kTooManyElements = 7,  // more elements than the receiver's limit
+  kTextTooLong = 8,      // a text (a field's value) longer than the receiver's limit
 };
 }  // namespace XMLErrors
 
@@ -99,6 +100,7 @@ enum What : int32_t {
   kNoRandom = 2,     // no random bytes could be had
   kOlderFormat = 3,  // the older form was asked to encipher (it is never written)
   kNoBlowfish = 4,   // OpenSSL's legacy provider is missing
+  kNoUserKey = 5,    // the per-user key of stored secrets cannot be had
 };
 enum When : int32_t {
   kOnly = 1,     // with kNoRandom, kOlderFormat, kNoBlowfish
@@ -108,6 +110,9 @@ enum When : int32_t {
   kDecipher = 4,
   kDecipherBlowfish = 5,
   kDigest = 6,
+  kKeyFileWrite = 7,  // with kNoUserKey: the key file cannot be written
+  kKeyFileRead = 8,   // with kNoUserKey: the key file cannot be read or holds no key
+  kKeyLocked = 9,     // with kNoUserKey: the Secret Service keeps the key and did not give it
 };
 }  // namespace CryptoErrors
 

@@ -1,0 +1,16 @@
+// ResultPreview: what a search tab hands its preview when the selected results change. The
+// tab calls setSearchString (the words to highlight, also the preview's initial search
+// string) and then setPreviewItems with the rows to show: one row shows that match's
+// document, several a grid of thumbnails, none an empty preview. Implemented by the preview;
+// main thread only.
+#pragma once
+
+#include <QList>
+#include <QString>
+
+class ResultPreview {
+public:
+  virtual ~ResultPreview() = default;
+  virtual void setSearchString(const QString& searchString, bool asInitialSearchString) = 0;
+  virtual void setPreviewItems(const QList<int>& rows) = 0;
+};

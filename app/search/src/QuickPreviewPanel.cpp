@@ -1,0 +1,81 @@
+#include "search/QuickPreviewPanel.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "search/PopoverThumbnailView.h"
+#include "toolkit/ThumbnailProvider.h"
+
+namespace {
+QString Tr(const char* english) { return QCoreApplication::translate("SearchPanelController", english); }
+}  // namespace
+
+QuickPreviewPanel::QuickPreviewPanel(QWidget* parent)
+    : QWidget(parent, Qt::Tool),
+      mName(new QLabel),
+      mThumbnail(new PopoverThumbnailView),
+      mProvider(new ThumbnailProvider(this)) {
+  setObjectName("quickPreviewPanel");
+  setWindowTitle(Tr("Quick Preview"));
+  setAccessibleName(Tr("Quick Preview"));
+  mName->setObjectName("quickPreviewName");
+  mName->setAlignment(Qt::AlignCenter);
+  mName->setTextInteractionFlags(Qt::NoTextInteraction);
+  QFont bold = mName->font();
+  bold.setBold(true);
+  mName->setFont(bold);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(12, 10, 12, 12);
+  layout->setSpacing(8);
+  layout->addWidget(mName);
+  layout->addWidget(mThumbnail, 1, Qt::AlignCenter);
+  setMinimumSize(PopoverThumbnailView::kThumbnailSide + 24, PopoverThumbnailView::kThumbnailSide / 2);
+  connect(mProvider, &ThumbnailProvider::thumbnailReady, this, &QuickPreviewPanel::takeThumbnail);
+}
+
+void QuickPreviewPanel::showItems(const QStringList& paths) {
+  reloadItems(paths);
+  if (!mPlaced && parentWidget()) {
+    // The first time over the middle of the search window; then where the user put it.
+    adjustSize();
+    const QRect over = parentWidget()->window()->frameGeometry();
+    move(over.center() - QPoint(width() / 2, height() / 2));
+    mPlaced = true;
+  }
+  show();
+  raise();
+  activateWindow();
+}
+
+void QuickPreviewPanel::reloadItems(const QStringList& paths) {
+  const QString path = paths.value(0);
+  if (path == mPath && !path.isEmpty()) return;
+  mPath = path;
+  mThumbnail->setQuickLookThumbnail(QImage());
+  if (path.isEmpty()) {
+    mName->setText(Tr("No item selected"));
+    return;
+  }
+  mName->setText(QFileInfo(path).fileName());
+  mProvider->requestThumbnail(path, int(PopoverThumbnailView::kThumbnailSide * devicePixelRatioF()));
+}
+
+void QuickPreviewPanel::takeThumbnail(const QString& path, const QImage& image, bool isIcon) {
+  if (path != mPath) return;  // the selection moved on meanwhile
+  QImage shown = image;
+  if (!isIcon) shown.setDevicePixelRatio(1.0);
+  mThumbnail->setQuickLookThumbnail(shown, isIcon);
+  adjustSize();
+  emit thumbnailShown();
+}
+
+void QuickPreviewPanel::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Escape) {
+    close();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}

@@ -1,0 +1,102 @@
+#include "search/ResultActions.h"
+
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QGuiApplication>
+
+#include "search/MatchFiles.h"
+#include "search/QuickPreviewPanel.h"
+#include "search/ResultSelection.h"
+#include "search/SearchTab.h"
+#include "toolkit/FileContextual.h"
+#include "toolkit/ModernRunAlertPanel.h"
+#include "toolkit/NumberFormatters.h"
+#include "toolkit/ToolkitStrings.h"
+#include "toolkit/UserDefaults.h"
+
+namespace {
+int64_t Default(const char* key) { return UserDefaults::standardUserDefaults().integerForKey(key); }
+}  // namespace
+
+ResultActions::ResultActions(SearchTab* tab) : QObject(tab), mTab(tab) {}
+
+void ResultActions::doubleClick() { actionForTag(int(Default("ResultListDoubleClick"))); }
+void ResultActions::otherClick() { actionForTag(int(Default("ResultListMiddleClick"))); }
+void ResultActions::hitEnter(bool withControl) {
+  actionForTag(int(Default(withControl ? "ResultListCommandEnter" : "ResultListEnter")));
+}
+void ResultActions::hitSpace() { actionForTag(int(Default("ResultListSpace"))); }
+
+void ResultActions::actionForTag(int action) {
+  switch (action) {
+    case kOpen:
+      toolbarActionWithIdentifier("OpenMatchItemID");
+      break;
+    case kReveal:
+      toolbarActionWithIdentifier("RevealMatchItemID");
+      break;
+    case kDetach:
+      toolbarActionWithIdentifier("DetachMatchItemID");
+      break;
+    case kQuickLook:
+      toolbarActionWithIdentifier("QuickLookMatchItemID");
+      break;
+    default:
+      break;
+  }
+}
+
+bool ResultActions::validateToolbarItemIdentifier(const QString& identifier) const {
+  const ResultSelection* selection = mTab->resultSelection();
+  if (identifier == "OpenMatchItemID" || identifier == "RevealMatchItemID")
+    return selection->someFileSelectedAndAllAreAccessible() &&
+           (!selection->singleFileSelected() || selection->singleFileSelectedAndExists());
+  return identifier == "QuickLookMatchItemID" || identifier == "CopyPathMatchItemID";
+}
+
+void ResultActions::toolbarActionWithIdentifier(const QString& identifier) {
+  if (identifier == "QuickLookMatchItemID") {
+    toggleQuickPreview();
+  } else if (identifier == "OpenMatchItemID" || identifier == "RevealMatchItemID" ||
+             identifier == "CopyPathMatchItemID") {
+    actOnSelectedFiles(identifier);
+  }
+  // "DetachMatchItemID" (a separate preview window) comes with the preview windows.
+}
+
+void ResultActions::actOnSelectedFiles(const QString& identifier) {
+  const QList<int> rows = mTab->selectedResultRows();
+  const bool copyPath = identifier == "CopyPathMatchItemID";
+  if (!copyPath && rows.size() >= kConfirmCount) {
+    const QString title = QCoreApplication::translate("ConfirmAction", "Do you really want to open %1 items?")
+                              .arg(IntegerFormatter::stringForIntegerValue(rows.size()));
+    if (ModernRunAlertPanel(title, QString(), LocalizableTr::tr("OK"), LocalizableTr::tr("Cancel")) != 1) return;
+  }
+  QStringList paths;
+  for (int row : rows) {
+    const std::optional<MatchFile> file = MatchFiles::fileOfRow(mTab->search(), row);
+    if (!file) continue;
+    if (copyPath) {
+      paths << file->path;  // a remote index's paths are copied too
+    } else if (file->reachable && identifier == "OpenMatchItemID") {
+      OpenInDefaultApplication(file->path);
+    } else if (file->reachable) {
+      RevealInFinder(file->path);
+    }
+  }
+  if (copyPath) QGuiApplication::clipboard()->setText(paths.join('\n'));
+}
+
+void ResultActions::toggleQuickPreview() {
+  if (mQuickPreview && mQuickPreview->isVisible()) {
+    mQuickPreview->close();
+    return;
+  }
+  if (!mQuickPreview) mQuickPreview = new QuickPreviewPanel(mTab->window());
+  mQuickPreview->showItems(mTab->resultSelection()->quickLookItems());
+}
+
+void ResultActions::selectionChanged() {
+  if (mQuickPreview && mQuickPreview->isVisible())
+    mQuickPreview->reloadItems(mTab->resultSelection()->quickLookItems());
+}

@@ -1,0 +1,113 @@
+// Scripted searches in a burst under the running application over the real local indexer:
+// 1,000 "SearchText" calls are each answered and run in the one window the first of them
+// opened while the user has not touched it (the process's memory is printed and bounded); once
+// the user types in that window, it is theirs and the next scripted search opens its own.
+#include <QCoreApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QTest>
+
+#include <cstdio>
+#include <memory>
+
+#include "LocalIndexFixture.h"
+#include "qtestsupport/QtTestEnvironment.h"
+#include "search/MatchesModel.h"
+#include "search/SearchTab.h"
+#include "search/SearchWindow.h"
+#include "shell/QuorvalApp.h"
+#include "shell/SearchCenterController.h"
+
+namespace {
+size_t ResidentKB(const char* field = "VmRSS:") {
+  QFile status("/proc/self/status");
+  if (!status.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray& line : status.readAll().split('\n')) {
+    if (line.startsWith(field))
+      return line.mid(int(strlen(field))).trimmed().split(' ').front().toULongLong();
+  }
+  return 0;
+}
+}  // namespace
+
+class ScriptedBurstTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void initTestCase();
+  void cleanupTestCase();
+  void aBurstRunsInTheWindowTheFirstCallOpened();
+  void aWindowTheUserTouchedIsLeftToThem();
+
+ private:
+  SearchTab* newestTab();
+  std::unique_ptr<SearchCenterController> mShell;
+};
+
+void ScriptedBurstTest::initTestCase() {
+  const QString docs = qtestsupport::TestRoot() + "/docs";
+  QVERIFY(
+      searchtest::WriteTextFiles(docs, {
+                                           {"keeper.txt", "the lighthouse keeper writes his log"},
+                                           {"gulls.txt", "gulls circle the lighthouse at dawn"},
+                                           {"harbour.txt", "boats in the harbour"},
+                                       }));
+  mShell = std::make_unique<SearchCenterController>();
+  QVCollectionRef collection = searchtest::LaunchIndexingFolder(*mShell, docs);
+  QVERIFY(collection);
+  QTRY_VERIFY_WITH_TIMEOUT(searchtest::IndexedAtLeast(collection, 3), 120000);
+  SearchWindow::installFactory();
+}
+
+void ScriptedBurstTest::cleanupTestCase() {
+  mShell->applicationWillTerminate();
+  mShell.reset();
+}
+
+SearchTab* ScriptedBurstTest::newestTab() {
+  const auto& windows = mShell->windows().searchWindows();
+  if (windows.empty()) return nullptr;
+  return dynamic_cast<SearchTab*>(windows.back()->selectedTab());
+}
+
+void ScriptedBurstTest::aBurstRunsInTheWindowTheFirstCallOpened() {
+  const size_t windowsBefore = mShell->windows().searchWindows().size();
+  const size_t before = ResidentKB();
+  constexpr int kCalls = 1000;
+  int answered = 0;
+  for (int i = 0; i < kCalls; ++i) {
+    // Each call as the D-Bus command brings it, the event loop turning in between.
+    answered += QuorvalApp::searchService(QString(i % 2 ? "lighthouse" : "harbour")).isEmpty();
+    QCoreApplication::processEvents();
+  }
+  QCOMPARE(answered, kCalls);
+  QCOMPARE(mShell->windows().searchWindows().size(), windowsBefore + 1);
+  SearchTab* tab = newestTab();
+  QVERIFY(tab);
+  // The last call's search is the one shown, with its rows.
+  QTRY_VERIFY_WITH_TIMEOUT(!tab->searchInProgress() && tab->matches()->rowCount() == 2, 30000);
+  const size_t after = ResidentKB();
+  std::printf(
+      "[ burst ] %d scripted searches: %zu window(s) opened; RSS %zu MB before, %zu MB "
+      "after, peak %zu MB\n",
+      kCalls, mShell->windows().searchWindows().size() - windowsBefore, before / 1024, after / 1024,
+      ResidentKB("VmHWM:") / 1024);
+  QVERIFY(after < before + 100 * 1024);
+}
+
+void ScriptedBurstTest::aWindowTheUserTouchedIsLeftToThem() {
+  QCOMPARE(QuorvalApp::searchService(QString("lighthouse")), QString());
+  SearchTab* scripted = newestTab();
+  QVERIFY(scripted);
+  const size_t windows = mShell->windows().searchWindows().size();
+  QCOMPARE(QuorvalApp::searchService(QString("harbour")), QString());
+  QCOMPARE(mShell->windows().searchWindows().size(), windows);  // still untouched: reused
+  QTest::keyClick(scripted->queryField(), Qt::Key_End);
+  QCOMPARE(QuorvalApp::searchService(QString("gulls")), QString());
+  QCOMPARE(mShell->windows().searchWindows().size(), windows + 1);
+  QVERIFY(newestTab() != scripted);
+  QTRY_VERIFY_WITH_TIMEOUT(!scripted->searchInProgress(), 20000);
+  QCOMPARE(scripted->matches()->rowCount(), 1);  // the user's window kept its "harbour"
+}
+
+QUORVAL_QTEST_MAIN(ScriptedBurstTest)
+#include "ScriptedBurst_test.moc"

@@ -1,0 +1,36 @@
+// ThumbnailProvider: thumbnails of files, made off the main thread. A request is answered
+// once, on the main thread, by thumbnailReady with the path it was asked for, so that a
+// caller that has moved on to another file drops the answer by comparing paths.
+//
+// Where a thumbnail comes from, in this order: the freedesktop thumbnail cache
+// ($XDG_CACHE_HOME/thumbnails, "x-large" then "large", the file named by the MD5 of the
+// file's URI) when its entry is as recent as the file; else the image itself (QImageReader)
+// or the first page of a PDF document (Poppler); else the icon of the file's content type
+// (made on the main thread, where icons live). Owned by its parent; main thread only, except
+// makeThumbnail, which any thread may call.
+#pragma once
+
+#include <QImage>
+#include <QObject>
+#include <QString>
+
+class ThumbnailProvider : public QObject {
+  Q_OBJECT
+public:
+  explicit ThumbnailProvider(QObject* parent = nullptr);
+
+  // Starts a thumbnail of `path` whose longer side is at most `side` pixels (a smaller image
+  // keeps its own size). Earlier requests are not cancelled: each is answered.
+  void requestThumbnail(const QString& path, int side);
+
+  // The thumbnail from the cache, the image or the PDF page; null when the file has none.
+  static QImage makeThumbnail(const QString& path, int side);
+  // The cache entry of `path` in one size folder ("large", "x-large"), whether or not it exists.
+  static QString cachedThumbnailPath(const QString& path, const QString& sizeFolder);
+  // The icon of the file's content type, at most `side` pixels (main thread only).
+  static QImage contentTypeIcon(const QString& path, int side);
+
+Q_SIGNALS:
+  // `isIcon`: no thumbnail could be made and `image` is the content type's icon.
+  void thumbnailReady(const QString& path, const QImage& image, bool isIcon);
+};

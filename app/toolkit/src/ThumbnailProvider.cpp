@@ -1,0 +1,124 @@
+#include "toolkit/ThumbnailProvider.h"
+
+#include <poppler-qt6.h>
+
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFutureWatcher>
+#include <QIcon>
+#include <QImageReader>
+#include <QMimeDatabase>
+#include <QPointer>
+#include <QStandardPaths>
+#include <QStyle>
+#include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
+#include <memory>
+
+namespace {
+QString FileUri(const QString& path) { return QString::fromUtf8(QUrl::fromLocalFile(path).toEncoded()); }
+
+QString CacheHome() {
+  const QByteArray xdg = qgetenv("XDG_CACHE_HOME");
+  return xdg.isEmpty() ? QDir::homePath() + "/.cache" : QString::fromLocal8Bit(xdg);
+}
+
+QImage Scaled(const QImage& image, int side) {
+  if (image.isNull() || (image.width() <= side && image.height() <= side)) return image;
+  return image.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+// A cache entry counts only when it names this file and was made from its current contents.
+QImage FromCache(const QString& path, int side) {
+  const QFileInfo info(path);
+  const QString mtime = QString::number(info.lastModified().toSecsSinceEpoch());
+  for (const char* folder : {"x-large", "large"}) {
+    QImageReader reader(ThumbnailProvider::cachedThumbnailPath(path, QString::fromLatin1(folder)));
+    if (!reader.canRead()) continue;
+    // A PNG's text may follow its pixels: the entry is read whole before it is judged.
+    const QImage image = reader.read();
+    if (image.text("Thumb::MTime") != mtime) continue;
+    const QString uri = image.text("Thumb::URI");
+    if (!uri.isEmpty() && uri != FileUri(path)) continue;
+    if (!image.isNull()) return Scaled(image, side);
+  }
+  return {};
+}
+
+QImage FromImageFile(const QString& path, int side) {
+  QImageReader reader(path);
+  reader.setAutoTransform(true);
+  const QSize size = reader.size();
+  // Large photos are decoded at the size wanted, not decoded whole and then shrunk.
+  if (size.isValid() && (size.width() > side || size.height() > side))
+    reader.setScaledSize(size.scaled(side, side, Qt::KeepAspectRatio));
+  return Scaled(reader.read(), side);
+}
+
+bool IsPdf(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) && file.read(5) == "%PDF-";
+}
+
+QImage FromPdf(const QString& path, int side) {
+  std::unique_ptr<Poppler::Document> document = Poppler::Document::load(path);
+  if (!document || document->isLocked() || document->numPages() < 1) return {};
+  std::unique_ptr<Poppler::Page> page = document->page(0);
+  if (!page) return {};
+  const QSizeF points = page->pageSizeF();
+  const double longer = std::max(points.width(), points.height());
+  if (longer <= 0) return {};
+  document->setRenderHint(Poppler::Document::Antialiasing);
+  document->setRenderHint(Poppler::Document::TextAntialiasing);
+  const double dpi = side * 72.0 / longer;
+  return Scaled(page->renderToImage(dpi, dpi), side);
+}
+}  // namespace
+
+ThumbnailProvider::ThumbnailProvider(QObject* parent) : QObject(parent) {}
+
+QString ThumbnailProvider::cachedThumbnailPath(const QString& path, const QString& sizeFolder) {
+  const QByteArray md5 = QCryptographicHash::hash(FileUri(path).toUtf8(), QCryptographicHash::Md5).toHex();
+  return CacheHome() + "/thumbnails/" + sizeFolder + "/" + QString::fromLatin1(md5) + ".png";
+}
+
+QImage ThumbnailProvider::makeThumbnail(const QString& path, int side) {
+  if (path.isEmpty() || side <= 0 || !QFileInfo(path).isFile()) return {};
+  QImage image = FromCache(path, side);
+  if (!image.isNull()) return image;
+  // By content first: a file's name may say nothing, and the MIME database may be missing.
+  if (IsPdf(path)) return FromPdf(path, side);
+  if (!QImageReader::imageFormat(path).isEmpty()) return FromImageFile(path, side);
+  const QMimeType type = QMimeDatabase().mimeTypeForFile(path);
+  if (type.inherits(QStringLiteral("application/pdf"))) return FromPdf(path, side);
+  if (type.name().startsWith(QLatin1String("image/"))) return FromImageFile(path, side);
+  return {};
+}
+
+QImage ThumbnailProvider::contentTypeIcon(const QString& path, int side) {
+  const QMimeType type = QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchExtension);
+  QIcon icon = QIcon::fromTheme(type.iconName(), QIcon::fromTheme(type.genericIconName()));
+  if (icon.isNull())
+    icon = QApplication::style()->standardIcon(QFileInfo(path).isDir() ? QStyle::SP_DirIcon : QStyle::SP_FileIcon);
+  return icon.pixmap(QSize(side, side)).toImage();
+}
+
+void ThumbnailProvider::requestThumbnail(const QString& path, int side) {
+  auto* watcher = new QFutureWatcher<QImage>(this);
+  connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher, path, side] {
+    const QImage image = watcher->result();
+    watcher->deleteLater();
+    if (!image.isNull()) {
+      Q_EMIT thumbnailReady(path, image, false);
+    } else {
+      // Content-type icons are drawn small: a 512-pixel icon says no more than a 128-pixel one.
+      Q_EMIT thumbnailReady(path, contentTypeIcon(path, std::min(side, 128)), true);
+    }
+  });
+  watcher->setFuture(QtConcurrent::run([path, side] { return makeThumbnail(path, side); }));
+}
