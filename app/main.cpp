@@ -22,6 +22,8 @@ int main(int argc, char** argv) {
   app.setDesktopFileName("quorval-search");
   app.setWindowIcon(QIcon::fromTheme("quorval-search", QIcon(":/quorval-search.svg")));
 
+  // A relaunch (to rebuild the index) starts before the copy that asked for it has ended.
+  SingleInstance::waitForRelaunchingCopy(app.arguments());
   if (!SingleInstance::claim()) {
     SingleInstance::handOver(app.arguments().mid(1));
     SingleInstance::showAlreadyRunning();
@@ -33,6 +35,7 @@ int main(int argc, char** argv) {
   Preferences::installOpener();
   SettingsController::installOpener();
   SearchCenterController controller;
+  if (!controller.checkAtLaunch()) return 0;
   ScriptingInterface scripting;
   scripting.registerObject();
   // The index management window applies its edits while the engine is still there.
@@ -43,6 +46,8 @@ int main(int argc, char** argv) {
   QObject::connect(&app, &QCoreApplication::aboutToQuit, &controller,
                    &SearchCenterController::applicationWillTerminate);
   controller.applicationWillFinishLaunching();
+  // Files, folders and URLs of the command line open once start-up is over.
+  controller.openArguments(app.arguments().mid(1));
   QTimer::singleShot(0, &controller, &SearchCenterController::applicationDidFinishLaunching);
   return app.exec();
 }

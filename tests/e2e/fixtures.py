@@ -29,17 +29,26 @@ def documents_with_word(session, word):
     return [os.path.join(docs, n) for n in texts if n != "shopping.txt"]
 
 
-def write_plist(path, booleans):
-    entries = "".join(f"<key>{k}</key><{'true' if v else 'false'}/>" for k, v in booleans.items())
+def plist_value(value):
+    if isinstance(value, bool):
+        return "<true/>" if value else "<false/>"
+    if isinstance(value, int):
+        return f"<integer>{value}</integer>"
+    if isinstance(value, dict):
+        return "<dict>" + "".join(f"<key>{k}</key>{plist_value(v)}" for k, v in value.items()) + "</dict>"
+    return f"<string>{value}</string>"
+
+
+def write_plist(path, values):
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "w") as f:
         f.write('<?xml version="1.0" encoding="UTF-8"?>\n'
-                '<plist version="1.0"><dict>' + entries + "</dict></plist>\n")
+                '<plist version="1.0">' + plist_value(values) + "</plist>\n")
 
 
 def index_documents_without_welcome(session):
-    """The main index with the Documents folder as its one enabled location, and the welcome
-    window already seen."""
+    """The main index with the Documents folder as its one enabled location, the welcome
+    window already seen and no tip at launch (a tip window would take the keyboard)."""
     package = os.path.join(session.data_home(), "Quorval", "Main Index.qvindex")
     os.makedirs(package, exist_ok=True)
     with open(os.path.join(package, "Config"), "w") as f:
@@ -47,7 +56,10 @@ def index_documents_without_welcome(session):
                 "<Config><IndexSettings><IndexedLocations><Location><Enabled>true</Enabled>\n"
                 f"<Path>{session.documents()}</Path></Location></IndexedLocations></IndexSettings></Config>\n")
     write_plist(os.path.join(session.config_home(), "Quorval", APPLICATION_DOMAIN + ".plist"),
-                {"FirstTimeAssistantRun": True})
+                {"FirstTimeAssistantRun": True, "ignoreAlertsDict": {"did you know tips": 1000},
+                 # The index is this version's: no upgrade question at start.
+                 "Quorval5FlagV2": True, "Quorval5.1Flag": True, "Quorval6.5Flag": True,
+                 "Quorval 7.5 Flag": True})
 
 
 def labels_described(window, description):

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QFileDialog>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMetaMethod>
@@ -16,17 +17,22 @@
 #include "searchcenter/QVSearch.h"
 #include "shell/LocalIndex.h"
 #include "shell/SearchCenterController.h"
+#include "shell/FolderDrops.h"
+#include "shell/ShellMenus.h"
 #include "toolkit/UserDefaults.h"
 
 namespace {
 QString Tr(const char* english) { return QCoreApplication::translate("SearchPanelController", english); }
 QString TrMenu(const char* english) { return QCoreApplication::translate("SearchWindow", english); }
 
-// The templates menu: one fixed item first ("New Template…"), two last (a separator and
-// "Edit Templates…"); the templates go between them.
-constexpr int kTrailingTemplateItems = 2;
+// The templates menu: "New Template…" first when the tab can make one, a separator last; the
+// templates go between them.
+constexpr int kTrailingTemplateItems = 1;
+bool TabsAddTemplates() { return SearchTab::staticMetaObject.indexOfMethod("addTemplate()") >= 0; }
+int LeadingTemplateItems() { return TabsAddTemplates() ? 1 : 0; }
 
 QString TrApp(const char* english) { return QCoreApplication::translate("SearchCenterController", english); }
+
 
 // "Quit Quorval Search": one action for every window, so that its application-wide shortcut
 // is never ambiguous; an ordinary quit (the shell ends the engine and its local indexer).
@@ -76,6 +82,7 @@ void SearchWindow::buildActions() {
       {"showTabBar", "Show Tab Bar", QKeySequence()},
       {"toggleTitlebar", "Hide Window Title", QKeySequence()},
       {"toggleCompactToolbar", "Compact Toolbar", QKeySequence()},
+      {"openFolder", "Search in Folder…", QKeySequence::Open},
   };
   for (const ActionSpec& spec : kActions) {
     auto* a = new QAction(TrMenu(spec.title), this);
@@ -97,6 +104,12 @@ void SearchWindow::buildActions() {
   connect(action("showTabBar"), &QAction::triggered, this, &SearchWindow::showTabBar);
   connect(action("toggleTitlebar"), &QAction::triggered, this, &SearchWindow::toggleTitlebar);
   connect(action("toggleCompactToolbar"), &QAction::triggered, this, &SearchWindow::toggleCompactToolbar);
+  connect(action("openFolder"), &QAction::triggered, this, [this] {
+    const QString folder = QFileDialog::getExistingDirectory(this, TrMenu("Search in Folder"));
+    if (SearchCenterController* shell = SearchCenterController::sharedInstance(); shell && !folder.isEmpty()) {
+      shell->searchInFolder(folder);
+    }
+  });
   auto* preferences = new QAction(TrApp("Preferences…"), this);
   preferences->setObjectName("preferences");
   preferences->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
@@ -114,8 +127,11 @@ void SearchWindow::buildActions() {
 }
 
 void SearchWindow::buildMenus() {
-  QMenu* application = menuBar()->addMenu(TrApp("Quorval Search"));
-  application->setObjectName("applicationMenu");
+  // The application's menus in their usual order: application, File, Edit, View, Go, Tools,
+  // Indexing, Window, Help; the shell makes the application-wide ones.
+  QMenu* application = ShellMenus::applicationMenu(this);
+  menuBar()->addMenu(application);
+  application->addSeparator();
   application->addAction(action("preferences"));
   application->addSeparator();
   application->addAction(ApplicationQuitAction());
@@ -126,18 +142,40 @@ void SearchWindow::buildMenus() {
   connect(application, &QMenu::aboutToHide, this, [this] { action("preferences")->setEnabled(true); });
 
   QMenu* file = menuBar()->addMenu(TrMenu("File"));
+  file->setObjectName("fileMenu");
   file->addAction(action("newTab"));
   file->addAction(action("closeTab"));
+  file->addSeparator();
+  file->addAction(action("openFolder"));
+  connect(file, &QMenu::aboutToShow, this, &SearchWindow::validateActions);
+
+  menuBar()->addMenu(ShellMenus::editMenu(this));
+
+  QMenu* view = menuBar()->addMenu(TrMenu("View"));
+  view->setObjectName("viewMenu");
+  view->addAction(action("showTabBar"));
+  view->addAction(action("toggleTitlebar"));
+  view->addAction(action("toggleCompactToolbar"));
+  connect(view, &QMenu::aboutToShow, this, &SearchWindow::validateActions);
+
+  menuBar()->addMenu(ShellMenus::goMenu(this));
 
   mTemplatesMenu = new QMenu(QCoreApplication::translate("Toolbar", "Templates"), this);
   mTemplatesMenu->setObjectName("templatesMenu");
-  mTemplatesMenu->addAction(TrMenu("New Template…"), this, [this] { forwardToSelectedTab("addTemplate"); });
+  // "New Template…" only once the tab can make a template from its criteria.
+  if (TabsAddTemplates()) {
+    mTemplatesMenu->addAction(TrMenu("New Template…"), this, [this] { forwardToSelectedTab("addTemplate"); });
+  }
   mTemplatesMenu->addSeparator();
-  mTemplatesMenu->addAction(TrMenu("Edit Templates…"));  // templates are edited in the settings
+  // Templates are edited in the index management window, which has its own menu command.
   connect(mTemplatesMenu, &QMenu::aboutToShow, this, &SearchWindow::fillTemplatesMenu);
   menuBar()->addMenu(mTemplatesMenu);
 
+  menuBar()->addMenu(ShellMenus::toolsMenu(this));
+  menuBar()->addMenu(ShellMenus::indexingMenu(this));
+
   QMenu* windowMenu = menuBar()->addMenu(TrMenu("Window"));
+  windowMenu->setObjectName("windowMenu");
   windowMenu->addAction(action("selectNextTab"));
   windowMenu->addAction(action("selectPreviousTab"));
   windowMenu->addAction(action("moveTabToNewWindow"));
@@ -149,11 +187,12 @@ void SearchWindow::buildMenus() {
   mMergeMenu->addAction(action("mergeTabsOr"));
   mMergeMenu->addAction(action("mergeTabsAndNot"));
   connect(mMergeMenu, &QMenu::aboutToShow, this, &SearchWindow::fillMergeMenu);
-  windowMenu->addSeparator();
-  windowMenu->addAction(action("showTabBar"));
-  windowMenu->addAction(action("toggleTitlebar"));
-  windowMenu->addAction(action("toggleCompactToolbar"));
   connect(windowMenu, &QMenu::aboutToShow, this, &SearchWindow::validateActions);
+
+  menuBar()->addMenu(ShellMenus::helpMenu(this));
+  ShellMenus::addProgressGear(menuBar());
+  // Folders and files dropped on the window open as the shell opens them.
+  FolderDrops::install(this);
   validateActions();
 }
 
@@ -169,6 +208,8 @@ void SearchWindow::validateActions() {
   for (const char* name : {"closeTab", "moveTabToNewWindow", "selectNextTab", "selectPreviousTab"})
     action(name)->setEnabled(several);
   action("mergeWindows")->setEnabled(count() >= 2);
+  // A merge combines the tab left of the selected one with it: the first tab has none.
+  for (const char* name : {"mergeTabsAnd", "mergeTabsOr", "mergeTabsAndNot"}) action(name)->setEnabled(mTabs->currentIndex() > 0);
   UserDefaults& defaults = UserDefaults::standardUserDefaults();
   action("toggleTitlebar")->setText(defaults.boolForKey("hideSearchWindowTitlebar") ? TrMenu("Show Window Title")
                                                                                     : TrMenu("Hide Window Title"));
@@ -257,13 +298,13 @@ void SearchWindow::toolbarAction(const QString& identifier, int index) {
 
 void SearchWindow::fillTemplatesMenu() {
   QList<QAction*> items = mTemplatesMenu->actions();
-  for (int i = 1; i < items.size() - kTrailingTemplateItems; ++i) {
+  for (int i = LeadingTemplateItems(); i < items.size() - kTrailingTemplateItems; ++i) {
     mTemplatesMenu->removeAction(items[i]);
     items[i]->deleteLater();
   }
   const std::vector<QVBookmark*>* templates = sSearchCenterRef ? QVGetBookmarks(sSearchCenterRef, 1) : nullptr;
   if (!templates) return;
-  populateMenu(mTemplatesMenu, *templates, mTemplatesMenu->actions().value(1));
+  populateMenu(mTemplatesMenu, *templates, mTemplatesMenu->actions().value(LeadingTemplateItems()));
 }
 
 void SearchWindow::populateMenu(QMenu* menu, const std::vector<QVBookmark*>& templates, QAction* before) {

@@ -44,7 +44,9 @@ LoginWindow::LoginWindow(QWidget* parent) : QDialog(parent) {
   mGuest = new QLabel(Tr("Guest login"));
   form->addRow(mGuest);
   mName = new QLineEdit;
-  form->addRow(Tr("Name:"), mName);
+  mName->setAccessibleName(Tr("Name"));
+  mNameLabel = new QLabel(Tr("Name:"));
+  form->addRow(mNameLabel, mName);
   mPassword = new QLineEdit;
   mPassword->setEchoMode(QLineEdit::Password);
   form->addRow(Tr("Password:"), mPassword);
@@ -131,6 +133,7 @@ void LoginWindow::setupForSource(const QVSourceInfos& infos, const QString& subj
   const bool guest = infos.guestLogin == 1;
   mGuest->setVisible(guest);
   mName->setVisible(!guest);
+  mNameLabel->setVisible(!guest);
   mChangePasswordView->setVisible(infos.passwordChangeable != 0);
   mChangePassword->setChecked(false);
   toggleNewPassword();

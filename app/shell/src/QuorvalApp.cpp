@@ -21,6 +21,7 @@
 #include "searchcenter/QVSearch.h"
 #include "shell/SearchCenterController.h"
 #include "shell/ShellException.h"
+#include "shell/SupportInfo.h"
 #include "toolbelt/HierarchicalException.h"
 #include "toolkit/Alert.h"
 #include "toolkit/MoreToolbarItem.h"
@@ -34,11 +35,7 @@ bool sExceptionReportDialogVisible = false;
 QuorvalApp::TemplateSource sTemplateSource;
 
 QString Tr(const char* key) { return QCoreApplication::translate("SearchCenterController", key); }
-// The processor text of reports: "Intel 64-bit" on x86-64, else the architecture's name.
-QString ProcessorText() {
-  const QString arch = QSysInfo::currentCpuArchitecture();
-  return arch == "x86_64" ? QStringLiteral("Intel 64-bit") : arch;
-}
+QString ProcessorText() { return SupportInfo::processorText(); }
 
 QString UnexpectedInput() { return QStringLiteral("Error: unexpected input type."); }
 
@@ -181,7 +178,7 @@ void QuorvalApp::showExceptionAlert(const QString& description) {
       Tr("An uncaught exception was raised.\nPlease copy the exception description below, and report "
          "it to: %@\nThank you!\n\nYou may choose to continue, but the application could behave "
          "inconsistently."),
-      {QCoreApplication::translate("Settings-str", "Quorval engineering address")}));
+      {SupportInfo::settingsString("Quorval engineering address")}));
   auto* text = new QPlainTextEdit;
   text->setReadOnly(true);
   QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);

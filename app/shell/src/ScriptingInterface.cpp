@@ -1,5 +1,7 @@
 #include "shell/ScriptingInterface.h"
 
+#include <QTimer>
+
 #include <QDBusConnection>
 #include <QDBusMetaType>
 #include <QWidget>
@@ -55,9 +57,9 @@ void ScriptingInterface::OpenArguments(const QStringList& arguments) {
   emit argumentsReceived(arguments);
   SearchCenterController* shell = SearchCenterController::sharedInstance();
   if (!shell) return;
-  if (shell->windows().searchWindows().empty()) {
-    shell->newSearch();
-  } else {
-    shell->windows().searchWindows().back()->showWindow();
-  }
+  // The reply goes back to the second copy at once; the paths open on the next turn.
+  QTimer::singleShot(0, shell, [shell, arguments] {
+    shell->bringToFront();
+    shell->openArguments(arguments);
+  });
 }

@@ -3,6 +3,9 @@
 
 #include "UpdateAtLaunch.h"
 
+#include <QFileInfo>
+#include <QTimer>
+
 #include <QApplication>
 #include <QDir>
 #include <QGuiApplication>
@@ -10,6 +13,12 @@
 #include "bedrock/CFileSpec.h"
 #include "searchcenter/QVSearchCenter.h"
 #include "shell/ConnectWindow.h"
+#include "shell/DockStatus.h"
+#include "shell/FirstAid.h"
+#include "shell/HelpWindow.h"
+#include "shell/IndexUpdateCommands.h"
+#include "shell/StartupChecks.h"
+#include "shell/Tips.h"
 #include "shell/EncryptionPasswordWindow.h"
 #include "shell/LoginWindow.h"
 #include "shell/QuorvalApp.h"
@@ -45,6 +54,8 @@ void UpgradeDisabledImporters() {
 
 SearchCenterController::SearchCenterController(QObject* parent)
     : QObject(parent), mWindows(std::make_unique<WindowRegistry>()) {
+  mIndexUpdates = std::make_unique<IndexUpdateCommands>(*this);
+  connect(mIndexUpdates.get(), &IndexUpdateCommands::relaunchRequested, this, &SearchCenterController::relaunch);
   mHasAlreadyRunAnyVersion = UserDefaults::standardUserDefaults().boolForKey("FirstTimeAssistantRun");
   sInstance = this;
   mIdlePump.setErrorHandler([this](const HierarchicalException& e) {
@@ -59,8 +70,14 @@ SearchCenterController::~SearchCenterController() {
 
 SearchCenterController* SearchCenterController::sharedInstance() { return sInstance; }
 
+bool SearchCenterController::checkAtLaunch() {
+  return StartupChecks(UserDefaults::standardUserDefaults()).handleOldIndex(QCoreApplication::applicationVersion());
+}
+
 void SearchCenterController::applicationWillFinishLaunching() {
   UserDefaults& defaults = UserDefaults::standardUserDefaults();
+  StartupChecks checks(defaults);
+  checks.cleanupOldLogFiles(QFileInfo(logPath()).path());
   ShellDefaults::registerAll(defaults);
   SoftwareUpdater(defaults).setupVersionChecking();
   mRecentSearchFolders = defaults.stringArrayForKey("RecentSearchFolders");
@@ -71,10 +88,18 @@ void SearchCenterController::applicationWillFinishLaunching() {
     UserDefaults(domain).synchronize();
   }
   UserDefaults::sharedUserDefaults().synchronize();
+  // The application's own folders: its settings and its index stay the user's alone.
+  StartupChecks::setReadWriteFilePermissionsForFile(StdFolder(CBasicFileSpec::kPreferencesFolder) + "/Quorval", false,
+                                                    true, true);
+  StartupChecks::setReadWriteFilePermissionsForFile(StdFolder(CBasicFileSpec::kUserAppSupport) + "/Quorval", false,
+                                                    true, true);
+  // Paths and URLs that arrive from now on wait for the end of start-up (the next turn of
+  // the event loop).
+  QTimer::singleShot(0, this, &SearchCenterController::setReadyForOpening);
 
   if ((keyIsDown(55) && keyIsDown(58)) || defaults.boolForKey("ShowFirstAidOnStartup")) {
-    // The troubleshooting dialog comes with its own window; the request is used up here.
     defaults.removeObjectForKey("ShowFirstAidOnStartup");
+    FirstAid::run();
   }
 
   try {
@@ -109,11 +134,15 @@ void SearchCenterController::applicationWillFinishLaunching() {
 
   ShellDefaults::upgradeOpenDocumentsInTabs(defaults);
   mShowThumbnailPopover = defaults.boolForKey("ShowThumbnailPopover");
+  mDockStatus = std::make_unique<DockStatus>();
   mInitialized = true;
 }
 
 void SearchCenterController::applicationDidFinishLaunching() {
-  QTimer::singleShot(100, this, [this] { mApplicationDidFinishLaunchingAndInitializing = true; });
+  QTimer::singleShot(100, this, [this] {
+    mApplicationDidFinishLaunchingAndInitializing = true;
+    Tips::tips().showTipAutomatically(mHasAlreadyRunAnyVersion);
+  });
 }
 
 void SearchCenterController::applicationWillTerminate() {
@@ -134,6 +163,8 @@ void SearchCenterController::applicationWillTerminate() {
     }
   }
   mUpdateAtLaunch.reset();
+  mDockStatus.reset();
+  if (mHelpWindow) delete mHelpWindow;
   closePreferences();
   mWindows->closeAll();
   mConnectWindow.reset();

@@ -79,7 +79,7 @@ void SearchCenterController::updateLocalIndexAtLaunch() {
 
 void SearchCenterController::sendReport(const QString& title, const QString& details) {
   log(QString("report: %1\n%2").arg(title, details));
-  if (mReportHandler) mReportHandler(title, details);
+  launchSendReportHelperAndQuitApp(false, false, title, details);
 }
 
 void SearchCenterController::quitAgents() {

@@ -24,10 +24,14 @@ void SearchCenterController::closePreferences() {
 }
 
 void SearchCenterController::blacklistUpdated() {
+  // The gears of every window report the same change while the notice is up: one notice.
+  if (mBlacklistAlertShown) return;
+  mBlacklistAlertShown = true;
   const int answer = ModernRunAlertPanel(
       Tr("Some files have not been indexed"),
       Tr("The files that have caused troubles to the indexer have been added to the blacklist. "
          "Quorval will ignore them."),
       LocalizableTr::tr("OK"), Tr("View Blacklist…"));
+  mBlacklistAlertShown = false;
   if (answer == 0 && sPreferencesOpener) sPreferencesOpener->showBlacklist();
 }

@@ -240,8 +240,8 @@ void SearchCenterController::showTrustForTrusted(bool trusted, const QString& ho
       Connecting("A Quorval Server that has been discovered automatically on your local network can "
                  "be used with an untrusted certificate.\nA remote Quorval Server to which you have "
                  "manually connected requires a trusted certificate: either install a CA-issued "
-                 "certificate server side, or manually trust the default self-signed certificate by "
-                 "clicking “Show Certificate” below."),
+                 "certificate server side, or manually trust the server's default self-signed "
+                 "certificate."),
       OK(), QString(), QString());
 }
 

@@ -5,6 +5,9 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDeadlineTimer>
+#include <QThread>
+#include <csignal>
 
 #include "shell/ScriptingInterface.h"
 #include "toolkit/Alert.h"
@@ -26,6 +29,18 @@ bool SingleInstance::handOver(const QStringList& arguments) {
   call << arguments;
   const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 5000);
   return reply.type() == QDBusMessage::ReplyMessage;
+}
+
+void SingleInstance::waitForRelaunchingCopy(const QStringList& arguments) {
+  static const QString kMarker = QStringLiteral("--relaunch-after=");
+  for (const QString& argument : arguments) {
+    if (!argument.startsWith(kMarker)) continue;
+    const pid_t pid = pid_t(argument.mid(kMarker.size()).toLongLong());
+    if (pid <= 0) return;
+    QDeadlineTimer deadline(30000);
+    while (::kill(pid, 0) == 0 && !deadline.hasExpired()) QThread::msleep(50);
+    return;
+  }
 }
 
 void SingleInstance::showAlreadyRunning() {

@@ -95,6 +95,7 @@ void ShellDialogsScreenshotTest::loginWindows() {
   tls.tlsGroup = "X25519MLKEM768";
   login->setupForSource(tls, "to the server “Office”", "Office");
   QVERIFY(login->nameField()->isHidden());
+  QVERIFY(login->nameLabel()->isHidden());  // no "Name:" left without its field
   QVERIFY(!login->guestLabel()->isHidden());
   QCOMPARE(login->securityField()->text(), QString("Connection: encrypted (TLS 1.3)"));
   QCOMPARE(login->trustField()->text(), QString("Certificate: not trusted"));

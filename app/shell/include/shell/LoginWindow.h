@@ -40,6 +40,7 @@ public:
 
   QLabel* titleField() const { return mTitle; }
   QLabel* guestLabel() const { return mGuest; }
+  QLabel* nameLabel() const { return mNameLabel; }
   QLineEdit* nameField() const { return mName; }
   QLineEdit* passwordField() const { return mPassword; }
   QCheckBox* changePasswordBox() const { return mChangePassword; }
@@ -62,6 +63,7 @@ private:
 
   QLabel* mTitle;
   QLabel* mGuest;
+  QLabel* mNameLabel;  // hidden with its field for a guest login
   QLineEdit* mName;
   QLineEdit* mPassword;
   QWidget* mChangePasswordView;

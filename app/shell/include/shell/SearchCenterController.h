@@ -8,6 +8,8 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
+#include <QUrl>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -18,7 +20,11 @@
 #include "shell/ShellWindows.h"
 #include "shell/WindowRegistry.h"
 
+class AboutBox;
 class ConnectWindow;
+class DockStatus;
+class HelpWindow;
+class IndexUpdateCommands;
 class EncryptionPasswordWindow;
 class FirstTime;
 class HierarchicalException;
@@ -37,6 +43,9 @@ public:
   static SearchCenterController* sharedInstance();
 
   // ---- Start-up and termination
+  // Before anything else: what an older index needs after an upgrade, and the version
+  // flags. False when the user chose to quit.
+  bool checkAtLaunch();
   void applicationWillFinishLaunching();
   void applicationDidFinishLaunching();
   // Writes the engine's settings, clears the history when none is kept, closes every window
@@ -123,11 +132,44 @@ public:
   void runFirstTime(bool force);
   bool firstTimeRunning() const { return mFirstTime != nullptr; }
 
+  // ---- Menu commands (the menus are built by ShellMenus)
+  void aboutBox();
+  // The help pages, in the application; searchPatternHelp at an anchor when given.
+  void help();
+  void searchPatternHelp(const QString& anchor = QString());
+  HelpWindow* helpWindow() const;
+  // Web pages, in the user's browser; the feedback mail in the mail program.
+  void gettingStarted();
+  void goToWebSite();
+  void quorvalDiscussionGroup();
+  void releaseNotes();
+  void sendMessageToSupport();
+  IndexUpdateCommands& indexUpdates() { return *mIndexUpdates; }
+
+  // ---- Opening files, folders and URLs
+  // Paths and URLs of the command line or of a second copy; before start-up is over they
+  // wait, and open once it is.
+  void openArguments(const QStringList& arguments);
+  // A folder: search in it or update it (asked); anything else opens in the default
+  // application.
+  void openFiles(const QStringList& paths);
+  void openURL(const QUrl& url);
+  // A search tab limited to `folder`, in a new tab when "SearchInNewTabs" is set.
+  void searchInFolder(const QString& folder);
+  // Brings the frontmost search window (a new one when none) to the front.
+  void bringToFront();
+  bool readyForOpening() const { return mReadyForOpening; }
+
+  // ---- Relaunch and report hand-offs
+  // Starts the application again once this copy has ended, then ends this copy.
+  void relaunch();
+  // The report helper's request (domain "com.hvnsoft.quorvalreport"), then the helper; when
+  // it is not installed, says where the logs are. Answers whether the helper started.
+  bool launchSendReportHelperAndQuitApp(bool quitApp, bool quitAgents, const QString& title,
+                                        const QString& details);
+
   // Shows an engine error the way the application shows uncaught exceptions.
   void reportEngineError(const HierarchicalException& e, const QString& place);
-  // "Send a Report" of the alerts: hands title and details over (the report helper).
-  using ReportHandler = std::function<void(const QString& title, const QString& details)>;
-  void setReportHandler(ReportHandler handler) { mReportHandler = std::move(handler); }
 
   bool initialized() const { return mInitialized; }
 
@@ -154,6 +196,7 @@ private:
   // location, so that files changed while the application was closed are found.
   void updateLocalIndexAtLaunch();
   void sendReport(const QString& title, const QString& details);
+  void setReadyForOpening();
   void log(const QString& line);
 
   EngineIdlePump mIdlePump;
@@ -163,7 +206,12 @@ private:
   std::unique_ptr<EncryptionPasswordWindow> mEncryptionPasswordWindow;
   std::unique_ptr<UpdateAtLaunch> mUpdateAtLaunch;
   FirstTime* mFirstTime = nullptr;  // the running assistant
-  ReportHandler mReportHandler;
+  std::unique_ptr<IndexUpdateCommands> mIndexUpdates;
+  std::unique_ptr<DockStatus> mDockStatus;
+  QPointer<HelpWindow> mHelpWindow;
+  QStringList mPendingArguments;  // arrived before start-up was over
+  bool mReadyForOpening = false;
+  bool mBlacklistAlertShown = false;
   QStringList mRecentSearchFolders;
   QStringList mRecentMoveToFolders;
   bool mHasAlreadyRunAnyVersion = false;

@@ -11,6 +11,9 @@ public:
   static bool claim();
   // Hands the arguments to the running copy; false when it did not answer.
   static bool handOver(const QStringList& arguments);
+  // With "--relaunch-after=<process>" among the arguments: waits (at most 30 s) until that
+  // process has ended, so that the relaunched copy can claim the session.
+  static void waitForRelaunchingCopy(const QStringList& arguments);
   // The alert of a second copy ("Cancel").
   static void showAlreadyRunning();
 };
