@@ -144,6 +144,11 @@ def walk_application_menu(session, window, done):
     choose(session, window, "Quorval Search", "Preferences…")
     expect_window(session, before, "the preferences window", ("alt+F4",))
     done.add(("Quorval Search", "Preferences…"))
+
+    before = session.windows()
+    choose(session, window, "Quorval Search", "Manage Indexes…")
+    expect_window(session, before, "the index management window", ("alt+F4",))
+    done.add(("Quorval Search", "Manage Indexes…"))
     # Quit comes last.
     done.add(("Quorval Search", "Quit Quorval Search"))
 

@@ -13,6 +13,7 @@
 
 #include "search/SearchTab.h"
 #include "search/SearchWindow.h"
+#include "shell/ShellWindows.h"
 #include "search/SearchWindowToolbar.h"
 #include "searchcenter/QVSearch.h"
 #include "shell/LocalIndex.h"
@@ -133,6 +134,12 @@ void SearchWindow::buildMenus() {
   menuBar()->addMenu(application);
   application->addSeparator();
   application->addAction(action("preferences"));
+  // The window of every server and index, with each index's settings pane.
+  QAction* indexes = application->addAction(TrApp("Manage Indexes…"), this, [] {
+    if (IndexManagementOpener* opener = IndexManagementOpener::installed()) opener->openIndexManagement();
+  });
+  indexes->setObjectName("settings");
+  connect(application, &QMenu::aboutToShow, indexes, [indexes] { indexes->setEnabled(IndexManagementOpener::installed()); });
   application->addSeparator();
   application->addAction(ApplicationQuitAction());
   addAction(ApplicationQuitAction());

@@ -1,5 +1,6 @@
 // SearchCenterController: start-up, termination, paths and values.
 #include "shell/SearchCenterController.h"
+#include "shell/ShellWindows.h"
 
 #include "UpdateAtLaunch.h"
 
@@ -166,6 +167,7 @@ void SearchCenterController::applicationWillTerminate() {
   mDockStatus.reset();
   if (mHelpWindow) delete mHelpWindow;
   closePreferences();
+  if (IndexManagementOpener* indexes = IndexManagementOpener::installed()) indexes->closeIndexManagement();
   mWindows->closeAll();
   mConnectWindow.reset();
   mLoginWindow.reset();
