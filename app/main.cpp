@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QTimer>
 
+#include "preview/PreviewController.h"
 #include "search/SearchWindow.h"
 #include "settings/Preferences.h"
 #include "shell/QuorvalApp.h"
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
 
   TerminationSignals::install();
   SearchWindow::installFactory();
+  PreviewController::installInSearchTabs();
   Preferences::installOpener();
   SearchCenterController controller;
   ScriptingInterface scripting;

@@ -227,6 +227,9 @@ SearchTabLayout::SearchTabLayout(QWidget* tab, QWidget* searchView, QTreeView* s
   mDarkModeTimer.setSingleShot(true);
   mDarkModeTimer.setInterval(kDarkModeDelayMs);
   connect(&mDarkModeTimer, &QTimer::timeout, this, [this] { darkModeChanged(false); });
+  mSaveLayoutTimer.setSingleShot(true);
+  mSaveLayoutTimer.setInterval(0);
+  connect(&mSaveLayoutTimer, &QTimer::timeout, this, &SearchTabLayout::saveLayoutDelayed);
   mTab->installEventFilter(this);
 
   auto* tabLayout = new QVBoxLayout(mTab);
@@ -276,8 +279,11 @@ void SearchTabLayout::buildSplitViews() {
   mVerticalSecondary->priorityDelegate().setPriority(0, 150, true, 1);
 
   // The priority delegates share the changes of size; the dividers wait for a real size.
-  for (BetterSplitView* split : {mHorizontalMain.data(), mHorizontalSecondary, mVerticalMain.data(), mVerticalSecondary})
+  for (BetterSplitView* split : {mHorizontalMain.data(), mHorizontalSecondary, mVerticalMain.data(), mVerticalSecondary}) {
     split->installEventFilter(this);
+    // A divider the user drags is kept for the next window.
+    connect(split, &QSplitter::splitterMoved, this, &SearchTabLayout::saveLayout);
+  }
 }
 
 BetterSplitView* SearchTabLayout::mainSplitView() const {
@@ -367,10 +373,41 @@ void SearchTabLayout::resetLayout() {
   emit layoutChanged();
 }
 
+QWidget* SearchTabLayout::currentPreviewContainer() const {
+  return mLayout == kVerticalLayout ? mVerticalLayoutPreviewContainer : mHorizontalLayoutPreviewContainer;
+}
+
 bool SearchTabLayout::previewVisible() const {
-  const QWidget* container =
-      mLayout == kVerticalLayout ? mVerticalLayoutPreviewContainer : mHorizontalLayoutPreviewContainer;
+  const QWidget* container = currentPreviewContainer();
   return container && !container->isHidden();
+}
+
+void SearchTabLayout::togglePreview() {
+  QWidget* container = currentPreviewContainer();
+  const bool show = container->isHidden();
+  container->setVisible(show);
+  if (show && mResetPreviewSizeOnExpand) {
+    if (mLayout == kVerticalLayout)
+      setDivider(mVerticalSecondary, DefaultOr("browserLayoutVerticalResultsSize", 300.0));
+    else
+      setDivider(mHorizontalMain, DefaultOr("browserLayoutHorizontalSecondarySize", 650.0));
+    mResetPreviewSizeOnExpand = false;
+  }
+  saveLayout();
+}
+
+void SearchTabLayout::saveLayout() { mSaveLayoutTimer.start(); }
+
+void SearchTabLayout::saveLayoutDelayed() {
+  UserDefaults& defaults = UserDefaults::standardUserDefaults();
+  defaults.setInteger("browserLayoutMode", mLayout);
+  const bool shown = previewVisible();
+  defaults.setBool("browserLayoutPreviewCollapsed", !shown);
+  if (!shown) return;
+  if (mLayout == kVerticalLayout && mVerticalLayoutResultsContainer->height() > 0)
+    defaults.setDouble("browserLayoutVerticalResultsSize", mVerticalLayoutResultsContainer->height());
+  else if (mLayout != kVerticalLayout && mHorizontalSecondary->width() > 0)
+    defaults.setDouble("browserLayoutHorizontalSecondarySize", mHorizontalSecondary->width());
 }
 
 void SearchTabLayout::focusOnSearchField() { mSearchView->setFocus(Qt::OtherFocusReason); }

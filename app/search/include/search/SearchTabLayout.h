@@ -88,6 +88,11 @@ public:
   QWidget* previewPane() const { return mPreviewPane; }
   // The current layout's preview container shows.
   bool previewVisible() const;
+  // Shows or hides the current layout's preview container; the layout is saved.
+  void togglePreview();
+  // Writes the layout ("browserLayoutMode", "browserLayoutPreviewCollapsed" and, while the
+  // preview shows, the results height or the results width) once per pass of the event loop.
+  void saveLayout();
   QWidget* categoriesView() const { return mCategoriesView; }
   BetterSplitView* mainSplitView() const;
   BetterSplitView* secondarySplitView() const;
@@ -122,6 +127,8 @@ private:
   void buildSplitViews();
   void setDivider(BetterSplitView* split, double position);
   void applyPendingDividers(BetterSplitView* split);
+  void saveLayoutDelayed();
+  QWidget* currentPreviewContainer() const;
 
   QWidget* mTab;
   QWidget* mSearchView;
@@ -138,6 +145,7 @@ private:
   SearchTabFonts mFonts;
   QColor mExcerptBaseColor, mExcerptBoldColor;
   QTimer mDarkModeTimer;
+  QTimer mSaveLayoutTimer;
   QPointer<QVariantAnimation> mStatusAnimation;
 
   QWidget* mResultView = nullptr;  // the results pane: query row, result view, count line
