@@ -57,7 +57,6 @@ PreviewPane::PreviewPane(QWidget* parent) : QWidget(parent) {
   mNext->setToolTip(Tr("Next Match"));
   mNext->setAccessibleName(Tr("Next Match"));
   mPosition = new QLabel(text);
-  mPosition->setAccessibleName(Tr("Match position"));
   bar->addWidget(mPrevious);
   bar->addWidget(mNext);
   bar->addWidget(mPosition);
