@@ -1,11 +1,13 @@
 #include "preview/IndexedTextLayout.h"
 
 #include <QPalette>
+#include <QRegularExpression>
 #include <QTextBlockFormat>
 #include <QTextCursor>
 
 #include "preview/LongLines.h"
 #include "preview/MoreTextView.h"
+#include "search/SpotlightAttributesManager.h"
 
 QString IndexedTextLayout::displayValue(const QString& value) {
   QString shown = value;
@@ -14,6 +16,20 @@ QString IndexedTextLayout::displayValue(const QString& value) {
   shown.replace(QStringLiteral("⦚"), QStringLiteral(" ‧ "));
   shown.replace(QStringLiteral("＝"), QStringLiteral(": "));
   return shown;
+}
+
+QString IndexedTextLayout::readableAttributes(const QString& metadata) {
+  QStringList items = QString(metadata).replace(QStringLiteral("‖ↂ‖"), QStringLiteral(" / ")).split(u'‖');
+  for (QString& item : items) {
+    const qsizetype equals = item.indexOf(u'＝');
+    if (equals <= 0) continue;
+    const QString key = item.left(equals);
+    QString name = SpotlightAttributesManager::GetDisplayNameForSpotlightAttribute(key);
+    // An attribute the catalogue does not name still shows no internal prefix.
+    if (name.isEmpty()) name = QString(key).remove(QRegularExpression("^(kMDItem|com_apple_)"));
+    item = name + item.mid(equals);
+  }
+  return items.join(u'‖');
 }
 
 QColor IndexedTextLayout::headerColor(const QPalette& palette) {
@@ -72,7 +88,7 @@ void IndexedTextLayout::layOut(MoreTextView* view, const IndexedContent& content
   const QColor text = view->palette().color(QPalette::Text);
   const QColor background = headerColor(view->palette());
   // These labels name the index's own fields and stay as they are in every language.
-  const std::pair<const char*, const QString*> lines[] = {
+  std::pair<const char*, const QString*> lines[] = {
       {"Title: ", &content.title},
       {"People: ", &content.people},
       {"Keywords: ", &content.keywords},
@@ -80,6 +96,9 @@ void IndexedTextLayout::layOut(MoreTextView* view, const IndexedContent& content
       {"File Metadata: ", &content.spotlightMetadata},
       {"Tags: ", &content.tags},
   };
+  const QString attributes = readableAttributes(content.spotlightMetadata);
+  for (auto& line : lines)
+    if (line.second == &content.spotlightMetadata) line.second = &attributes;
   for (const auto& [label, value] : lines) addLabel(cursor, QString::fromLatin1(label), *value, font, text, background);
   addPlainText(cursor, body, font, text);
   cursor.endEditBlock();

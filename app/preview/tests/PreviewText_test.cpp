@@ -99,6 +99,14 @@ void PreviewTextTest::headerLinesStandAboveAHalfHeightBreakAndTheBody() {
   QCOMPARE(body.text(), QString("the body"));
   QCOMPARE(body.blockFormat().background().style(), Qt::NoBrush);
 
+  // Attribute keys are shown by their names, never as identifiers.
+  content.spotlightMetadata = "kMDItemLogicalSize＝64‖kMDItemAuthors＝Ann⦚Tom";
+  IndexedTextLayout::layOut(&view, content);
+  const QString attributes = view.document()->findBlockByNumber(1).text() + "\n" + view.document()->findBlockByNumber(2).text();
+  QVERIFY2(attributes.startsWith("File Metadata: ") && !attributes.contains("kMDItem"), qPrintable(attributes));
+  QVERIFY2(attributes.contains(": 64\n") && attributes.endsWith(": Ann ‧ Tom"), qPrintable(attributes));
+  content.spotlightMetadata.clear();
+
   // Metadata with an empty text: the header lines and only the break.
   content.text.clear();
   content.tags.clear();

@@ -20,6 +20,9 @@ constexpr int kMaxLineLength = 4096;
 
 // A metadata text as shown: "‖ↂ‖" → " / ", "‖" → line break, "⦚" → " ‧ ", "＝" → ": ".
 QString displayValue(const QString& value);
+// Metadata attribute items ("key＝value" joined by "‖") with each key replaced by the
+// attribute's display name.
+QString readableAttributes(const QString& metadata);
 // The background of the header lines.
 QColor headerColor(const QPalette& palette);
 
