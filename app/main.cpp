@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QTimer>
 
+#include "preview/PreviewController.h"
 #include "search/SearchWindow.h"
 #include "settings/Preferences.h"
 #include "settings/QuickLark.h"
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
 
   TerminationSignals::install();
   SearchWindow::installFactory();
+  PreviewController::installInSearchTabs();
   Preferences::installOpener();
   SettingsController::installOpener();
   SearchCenterController controller;

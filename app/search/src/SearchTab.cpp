@@ -1,5 +1,8 @@
 #include "search/SearchTab.h"
 
+#include "search/PreviewHandoff.h"
+#include "search/ResultPreview.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -113,6 +116,9 @@ SearchTab::SearchTab(QWidget* parent) : QWidget(parent) {
 }
 
 SearchTab::~SearchTab() {
+  // The preview unregisters from this tab while the tab is whole.
+  if (mPreviewHandoff) mPreviewHandoff->setPreview(nullptr);
+  mPreview.reset();
   // Teardown: no signal reaches this tab from here on. Its model (a child) lets go of it first.
   if (mModel) mModel->setTabController(nullptr);
   SearchTabControllerNotifier::shared().unregisterTab(this);

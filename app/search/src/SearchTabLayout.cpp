@@ -395,10 +395,27 @@ void SearchTabLayout::resetLayout() {
   emit layoutChanged();
 }
 
+QWidget* SearchTabLayout::currentPreviewContainer() const {
+  return mLayout == kVerticalLayout ? mVerticalLayoutPreviewContainer : mHorizontalLayoutPreviewContainer;
+}
+
 bool SearchTabLayout::previewVisible() const {
-  const QWidget* container =
-      mLayout == kVerticalLayout ? mVerticalLayoutPreviewContainer : mHorizontalLayoutPreviewContainer;
+  const QWidget* container = currentPreviewContainer();
   return container && !container->isHidden();
+}
+
+void SearchTabLayout::togglePreview() {
+  QWidget* container = currentPreviewContainer();
+  const bool show = container->isHidden();
+  container->setVisible(show);
+  if (show && mResetPreviewSizeOnExpand) {
+    if (mLayout == kVerticalLayout)
+      setDivider(mVerticalSecondary, DefaultOr("browserLayoutVerticalResultsSize", 300.0));
+    else
+      setDivider(mHorizontalMain, DefaultOr("browserLayoutHorizontalSecondarySize", 650.0));
+    mResetPreviewSizeOnExpand = false;
+  }
+  saveLayout();
 }
 
 void SearchTabLayout::focusOnSearchField() { mSearchView->setFocus(Qt::OtherFocusReason); }

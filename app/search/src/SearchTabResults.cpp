@@ -14,6 +14,7 @@
 #include "search/MatchesTable.h"
 #include "search/PreviewHandoff.h"
 #include "search/ResultActions.h"
+#include "search/ResultPreview.h"
 #include "search/ResultSelection.h"
 #include "search/ResultSorter.h"
 #include "search/SearchTab.h"
@@ -23,6 +24,17 @@
 
 namespace {
 constexpr double kPreviewDelaySeconds = 0.25;
+}
+
+namespace {
+SearchTab::PreviewInstaller sPreviewInstaller = nullptr;
+}
+
+void SearchTab::setPreviewInstaller(PreviewInstaller installer) { sPreviewInstaller = installer; }
+
+void SearchTab::togglePreview() {
+  mLayoutManager->togglePreview();
+  if (mLayoutManager->previewVisible()) mPreviewHandoff->updatePreviewAfterDelay(kPreviewDelaySeconds);
 }
 
 void SearchTab::setupResultViews() {
@@ -55,6 +67,7 @@ void SearchTab::setupResultViews() {
   connect(mResultSelection, &ResultSelection::flagsChanged, this, &SearchTab::selectionFlagsChanged);
   connect(mLayoutManager, &SearchTabLayout::layoutChanged, this, &SearchTab::connectResultSelection);
   connectResultSelection();
+  if (sPreviewInstaller) mPreview.reset(sPreviewInstaller(this));
 }
 
 MatchesTable* SearchTab::matchesTable() const { return static_cast<MatchesTable*>(mResultTable); }
@@ -110,6 +123,8 @@ void SearchTab::toolbarActionWithIdentifier(const QString& identifier) {
     mLayoutManager->toggleIndexStatus();
   } else if (identifier == "PopoverItemID") {
     SearchTabLayout::toggleThumbnailsPopover();
+  } else if (identifier == "PreviewMatchItemID") {
+    togglePreview();
   } else {
     mResultActions->toolbarActionWithIdentifier(identifier);
   }
@@ -117,6 +132,7 @@ void SearchTab::toolbarActionWithIdentifier(const QString& identifier) {
 
 bool SearchTab::validateToolbarItemIdentifier(const QString& identifier) const {
   if (identifier == "IndexStatusItemID") return true;
+  if (identifier == "PreviewMatchItemID") return mPreview != nullptr;
   if (identifier == "PopoverItemID") return currentResultTable() != mLayoutManager->thumbnailsResultTable();
   return mResultActions->validateToolbarItemIdentifier(identifier);
 }

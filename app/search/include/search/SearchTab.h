@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
+#include <memory>
 #include <vector>
 
 #include "lexon/QuorvalQuery.h"
@@ -38,6 +39,7 @@ class MatchesGestures;
 class MatchesTable;
 class PreviewHandoff;
 class ResultActions;
+class ResultPreview;
 class ResultSelection;
 class ResultSorter;
 
@@ -134,6 +136,13 @@ public:
   QList<int> selectedResultRows() const;
   ResultSelection* resultSelection() const { return mResultSelection; }
   PreviewHandoff* previewHandoff() const { return mPreviewHandoff; }
+  // The document preview of the tab's preview pane, made by the installer the preview library
+  // sets (none without it). The tab owns it and releases it first when it goes.
+  using PreviewInstaller = ResultPreview* (*)(SearchTab* tab);
+  static void setPreviewInstaller(PreviewInstaller installer);
+  ResultPreview* preview() const { return mPreview.get(); }
+  // Shows or hides the preview pane (the toolbar's Preview item).
+  void togglePreview();
   ResultSorter* resultSorter() const { return mSorter; }
   ResultActions* resultActions() const { return mResultActions; }
   // The toolbar's items that act on the selected results (the window asks these by name).
@@ -242,5 +251,6 @@ private:
   ResultSelection* mResultSelection = nullptr;
   PreviewHandoff* mPreviewHandoff = nullptr;
   ResultActions* mResultActions = nullptr;
+  std::unique_ptr<ResultPreview> mPreview;
   QMetaObject::Connection mSelectionConnection;
 };

@@ -94,6 +94,8 @@ public:
   QWidget* previewPane() const { return mPreviewPane; }
   // The current layout's preview container shows.
   bool previewVisible() const;
+  // Shows or hides the current layout's preview container; the layout is saved.
+  void togglePreview();
   QWidget* categoriesView() const { return mCategoriesView; }
   BetterSplitView* mainSplitView() const;
   BetterSplitView* secondarySplitView() const;
@@ -127,6 +129,7 @@ protected:
 private:
   void buildSplitViews();
   void setDivider(BetterSplitView* split, double position);
+  QWidget* currentPreviewContainer() const;
 
   QWidget* mTab;
   QWidget* mSearchView;

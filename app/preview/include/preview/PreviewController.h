@@ -1,0 +1,102 @@
+// PreviewController: the document preview of a search tab. Handed the selected result rows,
+// it shows one row's document as the index holds it (asking the engine for the row's indexed
+// text and metadata, and laying out only the content that answers its last request), a holder
+// saying how many items are selected for several rows, nothing for none. The search words of
+// the tab are found in the shown text and every hit is coloured and marked (TextHitHighlighter);
+// the Next Match / Previous Match commands step through them. The controller registers with
+// its tab as a content receiver and unregisters when detached or destroyed; it owns its pane
+// (placed in the owner's layout). Main thread only.
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <vector>
+
+#include "lexon/QuorvalQuery.h"
+#include "preview/IndexedContent.h"
+#include "search/ContentReceiver.h"
+#include "search/ResultPreview.h"
+
+class PreviewPane;
+class SearchTab;
+class TextHitHighlighter;
+class QWidget;
+
+class PreviewController : public QObject, public ResultPreview, public ContentReceiver {
+  Q_OBJECT
+public:
+  explicit PreviewController(SearchTab* tab, QObject* parent = nullptr);
+  ~PreviewController() override;
+
+  // Every search tab made from now on gets a preview in its preview pane.
+  static void installInSearchTabs();
+  // Puts a new preview into the pane of `tab` and hands it the tab's selection; the tab owns
+  // the result.
+  static ResultPreview* installInSearchTab(SearchTab* tab);
+
+  SearchTab* searchTabController() const { return mTab; }
+  void detachFromSearchTabController();
+  // The pane to place in the owner's layout (its parent becomes the owner's widget).
+  PreviewPane* getContainerView() const { return mPane; }
+
+  // ResultPreview
+  void setSearchString(const QString& searchString, bool asInitialSearchString) override;
+  void setPreviewItems(const QList<int>& rows) override;
+
+  QString initialSearchString() const { return mInitialSearchString; }
+  const std::vector<QuorvalSearchWord>& searchWordList() const { return mSearchWordList; }
+  // One flag per search word: highlight it or not; missing flags count as on. With
+  // `immediately` the shown text is searched again at once.
+  void highlightWords(const QList<bool>& flags, bool immediately);
+  const QList<bool>& searchWordHighlightFlags() const { return mSearchWordHighlightFlags; }
+  // Finds and marks the search words in the text shown.
+  void startSearching();
+  void updatePreviewWithNothing();
+
+  // ContentReceiver: only the content of the last request is laid out.
+  void receivedContentForPath(const QString& path, int64_t sourceID, uint64_t documentID, const QString& text,
+                              const QString& title, const QString& people, const QString& keywords,
+                              const QString& otherMetadata, const QString& spotlightMetadata,
+                              const QString& displayName, const QString& tags, uint32_t tag) override;
+  void updatePreviewWithContents(const IndexedContent& content);
+  uint32_t requestMatchContentTag() const { return mRequestMatchContentTag; }
+  const QList<int>& getItems() const { return mItems; }
+  QString getFilePath() const { return mShown.path; }
+  const IndexedContent& shownContent() const { return mShown; }
+
+  TextHitHighlighter* highlighter() const { return mHighlighter; }
+  // The current occurrence (-1: none) and stepping through them (no wrap at either end).
+  int currentOccurrence() const { return mCurrentFoundWord; }
+  void goToOccurrence(int n);
+  void goToNextOccurrence();
+  void goToPreviousOccurrence();
+  // The view does not go to the first hit of the next document (a reading position is kept).
+  void setDontGoToFirstOccurrence(bool dont) { mDontGoToFirstOccurrence = dont; }
+  // The excerpt length setting of the occurrences (0…1; -1: none set).
+  void setExcerptsLengthCursor(double cursor) { mExcerptsLengthCursor = cursor; }
+
+signals:
+  // The engine was asked for a row's content with this tag.
+  void contentRequested(uint32_t tag);
+  void currentOccurrenceChanged(int n);
+
+private:
+  void updatePreviewInit();
+  void updatePreviewWithItems(const QList<int>& rows);
+  void occurrencesChanged();
+
+  SearchTab* mTab;  // the tab owns this controller, or null once detached
+  PreviewPane* mPane;
+  TextHitHighlighter* mHighlighter;
+  QString mInitialSearchString;
+  std::vector<QuorvalSearchWord> mSearchWordList;
+  QList<bool> mSearchWordHighlightFlags;
+  uint32_t mRequestMatchContentTag = 0;
+  QString mRequestMatchContentPath;
+  QList<int> mItems;
+  IndexedContent mShown;
+  int mCurrentFoundWord = -1;
+  bool mDontGoToFirstOccurrence = false;
+  double mExcerptsLengthCursor = -1.0;
+};

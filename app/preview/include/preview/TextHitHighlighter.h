@@ -1,0 +1,74 @@
+// TextHitHighlighter: finds the search words in the text of a MoreTextView and marks every
+// hit: coloured (the search word's colour, bold and enlarged by "HighlightBold" and
+// "HighlightFontSizeFactor"), a mark on the view's JVMarkedScroller, one Occurrence with its
+// excerpt. The words are matched off the main thread (the same tokenizer as the index); the
+// hits are then coloured in batches of 50 per pass of the event loop, so that a long document
+// never holds the window. A hit whose word is switched off is skipped. A new start removes the
+// colours of the previous run (one undo). Owned by the preview; main thread only.
+#pragma once
+
+#include <QFutureWatcher>
+#include <QList>
+#include <QObject>
+#include <QTimer>
+#include <vector>
+
+#include "lexon/QuorvalQuery.h"
+#include "preview/Occurrence.h"
+
+class JVMarkedScroller;
+class MoreTextView;
+
+class TextHitHighlighter : public QObject {
+  Q_OBJECT
+public:
+  static constexpr int kBatchSize = 50;
+  static constexpr int kSliceMs = 100;  // a batch also ends once this much time went by
+
+  TextHitHighlighter(MoreTextView* view, JVMarkedScroller* scroller, QObject* parent = nullptr);
+
+  // Registers the highlighting defaults ("HighlightFontSizeFactor" 1.2, "HighlightBold" YES).
+  static void registerDefaults();
+
+  // Starts over on the view's current text with `words`, `flags[i]` saying whether word i
+  // is highlighted (missing flags count as on). The excerpts reach `excerptExtension`
+  // characters to each side.
+  void start(const std::vector<QuorvalSearchWord>& words, const QList<bool>& flags, qsizetype excerptExtension);
+  // Stops a running highlighting (a new document is about to be shown); colours stay.
+  void cancel();
+  // Forgets the previous run's colours: the view got a new text.
+  void textReplaced();
+
+  bool running() const { return mStarted && !mFinished; }
+  bool finished() const { return mFinished; }
+  const QList<Occurrence>& occurrences() const { return mOccurrences; }
+  // The hits found, listed or not, and how many of them the batches went through.
+  qsizetype hitCount() const { return qsizetype(mFound.size()); }
+  qsizetype hitsProcessed() const { return mProcessed; }
+
+signals:
+  // One batch went through `hits` hits (listed or not).
+  void batchDone(int hits);
+  // The first batch of a run that found hits: the view may go to the first occurrence.
+  void firstOccurrencesReady();
+  // Every hit is marked (also when none was found).
+  void highlightingFinished();
+
+private:
+  void matched();
+  void nextBatch();
+  void colour(const QuorvalFoundWord& hit);
+
+  MoreTextView* mView;
+  JVMarkedScroller* mScroller;
+  QTimer mBatchTimer;
+  QFutureWatcher<std::vector<QuorvalFoundWord>> mMatching;
+  uint64_t mRun = 0;  // a matching of an older run is dropped
+  QString mText;
+  QList<bool> mFlags;
+  qsizetype mExtension = 25;
+  std::vector<QuorvalFoundWord> mFound;
+  qsizetype mProcessed = 0;
+  QList<Occurrence> mOccurrences;
+  bool mStarted = false, mFinished = false, mColoured = false;
+};

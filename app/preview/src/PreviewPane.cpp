@@ -1,0 +1,106 @@
+#include "preview/PreviewPane.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "preview/JVMarkedScroller.h"
+#include "preview/MoreTextView.h"
+
+namespace {
+QString Tr(const char* text) { return QCoreApplication::translate("PreviewController", text); }
+
+QLabel* CentredLabel(QWidget* parent) {
+  auto* label = new QLabel(parent);
+  label->setAlignment(Qt::AlignCenter);
+  label->setWordWrap(true);
+  label->setEnabled(false);  // drawn as the quiet text of an empty pane
+  return label;
+}
+}  // namespace
+
+PreviewPane::PreviewPane(QWidget* parent) : QWidget(parent) {
+  setObjectName("PreviewPane");
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  mPages = new QStackedWidget(this);
+  layout->addWidget(mPages);
+
+  mPages->addWidget(new QWidget(mPages));  // kNothing
+
+  auto* waiting = new QWidget(mPages);  // kWaiting
+  auto* waitingLayout = new QVBoxLayout(waiting);
+  mWaiting = new QProgressBar(waiting);
+  mWaiting->setRange(0, 0);
+  mWaiting->setMaximumWidth(160);
+  mWaiting->setAccessibleName(Tr("Loading preview"));
+  waitingLayout->addWidget(mWaiting, 0, Qt::AlignCenter);
+  mPages->addWidget(waiting);
+
+  auto* text = new QWidget(mPages);  // kText
+  auto* textLayout = new QVBoxLayout(text);
+  textLayout->setContentsMargins(0, 0, 0, 0);
+  textLayout->setSpacing(0);
+  auto* bar = new QHBoxLayout;
+  bar->setContentsMargins(4, 2, 4, 2);
+  mPrevious = new QToolButton(text);
+  mPrevious->setArrowType(Qt::UpArrow);
+  mPrevious->setToolTip(Tr("Previous Match"));
+  mPrevious->setAccessibleName(Tr("Previous Match"));
+  mNext = new QToolButton(text);
+  mNext->setArrowType(Qt::DownArrow);
+  mNext->setToolTip(Tr("Next Match"));
+  mNext->setAccessibleName(Tr("Next Match"));
+  mPosition = new QLabel(text);
+  bar->addWidget(mPrevious);
+  bar->addWidget(mNext);
+  bar->addWidget(mPosition);
+  bar->addStretch();
+  textLayout->addLayout(bar);
+  mTextView = new MoreTextView(text);
+  mScroller = JVMarkedScroller::replaceVerticalScrollerWithMarkedScroller(mTextView);
+  textLayout->addWidget(mTextView);
+  mPages->addWidget(text);
+
+  mItems = CentredLabel(mPages);  // kItems
+  mItems->setAccessibleName(Tr("Selected items"));
+  mPages->addWidget(mItems);
+  mMessage = CentredLabel(mPages);  // kMessage
+  mPages->addWidget(mMessage);
+
+  connect(mNext, &QToolButton::clicked, this, &PreviewPane::nextOccurrenceRequested);
+  connect(mPrevious, &QToolButton::clicked, this, &PreviewPane::previousOccurrenceRequested);
+  // The find keys of the desktop (F3, Shift+F3 and their kin) step through the hits.
+  auto* next = new QShortcut(QKeySequence::FindNext, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+  auto* previous = new QShortcut(QKeySequence::FindPrevious, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+  connect(next, &QShortcut::activated, this, &PreviewPane::nextOccurrenceRequested);
+  connect(previous, &QShortcut::activated, this, &PreviewPane::previousOccurrenceRequested);
+  showOccurrence(-1, 0);
+}
+
+void PreviewPane::showPage(Page page) { mPages->setCurrentIndex(page); }
+
+PreviewPane::Page PreviewPane::page() const { return Page(mPages->currentIndex()); }
+
+void PreviewPane::showItemCount(int count) {
+  mItems->setText(Tr("%1 items selected").arg(count));
+  showPage(kItems);
+}
+
+void PreviewPane::showMessage(const QString& message) {
+  mMessage->setText(message);
+  mMessage->setAccessibleName(message);
+  showPage(kMessage);
+}
+
+void PreviewPane::showOccurrence(int current, int count) {
+  mPrevious->setEnabled(count > 0 && current > 0);
+  mNext->setEnabled(count > 0 && current < count - 1);
+  mPosition->setText(count == 0 ? QString() : current < 0 ? Tr("%1 matches").arg(count)
+                                                         : Tr("%1 of %2").arg(current + 1).arg(count));
+}
