@@ -154,7 +154,9 @@ void PreviewController::updatePreviewWithContents(const IndexedContent& content)
     return;
   }
   mPane->showPage(PreviewPane::kText);
-  IndexedTextLayout::layOut(mPane->textView(), content);
+  IndexedContent shown = content;
+  shown.text = IndexedContent::boundedForPreview(content.text);
+  IndexedTextLayout::layOut(mPane->textView(), shown);
   mHighlighter->textReplaced();
   mPane->textView()->verticalScrollBar()->setValue(0);
   startSearching();

@@ -4,6 +4,7 @@
 #include <QTextDocument>
 #include <QtTest>
 
+#include "preview/IndexedContent.h"
 #include "preview/HighlightPalette.h"
 #include "preview/HitExtractor.h"
 #include "preview/IndexedTextLayout.h"
@@ -24,9 +25,32 @@ private slots:
   void paletteColoursFollowTheWordIndexAndTheSoftSetting();
   void excerptLengthFollowsTheCursor_data();
   void excerptLengthFollowsTheCursor();
+  void aLongTextIsShownFromItsBeginningCutAtABreak();
   void excerptOfAHit_data();
   void excerptOfAHit();
 };
+
+void PreviewTextTest::aLongTextIsShownFromItsBeginningCutAtABreak() {
+  const qsizetype limit = IndexedContent::kLongestPreviewText;
+  const QString shortText = QString(limit, QLatin1Char('a'));
+  QCOMPARE(IndexedContent::boundedForPreview(shortText), shortText);
+  // Lines of 99 letters: the cut falls after the last whole line within the limit.
+  QString lines;
+  while (lines.size() < 3 * limit) lines += QString(99, QLatin1Char('b')) + QLatin1Char('\n');
+  const QString bounded = IndexedContent::boundedForPreview(lines);
+  const qsizetype end = bounded.indexOf(QStringLiteral("\n\n"));
+  QVERIFY(end > limit - 100 && end <= limit);
+  QCOMPARE(bounded.left(end), lines.left(end));
+  QVERIFY(bounded.endsWith(QStringLiteral("open it to read the rest.")));
+  // No break at all: cut at the limit, never between the halves of a surrogate pair.
+  QString emoji;
+  while (emoji.size() < limit + 10) emoji += QString::fromUtf8("\xF0\x9F\x90\xA7");
+  emoji.prepend(QLatin1Char('x'));
+  const QString cut = IndexedContent::boundedForPreview(emoji);
+  const qsizetype cutEnd = cut.indexOf(QLatin1Char('\n'));
+  QVERIFY(cutEnd <= limit);
+  QVERIFY(!cut.at(cutEnd - 1).isHighSurrogate());
+}
 
 void PreviewTextTest::wrapLongLines_data() {
   QTest::addColumn<QString>("text");

@@ -65,8 +65,8 @@ XMLHelper::ReceiveLimits Larger(XMLHelper::ReceiveLimits a, const XMLHelper::Rec
 
 }  // namespace
 
-ReplyLedger::ReplyLedger(int replyTimeoutSeconds)
-    : mReplyTimeout(std::max(1, replyTimeoutSeconds)), mLastUseful(Clock::now()) {}
+ReplyLedger::ReplyLedger(int replyTimeoutSeconds, bool trustedPeer)
+    : mReplyTimeout(std::max(1, replyTimeoutSeconds)), mTrustedPeer(trustedPeer), mLastUseful(Clock::now()) {}
 
 XMLTree ReplyLedger::MakeProbe() {
   XMLTree query = AdoptXMLTree(XMLHelper::AddElement(nullptr, QP::quorvalQuery));
@@ -104,8 +104,14 @@ void ReplyLedger::Note(std::map<int32_t, Request>& book, mxml_node_t* command, b
     int32_t maxResults = 0;
     XMLHelper::GetInt(command, QP::maxResults, maxResults);
     const size_t asked = maxResults > 0 ? size_t(maxResults) : kRowsWithoutBound;
-    r.rows = asked + asked / 16 + 16;
-    r.limits = Rows(r.rows, kBytesPerRow);
+    if (mTrustedPeer) {
+      // An unranked answer lists every match, however many were asked for.
+      r.rows = SIZE_MAX;
+      r.limits = XMLHelper::kPeerResultLimits;
+    } else {
+      r.rows = asked + asked / 16 + 16;
+      r.limits = Rows(r.rows, kBytesPerRow);
+    }
     double timeout = 0;
     // A search with a time-out of its own is over once it has passed: its answer is due then.
     if (XMLHelper::GetFloat(command, QP::timeout, timeout) && timeout > 0) {

@@ -24,7 +24,10 @@ class ReplyLedger {
   // answers it at once, even while its index thread is busy).
   static constexpr int32_t kProbeTag = 4;
 
-  explicit ReplyLedger(int replyTimeoutSeconds);
+  // `trustedPeer`: the indexer this engine launched itself (the local session). Its search
+  // answers keep the framing's own bounds, and an unranked one keeps every match, as indexers
+  // send them; any other peer's answers are bounded by what was asked.
+  explicit ReplyLedger(int replyTimeoutSeconds, bool trustedPeer = false);
 
   // Notes the requests of a document about to be sent (`now`: when it goes).
   void Sent(mxml_node_t* document, Clock::time_point now);
@@ -63,6 +66,7 @@ class ReplyLedger {
   std::string CheckRows(mxml_node_t* answer, const Request& request, size_t rowsDropped);
 
   const int mReplyTimeout;
+  const bool mTrustedPeer;
   std::map<int32_t, Request> mQuery;  // by "Tag"
   std::map<int32_t, Request> mAdmin;  // by "Tag" of "Result"
   Clock::time_point mLastUseful;      // last answer to something asked, or the first request

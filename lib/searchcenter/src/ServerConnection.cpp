@@ -348,7 +348,7 @@ void ServerConnection::Session(bool& established) {
 
   // ---- the session: documents from the peer, ours from the outbox. What was asked bounds
   // what may come back, and a peer that answers nothing asked for too long is dropped.
-  ReplyLedger ledger(mPlan.replyTimeout);
+  ReplyLedger ledger(mPlan.replyTimeout, mPlan.local);
   auto drop = [](const std::string& why) { ThrowProtocol(kQVReasonProtocolError, why.c_str()); };
   while (!mControl->stop) {
     while (XMLTree next = mControl->TakeNext()) {

@@ -12,6 +12,13 @@ struct IndexedContent {
   uint64_t documentID = 0;
   QString text, title, people, keywords, otherMetadata, spotlightMetadata, displayName, tags;
 
+  // The longest text the preview lays out and colours at once. A text view lays out and
+  // recolours a longer one in stretches that freeze the window for seconds, so the preview
+  // shows its beginning, cut at a line or word break, with a line saying so.
+  static constexpr qsizetype kLongestPreviewText = qsizetype(1) << 20;
+  // `text` itself when it is short enough, else its beginning and that line.
+  static QString boundedForPreview(const QString& text);
+
   bool hasMetadata() const {
     return !title.isEmpty() || !people.isEmpty() || !keywords.isEmpty() || !otherMetadata.isEmpty() ||
            !spotlightMetadata.isEmpty() || !tags.isEmpty();
