@@ -30,7 +30,9 @@
 #include "LocalIndexFixture.h"
 #include "qtestsupport/QtTestEnvironment.h"
 #include "search/CriterionRecord.h"
+#include "search/MatchesColumnChooser.h"
 #include "search/MatchesModel.h"
+#include "toolkit/UserDefaults.h"
 #include "search/SearchSourceList.h"
 #include "search/SearchTab.h"
 #include "search/SearchWindow.h"
@@ -225,6 +227,9 @@ int main(int argc, char** argv) {
   int rc = 0;
   {
     QApplication app(argc, argv);
+    // "--no-excerpts": the excerpt column hidden, so that what excerpts cost the app shows.
+    if (app.arguments().contains(QStringLiteral("--no-excerpts")))
+      UserDefaults::standardUserDefaults().setBool(MatchesColumnChooser::hiddenKey(QStringLiteral("excerpt")), true);
     const QString docs = qtestsupport::TestRoot() + "/docs";
     QDir().mkpath(docs);
     for (int i = 0; i < kDocuments; ++i) {

@@ -13,8 +13,15 @@ MoreTableView::MoreTableView(QWidget* parent) : QTableView(parent) {
   connect(&mRefitTimer, &QTimer::timeout, this, &MoreTableView::adjustAutoresizeColumn);
   // A column hidden or shown (its size goes to or from 0) leaves a gap or an overflow that the
   // uniform style fills again; a user's drag of a column edge is left as it is.
-  connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int, int oldSize, int newSize) {
-    if (mAutoresizingStyle == UniformColumnAutoresizing && (oldSize == 0 || newSize == 0)) mRefitTimer.start(0);
+  connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section, int oldSize, int newSize) {
+    if (mAutoresizingStyle != UniformColumnAutoresizing || mUniformFitting) return;
+    if (oldSize == 0 || newSize == 0) mRefitTimer.start(0);
+    // A width given by code or by a drag becomes the column's share from now on (a column
+    // shown again keeps the share it had).
+    if (oldSize > 0 && newSize > 0) {
+      if (mUniformWeights.size() <= section) mUniformWeights.resize(section + 1, 0);
+      mUniformWeights[section] = newSize;
+    }
   });
   horizontalHeader()->setHighlightSections(false);
   verticalHeader()->hide();
@@ -45,8 +52,15 @@ void MoreTableView::sizeLastColumnToFit() { SizeLastSectionToFit(horizontalHeade
 void MoreTableView::adjustAutoresizeColumn() {
   if (mAutoresizingStyle == UniformColumnAutoresizing) {
     mUniformFitWidth = viewport()->width();
-    FitSectionsUniformly(horizontalHeader(), viewport()->width(),
-                         [this](int column) { return bool(columnResizingMask(column) & ColumnAutoresizing); });
+    mUniformFitting = true;
+    FitSectionsUniformly(horizontalHeader(), viewport()->width(), [this](int column) {
+      if (!(columnResizingMask(column) & ColumnAutoresizing)) return 0;
+      // A column never given a width keeps the one it has at its first fit as its share.
+      if (mUniformWeights.size() <= column) mUniformWeights.resize(column + 1, 0);
+      if (mUniformWeights[column] <= 0) mUniformWeights[column] = horizontalHeader()->sectionSize(column);
+      return mUniformWeights[column];
+    });
+    mUniformFitting = false;
     return;
   }
   if (mAutoresizingStyle != FirstColumnOnlyAutoresizing && mAutoresizingStyle != LastColumnOnlyAutoresizing) return;

@@ -207,12 +207,18 @@ private Q_SLOTS:
     };
     // Narrower and wider: the columns span the view exactly, the fixed one untouched, the
     // others in their proportions (the widest stays widest).
+    QList<int> atFirst;
     for (int width : {420, 900, 500}) {
       table.resize(width, 200);
       QCOMPARE(total(), table.viewport()->width());
       QCOMPARE(table.columnWidth(1), 60);
       QVERIFY(table.columnWidth(2) > table.columnWidth(0) && table.columnWidth(0) > table.columnWidth(3));
+      if (atFirst.isEmpty()) atFirst = {table.columnWidth(0), table.columnWidth(2), table.columnWidth(3)};
     }
+    // Squeezed to their minimum and widened again, the columns take their proportions back.
+    table.resize(120, 200);
+    table.resize(420, 200);
+    QCOMPARE((QList<int>{table.columnWidth(0), table.columnWidth(2), table.columnWidth(3)}), atFirst);
     // Hiding a column gives its room to the others; showing it again takes it back.
     table.setColumnHidden(3, true);
     QTRY_COMPARE(total(), table.viewport()->width());

@@ -10,6 +10,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QVector>
+#include <QVector>
 
 class QKeyEvent;
 class MoreTableView;
@@ -65,4 +66,6 @@ private:
   MoreTableViewKeyDelegate* mKeyDelegate = nullptr;
   QTimer mRefitTimer;
   int mUniformFitWidth = -1;  // the viewport width the columns were last fitted to
+  bool mUniformFitting = false;
+  QVector<int> mUniformWeights;  // the widths the columns were given (by code or by the user)
 };
