@@ -488,6 +488,20 @@ void IndexManagementTest::fileSharingIsSetUpFromTheSambaShares() {
   ui.sharingSharedChk->click();
   QVERIFY(!ui.sharingSharedFolderChk->isEnabled());
   pane->applyChanges(true);
+
+  // A password typed by the user is stored even when it reads like the field's mask, and a
+  // field left alone keeps the stored one.
+  QVERIFY(ui.sharingAnonymousPasswordFld->text().isEmpty());
+  AlertRecorder alerts;  // the integration's questions, answered with the first button
+  ui.sharingSharedChk->click();
+  QTest::keyClicks(ui.sharingAnonymousPasswordFld, QString::fromUtf8(SettingPaneCollection::kStoredPasswordPlaceholder));
+  pane->applyChanges(true);
+  QVERIFY(selectSecondAndWaitForSettings());
+  const SettingsCollectionView& reloaded = Pane(mController)->widgets();
+  QVERIFY(!reloaded.sharingAnonymousPasswordFld->text().isEmpty());
+  Pane(mController)->applyChanges(true);
+  QVERIFY(selectSecondAndWaitForSettings());
+  QVERIFY(!Pane(mController)->widgets().sharingAnonymousPasswordFld->text().isEmpty());
 }
 
 void IndexManagementTest::aDropReordersTheServersIndexes() {

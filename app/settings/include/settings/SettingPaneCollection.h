@@ -34,7 +34,8 @@ public:
   static constexpr double kNextExtractedDelay = 10.0;
   // The user default holding the last chosen tab.
   static constexpr const char* kSelectedTabKey = "SettingsCollectionTab";
-  // What the password field shows when a sharing password is stored (never the password).
+  // What the masked password field holds when a sharing password is stored (never the
+  // password). Whether the user typed a new one is the field's modified flag, not its text.
   static constexpr const char* kStoredPasswordPlaceholder = "QV^%$@#?§&";
 
   SettingPaneCollection(SettingItem* item, SettingsController* controller);
