@@ -107,6 +107,8 @@ void SettingPaneCollection::wire() {
   connect(mUi.archiveStopBtn, &QPushButton::clicked, this, &SettingPaneCollection::clearArchivePath);
   connect(mUi.archiveFTPScriptBtn, &QPushButton::clicked, this, &SettingPaneCollection::changeArchiveScriptPath);
   connect(mUi.archiveFTPEditScriptBtn, &QPushButton::clicked, this, &SettingPaneCollection::editArchiveScript);
+  connect(mUi.archiveFTPNewScriptBtn, &QPushButton::clicked, this, &SettingPaneCollection::newArchiveScript);
+  connect(mUi.archiveScriptLogBtn, &QPushButton::clicked, this, &SettingPaneCollection::viewArchiveScriptLog);
   connect(mUi.archiveFTPServerFld, &QLineEdit::editingFinished, this, &SettingPaneCollection::ftpServerChanged);
   connect(mUi.archiveFTPPathFld, &QLineEdit::editingFinished, this, &SettingPaneCollection::ftpPathChanged);
   for (QCheckBox* box : {mUi.archiveAfterManualBtn, mUi.archiveAfterScheduledBtn}) {
