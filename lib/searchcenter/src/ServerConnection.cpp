@@ -254,7 +254,7 @@ XMLTree ServerConnection::AwaitQueryReply(const char* name, int32_t tag, mxml_no
       }
       // The login test of the server refuses what came before a login.
       if (std::string(ElementName(child)) == QP::loginResult) {
-        int32_t error = 0;
+        int32_t error = QP::kLoginOK;
         XMLHelper::GetInt(child, QP::error, error);
         throw HierarchicalException(EngineErrors::kClass, EngineErrors::kLogin, 0,
                                     ReasonCodes::ForLoginError(error), "refused before login");
@@ -333,13 +333,13 @@ void ServerConnection::Session(bool& established) {
     mxml_node_t* result = nullptr;
     XMLTree reply = AwaitQueryReply(QP::loginResult, kLoginTag, &result);
     bool logged = false;
-    int32_t error = 0;
+    int32_t error = QP::kLoginOK;
     XMLHelper::GetBool(result, QP::loginResultLogged, logged);
     XMLHelper::GetBool(result, QP::loginResultAdmin, admin);
     XMLHelper::GetInt(result, QP::error, error);
-    if (!logged || error != 0) {
+    if (!logged || error != QP::kLoginOK) {
       throw HierarchicalException(EngineErrors::kClass, EngineErrors::kLogin, error,
-                                  ReasonCodes::ForLoginError(error == 0 ? 3000 : error),
+                                  ReasonCodes::ForLoginError(error == QP::kLoginOK ? QP::kLoginRefused : error),
                                   "login refused");
     }
   }
