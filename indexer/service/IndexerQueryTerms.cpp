@@ -194,10 +194,16 @@ void IndexerQueryTerms::BuildQVQuery(const std::vector<QVQuery>& in,
       text += Quorval::sExactStringOptionsSearchStringStopDelimiter;
       text += term;
       text += Quorval::sAnchoredExactStringSearchStringDelimiter;
-      if (!Quorval::ParseSearchString(text.c_str(), query.words)) error = QuorvalProtocol::kSearchErrorSyntax;
+      if (!Quorval::ParseSearchString(text.c_str(), query.words)) {
+        error = QuorvalProtocol::kSearchErrorSyntax;
+      }
     } else {
-      if (!Quorval::ParseSearchString(term.c_str(), query.words)) error = QuorvalProtocol::kSearchErrorSyntax;
-      if (op != kSearchPattern && !query.words.empty()) RewriteFlags(int32_t(op), int32_t(q.proximity), query.words);
+      if (!Quorval::ParseSearchString(term.c_str(), query.words)) {
+        error = QuorvalProtocol::kSearchErrorSyntax;
+      }
+      if (op != kSearchPattern && !query.words.empty()) {
+        RewriteFlags(int32_t(op), int32_t(q.proximity), query.words);
+      }
     }
     ZeroClearedFields(query, q.searchFields);
     if (query.words.size() == 1 && q.searchFields == 0x100) query.words[0].flags |= W::kSingleWordHint;

@@ -184,7 +184,9 @@ TEST(BuildQVQuery, SyntaxErrorSetsErrorOne) {
   const Case cases[] = {{{"\"unclosed", kAll, 0}, QuorvalProtocol::kSearchErrorSyntax, 1},
                         {{"alpha OR", kAll, 4}, QuorvalProtocol::kSearchErrorSyntax, 1},
                         // the delimiter inside a pattern is escaped, never a syntax error
-                        {{CUTFConverter::ToUTF8(std::u16string(u"a") + Quorval::sRegExpSearchStringDelimiter), kAll, 8},
+                        {{CUTFConverter::ToUTF8(std::u16string(u"a") +
+                                                Quorval::sRegExpSearchStringDelimiter),
+                          kAll, 8},
                          QuorvalProtocol::kNoError, 1},
                         {{"fine words", kAll, 0}, QuorvalProtocol::kNoError, 1}};
   for (const Case& c : cases) {

@@ -81,12 +81,15 @@ void FilteringCategories::SetEncoded(const std::vector<std::string>& encoded) {
     size_t start = 0;
     for (;;) {
       const size_t tab = text.find('\t', start);
-      parts.push_back(text.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+      parts.push_back(
+          text.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
       if (tab == std::string::npos) break;
       start = tab + 1;
     }
     if (parts.size() != 4 || parts[0].rfind(CategoryKeys::kPrefix, 0) != 0) continue;
-    FilteringCategory f{parts[0], parts[1], std::atoll(parts[2].c_str()), std::atoll(parts[3].c_str())};
-    if (std::find(mFiltering.begin(), mFiltering.end(), f) == mFiltering.end()) mFiltering.push_back(f);
+    FilteringCategory f{parts[0], parts[1], std::atoll(parts[2].c_str()),
+                        std::atoll(parts[3].c_str())};
+    if (std::find(mFiltering.begin(), mFiltering.end(), f) == mFiltering.end())
+      mFiltering.push_back(f);
   }
 }

@@ -55,17 +55,16 @@ void LocalIndexes::UpdateServer() {
     }
   }
   mServer->runState = running    ? kQVRunStateRunning
-                           : onTheWay ? kQVRunStateLaunching
-                           : quitting ? kQVRunStateQuitting
-                                      : kQVRunStateNotRunning;
+                      : onTheWay ? kQVRunStateLaunching
+                      : quitting ? kQVRunStateQuitting
+                                 : kQVRunStateNotRunning;
   mServer->availability = available  ? kQVAvailabilityAvailable
-                               : onTheWay ? kQVAvailabilityConnecting
-                                          : kQVAvailabilityNotConnected;
+                          : onTheWay ? kQVAvailabilityConnecting
+                                     : kQVAvailabilityNotConnected;
   mServer->administrator = administrator;
 }
 
-void LocalIndexes::Enter(const std::string& mainPath,
-                                     std::vector<SearchSource*>& autoLaunch) {
+void LocalIndexes::Enter(const std::string& mainPath, std::vector<SearchSource*>& autoLaunch) {
   const std::string path = StarterSettingsFile::DefaultPath();
   StarterSettingsFile settings;
   bool readable = true;
@@ -90,9 +89,8 @@ void LocalIndexes::Enter(const std::string& mainPath,
   Match(settings, mainPath, autoLaunch);
 }
 
-void LocalIndexes::Match(const StarterSettingsFile& settings,
-                                     const std::string& mainPath,
-                                     std::vector<SearchSource*>& autoLaunch) {
+void LocalIndexes::Match(const StarterSettingsFile& settings, const std::string& mainPath,
+                         std::vector<SearchSource*>& autoLaunch) {
   for (size_t number = 0; number < settings.sources.size(); ++number) {
     const StarterSettingsFile::Source& entry = settings.sources[number];
     const bool main = entry.path == mainPath;
@@ -103,8 +101,9 @@ void LocalIndexes::Match(const StarterSettingsFile& settings,
     // The main index keeps its source across launches, also when its package moved.
     if (!index && main && mMain && !mMain->removed) index = mMain;
     if (!index) {
-      index = mCenter.NewSource(kQVSourceKindIndex, main ? kQVLocalIndexName : PackageName(entry.path),
-                        "127.0.0.1", 0, mServer, true);
+      index =
+          mCenter.NewSource(kQVSourceKindIndex, main ? kQVLocalIndexName : PackageName(entry.path),
+                            "127.0.0.1", 0, mServer, true);
       index->indexPath = entry.path;
       index->indexNumber = int32_t(number);
       mCenter.QueueEvent(index);
@@ -140,9 +139,8 @@ void LocalIndexes::Changed() {
 }
 
 void LocalIndexes::Launch(const std::string& indexer, const std::string& crawler,
-                               const std::string& extractor, const std::string& indexPath,
-                               bool rebuild, int32_t extractorCount, QVLaunchCallback callback,
-                               void* context) {
+                          const std::string& extractor, const std::string& indexPath, bool rebuild,
+                          int32_t extractorCount, QVLaunchCallback callback, void* context) {
   StMutexLocker lock(mCenter.mLink->lock);
   mLaunch.indexer = indexer;
   mLaunch.crawler = crawler;
@@ -177,7 +175,7 @@ void LocalIndexes::Launch(const std::string& indexer, const std::string& crawler
   for (SearchSource* index : starting) {
     const bool rebuildThis = rebuild && index == mMain;
     mCenter.Log("local indexer: launching %s for %s%s\n", indexer.c_str(), index->indexPath.c_str(),
-        rebuildThis ? " (rebuild)" : "");
+                rebuildThis ? " (rebuild)" : "");
     try {
       StartSession(index, rebuildThis);
     } catch (const HierarchicalException&) {
@@ -291,8 +289,8 @@ void LocalIndexes::Relaunch(SearchSource* source, bool rebuild, int32_t extracto
   UpdateServer();
   mCenter.QueueEvent(mServer);
   mCenter.QueueEvent(index);
-  mCenter.Log("local indexer: launching %s for %s%s\n", mLaunch.indexer.c_str(), index->indexPath.c_str(),
-      rebuild ? " (rebuild)" : "");
+  mCenter.Log("local indexer: launching %s for %s%s\n", mLaunch.indexer.c_str(),
+              index->indexPath.c_str(), rebuild ? " (rebuild)" : "");
   StartSession(index, rebuild);
 }
 

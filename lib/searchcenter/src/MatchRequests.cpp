@@ -1,10 +1,10 @@
 #include "MatchRequests.h"
 
+#include <mxml.h>
+
 #include <algorithm>
 #include <cstring>
 #include <map>
-
-#include <mxml.h>
 
 #include "QueryDocument.h"
 #include "Search.h"
@@ -49,7 +49,8 @@ void MatchRequests::RequestInfos(int32_t first, int32_t last) {
       bySource[m->source].push_back(m);
     }
     for (auto& [index, list] : bySource) {
-      QueryDocument document(QP::getDocExcerpt, mSearch.Center().Book().NewTag(&mSearch, index, SearchBook::Kind::kExcerpts));
+      QueryDocument document(QP::getDocExcerpt, mSearch.Center().Book().NewTag(
+                                                    &mSearch, index, SearchBook::Kind::kExcerpts));
       mxml_node_t* command = document.Command();
       SearchCommandCodec::WriteQueries(command, mSearch.Criteria());
       XMLHelper::AddBool(command, QP::orOperator, mSearch.Any());
@@ -180,7 +181,8 @@ uint32_t MatchRequests::RequestContent(int32_t row, int32_t options, bool withMe
   return tag;
 }
 
-void MatchRequests::TakeContent(SearchSource* index, uint32_t tag, uint64_t id, mxml_node_t* reply) {
+void MatchRequests::TakeContent(SearchSource* index, uint32_t tag, uint64_t id,
+                                mxml_node_t* reply) {
   Content c;
   c.tag = tag;
   c.sourceID = index->indexID;
@@ -203,11 +205,12 @@ bool MatchRequests::NextContent(Content* content) {
 }
 
 uint32_t MatchRequests::RequestPartialWords(SearchSource* source, const std::string& word,
-                                     bool startingWith, uint32_t maxEditDistance, uint32_t count,
-                                     float rankFactor) {
+                                            bool startingWith, uint32_t maxEditDistance,
+                                            uint32_t count, float rankFactor) {
   if (!source) source = mSearch.FirstSource();
   if (!source || source->kind != kQVSourceKindIndex) return 0;
-  const uint32_t tag = mSearch.Center().Book().NewTag(&mSearch, source, SearchBook::Kind::kPartialWords);
+  const uint32_t tag =
+      mSearch.Center().Book().NewTag(&mSearch, source, SearchBook::Kind::kPartialWords);
   QueryDocument document(QP::getPartialWordSuggestions, tag);
   mxml_node_t* command = document.Command();
   XMLHelper::AddString(command, QP::partialWord, word);
@@ -241,7 +244,8 @@ bool MatchRequests::NextPartialWords(uint32_t* tag, std::vector<std::string>* wo
 uint32_t MatchRequests::RequestQuerySuggestion(uint32_t maxEditDistance, float rankFactor) {
   SearchSource* source = mSearch.FirstSource();
   if (!source || mSearch.Queries().empty()) return 0;
-  const uint32_t tag = mSearch.Center().Book().NewTag(&mSearch, source, SearchBook::Kind::kQuerySuggestion);
+  const uint32_t tag =
+      mSearch.Center().Book().NewTag(&mSearch, source, SearchBook::Kind::kQuerySuggestion);
   QueryDocument document(QP::getQuerySuggestion, tag);
   mxml_node_t* command = document.Command();
   SearchCommandCodec::WriteQueries(command, mSearch.Criteria());

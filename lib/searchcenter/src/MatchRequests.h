@@ -61,7 +61,7 @@ class MatchRequests {
  private:
   Search& mSearch;
   std::deque<std::pair<int32_t, int32_t>> mAvailable;
-  int32_t mExcerptWords = 0;  // of the excerpts the info requests add
+  int32_t mExcerptWords = 0;                                // of the excerpts the info requests add
   uint64_t mInfosRequestRanges = 0, mInfosRequestRows = 0;  // asked of RequestInfos so far
   std::deque<Content> mContents;
   std::deque<std::pair<uint32_t, std::vector<std::string>>> mPartialWords;

@@ -24,7 +24,7 @@ void SessionReports::Version(SearchSource* server, int major, int minor) {
 }
 
 SearchSource* SessionReports::IndexInfo(SearchSource* server, SearchSource* index,
-                                             const IndexFacts& facts) {
+                                        const IndexFacts& facts) {
   if (server->removed) return index;
   if (!index) {
     const std::string name = facts.sharedVolumeName.empty()
@@ -68,13 +68,14 @@ void SessionReports::LoggedIn(SearchSource* server, SearchSource* index, bool ad
   mCenter.QueueEvent(server);
   if (index) mCenter.QueueEvent(index);
   mCenter.Log("%s:%u: logged in%s\n", owner->host.c_str(), unsigned(owner->port),
-      admin ? " as administrator" : "");
-  if (server->local && index == mCenter.mLocal.Main()) mCenter.mLocal.ReportLaunch(kQVErrorNone, kQVReasonNone);
+              admin ? " as administrator" : "");
+  if (server->local && index == mCenter.mLocal.Main())
+    mCenter.mLocal.ReportLaunch(kQVErrorNone, kQVReasonNone);
   mCenter.mAdmin->SessionLoggedIn(server, index, admin);
 }
 
-void SessionReports::Ended(SearchSource* server, SearchSource* index,
-                                QVDisconnectReason reason, bool stopped, bool established) {
+void SessionReports::Ended(SearchSource* server, SearchSource* index, QVDisconnectReason reason,
+                           bool stopped, bool established) {
   SearchSource* owner = SessionOwner(server, index);
   owner->control = nullptr;
   mCenter.mAdmin->SessionEnded(owner);
@@ -108,10 +109,9 @@ void SessionReports::Ended(SearchSource* server, SearchSource* index,
   }
 }
 
-void SessionReports::Launched(SearchSource* server, SearchSource* index, pid_t pid,
-                                   uint16_t port) {
+void SessionReports::Launched(SearchSource* server, SearchSource* index, pid_t pid, uint16_t port) {
   mCenter.Log("local indexer: process %d serves %s on port %u\n", int(pid),
-      index ? index->indexPath.c_str() : "its index", unsigned(port));
+              index ? index->indexPath.c_str() : "its index", unsigned(port));
   if (index) {
     index->pid = pid;
     index->runState = kQVRunStateRunning;
@@ -121,13 +121,12 @@ void SessionReports::Launched(SearchSource* server, SearchSource* index, pid_t p
   }
 }
 
-void SessionReports::LaunchFailed(SearchSource* server, SearchSource* index,
-                                       QVErrorCode error) {
+void SessionReports::LaunchFailed(SearchSource* server, SearchSource* index, QVErrorCode error) {
   SearchSource* owner = SessionOwner(server, index);
   owner->control = nullptr;
   owner->MarkDisconnected();
   mCenter.Log("local indexer: launch failed for %s, error %d\n",
-      index ? index->indexPath.c_str() : "its index", int(error));
+              index ? index->indexPath.c_str() : "its index", int(error));
   if (index) {
     index->runState = kQVRunStateFailed;
     index->availability = kQVAvailabilityNotConnected;
@@ -144,8 +143,7 @@ void SessionReports::PersistentLogin(SearchSource* server, bool stored) {
   server->persistentLogin = stored ? 1 : 0;
 }
 
-void SessionReports::Document(SearchSource* server, SearchSource* index,
-                                   mxml_node_t* document) {
+void SessionReports::Document(SearchSource* server, SearchSource* index, mxml_node_t* document) {
   if (mCenter.mAdmin->SessionDocument(server, index, document)) return;
   mCenter.mBook->TakeReply(SessionOwner(server, index), document);
 }

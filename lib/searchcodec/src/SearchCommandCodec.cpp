@@ -1,8 +1,8 @@
 #include "searchcodec/SearchCommandCodec.h"
 
-#include <cstring>
-
 #include <mxml.h>
+
+#include <cstring>
 
 #include "common/QuorvalProtocol.h"
 #include "quorvalopen/XMLHelper.h"

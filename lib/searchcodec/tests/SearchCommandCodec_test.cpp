@@ -35,7 +35,8 @@ SearchCommand RoundTrip(const SearchCommand& sent) {
 }
 
 const std::string kLong(70000, 'x');
-const std::string kOdd = "  caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x94\x8D\r\nline\ttab <&>\"' ";
+const std::string kOdd =
+    "  caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x94\x8D\r\nline\ttab <&>\"' ";
 constexpr uint32_t kAll = 0xFFFFFFFFu;
 
 struct TextCase {
@@ -134,7 +135,8 @@ TEST(Codec, TermsAloneInAnotherCommand) {
   queries[1].searchFields = kAll;
   XMLTree command = AdoptXMLTree(XMLHelper::AddElement(nullptr, QP::getDocMultipleExcerpts));
   SearchCommandCodec::WriteQueries(command.get(), queries);
-  XMLTree received = AdoptXMLTree(XMLHelper::LoadXMLText(XMLHelper::SaveXMLText(command.get(), false)));
+  XMLTree received =
+      AdoptXMLTree(XMLHelper::LoadXMLText(XMLHelper::SaveXMLText(command.get(), false)));
   EXPECT_EQ(SearchCommandCodec::ReadQueries(received.get()), queries);
   EXPECT_TRUE(SearchCommandCodec::ReadFilters(received.get()).empty());
 }
@@ -165,7 +167,11 @@ TEST(Codec, AbsentElementsReadAsTheDefaults) {
 TEST(Codec, CharactersXmlCannotCarryArriveAsSpaces) {
   SearchCommand sent;
   QVQuery q;
-  q.searchString = std::string("a\x01" "b\x7F" "c\xFF" "d");
+  q.searchString = std::string(
+      "a\x01"
+      "b\x7F"
+      "c\xFF"
+      "d");
   sent.queries = {q};
   const SearchCommand read = RoundTrip(sent);
   ASSERT_EQ(read.queries.size(), 1u);
