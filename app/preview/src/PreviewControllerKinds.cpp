@@ -22,10 +22,9 @@ QString Tr(const char* text) { return QCoreApplication::translate("PreviewContro
 
 constexpr int kThumbnailSide = 256;  // the freedesktop "large" thumbnail
 
-// The viewers of the file road, by the file's type.
-enum class FileViewer { None, PDF, Web };
+}  // namespace
 
-FileViewer FileViewerFor(const QString& path) {
+PreviewController::FileViewer PreviewController::fileViewerFor(const QString& path) {
   const QString extension = PreviewKinds::extensionOf(path);
   if (extension == "pdf") return FileViewer::PDF;
   if (extension == "html" || extension == "htm" || extension == "xhtml") return FileViewer::Web;
@@ -34,7 +33,6 @@ FileViewer FileViewerFor(const QString& path) {
   if (type.inherits("text/html") || type.inherits("application/xhtml+xml")) return FileViewer::Web;
   return FileViewer::None;
 }
-}  // namespace
 
 void PreviewController::setOccurrencesController(OccurrencesController* owner) { mOccurrencesController = owner; }
 
@@ -95,7 +93,7 @@ bool PreviewController::previewWithFile(const QString& path, int64_t sourceID, u
     if (mOccurrencesController) mOccurrencesController->animateProgress(false);
     return true;
   }
-  switch (FileViewerFor(path)) {
+  switch (fileViewerFor(path)) {
     case FileViewer::PDF:  // the PDF viewer's road (updatePreviewWithPDFFile) joins here
     case FileViewer::Web:  // the web viewer's road (updatePreviewWithWebFile) joins here
     case FileViewer::None:

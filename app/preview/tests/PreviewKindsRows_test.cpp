@@ -8,6 +8,8 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QSignalSpy>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTest>
 #include <QToolButton>
 
@@ -23,6 +25,8 @@
 #include "search/SearchSourceList.h"
 #include "search/SearchTabLayout.h"
 #include "search/SearchWindow.h"
+#include "search/SearchWindowToolbar.h"
+#include "toolkit/MoreToolbarItem.h"
 #include "shell/QuorvalApp.h"
 #include "toolkit/Alert.h"
 #include "toolkit/UserDefaults.h"
@@ -58,6 +62,7 @@ private slots:
   void altHeldShowsARowAsPlainTextOnce();
   void theToolbarKindItemFollowsTheSelection();
   void exportProposesTheNameAndWritesTheCopy();
+  void aMailShowsItsSenderAndSubjectOverItsText();
 
 private:
   PreviewController* preview() const { return static_cast<PreviewController*>(mTab->preview()); }
@@ -79,11 +84,17 @@ void PreviewKindsRowsTest::initTestCase() {
   QVERIFY(searchtest::WriteTextFiles(mDocs, {
                                                 {"lighthouse.txt", "the lighthouse keeper rows out at night"},
                                                 {"harbour.txt", "the harbour keeper counts the boats"},
+                                                {"note.eml", "From: Ann Rowe <ann@example.org>\n"
+                                                             "To: crew@example.org\n"
+                                                             "Subject: Boats at dawn\n"
+                                                             "Date: Mon, 6 May 2024 07:08:00 +0000\n"
+                                                             "Content-Type: text/plain\n\n"
+                                                             "The keeper meets you at the pier.\n"},
                                             }));
   mShell = std::make_unique<SearchCenterController>();
   QVCollectionRef collection = searchtest::LaunchIndexingFolder(*mShell, mDocs);
   QVERIFY(collection);
-  QTRY_VERIFY_WITH_TIMEOUT(searchtest::IndexedAtLeast(collection, 2), 120000);
+  QTRY_VERIFY_WITH_TIMEOUT(searchtest::IndexedAtLeast(collection, 3), 120000);
   SearchWindow::installFactory();
   PreviewController::installInSearchTabs();
   mWindow = std::make_unique<SearchWindow>();
@@ -96,7 +107,7 @@ void PreviewKindsRowsTest::initTestCase() {
   QVERIFY(searchtest::WaitFor([&] { return !mTab->sourceList()->checkedSources().empty(); }, 10000));
   mTab->layoutManager()->multiColumnTable();
   mTable = mTab->matchesTable();
-  QVERIFY(searchtest::SearchFor(mTab, "keeper", "2 items found"));
+  QVERIFY(searchtest::SearchFor(mTab, "keeper", "3 items found"));
 }
 
 void PreviewKindsRowsTest::cleanupTestCase() {
@@ -234,12 +245,22 @@ void PreviewKindsRowsTest::theToolbarKindItemFollowsTheSelection() {
   selectRowNamed("lighthouse.txt");
   QTRY_VERIFY_WITH_TIMEOUT(showsText("lighthouse keeper"), 20000);
   QVERIFY(mTab->validateToolbarItemIdentifier("changePreviewTypeItemID"));
-  // The toolbar's item changes the kind as the pop-up does.
+  // The window's toolbar item: enabled, its menu of kinds (no "Text with Metadata") with
+  // the kind shown ticked; choosing from it changes the kind as the pop-up does.
+  MoreToolbarItem* item = mWindow->toolbar()->itemForIdentifier("changePreviewTypeItemID");
+  QVERIFY(item && item->menu());
+  QTRY_VERIFY(item->isEnabled());
+  QStringList entries;
+  for (QAction* entry : item->menu()->actions())
+    entries << entry->text() + (entry->isChecked() ? " ✓" : "");
+  QCOMPARE(entries, (QStringList{"Automatic", "Plain Text ✓", "Quick Preview", "File Thumbnail"}));
   AlertAnswer alerts;
   alerts.answer = Alert::SecondButton;
-  mTab->changePreviewType(PreviewKinds::PreviewTypeThumbnail);
+  item->menu()->actions().last()->trigger();
+  QCOMPARE(alerts.messages.size(), 1);
   QCOMPARE(pane()->page(), PreviewPane::kPicture);
   QCOMPARE(mTab->previewType(), int(PreviewKinds::PreviewTypeThumbnail));
+  QTRY_VERIFY(item->menu()->actions().last()->isChecked());
   mTable->selectAll();
   QTRY_COMPARE(pane()->page(), PreviewPane::kItems);
   QVERIFY(!mTab->validateToolbarItemIdentifier("changePreviewTypeItemID"));
@@ -267,6 +288,26 @@ void PreviewKindsRowsTest::exportProposesTheNameAndWritesTheCopy() {
   QVERIFY(rtf.startsWith("{\\rtf1"));
   QVERIFY(rtf.contains("\\highlight"));
   QVERIFY(rtf.contains(" keeper}"));
+}
+
+void PreviewKindsRowsTest::aMailShowsItsSenderAndSubjectOverItsText() {
+  // A mail has no viewer of its own: its indexed text comes with the mail's header lines.
+  selectRowNamed("note.eml");
+  QTRY_VERIFY_WITH_TIMEOUT(showsText("meets you at the pier"), 20000);
+  MoreTextView* view = pane()->textView();
+  const QStringList lines = view->toPlainText().split('\n');
+  QVERIFY2(lines.value(0).contains("Ann Rowe"), qPrintable(view->toPlainText()));
+  QCOMPARE(lines.value(1), QString("Boats at dawn"));
+  QVERIFY(!view->toPlainText().contains("Title: "));
+  QVERIFY(view->document()->firstBlock().begin().fragment().charFormat().font().bold());
+  QCOMPARE(view->widthFont(), MoreTextView::WidthFont::VariableWidth);
+  // Chosen as plain text directly (Alt held, or the kind stored), it is not laid out as a mail.
+  PreviewKinds::storeKindForExtension("eml", PreviewKinds::PreviewTypeText);
+  mTable->clearSelection();
+  QTRY_COMPARE(pane()->page(), PreviewPane::kNothing);
+  selectRowNamed("note.eml");
+  QTRY_VERIFY_WITH_TIMEOUT(showsText("meets you at the pier"), 20000);
+  QVERIFY(view->toPlainText().startsWith("Title: Boats at dawn"));
 }
 
 QUORVAL_QTEST_MAIN_WITH_APP(PreviewKindsRowsTest, QuorvalApp)

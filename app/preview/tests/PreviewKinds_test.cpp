@@ -119,6 +119,8 @@ private slots:
   void extensionsAreLowerCaseWithoutTheDot_data();
   void extensionsAreLowerCaseWithoutTheDot();
   void aFirstLookUpIsKeptInMemoryAndAPersistentChangeWritesTheTable();
+  void theFileRoadChoosesTheViewerByType_data();
+  void theFileRoadChoosesTheViewerByType();
   void theChangeOfKindAsksOnceAndJustThisOnceRemembersNothing();
   void anAnswerRememberedByTheAlertAppliesWithoutShowingIt();
   void theOwnerIsToldInTheOrderOfATextPreview();
@@ -147,6 +149,26 @@ void PreviewKindsTest::extensionsAreLowerCaseWithoutTheDot() {
   QFETCH(QString, extension);
   QCOMPARE(PreviewKinds::extensionOf(path), extension);
   QVERIFY(!PreviewKinds::extensionOf(path).isNull());  // "" is a key of its own
+}
+
+void PreviewKindsTest::theFileRoadChoosesTheViewerByType_data() {
+  QTest::addColumn<QString>("path");
+  QTest::addColumn<int>("viewer");
+  using V = PreviewController::FileViewer;
+  QTest::newRow("pdf") << "/docs/report.PDF" << int(V::PDF);
+  QTest::newRow("html") << "/docs/page.html" << int(V::Web);
+  QTest::newRow("htm") << "/docs/page.HTM" << int(V::Web);
+  QTest::newRow("xhtml") << "/docs/page.xhtml" << int(V::Web);
+  QTest::newRow("upper case") << "/docs/PAGE.HTML" << int(V::Web);
+  QTest::newRow("text") << "/docs/notes.txt" << int(V::None);
+  QTest::newRow("mail") << "/docs/note.eml" << int(V::None);
+  QTest::newRow("no extension") << "/docs/README" << int(V::None);
+}
+
+void PreviewKindsTest::theFileRoadChoosesTheViewerByType() {
+  QFETCH(QString, path);
+  QFETCH(int, viewer);
+  QCOMPARE(int(PreviewController::fileViewerFor(path)), viewer);
 }
 
 void PreviewKindsTest::aFirstLookUpIsKeptInMemoryAndAPersistentChangeWritesTheTable() {

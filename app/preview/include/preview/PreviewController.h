@@ -113,6 +113,9 @@ public:
   // viewer its type has; false when it cannot be shown so (then the indexed text is shown).
   bool previewWithFile(const QString& path, int64_t sourceID, uint64_t documentID, const QString& displayName,
                        bool skipIfNotFound);
+  // The viewer of its own a file's type has (by its extension, else its content type by name).
+  enum class FileViewer { None, PDF, Web };
+  static FileViewer fileViewerFor(const QString& path);
   // Export with Highlights: the extension of the copy of the shown document ("rtf" for the
   // text), the save dialog, and the writing of the copy (false when nothing was written).
   QString pathExtensionForExportDocumentAtPath(const QString& path) const;
