@@ -233,6 +233,10 @@ void PreviewKindsRowsTest::altHeldShowsARowAsPlainTextOnce() {
   selectRowNamed("harbour.txt");
   QTRY_VERIFY_WITH_TIMEOUT(showsText("harbour keeper"), 20000);
   QCOMPARE(preview()->previewType(), int(PreviewKinds::PreviewTypeText));
+  // A kind chosen for once wins over the held key.
+  preview()->changePreviewType(PreviewKinds::PreviewTypeQuickLook, true);
+  QCOMPARE(pane()->page(), PreviewPane::kPicture);
+  QCOMPARE(preview()->previewType(), int(PreviewKinds::PreviewTypeQuickLook));
   QTest::keyRelease(mWindow->windowHandle(), Qt::Key_Alt);
   QVERIFY(!SearchCenterController::keyIsDown(58));
   QCOMPARE(PreviewKinds::table().at("txt"), int(PreviewKinds::PreviewTypeThumbnail));

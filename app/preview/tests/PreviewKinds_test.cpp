@@ -11,6 +11,7 @@
 #include <QtTest>
 
 #include "preview/IndexedTextLayout.h"
+#include "preview/JVMarkedScroller.h"
 #include "preview/HighlightPalette.h"
 #include "preview/MoreTextView.h"
 #include "preview/OccurrencesController.h"
@@ -288,6 +289,11 @@ void PreviewKindsTest::theOwnerIsToldInTheOrderOfATextPreview() {
                                    }));
   QCOMPARE(owner.excerpts, (QStringList{"keeper", "light", "keeper"}));
   QCOMPARE(preview.currentOccurrence(), 0);
+  // A click on a mark goes through the owner's list, which makes the hit current.
+  owner.calls.clear();
+  emit preview.getContainerView()->scroller()->markClicked(2);
+  QCOMPARE(owner.calls, (QStringList{"goToOccurrence(2)", "clearTOCItem", "updateOccurrencesWidgets(2)"}));
+  QCOMPARE(preview.currentOccurrence(), 2);
 
   // A word switched off by the owner: a new search lists only the other word's hits.
   owner.calls.clear();
