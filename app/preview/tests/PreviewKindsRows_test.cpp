@@ -63,6 +63,7 @@ private slots:
   void theToolbarKindItemFollowsTheSelection();
   void exportProposesTheNameAndWritesTheCopy();
   void aMailShowsItsSenderAndSubjectOverItsText();
+  void theToggleCommandShrinksAndGrowsTheWindowByThePreview();
 
 private:
   PreviewController* preview() const { return static_cast<PreviewController*>(mTab->preview()); }
@@ -312,6 +313,44 @@ void PreviewKindsRowsTest::aMailShowsItsSenderAndSubjectOverItsText() {
   selectRowNamed("note.eml");
   QTRY_VERIFY_WITH_TIMEOUT(showsText("meets you at the pier"), 20000);
   QVERIFY(view->toPlainText().startsWith("Title: Boats at dawn"));
+}
+
+void PreviewKindsRowsTest::theToggleCommandShrinksAndGrowsTheWindowByThePreview() {
+  SearchTabLayout* layout = mTab->layoutManager();
+  const bool vertical = layout->layout() == SearchTabLayout::kVerticalLayout;
+  // A window with room around it on the screen.
+  const QRect room = mWindow->screen()->availableGeometry();
+  mWindow->setGeometry(room.adjusted(20, 20, -120, -80));
+  QTRY_COMPARE(mWindow->geometry(), room.adjusted(20, 20, -120, -80));
+  QTest::qWait(50);
+  QWidget* container = layout->previewPane()->parentWidget();
+  QVERIFY(layout->previewVisible());
+  const QRect before = mWindow->geometry();
+  const int size = vertical ? container->height() : container->width();
+  QVERIFY(size > 50);
+
+  mTab->togglePreview();
+  QVERIFY(!layout->previewVisible());
+  QVERIFY(layout->previewToggledOff());
+  // As far as the window's smallest size allows.
+  const QSize smallest = mWindow->minimumSizeHint().expandedTo(mWindow->minimumSize());
+  const int expected = vertical ? std::max(before.height() - size, smallest.height())
+                                : std::max(before.width() - size, smallest.width());
+  QVERIFY(expected < (vertical ? before.height() : before.width()));
+  QTRY_COMPARE(vertical ? mWindow->geometry().height() : mWindow->geometry().width(), expected);
+  QCOMPARE(mWindow->geometry().topLeft(), before.topLeft());
+  const char* key = vertical ? "browserLayoutVerticalPreviewSize" : "browserLayoutHorizontalPreviewSize";
+  QCOMPARE(UserDefaults::standardUserDefaults().doubleForKey(key), double(size));
+  QTRY_VERIFY(UserDefaults::standardUserDefaults().boolForKey("browserLayoutPreviewToggledOff"));
+
+  // Shown again: the window is as it was and the preview has its size back.
+  mTab->togglePreview();
+  QVERIFY(layout->previewVisible());
+  QVERIFY(!layout->previewToggledOff());
+  QTRY_COMPARE(mWindow->geometry(), before);
+  QTRY_VERIFY(std::abs((vertical ? container->height() : container->width()) - size) <= 2);
+  QTRY_VERIFY(!UserDefaults::standardUserDefaults().boolForKey("browserLayoutPreviewToggledOff"));
+  mWindow->resize(1200, 800);
 }
 
 QUORVAL_QTEST_MAIN_WITH_APP(PreviewKindsRowsTest, QuorvalApp)
