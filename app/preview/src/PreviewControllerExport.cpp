@@ -39,8 +39,14 @@ void PreviewController::exportDocumentWithHighlights() {
   dialog->setAcceptMode(QFileDialog::AcceptSave);
   dialog->setOption(QFileDialog::DontUseNativeDialog);  // the same dialog everywhere, and readable by tests
   if (shown.dir().exists()) dialog->setDirectory(shown.dir());
-  dialog->setNameFilters({Tr("Rich Text (*.rtf)"), Tr("Web Page (*.html *.htm)"), Tr("All Files (*)")});
+  const QString richText = Tr("Rich Text (*.rtf)"), webPage = Tr("Web Page (*.html *.htm)");
+  dialog->setNameFilters({richText, webPage, Tr("All Files (*)")});
   dialog->selectFile(name);
+  // Choosing the other kind of file gives the proposed name that kind's extension.
+  connect(dialog, &QFileDialog::filterSelected, dialog, [dialog, richText, webPage, shown](const QString& filter) {
+    if (filter != richText && filter != webPage) return;
+    dialog->selectFile(shown.fileName() + (filter == webPage ? QStringLiteral(".html") : QStringLiteral(".rtf")));
+  });
   dialog->setAccessibleName(Tr("Export with Highlights"));
   // Window-modal and answered by a signal: the window goes on drawing while it is open.
   connect(dialog, &QFileDialog::fileSelected, this, [this](const QString& path) {

@@ -108,17 +108,17 @@ void PreviewController::showFilePicture(const QString& path, int32_t kind) {
     mThumbnails = new ThumbnailProvider(this);
     connect(mThumbnails, &ThumbnailProvider::thumbnailReady, this,
             [this](const QString& path, const QImage& image, bool isIcon) {
-              if (!mPane || mPane->page() != PreviewPane::kPicture || path != mPane->property("picturePath")) return;
-              const int kind = mPane->property("pictureKind").toInt();
+              // An answer for a file shown before is dropped.
+              if (!mPane || mPane->page() != PreviewPane::kPicture || path != mPicturePath) return;
               QImage shown = image;
               if (!isIcon) shown.setDevicePixelRatio(1.0);
               // A thumbnail keeps its own size; the Quick Preview picture is shown large.
-              mPane->showPicture(shown, isIcon || kind == PreviewKinds::PreviewTypeThumbnail,
-                                 PreviewKinds::userName(kind));
+              mPane->showPicture(shown, isIcon || mPictureKind == PreviewKinds::PreviewTypeThumbnail,
+                                 PreviewKinds::userName(mPictureKind));
             });
   }
-  mPane->setProperty("picturePath", path);
-  mPane->setProperty("pictureKind", kind);
+  mPicturePath = path;
+  mPictureKind = kind;
   mPane->showPicture(QImage(), false, PreviewKinds::userName(kind));
   const int side = kind == PreviewKinds::PreviewTypeThumbnail ? kThumbnailSide : PopoverThumbnailView::kThumbnailSide;
   mThumbnails->requestThumbnail(path, int(side * mPane->devicePixelRatioF()));

@@ -282,7 +282,13 @@ void PreviewKindsRowsTest::exportProposesTheNameAndWritesTheCopy() {
   QTRY_VERIFY((dialog = mWindow->findChild<QFileDialog*>("exportWithHighlightsDialog")) && dialog->isVisible());
   QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
   QCOMPARE(QDir(dialog->directory()).canonicalPath(), QDir(mDocs).canonicalPath());
-  QVERIFY2(dialog->selectedFiles().value(0).endsWith("/lighthouse.txt.rtf"), qPrintable(dialog->selectedFiles().join(',')));
+  QVERIFY2(dialog->selectedFiles().value(0).endsWith("/lighthouse.txt.rtf"),
+           qPrintable(dialog->selectedFiles().join(',')));
+  // The web page kind of file proposes the name of a web page.
+  dialog->selectNameFilter(dialog->nameFilters().value(1));
+  emit dialog->filterSelected(dialog->nameFilters().value(1));
+  QVERIFY2(dialog->selectedFiles().value(0).endsWith("/lighthouse.txt.html"),
+           qPrintable(dialog->selectedFiles().join(',')));
   const QString copy = qtestsupport::TestRoot() + "/lighthouse-copy.rtf";
   dialog->selectFile(copy);
   QMetaObject::invokeMethod(dialog, "accept");  // the dialog's Save button

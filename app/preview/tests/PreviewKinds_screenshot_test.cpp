@@ -1,7 +1,7 @@
 // Screenshots under a private X server of a search window's preview over the real local
 // indexer: the bar over the document with its "Preview Kind" pop-up open, the "Occurrences"
-// pop-up open with the search words and the hits' excerpts, and a row shown as its file's
-// thumbnail. Kept in build/screenshots/.
+// pop-up open with the search words and the hits' excerpts, the export dialog, and a row
+// shown as its Quick Preview picture. Kept in build/screenshots/.
 #include <QComboBox>
 #include <QMenu>
 #include <QTest>
@@ -69,6 +69,14 @@ void PreviewKindsScreenshotTest::kindAndOccurrencesPopUps() {
     QTest::qWait(300);
     QVERIFY(QFile::exists(qtestsupport::SaveScreenShot("preview_kinds_occurrences")));
     menu->close();
+
+    // Export with Highlights… from the bar's commands: the save dialog, proposing a name.
+    preview->exportDocumentWithHighlights();
+    QWidget* dialog = nullptr;
+    QTRY_VERIFY((dialog = window.findChild<QWidget*>("exportWithHighlightsDialog")) && dialog->isVisible());
+    QTest::qWait(300);
+    QVERIFY(QFile::exists(qtestsupport::SaveScreenShot("preview_kinds_export_dialog")));
+    dialog->close();
 
     Alert::setRunHookForTesting([](Alert&) { return int(Alert::SecondButton); });  // "Just this Once"
     const int index = bar->kindPopUp()->findData(int(PreviewKinds::PreviewTypeQuickLook));

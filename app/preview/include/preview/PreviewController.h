@@ -3,9 +3,12 @@
 // text and metadata, and laying out only the content that answers its last request), a holder
 // saying how many items are selected for several rows, nothing for none. The search words of
 // the tab are found in the shown text and every hit is coloured and marked (TextHitHighlighter);
-// the Next Match / Previous Match commands step through them. The controller registers with
-// its tab as a content receiver and unregisters when detached or destroyed; it owns its pane
-// (placed in the owner's layout). Main thread only.
+// the Next Match / Previous Match commands step through them. The kind of preview comes from
+// the file's extension (PreviewKinds) and can be changed by the user; the file itself is shown
+// when its kind and type allow (its picture, or the viewer of its type), else its indexed
+// text. An owner (OccurrencesController) is told of the progress, the hits and the kind. The
+// controller registers with its tab as a content receiver and unregisters when detached or
+// destroyed; it owns its pane (placed in the owner's layout). Main thread only.
 #pragma once
 
 #include <QList>
@@ -165,5 +168,7 @@ private:
   bool mRequestMatchContentForEmail = false;
   QVSearchRef mPreviewOriginSearchRef = nullptr;
   int mPreviewOriginItemIndex = -1;
-  ThumbnailProvider* mThumbnails = nullptr;
+  ThumbnailProvider* mThumbnails = nullptr;  // made at the first picture shown
+  QString mPicturePath;                       // the file whose picture is awaited or shown
+  int32_t mPictureKind = 0;
 };
