@@ -1,6 +1,7 @@
 #include "preview/PreviewController.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QVBoxLayout>
@@ -8,6 +9,9 @@
 #include "preview/HitExtractor.h"
 #include "preview/IndexedTextLayout.h"
 #include "preview/MoreTextView.h"
+#include "preview/OccurrencesController.h"
+#include "preview/PreviewKinds.h"
+#include "preview/PreviewOwnerBar.h"
 #include "preview/PreviewPane.h"
 #include "preview/TextHitHighlighter.h"
 #include "preview/JVMarkedScroller.h"
@@ -16,22 +20,39 @@
 #include "search/SearchTabLayout.h"
 #include "searchcenter/QVSearch.h"
 #include "searchcenter/QVSearchCenter.h"
+#include "shell/SearchCenterController.h"
 
 namespace {
 constexpr int kOccurrenceTopOffset = 36;  // a hit lands this far below the top of the view
+
+// A search word as the user typed it.
+QString DisplayText(const QuorvalSearchWord& word) {
+  if (!word.regExp.empty()) return QString::fromStdU16String(word.regExp);
+  if (!word.exactString.empty()) return QString::fromStdU16String(word.exactString);
+  QString text = QString::fromStdU16String(word.text);
+  if (word.flags & QuorvalSearchWord::kWildcardBefore) text.prepend(u'*');
+  if (word.flags & QuorvalSearchWord::kWildcardAfter) text.append(u'*');
+  if (word.IsExcluded()) text.prepend(u'-');
+  return text;
 }
+}  // namespace
 
 PreviewController::PreviewController(SearchTab* tab, QObject* parent) : QObject(parent), mTab(tab) {
   TextHitHighlighter::registerDefaults();
+  PreviewKinds::table();  // the remembered kinds are read once, by the first preview
   mPane = new PreviewPane;
   mHighlighter = new TextHitHighlighter(mPane->textView(), mPane->scroller(), this);
   if (mTab) mTab->registerContentReceiver(this);
   connect(mPane, &PreviewPane::nextOccurrenceRequested, this, &PreviewController::goToNextOccurrence);
   connect(mPane, &PreviewPane::previousOccurrenceRequested, this, &PreviewController::goToPreviousOccurrence);
-  connect(mPane->scroller(), &JVMarkedScroller::markClicked, this, [this](int64_t id) { goToOccurrence(int(id)); });
-  connect(mHighlighter, &TextHitHighlighter::batchDone, this, &PreviewController::occurrencesChanged);
-  connect(mHighlighter, &TextHitHighlighter::firstOccurrencesReady, this, [this] {
-    if (!mDontGoToFirstOccurrence) goToOccurrence(0);
+  // A clicked mark goes through the owner, whose list then makes it current.
+  connect(mPane->scroller(), &JVMarkedScroller::markClicked, this, [this](int64_t id) {
+    if (mOccurrencesController) mOccurrencesController->goToOccurrence(int32_t(id));
+    else goToOccurrence(int(id));
+  });
+  connect(mHighlighter, &TextHitHighlighter::batchDone, this, &PreviewController::reportOccurrences);
+  connect(mHighlighter, &TextHitHighlighter::highlightingFinished, this, [this] {
+    if (mOccurrencesController) mOccurrencesController->animateProgress(false);
   });
   // The pane may go first (its tab is closed): nothing is left to show in.
   connect(mPane, &QObject::destroyed, this, [this] { mPane = nullptr; });
@@ -50,6 +71,11 @@ ResultPreview* PreviewController::installInSearchTab(SearchTab* tab) {
   QWidget* pane = tab->layoutManager()->previewPane();
   if (!pane->layout()) new QVBoxLayout(pane);
   pane->layout()->setContentsMargins(0, 0, 0, 0);
+  pane->layout()->setSpacing(0);
+  // The tab's own owner of its preview: the kind and occurrences pop-ups over the document.
+  auto* owner = new PreviewOwnerBar(controller, tab, pane);
+  controller->setOccurrencesController(owner);
+  pane->layout()->addWidget(owner);
   pane->layout()->addWidget(controller->getContainerView());
   tab->previewHandoff()->setPreview(controller);
   tab->layoutManager()->resetLayout();
@@ -67,7 +93,14 @@ void PreviewController::setSearchString(const QString& searchString, bool asInit
   if (asInitialSearchString) mInitialSearchString = searchString;
   mSearchWordList.clear();
   QuorvalQueryText::ParseSearchString(reinterpret_cast<const char16_t*>(searchString.utf16()), mSearchWordList);
-  // The flags are kept (an owner may have switched words off) and only ever extended.
+  if (mOccurrencesController) {
+    QStringList words;
+    for (const QuorvalSearchWord& word : mSearchWordList) words << DisplayText(word);
+    mOccurrencesController->setSearchWords(words);
+  } else {
+    mSearchWordHighlightFlags.clear();
+  }
+  // The flags are kept (the owner may have switched words off) and only ever extended.
   while (mSearchWordHighlightFlags.size() < qsizetype(mSearchWordList.size())) mSearchWordHighlightFlags << true;
 }
 
@@ -78,15 +111,33 @@ void PreviewController::highlightWords(const QList<bool>& flags, bool immediatel
 }
 
 void PreviewController::startSearching() {
+  if (mOccurrencesController) {
+    mOccurrencesController->animateProgress(true);
+    mOccurrencesController->clearOccurrencesList();
+  }
+  highlightShownText();
+}
+
+void PreviewController::highlightShownText() {
   mCurrentFoundWord = -1;
-  if (!mPane || mPane->page() != PreviewPane::kText) return;
+  mOccurrencesReported = 0;
+  if (!mPane || mPane->page() != PreviewPane::kText) {
+    if (mOccurrencesController) mOccurrencesController->animateProgress(false);
+    return;
+  }
   mHighlighter->start(mSearchWordList, mSearchWordHighlightFlags, HitExtractor::extensionForCursor(mExcerptsLengthCursor));
   occurrencesChanged();
 }
 
 void PreviewController::updatePreviewInit() {
   mDontGoToFirstOccurrence = false;
+  mDisplayAsTextOnly = mTextOnlyToggleable = false;
   mHighlighter->textReplaced();
+  if (mOccurrencesController) {
+    mOccurrencesController->animateProgress(true);
+    mOccurrencesController->clearOccurrencesList();
+  }
+  mOccurrencesReported = 0;
   mCurrentFoundWord = -1;
   mShown = IndexedContent();
   mItems.clear();
@@ -96,41 +147,69 @@ void PreviewController::updatePreviewInit() {
   occurrencesChanged();
 }
 
-void PreviewController::updatePreviewWithNothing() { updatePreviewInit(); }
+void PreviewController::updatePreviewWithNothing() {
+  updatePreviewInit();
+  if (mOccurrencesController) mOccurrencesController->animateProgress(false);
+}
 
-void PreviewController::setPreviewItems(const QList<int>& rows) { updatePreviewWithItems(rows); }
+void PreviewController::setPreviewItems(const QList<int>& rows) {
+  mPreviewOriginSearchRef = rows.size() == 1 && mTab ? mTab->search() : nullptr;
+  mPreviewOriginItemIndex = mPreviewOriginSearchRef ? rows[0] : -1;
+  updatePreviewWithItems(rows);
+}
 
 void PreviewController::updatePreviewWithItems(const QList<int>& rows) {
   updatePreviewInit();
   mItems = rows;
-  if (!mTab || !mTab->search() || !mPane) return;
+  const bool fileShown = mTab && mTab->search() && mPane && showRows(rows);
+  if (!fileShown && mOccurrencesController) mOccurrencesController->animateProgress(false);
+}
+
+bool PreviewController::showRows(const QList<int>& rows) {
   if (rows.size() >= 2) {
     mPane->showItemCount(int(rows.size()));
-    return;
+    return false;
   }
-  if (rows.size() != 1) return;
+  if (rows.size() != 1) return false;
   QVSearchRef search = mTab->search();
   const char *path = nullptr, *displayName = nullptr;
   QVSourceRef source = nullptr;
   uint64_t documentID = 0;
   if (!QVGetMatchInfos(search, rows[0], 1, nullptr, &path, nullptr, &displayName, nullptr, nullptr, nullptr, nullptr,
                        &source, &documentID, nullptr, nullptr, nullptr, nullptr))
-    return;
+    return false;
   mShown.path = QString::fromUtf8(path ? path : "");
   mShown.displayName = QString::fromUtf8(displayName ? displayName : "");
   mShown.documentID = documentID;
   QVSourceInfos infos;
   if (source) QVGetSourceInfos(source, &infos);
   mShown.sourceID = infos.indexNumber;
+
+  // Alt held shows this one row as plain text, unless a kind chosen for once is pending.
+  const bool altOnce = SearchCenterController::keyIsDown(58) && !mPreviewTypeTemporary;
+  previewTypeForFile(mShown.path);
+  if (altOnce) setPreviewType(PreviewKinds::PreviewTypeText);
+  bool afterFailedFileRoad = false;
+  if (!infos.filesReachable) {
+    if (mPreviewType != PreviewKinds::PreviewTypeText) setPreviewType(PreviewKinds::PreviewTypeText);
+  } else if (mPreviewType != PreviewKinds::PreviewTypeTextWithMetadata &&
+             mPreviewType != PreviewKinds::PreviewTypeText) {
+    if (previewWithFile(mShown.path, mShown.sourceID, documentID, mShown.displayName, infos.storesContents))
+      return true;
+    setPreviewType(PreviewKinds::PreviewTypeText);
+    afterFailedFileRoad = true;
+  }
   if (!infos.storesContents) {
-    // Showing the file itself is the file road, not built yet: say why nothing shows.
     mPane->showMessage(QCoreApplication::translate("PreviewController", "No preview available for this file type"));
-    return;
+    return false;
   }
   mRequestMatchContentPath = mShown.path;
-  mRequestMatchContentTag = QVRequestMatchContent(search, rows[0], 0, false);
+  mRequestMatchContentForEmail = afterFailedFileRoad && (mShown.path.endsWith(".eml") || mShown.path.endsWith(".emlx"));
+  mRequestMatchContentTag =
+      QVRequestMatchContent(search, rows[0], 0, mPreviewType == PreviewKinds::PreviewTypeTextWithMetadata);
   mPane->showPage(PreviewPane::kWaiting);
   emit contentRequested(mRequestMatchContentTag);
+  return false;
 }
 
 void PreviewController::receivedContentForPath(const QString& path, int64_t sourceID, uint64_t documentID,
@@ -150,16 +229,23 @@ void PreviewController::updatePreviewWithContents(const IndexedContent& content)
   mShown = content;
   if (!mPane) return;
   if (content.text.isEmpty() && !content.hasMetadata()) {
-    mPane->showMessage(QCoreApplication::translate("PreviewController", "No preview available for this file type"));
+    if (!mRequestMatchContentPath.isEmpty() && QFileInfo(mRequestMatchContentPath).isFile())
+      showFilePicture(mRequestMatchContentPath, PreviewKinds::PreviewTypeQuickLook);
+    else
+      mPane->showMessage(QCoreApplication::translate("PreviewController", "No preview available for this file type"));
+    if (mOccurrencesController) mOccurrencesController->animateProgress(false);
     return;
   }
   mPane->showPage(PreviewPane::kText);
   IndexedContent shown = content;
   shown.text = IndexedContent::boundedForPreview(content.text);
-  IndexedTextLayout::layOut(mPane->textView(), shown);
+  if (mRequestMatchContentForEmail && !content.spotlightMetadata.isEmpty())
+    IndexedTextLayout::layOutMail(mPane->textView(), shown);
+  else
+    IndexedTextLayout::layOut(mPane->textView(), shown);
   mHighlighter->textReplaced();
   mPane->textView()->verticalScrollBar()->setValue(0);
-  startSearching();
+  highlightShownText();
 }
 
 void PreviewController::goToOccurrence(int n) {
@@ -174,8 +260,10 @@ void PreviewController::goToOccurrence(int n) {
     cursor.setPosition(int(o.location));
     cursor.setPosition(int(o.location + o.length), QTextCursor::KeepAnchor);
     view->setTextCursor(cursor);
+    if (mOccurrencesController) mOccurrencesController->clearTOCItem();
   }
   occurrencesChanged();
+  if (mOccurrencesController) mOccurrencesController->updateOccurrencesWidgets(n);
   emit currentOccurrenceChanged(n);
 }
 

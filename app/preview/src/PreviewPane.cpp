@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
 #include <QProgressBar>
 #include <QShortcut>
@@ -11,6 +12,7 @@
 
 #include "preview/JVMarkedScroller.h"
 #include "preview/MoreTextView.h"
+#include "search/PopoverThumbnailView.h"
 
 namespace {
 QString Tr(const char* text) { return QCoreApplication::translate("PreviewController", text); }
@@ -72,6 +74,11 @@ PreviewPane::PreviewPane(QWidget* parent) : QWidget(parent) {
   mPages->addWidget(mItems);
   mMessage = CentredLabel(mPages);  // kMessage
   mPages->addWidget(mMessage);
+  auto* picture = new QWidget(mPages);  // kPicture
+  auto* pictureLayout = new QVBoxLayout(picture);
+  mPicture = new PopoverThumbnailView(picture);
+  pictureLayout->addWidget(mPicture, 0, Qt::AlignCenter);
+  mPages->addWidget(picture);
 
   connect(mNext, &QToolButton::clicked, this, &PreviewPane::nextOccurrenceRequested);
   connect(mPrevious, &QToolButton::clicked, this, &PreviewPane::previousOccurrenceRequested);
@@ -96,6 +103,12 @@ void PreviewPane::showMessage(const QString& message) {
   mMessage->setText(message);
   mMessage->setAccessibleName(message);
   showPage(kMessage);
+}
+
+void PreviewPane::showPicture(const QImage& image, bool isIcon, const QString& name) {
+  mPicture->setQuickLookThumbnail(image, isIcon);
+  mPicture->setAccessibleName(name);
+  showPage(kPicture);
 }
 
 void PreviewPane::showOccurrence(int current, int count) {

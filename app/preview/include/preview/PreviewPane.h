@@ -1,13 +1,14 @@
 // PreviewPane: the container a PreviewController shows its document in, one page at a time:
 // nothing, a busy indicator while the engine reads the document, the text view with its
 // marked scroller and the Previous Match / Next Match buttons, the holder that says how many
-// items are selected, or a message. Owned by the widget it is placed in; main thread only.
+// items are selected, a message, or a picture of the file. Owned by the widget it is placed in; main thread only.
 #pragma once
 
 #include <QWidget>
 
 class JVMarkedScroller;
 class MoreTextView;
+class PopoverThumbnailView;
 class QLabel;
 class QProgressBar;
 class QStackedWidget;
@@ -16,7 +17,7 @@ class QToolButton;
 class PreviewPane : public QWidget {
   Q_OBJECT
 public:
-  enum Page { kNothing = 0, kWaiting, kText, kItems, kMessage };
+  enum Page { kNothing = 0, kWaiting, kText, kItems, kMessage, kPicture };
 
   explicit PreviewPane(QWidget* parent = nullptr);
 
@@ -24,6 +25,9 @@ public:
   Page page() const;
   void showItemCount(int count);
   void showMessage(const QString& message);
+  // A picture of the file (the Quick Preview picture or the thumbnail), named for screen
+  // readers; a null image leaves the page empty until the picture comes.
+  void showPicture(const QImage& image, bool isIcon, const QString& name);
   // "3 of 120" beside the buttons; the buttons follow what can be reached.
   void showOccurrence(int current, int count);
 
@@ -32,6 +36,7 @@ public:
   QToolButton* nextButton() const { return mNext; }
   QToolButton* previousButton() const { return mPrevious; }
   QLabel* itemsLabel() const { return mItems; }
+  PopoverThumbnailView* pictureView() const { return mPicture; }
 
 signals:
   void nextOccurrenceRequested();
@@ -44,4 +49,5 @@ private:
   QToolButton *mPrevious, *mNext;
   QLabel *mPosition, *mItems, *mMessage;
   QProgressBar* mWaiting;
+  PopoverThumbnailView* mPicture;
 };
