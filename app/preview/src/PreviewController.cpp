@@ -10,7 +10,12 @@
 #include "preview/MoreTextView.h"
 #include "preview/PreviewPane.h"
 #include "preview/TextHitHighlighter.h"
+#include "WebPageScripts.h"
 #include "preview/JVMarkedScroller.h"
+#include "preview/HtmlFile.h"
+#include "preview/MoreWebView.h"
+#include "preview/WebHitHighlighter.h"
+#include "preview/WebPreviewHolder.h"
 #include "search/PreviewHandoff.h"
 #include "search/SearchTab.h"
 #include "search/SearchTabLayout.h"
@@ -33,6 +38,7 @@ PreviewController::PreviewController(SearchTab* tab, QObject* parent) : QObject(
   connect(mHighlighter, &TextHitHighlighter::firstOccurrencesReady, this, [this] {
     if (!mDontGoToFirstOccurrence) goToOccurrence(0);
   });
+  connectWebPreview();
   // The pane may go first (its tab is closed): nothing is left to show in.
   connect(mPane, &QObject::destroyed, this, [this] { mPane = nullptr; });
   updatePreviewWithNothing();
@@ -79,6 +85,13 @@ void PreviewController::highlightWords(const QList<bool>& flags, bool immediatel
 
 void PreviewController::startSearching() {
   mCurrentFoundWord = -1;
+  if (mPane && mPane->page() == PreviewPane::kWeb) {
+    WebPreviewHolder* web = mPane->webHolder();
+    web->highlighter()->start(web->webView(), mSearchWordList, mSearchWordHighlightFlags,
+                              HitExtractor::extensionForCursor(mExcerptsLengthCursor));
+    occurrencesChanged();
+    return;
+  }
   if (!mPane || mPane->page() != PreviewPane::kText) return;
   mHighlighter->start(mSearchWordList, mSearchWordHighlightFlags, HitExtractor::extensionForCursor(mExcerptsLengthCursor));
   occurrencesChanged();
@@ -91,6 +104,7 @@ void PreviewController::updatePreviewInit() {
   mShown = IndexedContent();
   mItems.clear();
   if (!mPane) return;
+  mPane->webHolder()->clear();  // a fresh page for the next web document
   mPane->textView()->clear();
   mPane->showPage(PreviewPane::kNothing);
   occurrencesChanged();
@@ -122,6 +136,10 @@ void PreviewController::updatePreviewWithItems(const QList<int>& rows) {
   QVSourceInfos infos;
   if (source) QVGetSourceInfos(source, &infos);
   mShown.sourceID = infos.indexNumber;
+  if (infos.filesReachable && HtmlFile::isExistingHtmlFile(mShown.path)) {
+    updatePreviewWithWebFile(mShown.path, mShown.displayName, mShown.sourceID, mShown.documentID);
+    return;
+  }
   if (!infos.storesContents) {
     // Showing the file itself is the file road, not built yet: say why nothing shows.
     mPane->showMessage(QCoreApplication::translate("PreviewController", "No preview available for this file type"));
@@ -164,8 +182,10 @@ void PreviewController::updatePreviewWithContents(const IndexedContent& content)
 
 void PreviewController::goToOccurrence(int n) {
   mCurrentFoundWord = n;
-  const QList<Occurrence>& occurrences = mHighlighter->occurrences();
-  if (mPane && n >= 0 && n < occurrences.size()) {
+  const QList<Occurrence>& occurrences = shownOccurrences();
+  if (mPane && mPane->page() == PreviewPane::kWeb) {
+    if (n >= 0 && n < occurrences.size()) mPane->webHolder()->webView()->runPreviewScript(WebPageScripts::goToOccurrence(n));
+  } else if (mPane && n >= 0 && n < occurrences.size()) {
     const Occurrence& o = occurrences[n];
     MoreTextView* view = mPane->textView();
     view->scrollToShowCharacterRange(int(o.location), int(o.length), kOccurrenceTopOffset);
@@ -180,7 +200,7 @@ void PreviewController::goToOccurrence(int n) {
 }
 
 void PreviewController::goToNextOccurrence() {
-  if (mCurrentFoundWord < mHighlighter->occurrences().size() - 1) goToOccurrence(mCurrentFoundWord + 1);
+  if (mCurrentFoundWord < shownOccurrences().size() - 1) goToOccurrence(mCurrentFoundWord + 1);
 }
 
 void PreviewController::goToPreviousOccurrence() {
@@ -188,5 +208,44 @@ void PreviewController::goToPreviousOccurrence() {
 }
 
 void PreviewController::occurrencesChanged() {
-  if (mPane) mPane->showOccurrence(mCurrentFoundWord, int(mHighlighter->occurrences().size()));
+  if (mPane) mPane->showOccurrence(mCurrentFoundWord, int(shownOccurrences().size()));
+}
+
+// The web viewer: a local HTML file shown as a page, its hits wrapped in highlight elements.
+void PreviewController::updatePreviewWithWebFile(const QString& path, const QString& displayName, int64_t sourceID,
+                                                 uint64_t documentID) {
+  const QList<int> items = mItems;
+  updatePreviewInit();
+  mItems = items;
+  mShown.path = path;
+  mShown.displayName = displayName;
+  mShown.sourceID = sourceID;
+  mShown.documentID = documentID;
+  if (!mPane) return;
+  mPane->showPage(PreviewPane::kWeb);
+  mPane->webHolder()->showFile(path);
+}
+
+MoreWebView* PreviewController::webView() const {
+  return mPane && mPane->page() == PreviewPane::kWeb ? mPane->webHolder()->existingWebView() : nullptr;
+}
+
+WebHitHighlighter* PreviewController::webHighlighter() const { return mPane ? mPane->webHolder()->highlighter() : nullptr; }
+
+const QList<Occurrence>& PreviewController::shownOccurrences() const {
+  if (mPane && mPane->page() == PreviewPane::kWeb) return mPane->webHolder()->highlighter()->occurrences();
+  return mHighlighter->occurrences();
+}
+
+void PreviewController::connectWebPreview() {
+  WebPreviewHolder* web = mPane->webHolder();
+  // Each load (a link, Back or Forward too) is searched again.
+  connect(web, &WebPreviewHolder::pageLoaded, this, [this] {
+    if (mPane && mPane->page() == PreviewPane::kWeb) startSearching();
+  });
+  connect(web->highlighter(), &WebHitHighlighter::batchDone, this, &PreviewController::occurrencesChanged);
+  connect(web->highlighter(), &WebHitHighlighter::firstOccurrencesReady, this, [this] {
+    if (!mDontGoToFirstOccurrence) goToOccurrence(0);
+  });
+  connect(web->scroller(), &JVMarkedScroller::markClicked, this, [this](int64_t id) { goToOccurrence(int(id)); });
 }

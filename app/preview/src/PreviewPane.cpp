@@ -11,6 +11,7 @@
 
 #include "preview/JVMarkedScroller.h"
 #include "preview/MoreTextView.h"
+#include "preview/WebPreviewHolder.h"
 
 namespace {
 QString Tr(const char* text) { return QCoreApplication::translate("PreviewController", text); }
@@ -72,6 +73,10 @@ PreviewPane::PreviewPane(QWidget* parent) : QWidget(parent) {
   mPages->addWidget(mItems);
   mMessage = CentredLabel(mPages);  // kMessage
   mPages->addWidget(mMessage);
+  mWeb = new WebPreviewHolder(mPages);  // kWeb
+  mPages->addWidget(mWeb);
+  connect(mWeb, &WebPreviewHolder::nextOccurrenceRequested, this, &PreviewPane::nextOccurrenceRequested);
+  connect(mWeb, &WebPreviewHolder::previousOccurrenceRequested, this, &PreviewPane::previousOccurrenceRequested);
 
   connect(mNext, &QToolButton::clicked, this, &PreviewPane::nextOccurrenceRequested);
   connect(mPrevious, &QToolButton::clicked, this, &PreviewPane::previousOccurrenceRequested);
@@ -99,6 +104,7 @@ void PreviewPane::showMessage(const QString& message) {
 }
 
 void PreviewPane::showOccurrence(int current, int count) {
+  mWeb->showOccurrence(current, count);
   mPrevious->setEnabled(count > 0 && current > 0);
   mNext->setEnabled(count > 0 && current < count - 1);
   mPosition->setText(count == 0 ? QString() : current < 0 ? Tr("%1 matches").arg(count)

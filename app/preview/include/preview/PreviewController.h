@@ -3,7 +3,8 @@
 // text and metadata, and laying out only the content that answers its last request), a holder
 // saying how many items are selected for several rows, nothing for none. The search words of
 // the tab are found in the shown text and every hit is coloured and marked (TextHitHighlighter);
-// the Next Match / Previous Match commands step through them. The controller registers with
+// the Next Match / Previous Match commands step through them. A local HTML file is shown as
+// a page in the web viewer, its hits highlighted in the page (WebHitHighlighter). The controller registers with
 // its tab as a content receiver and unregisters when detached or destroyed; it owns its pane
 // (placed in the owner's layout). Main thread only.
 #pragma once
@@ -15,10 +16,13 @@
 
 #include "lexon/QuorvalQuery.h"
 #include "preview/IndexedContent.h"
+#include "preview/Occurrence.h"
 #include "search/ContentReceiver.h"
 #include "search/ResultPreview.h"
 
+class MoreWebView;
 class PreviewPane;
+class WebHitHighlighter;
 class SearchTab;
 class TextHitHighlighter;
 class QWidget;
@@ -66,6 +70,13 @@ public:
   const IndexedContent& shownContent() const { return mShown; }
 
   TextHitHighlighter* highlighter() const { return mHighlighter; }
+
+  // Shows the local HTML file `path` in the web viewer, its hits highlighted in the page.
+  void updatePreviewWithWebFile(const QString& path, const QString& displayName, int64_t sourceID,
+                                uint64_t documentID);
+  // The web view while a web page is shown, else null.
+  MoreWebView* webView() const;
+  WebHitHighlighter* webHighlighter() const;
   // The current occurrence (-1: none) and stepping through them (no wrap at either end).
   int currentOccurrence() const { return mCurrentFoundWord; }
   void goToOccurrence(int n);
@@ -85,6 +96,9 @@ private:
   void updatePreviewInit();
   void updatePreviewWithItems(const QList<int>& rows);
   void occurrencesChanged();
+  // The occurrences of the viewer shown.
+  const QList<Occurrence>& shownOccurrences() const;
+  void connectWebPreview();
 
   SearchTab* mTab;  // the tab owns this controller, or null once detached
   PreviewPane* mPane;

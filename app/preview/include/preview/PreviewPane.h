@@ -1,7 +1,7 @@
 // PreviewPane: the container a PreviewController shows its document in, one page at a time:
 // nothing, a busy indicator while the engine reads the document, the text view with its
 // marked scroller and the Previous Match / Next Match buttons, the holder that says how many
-// items are selected, or a message. Owned by the widget it is placed in; main thread only.
+// items are selected, a message, or a web page (WebPreviewHolder). Owned by the widget it is placed in; main thread only.
 #pragma once
 
 #include <QWidget>
@@ -12,11 +12,12 @@ class QLabel;
 class QProgressBar;
 class QStackedWidget;
 class QToolButton;
+class WebPreviewHolder;
 
 class PreviewPane : public QWidget {
   Q_OBJECT
 public:
-  enum Page { kNothing = 0, kWaiting, kText, kItems, kMessage };
+  enum Page { kNothing = 0, kWaiting, kText, kItems, kMessage, kWeb };
 
   explicit PreviewPane(QWidget* parent = nullptr);
 
@@ -32,6 +33,8 @@ public:
   QToolButton* nextButton() const { return mNext; }
   QToolButton* previousButton() const { return mPrevious; }
   QLabel* itemsLabel() const { return mItems; }
+  // The web page: its web view is made when the first page is shown.
+  WebPreviewHolder* webHolder() const { return mWeb; }
 
 signals:
   void nextOccurrenceRequested();
@@ -44,4 +47,5 @@ private:
   QToolButton *mPrevious, *mNext;
   QLabel *mPosition, *mItems, *mMessage;
   QProgressBar* mWaiting;
+  WebPreviewHolder* mWeb;
 };

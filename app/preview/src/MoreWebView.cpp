@@ -1,0 +1,207 @@
+#include "preview/MoreWebView.h"
+
+#include <QApplication>
+#include <QChildEvent>
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QNativeGestureEvent>
+#include <QPageLayout>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QWebEngineHistory>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <QtConcurrent>
+#include <algorithm>
+#include <array>
+
+#include "RemoteContentBlocker.h"
+#include "WebPageExport.h"
+#include "WebPageScripts.h"
+
+namespace {
+// The zoom factors a step goes through (WebEngine's own range is 0.25 to 5).
+constexpr std::array<double, 17> kZoomSteps = {0.25, 0.33, 0.5, 0.67, 0.75, 0.8, 0.9, 1.0, 1.1,
+                                               1.25, 1.5, 1.75, 2.0, 2.5, 3.0, 4.0, 5.0};
+constexpr double kZoomSlack = 0.001;
+
+QWebEngineProfile* sProfile = nullptr;
+}  // namespace
+
+MoreWebView::MoreWebView(QWidget* parent) : QWebEngineView(parent) {
+  setAccessibleName(QCoreApplication::translate("PreviewController", "Web Preview"));
+  replacePage();
+}
+
+MoreWebView::~MoreWebView() {
+  mDestroying = true;  // answers of scripts that the page's end delivers are dropped
+  // The page goes before the view: WebEngine wants a page released before its profile.
+  delete page();
+}
+
+QWebEngineProfile* MoreWebView::previewProfile() {
+  if (!sProfile) {
+    sProfile = new QWebEngineProfile(qApp);  // no storage name: off the record
+    QWebEngineSettings* settings = sProfile->settings();
+    // A previewed file's own scripts could read other local files; the preview's run apart.
+    settings->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
+    // Remote requests reach the page's RemoteContentBlocker, which refuses them and says so
+    // (refused by this setting instead, they would go unnoticed and could not be allowed).
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
+    settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+    // The preview's marked scroller is the page's scroll bar.
+    settings->setAttribute(QWebEngineSettings::ShowScrollBars, false);
+    settings->setAttribute(QWebEngineSettings::PrintElementBackgrounds, true);
+    settings->setDefaultTextEncoding("UTF-8");
+  }
+  return sProfile;
+}
+
+void MoreWebView::replacePage() {
+  QWebEnginePage* old = findChild<QWebEnginePage*>(QString(), Qt::FindDirectChildrenOnly);
+  auto* page = new QWebEnginePage(previewProfile(), this);
+  mBlocker = new RemoteContentBlocker(page);
+  page->setUrlRequestInterceptor(mBlocker);
+  mRemoteBlocked = false;
+  connect(mBlocker, &RemoteContentBlocker::remoteContentBlocked, this, [this] {
+    const bool first = !mRemoteBlocked;
+    mRemoteBlocked = true;
+    if (first) emit remoteContentBlocked();
+  });
+  connect(page, &QWebEnginePage::scrollPositionChanged, this, &MoreWebView::scrollPositionChanged);
+  connect(page, &QWebEnginePage::contentsSizeChanged, this, &MoreWebView::contentsSizeChanged);
+  setPage(page);
+  delete old;
+}
+
+void MoreWebView::loadLocalFile(const QString& path) {
+  replacePage();
+  page()->load(QUrl::fromLocalFile(path));
+}
+
+void MoreWebView::clear() { replacePage(); }
+
+bool MoreWebView::remoteContentAllowed() const { return mBlocker && mBlocker->remoteContentAllowed(); }
+
+void MoreWebView::loadRemoteContent() {
+  mBlocker->setRemoteContentAllowed(true);
+  mRemoteBlocked = false;
+  page()->triggerAction(QWebEnginePage::ReloadAndBypassCache);
+}
+
+bool MoreWebView::canZoomIn() const { return zoomFactor() < kZoomSteps.back() - kZoomSlack; }
+bool MoreWebView::canZoomOut() const { return zoomFactor() > kZoomSteps.front() + kZoomSlack; }
+
+void MoreWebView::stepZoom(int direction) {
+  const double now = zoomFactor();
+  if (direction > 0) {
+    auto next = std::find_if(kZoomSteps.begin(), kZoomSteps.end(), [now](double z) { return z > now + kZoomSlack; });
+    if (next != kZoomSteps.end()) setZoomFactor(*next);
+  } else {
+    auto next = std::find_if(kZoomSteps.rbegin(), kZoomSteps.rend(), [now](double z) { return z < now - kZoomSlack; });
+    if (next != kZoomSteps.rend()) setZoomFactor(*next);
+  }
+}
+
+void MoreWebView::zoomIn() { stepZoom(+1); }
+void MoreWebView::zoomOut() { stepZoom(-1); }
+void MoreWebView::zoomActualSize() { setZoomFactor(1.0); }
+
+int MoreWebView::pinchZoomSteps(double& scale, double magnification, bool canZoomIn, bool canZoomOut) {
+  scale = std::max(0.1, scale + magnification);
+  if (scale <= 1.0 / kPinchStep) {
+    scale *= kPinchStep;
+    return canZoomOut ? -1 : 0;
+  }
+  if (scale >= kPinchStep) {
+    scale /= kPinchStep;
+    return canZoomIn ? 1 : 0;
+  }
+  return 0;
+}
+
+// The page's widget is made by WebEngine inside the view; its pinch gestures zoom in steps.
+void MoreWebView::childEvent(QChildEvent* event) {
+  QWebEngineView::childEvent(event);
+  if (event->added() && event->child()->isWidgetType()) event->child()->installEventFilter(this);
+}
+
+bool MoreWebView::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::NativeGesture) {
+    auto* gesture = static_cast<QNativeGestureEvent*>(event);
+    if (gesture->gestureType() == Qt::BeginNativeGesture) mMagnificationGestureScaleFactor = 1.0;
+    if (gesture->gestureType() == Qt::ZoomNativeGesture) {
+      const int steps = pinchZoomSteps(mMagnificationGestureScaleFactor, gesture->value(), canZoomIn(), canZoomOut());
+      if (steps) stepZoom(steps);
+      return true;
+    }
+  }
+  return QWebEngineView::eventFilter(watched, event);
+}
+
+void MoreWebView::goBackForward(int segment) {
+  if (segment == 0) back();
+  else forward();
+}
+
+void MoreWebView::findString(const QString& text, bool backwards) {
+  findText(text, backwards ? QWebEnginePage::FindBackward : QWebEnginePage::FindFlags());
+}
+
+void MoreWebView::useSelectionForFind() {
+  const QString selection = selectedText();
+  if (selection.isEmpty()) return;
+  if (QApplication::clipboard()->supportsFindBuffer())
+    QApplication::clipboard()->setText(selection, QClipboard::FindBuffer);
+  emit searchStringChosen(selection);
+}
+
+void MoreWebView::printDocument() {
+  auto* printer = new QPrinter(QPrinter::HighResolution);
+  QPrintDialog dialog(printer, this);
+  if (dialog.exec() != QDialog::Accepted) {
+    delete printer;
+    return;
+  }
+  printTo(printer);
+  // After printTo's own handler, which gives the printer its margins back.
+  connect(this, &QWebEngineView::printFinished, this, [printer] { delete printer; }, Qt::SingleShotConnection);
+}
+
+void MoreWebView::printTo(QPrinter* printer) {
+  const QMarginsF own = printer->pageLayout().margins(QPageLayout::Point);
+  printer->setPageMargins(QMarginsF(kPrintMarginPoints, kPrintMarginPoints, kPrintMarginPoints, kPrintMarginPoints),
+                          QPageLayout::Point);
+  connect(this, &QWebEngineView::printFinished, this,
+          [printer, own] { printer->setPageMargins(own, QPageLayout::Point); }, Qt::SingleShotConnection);
+  print(printer);
+}
+
+void MoreWebView::runPreviewScript(const QString& script, const std::function<void(const QVariant&)>& done) {
+  QPointer<QWebEnginePage> shown = page();
+  QPointer<MoreWebView> self = this;
+  page()->runJavaScript(script, WebPageScripts::worldId(), [self, shown, done](const QVariant& result) {
+    if (done && self && !self->mDestroying && shown && shown == self->page()) done(result);
+  });
+}
+
+void MoreWebView::requestText() {
+  runPreviewScript(WebPageScripts::pageText(), [this](const QVariant& text) { emit textReady(text.toString()); });
+}
+
+void MoreWebView::exportDocumentWithHighlights(const QString& path) {
+  runPreviewScript(WebPageScripts::exportDocument(), [this, path](const QVariant& html) {
+    if (html.typeId() != QMetaType::QString) {
+      emit exportFinished(path, false);
+      return;
+    }
+    // The file is written off the main thread; the view says when it is done.
+    auto* writing = new QFutureWatcher<bool>(this);
+    connect(writing, &QFutureWatcher<bool>::finished, this, [this, writing, path] {
+      emit exportFinished(path, writing->result());
+      writing->deleteLater();
+    });
+    writing->setFuture(QtConcurrent::run(&WebPageExport::write, path, html.toString()));
+  });
+}
