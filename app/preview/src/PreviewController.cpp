@@ -214,16 +214,18 @@ void PreviewController::occurrencesChanged() {
 // The web viewer: a local HTML file shown as a page, its hits wrapped in highlight elements.
 void PreviewController::updatePreviewWithWebFile(const QString& path, const QString& displayName, int64_t sourceID,
                                                  uint64_t documentID) {
+  IndexedContent shown;  // copied first: the arguments may be the shown document's own fields
+  shown.path = path;
+  shown.displayName = displayName;
+  shown.sourceID = sourceID;
+  shown.documentID = documentID;
   const QList<int> items = mItems;
   updatePreviewInit();
   mItems = items;
-  mShown.path = path;
-  mShown.displayName = displayName;
-  mShown.sourceID = sourceID;
-  mShown.documentID = documentID;
+  mShown = shown;
   if (!mPane) return;
   mPane->showPage(PreviewPane::kWeb);
-  mPane->webHolder()->showFile(path);
+  mPane->webHolder()->showFile(shown.path);
 }
 
 MoreWebView* PreviewController::webView() const {
