@@ -42,6 +42,10 @@ MoreWebView::~MoreWebView() {
 
 QWebEngineProfile* MoreWebView::previewProfile() {
   if (!sProfile) {
+    // WebEngine hands its pages to the desktop's accessibility bus only when asked to (it is
+    // read as WebEngine starts, with the first profile): screen readers read the page's text.
+    if (!qEnvironmentVariableIsSet("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY"))
+      qputenv("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY", "1");
     sProfile = new QWebEngineProfile(qApp);  // no storage name: off the record
     QWebEngineSettings* settings = sProfile->settings();
     // A previewed file's own scripts could read other local files; the preview's run apart.
