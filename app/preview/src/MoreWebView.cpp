@@ -31,6 +31,8 @@ QWebEngineProfile* sProfile = nullptr;
 
 MoreWebView::MoreWebView(QWidget* parent) : QWebEngineView(parent) {
   setAccessibleName(QCoreApplication::translate("PreviewController", "Web Preview"));
+  // A file dropped on a web view would replace the document the preview shows.
+  setAcceptDrops(false);
   replacePage();
 }
 

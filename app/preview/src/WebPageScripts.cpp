@@ -151,10 +151,13 @@ while (Q.nextHit < Q.hits.length) {
     var e = wrap(j, from, to, hit[2]);
     if (!first) first = e;
   }
-  if (first) { Q.occurrences.push(first); placed.push([Q.nextHit, top(first)]); }
+  if (first) { Q.occurrences.push(first); placed.push([Q.nextHit, first]); }
   ++Q.nextHit;
-  if (performance.now() - start >= slice) break;
+  // The application lists each placed hit with its excerpt: a slice hands it a bounded share.
+  if (performance.now() - start >= slice || placed.length >= 500) break;
 }
+// Measured once the slice's changes are made: one layout, not one per hit.
+for (var k = 0; k < placed.length; ++k) placed[k][1] = top(placed[k][1]);
 return {done: Q.nextHit >= Q.hits.length, placed: placed};
 )JS");
 }

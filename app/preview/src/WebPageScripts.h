@@ -28,7 +28,7 @@ QString walkSlice(int sliceMs);
 // walk's text, with the style of each word index (`colours` are CSS colours, one per index
 // modulo their count), the font size in percent and the weight.
 QString setHits(const QString& hitsJson, const QStringList& colours, int fontSizePercent, bool bold);
-// Wraps hits for about `sliceMs` milliseconds (at least one): each piece of a hit in its text
+// Wraps hits for about `sliceMs` milliseconds (at least one, at most 500 placed): each piece of a hit in its text
 // node goes into a "span_custom" highlight element. Answers {done, placed: [[hit, y], …]}, one
 // pair per hit that got an element, y its top in document pixels.
 QString wrapSlice(int sliceMs);

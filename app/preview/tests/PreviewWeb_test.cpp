@@ -13,6 +13,7 @@
 #include <QWebEngineProfile>
 
 #include "WebPreviewFixture.h"
+#include "preview/HtmlFile.h"
 #include "preview/JVMarkedScroller.h"
 #include "preview/PreviewController.h"
 #include "preview/PreviewPane.h"
@@ -40,6 +41,9 @@ private slots:
   void walkTextSeparatesBlocksAndCells();
   void searchingAgainRemovesTheEarlierHighlights();
   void nextAndPreviousOccurrenceScrollAndSelect();
+  void aLongPageIsMarkedWhole();
+  void htmlFilesByName_data();
+  void htmlFilesByName();
   void exportKeepsHighlightsAndDeclaresUtf8Once();
   void remoteContentIsNotFetchedUntilAsked();
   void zoomStepsAndLimits();
@@ -204,6 +208,47 @@ void PreviewWebTest::nextAndPreviousOccurrenceScrollAndSelect() {
   view->useSelectionForFind();
   QCOMPARE(chosen.size(), 1);
   QCOMPARE(chosen.first().first().toString(), QString("keeper"));
+}
+
+void PreviewWebTest::aLongPageIsMarkedWhole() {
+  // More than one slice of walking and wrapping: every hit is wrapped once, listed in page
+  // order and marked from the top down.
+  QByteArray body;
+  for (int i = 0; i < 4000; ++i)
+    body += "<div><p>row " + QByteArray::number(i) + (i % 2 ? " of the <i>kee</i>per</p>" : " stairs</p>") + "</div>";
+  auto preview = showPage(webtest::WritePage("many.html", "<html><body>" + body + "</body></html>"), "keeper");
+  QVERIFY(preview);
+  const QList<Occurrence>& hits = preview->webHighlighter()->occurrences();
+  QCOMPARE(hits.size(), 2000);
+  QCOMPARE(webtest::HighlightElementCount(preview->webView()), 4000);  // two pieces per hit
+  const QVector<JVMark>& marks = preview->getContainerView()->webHolder()->scroller()->marks();
+  QCOMPARE(marks.size(), 2000);
+  for (qsizetype i = 1; i < hits.size(); ++i) {
+    QVERIFY(hits[i - 1].location < hits[i].location);
+    QVERIFY(marks[i - 1].location < marks[i].location);
+  }
+  QVERIFY(hits.last().excerpt.contains("row 3999 of the keeper"));
+}
+
+void PreviewWebTest::htmlFilesByName_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<bool>("html");
+  QTest::newRow("html") << "page.html" << true;
+  QTest::newRow("capitals") << "PAGE.HTM" << true;
+  QTest::newRow("xhtml") << "page.xhtml" << true;
+  QTest::newRow("text") << "page.txt" << false;
+  QTest::newRow("html in the name only") << "html" << false;
+  QTest::newRow("pdf") << "page.html.pdf" << false;
+}
+
+void PreviewWebTest::htmlFilesByName() {
+  QFETCH(QString, name);
+  QFETCH(bool, html);
+  QCOMPARE(HtmlFile::isHtmlName("/docs/" + name), html);
+  const QString path = webtest::WritePage(name, "<p>x</p>");
+  QCOMPARE(HtmlFile::isExistingHtmlFile(path), html);
+  QVERIFY(!HtmlFile::isExistingHtmlFile(path + ".gone.html"));
+  QVERIFY(!HtmlFile::isExistingHtmlFile(QFileInfo(path).absolutePath()));  // a folder
 }
 
 void PreviewWebTest::exportKeepsHighlightsAndDeclaresUtf8Once() {
