@@ -86,7 +86,11 @@ void MoreWebView::loadLocalFile(const QString& path) {
   page()->load(QUrl::fromLocalFile(path));
 }
 
-void MoreWebView::clear() { replacePage(); }
+void MoreWebView::clear() {
+  // An empty page stays: a page costs WebEngine a frame of its own.
+  if (page()->url().isEmpty() && page()->history()->count() == 0 && !mRemoteBlocked) return;
+  replacePage();
+}
 
 bool MoreWebView::remoteContentAllowed() const { return mBlocker && mBlocker->remoteContentAllowed(); }
 
