@@ -10,6 +10,8 @@
 #include <QTcpSocket>
 #include <QTest>
 #include <QToolButton>
+#include <QWebEngineFindTextResult>
+#include <QWebEnginePage>
 #include <QWebEngineProfile>
 
 #include "WebPreviewFixture.h"
@@ -37,6 +39,9 @@ private slots:
   void noWebEngineBeforeTheFirstWebPreview();
   void localPageShowsItsHitsHighlighted();
   void pageTextLeavesOutScriptStyleAndHead();
+  void aFramesetPageGivesItsFramesTexts();
+  void backAndForwardShowTheirPagesHighlighted();
+  void findGoesToTheWord();
   void walkTextSeparatesBlocksAndCells_data();
   void walkTextSeparatesBlocksAndCells();
   void searchingAgainRemovesTheEarlierHighlights();
@@ -121,6 +126,66 @@ void PreviewWebTest::pageTextLeavesOutScriptStyleAndHead() {
   QCOMPARE(text.first().first().toString(), QString("The keeper of the light.partial keeperleftright"));
   const QString searched = preview->webHighlighter()->searchedText();
   QVERIFY(!searched.contains("var keeper") && !searched.contains("color") && !searched.contains("head"));
+}
+
+void PreviewWebTest::aFramesetPageGivesItsFramesTexts() {
+  webtest::WritePage("frame-a.html", "<html><head><title>A</title></head><body><p>first frame</p></body></html>");
+  webtest::WritePage("frame-b.html", "<html><body><p>second frame</p></body></html>");
+  auto preview = showPage(webtest::WritePage("frames.html", "<html><head><title>Frames</title></head>"
+                                                            "<frameset cols=\"50%,50%\"><frame src=\"frame-a.html\">"
+                                                            "<frame src=\"frame-b.html\"></frameset></html>"),
+                          "frame");
+  QVERIFY(preview);
+  QSignalSpy text(preview->webView(), &MoreWebView::textReady);
+  QTRY_VERIFY_WITH_TIMEOUT(
+      [&] {
+        text.clear();
+        preview->webView()->requestText();
+        return text.wait(5000) && text.first().first().toString() == "first framesecond frame";
+      }(),
+      20000);
+}
+
+void PreviewWebTest::backAndForwardShowTheirPagesHighlighted() {
+  const QString second =
+      webtest::WritePage("second.html", "<html><body><p>the keeper and the keeper's keeper</p></body></html>");
+  auto preview = showPage(webtest::WritePage("first.html", kKeeperPage), "keeper");
+  QVERIFY(preview);
+  WebPreviewHolder* holder = preview->getContainerView()->webHolder();
+  QToolButton* back = holder->findChild<QToolButton*>();  // the bar's first button
+  QCOMPARE(back->accessibleName(), QString("Back"));
+  QVERIFY(!back->isEnabled());
+  QCOMPARE(preview->webHighlighter()->occurrences().size(), 2);
+  // A link followed in the page (its page goes on): the new page is searched.
+  QSignalSpy finished(preview->webHighlighter(), &WebHitHighlighter::highlightingFinished);
+  preview->webView()->load(QUrl::fromLocalFile(second));
+  QVERIFY(finished.wait(20000));
+  QCOMPARE(preview->webView()->url().fileName(), QString("second.html"));
+  QCOMPARE(preview->webHighlighter()->occurrences().size(), 2);
+  QVERIFY(back->isEnabled());
+  back->click();
+  QVERIFY(finished.wait(20000));
+  QCOMPARE(preview->webView()->url().fileName(), QString("first.html"));
+  QCOMPARE(preview->webHighlighter()->occurrences().size(), 2);
+  QCOMPARE(webtest::HighlightElementCount(preview->webView()), 2);
+  preview->webView()->goBackForward(1);
+  QVERIFY(finished.wait(20000));
+  QCOMPARE(preview->webView()->url().fileName(), QString("second.html"));
+}
+
+void PreviewWebTest::findGoesToTheWord() {
+  auto preview = showPage(webtest::WritePage("find.html", kKeeperPage), "light");
+  QVERIFY(preview);
+  QSignalSpy found(preview->webView()->page(), &QWebEnginePage::findTextFinished);
+  preview->webView()->findString("keeper", false);
+  QVERIFY(found.wait(20000));
+  const auto result = found.first().first().value<QWebEngineFindTextResult>();
+  QCOMPARE(result.numberOfMatches(), 2);  // the body's two, not the head's or the script's
+  // Backwards from there: the other one.
+  preview->webView()->findString("keeper", true);
+  QVERIFY(found.wait(20000));
+  const int back = found.last().first().value<QWebEngineFindTextResult>().activeMatch();
+  QVERIFY(back >= 1 && back <= 2 && back != result.activeMatch());
 }
 
 void PreviewWebTest::walkTextSeparatesBlocksAndCells_data() {
