@@ -22,8 +22,8 @@
 
 namespace {
 // The zoom factors a step goes through (WebEngine's own range is 0.25 to 5).
-constexpr std::array<double, 17> kZoomSteps = {0.25, 0.33, 0.5, 0.67, 0.75, 0.8, 0.9, 1.0, 1.1,
-                                               1.25, 1.5, 1.75, 2.0, 2.5, 3.0, 4.0, 5.0};
+constexpr std::array<double, 17> kZoomSteps = {0.25, 0.33, 0.5,  0.67, 0.75, 0.8, 0.9, 1.0, 1.1,
+                                               1.25, 1.5,  1.75, 2.0,  2.5,  3.0, 4.0, 5.0};
 constexpr double kZoomSlack = 0.001;
 
 QWebEngineProfile* sProfile = nullptr;
@@ -176,15 +176,17 @@ void MoreWebView::printDocument() {
   }
   printTo(printer);
   // After printTo's own handler, which gives the printer its margins back.
-  connect(this, &QWebEngineView::printFinished, this, [printer] { delete printer; }, Qt::SingleShotConnection);
+  connect(
+      this, &QWebEngineView::printFinished, this, [printer] { delete printer; }, Qt::SingleShotConnection);
 }
 
 void MoreWebView::printTo(QPrinter* printer) {
   const QMarginsF own = printer->pageLayout().margins(QPageLayout::Point);
   printer->setPageMargins(QMarginsF(kPrintMarginPoints, kPrintMarginPoints, kPrintMarginPoints, kPrintMarginPoints),
                           QPageLayout::Point);
-  connect(this, &QWebEngineView::printFinished, this,
-          [printer, own] { printer->setPageMargins(own, QPageLayout::Point); }, Qt::SingleShotConnection);
+  connect(
+      this, &QWebEngineView::printFinished, this, [printer, own] { printer->setPageMargins(own, QPageLayout::Point); },
+      Qt::SingleShotConnection);
   print(printer);
 }
 

@@ -14,5 +14,6 @@ void RemoteContentBlocker::interceptRequest(QWebEngineUrlRequestInfo& info) {
   if (mAllowed || isLocalUrl(info.requestUrl())) return;
   info.block(true);
   const QUrl url = info.requestUrl();
-  QMetaObject::invokeMethod(this, [this, url] { emit remoteContentBlocked(url); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this, url] { emit remoteContentBlocked(url); }, Qt::QueuedConnection);
 }

@@ -34,8 +34,8 @@ void WebHitHighlighter::cancel() {
   mScroller->removeAllMarks();
 }
 
-void WebHitHighlighter::start(MoreWebView* view, const std::vector<QuorvalSearchWord>& words,
-                              const QList<bool>& flags, qsizetype excerptExtension) {
+void WebHitHighlighter::start(MoreWebView* view, const std::vector<QuorvalSearchWord>& words, const QList<bool>& flags,
+                              qsizetype excerptExtension) {
   cancel();
   mView = view;
   mWords = words;

@@ -145,6 +145,7 @@ void WebPreviewHolder::updateHistoryButtons() {
 void WebPreviewHolder::showOccurrence(int current, int count) {
   mPrevious->setEnabled(count > 0 && current > 0);
   mNext->setEnabled(count > 0 && current < count - 1);
-  mPosition->setText(count == 0 ? QString() : current < 0 ? Tr("%1 matches").arg(count)
-                                                         : Tr("%1 of %2").arg(current + 1).arg(count));
+  mPosition->setText(count == 0    ? QString()
+                     : current < 0 ? Tr("%1 matches").arg(count)
+                                   : Tr("%1 of %2").arg(current + 1).arg(count));
 }

@@ -44,8 +44,9 @@ void PreviewWebRowsTest::initTestCase() {
   mDocs = qtestsupport::TestRoot() + "/docs";
   QVERIFY(searchtest::WriteTextFiles(
       mDocs, {
-                 {"lighthouse.html", "<html><head><title>Log</title></head><body><h1>The log</h1>"
-                                     "<p>the <b>keeper</b> rows out at night</p><p>the keeper sleeps</p></body></html>"},
+                 {"lighthouse.html",
+                  "<html><head><title>Log</title></head><body><h1>The log</h1>"
+                  "<p>the <b>keeper</b> rows out at night</p><p>the keeper sleeps</p></body></html>"},
                  {"gone.htm", "<html><body><p>a keeper who left</p></body></html>"},
                  {"harbour.txt", "the harbour keeper counts the boats"},
              }));

@@ -41,9 +41,9 @@ void PreviewWebScreenshotTest::pageWithHitsAndMarks() {
     if (i % 7 == 0) body += " A ship passes far out, its <i>light</i> low on the water.";
     body += "</p>";
   }
-  auto preview = show("<html><head><title>Log</title></head><body style=\"font-family: sans-serif\">" + body +
-                          "</body></html>",
-                      "keeper light");
+  auto preview =
+      show("<html><head><title>Log</title></head><body style=\"font-family: sans-serif\">" + body + "</body></html>",
+           "keeper light");
   QVERIFY(preview);
   PreviewPane* pane = preview->getContainerView();
   // 40 keepers and 5 lights (the lighthouse of the heading is another word).
@@ -58,9 +58,10 @@ void PreviewWebScreenshotTest::pageWithHitsAndMarks() {
 }
 
 void PreviewWebScreenshotTest::remoteContentBar() {
-  auto preview = show("<html><body><p>A picture of the keeper, from the network:</p><img src=\"http://127.0.0.1:9/p.png\" width=64 "
-                      "height=64></body></html>",
-                      "keeper");
+  auto preview = show(
+      "<html><body><p>A picture of the keeper, from the network:</p><img src=\"http://127.0.0.1:9/p.png\" width=64 "
+      "height=64></body></html>",
+      "keeper");
   QVERIFY(preview);
   QTRY_VERIFY_WITH_TIMEOUT(!preview->getContainerView()->webHolder()->remoteContentBar()->isHidden(), 10000);
   QTest::qWait(300);

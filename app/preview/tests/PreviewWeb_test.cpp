@@ -102,10 +102,10 @@ void PreviewWebTest::localPageShowsItsHitsHighlighted() {
   QCOMPARE(hits[1].searchItemIdx, 1);
   QVERIFY2(hits[0].excerpt.contains("The keeper of the light"), qPrintable(hits[0].excerpt));
   // The element of a hit: black text on the word's colour, bold, 120 %.
-  const QVariantList style =
-      webtest::Evaluate(view, "var s = document.getElementsByTagName('span_custom')[0].style;"
-                              "[s.color, s.fontWeight, s.fontSize, s.backgroundColor !== '']")
-          .toList();
+  const QVariantList style = webtest::Evaluate(view,
+                                               "var s = document.getElementsByTagName('span_custom')[0].style;"
+                                               "[s.color, s.fontWeight, s.fontSize, s.backgroundColor !== '']")
+                                 .toList();
   QCOMPARE(style, (QVariantList{"rgb(0, 0, 0)", "bold", "120%", true}));
   // The element sits inside the B element; the title and the scripts are untouched.
   QCOMPARE(webtest::Evaluate(view, "document.getElementsByTagName('span_custom')[0].parentNode.nodeName").toString(),
@@ -131,9 +131,10 @@ void PreviewWebTest::pageTextLeavesOutScriptStyleAndHead() {
 void PreviewWebTest::aFramesetPageGivesItsFramesTexts() {
   webtest::WritePage("frame-a.html", "<html><head><title>A</title></head><body><p>first frame</p></body></html>");
   webtest::WritePage("frame-b.html", "<html><body><p>second frame</p></body></html>");
-  auto preview = showPage(webtest::WritePage("frames.html", "<html><head><title>Frames</title></head>"
-                                                            "<frameset cols=\"50%,50%\"><frame src=\"frame-a.html\">"
-                                                            "<frame src=\"frame-b.html\"></frameset></html>"),
+  auto preview = showPage(webtest::WritePage("frames.html",
+                                             "<html><head><title>Frames</title></head>"
+                                             "<frameset cols=\"50%,50%\"><frame src=\"frame-a.html\">"
+                                             "<frame src=\"frame-b.html\"></frameset></html>"),
                           "frame");
   QVERIFY(preview);
   QSignalSpy text(preview->webView(), &MoreWebView::textReady);
@@ -192,8 +193,8 @@ void PreviewWebTest::walkTextSeparatesBlocksAndCells_data() {
   QTest::addColumn<QByteArray>("body");
   QTest::addColumn<QString>("expected");  // a part of the searched text
   QTest::newRow("paragraph around its text") << QByteArray("<p>one</p><p>two</p>") << QString("\none\n\ntwo\n");
-  QTest::newRow("cells without white space") << QByteArray("<table><tr><td>a</td><td>b</td></tr></table>")
-                                             << QString("\n a b\n");
+  QTest::newRow("cells without white space")
+      << QByteArray("<table><tr><td>a</td><td>b</td></tr></table>") << QString("\n a b\n");
   QTest::newRow("line break") << QByteArray("x<br>y") << QString("x\ny");
   QTest::newRow("markup inside a word") << QByteArray("<p>par<b>tial</b></p>") << QString("\npartial\n");
 }
@@ -255,8 +256,10 @@ void PreviewWebTest::nextAndPreviousOccurrenceScrollAndSelect() {
   QTRY_VERIFY_WITH_TIMEOUT(webtest::Evaluate(view, "window.scrollY").toDouble() > 0, 10000);
   QTRY_COMPARE_WITH_TIMEOUT(view->selectedText(), QString("keeper"), 10000);
   QTRY_VERIFY_WITH_TIMEOUT(holder->scroller()->value() > 0, 10000);
-  const double top = webtest::Evaluate(view, "document.getElementsByTagName('span_custom')[2]"
-                                             ".getBoundingClientRect().top").toDouble();
+  const double top = webtest::Evaluate(view,
+                                       "document.getElementsByTagName('span_custom')[2]"
+                                       ".getBoundingClientRect().top")
+                         .toDouble();
   QVERIFY2(top >= 0 && top < 40, qPrintable(QString::number(top)));
 
   holder->previousButton()->click();
@@ -318,9 +321,10 @@ void PreviewWebTest::htmlFilesByName() {
 
 void PreviewWebTest::exportKeepsHighlightsAndDeclaresUtf8Once() {
   // A Latin-1 page with two declarations of its own.
-  const QByteArray page = "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=iso-8859-1\">"
-                          "<title>Caf\xe9</title><meta charset=\"iso-8859-1\"></head>"
-                          "<body><p>The keeper of the caf\xe9.</p></body></html>";
+  const QByteArray page =
+      "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=iso-8859-1\">"
+      "<title>Caf\xe9</title><meta charset=\"iso-8859-1\"></head>"
+      "<body><p>The keeper of the caf\xe9.</p></body></html>";
   auto preview = showPage(webtest::WritePage("latin.html", page), "keeper");
   QVERIFY(preview);
   const QString out = qtestsupport::TestRoot() + "/exported.html";
@@ -357,8 +361,10 @@ void PreviewWebTest::remoteContentIsNotFetchedUntilAsked() {
     }
   });
   const QByteArray remote = "http://127.0.0.1:" + QByteArray::number(server.serverPort());
-  const QByteArray page = "<html><head><link rel=\"stylesheet\" href=\"" + remote + "/style.css\"></head><body>"
-                          "<p>the keeper</p><img src=\"" + remote + "/picture.png\"></body></html>";
+  const QByteArray page = "<html><head><link rel=\"stylesheet\" href=\"" + remote +
+                          "/style.css\"></head><body>"
+                          "<p>the keeper</p><img src=\"" +
+                          remote + "/picture.png\"></body></html>";
   auto preview = showPage(webtest::WritePage("remote.html", page), "keeper");
   QVERIFY(preview);
   WebPreviewHolder* holder = preview->getContainerView()->webHolder();

@@ -4,12 +4,13 @@
 // the page's preview world and waited for.
 #pragma once
 
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVariant>
-#include <unistd.h>
 
 #include "preview/MoreWebView.h"
 #include "qtestsupport/QtTestEnvironment.h"
