@@ -376,7 +376,7 @@ void PreviewWebTest::remoteContentIsNotFetchedUntilAsked() {
   holder->loadRemoteContentButton()->click();
   QTRY_VERIFY_WITH_TIMEOUT(connections > 0, 20000);
   QVERIFY(holder->remoteContentBar()->isHidden());
-  QVERIFY(finished.wait(20000));
+  QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), 20000);  // the reloaded page is searched again
   QCOMPARE(preview->webHighlighter()->occurrences().size(), 1);
   // The next page is local again.
   const int before = connections;
