@@ -33,13 +33,17 @@ MoreWebView::MoreWebView(QWidget* parent) : QWebEngineView(parent) {
   setAccessibleName(QCoreApplication::translate("PreviewController", "Web Preview"));
   // A file dropped on a web view would replace the document the preview shows.
   setAcceptDrops(false);
+  // The pages go before the profile, which the application's end deletes; the windows that
+  // hold the views may only go after it.
+  connect(qApp, &QCoreApplication::aboutToQuit, this, &MoreWebView::releasePage);
   replacePage();
 }
 
-MoreWebView::~MoreWebView() {
+MoreWebView::~MoreWebView() { releasePage(); }
+
+void MoreWebView::releasePage() {
   mDestroying = true;  // answers of scripts that the page's end delivers are dropped
-  // The page goes before the view: WebEngine wants a page released before its profile.
-  delete page();
+  delete mPage;
 }
 
 QWebEngineProfile* MoreWebView::previewProfile() {
@@ -65,8 +69,9 @@ QWebEngineProfile* MoreWebView::previewProfile() {
 }
 
 void MoreWebView::replacePage() {
-  QWebEnginePage* old = findChild<QWebEnginePage*>(QString(), Qt::FindDirectChildrenOnly);
+  QWebEnginePage* old = mPage;
   auto* page = new QWebEnginePage(previewProfile(), this);
+  mPage = page;
   mBlocker = new RemoteContentBlocker(page);
   page->setUrlRequestInterceptor(mBlocker);
   mRemoteBlocked = false;
@@ -83,21 +88,22 @@ void MoreWebView::replacePage() {
 
 void MoreWebView::loadLocalFile(const QString& path) {
   replacePage();
-  page()->load(QUrl::fromLocalFile(path));
+  mPage->load(QUrl::fromLocalFile(path));
 }
 
 void MoreWebView::clear() {
   // An empty page stays: a page costs WebEngine a frame of its own.
-  if (page()->url().isEmpty() && page()->history()->count() == 0 && !mRemoteBlocked) return;
+  if (!mPage || (mPage->url().isEmpty() && mPage->history()->count() == 0 && !mRemoteBlocked)) return;
   replacePage();
 }
 
 bool MoreWebView::remoteContentAllowed() const { return mBlocker && mBlocker->remoteContentAllowed(); }
 
 void MoreWebView::loadRemoteContent() {
+  if (!mBlocker) return;
   mBlocker->setRemoteContentAllowed(true);
   mRemoteBlocked = false;
-  page()->triggerAction(QWebEnginePage::ReloadAndBypassCache);
+  if (mPage) mPage->triggerAction(QWebEnginePage::ReloadAndBypassCache);
 }
 
 bool MoreWebView::canZoomIn() const { return zoomFactor() < kZoomSteps.back() - kZoomSlack; }
@@ -191,10 +197,11 @@ void MoreWebView::printTo(QPrinter* printer) {
 }
 
 void MoreWebView::runPreviewScript(const QString& script, const std::function<void(const QVariant&)>& done) {
-  QPointer<QWebEnginePage> shown = page();
+  if (!mPage || mDestroying) return;
+  QPointer<QWebEnginePage> shown = mPage;
   QPointer<MoreWebView> self = this;
-  page()->runJavaScript(script, WebPageScripts::worldId(), [self, shown, done](const QVariant& result) {
-    if (done && self && !self->mDestroying && shown && shown == self->page()) done(result);
+  mPage->runJavaScript(script, WebPageScripts::worldId(), [self, shown, done](const QVariant& result) {
+    if (done && self && !self->mDestroying && shown && shown == self->mPage) done(result);
   });
 }
 

@@ -90,9 +90,11 @@ protected:
 
 private:
   void replacePage();
+  void releasePage();
   void stepZoom(int direction);
 
-  RemoteContentBlocker* mBlocker = nullptr;
+  QPointer<QWebEnginePage> mPage;  // the shown page (the view's own, parented to it)
+  QPointer<RemoteContentBlocker> mBlocker;  // the shown page's
   bool mRemoteBlocked = false;
   double mMagnificationGestureScaleFactor = 1.0;
   bool mDestroying = false;
