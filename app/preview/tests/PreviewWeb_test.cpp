@@ -55,6 +55,8 @@ private slots:
   void pinchZoomsOneStepPerTwentyPercent_data();
   void pinchZoomsOneStepPerTwentyPercent();
   void printingUsesNarrowMarginsAndRestoresThePrinters();
+  // Last: it plays the application's end.
+  void pagesGoWhenTheApplicationQuits();
 
 private:
   // Shows `path` in a new preview searching for `words`, and waits until its hits are marked.
@@ -446,6 +448,19 @@ void PreviewWebTest::printingUsesNarrowMarginsAndRestoresThePrinters() {
   QVERIFY(QFileInfo(out).size() > 0);
   const QMarginsF after = printer.pageLayout().margins(QPageLayout::Point);
   QVERIFY(qAbs(after.left() - own.left()) < 0.1 && qAbs(after.bottom() - own.bottom()) < 0.1);
+}
+
+void PreviewWebTest::pagesGoWhenTheApplicationQuits() {
+  auto preview = showPage(webtest::WritePage("quit.html", kKeeperPage), "keeper");
+  QVERIFY(preview);
+  MoreWebView* view = preview->webView();
+  QVERIFY(QMetaObject::invokeMethod(qApp, "aboutToQuit", Qt::DirectConnection));
+  QVERIFY(view->findChildren<QWebEnginePage*>().isEmpty());
+  // The view takes no more scripts, and goes later without its page.
+  bool answered = false;
+  view->runPreviewScript("1", [&](const QVariant&) { answered = true; });
+  QVERIFY(!answered);
+  preview.reset();
 }
 
 QUORVAL_QTEST_MAIN(PreviewWebTest)
