@@ -3,6 +3,9 @@
 #include <QApplication>
 #include <QChildEvent>
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QWebEngineContextMenuRequest>
 #include <QCoreApplication>
 #include <QNativeGestureEvent>
 #include <QPageLayout>
@@ -154,6 +157,21 @@ bool MoreWebView::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   return QWebEngineView::eventFilter(watched, event);
+}
+
+// The preview's own menu: WebEngine's default one offers saving, page source and new windows,
+// which a preview has nowhere to put.
+void MoreWebView::contextMenuEvent(QContextMenuEvent* event) {
+  if (!mPage) return;
+  QMenu menu(this);
+  for (QWebEnginePage::WebAction action : {QWebEnginePage::Back, QWebEnginePage::Forward, QWebEnginePage::Reload})
+    menu.addAction(mPage->action(action));
+  menu.addSeparator();
+  const QWebEngineContextMenuRequest* request = lastContextMenuRequest();
+  if (request && !request->linkUrl().isEmpty()) menu.addAction(mPage->action(QWebEnginePage::CopyLinkToClipboard));
+  menu.addAction(mPage->action(QWebEnginePage::Copy));
+  menu.addAction(mPage->action(QWebEnginePage::SelectAll));
+  menu.exec(event->globalPos());
 }
 
 void MoreWebView::goBackForward(int segment) {

@@ -4,7 +4,9 @@
 // the next one and leave the page as it was; stepping through hits scrolls and selects them;
 // export writes the page with its highlights and one UTF-8 declaration; remote content of a
 // local page is not fetched until the user asks; zoom, pinch and printing.
+#include <QMenu>
 #include <QPrinter>
+#include <QTimer>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -42,6 +44,7 @@ private slots:
   void aFramesetPageGivesItsFramesTexts();
   void backAndForwardShowTheirPagesHighlighted();
   void findGoesToTheWord();
+  void contextMenuOffersWhatAPreviewCanDo();
   void walkTextSeparatesBlocksAndCells_data();
   void walkTextSeparatesBlocksAndCells();
   void searchingAgainRemovesTheEarlierHighlights();
@@ -189,6 +192,31 @@ void PreviewWebTest::findGoesToTheWord() {
   QVERIFY(found.wait(20000));
   const int back = found.last().first().value<QWebEngineFindTextResult>().activeMatch();
   QVERIFY(back >= 1 && back <= 2 && back != result.activeMatch());
+}
+
+void PreviewWebTest::contextMenuOffersWhatAPreviewCanDo() {
+  auto preview = showPage(webtest::WritePage("menu.html", kKeeperPage), "keeper");
+  QVERIFY(preview);
+  MoreWebView* view = preview->webView();
+  QStringList shown;
+  QTimer poll;  // reads the menu once it shows, then closes it
+  connect(&poll, &QTimer::timeout, view, [&] {
+    auto* menu = view->findChild<QMenu*>();
+    if (!menu || !menu->isVisible()) return;
+    poll.stop();
+    for (QAction* action : menu->actions())
+      if (!action->isSeparator()) shown << action->text();
+    menu->close();
+  });
+  poll.start(20);
+  // A right click reaches the page, whose menu request comes back to the view.
+  QWidget* content = view->focusProxy();
+  QVERIFY(content);
+  QTest::mousePress(content, Qt::RightButton, {}, QPoint(20, 20));
+  QTest::mouseRelease(content, Qt::RightButton, {}, QPoint(20, 20));
+  QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty(), 20000);
+  QCOMPARE(shown.size(), 5);  // Back, Forward, Reload, Copy, Select All: nothing to save or open
+  for (const QString& text : shown) QVERIFY2(!text.contains("Save") && !text.contains("Source"), qPrintable(text));
 }
 
 void PreviewWebTest::walkTextSeparatesBlocksAndCells_data() {

@@ -87,6 +87,7 @@ signals:
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void childEvent(QChildEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
   void replacePage();
