@@ -10,7 +10,6 @@
 #include "preview/MoreTextView.h"
 #include "preview/PreviewPane.h"
 #include "preview/TextHitHighlighter.h"
-#include "WebPageScripts.h"
 #include "preview/JVMarkedScroller.h"
 #include "preview/HtmlFile.h"
 #include "preview/MoreWebView.h"
@@ -184,7 +183,7 @@ void PreviewController::goToOccurrence(int n) {
   mCurrentFoundWord = n;
   const QList<Occurrence>& occurrences = shownOccurrences();
   if (mPane && mPane->page() == PreviewPane::kWeb) {
-    if (n >= 0 && n < occurrences.size()) mPane->webHolder()->webView()->runPreviewScript(WebPageScripts::goToOccurrence(n));
+    if (n >= 0 && n < occurrences.size()) mPane->webHolder()->highlighter()->scrollToOccurrence(n);
   } else if (mPane && n >= 0 && n < occurrences.size()) {
     const Occurrence& o = occurrences[n];
     MoreTextView* view = mPane->textView();

@@ -134,6 +134,10 @@ void WebHitHighlighter::wrapped(const QVariant& answer) {
   mStepTimer.start();
 }
 
+void WebHitHighlighter::scrollToOccurrence(int n) {
+  if (mView && n >= 0 && n < mOccurrences.size()) mView->runPreviewScript(WebPageScripts::goToOccurrence(n));
+}
+
 void WebHitHighlighter::finish() {
   mRunning = false;
   emit highlightingFinished();

@@ -37,6 +37,9 @@ public:
   // Stops a running highlighting (the page is about to go); the occurrences are forgotten.
   void cancel();
 
+  // Scrolls occurrence `n`'s element to the top of the view and selects its text.
+  void scrollToOccurrence(int n);
+
   bool running() const { return mRunning; }
   const QList<Occurrence>& occurrences() const { return mOccurrences; }
   // The text the words were searched in (empty until the walk is done).
