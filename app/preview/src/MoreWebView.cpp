@@ -109,23 +109,26 @@ void MoreWebView::loadRemoteContent() {
   if (mPage) mPage->triggerAction(QWebEnginePage::ReloadAndBypassCache);
 }
 
-bool MoreWebView::canZoomIn() const { return zoomFactor() < kZoomSteps.back() - kZoomSlack; }
-bool MoreWebView::canZoomOut() const { return zoomFactor() > kZoomSteps.front() + kZoomSlack; }
+bool MoreWebView::canZoomIn() const { return mPage && mPage->zoomFactor() < kZoomSteps.back() - kZoomSlack; }
+bool MoreWebView::canZoomOut() const { return mPage && mPage->zoomFactor() > kZoomSteps.front() + kZoomSlack; }
 
 void MoreWebView::stepZoom(int direction) {
-  const double now = zoomFactor();
+  if (!mPage) return;
+  const double now = mPage->zoomFactor();
   if (direction > 0) {
     auto next = std::find_if(kZoomSteps.begin(), kZoomSteps.end(), [now](double z) { return z > now + kZoomSlack; });
-    if (next != kZoomSteps.end()) setZoomFactor(*next);
+    if (next != kZoomSteps.end()) mPage->setZoomFactor(*next);
   } else {
     auto next = std::find_if(kZoomSteps.rbegin(), kZoomSteps.rend(), [now](double z) { return z < now - kZoomSlack; });
-    if (next != kZoomSteps.rend()) setZoomFactor(*next);
+    if (next != kZoomSteps.rend()) mPage->setZoomFactor(*next);
   }
 }
 
 void MoreWebView::zoomIn() { stepZoom(+1); }
 void MoreWebView::zoomOut() { stepZoom(-1); }
-void MoreWebView::zoomActualSize() { setZoomFactor(1.0); }
+void MoreWebView::zoomActualSize() {
+  if (mPage) mPage->setZoomFactor(1.0);
+}
 
 int MoreWebView::pinchZoomSteps(double& scale, double magnification, bool canZoomIn, bool canZoomOut) {
   scale = std::max(0.1, scale + magnification);
@@ -175,16 +178,16 @@ void MoreWebView::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void MoreWebView::goBackForward(int segment) {
-  if (segment == 0) back();
-  else forward();
+  if (!mPage) return;
+  mPage->triggerAction(segment == 0 ? QWebEnginePage::Back : QWebEnginePage::Forward);
 }
 
 void MoreWebView::findString(const QString& text, bool backwards) {
-  findText(text, backwards ? QWebEnginePage::FindBackward : QWebEnginePage::FindFlags());
+  if (mPage) mPage->findText(text, backwards ? QWebEnginePage::FindBackward : QWebEnginePage::FindFlags());
 }
 
 void MoreWebView::useSelectionForFind() {
-  const QString selection = selectedText();
+  const QString selection = mPage ? mPage->selectedText() : QString();
   if (selection.isEmpty()) return;
   if (QApplication::clipboard()->supportsFindBuffer())
     QApplication::clipboard()->setText(selection, QClipboard::FindBuffer);

@@ -125,21 +125,23 @@ void WebPreviewHolder::resizeEvent(QResizeEvent* event) {
 // The scroller counts in the page's own pixels, as the marks do: the page's sizes are in
 // screen pixels, the zoom factor times larger.
 void WebPreviewHolder::updateScroller() {
-  if (!mView) return;
-  const double zoom = mView->zoomFactor() > 0 ? mView->zoomFactor() : 1.0;
-  const double content = mView->page()->contentsSize().height() / zoom;
+  QWebEnginePage* page = mView ? mView->shownPage() : nullptr;
+  if (!page) return;
+  const double zoom = page->zoomFactor() > 0 ? page->zoomFactor() : 1.0;
+  const double content = page->contentsSize().height() / zoom;
   const double visible = mView->height() / zoom;
   mScrollingPage = true;
   mScroller->setPageStep(std::max(1, int(visible)));
   mScroller->setSingleStep(20);
   mScroller->setRange(0, std::max(0, int(content - visible)));
-  mScroller->setValue(int(mView->page()->scrollPosition().y() / zoom));
+  mScroller->setValue(int(page->scrollPosition().y() / zoom));
   mScrollingPage = false;
 }
 
 void WebPreviewHolder::updateHistoryButtons() {
-  mBack->setEnabled(mView && mView->history()->canGoBack());
-  mForward->setEnabled(mView && mView->history()->canGoForward());
+  QWebEnginePage* page = mView ? mView->shownPage() : nullptr;
+  mBack->setEnabled(page && page->history()->canGoBack());
+  mForward->setEnabled(page && page->history()->canGoForward());
 }
 
 void WebPreviewHolder::showOccurrence(int current, int count) {

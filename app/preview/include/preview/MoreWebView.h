@@ -9,6 +9,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 #include <functional>
 
@@ -34,6 +35,9 @@ public:
   void loadLocalFile(const QString& path);
   // Forgets the shown document (an empty page).
   void clear();
+  // The page shown; null once the application is quitting. (The view's own page() would
+  // make a page of WebEngine's default profile when there is none.)
+  QWebEnginePage* shownPage() const { return mPage; }
   // Some remote content of the shown page was not loaded.
   bool remoteContentWasBlocked() const { return mRemoteBlocked; }
   // Allows the shown page its remote content and loads it again.
@@ -55,7 +59,7 @@ public:
 
   // Finds `text` in the page (the next match; backwards with `backwards`).
   void findString(const QString& text, bool backwards);
-  bool canUseSelectionForFind() const { return hasSelection(); }
+  bool canUseSelectionForFind() const { return mPage && mPage->hasSelection(); }
   // The selected text becomes the search string (searchStringChosen); nothing without a selection.
   void useSelectionForFind();
 
