@@ -11,10 +11,13 @@ bool isWordPart(QChar c) {
 
 bool HitExtractor::isWordSeparatorIn(const QString& text, qsizetype index, Range* separator) {
   if (index < 0 || index >= text.size()) return false;
-  QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
-  graphemes.setPosition(index);
+  // The character's cluster, looked for in a short window from it: a finder over the whole
+  // text would cost its length on every call, and an excerpt asks dozens of times.
+  constexpr qsizetype kWindow = 64;
+  const qsizetype window = std::min<qsizetype>(kWindow, text.size() - index);
+  QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text.constData() + index, window);
   qsizetype end = graphemes.toNextBoundary();
-  if (end < 0) end = text.size();
+  end = end < 0 ? text.size() : index + end;
   const qsizetype length = std::min<qsizetype>(end - index, 32);
   bool separates = false;
   for (qsizetype i = index; i < index + length; ++i) {

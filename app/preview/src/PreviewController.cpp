@@ -15,6 +15,10 @@
 #include "preview/PreviewPane.h"
 #include "preview/TextHitHighlighter.h"
 #include "preview/JVMarkedScroller.h"
+#include "preview/HtmlFile.h"
+#include "preview/MoreWebView.h"
+#include "preview/WebHitHighlighter.h"
+#include "preview/WebPreviewHolder.h"
 #include "search/PreviewHandoff.h"
 #include "search/SearchTab.h"
 #include "search/SearchTabLayout.h"
@@ -54,6 +58,7 @@ PreviewController::PreviewController(SearchTab* tab, QObject* parent) : QObject(
   connect(mHighlighter, &TextHitHighlighter::highlightingFinished, this, [this] {
     if (mOccurrencesController) mOccurrencesController->animateProgress(false);
   });
+  connectWebPreview();
   // The pane may go first (its tab is closed): nothing is left to show in.
   connect(mPane, &QObject::destroyed, this, [this] { mPane = nullptr; });
   updatePreviewWithNothing();
@@ -121,6 +126,13 @@ void PreviewController::startSearching() {
 void PreviewController::highlightShownText() {
   mCurrentFoundWord = -1;
   mOccurrencesReported = 0;
+  if (mPane && mPane->page() == PreviewPane::kWeb) {
+    WebPreviewHolder* web = mPane->webHolder();
+    web->highlighter()->start(web->webView(), mSearchWordList, mSearchWordHighlightFlags,
+                              HitExtractor::extensionForCursor(mExcerptsLengthCursor));
+    occurrencesChanged();
+    return;
+  }
   if (!mPane || mPane->page() != PreviewPane::kText) {
     if (mOccurrencesController) mOccurrencesController->animateProgress(false);
     return;
@@ -142,6 +154,7 @@ void PreviewController::updatePreviewInit() {
   mShown = IndexedContent();
   mItems.clear();
   if (!mPane) return;
+  mPane->webHolder()->clear();  // a fresh page for the next web document
   mPane->textView()->clear();
   mPane->showPage(PreviewPane::kNothing);
   occurrencesChanged();
@@ -250,8 +263,10 @@ void PreviewController::updatePreviewWithContents(const IndexedContent& content)
 
 void PreviewController::goToOccurrence(int n) {
   mCurrentFoundWord = n;
-  const QList<Occurrence>& occurrences = mHighlighter->occurrences();
-  if (mPane && n >= 0 && n < occurrences.size()) {
+  const QList<Occurrence>& occurrences = shownOccurrences();
+  if (mPane && mPane->page() == PreviewPane::kWeb) {
+    if (n >= 0 && n < occurrences.size()) mPane->webHolder()->highlighter()->scrollToOccurrence(n);
+  } else if (mPane && n >= 0 && n < occurrences.size()) {
     const Occurrence& o = occurrences[n];
     MoreTextView* view = mPane->textView();
     view->scrollToShowCharacterRange(int(o.location), int(o.length), kOccurrenceTopOffset);
@@ -268,7 +283,7 @@ void PreviewController::goToOccurrence(int n) {
 }
 
 void PreviewController::goToNextOccurrence() {
-  if (mCurrentFoundWord < mHighlighter->occurrences().size() - 1) goToOccurrence(mCurrentFoundWord + 1);
+  if (mCurrentFoundWord < shownOccurrences().size() - 1) goToOccurrence(mCurrentFoundWord + 1);
 }
 
 void PreviewController::goToPreviousOccurrence() {
@@ -276,5 +291,46 @@ void PreviewController::goToPreviousOccurrence() {
 }
 
 void PreviewController::occurrencesChanged() {
-  if (mPane) mPane->showOccurrence(mCurrentFoundWord, int(mHighlighter->occurrences().size()));
+  if (mPane) mPane->showOccurrence(mCurrentFoundWord, int(shownOccurrences().size()));
+}
+
+// The web viewer: a local HTML file shown as a page, its hits wrapped in highlight elements.
+void PreviewController::updatePreviewWithWebFile(const QString& path, const QString& displayName, int64_t sourceID,
+                                                 uint64_t documentID) {
+  IndexedContent shown;  // copied first: the arguments may be the shown document's own fields
+  shown.path = path;
+  shown.displayName = displayName;
+  shown.sourceID = sourceID;
+  shown.documentID = documentID;
+  const QList<int> items = mItems;
+  updatePreviewInit();
+  mItems = items;
+  mShown = shown;
+  if (!mPane) return;
+  mPane->showPage(PreviewPane::kWeb);
+  mPane->webHolder()->showFile(shown.path);
+}
+
+MoreWebView* PreviewController::webView() const {
+  return mPane && mPane->page() == PreviewPane::kWeb ? mPane->webHolder()->existingWebView() : nullptr;
+}
+
+WebHitHighlighter* PreviewController::webHighlighter() const { return mPane ? mPane->webHolder()->highlighter() : nullptr; }
+
+const QList<Occurrence>& PreviewController::shownOccurrences() const {
+  if (mPane && mPane->page() == PreviewPane::kWeb) return mPane->webHolder()->highlighter()->occurrences();
+  return mHighlighter->occurrences();
+}
+
+void PreviewController::connectWebPreview() {
+  WebPreviewHolder* web = mPane->webHolder();
+  // Each load (a link, Back or Forward too) is searched again.
+  connect(web, &WebPreviewHolder::pageLoaded, this, [this] {
+    if (mPane && mPane->page() == PreviewPane::kWeb) startSearching();
+  });
+  connect(web->highlighter(), &WebHitHighlighter::batchDone, this, &PreviewController::occurrencesChanged);
+  connect(web->highlighter(), &WebHitHighlighter::firstOccurrencesReady, this, [this] {
+    if (!mDontGoToFirstOccurrence) goToOccurrence(0);
+  });
+  connect(web->scroller(), &JVMarkedScroller::markClicked, this, [this](int64_t id) { goToOccurrence(int(id)); });
 }

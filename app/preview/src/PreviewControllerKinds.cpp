@@ -83,9 +83,6 @@ void PreviewController::showOriginAgain() {
 
 bool PreviewController::previewWithFile(const QString& path, int64_t sourceID, uint64_t documentID,
                                         const QString& displayName, bool skipIfNotFound) {
-  Q_UNUSED(sourceID);
-  Q_UNUSED(documentID);
-  Q_UNUSED(displayName);
   Q_UNUSED(skipIfNotFound);
   if (!mPane || !QFileInfo(path).isFile()) return false;
   if (mPreviewType == PreviewKinds::PreviewTypeQuickLook || mPreviewType == PreviewKinds::PreviewTypeThumbnail) {
@@ -94,8 +91,10 @@ bool PreviewController::previewWithFile(const QString& path, int64_t sourceID, u
     return true;
   }
   switch (fileViewerFor(path)) {
+    case FileViewer::Web:
+      updatePreviewWithWebFile(path, displayName, sourceID, documentID);
+      return true;
     case FileViewer::PDF:  // the PDF viewer's road (updatePreviewWithPDFFile) joins here
-    case FileViewer::Web:  // the web viewer's road (updatePreviewWithWebFile) joins here
     case FileViewer::None:
       break;
   }

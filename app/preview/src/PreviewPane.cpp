@@ -13,6 +13,7 @@
 #include "preview/JVMarkedScroller.h"
 #include "preview/MoreTextView.h"
 #include "search/PopoverThumbnailView.h"
+#include "preview/WebPreviewHolder.h"
 
 namespace {
 QString Tr(const char* text) { return QCoreApplication::translate("PreviewController", text); }
@@ -79,6 +80,10 @@ PreviewPane::PreviewPane(QWidget* parent) : QWidget(parent) {
   mPicture = new PopoverThumbnailView(picture);
   pictureLayout->addWidget(mPicture, 0, Qt::AlignCenter);
   mPages->addWidget(picture);
+  mWeb = new WebPreviewHolder(mPages);  // kWeb
+  mPages->addWidget(mWeb);
+  connect(mWeb, &WebPreviewHolder::nextOccurrenceRequested, this, &PreviewPane::nextOccurrenceRequested);
+  connect(mWeb, &WebPreviewHolder::previousOccurrenceRequested, this, &PreviewPane::previousOccurrenceRequested);
 
   connect(mNext, &QToolButton::clicked, this, &PreviewPane::nextOccurrenceRequested);
   connect(mPrevious, &QToolButton::clicked, this, &PreviewPane::previousOccurrenceRequested);
@@ -112,6 +117,7 @@ void PreviewPane::showPicture(const QImage& image, bool isIcon, const QString& n
 }
 
 void PreviewPane::showOccurrence(int current, int count) {
+  mWeb->showOccurrence(current, count);
   mPrevious->setEnabled(count > 0 && current > 0);
   mNext->setEnabled(count > 0 && current < count - 1);
   mPosition->setText(count == 0 ? QString() : current < 0 ? Tr("%1 matches").arg(count)

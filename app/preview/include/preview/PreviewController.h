@@ -8,7 +8,9 @@
 // when its kind and type allow (its picture, or the viewer of its type), else its indexed
 // text. An owner (OccurrencesController) is told of the progress, the hits and the kind. The
 // controller registers with its tab as a content receiver and unregisters when detached or
-// destroyed; it owns its pane (placed in the owner's layout). Main thread only.
+// destroyed; it owns its pane (placed in the owner's layout). A local HTML file is shown as a
+// page in the web viewer, its hits highlighted in the page (WebHitHighlighter). Main thread
+// only.
 #pragma once
 
 #include <QList>
@@ -19,12 +21,15 @@
 
 #include "lexon/QuorvalQuery.h"
 #include "preview/IndexedContent.h"
-#include "searchcenter/QVTypes.h"
+#include "preview/Occurrence.h"
 #include "search/ContentReceiver.h"
 #include "search/ResultPreview.h"
+#include "searchcenter/QVTypes.h"
 
+class MoreWebView;
 class OccurrencesController;
 class PreviewPane;
+class WebHitHighlighter;
 class SearchTab;
 class TextHitHighlighter;
 class ThumbnailProvider;
@@ -73,6 +78,13 @@ public:
   const IndexedContent& shownContent() const { return mShown; }
 
   TextHitHighlighter* highlighter() const { return mHighlighter; }
+
+  // Shows the local HTML file `path` in the web viewer, its hits highlighted in the page.
+  void updatePreviewWithWebFile(const QString& path, const QString& displayName, int64_t sourceID,
+                                uint64_t documentID);
+  // The web view while a web page is shown, else null.
+  MoreWebView* webView() const;
+  WebHitHighlighter* webHighlighter() const;
   // The current occurrence (-1: none) and stepping through them (no wrap at either end).
   int currentOccurrence() const { return mCurrentFoundWord; }
   void goToOccurrence(int n);
@@ -143,6 +155,9 @@ private:
   void showFilePicture(const QString& path, int32_t kind);
   // Shows the document of origin again after a change of kind.
   void showOriginAgain();
+  // The occurrences of the viewer shown.
+  const QList<Occurrence>& shownOccurrences() const;
+  void connectWebPreview();
 
   SearchTab* mTab;  // the tab owns this controller, or null once detached
   PreviewPane* mPane;

@@ -1,7 +1,8 @@
 // PreviewPane: the container a PreviewController shows its document in, one page at a time:
 // nothing, a busy indicator while the engine reads the document, the text view with its
 // marked scroller and the Previous Match / Next Match buttons, the holder that says how many
-// items are selected, a message, or a picture of the file. Owned by the widget it is placed in; main thread only.
+// items are selected, a message, a picture of the file, or a web page (WebPreviewHolder).
+// Owned by the widget it is placed in; main thread only.
 #pragma once
 
 #include <QWidget>
@@ -13,11 +14,12 @@ class QLabel;
 class QProgressBar;
 class QStackedWidget;
 class QToolButton;
+class WebPreviewHolder;
 
 class PreviewPane : public QWidget {
   Q_OBJECT
 public:
-  enum Page { kNothing = 0, kWaiting, kText, kItems, kMessage, kPicture };
+  enum Page { kNothing = 0, kWaiting, kText, kItems, kMessage, kPicture, kWeb };
 
   explicit PreviewPane(QWidget* parent = nullptr);
 
@@ -37,6 +39,8 @@ public:
   QToolButton* previousButton() const { return mPrevious; }
   QLabel* itemsLabel() const { return mItems; }
   PopoverThumbnailView* pictureView() const { return mPicture; }
+  // The web page: its web view is made when the first page is shown.
+  WebPreviewHolder* webHolder() const { return mWeb; }
 
 signals:
   void nextOccurrenceRequested();
@@ -50,4 +54,5 @@ private:
   QLabel *mPosition, *mItems, *mMessage;
   QProgressBar* mWaiting;
   PopoverThumbnailView* mPicture;
+  WebPreviewHolder* mWeb;
 };
