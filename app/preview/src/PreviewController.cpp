@@ -15,7 +15,6 @@
 #include "preview/PreviewPane.h"
 #include "preview/TextHitHighlighter.h"
 #include "preview/JVMarkedScroller.h"
-#include "preview/HtmlFile.h"
 #include "preview/MoreWebView.h"
 #include "preview/WebHitHighlighter.h"
 #include "preview/WebPreviewHolder.h"

@@ -7,6 +7,7 @@
 #include "preview/MoreTextView.h"
 #include "preview/OccurrencesController.h"
 #include "preview/PreviewController.h"
+#include "preview/HtmlFile.h"
 #include "preview/PreviewKinds.h"
 #include "preview/PreviewPane.h"
 #include "preview/TextHitHighlighter.h"
@@ -25,12 +26,10 @@ constexpr int kThumbnailSide = 256;  // the freedesktop "large" thumbnail
 }  // namespace
 
 PreviewController::FileViewer PreviewController::fileViewerFor(const QString& path) {
-  const QString extension = PreviewKinds::extensionOf(path);
-  if (extension == "pdf") return FileViewer::PDF;
-  if (extension == "html" || extension == "htm" || extension == "xhtml") return FileViewer::Web;
+  if (HtmlFile::isHtmlName(path)) return FileViewer::Web;
+  if (PreviewKinds::extensionOf(path) == "pdf") return FileViewer::PDF;
   const QMimeType type = QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchExtension);
   if (type.inherits("application/pdf")) return FileViewer::PDF;
-  if (type.inherits("text/html") || type.inherits("application/xhtml+xml")) return FileViewer::Web;
   return FileViewer::None;
 }
 
