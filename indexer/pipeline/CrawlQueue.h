@@ -69,6 +69,12 @@ public:
   bool QueueCrawlerSession(const IndexedLocation& location, int32_t flags, int32_t phase,
                            const std::u16string& resumePath, int32_t resumeProgress,
                            bool firstOfUpdate);
+  // Queues the update of one path (`location` made for it): a frame of its own (a start
+  // marker, the session, an end marker that prunes what the session did not see there), or,
+  // when the last frame of the queue is such a frame that has not started and walks with the
+  // same settings, one more path of that frame, so that a burst of path updates is one
+  // crawler session and one commit. Throws what the index engine throws.
+  void QueuePathUpdate(const IndexedLocation& location);
   // Queues every enabled entry of the resume list, then empties it.
   void ProcessResumeList();
   // Writes the statistics of a phase that ended, then starts the front session when the
