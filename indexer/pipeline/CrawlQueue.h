@@ -125,4 +125,9 @@ private:
   bool mPhaseBeganOnEmptyIndex = false;
   // A crawler that could not be started is tried again no sooner than this.
   int64_t mNextCrawlerStartTry = 0;
+  // Paths merged into a waiting frame are written to "Config" at most this often
+  // (QueuePathUpdate), and at the latest when their session starts.
+  static constexpr int64_t kMergeConfigMicros = 500000;
+  int64_t mLastMergeConfigWrite = 0;
+  bool mMergedPathsUnsaved = false;
 };

@@ -166,7 +166,16 @@ void CrawlQueue::QueuePathUpdate(const IndexedLocation& location) {
       if (!known) {
         session.MorePaths.push_back(path);
         queue[n - 1].MorePaths.push_back(path);
-        mHooks.writeConfig();
+        // "Config" holds the whole queue: written for every path of a burst, it would cost
+        // more than the update. It is written now and then, and before the session starts.
+        const int64_t now = mEnv.MonotonicMicroseconds();
+        if (now - mLastMergeConfigWrite >= kMergeConfigMicros) {
+          mHooks.writeConfig();
+          mLastMergeConfigWrite = now;
+          mMergedPathsUnsaved = false;
+        } else {
+          mMergedPathsUnsaved = true;
+        }
       }
       return;
     }

@@ -248,6 +248,10 @@ void CrawlQueue::CheckCrawlerQueue(bool restartClock) {
   XMLHelper::AddInt(start, "IndexInvisibleFlags", s.Location.IndexInvisibleFlags);
   XMLHelper::AddInt(start, "PauseAfterNbItems", 12 * mHooks.maxExtractors());
   int32_t r = 0;
+  if (mMergedPathsUnsaved) {
+    mMergedPathsUnsaved = false;
+    mHooks.writeConfig();
+  }
   if (!s.ResumePath.empty()) {
     XMLHelper::AddString(start, CrawlerProtocol::startCrawlingResumeAt, s.ResumePath, true);
     s.ResumePath.clear();

@@ -424,14 +424,19 @@ void Quorval::Impl::CommitShards() {
   // Shard 0 goes last: its number is the one the open trusts (ReconcileShards). A shard
   // nothing was written to keeps its older number and costs no sync.
   if (shardChanged.size() != shards.size()) shardChanged.assign(shards.size(), 1);
+  // The other shards sync side by side on their writer threads (idle now: FlushPending
+  // waited), shard 0 once they all have; a failure of one leaves shard 0 uncommitted.
   const std::string number = std::to_string(shardCommit + 1);
-  for (size_t k = shards.size(); k-- > 0;) {
-    if (k != 0 && !shardChanged[k]) continue;
+  for (size_t k = shards.size(); k-- > 1;) {
+    if (!shardChanged[k]) continue;
     shards[k].set_metadata(kMetaShardCommit, number);
-    shards[k].commit_transaction();
-    shards[k].begin_transaction(true);
-    shardChanged[k] = 0;
+    if (!writers[k]->Commit()) break;  // Quiesce throws the writer's failure
   }
+  Quiesce();
+  shards[0].set_metadata(kMetaShardCommit, number);
+  shards[0].commit_transaction();
+  shards[0].begin_transaction(true);
+  shardChanged.assign(shards.size(), 0);
   ++shardCommit;
 }
 
