@@ -3,6 +3,7 @@
 #include <poppler-document.h>
 #include <poppler-page.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 
@@ -84,10 +85,14 @@ std::vector<std::u16string> PDFPageTexts::Read() {
   const int64_t start = NowMicros();
   // The calling thread reads one chunk at a time and looks at the machine between two.
   while (ReadNextChunk(mDocument)) {
-    if (int(helpers.size()) + 1 >= mOptions.maxThreads) continue;
-    if (!HelperWanted(NowMicros() - start)) continue;
-    auto slot = std::make_unique<HelperSlot>();
-    if (StartHelper(*slot)) helpers.push_back(std::move(slot));
+    const int room = mOptions.maxThreads - 1 - int(helpers.size());
+    if (room <= 0) continue;
+    // As many as processors idled (at least one when told to assume an idle one).
+    for (int wanted = std::min(room, HelpersWanted(NowMicros() - start)); wanted > 0; --wanted) {
+      auto slot = std::make_unique<HelperSlot>();
+      if (!StartHelper(*slot)) break;
+      helpers.push_back(std::move(slot));
+    }
   }
   for (auto& slot : helpers) {
     slot->ended.Wait();
@@ -114,15 +119,17 @@ bool PDFPageTexts::ReadNextChunk(poppler::document& document) {
   return true;
 }
 
-bool PDFPageTexts::HelperWanted(int64_t elapsedMicros) {
+int PDFPageTexts::HelpersWanted(int64_t elapsedMicros) {
   const int chunkPages = ChunkPages();
   const int chunksLeft = (mPages - mNextChunk.load() * chunkPages + chunkPages - 1) / chunkPages;
-  if (elapsedMicros < mOptions.firstHelperMicros || chunksLeft < 2 || mEnough.load()) return false;
+  if (elapsedMicros < mOptions.firstHelperMicros || chunksLeft < 2 || mEnough.load()) return 0;
   const int64_t now = NowMicros();
-  if (mLooked && now - mLastLookMicros < mOptions.idleCheckMicros) return false;
+  if (mLooked && now - mLastLookMicros < mOptions.idleCheckMicros) return 0;
   mLastLookMicros = now;
   const double idle = IdleProcessorsSinceLastLook();
-  return mOptions.assumeIdleProcessors || idle >= 1.0;
+  // More threads than chunks left would only open the document to find nothing to read.
+  const int wanted = std::max(mOptions.assumeIdleProcessors ? 1 : 0, int(idle));
+  return std::min(wanted, chunksLeft - 1);
 }
 
 bool PDFPageTexts::StartHelper(HelperSlot& slot) {

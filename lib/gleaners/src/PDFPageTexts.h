@@ -22,7 +22,7 @@ class document;
 class PDFPageTexts {
 public:
   struct Options {
-    int chunkPages = 8;                 // pages a thread takes at a time
+    int chunkPages = 4;                 // pages a thread takes at a time
     int maxThreads = 8;                 // the calling thread included
     int64_t firstHelperMicros = 300000;  // a document done sooner stays on one thread
     int64_t idleCheckMicros = 100000;    // between two looks at the processors
@@ -53,8 +53,9 @@ private:
   // Reads the next chunk of pages with `document`; false when none was left (or enough was
   // read, or the extraction was aborted). Any of the threads.
   bool ReadNextChunk(poppler::document& document);
-  // Between two chunks of the calling thread: whether one more thread would help now.
-  bool HelperWanted(int64_t elapsedMicros);
+  // Between two chunks of the calling thread: how many more threads would help now (as
+  // many as processors idled since the last look, at most one fewer than the chunks left).
+  int HelpersWanted(int64_t elapsedMicros);
   // False when the thread could not start.
   bool StartHelper(HelperSlot& slot);
   // Processors that idled since the last look (first look: 0).

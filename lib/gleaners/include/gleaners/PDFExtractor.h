@@ -40,7 +40,7 @@ public:
 
   // How the pages are shared among threads (PDFPageTexts' rules); for tests.
   struct PageThreads {
-    int chunkPages = 8;
+    int chunkPages = 4;
     int maxThreads = 8;
     int64_t firstHelperMicros = 300000;
     bool assumeIdleProcessors = false;
