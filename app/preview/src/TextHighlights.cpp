@@ -39,16 +39,23 @@ void TextHighlights::setFormats(const QTextBlock& block, const QList<QTextLayout
 }
 
 bool TextHighlights::apply(const std::vector<std::pair<QTextBlock, QList<QTextLayout::FormatRange>>>& blocks) {
-  for (const auto& [block, formats] : blocks) setFormats(block, formats);
+  bool laidOut = false;
+  for (const auto& [block, formats] : blocks) {
+    laidOut |= LaidOut(block);
+    setFormats(block, formats);
+  }
   if (mNotedFrom < 0) return false;
-  // The note must reach the layout before anything else tells it of a change (moving the
-  // cursor does), and then it lays out from where it stands down to the last block noted, at
-  // once. That is quick when the notes end close below the laid-out part (each batch of hits
-  // lays out the text down to it); else the whole text is laid out again from the top, a step
-  // at a time, and the noted blocks take their formats when they are reached.
+  // A note reaches the layout with the next change it hears of (moving the cursor is one),
+  // and the layout then lays out from where it stands down to the last block noted, at once,
+  // going over every block below as well. So notes of blocks not laid out yet may wait for
+  // the next ones while laying out down to them stays quick; a laid-out block lost its lines
+  // and is laid out again now. When that would be long the whole text is laid out again from
+  // the top instead, a step at a time, and the noted blocks take their formats when reached.
   const int laidOutEnd = TextHighlights::laidOutEnd(mDocument);
-  if (mNotedTo - std::min(laidOutEnd, mNotedFrom) > kLongestSyncRelayout) return relayOutEverything();
-  mDocument->markContentsDirty(std::min(laidOutEnd, mNotedFrom), 0);  // joins the noted span
+  const int from = std::min(laidOutEnd, mNotedFrom);
+  if (!laidOut && mNotedTo - from <= kLongestSyncRelayout / 2) return false;
+  if (mNotedTo - from > kLongestSyncRelayout) return relayOutEverything();
+  mDocument->markContentsDirty(from, 0);  // joins the noted span
   mNotedFrom = -1;
   mNotedTo = 0;
   return false;

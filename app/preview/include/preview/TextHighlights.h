@@ -19,7 +19,7 @@ class TextHighlights {
 public:
   // Colours that would have the document lay out more than this at once make it lay the whole
   // text out again from the top instead, a step at a time (else the window would be held).
-  static constexpr int kLongestSyncRelayout = 64 * 1024;
+  static constexpr int kLongestSyncRelayout = 128 * 1024;
 
   struct Range {
     int position = 0;
