@@ -106,8 +106,9 @@ QRect JVMarkedScroller::slotRect() const {
   return groove.isValid() ? groove : rect();
 }
 
-double JVMarkedScroller::trackPosition(int64_t location) const {
-  const QRect slot = slotRect();
+double JVMarkedScroller::trackPosition(int64_t location) const { return trackPosition(location, slotRect()); }
+
+double JVMarkedScroller::trackPosition(int64_t location, const QRect& slot) const {
   const int64_t length = std::max<int64_t>(contentLength(), 1);
   const double scale = (slot.height() - kTrackEnds) / double(length);
   // Whole pixels: an odd thickness is centred on the pixel's middle.
@@ -126,9 +127,10 @@ void JVMarkedScroller::paintEvent(QPaintEvent* event) {
   // A mark on a row of pixels already drawn in its colour is the same line (a long text has
   // thousands of marks): drawn once.
   QSet<QPair<QRgb, int>> drawn;
+  const QRect slot = slotRect();
   for (const JVMark& m : mMarks) {
     const QColor color = m.color.isValid() ? m.color : plain;
-    const double y = trackPosition(m.location);
+    const double y = trackPosition(m.location, slot);
     if (drawn.contains({color.rgba(), int(std::floor(y))})) continue;
     drawn.insert({color.rgba(), int(std::floor(y))});
     painter.setPen(QPen(color, thickness, Qt::SolidLine, Qt::FlatCap));

@@ -175,18 +175,23 @@ void MoreTextView::holdLazyLayout(bool hold) {
 }
 
 void MoreTextView::addHighlights(const QList<TextHighlights::Range>& ranges) {
-  const int top = characterIndexAtTop();
+  const int top = readingPosition();
   keepReadingPosition(mHighlights->add(ranges), top);
 }
 
 void MoreTextView::clearHighlights() {
-  const int top = characterIndexAtTop();
+  const int top = readingPosition();
   keepReadingPosition(mHighlights->clear(), top);
 }
 
 void MoreTextView::completeLayout() {
-  const int top = characterIndexAtTop();
+  const int top = readingPosition();
   keepReadingPosition(mHighlights->layOutRest(), top);
+}
+
+int MoreTextView::readingPosition() const {
+  // At the top there is nothing to come back to (and the hit test is not free).
+  return verticalScrollBar()->value() > 0 ? characterIndexAtTop() : 0;
 }
 
 void MoreTextView::keepReadingPosition(bool relaidOut, int top) {

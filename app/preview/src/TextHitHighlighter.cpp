@@ -122,16 +122,14 @@ void TextHitHighlighter::matched() {
   if (!mBatchTimer.isActive()) nextBatch();
 }
 
-TextHighlights::Range TextHitHighlighter::colour(const QuorvalFoundWord& hit) const {
-  const UserDefaults& defaults = UserDefaults::standardUserDefaults();
+TextHighlights::Range TextHitHighlighter::colour(const QuorvalFoundWord& hit, double factor, bool bold) const {
   QTextCharFormat format;
   const bool dark = mView->palette().color(QPalette::Base).lightness() < 128;
   format.setBackground(HighlightPalette::appearanceHighlightColor(hit.searchWordIndex, dark));
   if (dark) format.setForeground(mView->palette().color(QPalette::Text));
   const QFont font = mView->highlights().documentFormatAt(hit.position).font();
-  const double factor = defaults.doubleForKey("HighlightFontSizeFactor");
   if (font.pointSizeF() > 0 && factor > 0) format.setFontPointSize(font.pointSizeF() * factor);
-  if (defaults.boolForKey("HighlightBold")) format.setFontWeight(QFont::Bold);
+  if (bold) format.setFontWeight(QFont::Bold);
   return {hit.position, hit.length, format};
 }
 
@@ -143,11 +141,14 @@ void TextHitHighlighter::nextBatch() {
   const qsizetype first = mProcessed;
   QList<qsizetype> listed;
   QList<TextHighlights::Range> colours;
+  const UserDefaults& defaults = UserDefaults::standardUserDefaults();
+  const double factor = defaults.doubleForKey("HighlightFontSizeFactor");
+  const bool bold = defaults.boolForKey("HighlightBold");
   while (mProcessed < end) {
     const QuorvalFoundWord& hit = mFound[size_t(mProcessed)];
     const bool on = hit.searchWordIndex >= mFlags.size() || mFlags[hit.searchWordIndex];
     if (on) {
-      colours << colour(hit);
+      colours << colour(hit, factor, bold);
       listed << mProcessed;
     }
     ++mProcessed;

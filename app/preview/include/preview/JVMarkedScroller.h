@@ -65,6 +65,7 @@ protected:
 
 private:
   QRect slotRect() const;
+  double trackPosition(int64_t location, const QRect& slot) const;
 
   QVector<JVMark> mMarks;
   int64_t mNearestMark = kNone;

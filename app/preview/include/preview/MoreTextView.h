@@ -92,6 +92,7 @@ private:
   void layOutTowardsPending();
   void showNow(Pending pending);  // a copy: mPending is reset first
   void keepReadingPosition(bool relaidOut, int top);
+  int readingPosition() const;
   // The last laid-out block's number (-1: none).
   int lastLaidOutBlock() const;
 

@@ -68,7 +68,8 @@ private:
   void matchedBeginning();
   void matched();
   void nextBatch();
-  TextHighlights::Range colour(const QuorvalFoundWord& hit) const;
+  // The hit's colour, its size times `factor` ("HighlightFontSizeFactor"), bold or not.
+  TextHighlights::Range colour(const QuorvalFoundWord& hit, double factor, bool bold) const;
   // Puts every mark where its hit now is (the view laid more of the text out).
   void placeMarks();
 
