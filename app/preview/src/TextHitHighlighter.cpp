@@ -41,6 +41,7 @@ void TextHitHighlighter::textReplaced() {
   mOccurrences.clear();
   mFound.clear();
   mScroller->removeAllMarks();
+  mFirstEstimated = 0;
 }
 
 void TextHitHighlighter::start(const std::vector<QuorvalSearchWord>& words, const QList<bool>& flags,
@@ -57,6 +58,7 @@ void TextHitHighlighter::start(const std::vector<QuorvalSearchWord>& words, cons
   mProcessed = 0;
   mOccurrences.clear();
   mScroller->removeAllMarks();
+  mFirstEstimated = 0;
   // Colouring waits in the blocks not laid out yet, so it outruns the layout while held.
   mView->holdLazyLayout(true);
   const uint64_t run = ++mRun;
@@ -116,6 +118,7 @@ void TextHitHighlighter::matched() {
     mView->clearHighlights();
     mScroller->removeAllMarks();
     mOccurrences.clear();
+    mFirstEstimated = 0;
     mProcessed = 0;
     mBatchTimer.stop();
   }
@@ -184,9 +187,25 @@ void TextHitHighlighter::nextBatch() {
 
 void TextHitHighlighter::placeMarks() {
   if (mOccurrences.isEmpty()) return;
+  const QVector<JVMark>& marks = mScroller->marks();
+  // The marks above the first estimated one stand where their hits are, unless the text was
+  // laid out anew (a new width, new colours): the last of them tells.
+  qsizetype from = std::min(mFirstEstimated, marks.size());
+  if (from > 0) {
+    bool exact = false;
+    const int64_t y = int64_t(mView->documentYForCharacterAtIndex(int(mOccurrences[from - 1].location), &exact));
+    if (!exact || y != marks[from - 1].location) from = 0;
+  }
   QVector<int64_t> locations;
-  locations.reserve(mOccurrences.size());
-  for (const Occurrence& occurrence : mOccurrences)
-    locations << int64_t(mView->documentYForCharacterAtIndex(int(occurrence.location)));
+  locations.reserve(marks.size());
+  for (qsizetype i = 0; i < from; ++i) locations << marks[i].location;
+  mFirstEstimated = from;
+  bool allExact = true;
+  for (qsizetype i = from; i < mOccurrences.size() && i < marks.size(); ++i) {
+    bool exact = false;
+    locations << int64_t(mView->documentYForCharacterAtIndex(int(mOccurrences[i].location), &exact));
+    allExact &= exact;
+    if (allExact) mFirstEstimated = i + 1;
+  }
   mScroller->setMarkLocations(locations);
 }

@@ -85,6 +85,7 @@ private:
   std::vector<QuorvalFoundWord> mFound;
   qsizetype mProcessed = 0;
   QList<Occurrence> mOccurrences;
+  qsizetype mFirstEstimated = 0;  // the marks before it stand at their hits' own places
   bool mStarted = false, mFinished = false;
   bool mComplete = false;  // the whole text's hits are in mFound
 };
