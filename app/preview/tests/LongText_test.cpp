@@ -165,8 +165,8 @@ void LongTextTest::aNewSearchRecoloursTheWholeText() {
   QCOMPARE(BlocksWithoutLines(view->document()), 0);
   const QVector<JVMark>& marks = mPreview->getContainerView()->scroller()->marks();
   QCOMPARE(marks.size(), 400);
-  QTRY_COMPARE(marks.last().location,
-               int64_t(view->pointForCharacterAtIndex(int(mPreview->highlighter()->occurrences().last().location)).y()));
+  const int lastHit = int(mPreview->highlighter()->occurrences().last().location);
+  QTRY_COMPARE(marks.last().location, int64_t(view->pointForCharacterAtIndex(lastHit).y()));
 }
 
 void LongTextTest::theWholeTextIsShownUpToTheMemoryBound() {
