@@ -17,6 +17,9 @@
 #include "qtestsupport/QtTestEnvironment.h"
 
 namespace {
+// A loaded machine may take long to lay 360,000 characters out: the waits are generous.
+constexpr int kWait = 30000;
+
 // 4,000 lines of about 90 characters (some 360,000), "keeper" on every tenth one.
 QString LongText() {
   QString text;
@@ -71,9 +74,9 @@ void LongTextTest::show(const QString& searchString, const QString& text) {
 void LongTextTest::marksStandWhereTheirHitsAreOnceTheTextIsLaidOut() {
   QSignalSpy batches(mPreview->highlighter(), &TextHitHighlighter::batchDone);
   show("keeper", LongText());
-  QTRY_VERIFY(mPreview->highlighter()->finished());
+  QTRY_VERIFY_WITH_TIMEOUT(mPreview->highlighter()->finished(), kWait);
   MoreTextView* view = mPreview->getContainerView()->textView();
-  QTRY_VERIFY(view->layoutComplete());
+  QTRY_VERIFY_WITH_TIMEOUT(view->layoutComplete(), kWait);
   QCOMPARE(BlocksWithoutLines(view->document()), 0);
   // 400 hits in batches of 50, the beginning's hits among them once.
   QList<int> sizes;
@@ -110,7 +113,7 @@ void LongTextTest::aPlaceBelowTheLaidOutPartIsEstimatedThenExact() {
   QVERIFY(!exact);
   QVERIFY(!view.isLaidOut(far));  // asking laid nothing out
   view.holdLazyLayout(false);
-  QTRY_VERIFY(view.layoutComplete());
+  QTRY_VERIFY_WITH_TIMEOUT(view.layoutComplete(), kWait);
   const double y = view.documentYForCharacterAtIndex(far, &exact);
   QVERIFY(exact);
   QCOMPARE(y, view.pointForCharacterAtIndex(far).y());
@@ -131,7 +134,7 @@ void LongTextTest::aRangeFarBelowIsShownOnceLaidOut() {
   view.showCharacterRange(far, 6, 36);
   QVERIFY(view.showingPending());
   QVERIFY(shown.isEmpty());
-  QTRY_COMPARE(shown.size(), 1);
+  QTRY_COMPARE_WITH_TIMEOUT(shown.size(), 1, kWait);
   QCOMPARE(shown.first().first().toInt(), far);
   QVERIFY(!view.showingPending());
   QCOMPARE(view.textCursor().selectedText(), QString("keeper"));
@@ -149,30 +152,30 @@ void LongTextTest::aRangeFarBelowIsShownOnceLaidOut() {
 void LongTextTest::aNewSearchRecoloursTheWholeText() {
   const QString text = LongText();
   show("keeper rower", text);
-  QTRY_VERIFY(mPreview->highlighter()->finished());
+  QTRY_VERIFY_WITH_TIMEOUT(mPreview->highlighter()->finished(), kWait);
   MoreTextView* view = mPreview->getContainerView()->textView();
-  QTRY_VERIFY(view->layoutComplete());
+  QTRY_VERIFY_WITH_TIMEOUT(view->layoutComplete(), kWait);
   QCOMPARE(mPreview->highlighter()->occurrences().size(), 4000);
   // Only "keeper" stays on: the last "rower" far down loses its colour, the marks follow.
   mPreview->highlightWords({true, false}, true);
-  QTRY_VERIFY(mPreview->highlighter()->finished());
+  QTRY_VERIFY_WITH_TIMEOUT(mPreview->highlighter()->finished(), kWait);
   QCOMPARE(mPreview->highlighter()->occurrences().size(), 400);
   const int rower = int(text.lastIndexOf("rower"));
   QVERIFY(view->highlights().formatAt(rower).fontWeight() != int(QFont::Bold));
   QCOMPARE(view->highlights().formatAt(rower).background().style(), Qt::NoBrush);
   QCOMPARE(view->highlights().formatAt(int(text.lastIndexOf("keeper"))).fontWeight(), int(QFont::Bold));
-  QTRY_VERIFY(view->layoutComplete());
+  QTRY_VERIFY_WITH_TIMEOUT(view->layoutComplete(), kWait);
   QCOMPARE(BlocksWithoutLines(view->document()), 0);
   const QVector<JVMark>& marks = mPreview->getContainerView()->scroller()->marks();
   QCOMPARE(marks.size(), 400);
   const int lastHit = int(mPreview->highlighter()->occurrences().last().location);
-  QTRY_COMPARE(marks.last().location, int64_t(view->pointForCharacterAtIndex(lastHit).y()));
+  QTRY_COMPARE_WITH_TIMEOUT(marks.last().location, int64_t(view->pointForCharacterAtIndex(lastHit).y()), kWait);
 }
 
 void LongTextTest::theWholeTextIsShownUpToTheMemoryBound() {
   const QString text = LongText();
   show("keeper", text);
-  QTRY_VERIFY(mPreview->highlighter()->finished());
+  QTRY_VERIFY_WITH_TIMEOUT(mPreview->highlighter()->finished(), kWait);
   QCOMPARE(mPreview->getContainerView()->textView()->document()->toPlainText(), text);
   // A 5 MB text is far from the bound.
   QVERIFY(IndexedContent::kLongestPreviewText >= 5'000'000);
