@@ -5,10 +5,11 @@
 // accessibility tree as any QTextEdit's does. Main thread only.
 //
 // A long text: the document lays itself out lazily from the top, a step at a time between
-// passes of the event loop. Nothing here lays out the part below the laid-out one at once
-// (except pointForCharacterAtIndex, which is exact): hit colours wait in the blocks' layouts
-// (TextHighlights), a position below is estimated by its share of the text, and a range shown
-// far below is reached by laying out in slices of at most kLayoutSliceMs.
+// passes of the event loop (held while hits are being coloured, whose batches lay it out down to
+// their hits instead). Nothing here lays out much of it at once, except
+// pointForCharacterAtIndex, which is exact: a position below the laid-out part is estimated by
+// its share of the text, and a range shown far below is reached by laying out in slices of at
+// most kLayoutSliceMs.
 #pragma once
 
 #include <QElapsedTimer>

@@ -1,9 +1,10 @@
 // TextHighlights: the hit colours of a text view, kept as extra formats of the blocks' layouts
-// (as a syntax highlighter keeps its colours) rather than as formats of the document. So
-// colouring never edits the text (no undo, no change signals), and a block the document has
-// not laid out yet costs nothing: it takes its colours when it is laid out. Only the laid-out
-// blocks that get colours are laid out again, once per call. Owned by its MoreTextView; main
-// thread only.
+// (as a syntax highlighter keeps its colours) rather than as formats of the document, so that
+// colouring never edits the text (no undo, no change signals). A block not laid out yet takes
+// its colours when it is laid out; the layout hears of new formats at the latest when laying
+// out down to them would take longer than kLongestSyncRelayout allows, so colouring hits in
+// ascending order lays the text out down to them, a little at a time, and never twice. Owned by
+// its MoreTextView; main thread only.
 #pragma once
 
 #include <QList>
