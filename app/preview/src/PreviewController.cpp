@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QScrollBar>
-#include <QTextCursor>
 #include <QVBoxLayout>
 
 #include "preview/HitExtractor.h"
@@ -267,13 +266,8 @@ void PreviewController::goToOccurrence(int n) {
     if (n >= 0 && n < occurrences.size()) mPane->webHolder()->highlighter()->scrollToOccurrence(n);
   } else if (mPane && n >= 0 && n < occurrences.size()) {
     const Occurrence& o = occurrences[n];
-    MoreTextView* view = mPane->textView();
-    view->scrollToShowCharacterRange(int(o.location), int(o.length), kOccurrenceTopOffset);
     // The hit is selected: the find indicator of this view, and what Copy takes.
-    QTextCursor cursor(view->document());
-    cursor.setPosition(int(o.location));
-    cursor.setPosition(int(o.location + o.length), QTextCursor::KeepAnchor);
-    view->setTextCursor(cursor);
+    mPane->textView()->showCharacterRange(int(o.location), int(o.length), kOccurrenceTopOffset);
     if (mOccurrencesController) mOccurrencesController->clearTOCItem();
   }
   occurrencesChanged();
