@@ -321,9 +321,13 @@ void PreviewController::connectWebPreview() {
   connect(web, &WebPreviewHolder::pageLoaded, this, [this] {
     if (mPane && mPane->page() == PreviewPane::kWeb) startSearching();
   });
-  connect(web->highlighter(), &WebHitHighlighter::batchDone, this, &PreviewController::occurrencesChanged);
-  connect(web->highlighter(), &WebHitHighlighter::firstOccurrencesReady, this, [this] {
-    if (!mDontGoToFirstOccurrence) goToOccurrence(0);
+  // The page's hits reach the owner as the text's do.
+  connect(web->highlighter(), &WebHitHighlighter::batchDone, this, &PreviewController::reportOccurrences);
+  connect(web->highlighter(), &WebHitHighlighter::highlightingFinished, this, [this] {
+    if (mOccurrencesController) mOccurrencesController->animateProgress(false);
   });
-  connect(web->scroller(), &JVMarkedScroller::markClicked, this, [this](int64_t id) { goToOccurrence(int(id)); });
+  connect(web->scroller(), &JVMarkedScroller::markClicked, this, [this](int64_t id) {
+    if (mOccurrencesController) mOccurrencesController->goToOccurrence(int32_t(id));
+    else goToOccurrence(int(id));
+  });
 }
