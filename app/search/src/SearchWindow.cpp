@@ -15,6 +15,7 @@
 
 #include "search/Alerts.h"
 #include "search/SearchTab.h"
+#include "search/TabSearch.h"
 #include "search/SearchTabBar.h"
 #include "search/SearchTabModel.h"
 #include "search/SearchWindowToolbar.h"
@@ -299,7 +300,7 @@ void SearchWindow::updateWindowTitle() {
 
 void SearchWindow::adjustWindowMinHeight() {
   int rows = 0;
-  for (int i = 0; i < tabCount(); ++i) rows = std::max(rows, tabAt(i)->countCriteria());
+  for (int i = 0; i < tabCount(); ++i) rows = std::max(rows, tabAt(i)->tabSearch()->countCriteria());
   const int contentMinimum = std::max(0, rows - 1) * kCriterionRowHeight + mDefaultContentMinHeight;
   mTabs->setMinimumHeight(contentMinimum);
   const int minimum = minimumSizeHint().height();

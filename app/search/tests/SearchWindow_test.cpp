@@ -22,6 +22,7 @@
 #include "search/SearchEngineCalls.h"
 #include "search/SearchSourceList.h"
 #include "search/SearchTab.h"
+#include "search/TabSearch.h"
 #include "search/SearchTabBar.h"
 #include "search/SearchTabControllerNotifier.h"
 #include "search/SearchTabDefaults.h"
@@ -230,8 +231,8 @@ void SearchWindowTest::aClosedTabsSignalIsDroppedAndTheNextTabsDelivered() {
   const int delivered = notifier.deliveredCount(), dropped = notifier.droppedCount();
   // Two signals from an engine thread, queued before the main thread looks at them.
   std::thread engine([&] {
-    SearchTabControllerNotifier::searchCallback(nullptr, closing->search(), closing);
-    SearchTabControllerNotifier::searchCallback(nullptr, staying->search(), staying);
+    SearchTabControllerNotifier::searchCallback(nullptr, closing->search(), closing->tabSearch());
+    SearchTabControllerNotifier::searchCallback(nullptr, staying->search(), staying->tabSearch());
   });
   engine.join();
   window->closeTab(0);
@@ -302,7 +303,7 @@ void SearchWindowTest::mergingTwoTabsCombinesTheirResults() {
     SearchTab* merged = window->selectedSearchTab();
     QVERIFY(merged != lights && merged != harbour);
     QCOMPARE(merged->getTabName(), QString(c.name));
-    QCOMPARE(merged->searchString(), QString(c.words));
+    QCOMPARE(merged->tabSearch()->searchString(), QString(c.words));
     QTRY_COMPARE_WITH_TIMEOUT(merged->resultCountField()->text(), QString(c.line), 20000);
     window->closeTab(window->tabs()->indexOf(merged));
   }
@@ -455,7 +456,7 @@ void SearchWindowTest::theTemplatesMenuRunsATemplateUnsearched() {
   QCOMPARE(tab->queryField()->text(), QString("harbour"));
   QCOMPARE(tab->sourceList()->checkedSources(), std::vector<QVSourceRef>{index});
   QTest::qWait(300);
-  QVERIFY(!tab->searchInProgress());
+  QVERIFY(!tab->tabSearch()->searchInProgress());
   QCOMPARE(tab->resultCountField()->text(), QString());
   window->close();
 }
@@ -468,7 +469,7 @@ void SearchWindowTest::theMinimumHeightFollowsTheCriteria() {
   row.fieldTag = 255;
   row.text = "harbour";
   window->newTab();
-  window->tabAt(1)->setCriteria({row, row, row, row}, false);
+  window->tabAt(1)->tabSearch()->setCriteria({row, row, row, row}, false);
   window->adjustWindowMinHeight();
   QCOMPARE(window->tabs()->minimumHeight(), window->defaultContentMinHeight() + 99);
   QVERIFY(window->height() >= window->minimumSizeHint().height());
