@@ -7,6 +7,7 @@
 
 #include "qtestsupport/QtTestEnvironment.h"
 #include "search/IndexStatus.h"
+#include "shell/CompactStatusText.h"
 #include "search/TimerView.h"
 #include "toolkit/FileSizeFormatter.h"
 
@@ -103,12 +104,12 @@ void IndexStatusTest::idlePaneTexts() {
 }
 
 void IndexStatusTest::compactStatusTexts() {
-  QCOMPARE(IndexStatus::compactStatusDescription(3), QString("Machine is busy"));
-  QCOMPARE(IndexStatus::compactStatusDescription(4), QString("Your disk is almost full."));
-  QCOMPARE(IndexStatus::compactStatusDescription(5), QString("Running on battery"));
-  QCOMPARE(IndexStatus::compactStatusDescription(7), QString("Another index is busy"));
-  QVERIFY(IndexStatus::compactStatusDescription(6).isNull());
-  QVERIFY(IndexStatus::compactStatusDescription(0).isNull());
+  QCOMPARE(CompactStatusText::compactStatusDescription(3), QString("Machine is busy"));
+  QCOMPARE(CompactStatusText::compactStatusDescription(4), QString("Your disk is almost full."));
+  QCOMPARE(CompactStatusText::compactStatusDescription(5), QString("Running on battery"));
+  QCOMPARE(CompactStatusText::compactStatusDescription(7), QString("Another index is busy"));
+  QVERIFY(CompactStatusText::compactStatusDescription(6).isNull());
+  QVERIFY(CompactStatusText::compactStatusDescription(0).isNull());
 }
 
 void IndexStatusTest::timerViewFollowsItsWindow() {

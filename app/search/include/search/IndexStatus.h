@@ -33,9 +33,6 @@ public:
   TimerView* timerView() const { return mTimerView; }
   bool showsIndexingPane() const;
 
-  // The text of a compact status, or a null string: 3, 4, 5 and 7.
-  static QString compactStatusDescription(int32_t code);
-
   QLabel* idleStatus() const { return mIdleStatus; }
   QLabel* idleItems() const { return mIdleItems; }
   QLabel* idleIndexSize() const { return mIdleIndexSize; }
