@@ -54,7 +54,7 @@ IndexStatus::IndexStatus(QWidget* parent) : QWidget(parent) {
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   // Its first refresh comes before the panes exist and is skipped; the one below shows them.
-  mTimerView = new TimerView([this] { refresh(); }, this);
+  mTimerView = new TimerView(this, this);
   outer->addWidget(mTimerView);
 
   // The panel lives in the sidebar, as narrow as 150 points: its figures go on as many lines as

@@ -112,10 +112,18 @@ void IndexStatusTest::compactStatusTexts() {
   QVERIFY(CompactStatusText::compactStatusDescription(0).isNull());
 }
 
-void IndexStatusTest::timerViewFollowsItsWindow() {
+namespace {
+struct RefreshCounter : TimerView::Delegate {
   int refreshes = 0;
+  void refresh() override { ++refreshes; }
+};
+}  // namespace
+
+void IndexStatusTest::timerViewFollowsItsWindow() {
+  RefreshCounter counter;
+  int& refreshes = counter.refreshes;
   QMainWindow main, other;
-  auto* view = new TimerView([&] { ++refreshes; });
+  auto* view = new TimerView(&counter);
   QCOMPARE(refreshes, 1);  // once when made
   main.setCentralWidget(view);
   QCOMPARE(refreshes, 2);  // and when it moves to a window
@@ -139,10 +147,11 @@ void IndexStatusTest::timerViewFollowsItsWindow() {
 
 void IndexStatusTest::aPanelMovedWithItsTabFollowsTheNewWindow() {
   // The panel sits inside a page; the page (not the panel) moves to another window.
-  int refreshes = 0;
+  RefreshCounter counter;
+  int& refreshes = counter.refreshes;
   QMainWindow first, second;
   auto* page = new QWidget;
-  auto* view = new TimerView([&] { ++refreshes; }, page);
+  auto* view = new TimerView(&counter, page);
   first.setCentralWidget(page);
   view->windowMayHaveChanged();
   first.show();
