@@ -156,7 +156,7 @@ void SearchTab::sourcesChanged() {
 }
 
 void SearchTab::setLaunchingSources(int32_t launching, int32_t failed) {
-  const QString text = SearchSourceList::launchingText(launching, failed);
+  const QString text = SearchCountText::launchingText(launching, failed);
   const bool running = mTabSearch->searchInProgress();
   // Busy while indexes launch (not after a failure), and while a search runs.
   if (mModel) mModel->setIsProcessing((!text.isNull() && failed < 1) || running);

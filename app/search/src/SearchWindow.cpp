@@ -98,7 +98,9 @@ SearchWindow::SearchWindow(QWidget* parent) : QMainWindow(parent) {
   mCloseWhenNoTab = true;
   tabCountChanged();
 
-  mToolbar = new SearchWindowToolbar([this](const QString& id, int index) { toolbarAction(id, index); }, this, this);
+  mToolbar = new SearchWindowToolbar(&mTabCommands, this);
+  connect(mToolbar, &SearchWindowToolbar::actionTriggered, this,
+          [this](const QString& identifier, int index) { mTabCommands.toolbarAction(identifier, index); });
   addToolBar(Qt::TopToolBarArea, mToolbar);
   buildMenus();
   mDefaultContentMinHeight = kDefaultContentMinHeight;

@@ -346,10 +346,10 @@ void SearchRunTest::tabsOpenCloseAndTearDownTheirSearch() {
 }
 
 void SearchRunTest::launchingIndexesShowInTheStatusLine() {
-  QCOMPARE(SearchSourceList::launchingText(3, 0), QString("Launching 3 indexers"));
-  QCOMPARE(SearchSourceList::launchingText(1, 0), QString("Launching indexer"));
-  QCOMPARE(SearchSourceList::launchingText(3, 1), QString("Launching failed"));
-  QVERIFY(SearchSourceList::launchingText(0, 0).isNull());
+  QCOMPARE(SearchCountText::launchingText(3, 0), QString("Launching 3 indexers"));
+  QCOMPARE(SearchCountText::launchingText(1, 0), QString("Launching indexer"));
+  QCOMPARE(SearchCountText::launchingText(3, 1), QString("Launching failed"));
+  QVERIFY(SearchCountText::launchingText(0, 0).isNull());
   SearchWindow window;
   SearchTab* tab = readyTab(window);
   QVERIFY(tab);

@@ -28,6 +28,7 @@
 #include "search/SearchTabDefaults.h"
 #include "search/SearchTabModel.h"
 #include "search/SearchWindow.h"
+#include "search/TemplatesMenu.h"
 #include "search/SearchWindowToolbar.h"
 #include "search/TimerView.h"
 #include "searchcenter/QVSearchCenterEngine.h"
@@ -434,8 +435,8 @@ void SearchWindowTest::theTemplatesMenuRunsATemplateUnsearched() {
 
   SearchWindow* window = newWindow();
   SearchTab* tab = readyTab(window);
-  window->fillTemplatesMenu();
-  window->fillTemplatesMenu();  // filled anew each time, never twice
+  window->templatesMenu()->fill();
+  window->templatesMenu()->fill();  // filled anew each time, never twice
   QStringList titles;
   for (QAction* a : window->templatesMenu()->actions()) titles << (a->isSeparator() ? "-" : a->text());
   // "New Template…" leads only when the tab can make a template.
@@ -493,10 +494,10 @@ void SearchWindowTest::theToolbarComesFromItsTable() {
   QCOMPARE(templates->text(), QString("Templates"));
   QCOMPARE(templates->toolTip(), QString("Search Templates"));
   QCOMPARE(toolbar->itemForIdentifier("SourcesItemID")->toolTip(), QString("Servers"));
-  QVERIFY(window->validateToolbarItem(templates).value());
+  QVERIFY(window->tabCommands().validateToolbarItem(templates).value());
   // The other items are the tab's: those it does not carry out are disabled.
   MoreToolbarItem* zoom = toolbar->itemForIdentifier("zoomItemID");
-  QCOMPARE(window->validateToolbarItem(zoom).value(), window->selectedSearchTab()->metaObject()->indexOfMethod("zoomIn()") >= 0);
+  QCOMPARE(window->tabCommands().validateToolbarItem(zoom).value(), window->selectedSearchTab()->metaObject()->indexOfMethod("zoomIn()") >= 0);
   // A saved configuration is what the next window shows.
   toolbar->setItemIdentifiers({"TemplateItemID", SearchWindowToolbar::kFlexibleSpace, "zoomItemID"});
   SearchWindow* next = newWindow();

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "shell/ShellWindows.h"
-#include "toolkit/MoreToolbarItem.h"
+#include "search/SelectedTabCommands.h"
 
 class QAction;
 class QMenu;
@@ -22,9 +22,10 @@ class SearchTab;
 class SearchTabBar;
 class SearchTabModel;
 class SearchWindowToolbar;
+class TemplatesMenu;
 struct QVBookmark;
 
-class SearchWindow : public QMainWindow, public SearchWindowController, public ToolbarItemValidator {
+class SearchWindow : public QMainWindow, public SearchWindowController {
   Q_OBJECT
 public:
   explicit SearchWindow(QWidget* parent = nullptr);
@@ -80,22 +81,16 @@ public:
 
   // ---- Toolbar and menus
   SearchWindowToolbar* toolbar() const { return mToolbar; }
-  std::optional<bool> validateToolbarItem(MoreToolbarItem* item) override;
-  // A toolbar item was used (index: its segment or menu tag, -1 for none).
-  void toolbarAction(const QString& identifier, int index);
-  QMenu* templatesMenu() const { return mTemplatesMenu; }
+  // The commands handed to the selected tab (the toolbar's validator).
+  SelectedTabCommands& tabCommands() { return mTabCommands; }
+  // The Templates menu: a template chosen there sets up the selected tab with the template's
+  // sources, criteria and categories, unsearched.
+  TemplatesMenu* templatesMenu() const { return mTemplatesMenu; }
   QMenu* mergeMenu() const { return mMergeMenu; }
-  // Fills the templates menu from the engine (the menu calls it as it opens).
-  void fillTemplatesMenu();
   // Titles the merge items with the tab left of the selected one and the selected one ("Tab 1"
   // and "Tab 2" while the first is selected); kept up to date as tabs come, go, move, are
   // selected or renamed.
   void fillMergeMenu();
-  // One item per bookmark before `before` (null: at the end): a template runs, a folder
-  // opens its own submenu.
-  void populateMenu(QMenu* menu, const std::vector<QVBookmark*>& templates, QAction* before = nullptr);
-  // The selected tab takes the template's sources, criteria and categories, unsearched.
-  void executeTemplate(const QVBookmark& bookmark);
   QAction* action(const char* name) const;
 
   // Makes search windows the shell's kind of search window.
@@ -112,15 +107,12 @@ private:
   void attachTab(SearchTab* tab, SearchTabModel* model, int index, bool select);
   SearchTab* takeTab(int index);
   void tabCountChanged();
-  void forwardToSelectedTab(const char* method, int argument = -1);
-  // The tab's methods that carry out a toolbar item (normalized signatures).
-  static QList<QByteArray> tabMethodsFor(const QString& identifier);
-  bool tabCarriesOut(const QString& identifier) const;
 
   QTabWidget* mTabs = nullptr;
   SearchTabBar* mTabBar = nullptr;
+  SelectedTabCommands mTabCommands{this};
   SearchWindowToolbar* mToolbar = nullptr;
-  QMenu* mTemplatesMenu = nullptr;
+  TemplatesMenu* mTemplatesMenu = nullptr;
   QMenu* mMergeMenu = nullptr;
   QList<QAction*> mActions;
   QString mMergeTabsAndMenuTemplate, mMergeTabsOrMenuTemplate, mMergeTabsAndNotMenuTemplate;
