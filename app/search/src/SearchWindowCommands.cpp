@@ -14,6 +14,7 @@
 #include "search/SearchTab.h"
 #include "search/SearchWindow.h"
 #include "shell/ShellWindows.h"
+#include "search/SearchWindowList.h"
 #include "search/SearchWindowToolbar.h"
 #include "search/TemplatesMenu.h"
 #include "searchcenter/QVSearch.h"
@@ -98,7 +99,7 @@ void SearchWindow::buildActions() {
   connect(action("selectNextTab"), &QAction::triggered, this, &SearchWindow::selectNextTab);
   connect(action("selectPreviousTab"), &QAction::triggered, this, &SearchWindow::selectPreviousTab);
   connect(action("moveTabToNewWindow"), &QAction::triggered, this, [this] { moveTabToNewWindow(); });
-  connect(action("mergeWindows"), &QAction::triggered, this, [] { mergeWindows(); });
+  connect(action("mergeWindows"), &QAction::triggered, this, [] { SearchWindowList::mergeAll(); });
   connect(action("mergeTabsAnd"), &QAction::triggered, this, [this] { mergeTabsWithOperator(0); });
   connect(action("mergeTabsOr"), &QAction::triggered, this, [this] { mergeTabsWithOperator(1); });
   connect(action("mergeTabsAndNot"), &QAction::triggered, this, [this] { mergeTabsWithOperator(2); });
@@ -216,7 +217,7 @@ void SearchWindow::validateActions() {
   const bool several = tabCount() >= 2;
   for (const char* name : {"closeTab", "moveTabToNewWindow", "selectNextTab", "selectPreviousTab"})
     action(name)->setEnabled(several);
-  action("mergeWindows")->setEnabled(count() >= 2);
+  action("mergeWindows")->setEnabled(SearchWindowList::count() >= 2);
   // A merge combines the tab left of the selected one with it: the first tab has none.
   for (const char* name : {"mergeTabsAnd", "mergeTabsOr", "mergeTabsAndNot"}) action(name)->setEnabled(mTabs->currentIndex() > 0);
   UserDefaults& defaults = UserDefaults::standardUserDefaults();

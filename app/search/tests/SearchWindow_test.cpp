@@ -28,6 +28,7 @@
 #include "search/SearchTabDefaults.h"
 #include "search/SearchTabModel.h"
 #include "search/SearchWindow.h"
+#include "search/SearchWindowList.h"
 #include "search/TemplatesMenu.h"
 #include "search/SearchWindowToolbar.h"
 #include "search/TimerView.h"
@@ -347,8 +348,8 @@ void SearchWindowTest::theMergeItemsNameTheTabsWhileTheMenuIsClosed() {
 
 void SearchWindowTest::aTabMovesToANewWindowAndWindowsMerge() {
   // From no window at all (those of the tests before are closing).
-  for (int i = SearchWindow::count() - 1; i >= 0; --i) SearchWindow::controllerAtIndex(i)->close();
-  QTRY_COMPARE(SearchWindow::count(), 0);
+  for (int i = SearchWindowList::count() - 1; i >= 0; --i) SearchWindowList::at(i)->close();
+  QTRY_COMPARE(SearchWindowList::count(), 0);
   SearchWindow* first = newWindow();
   first->newTab();
   SearchTab* moving = readyTab(first, 1);
@@ -357,7 +358,7 @@ void SearchWindowTest::aTabMovesToANewWindowAndWindowsMerge() {
   QTRY_COMPARE_WITH_TIMEOUT(moving->resultCountField()->text(), QString("3 items found"), 20000);
   SearchWindow* second = first->moveTabToNewWindow(QPoint(200, 200));
   QVERIFY(second && second != first);
-  QCOMPARE(SearchWindow::count(), 2);
+  QCOMPARE(SearchWindowList::count(), 2);
   QCOMPARE(first->tabCount(), 1);
   QCOMPARE(second->tabCount(), 1);
   QCOMPARE(second->tabAt(0), moving);
@@ -372,22 +373,22 @@ void SearchWindowTest::aTabMovesToANewWindowAndWindowsMerge() {
   // Dragged back onto the first window's bar, at its front; then out of every bar.
   emit first->tabBar()->tabDropped(moving->tabModel(), 0);
   QCOMPARE(first->tabAt(0), moving);
-  QTRY_COMPARE(SearchWindow::count(), 1);  // the second window lost its only tab
+  QTRY_COMPARE(SearchWindowList::count(), 1);  // the second window lost its only tab
   emit first->tabBar()->tabDraggedOut(0, QPoint(300, 240));
-  QCOMPARE(SearchWindow::count(), 2);
-  QCOMPARE(SearchWindow::controllerAtIndex(1)->tabAt(0), moving);
+  QCOMPARE(SearchWindowList::count(), 2);
+  QCOMPARE(SearchWindowList::at(1)->tabAt(0), moving);
   QCOMPARE(first->tabCount(), 1);
 
-  QCOMPARE(SearchWindow::controllerAtIndex(0), first);
+  QCOMPARE(SearchWindowList::at(0), first);
   SearchTab* stayed = first->tabAt(0);
-  SearchWindow::mergeWindows();
-  QTRY_COMPARE(SearchWindow::count(), 1);
+  SearchWindowList::mergeAll();
+  QTRY_COMPARE(SearchWindowList::count(), 1);
   QCOMPARE(first->tabCount(), 2);
   QCOMPARE(first->tabAt(0), stayed);
   QCOMPARE(first->tabAt(1), moving);
   QCOMPARE(moving->indexStatus()->timerView()->window(), first);
   first->close();
-  QTRY_COMPARE(SearchWindow::count(), 0);
+  QTRY_COMPARE(SearchWindowList::count(), 0);
 }
 
 void SearchWindowTest::onlySearchTabsAreDropped() {

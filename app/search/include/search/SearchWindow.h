@@ -3,8 +3,8 @@
 // menu, and the window's commands on tabs: new, close, next and previous, move to a new
 // window (or drag out), merge two tabs into a third, merge all windows. Closing the last tab
 // closes the window; a closing window tells the shell's window registry, unless the registry
-// itself closes it. The open search windows are listed in creation order (count,
-// controllerAtIndex). Main thread only.
+// itself closes it. The open search windows are listed in creation order (SearchWindowList).
+// Main thread only.
 #pragma once
 
 #include <QMainWindow>
@@ -30,13 +30,6 @@ class SearchWindow : public QMainWindow, public SearchWindowController {
 public:
   explicit SearchWindow(QWidget* parent = nullptr);
   ~SearchWindow() override;
-
-  // ---- The open search windows, in creation order
-  static int count();
-  static SearchWindow* controllerAtIndex(int index);
-  // Every tab of the windows after the first goes to the first window, in order; the
-  // windows left empty close.
-  static void mergeWindows();
 
   // ---- SearchWindowController
   QWidget* window() override { return this; }
