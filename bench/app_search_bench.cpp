@@ -35,6 +35,9 @@
 #include "toolkit/UserDefaults.h"
 #include "search/SearchSourceList.h"
 #include "search/SearchTab.h"
+#include "search/MatchesTable.h"
+#include "search/SearchTabLayout.h"
+#include "search/TabSearch.h"
 #include "search/SearchWindow.h"
 
 namespace {
@@ -128,13 +131,13 @@ void ScrollEveryRow(SearchTab* tab) {
   all.fieldTag = 255;
   all.queryOperator = 12;  // every document
   all.text = "doesnotmatter";
-  tab->setCriteria({all}, false);
+  tab->tabSearch()->setCriteria({all}, false);
   QElapsedTimer searched;
   searched.start();
   tab->performSearch();
-  while ((tab->searchInProgress() || tab->matches()->rowCount() == 0) && searched.elapsed() < 120000)
+  while ((tab->tabSearch()->searchInProgress() || tab->matches()->rowCount() == 0) && searched.elapsed() < 120000)
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
-  QAbstractItemView* view = tab->currentResultTable();
+  QAbstractItemView* view = tab->layoutManager()->currentResultTable();
   view->viewport()->repaint();
   QCoreApplication::processEvents();
   const int rows = tab->matches()->rowCount();
@@ -312,8 +315,8 @@ int main(int argc, char** argv) {
         measuringBusy = true;
         busy.start();
         QTest::keyClick(tab->queryField(), Qt::Key_Return);
-        const int screenRows = std::max(1, tab->resultTable()->viewport()->height() /
-                                               std::max(1, tab->resultTable()->verticalHeader()->defaultSectionSize()));
+        const int screenRows = std::max(1, tab->matchesTable()->viewport()->height() /
+                                               std::max(1, tab->matchesTable()->verticalHeader()->defaultSectionSize()));
         for (;;) {
           // As the application's own event loop does: it sleeps until an event comes (a thread
           // spinning here would take a core from the engine's threads on a loaded machine).
@@ -322,15 +325,15 @@ int main(int argc, char** argv) {
             std::printf("  %s: no count line or rows within 30 s\n", qPrintable(query));
             break;
           }
-          if (tab->searchInProgress()) continue;
+          if (tab->tabSearch()->searchInProgress()) continue;
           if (tab->resultCountField()->text().isEmpty()) {
-            if (!tab->lastCounts().finished || alerts == alertsBefore) continue;
+            if (!tab->tabSearch()->lastCounts().finished || alerts == alertsBefore) continue;
             break;  // refused: the alert was the answer
           }
           const int rows = std::min(screenRows, tab->matches()->rowCount());
           if (rows == 0 || !tab->matches()->pathAt(rows - 1).isEmpty()) break;
         }
-        tab->resultTable()->viewport()->repaint();  // the first screen drawn
+        tab->matchesTable()->viewport()->repaint();  // the first screen drawn
         app.push_back(double(timer.nsecsElapsed()) / 1e6);
         longestBusy = std::max(longestBusy, double(busy.nsecsElapsed()) / 1e6);
         measuringBusy = false;

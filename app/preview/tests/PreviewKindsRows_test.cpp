@@ -20,6 +20,7 @@
 #include "preview/PreviewOwnerBar.h"
 #include "preview/PreviewPane.h"
 #include "preview/TextHitHighlighter.h"
+#include "search/ResultViews.h"
 #include "search/MatchesTable.h"
 #include "search/PopoverThumbnailView.h"
 #include "search/SearchSourceList.h"
@@ -335,7 +336,7 @@ void PreviewKindsRowsTest::theToggleCommandShrinksAndGrowsTheWindowByThePreview(
   const int size = vertical ? container->height() : container->width();
   QVERIFY(size > 50);
 
-  mTab->togglePreview();
+  mTab->resultViews()->togglePreview();
   QVERIFY(!layout->previewVisible());
   QVERIFY(layout->previewToggledOff());
   // As far as the window's smallest size allows.
@@ -350,7 +351,7 @@ void PreviewKindsRowsTest::theToggleCommandShrinksAndGrowsTheWindowByThePreview(
   QTRY_VERIFY(UserDefaults::standardUserDefaults().boolForKey("browserLayoutPreviewToggledOff"));
 
   // Shown again: the window is as it was and the preview has its size back.
-  mTab->togglePreview();
+  mTab->resultViews()->togglePreview();
   QVERIFY(layout->previewVisible());
   QVERIFY(!layout->previewToggledOff());
   QTRY_COMPARE(mWindow->geometry(), before);

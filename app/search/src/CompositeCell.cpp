@@ -8,6 +8,7 @@
 #include <QTimeZone>
 #include <cmath>
 
+#include "search/ExcerptLayout.h"
 #include "search/ExcerptText.h"
 #include "search/MatchIcon.h"
 #include "search/MatchInfos.h"
@@ -23,64 +24,6 @@ QColor WithAlpha(QColor color, double alpha) {
   return color;
 }
 
-// The excerpt wrapped into `rect`, its last visible line ending in an ellipsis when text
-// remains; the hits in the bold font and colour.
-void DrawExcerpt(QPainter* painter, const FormattedExcerpt& excerpt, const QRectF& rect, const QFont& font,
-                 const QFont& boldFont, const QColor& base, const QColor& bold) {
-  if (excerpt.text.isEmpty() || rect.width() <= 4 || rect.height() <= 0) return;
-  QTextLayout layout(excerpt.text, font);
-  QList<QTextLayout::FormatRange> formats;
-  for (const FormattedExcerpt::Hit& hit : excerpt.hits) {
-    QTextLayout::FormatRange range;
-    range.start = hit.position;
-    range.length = hit.length;
-    range.format.setFont(boldFont);
-    range.format.setForeground(bold);
-    formats.append(range);
-  }
-  layout.setFormats(formats);
-  QTextOption option;
-  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-  layout.setTextOption(option);
-  const QFontMetricsF metrics(font);
-  const double ellipsis = metrics.horizontalAdvance(QChar(0x2026));
-  layout.beginLayout();
-  double y = 0;
-  int visible = 0;
-  bool more = false;
-  for (;;) {
-    QTextLine line = layout.createLine();
-    if (!line.isValid()) break;
-    line.setLineWidth(rect.width());
-    if (y + line.height() > rect.height() + 0.5 && visible > 0) {
-      more = true;
-      break;
-    }
-    line.setPosition(QPointF(0, y));
-    y += line.height();
-    ++visible;
-  }
-  layout.endLayout();
-  painter->save();
-  painter->setPen(base);
-  for (int i = 0; i < visible; ++i) {
-    const QTextLine line = layout.lineAt(i);
-    const bool last = i == visible - 1;
-    if (last && more) {
-      const QRectF clip(rect.left(), rect.top() + line.y(), rect.width() - ellipsis, line.height());
-      painter->save();
-      painter->setClipRect(clip, Qt::IntersectClip);
-      line.draw(painter, rect.topLeft());
-      painter->restore();
-      const double end = std::min(line.naturalTextWidth(), rect.width() - ellipsis);
-      painter->setFont(font);
-      painter->drawText(QPointF(rect.left() + end, rect.top() + line.y() + line.ascent()), QString(QChar(0x2026)));
-    } else {
-      line.draw(painter, rect.topLeft());
-    }
-  }
-  painter->restore();
-}
 }  // namespace
 
 CompositeCell::CompositeCell(QObject* parent) : QStyledItemDelegate(parent) {
@@ -104,6 +47,7 @@ void CompositeCell::setFonts(const QFont& nameFont, const QFont& excerptFont, co
   mNameFont = nameFont;
   mExcerptFont = excerptFont;
   mExcerptBoldFont = excerptBoldFont;
+  mExcerptLayouts.clear();
   mSizeDateWidthCalculated = false;
 }
 
@@ -263,8 +207,13 @@ void CompositeCell::paint(QPainter* painter, const QStyleOptionViewItem& option,
     if (excerpt.isValid()) {
       const QColor baseColor = emphasised ? WithAlpha(ink, 0.5) : selected ? WithAlpha(ink, 0.6) : mExcerptBaseColor;
       const QColor boldColor = emphasised || selected ? WithAlpha(ink, 0.85) : mExcerptBoldColor;
-      DrawExcerpt(painter, excerpt.value<FormattedExcerpt>(), r.excerpt, mExcerptFont, mExcerptBoldFont, baseColor,
-                  boldColor);
+      const QRectF area = r.excerpt;
+      if (area.width() > 4 && area.height() > 0) {
+        const ExcerptLayout& layout = mExcerptLayouts.layout(index.row(), excerpt.value<FormattedExcerpt>(),
+                                                             mExcerptFont, mExcerptBoldFont, area.width(), area.height());
+        painter->setPen(baseColor);
+        layout.draw(painter, area.topLeft(), area, boldColor);
+      }
     }
   }
   painter->restore();
@@ -288,30 +237,7 @@ QSizeF CompositeCell::naturalSize(const QModelIndex& index, double C, double R) 
     const FormattedExcerpt text = excerpt.value<FormattedExcerpt>();
     // The excerpt wrapped to `width`: its height and the width its lines use.
     auto measure = [&](double width, double* usedWidth) {
-      QTextLayout layout(text.text, mExcerptFont);
-      QList<QTextLayout::FormatRange> formats;
-      for (const FormattedExcerpt::Hit& hit : text.hits) {
-        QTextLayout::FormatRange range;
-        range.start = hit.position;
-        range.length = hit.length;
-        range.format.setFont(mExcerptBoldFont);
-        formats.append(range);
-      }
-      layout.setFormats(formats);
-      QTextOption option;
-      option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-      layout.setTextOption(option);
-      double y = 0, widest = 0;
-      layout.beginLayout();
-      for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(width);
-        line.setPosition(QPointF(0, y));
-        y += line.height();
-        widest = std::max(widest, line.naturalTextWidth());
-      }
-      layout.endLayout();
-      *usedWidth = widest;
-      return y;
+      return ExcerptLayout::wrappedHeight(text, mExcerptFont, mExcerptBoldFont, width, usedWidth);
     };
     const double target = mExcerptLines * E + 2;
     auto fits = [&](double width) { return measure(width, &used) < target + E; };

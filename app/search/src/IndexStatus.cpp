@@ -15,6 +15,7 @@
 #include "toolkit/FileSizeFormatter.h"
 #include "toolkit/FlowLayout.h"
 #include "toolkit/NumberFormatters.h"
+#include "shell/CompactStatusText.h"
 
 namespace {
 QString Tr(const char* english) { return QCoreApplication::translate("IndexingProgress", english); }
@@ -53,7 +54,7 @@ IndexStatus::IndexStatus(QWidget* parent) : QWidget(parent) {
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   // Its first refresh comes before the panes exist and is skipped; the one below shows them.
-  mTimerView = new TimerView([this] { refresh(); }, this);
+  mTimerView = new TimerView(this, this);
   outer->addWidget(mTimerView);
 
   // The panel lives in the sidebar, as narrow as 150 points: its figures go on as many lines as
@@ -118,16 +119,6 @@ void IndexStatus::showPane(QWidget* pane) {
   pane->show();
 }
 
-QString IndexStatus::compactStatusDescription(int32_t code) {
-  switch (code) {
-    case 3: return QCoreApplication::translate("ArchiveStatus", "Machine is busy");
-    case 4: return QCoreApplication::translate("Setting", "Your disk is almost full.");
-    case 5: return QCoreApplication::translate("ArchiveStatus", "Running on battery");
-    case 7: return QCoreApplication::translate("ArchiveStatus", "Another index is busy");
-    default: return QString();
-  }
-}
-
 void IndexStatus::refresh() {
   if (!mCurrentView || !sSearchCenterRef) return;
   // The engine asks the indexers for their status and answers at once with the figures it
@@ -169,7 +160,7 @@ void IndexStatus::showTexts(const QVIndexingProgress& p) {
     QString size = FileSizeFormatter::stringForFileSize(uint64_t(std::max(p.indexSizeKiB, 0)) * 1024);
     if (p.compactCopySizeKiB > 0)
       size = Tr("%1 (+ %2 temporary)").arg(size, FileSizeFormatter::stringForFileSize(uint64_t(p.compactCopySizeKiB) * 1024));
-    const QString compact = compactStatusDescription(p.compactStatus);
+    const QString compact = CompactStatusText::compactStatusDescription(p.compactStatus);
     if (!compact.isNull()) size = Tr("%1 (compact paused: %2)").arg(size, compact);
     mIdleIndexSize->setText(size);
     mIdleDate->setText(date);

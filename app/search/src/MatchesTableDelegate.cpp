@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QTextLayout>
 
+#include "search/ExcerptLayout.h"
 #include "search/MatchIcon.h"
 #include "search/MatchInfos.h"
 #include "search/MatchesModel.h"
@@ -57,7 +58,7 @@ void MatchesTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
   }
   if (model && index.column() == MatchesModel::ExcerptColumn) {
     const QVariant excerpt = index.data(MatchesModel::ExcerptRole);
-    if (excerpt.isValid()) paintExcerpt(painter, cell, area, excerpt.value<FormattedExcerpt>());
+    if (excerpt.isValid()) paintExcerpt(painter, cell, area, index.row(), excerpt.value<FormattedExcerpt>());
     return;
   }
   if (text.isEmpty() || area.width() <= 0) return;
@@ -86,42 +87,17 @@ void MatchesTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
 }
 
 void MatchesTableDelegate::paintExcerpt(QPainter* painter, const QStyleOptionViewItem& cell, const QRect& area,
-                                        const FormattedExcerpt& excerpt) const {
+                                        int row, const FormattedExcerpt& excerpt) const {
   if (excerpt.text.isEmpty()) return;
   QFont bold = cell.font;
   bold.setBold(true);
-  QTextLayout layout(excerpt.text, cell.font);
-  QList<QTextLayout::FormatRange> formats;
-  for (const FormattedExcerpt::Hit& hit : excerpt.hits) {
-    QTextLayout::FormatRange range;
-    range.start = hit.position;
-    range.length = hit.length;
-    range.format.setFont(bold);
-    formats.append(range);
-  }
-  layout.setFormats(formats);
-  QTextOption textOption;
-  textOption.setWrapMode(QTextOption::NoWrap);
-  layout.setTextOption(textOption);
-  layout.beginLayout();
-  QTextLine line = layout.createLine();
-  layout.endLayout();
-  if (!line.isValid()) return;
+  const ExcerptLayout& layout = mExcerptLayouts.layout(row, excerpt, cell.font, bold, area.width());
   const bool selected = cell.state & QStyle::State_Selected;
   const QPalette::ColorGroup group = cell.state & QStyle::State_Active ? QPalette::Active : QPalette::Inactive;
   painter->save();
   painter->setPen(cell.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
-  const QPointF origin(area.left(), area.top() + (area.height() - line.height()) / 2);
   // Cut at the tail: the line clipped short of an ellipsis when it is too wide.
-  const QFontMetrics metrics(cell.font);
-  const int ellipsis = metrics.horizontalAdvance(QChar(0x2026));
-  const bool tooWide = line.naturalTextWidth() > area.width();
-  painter->setClipRect(tooWide ? area.adjusted(0, 0, -ellipsis, 0) : area);
-  line.draw(painter, origin);
-  if (tooWide) {
-    painter->setClipRect(area);
-    painter->setFont(cell.font);
-    painter->drawText(QPointF(area.right() + 1 - ellipsis, origin.y() + line.ascent()), QString(QChar(0x2026)));
-  }
+  layout.draw(painter, QPointF(area.left(), area.top() + (area.height() - layout.lineHeight()) / 2), QRectF(area),
+              QColor());
   painter->restore();
 }

@@ -3,6 +3,7 @@
 #include "search/ResultPreview.h"
 #include "search/SearchTab.h"
 #include "search/SearchTabLayout.h"
+#include "search/TabSearch.h"
 
 PreviewHandoff::PreviewHandoff(SearchTab* tab) : QObject(tab), mTab(tab) {
   mDelay.setSingleShot(true);
@@ -20,13 +21,13 @@ void PreviewHandoff::updatePreviewAfterDelay(double seconds) {
   }
 }
 
-void PreviewHandoff::delayedUpdatePreview() { updatePreviewForRows(mTab->selectedResultRows()); }
+void PreviewHandoff::delayedUpdatePreview() { updatePreviewForRows(mTab->resultViews()->selectedResultRows()); }
 
 void PreviewHandoff::updatePreviewForRows(const QList<int>& rows) {
   if (mPreviewedRows && *mPreviewedRows == rows) return;
   mPreviewedRows = rows;
   if (mPreview) {
-    mPreview->setSearchString(mTab->searchString(), true);
+    mPreview->setSearchString(mTab->tabSearch()->searchString(), true);
     mPreview->setPreviewItems(rows);
   }
   emit rowsHandedOver(rows);

@@ -47,7 +47,7 @@ void ResultActions::actionForTag(int action) {
 }
 
 bool ResultActions::validateToolbarItemIdentifier(const QString& identifier) const {
-  const ResultSelection* selection = mTab->resultSelection();
+  const ResultSelection* selection = mTab->resultViews()->resultSelection();
   if (identifier == "OpenMatchItemID" || identifier == "RevealMatchItemID")
     return selection->someFileSelectedAndAllAreAccessible() &&
            (!selection->singleFileSelected() || selection->singleFileSelectedAndExists());
@@ -65,7 +65,7 @@ void ResultActions::toolbarActionWithIdentifier(const QString& identifier) {
 }
 
 void ResultActions::actOnSelectedFiles(const QString& identifier) {
-  const QList<int> rows = mTab->selectedResultRows();
+  const QList<int> rows = mTab->resultViews()->selectedResultRows();
   const bool copyPath = identifier == "CopyPathMatchItemID";
   if (!copyPath && rows.size() >= kConfirmCount) {
     const QString title = QCoreApplication::translate("ConfirmAction", "Do you really want to open %1 items?")
@@ -93,10 +93,10 @@ void ResultActions::toggleQuickPreview() {
     return;
   }
   if (!mQuickPreview) mQuickPreview = new QuickPreviewPanel(mTab->window());
-  mQuickPreview->showItems(mTab->resultSelection()->quickLookItems());
+  mQuickPreview->showItems(mTab->resultViews()->resultSelection()->quickLookItems());
 }
 
 void ResultActions::selectionChanged() {
   if (mQuickPreview && mQuickPreview->isVisible())
-    mQuickPreview->reloadItems(mTab->resultSelection()->quickLookItems());
+    mQuickPreview->reloadItems(mTab->resultViews()->resultSelection()->quickLookItems());
 }

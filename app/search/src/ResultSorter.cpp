@@ -10,6 +10,7 @@
 #include "search/MatchesModel.h"
 #include "search/PreviewHandoff.h"
 #include "search/SearchTab.h"
+#include "search/SearchTabLayout.h"
 #include "searchcenter/QVSearch.h"
 #include "toolkit/UserDefaults.h"
 
@@ -114,7 +115,7 @@ void ResultSorter::compositeSort(int tag) {
 }
 
 void ResultSorter::sortByColumnID(const QString& columnID, bool descending, bool now) {
-  if (QAbstractItemView* view = mTab->currentResultTable()) {
+  if (QAbstractItemView* view = mTab->layoutManager()->currentResultTable()) {
     view->clearSelection();
     view->scrollToTop();
   }

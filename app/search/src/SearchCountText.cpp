@@ -33,3 +33,10 @@ QString SearchCountText::text(const SearchCounts& c, const QString& folderName) 
   }
   return line;
 }
+
+QString SearchCountText::launchingText(int32_t launching, int32_t failed) {
+  if (failed >= 1) return Tr("Launching failed");
+  if (launching == 1) return Tr("Launching indexer");
+  if (launching > 1) return Tr("Launching %1 indexers").arg(launching);
+  return QString();
+}

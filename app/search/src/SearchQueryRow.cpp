@@ -1,49 +1,84 @@
 // The query row of a search tab: the field choice, the search button and search as you type,
-// Ctrl+Return into a new tab and straight quotes.
-#include "search/SearchTab.h"
+// the run's progress, completions and straight quotes.
+#include "search/SearchQueryRow.h"
 
-#include <QApplication>
+#include <QAbstractItemView>
 #include <QCompleter>
-#include <QGuiApplication>
-#include <QRegularExpression>
-#include <QStringListModel>
 #include <QCoreApplication>
-#include <QLabel>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QShortcut>
+#include <QStringListModel>
 #include <QToolButton>
-#include <QLoggingCategory>
-#include <QProgressBar>
-#include <QAbstractItemView>
-#include <QTableView>
 
-#include "search/ContentReceiver.h"
-#include "search/ExcerptLengthEstimate.h"
-#include "search/MatchesModel.h"
-#include "search/SearchEngineCalls.h"
 #include "search/SearchTabAppearance.h"
-#include "search/SearchTabLayout.h"
-#include "search/SearchSourceList.h"
-#include "search/SearchTermWriter.h"
-#include "search/SearchWindow.h"
 #include "search/SuggestPopover.h"
-#include "searchcenter/QVSearchCenterEngine.h"
-#include "shell/SearchCenterController.h"
+#include "search/WordCompletion.h"
 #include "toolkit/AlertAccessoryViews.h"
-#include "toolkit/ModernRunAlertPanel.h"
-#include "toolkit/ProgressIndicatorToolTip.h"
+#include "toolkit/AutocompleteReturn.h"
 #include "toolkit/NotificationCenter.h"
+#include "toolkit/ProgressIndicatorToolTip.h"
 #include "toolkit/UserDefaults.h"
 
 namespace {
 QString Tr(const char* english) { return QCoreApplication::translate("SearchPanelController", english); }
-
 }  // namespace
 
-void SearchTab::setupSearchRun(QHBoxLayout* searchRow) {
+SearchQueryRow::SearchQueryRow(QWidget* parent) : QWidget(parent) {
+  setObjectName("searchView");
+  mQueryField = new QLineEdit(this);
+  mQueryField->setObjectName("queryField");
+  mQueryField->setAccessibleName(Tr("Search query"));
+  mQueryField->setClearButtonEnabled(true);
+  mQueryField->setPlaceholderText(Tr("Search"));
+  setFocusProxy(mQueryField);
+
+  mProgress = new ProgressIndicatorToolTip(this);
+  mProgress->setObjectName("searchProgress");
+  mProgress->setAccessibleName(Tr("Search progress"));
+  mProgress->setMaximumWidth(120);
+  mProgress->setTextVisible(false);
+  mProgress->setRange(0, 100);
+  mProgress->setValue(0);
+  mProgress->setVisible(false);
+  // Its place stays when it hides: the query field keeps its width, and a search does not lay
+  // out and draw the query row again as it starts and ends.
+  QSizePolicy progressPolicy = mProgress->sizePolicy();
+  progressPolicy.setRetainSizeWhenHidden(true);
+  mProgress->setSizePolicy(progressPolicy);
+  connect(mProgress, &ProgressIndicatorToolTip::abortRequested, this, &SearchQueryRow::abortRequested);
+
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(6, 4, 6, 0);
+  setupFieldChoice();
+  row->addWidget(mFieldChoiceButton);
+  row->addWidget(mQueryField, 1);
+  row->addWidget(mProgress);
+
+  mSearchButton = new QToolButton(this);
+  mSearchButton->setObjectName("searchButton");
+  mSearchButton->setText(Tr("Search"));
+  connect(mSearchButton, &QToolButton::clicked, this, &SearchQueryRow::searchRequested);
+  row->addWidget(mSearchButton);
+
+  // Return runs the query here, Ctrl+Return in a new tab: the tab reads the keyboard state,
+  // which keeps Ctrl when the application rewrites the key to a plain Return.
+  connect(mQueryField, &QLineEdit::returnPressed, this, &SearchQueryRow::searchRequested);
+  // A change the user made to the text (typing, deleting, pasting) asks for completions of the
+  // word at the cursor. Cursor moves and completions put in by the tab change no text the
+  // user typed and ask nothing.
+  connect(mQueryField, &QLineEdit::textEdited, this, [this] { emit completionRequested(mQueryField); });
+  for (const QKeySequence& keys : {QKeySequence(Qt::Key_F5), QKeySequence(Qt::ALT | Qt::Key_Escape)}) {
+    auto* complete = new QShortcut(keys, mQueryField, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(complete, &QShortcut::activated, this, [this] { emit completionRequested(mQueryField); });
+  }
+  showSearchButton(!UserDefaults::standardUserDefaults().boolForKey("SearchAsYouType"));
+  NotificationCenter::defaultCenter().observe("SearchAsYouTypeChanged", this,
+                                              [this](QObject*) { searchAsYouTypeChanged(); });
+}
+
+void SearchQueryRow::setupFieldChoice() {
   // The field choice of the simple query, each item tagged with its field mask.
   mFieldChoiceButton = new QToolButton(this);
   mFieldChoiceButton->setObjectName("fieldChoice");
@@ -59,53 +94,37 @@ void SearchTab::setupSearchRun(QHBoxLayout* searchRow) {
     QAction* action = menu->addAction(Tr(title));
     action->setData(int(mask));
     action->setCheckable(true);
-    connect(action, &QAction::triggered, this, [this, mask = mask] { changeSearchOnFields(mask); });
+    connect(action, &QAction::triggered, this, [this, mask = mask] { emit searchOnFieldsChosen(mask); });
   }
   SearchTabAppearance::addIconsToMenu(menu);
   mFieldChoiceButton->setMenu(menu);
-  searchRow->insertWidget(0, mFieldChoiceButton);
-  setSearchOnFields(mSearchOnFields);
-
-  mSearchButton = new QToolButton(this);
-  mSearchButton->setObjectName("searchButton");
-  mSearchButton->setText(Tr("Search"));
-  connect(mSearchButton, &QToolButton::clicked, this, &SearchTab::performSearchFromUser);
-  searchRow->addWidget(mSearchButton);
-
-  // Return runs the query here, Ctrl+Return in a new tab: performSearchFromUser reads the
-  // keyboard state, which keeps Ctrl when the application rewrites the key to a plain Return.
-  connect(mQueryField, &QLineEdit::returnPressed, this, &SearchTab::performSearchFromUser);
-  // A change the user made to the text (typing, deleting, pasting) asks for completions of the
-  // word at the cursor, and runs the search when it runs as you type. Cursor moves and
-  // completions put in by the tab change no text the user typed and ask nothing.
-  connect(mQueryField, &QLineEdit::textEdited, this, [this] { startAutoComplete(mQueryField); });
-  for (const QKeySequence& keys : {QKeySequence(Qt::Key_F5), QKeySequence(Qt::ALT | Qt::Key_Escape)}) {
-    auto* complete = new QShortcut(keys, mQueryField, nullptr, nullptr, Qt::WidgetShortcut);
-    connect(complete, &QShortcut::activated, this, [this] { startAutoComplete(mQueryField); });
-  }
-  mSearchButtonVisible = true;
-  showSearchButton(!UserDefaults::standardUserDefaults().boolForKey("SearchAsYouType"));
-  NotificationCenter::defaultCenter().observe("SearchAsYouTypeChanged", this,
-                                              [this](QObject*) { searchAsYouTypeChanged(); });
 }
 
-void SearchTab::showSearchButton(bool show) {
-  if (show != mSearchButtonVisible) {
-    mSearchButton->setVisible(show);
-    mSearchButtonVisible = show;
+void SearchQueryRow::showSearchOnFields(uint32_t mask) {
+  for (QAction* action : mFieldChoiceButton->menu()->actions()) {
+    const bool chosen = uint32_t(action->data().toInt()) == mask;
+    action->setChecked(chosen);
+    if (chosen) {
+      mFieldChoiceButton->setIcon(action->icon());
+      mFieldChoiceButton->setToolTip(action->text());
+    }
   }
+}
+
+void SearchQueryRow::showSearchButton(bool show) {
   mSearchButton->setVisible(show);
+  mSearchButtonVisible = show;
   mQueryField->setFrame(true);
 }
 
-void SearchTab::searchAsYouTypeChanged() {
+void SearchQueryRow::searchAsYouTypeChanged() {
   const bool editing = mQueryField->hasFocus();
   if (editing) mQueryField->clearFocus();
   showSearchButton(!UserDefaults::standardUserDefaults().boolForKey("SearchAsYouType"));
   if (editing) mQueryField->setFocus();
 }
 
-void SearchTab::fixCurlyQuotesIn(QLineEdit* field) {
+void SearchQueryRow::fixCurlyQuotesIn(QLineEdit* field) {
   if (!field) return;
   const QString text = field->text();
   if (!text.contains(QChar(0x201C)) && !text.contains(QChar(0x201D))) return;
@@ -121,25 +140,74 @@ void SearchTab::fixCurlyQuotesIn(QLineEdit* field) {
   field->setText(straight);
 }
 
-void SearchTab::setSearchOnFields(uint32_t mask) {
-  mSearchOnFields = mask;
-  UserDefaults::standardUserDefaults().setInteger("searchOnFields", int64_t(mask));
-  if (!mFieldChoiceButton) return;
-  for (QAction* action : mFieldChoiceButton->menu()->actions()) {
-    const bool chosen = uint32_t(action->data().toInt()) == mask;
-    action->setChecked(chosen);
-    if (chosen) {
-      mFieldChoiceButton->setIcon(action->icon());
-      mFieldChoiceButton->setToolTip(action->text());
-    }
+void SearchQueryRow::showRunStarted() {
+  mProgress->setIndeterminate(true);  // until the first poll
+  mProgress->startAnimation();
+  mProgress->setAbortable(true);
+}
+
+void SearchQueryRow::showRunProgress(uint32_t phase, float fraction) {
+  if (phase == 0 || fraction < 0) {
+    mProgress->setStoredToolTip(QString());
+    mProgress->setToolTip(QString());
+    mProgress->setIndeterminate(true);
+    mProgress->startAnimation();
+    return;
+  }
+  mProgress->setIndeterminate(false);
+  mProgress->setDoubleValue(double(fraction) * 100.0);
+  const char* tip = phase == 2   ? "Abort regular expression searching"
+                    : phase == 3 ? "Abort searching exact strings"
+                    : phase == 4 ? "Abort filtering"
+                    : phase == 5 ? "Abort searching exact strings"
+                                 : "Abort search";
+  mProgress->setStoredToolTip(Tr(tip));
+  mProgress->setToolTip(Tr(tip));
+}
+
+void SearchQueryRow::showRunFinished() {
+  mProgress->setIndeterminate(true);
+  mProgress->stopAnimation();
+  mProgress->setAbortable(false);
+  mProgress->setVisible(false);
+}
+
+void SearchQueryRow::showCompletions(QLineEdit* field, const QStringList& words) {
+  if (!field) return;
+  if (!mCompleter) {
+    mCompleter = new QCompleter(this);
+    mCompleter->setCaseSensitivity(Qt::CaseInsensitive);
+    mCompleter->setCompletionMode(QCompleter::PopupCompletion);
+    mCompleter->setObjectName("wordCompleter");
+    // One model for the row's completions: setting another would put the completer's own
+    // key handling ahead of AutocompleteReturn's again.
+    mCompleter->setModel(new QStringListModel(mCompleter));
+    connect(mCompleter, qOverload<const QString&>(&QCompleter::activated), this, [this](const QString& chosen) {
+      WordCompletion::replacePartialWord(qobject_cast<QLineEdit*>(mCompleter->widget()), chosen);
+    });
+    // Return on a chosen word puts it in before the field runs the search.
+    AutocompleteReturn::watch(mCompleter);
+  }
+  static_cast<QStringListModel*>(mCompleter->model())->setStringList(words);
+  mCompleter->setWidget(field);
+  // The engine's words as it ranked them: near words need not start with what was typed, and a
+  // prefix would hide them.
+  mCompleter->setCompletionPrefix(QString());
+  if (words.isEmpty()) {
+    if (mCompleter->popup()->isVisible()) mCompleter->popup()->hide();
+  } else if (field->isVisible()) {
+    mCompleter->complete();
   }
 }
 
-void SearchTab::changeSearchOnFields(uint32_t mask) {
-  const bool changed = mask != mSearchOnFields;
-  setSearchOnFields(mask);
-  if (QWidget* w = window()) w->activateWindow();
-  mQueryField->setFocus();
-  mQueryField->selectAll();
-  if (!mSearchButtonVisible && changed) performSearch();
+void SearchQueryRow::showSuggestion(const QString& badWord, const QString& betterWord) {
+  if (!mSuggestPopover) {
+    mSuggestPopover = new SuggestPopover(this);
+    connect(mSuggestPopover, &SuggestPopover::fixRequested, this, &SearchQueryRow::suggestionAccepted);
+  }
+  mSuggestPopover->showSuggestion(badWord, betterWord, mQueryField);
+}
+
+void SearchQueryRow::hideSuggestion() {
+  if (mSuggestPopover) mSuggestPopover->hide();
 }

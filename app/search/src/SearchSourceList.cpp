@@ -73,13 +73,6 @@ SearchSourceList::SearchSourceList(QWidget* parent)
 
 SearchSourceList::~SearchSourceList() = default;
 
-QString SearchSourceList::launchingText(int32_t launching, int32_t failed) {
-  if (failed >= 1) return Tr("SearchPanelController", "Launching failed");
-  if (launching == 1) return Tr("SearchPanelController", "Launching indexer");
-  if (launching > 1) return Tr("SearchPanelController", "Launching %1 indexers").arg(launching);
-  return QString();
-}
-
 // ---- the tree and its rows
 
 SearchSourceItem* SearchSourceList::nodeForSource(QVSourceRef source) const {

@@ -1,64 +1,33 @@
 #include "search/SearchTab.h"
 
-#include "search/PreviewHandoff.h"
-#include "search/ResultPreview.h"
-
-#include <QApplication>
 #include <QCoreApplication>
-#include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
-#include <QProgressBar>
-#include <QSplitter>
 #include <QTableView>
-#include <QVBoxLayout>
 
+#include "search/CompletionRequests.h"
 #include "search/CompositeLayoutTag.h"
 #include "search/IndexStatus.h"
-#include "search/MatchesColumnChooser.h"
 #include "search/MatchesModel.h"
-#include "search/SearchEngineCalls.h"
-#include "search/SearchSourceList.h"
-#include "search/SearchTabControllerNotifier.h"
-#include "search/SearchTabDefaults.h"
+#include "search/MatchesTable.h"
 #include "search/ResultSorter.h"
+#include "search/SearchQueryRow.h"
+#include "search/SearchSourceList.h"
 #include "search/SearchTabLayout.h"
 #include "search/SearchTabModel.h"
-#include "search/SearchTermWriter.h"
-#include "searchcenter/QVSearchCenterEngine.h"
+#include "search/TabSearch.h"
 #include "shell/SearchCenterController.h"
 #include "toolkit/ModernRunAlertPanel.h"
 #include "toolkit/ProgressIndicatorToolTip.h"
-#include "toolkit/UserDefaults.h"
 
 namespace {
 QString Tr(const char* english) { return QCoreApplication::translate("SearchPanelController", english); }
-constexpr int kProgressPollMs = 500;
-constexpr int kWriteSettingsDelayMs = 10000;
 }  // namespace
 
 SearchTab::SearchTab(QWidget* parent) : QWidget(parent) {
-  mQueryField = new QLineEdit(this);
-  mQueryField->setObjectName("queryField");
-  mQueryField->setAccessibleName(Tr("Search query"));
-  mQueryField->setClearButtonEnabled(true);
-  mQueryField->setPlaceholderText(Tr("Search"));
-
-  mProgress = new ProgressIndicatorToolTip(this);
-  mProgress->setObjectName("searchProgress");
-  mProgress->setAccessibleName(Tr("Search progress"));
-  mProgress->setMaximumWidth(120);
-  mProgress->setTextVisible(false);
-  mProgress->setRange(0, 100);
-  mProgress->setValue(0);
-  mProgress->setVisible(false);
-  // Its place stays when it hides: the query field keeps its width, and a search does not lay
-  // out and draw the query row again as it starts and ends.
-  QSizePolicy progressPolicy = mProgress->sizePolicy();
-  progressPolicy.setRetainSizeWhenHidden(true);
-  mProgress->setSizePolicy(progressPolicy);
+  mTabSearch = new TabSearch(this);
+  mQueryRow = new SearchQueryRow(this);
+  mQueryRow->showSearchOnFields(mTabSearch->searchOnFields());
 
   mResultCountField = new QLabel(this);
   mResultCountField->setObjectName("resultCount");
@@ -66,75 +35,84 @@ SearchTab::SearchTab(QWidget* parent) : QWidget(parent) {
   mResultCountField->setAccessibleDescription(Tr("Result count"));
 
   mSourceList = new SearchSourceList(this);
-  mMatches = new MatchesModel(this);
   mIndexStatus = new IndexStatus(this);
-
-  auto* searchView = new QWidget(this);
-  searchView->setObjectName("searchView");
-  searchView->setFocusProxy(mQueryField);
-  auto* top = new QHBoxLayout(searchView);
-  top->setContentsMargins(6, 4, 6, 0);
-  top->addWidget(mQueryField, 1);
-  top->addWidget(mProgress);
-  setupSearchRun(top);
-  mLayoutManager = new SearchTabLayout(this, searchView, mSourceList, mIndexStatus, mMatches, mResultCountField);
-  mResultTable = mLayoutManager->multiColumnResultTable();
-  // Tooltips over the result views: plain in the lists, rich over the thumbnails.
-  new ResultTooltips(mLayoutManager->multiColumnResultTable(), this, false);
-  new ResultTooltips(mLayoutManager->compositeResultTable(), this, false);
-  new ResultTooltips(mLayoutManager->thumbnailsResultTable(), this, true);
-  connect(mLayoutManager->compositeLayoutTag(), &CompositeLayoutTag::layoutTagChanged, this,
-          [this] { updateExcerptRequests(); });
-  connect(mLayoutManager, &SearchTabLayout::layoutChanged, this, [this] { updateExcerptRequests(); });
-  connect(mLayoutManager->columnChooser(), &MatchesColumnChooser::columnsCustomized, this,
-          [this] { updateExcerptRequests(); });
-
-  mProgressTimer.setSingleShot(true);
-  mProgressTimer.setInterval(kProgressPollMs);
-  connect(&mProgressTimer, &QTimer::timeout, this, &SearchTab::searchProgress);
-  mWriteSettingsTimer.setSingleShot(true);
-  mWriteSettingsTimer.setInterval(kWriteSettingsDelayMs);
-  connect(&mWriteSettingsTimer, &QTimer::timeout, this, [] {
-    if (sSearchCenterRef) QVWriteSearchCenterSettings(sSearchCenterRef);
-  });
-
-  SearchTabDefaults::registerDefaults();
-  mMaxResults = SearchTabDefaults::maxResults();
-  const int64_t fields = UserDefaults::standardUserDefaults().integerForKey("searchOnFields");
-  if (fields > 0) mSearchOnFields = uint32_t(fields);
-  setupResultViews();
-
+  mLayoutManager =
+      new SearchTabLayout(this, mQueryRow, mSourceList, mIndexStatus, mTabSearch->matches(), mResultCountField);
+  mMatchesTable = static_cast<MatchesTable*>(mLayoutManager->multiColumnResultTable());
+  mResultViews = new ResultViews(this);
+  connect(mResultViews, &ResultViews::selectionFlagsChanged, this, &SearchTab::selectionFlagsChanged);
+  mResultViews->attach();
+  connectTabSearch();
   // Wake: the tab's one engine search and its own source registration.
-  SearchTabControllerNotifier::shared().registerTab(this);
-  if (sSearchCenterRef) {
-    SearchEngineCalls& calls = SearchEngineCalls::shared();
-    mSearch = calls.newSearch(sSearchCenterRef, mSorter->sortCriterion(), mSorter->sortDescending(),
-                              mSorter->activeDateKind(), &SearchTabControllerNotifier::searchCallback, this);
-    mMatches->setSearch(mSearch);
-    calls.registerSourceNotification(sSearchCenterRef, &SearchTabControllerNotifier::sourceCallback, this);
-  }
+  const ResultSorter* sorter = mResultViews->resultSorter();
+  mTabSearch->open(sorter->sortCriterion(), sorter->sortDescending(), sorter->activeDateKind());
 }
 
 SearchTab::~SearchTab() {
   // The preview unregisters from this tab while the tab is whole.
-  if (mPreviewHandoff) mPreviewHandoff->setPreview(nullptr);
-  mPreview.reset();
+  delete mResultViews;
+  mResultViews = nullptr;
   // Teardown: no signal reaches this tab from here on. Its model (a child) lets go of it first.
   if (mModel) mModel->setTabController(nullptr);
-  SearchTabControllerNotifier::shared().unregisterTab(this);
-  mProgressTimer.stop();
   mIndexStatus->stop();
-  // After the engine's handle is released its searches are gone with it.
-  mMatches->setSearch(nullptr);
-  UserDefaults::standardUserDefaults().setInteger("maxResults", mMaxResults);
-  if (!sSearchCenterRef) return;
-  SearchEngineCalls& calls = SearchEngineCalls::shared();
-  if (mSearch) {
-    calls.abortSearch(mSearch);
-    calls.releaseSearch(mSearch);
-    mSearch = nullptr;
-  }
-  calls.unregisterSourceNotification(sSearchCenterRef, this);
+  mTabSearch->close();
+}
+
+void SearchTab::connectTabSearch() {
+  connect(mTabSearch, &TabSearch::queryNameChanged, this, &SearchTab::tabNameChanged);
+  connect(mTabSearch, &TabSearch::sourcesChanged, this, &SearchTab::sourcesChanged);
+  connect(mTabSearch, &TabSearch::resultsCounted, this, &SearchTab::showCounts);
+  connect(mTabSearch, &TabSearch::excerptsAvailabilityChanged, this, [this] {
+    CompositeLayoutTag* layoutTag = mLayoutManager->compositeLayoutTag();
+    layoutTag->setExcerptsCanBeRequested(mTabSearch->excerptsCanBeRequested() ||
+                                         mTabSearch->spotlightAttributesCanBeRequested());
+    layoutTag->applyStoredTag();
+  });
+  connect(mTabSearch, &TabSearch::progressPolled, mQueryRow, &SearchQueryRow::showRunProgress);
+  connect(mTabSearch, &TabSearch::searchFinished, this, [this] {
+    mQueryRow->showRunFinished();
+    if (mLiveSearchWaiting) QTimer::singleShot(0, this, [this] { performSearch(); });
+  });
+  connect(mTabSearch, &TabSearch::querySuggested, this, [this](const QString& bad, const QString& better) {
+    // Only while the tab is in a window that shows.
+    if (!window() || !window()->isVisible()) return;
+    mSuggestBadWord = bad;
+    mSuggestBetterWord = better;
+    mQueryRow->showSuggestion(bad, better);
+  });
+  connect(mTabSearch->completions(), &CompletionRequests::arrived, this, [this](const QStringList& words) {
+    if (mAutocompleteTextView) mQueryRow->showCompletions(mAutocompleteTextView, words);
+    mAutocompleteTextView = nullptr;
+  });
+  connect(mTabSearch->completions(), &CompletionRequests::outdated, this, [this] {
+    QPointer<QLineEdit> field = mAutocompleteTextView;  // kept across the new request
+    startAutoComplete(field);
+  });
+  connect(mTabSearch, &TabSearch::filterError, this,
+          [](const QString& title) { ModernRunAlertPanel(title, QString(), "OK"); });
+  connect(mQueryRow, &SearchQueryRow::searchRequested, this, &SearchTab::performSearchFromUser);
+  connect(mQueryRow, &SearchQueryRow::searchOnFieldsChosen, this, &SearchTab::changeSearchOnFields);
+  connect(mQueryRow, &SearchQueryRow::completionRequested, this, &SearchTab::startAutoComplete);
+  connect(mQueryRow, &SearchQueryRow::suggestionAccepted, this, &SearchTab::suggestFix);
+  connect(mQueryRow, &SearchQueryRow::abortRequested, mTabSearch, &TabSearch::abort);
+}
+
+QVSearchRef SearchTab::search() const { return mTabSearch->search(); }
+MatchesModel* SearchTab::matches() const { return mTabSearch->matches(); }
+QLineEdit* SearchTab::queryField() const { return mQueryRow->queryField(); }
+
+void SearchTab::registerContentReceiver(ContentReceiver* receiver) { mTabSearch->contentReceivers().add(receiver); }
+
+void SearchTab::unregisterContentReceiver(ContentReceiver* receiver) {
+  mTabSearch->contentReceivers().remove(receiver);
+}
+
+void SearchTab::toolbarActionWithIdentifier(const QString& identifier) {
+  mResultViews->toolbarActionWithIdentifier(identifier);
+}
+
+bool SearchTab::validateToolbarItemIdentifier(const QString& identifier) const {
+  return mResultViews->validateToolbarItemIdentifier(identifier);
 }
 
 void SearchTab::setupWithBookmark(const QVBookmark& bookmark, bool sources, bool criteria, bool onlyBasic,
@@ -148,14 +126,13 @@ void SearchTab::setupWithBookmark(const QVBookmark& bookmark, bool sources, bool
   if (criteria) {
     // Only the first query is applied, to the field: nothing stays behind as hidden criteria
     // that the next query typed there would still run.
-    mCriteria.clear();
-    mAnyCriterion = bookmark.any != 0;
+    mTabSearch->setCriteria({}, bookmark.any != 0);
     if (!bookmark.queries.empty()) {
       const QVQuery& first = bookmark.queries.front();
       if (first.searchFields > 0) setSearchOnFields(first.searchFields);  // no mask finds nothing
-      mQueryField->setText(onlyBasic ? QString() : QString::fromStdString(first.searchString));
+      queryField()->setText(onlyBasic ? QString() : QString::fromStdString(first.searchString));
     }
-    mSearchFolder = QString::fromStdString(bookmark.searchFolder);
+    mTabSearch->setSearchFolder(QString::fromStdString(bookmark.searchFolder));
   }
   if (!performSearchNow) return;
   // A search asked for before the sources are ready runs once they are.
@@ -165,9 +142,8 @@ void SearchTab::setupWithBookmark(const QVBookmark& bookmark, bool sources, bool
   else performSearch();
 }
 
-void SearchTab::sourceNotificationCallback() {
-  if (!sSearchCenterRef) return;
-  const SearchSourceList::SourceCounts counts = mSourceList->readSourceChanges(sSearchCenterRef, this);
+void SearchTab::sourcesChanged() {
+  const SearchSourceList::SourceCounts counts = mSourceList->readSourceChanges(sSearchCenterRef, mTabSearch);
   mLayoutManager->compositeLayoutTag()->setAtLeastOneSourceStoresContents(mSourceList->atLeastOneSourceStoresContents());
   setLaunchingSources(counts.launching, counts.failed);
   // A search or merge that waited runs once the sources are ready.
@@ -176,18 +152,20 @@ void SearchTab::sourceNotificationCallback() {
     mPendingSearch = false;
     performSearch();
   }
-  if (mPerformMergeTabsWhenSearchSourcesReady) performMergeTabs();
+  mTabSearch->runPendingMerge(mSourceList->checkedSources());
 }
 
 void SearchTab::setLaunchingSources(int32_t launching, int32_t failed) {
-  const QString text = SearchSourceList::launchingText(launching, failed);
+  const QString text = SearchCountText::launchingText(launching, failed);
+  const bool running = mTabSearch->searchInProgress();
   // Busy while indexes launch (not after a failure), and while a search runs.
-  if (mModel) mModel->setIsProcessing((!text.isNull() && failed < 1) || mSearchInProgress);
+  if (mModel) mModel->setIsProcessing((!text.isNull() && failed < 1) || running);
+  ProgressIndicatorToolTip* progress = mQueryRow->progress();
   if (text.isNull()) {
     if (mShowsLaunching) {
       mResultCountField->clear();
       mResultCountField->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-      mProgress->setVisible(mSearchInProgress);
+      progress->setVisible(running);
     }
     mShowsLaunching = false;
     return;
@@ -196,6 +174,6 @@ void SearchTab::setLaunchingSources(int32_t launching, int32_t failed) {
   mResultCountField->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   mResultCountField->setText(text);
   const bool animate = failed < 1;
-  mProgress->setRange(0, 0);
-  mProgress->setVisible(animate || mSearchInProgress);
+  progress->setRange(0, 0);
+  progress->setVisible(animate || running);
 }

@@ -10,6 +10,7 @@
 
 #include "search/SearchTabModel.h"
 #include "search/SearchWindow.h"
+#include "search/SearchWindowList.h"
 #include "toolkit/UserDefaults.h"
 
 namespace {
@@ -36,8 +37,8 @@ SearchTabModel* SearchTabBar::draggedModel(const QMimeData* data) {
   if (!data || !data->hasFormat(kTabMimeType)) return nullptr;
   const quintptr pointer = data->data(kTabMimeType).toULongLong();
   // Only a model of a tab that is open now: the data may come from anywhere.
-  for (int w = 0; w < SearchWindow::count(); ++w) {
-    SearchWindow* window = SearchWindow::controllerAtIndex(w);
+  for (int w = 0; w < SearchWindowList::count(); ++w) {
+    SearchWindow* window = SearchWindowList::at(w);
     for (int t = 0; t < window->tabCount(); ++t)
       if (SearchTabModel* model = window->modelAt(t); quintptr(model) == pointer) return model;
   }

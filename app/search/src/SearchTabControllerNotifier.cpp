@@ -3,34 +3,34 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
-#include "search/SearchTab.h"
+#include "search/TabSearch.h"
 
 SearchTabControllerNotifier& SearchTabControllerNotifier::shared() {
   static SearchTabControllerNotifier sNotifier;
   return sNotifier;
 }
 
-void SearchTabControllerNotifier::registerTab(SearchTab* tab) {
+void SearchTabControllerNotifier::registerTab(TabSearch* tab) {
   std::lock_guard lock(mMutex);
   mTabs.insert(tab);
 }
 
-void SearchTabControllerNotifier::unregisterTab(SearchTab* tab) {
+void SearchTabControllerNotifier::unregisterTab(TabSearch* tab) {
   std::lock_guard lock(mMutex);
   mTabs.erase(tab);
 }
 
 void SearchTabControllerNotifier::searchCallback(void*, void*, void* context) {
   SearchTabControllerNotifier& n = shared();
-  n.post(n.mSearchEvents, static_cast<SearchTab*>(context), true);
+  n.post(n.mSearchEvents, static_cast<TabSearch*>(context), true);
 }
 
 void SearchTabControllerNotifier::sourceCallback(void*, void* context) {
   SearchTabControllerNotifier& n = shared();
-  n.post(n.mSourceEvents, static_cast<SearchTab*>(context), false);
+  n.post(n.mSourceEvents, static_cast<TabSearch*>(context), false);
 }
 
-void SearchTabControllerNotifier::post(std::deque<SearchTab*>& fifo, SearchTab* tab, bool search) {
+void SearchTabControllerNotifier::post(std::deque<TabSearch*>& fifo, TabSearch* tab, bool search) {
   {
     std::lock_guard lock(mMutex);
     fifo.push_back(tab);
@@ -41,9 +41,9 @@ void SearchTabControllerNotifier::post(std::deque<SearchTab*>& fifo, SearchTab* 
 
 void SearchTabControllerNotifier::deliver(bool search) {
   std::lock_guard lock(mMutex);
-  std::deque<SearchTab*>& fifo = search ? mSearchEvents : mSourceEvents;
+  std::deque<TabSearch*>& fifo = search ? mSearchEvents : mSourceEvents;
   if (fifo.empty()) return;
-  SearchTab* tab = fifo.front();
+  TabSearch* tab = fifo.front();
   fifo.pop_front();
   if (!mTabs.count(tab)) {  // the tab closed meanwhile
     ++mDropped;

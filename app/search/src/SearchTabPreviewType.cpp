@@ -13,5 +13,5 @@ void SearchTab::updatePreviewType(int32_t kind) {
 }
 
 void SearchTab::changePreviewType(int kind) {
-  if (mPreview) mPreview->changePreviewType(kind, SearchCenterController::keyIsDown(kAltKeyCode));
+  if (ResultPreview* shown = preview()) shown->changePreviewType(kind, SearchCenterController::keyIsDown(kAltKeyCode));
 }

@@ -15,8 +15,10 @@
 
 #include "search/Alerts.h"
 #include "search/SearchTab.h"
+#include "search/TabSearch.h"
 #include "search/SearchTabBar.h"
 #include "search/SearchTabModel.h"
+#include "search/SearchWindowList.h"
 #include "search/SearchWindowToolbar.h"
 #include "searchcenter/QVSearch.h"
 #include "shell/SearchCenterController.h"
@@ -26,7 +28,6 @@
 namespace {
 QString Tr(const char* english) { return QCoreApplication::translate("SearchPanelController", english); }
 
-std::vector<SearchWindow*> sSearchWindowControllers;
 
 constexpr int kCriterionRowHeight = 33;
 constexpr int kDefaultContentMinHeight = 300;
@@ -40,24 +41,6 @@ public:
   }
 };
 }  // namespace
-
-// ---- the open windows
-
-int SearchWindow::count() { return int(sSearchWindowControllers.size()); }
-
-SearchWindow* SearchWindow::controllerAtIndex(int index) {
-  return index >= 0 && index < count() ? sSearchWindowControllers[size_t(index)] : nullptr;
-}
-
-void SearchWindow::mergeWindows() {
-  if (count() < 2) return;
-  SearchWindow* first = controllerAtIndex(0);
-  const std::vector<SearchWindow*> others(sSearchWindowControllers.begin() + 1, sSearchWindowControllers.end());
-  for (SearchWindow* window : others) {
-    QPointer<SearchWindow> guard(window);
-    while (guard && guard->tabCount() > 0) first->adoptTab(guard->modelAt(0), -1);
-  }
-}
 
 // ---- set-up
 
@@ -90,14 +73,16 @@ SearchWindow::SearchWindow(QWidget* parent) : QMainWindow(parent) {
   connect(mTabBar, &QTabBar::tabMoved, this, [this] { fillMergeMenu(); });
   setCentralWidget(mTabs);
 
-  sSearchWindowControllers.push_back(this);
+  SearchWindowList::add(this);
   mHideTabBarForSingleTab = defaults.boolForKey("hideSearchTabBarForSingleTab");
   buildActions();
   createNewTabAndSelect(true);
   mCloseWhenNoTab = true;
   tabCountChanged();
 
-  mToolbar = new SearchWindowToolbar([this](const QString& id, int index) { toolbarAction(id, index); }, this, this);
+  mToolbar = new SearchWindowToolbar(&mTabCommands, this);
+  connect(mToolbar, &SearchWindowToolbar::actionTriggered, this,
+          [this](const QString& identifier, int index) { mTabCommands.toolbarAction(identifier, index); });
   addToolBar(Qt::TopToolBarArea, mToolbar);
   buildMenus();
   mDefaultContentMinHeight = kDefaultContentMinHeight;
@@ -111,7 +96,7 @@ SearchWindow::SearchWindow(QWidget* parent) : QMainWindow(parent) {
 SearchWindow::~SearchWindow() {
   mClosing = true;
   mCloseWhenNoTab = false;
-  std::erase(sSearchWindowControllers, this);
+  SearchWindowList::remove(this);
   while (mTabs->count() > 0) delete takeTab(0);
 }
 
@@ -201,8 +186,8 @@ void SearchWindow::adoptTab(SearchTabModel* model, int index) {
     mTabs->setCurrentWidget(tab);
     return;
   }
-  for (int w = 0; w < count(); ++w) {
-    SearchWindow* from = controllerAtIndex(w);
+  for (int w = 0; w < SearchWindowList::count(); ++w) {
+    SearchWindow* from = SearchWindowList::at(w);
     const int at = from->mTabs->indexOf(tab);
     if (at < 0) continue;
     from->takeTab(at);  // the window left without a tab closes itself
@@ -299,7 +284,7 @@ void SearchWindow::updateWindowTitle() {
 
 void SearchWindow::adjustWindowMinHeight() {
   int rows = 0;
-  for (int i = 0; i < tabCount(); ++i) rows = std::max(rows, tabAt(i)->countCriteria());
+  for (int i = 0; i < tabCount(); ++i) rows = std::max(rows, tabAt(i)->tabSearch()->countCriteria());
   const int contentMinimum = std::max(0, rows - 1) * kCriterionRowHeight + mDefaultContentMinHeight;
   mTabs->setMinimumHeight(contentMinimum);
   const int minimum = minimumSizeHint().height();

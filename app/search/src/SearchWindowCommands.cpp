@@ -14,7 +14,9 @@
 #include "search/SearchTab.h"
 #include "search/SearchWindow.h"
 #include "shell/ShellWindows.h"
+#include "search/SearchWindowList.h"
 #include "search/SearchWindowToolbar.h"
+#include "search/TemplatesMenu.h"
 #include "searchcenter/QVSearch.h"
 #include "shell/LocalIndex.h"
 #include "shell/SearchCenterController.h"
@@ -28,7 +30,6 @@ QString TrMenu(const char* english) { return QCoreApplication::translate("Search
 
 // The templates menu: "New Template…" first when the tab can make one, a separator last; the
 // templates go between them.
-constexpr int kTrailingTemplateItems = 1;
 bool TabsAddTemplates() { return SearchTab::staticMetaObject.indexOfMethod("addTemplate()") >= 0; }
 int LeadingTemplateItems() { return TabsAddTemplates() ? 1 : 0; }
 
@@ -98,7 +99,7 @@ void SearchWindow::buildActions() {
   connect(action("selectNextTab"), &QAction::triggered, this, &SearchWindow::selectNextTab);
   connect(action("selectPreviousTab"), &QAction::triggered, this, &SearchWindow::selectPreviousTab);
   connect(action("moveTabToNewWindow"), &QAction::triggered, this, [this] { moveTabToNewWindow(); });
-  connect(action("mergeWindows"), &QAction::triggered, this, [] { mergeWindows(); });
+  connect(action("mergeWindows"), &QAction::triggered, this, [] { SearchWindowList::mergeAll(); });
   connect(action("mergeTabsAnd"), &QAction::triggered, this, [this] { mergeTabsWithOperator(0); });
   connect(action("mergeTabsOr"), &QAction::triggered, this, [this] { mergeTabsWithOperator(1); });
   connect(action("mergeTabsAndNot"), &QAction::triggered, this, [this] { mergeTabsWithOperator(2); });
@@ -167,15 +168,17 @@ void SearchWindow::buildMenus() {
 
   menuBar()->addMenu(ShellMenus::goMenu(this));
 
-  mTemplatesMenu = new QMenu(QCoreApplication::translate("Toolbar", "Templates"), this);
+  mTemplatesMenu = new TemplatesMenu(QCoreApplication::translate("Toolbar", "Templates"), LeadingTemplateItems(), this);
   mTemplatesMenu->setObjectName("templatesMenu");
   // "New Template…" only once the tab can make a template from its criteria.
   if (TabsAddTemplates()) {
-    mTemplatesMenu->addAction(TrMenu("New Template…"), this, [this] { forwardToSelectedTab("addTemplate"); });
+    mTemplatesMenu->addAction(TrMenu("New Template…"), this, [this] { mTabCommands.forwardToSelectedTab("addTemplate"); });
   }
   mTemplatesMenu->addSeparator();
   // Templates are edited in the index management window, which has its own menu command.
-  connect(mTemplatesMenu, &QMenu::aboutToShow, this, &SearchWindow::fillTemplatesMenu);
+  connect(mTemplatesMenu, &TemplatesMenu::templateChosen, this, [this](const QVBookmark& bookmark) {
+    if (SearchTab* tab = selectedSearchTab()) tab->setupWithBookmark(bookmark, true, true, false, true, false);
+  });
   menuBar()->addMenu(mTemplatesMenu);
 
   menuBar()->addMenu(ShellMenus::toolsMenu(this));
@@ -214,7 +217,7 @@ void SearchWindow::validateActions() {
   const bool several = tabCount() >= 2;
   for (const char* name : {"closeTab", "moveTabToNewWindow", "selectNextTab", "selectPreviousTab"})
     action(name)->setEnabled(several);
-  action("mergeWindows")->setEnabled(count() >= 2);
+  action("mergeWindows")->setEnabled(SearchWindowList::count() >= 2);
   // A merge combines the tab left of the selected one with it: the first tab has none.
   for (const char* name : {"mergeTabsAnd", "mergeTabsOr", "mergeTabsAndNot"}) action(name)->setEnabled(mTabs->currentIndex() > 0);
   UserDefaults& defaults = UserDefaults::standardUserDefaults();
@@ -227,122 +230,6 @@ void SearchWindow::validateActions() {
 }
 
 // ---- toolbar, templates and merge menus
-
-std::optional<bool> SearchWindow::validateToolbarItem(MoreToolbarItem* item) {
-  const QString id = item->objectName();
-  if (id == "TemplateItemID" || id == "MergeTabsItemID") return true;
-  SearchTab* tab = selectedSearchTab();
-  if (!tab) return false;
-  // The preview kinds' menu ticks the kind the preview shows.
-  if (id == "changePreviewTypeItemID" && item->menu())
-    for (QAction* entry : item->menu()->actions()) {
-      entry->setCheckable(true);
-      entry->setChecked(entry->data().toInt() == tab->previewType());
-    }
-  // The tab validates the rest when it knows the item; an item whose command the tab does
-  // not carry out is disabled rather than left to do nothing.
-  const int method = tab->metaObject()->indexOfMethod("validateToolbarItemIdentifier(QString)");
-  if (method < 0) return tabCarriesOut(id);
-  bool enabled = true;
-  tab->metaObject()->method(method).invoke(tab, Qt::DirectConnection, Q_RETURN_ARG(bool, enabled), Q_ARG(QString, id));
-  return enabled;
-}
-
-QList<QByteArray> SearchWindow::tabMethodsFor(const QString& identifier) {
-  if (identifier == "zoomItemID") return {"zoomOut()", "zoomActualSize()", "zoomIn()", "zoomAutomatically()"};
-  if (identifier == "ScreenLayoutModeItemID") return {"toggleLayoutWide()", "toggleLayoutTall()"};
-  if (identifier == "ResultListModeItemID") return {"contactSheetTable()", "multiColumnTable()", "compactTable()"};
-  if (identifier == "changePreviewTypeItemID") return {"changePreviewType(int)"};
-  return {"toolbarActionWithIdentifier(QString)"};
-}
-
-bool SearchWindow::tabCarriesOut(const QString& identifier) const {
-  SearchTab* tab = selectedSearchTab();
-  if (!tab) return false;
-  for (const QByteArray& method : tabMethodsFor(identifier))
-    if (tab->metaObject()->indexOfMethod(method.constData()) >= 0) return true;
-  return false;
-}
-
-void SearchWindow::forwardToSelectedTab(const char* method, int argument) {
-  SearchTab* tab = selectedSearchTab();
-  if (!tab) return;
-  const QMetaObject* meta = tab->metaObject();
-  if (argument >= 0) {
-    const int index = meta->indexOfMethod(QByteArray(method) + "(int)");
-    if (index >= 0) meta->method(index).invoke(tab, Qt::DirectConnection, Q_ARG(int, argument));
-    return;
-  }
-  const int index = meta->indexOfMethod(QByteArray(method) + "()");
-  if (index >= 0) meta->method(index).invoke(tab, Qt::DirectConnection);
-}
-
-void SearchWindow::toolbarAction(const QString& identifier, int index) {
-  SearchTab* tab = selectedSearchTab();
-  if (identifier == "TemplateItemID" || identifier == "MergeTabsItemID") {
-    QMenu* menu = identifier == "TemplateItemID" ? mTemplatesMenu : mMergeMenu;
-    QWidget* button = mToolbar->itemForIdentifier(identifier) ? mToolbar->itemForIdentifier(identifier)->itemWidget() : nullptr;
-    menu->popup(button ? button->mapToGlobal(QPoint(0, button->height())) : QCursor::pos());
-    return;
-  }
-  if (!tab) return;
-  if (identifier == "zoomItemID") {
-    static const char* const kZoom[] = {"zoomOut", "zoomActualSize", "zoomIn", "zoomAutomatically"};
-    if (index >= 0 && index < 4) forwardToSelectedTab(kZoom[index]);
-    return;
-  }
-  if (identifier == "ScreenLayoutModeItemID") {
-    forwardToSelectedTab(index == 1 ? "toggleLayoutTall" : "toggleLayoutWide");
-    return;
-  }
-  if (identifier == "ResultListModeItemID") {
-    static const char* const kModes[] = {"contactSheetTable", "multiColumnTable", "compactTable"};
-    if (index >= 0 && index < 3) forwardToSelectedTab(kModes[index]);
-    return;
-  }
-  if (identifier == "changePreviewTypeItemID") {
-    forwardToSelectedTab("changePreviewType", std::max(index, 0));
-    return;
-  }
-  const QMetaObject* meta = tab->metaObject();
-  const int method = meta->indexOfMethod("toolbarActionWithIdentifier(QString)");
-  if (method >= 0) meta->method(method).invoke(tab, Qt::DirectConnection, Q_ARG(QString, identifier));
-}
-
-void SearchWindow::fillTemplatesMenu() {
-  QList<QAction*> items = mTemplatesMenu->actions();
-  for (int i = LeadingTemplateItems(); i < items.size() - kTrailingTemplateItems; ++i) {
-    mTemplatesMenu->removeAction(items[i]);
-    items[i]->deleteLater();
-  }
-  const std::vector<QVBookmark*>* templates = sSearchCenterRef ? QVGetBookmarks(sSearchCenterRef, 1) : nullptr;
-  if (!templates) return;
-  populateMenu(mTemplatesMenu, *templates, mTemplatesMenu->actions().value(LeadingTemplateItems()));
-}
-
-void SearchWindow::populateMenu(QMenu* menu, const std::vector<QVBookmark*>& templates, QAction* before) {
-  for (const QVBookmark* bookmark : templates) {
-    if (!bookmark) continue;
-    QString title = QString::fromStdString(bookmark->name);
-    if (title.isEmpty() && !bookmark->queries.empty()) title = QString::fromStdString(bookmark->queries.front().searchString);
-    if (bookmark->kind == 0) {
-      auto* submenu = new QMenu(title, menu);
-      populateMenu(submenu, bookmark->children);
-      QAction* entry = new QAction(title, menu);
-      entry->setMenu(submenu);
-      menu->insertAction(before, entry);
-    } else {
-      auto copy = std::make_shared<QVBookmark>(*bookmark);  // the engine's list may change meanwhile
-      QAction* entry = new QAction(title, menu);
-      connect(entry, &QAction::triggered, this, [this, copy] { executeTemplate(*copy); });
-      menu->insertAction(before, entry);
-    }
-  }
-}
-
-void SearchWindow::executeTemplate(const QVBookmark& bookmark) {
-  if (SearchTab* tab = selectedSearchTab()) tab->setupWithBookmark(bookmark, true, true, false, true, false);
-}
 
 void SearchWindow::fillMergeMenu() {
   // The titles are kept filled at every change of the tabs, not only as the menu opens: the

@@ -88,8 +88,8 @@ QStringList SearchWindowToolbar::allowedItemIdentifiers() {
   return allowed;
 }
 
-SearchWindowToolbar::SearchWindowToolbar(ActionHandler handler, ToolbarItemValidator* validator, QWidget* parent)
-    : QToolBar(parent), mHandler(std::move(handler)), mValidator(validator) {
+SearchWindowToolbar::SearchWindowToolbar(ToolbarItemValidator* validator, QWidget* parent)
+    : QToolBar(parent), mValidator(validator) {
   setObjectName(kIdentifier);
   setMovable(false);
   setFloatable(false);
@@ -122,8 +122,8 @@ MoreToolbarItem* SearchWindowToolbar::makeItem(const ItemSpec& spec) {
     if (button && id == "PopoverItemID") button->setCheckable(true);  // push on, push off
     if (button) {
       // The share button acts when it is pressed, the others when they are clicked.
-      if (id == "ShareItemID") connect(button, &QToolButton::pressed, this, [this, id] { mHandler(id, -1); });
-      else connect(button, &QToolButton::clicked, this, [this, id] { mHandler(id, -1); });
+      if (id == "ShareItemID") connect(button, &QToolButton::pressed, this, [this, id] { emit actionTriggered(id, -1); });
+      else connect(button, &QToolButton::clicked, this, [this, id] { emit actionTriggered(id, -1); });
     }
   } else if (spec.kind == Kind::Segmented) {
     const QStringList images = {"toolbarZoomOutTemplate", "toolbarZoomActualTemplate", "toolbarZoomInTemplate",
@@ -138,11 +138,11 @@ MoreToolbarItem* SearchWindowToolbar::makeItem(const ItemSpec& spec) {
           control->segment(i)->setText(texts.value(i));
           control->segment(i)->setToolButtonStyle(Qt::ToolButtonTextOnly);
         }
-      connect(control, &SegmentedControlWithMenu::segmentClicked, this, [this, id](int index) { mHandler(id, index); });
+      connect(control, &SegmentedControlWithMenu::segmentClicked, this, [this, id](int index) { emit actionTriggered(id, index); });
     }
     if (QMenu* menu = item->menu())
       for (QAction* entry : menu->actions())
-        connect(entry, &QAction::triggered, this, [this, id, entry] { mHandler(id, entry->data().toInt()); });
+        connect(entry, &QAction::triggered, this, [this, id, entry] { emit actionTriggered(id, entry->data().toInt()); });
   } else {
     item = new MoreToolbarItem(label);
     item->setObjectName(id);
@@ -157,13 +157,13 @@ MoreToolbarItem* SearchWindowToolbar::makeItem(const ItemSpec& spec) {
       for (const MenuEntry& e : entries) {
         QAction* entry = menu->addAction(Tr(id == "changePreviewTypeItemID" && e.tag == 2 ? "SearchPanelController" : "DocToolbar2", e.title));
         entry->setData(e.tag);
-        connect(entry, &QAction::triggered, this, [this, id, tag = e.tag] { mHandler(id, tag); });
+        connect(entry, &QAction::triggered, this, [this, id, tag = e.tag] { emit actionTriggered(id, tag); });
       }
       button->setMenu(menu);
       button->setPopupMode(QToolButton::InstantPopup);
       item->setMenu(menu);
     } else {
-      connect(button, &QToolButton::clicked, this, [this, id] { mHandler(id, -1); });
+      connect(button, &QToolButton::clicked, this, [this, id] { emit actionTriggered(id, -1); });
     }
     item->setItemWidget(button);
   }

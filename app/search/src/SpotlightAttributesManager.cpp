@@ -315,9 +315,7 @@ std::vector<std::pair<QString, SpotlightAttribute>> SpotlightAttributesManager::
   return rows;
 }
 
-void SpotlightAttributesManager::manageSpotlightAttributesSheetFromWindow(QWidget* parent,
-                                                                          std::function<void(const QString&)> done) {
-  mDone = std::move(done);
+void SpotlightAttributesManager::manageSpotlightAttributesSheetFromWindow(QWidget* parent) {
   if (!mSheet) {
     mSheet = new QDialog(parent);
     mSheet->setObjectName("SpotlightAttributesManager");
@@ -438,7 +436,7 @@ void SpotlightAttributesManager::spotlightAttributesOK() {
     mSheet->done(1000);
   }
   mEditedCopy.clear();
-  if (mDone) mDone(chosen);
+  emit attributeChosen(chosen);
 }
 
 void SpotlightAttributesManager::toggleSelectedRows() {

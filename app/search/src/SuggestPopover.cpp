@@ -21,7 +21,7 @@ SuggestPopover::SuggestPopover(QWidget* parent)
   mFixButton->setObjectName("suggestPopoverButton");
   connect(mFixButton, &QPushButton::clicked, this, [this] {
     hide();
-    if (mFix) mFix();
+    emit fixRequested();
   });
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(10, 6, 6, 6);

@@ -10,9 +10,8 @@ constexpr double kBackgroundDelay = 15.0;
 constexpr double kHiddenDelay = -1.0;  // no refresh
 }  // namespace
 
-TimerView::TimerView(std::function<void()> delegate, QWidget* parent)
-    : QWidget(parent), mDelegate(std::move(delegate)) {
-  if (mDelegate) mDelegate();  // the first refresh
+TimerView::TimerView(Delegate* delegate, QWidget* parent) : QWidget(parent), mDelegate(delegate) {
+  if (mDelegate) mDelegate->refresh();  // the first refresh
   viewDidMoveToWindow();
 }
 
@@ -33,7 +32,7 @@ bool TimerView::event(QEvent* e) {
 
 void TimerView::windowMayHaveChanged() {
   if (window() == mWindow) return;
-  if (mDelegate && !mStopped) mDelegate();
+  if (mDelegate && !mStopped) mDelegate->refresh();
   viewDidMoveToWindow();
 }
 
@@ -41,8 +40,8 @@ void TimerView::viewDidMoveToWindow() {
   mWindowTimer.reset();
   mWindow = window();
   if (mStopped) return;
-  mWindowTimer = std::make_unique<WindowTimer>(mWindow.data(), kForegroundDelay, kBackgroundDelay, kHiddenDelay,
-                                               [this](WindowTimer*) {
-                                                 if (mDelegate) mDelegate();
-                                               });
+  mWindowTimer = std::make_unique<WindowTimer>(mWindow.data(), kForegroundDelay, kBackgroundDelay, kHiddenDelay);
+  connect(mWindowTimer.get(), &WindowTimer::fired, this, [this] {
+    if (mDelegate) mDelegate->refresh();
+  });
 }

@@ -7,6 +7,7 @@
 
 #include "qtestsupport/QtTestEnvironment.h"
 #include "search/IndexStatus.h"
+#include "shell/CompactStatusText.h"
 #include "search/TimerView.h"
 #include "toolkit/FileSizeFormatter.h"
 
@@ -103,18 +104,26 @@ void IndexStatusTest::idlePaneTexts() {
 }
 
 void IndexStatusTest::compactStatusTexts() {
-  QCOMPARE(IndexStatus::compactStatusDescription(3), QString("Machine is busy"));
-  QCOMPARE(IndexStatus::compactStatusDescription(4), QString("Your disk is almost full."));
-  QCOMPARE(IndexStatus::compactStatusDescription(5), QString("Running on battery"));
-  QCOMPARE(IndexStatus::compactStatusDescription(7), QString("Another index is busy"));
-  QVERIFY(IndexStatus::compactStatusDescription(6).isNull());
-  QVERIFY(IndexStatus::compactStatusDescription(0).isNull());
+  QCOMPARE(CompactStatusText::compactStatusDescription(3), QString("Machine is busy"));
+  QCOMPARE(CompactStatusText::compactStatusDescription(4), QString("Your disk is almost full."));
+  QCOMPARE(CompactStatusText::compactStatusDescription(5), QString("Running on battery"));
+  QCOMPARE(CompactStatusText::compactStatusDescription(7), QString("Another index is busy"));
+  QVERIFY(CompactStatusText::compactStatusDescription(6).isNull());
+  QVERIFY(CompactStatusText::compactStatusDescription(0).isNull());
 }
 
-void IndexStatusTest::timerViewFollowsItsWindow() {
+namespace {
+struct RefreshCounter : TimerView::Delegate {
   int refreshes = 0;
+  void refresh() override { ++refreshes; }
+};
+}  // namespace
+
+void IndexStatusTest::timerViewFollowsItsWindow() {
+  RefreshCounter counter;
+  int& refreshes = counter.refreshes;
   QMainWindow main, other;
-  auto* view = new TimerView([&] { ++refreshes; });
+  auto* view = new TimerView(&counter);
   QCOMPARE(refreshes, 1);  // once when made
   main.setCentralWidget(view);
   QCOMPARE(refreshes, 2);  // and when it moves to a window
@@ -138,10 +147,11 @@ void IndexStatusTest::timerViewFollowsItsWindow() {
 
 void IndexStatusTest::aPanelMovedWithItsTabFollowsTheNewWindow() {
   // The panel sits inside a page; the page (not the panel) moves to another window.
-  int refreshes = 0;
+  RefreshCounter counter;
+  int& refreshes = counter.refreshes;
   QMainWindow first, second;
   auto* page = new QWidget;
-  auto* view = new TimerView([&] { ++refreshes; }, page);
+  auto* view = new TimerView(&counter, page);
   first.setCentralWidget(page);
   view->windowMayHaveChanged();
   first.show();

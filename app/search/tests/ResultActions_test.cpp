@@ -4,6 +4,8 @@
 // click shows it in the file manager, Space toggles the quick preview), and selection
 // changes reach the preview only as the last one, once, and not again for the same rows.
 #include "search/ResultActions.h"
+#include "search/TabSearch.h"
+#include "search/ResultViews.h"
 
 #include <QContextMenuEvent>
 #include <QAbstractButton>
@@ -110,7 +112,7 @@ void ResultActionsTest::initTestCase() {
   QVERIFY(searchtest::WaitFor([&] { return !mTab->sourceList()->checkedSources().empty(); }, 10000));
   mTab->layoutManager()->multiColumnTable();
   mTable = mTab->matchesTable();
-  QCOMPARE(mTab->currentResultTable(), static_cast<QAbstractItemView*>(mTable));
+  QCOMPARE(mTab->layoutManager()->currentResultTable(), static_cast<QAbstractItemView*>(mTable));
   QVERIFY(searchtest::SearchFor(mTab, "keeper", "2 items found"));
 }
 
@@ -132,7 +134,7 @@ void ResultActionsTest::cleanup() {
   for (const char* key : {"ResultListEnter", "ResultListCommandEnter", "ResultListDoubleClick", "ResultListMiddleClick",
                           "ResultListSpace"})
     UserDefaults::standardUserDefaults().removeObjectForKey(key);
-  if (QuickPreviewPanel* panel = mTab->resultActions()->quickPreviewPanel()) panel->close();
+  if (QuickPreviewPanel* panel = mTab->resultViews()->resultActions()->quickPreviewPanel()) panel->close();
 }
 
 void ResultActionsTest::perform(Gesture gesture, int row) {
@@ -198,7 +200,7 @@ void ResultActionsTest::aGestureRunsTheActionOfItsDefault() {
       QVERIFY(mXdgOpen->opened().isEmpty());
       break;
     case Effect::QuickPreview: {
-      QuickPreviewPanel* panel = mTab->resultActions()->quickPreviewPanel();
+      QuickPreviewPanel* panel = mTab->resultViews()->resultActions()->quickPreviewPanel();
       QVERIFY(panel && panel->isVisible());
       QCOMPARE(panel->shownPath(), path);
       QCOMPARE(panel->windowTitle(), QString("Quick Preview"));
@@ -206,27 +208,27 @@ void ResultActionsTest::aGestureRunsTheActionOfItsDefault() {
       break;
     }
   }
-  QCOMPARE(mTab->selectedResultRows(), QList<int>{row});
+  QCOMPARE(mTab->resultViews()->selectedResultRows(), QList<int>{row});
 }
 
 void ResultActionsTest::aMiddleClickSelectsAnUnselectedRowAlone() {
   mTable->selectRow(0);
   QTest::mouseClick(mTable->viewport(), Qt::MiddleButton, {}, searchtest::RowCentre(mTable, 1));
-  QCOMPARE(mTab->selectedResultRows(), QList<int>{1});
+  QCOMPARE(mTab->resultViews()->selectedResultRows(), QList<int>{1});
   QTRY_COMPARE_WITH_TIMEOUT(mFileManager.shown, QStringList{QUrl::fromLocalFile(mTab->matches()->pathAt(1)).toString()},
                             10000);
   // On a row of a wider selection, the whole selection stays and every file is shown.
   mFileManager.shown.clear();
   mTable->selectAll();
   QTest::mouseClick(mTable->viewport(), Qt::MiddleButton, {}, searchtest::RowCentre(mTable, 0));
-  QCOMPARE(mTab->selectedResultRows(), (QList<int>{0, 1}));
+  QCOMPARE(mTab->resultViews()->selectedResultRows(), (QList<int>{0, 1}));
   QTRY_COMPARE_WITH_TIMEOUT(mFileManager.shown.size(), 2, 10000);
 }
 
 void ResultActionsTest::spaceAndEscapeCloseTheQuickPreview() {
   mTable->selectRow(0);
   QTest::keyClick(mTable, Qt::Key_Space);
-  QuickPreviewPanel* panel = mTab->resultActions()->quickPreviewPanel();
+  QuickPreviewPanel* panel = mTab->resultViews()->resultActions()->quickPreviewPanel();
   QVERIFY(panel && panel->isVisible());
   QCOMPARE(panel->nameLabel()->text(), mTab->matches()->pathAt(0).section('/', -1));
   // Its thumbnail is the text file's type icon, kept at its own small size.
@@ -266,7 +268,7 @@ void ResultActionsTest::onlyTheLastOfQuickSelectionsReachesThePreviewOnce() {
   QVERIFY(preview.handed.isEmpty());
   QTRY_VERIFY(!handoff->refreshPending());
   QCOMPARE(preview.handed, (QList<QList<int>>{{0, 1}}));
-  QCOMPARE(preview.searchString, mTab->searchString());
+  QCOMPARE(preview.searchString, mTab->tabSearch()->searchString());
 
   // The same rows selected again change nothing; other rows go over.
   mTable->clearSelection();
@@ -298,7 +300,7 @@ void ResultActionsTest::onlyTheLastOfQuickSelectionsReachesThePreviewOnce() {
 }
 
 void ResultActionsTest::theSelectionFlagsFollowTheSelection() {
-  const ResultSelection* selection = mTab->resultSelection();
+  const ResultSelection* selection = mTab->resultViews()->resultSelection();
   QVERIFY(!selection->someFileSelected());
   QVERIFY(!mTab->validateToolbarItemIdentifier("OpenMatchItemID"));
   mTable->selectRow(0);
@@ -340,7 +342,7 @@ void ResultActionsTest::aRightClickFillsTheMenuForTheRowClicked() {
   QList<QList<int>> filledFor;
   auto connection = connect(mTable->gestures(), &MatchesGestures::populateContextualMenu, this, [&](QMenu* menu) {
     QCOMPARE(menu, mTable->contextualMenu());
-    filledFor << mTab->selectedResultRows();
+    filledFor << mTab->resultViews()->selectedResultRows();
   });
   auto rightClick = [&](QPoint at) {
     QContextMenuEvent event(QContextMenuEvent::Mouse, at, mTable->viewport()->mapToGlobal(at));
@@ -350,7 +352,7 @@ void ResultActionsTest::aRightClickFillsTheMenuForTheRowClicked() {
   mTable->selectRow(0);
   rightClick(searchtest::RowCentre(mTable, 1));
   QCOMPARE(filledFor, (QList<QList<int>>{{1}}));
-  QCOMPARE(mTab->selectedResultRows(), QList<int>{0});
+  QCOMPARE(mTab->resultViews()->selectedResultRows(), QList<int>{0});
   // On a selected row: for the whole selection.
   mTable->selectAll();
   rightClick(searchtest::RowCentre(mTable, 1));
@@ -382,9 +384,9 @@ void ResultActionsTest::draggedRowsAreTheirFiles() {
 void ResultActionsTest::theCompactListTakesTheSameGestures() {
   mTab->layoutManager()->compactTable();
   QListView* list = mTab->layoutManager()->compositeResultTable();
-  QCOMPARE(mTab->currentResultTable(), static_cast<QAbstractItemView*>(list));
+  QCOMPARE(mTab->layoutManager()->currentResultTable(), static_cast<QAbstractItemView*>(list));
   list->setCurrentIndex(list->model()->index(1, 0));
-  QCOMPARE(mTab->selectedResultRows(), QList<int>{1});
+  QCOMPARE(mTab->resultViews()->selectedResultRows(), QList<int>{1});
   QTest::keyClick(list, Qt::Key_Return);
   QTRY_COMPARE_WITH_TIMEOUT(mXdgOpen->opened(), QStringList{QUrl::fromLocalFile(mTab->matches()->pathAt(1)).toString()},
                             10000);
@@ -392,10 +394,10 @@ void ResultActionsTest::theCompactListTakesTheSameGestures() {
   // would show at once).
   UserDefaults::standardUserDefaults().setInteger("ResultListEnter", 3);
   QTest::keyClick(mTable, Qt::Key_Return);
-  QuickPreviewPanel* panel = mTab->resultActions()->quickPreviewPanel();
+  QuickPreviewPanel* panel = mTab->resultViews()->resultActions()->quickPreviewPanel();
   QVERIFY(!panel || !panel->isVisible());
   QTest::keyClick(list, Qt::Key_Return);
-  QVERIFY(mTab->resultActions()->quickPreviewPanel()->isVisible());
+  QVERIFY(mTab->resultViews()->resultActions()->quickPreviewPanel()->isVisible());
   mTab->layoutManager()->multiColumnTable();
 }
 

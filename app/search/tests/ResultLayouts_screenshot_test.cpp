@@ -102,8 +102,8 @@ void ResultLayoutsScreenshotTest::threeLayouts() {
   QTest::keyClick(tab->queryField(), Qt::Key_Return);
   QTRY_COMPARE_WITH_TIMEOUT(tab->resultCountField()->text(), QString("18 items found"), 30000);
   QTRY_VERIFY_WITH_TIMEOUT(AllExcerptsArrived(tab->matches()), 20000);
-  tab->resultTable()->setFocus();
-  tab->resultTable()->selectRow(1);
+  tab->matchesTable()->setFocus();
+  tab->matchesTable()->selectRow(1);
   shoot(&window, "results-multicolumn-excerpts");
 
   SearchTabLayout* layout = tab->layoutManager();
@@ -158,7 +158,7 @@ void ResultLayoutsScreenshotTest::threeLayouts() {
 
   // The multi-column table's column menu.
   layout->multiColumnTable();
-  QHeaderView* header = tab->resultTable()->horizontalHeader();
+  QHeaderView* header = tab->matchesTable()->horizontalHeader();
   QMenu* columns = layout->columnChooser()->columnsMenu(header);
   columns->popup(header->mapToGlobal(QPoint(header->sectionPosition(MatchesModel::SizeColumn), header->height())));
   QVERIFY(QTest::qWaitForWindowExposed(columns));

@@ -13,6 +13,7 @@
 
 #include "ResultRowsFixture.h"
 #include "search/MatchesTable.h"
+#include "search/ResultViews.h"
 #include "search/PopoverThumbnailController.h"
 #include "search/PopoverThumbnailView.h"
 #include "search/QuickPreviewPanel.h"
@@ -105,7 +106,7 @@ void ResultPopoverScreenshotTest::popoverAndQuickPreview() {
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, searchtest::RowCentre(table, pdf));
     QVERIFY(!tracker->popoverVisible());
     QTest::keyClick(table, Qt::Key_Space);
-    QuickPreviewPanel* panel = tab->resultActions()->quickPreviewPanel();
+    QuickPreviewPanel* panel = tab->resultViews()->resultActions()->quickPreviewPanel();
     QVERIFY(panel && panel->isVisible());
     QTRY_VERIFY_WITH_TIMEOUT(!panel->thumbnailView()->thumbnail().isNull(), 10000);
     QCOMPARE(panel->thumbnailView()->height(), 512);
@@ -115,7 +116,7 @@ void ResultPopoverScreenshotTest::popoverAndQuickPreview() {
 
     // The compact list with its "Sort by" pop-up open.
     tab->layoutManager()->compactTable();
-    QToolButton* sortButton = tab->resultSorter()->compositeSortButton();
+    QToolButton* sortButton = tab->resultViews()->resultSorter()->compositeSortButton();
     QVERIFY(sortButton->isVisible());
     sortButton->menu()->popup(sortButton->mapToGlobal(QPoint(0, sortButton->height())));
     QVERIFY(QTest::qWaitForWindowExposed(sortButton->menu()));

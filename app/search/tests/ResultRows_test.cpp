@@ -25,6 +25,7 @@
 #include "search/MatchesModel.h"
 #include "search/SearchSourceList.h"
 #include "search/SearchTab.h"
+#include "search/TabSearch.h"
 #include "search/SearchTabLayout.h"
 #include "search/SearchWindow.h"
 #include "search/VisibleRowsRequester.h"
@@ -153,9 +154,9 @@ void ResultRowsTest::rowsShowNameLocationAndExcerptWithBoldHits() {
   names.sort();
   QCOMPARE(names, (QStringList{"harbour.txt", "lighthouse.txt", "page.html"}));
   // Ranked results with excerpts show the relevance and excerpt columns.
-  QVERIFY(!tab->resultTable()->isColumnHidden(MatchesModel::RankColumn));
-  QVERIFY(!tab->resultTable()->isColumnHidden(MatchesModel::ExcerptColumn));
-  QVERIFY(tab->estimatedExcerptsLengthInWords() > 0);
+  QVERIFY(!tab->matchesTable()->isColumnHidden(MatchesModel::RankColumn));
+  QVERIFY(!tab->matchesTable()->isColumnHidden(MatchesModel::ExcerptColumn));
+  QVERIFY(tab->resultViews()->estimatedExcerptsLengthInWords() > 0);
   // Hiding the excerpt column stops the excerpts asked with the rows; showing it again
   // asks for them anew.
   VisibleRowsRequester* requester = tab->layoutManager()->currentRowsRequester();
@@ -164,7 +165,7 @@ void ResultRowsTest::rowsShowNameLocationAndExcerptWithBoldHits() {
   MatchesColumnChooser* chooser = tab->layoutManager()->columnChooser();
   chooser->customizeColumns(MatchesModel::ExcerptColumn);
   QCOMPARE(requester->excerptWords(), 0);
-  QCOMPARE(tab->estimatedExcerptsLengthInWords(), int64_t(0));
+  QCOMPARE(tab->resultViews()->estimatedExcerptsLengthInWords(), int64_t(0));
   chooser->customizeColumns(MatchesModel::ExcerptColumn);
   QVERIFY(requester->excerptWords() > 0);
 }
@@ -172,7 +173,7 @@ void ResultRowsTest::rowsShowNameLocationAndExcerptWithBoldHits() {
 void ResultRowsTest::onlyTheRowsOnScreenAreAsked() {
   SearchTab* tab = readyTab();
   QVERIFY(tab);
-  QTableView* table = tab->resultTable();
+  QTableView* table = tab->matchesTable();
   MatchesModel* model = tab->matches();
   Search(tab, "wombat");
   QTRY_COMPARE_WITH_TIMEOUT(tab->resultCountField()->text(), QString("%1 items found").arg(kBulkFiles), 30000);
@@ -208,7 +209,7 @@ void ResultRowsTest::onlyTheRowsOnScreenAreAsked() {
 void ResultRowsTest::rowsWithMissingInfosDrawEmptyAndAreAsked() {
   SearchTab* tab = readyTab();
   QVERIFY(tab);
-  QTableView* table = tab->resultTable();
+  QTableView* table = tab->matchesTable();
   MatchesModel* model = tab->matches();
   Search(tab, "gulls");
   QTRY_COMPARE_WITH_TIMEOUT(tab->resultCountField()->text(), QString("1 item found"), 30000);
@@ -272,9 +273,9 @@ void ResultRowsTest::tooltipsTellTheFileOnlyInTheActiveWindow() {
   Search(tab, "lighthouse");
   QTRY_COMPARE_WITH_TIMEOUT(tab->resultCountField()->text(), QString("3 items found"), 30000);
   QTRY_VERIFY_WITH_TIMEOUT(RowOf(model, "harbour.txt") >= 0 && RowOf(model, "page.html") >= 0, 10000);
-  const std::optional<ResultTooltip::Context> context = tab->toolTipContext(tab->resultTable());
+  const std::optional<ResultTooltip::Context> context = tab->resultViews()->toolTipContext(tab->matchesTable());
   QVERIFY(context);
-  QVERIFY(!tab->toolTipContext(tab->layoutManager()->compositeResultTable()));  // not the view shown
+  QVERIFY(!tab->resultViews()->toolTipContext(tab->layoutManager()->compositeResultTable()));  // not the view shown
   const QString harbour = *ResultTooltip::toolTipForRow(RowOf(model, "harbour.txt"), *context);
   const QStringList lines = harbour.split('\n');
   QCOMPARE(lines.at(0), QString("File: harbour.txt"));
@@ -289,7 +290,7 @@ void ResultRowsTest::tooltipsTellTheFileOnlyInTheActiveWindow() {
   QVERIFY(!page.contains("Title:"));
 
   // Over the table: nothing while another window is active, the tooltip once it is active.
-  QTableView* table = tab->resultTable();
+  QTableView* table = tab->matchesTable();
   const QRect rowRect = table->visualRect(model->index(RowOf(model, "harbour.txt"), MatchesModel::NameColumn));
   auto askTooltip = [&] {
     QHelpEvent event(QEvent::ToolTip, rowRect.center(), table->viewport()->mapToGlobal(rowRect.center()));
@@ -321,7 +322,7 @@ void ResultRowsTest::tooltipsTellTheFileOnlyInTheActiveWindow() {
   QTRY_COMPARE_WITH_TIMEOUT(tab->resultCountField()->text(), QString("1 item found"), 30000);
   QTRY_VERIFY_WITH_TIMEOUT(RowOf(model, "lighthouse.txt") == 0, 10000);
   const std::optional<ResultTooltip::Context> compact =
-      tab->toolTipContext(tab->layoutManager()->compositeResultTable());
+      tab->resultViews()->toolTipContext(tab->layoutManager()->compositeResultTable());
   QVERIFY(compact && compact->includeExcerpt);
   const int gulls = 0;
   QVERIFY(!ResultTooltip::toolTipForRow(gulls, *compact)->contains("\nExcerpt: "));
@@ -339,14 +340,14 @@ void ResultRowsTest::aFilteredAttributeLeadsTheExcerpt() {
   // search that filters on the authors. (The filter itself is the engine's: here the words
   // find the one document.)
   MatchesModel* model = tab->matches();
-  model->setHighlight(tab->searchWordList(), {"kMDItemAuthors"});
+  model->setHighlight(tab->tabSearch()->searchWordList(), {"kMDItemAuthors"});
   const QModelIndex excerpt = model->index(0, MatchesModel::ExcerptColumn);
   QTRY_VERIFY_WITH_TIMEOUT(excerpt.data().toString().startsWith("Authors: Ann Lee; "), 20000);
   QVERIFY2(excerpt.data().toString().contains("quokkaberry harvest"), qPrintable(excerpt.data().toString()));
   const FormattedExcerpt formatted = model->data(excerpt, MatchesModel::ExcerptRole).value<FormattedExcerpt>();
   QCOMPARE(BoldParts(formatted), QStringList{"quokkaberry"});
   // Its tooltip names the title and the author under the file.
-  const QString tooltip = *ResultTooltip::toolTipForRow(0, *tab->toolTipContext(tab->resultTable()));
+  const QString tooltip = *ResultTooltip::toolTipForRow(0, *tab->resultViews()->toolTipContext(tab->matchesTable()));
   QVERIFY2(tooltip.startsWith("File: ann.html\nTitle: Keeper notes\nAuthor: Ann Lee\nPath: "), qPrintable(tooltip));
 }
 

@@ -12,6 +12,8 @@
 
 #include "ResultRowsFixture.h"
 #include "search/MatchesTable.h"
+#include "search/TabSearch.h"
+#include "search/ResultViews.h"
 #include "search/ResultSorter.h"
 #include "search/SearchSourceList.h"
 #include "search/SearchTabLayout.h"
@@ -91,7 +93,7 @@ void ResultSortingTest::clickHeader(int column) {
 }
 
 void ResultSortingTest::triggerSortItem(int tag) {
-  QMenu* menu = mTab->resultSorter()->compositeSortButton()->menu();
+  QMenu* menu = mTab->resultViews()->resultSorter()->compositeSortButton()->menu();
   for (QAction* item : menu->actions())
     if (!item->isSeparator() && item->data().toInt() == tag) return item->trigger();
   QFAIL("no such item");
@@ -100,7 +102,7 @@ void ResultSortingTest::triggerSortItem(int tag) {
 void ResultSortingTest::headerClicksSortReverseAndRemember() {
   QHeaderView* header = mTable->horizontalHeader();
   // At first: by relevance, as stored.
-  QCOMPARE(mTab->resultSorter()->sortedColumnID(), QString("rank"));
+  QCOMPARE(mTab->resultViews()->resultSorter()->sortedColumnID(), QString("rank"));
   QCOMPARE(header->sortIndicatorSection(), int(MatchesModel::RankColumn));
 
   struct Step {
@@ -125,15 +127,15 @@ void ResultSortingTest::headerClicksSortReverseAndRemember() {
     QCOMPARE(Descending(step.id), step.descending);
     QCOMPARE(header->sortIndicatorSection(), MatchesModel::columnForIdentifier(step.id));
     QCOMPARE(header->sortIndicatorOrder(), step.descending ? Qt::DescendingOrder : Qt::AscendingOrder);
-    if (step.column != MatchesModel::ExcerptColumn) QVERIFY(mTab->selectedResultRows().isEmpty());  // a sort deselects
+    if (step.column != MatchesModel::ExcerptColumn) QVERIFY(mTab->resultViews()->selectedResultRows().isEmpty());  // a sort deselects
   }
   // A new tab sorts its first search as the last one was sorted.
-  QCOMPARE(mTab->resultSorter()->sortCriterion(), uint32_t(ResultSorter::kByName));
+  QCOMPARE(mTab->resultViews()->resultSorter()->sortCriterion(), uint32_t(ResultSorter::kByName));
 }
 
 void ResultSortingTest::theSortPopupSortsByItsItems() {
   mTab->layoutManager()->compactTable();
-  QToolButton* button = mTab->resultSorter()->compositeSortButton();
+  QToolButton* button = mTab->resultViews()->resultSorter()->compositeSortButton();
   QVERIFY(button->isVisible());
   QCOMPARE(button->accessibleName(), QString("Sort by"));
   struct Step {
@@ -159,13 +161,13 @@ void ResultSortingTest::theSortPopupSortsByItsItems() {
       const int tag = item->data().toInt();
       if (item->isSeparator()) continue;
       const bool column = tag < ResultSorter::kAscendingTag;
-      const bool marked = column ? tag == ResultSorter::kColumnTagBase + int(mTab->resultSorter()->sortCriterion())
-                                 : (tag == ResultSorter::kDescendingTag) == mTab->resultSorter()->sortDescending();
+      const bool marked = column ? tag == ResultSorter::kColumnTagBase + int(mTab->resultViews()->resultSorter()->sortCriterion())
+                                 : (tag == ResultSorter::kDescendingTag) == mTab->resultViews()->resultSorter()->sortDescending();
       QCOMPARE(item->isChecked(), marked);
     }
   }
   // The thumbnail grid's pop-up shows the same order.
-  QCOMPARE(mTab->resultSorter()->thumbnailsSortButton()->text(), QString("Sort by Name"));
+  QCOMPARE(mTab->resultViews()->resultSorter()->thumbnailsSortButton()->text(), QString("Sort by Name"));
   mTab->layoutManager()->multiColumnTable();
 }
 
@@ -174,16 +176,16 @@ void ResultSortingTest::unrankedResultsSortByTheirOwnColumn() {
   // Every document, found without a relevance: by date, newest first (both as registered).
   CriterionRecord all;
   all.queryOperator = 12;
-  mTab->setCriteria({all}, false);
+  mTab->tabSearch()->setCriteria({all}, false);
   mTab->performSearch();
   // The folder itself is a document too, changed when its files were made.
-  QTRY_VERIFY_WITH_TIMEOUT(!mTab->resultsAreRanked() && mTab->matches()->rowCount() == 4, 30000);
-  QCOMPARE(mTab->resultSorter()->sortedColumnID(), QString("date"));
+  QTRY_VERIFY_WITH_TIMEOUT(!mTab->tabSearch()->resultsAreRanked() && mTab->matches()->rowCount() == 4, 30000);
+  QCOMPARE(mTab->resultViews()->resultSorter()->sortedColumnID(), QString("date"));
   QCOMPARE(searchtest::RowNames(mTab->matches()), (QStringList{"docs", "alpha.txt", "beta.txt", "gamma.txt"}));
   QVERIFY(mTable->isColumnHidden(MatchesModel::RankColumn));
   QCOMPARE(mTable->horizontalHeader()->sortIndicatorSection(), int(MatchesModel::DateColumn));
   // The relevance item leaves the pop-up while it cannot be the order.
-  QMenu* menu = mTab->resultSorter()->compositeSortButton()->menu();
+  QMenu* menu = mTab->resultViews()->resultSorter()->compositeSortButton()->menu();
   QVERIFY(!menu->actions().first()->isVisible());
 
   // A sort chosen now is kept for unranked results only.
@@ -192,10 +194,10 @@ void ResultSortingTest::unrankedResultsSortByTheirOwnColumn() {
   QCOMPARE(UserDefaults::standardUserDefaults().stringForKey("sortColumn"), QString("name"));
 
   // Ranked again: the ranked column's order, and relevance shows.
-  mTab->setCriteria({}, false);
+  mTab->tabSearch()->setCriteria({}, false);
   QVERIFY(searchtest::SearchFor(mTab, "puffin", "3 items found"));
-  QTRY_VERIFY_WITH_TIMEOUT(mTab->resultsAreRanked(), 10000);
-  QCOMPARE(mTab->resultSorter()->sortedColumnID(), QString("name"));
+  QTRY_VERIFY_WITH_TIMEOUT(mTab->tabSearch()->resultsAreRanked(), 10000);
+  QCOMPARE(mTab->resultViews()->resultSorter()->sortedColumnID(), QString("name"));
   QCOMPARE(searchtest::RowNames(mTab->matches()), (QStringList{"alpha.txt", "beta.txt", "gamma.txt"}));
   QVERIFY(!mTable->isColumnHidden(MatchesModel::RankColumn));
   QVERIFY(menu->actions().first()->isVisible());

@@ -14,6 +14,7 @@
 #include "qtestsupport/QtTestEnvironment.h"
 #include "search/MatchesModel.h"
 #include "search/SearchTab.h"
+#include "search/TabSearch.h"
 #include "search/SearchWindow.h"
 #include "shell/QuorvalApp.h"
 #include "shell/SearchCenterController.h"
@@ -84,7 +85,7 @@ void ScriptedBurstTest::aBurstRunsInTheWindowTheFirstCallOpened() {
   SearchTab* tab = newestTab();
   QVERIFY(tab);
   // The last call's search is the one shown, with its rows.
-  QTRY_VERIFY_WITH_TIMEOUT(!tab->searchInProgress() && tab->matches()->rowCount() == 2, 30000);
+  QTRY_VERIFY_WITH_TIMEOUT(!tab->tabSearch()->searchInProgress() && tab->matches()->rowCount() == 2, 30000);
   const size_t after = ResidentKB();
   std::printf(
       "[ burst ] %d scripted searches: %zu window(s) opened; RSS %zu MB before, %zu MB "
@@ -105,7 +106,7 @@ void ScriptedBurstTest::aWindowTheUserTouchedIsLeftToThem() {
   QCOMPARE(QuorvalApp::searchService(QString("gulls")), QString());
   QCOMPARE(mShell->windows().searchWindows().size(), windows + 1);
   QVERIFY(newestTab() != scripted);
-  QTRY_VERIFY_WITH_TIMEOUT(!scripted->searchInProgress(), 20000);
+  QTRY_VERIFY_WITH_TIMEOUT(!scripted->tabSearch()->searchInProgress(), 20000);
   QCOMPARE(scripted->matches()->rowCount(), 1);  // the user's window kept its "harbour"
 }
 

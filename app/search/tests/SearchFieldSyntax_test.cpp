@@ -13,6 +13,7 @@
 #include "search/MatchesModel.h"
 #include "search/SearchSourceList.h"
 #include "search/SearchTab.h"
+#include "search/TabSearch.h"
 #include "search/SearchWindow.h"
 #include "searchcenter/QVSearchCenterEngine.h"
 #include "shell/QuorvalApp.h"
@@ -108,7 +109,7 @@ void SearchFieldSyntaxTest::theFieldIsReadAsTheSearchSyntax() {
   QVERIFY(tab);
   waitForSources(tab);
   TypeAndReturn(tab, typed);
-  QTRY_VERIFY_WITH_TIMEOUT(!tab->searchInProgress(), 20000);
+  QTRY_VERIFY_WITH_TIMEOUT(!tab->tabSearch()->searchInProgress(), 20000);
   QTRY_COMPARE_WITH_TIMEOUT(Names(tab), found, 10000);
 }
 
@@ -118,15 +119,15 @@ void SearchFieldSyntaxTest::aScriptingSearchLeavesOnlyTheFieldToTheNextQuery() {
   SearchTab* tab = newestTab();
   QVERIFY(tab);
   QCOMPARE(tab->queryField()->text(), QString("lighthouse"));
-  QCOMPARE(tab->countCriteria(), 1);
+  QCOMPARE(tab->tabSearch()->countCriteria(), 1);
   QTRY_COMPARE_WITH_TIMEOUT(Names(tab), (QStringList{"gulls.txt", "keeper.txt", "lamp.txt"}), 20000);
-  QTRY_VERIFY_WITH_TIMEOUT(!tab->searchInProgress(), 20000);
+  QTRY_VERIFY_WITH_TIMEOUT(!tab->tabSearch()->searchInProgress(), 20000);
 
   TypeAndReturn(tab, "gulls");
-  QTRY_VERIFY_WITH_TIMEOUT(!tab->searchInProgress(), 20000);
+  QTRY_VERIFY_WITH_TIMEOUT(!tab->tabSearch()->searchInProgress(), 20000);
   QTRY_COMPARE_WITH_TIMEOUT(Names(tab), QStringList{"gulls.txt"}, 10000);
   QCOMPARE(tab->resultCountField()->text(), QString("1 item found"));
-  QCOMPARE(tab->tabName(), QString("gulls"));
+  QCOMPARE(tab->tabSearch()->queryName(), QString("gulls"));
 }
 
 void SearchFieldSyntaxTest::aTemplateAppliesItsFirstQueryToTheFieldOnly() {
@@ -142,14 +143,14 @@ void SearchFieldSyntaxTest::aTemplateAppliesItsFirstQueryToTheFieldOnly() {
   bookmark.queries.push_back(QVQuery{"harbour", 255, 0, 0, 0});
   tab->setupWithBookmark(bookmark, false, true, false, false, false);
   QCOMPARE(tab->queryField()->text(), QString("lighthouse -keeper"));
-  QCOMPARE(tab->countCriteria(), 1);
-  QCOMPARE(tab->searchOnFields(), 255u);
+  QCOMPARE(tab->tabSearch()->countCriteria(), 1);
+  QCOMPARE(tab->tabSearch()->searchOnFields(), 255u);
   QTest::keyClick(tab->queryField(), Qt::Key_Return);
-  QTRY_VERIFY_WITH_TIMEOUT(!tab->searchInProgress(), 20000);
+  QTRY_VERIFY_WITH_TIMEOUT(!tab->tabSearch()->searchInProgress(), 20000);
   QTRY_COMPARE_WITH_TIMEOUT(Names(tab), (QStringList{"gulls.txt", "lamp.txt"}), 10000);
 
   TypeAndReturn(tab, "gulls");
-  QTRY_VERIFY_WITH_TIMEOUT(!tab->searchInProgress(), 20000);
+  QTRY_VERIFY_WITH_TIMEOUT(!tab->tabSearch()->searchInProgress(), 20000);
   QTRY_COMPARE_WITH_TIMEOUT(Names(tab), QStringList{"gulls.txt"}, 10000);
 }
 

@@ -22,6 +22,10 @@
 #include "search/SearchEngineCalls.h"
 #include "search/SearchSourceList.h"
 #include "search/SearchTab.h"
+#include "search/SelectedSourceChecks.h"
+#include "search/TabSearch.h"
+#include "search/SearchQueryRow.h"
+#include "search/CompletionRequests.h"
 #include "search/SearchWindow.h"
 #include "search/SuggestPopover.h"
 #include "searchcenter/QVSearchCenterEngine.h"
@@ -135,7 +139,7 @@ void SearchNotificationsTest::anIndexWithNothingIndexedSaysSo() {
   QTRY_VERIFY_WITH_TIMEOUT(!alerts.messages.isEmpty(), 20000);
   QCOMPARE(alerts.messages.front(), QString("No file or folder has been indexed in index “Indexed Files” / "
                                             "Quorval will only find information within indexed folders."));
-  QCOMPARE(tab->lastCounts().status, 201);
+  QCOMPARE(tab->tabSearch()->lastCounts().status, 201);
   QCOMPARE(tab->resultCountField()->text(), QString());
 }
 
@@ -180,17 +184,17 @@ void SearchNotificationsTest::wordCompletionProposesIndexedWords() {
   tab->queryField()->setText("harb");
   tab->queryField()->setCursorPosition(4);
   tab->startAutoComplete(tab->queryField());
-  QVERIFY(tab->autocompleteCommandTag() != 0);
-  QTRY_COMPARE_WITH_TIMEOUT(tab->autocompleteCommandTag(), 0u, 20000);
-  QVERIFY2(tab->autocompleteSuggestions().contains("harbour"), qPrintable(tab->autocompleteSuggestions().join(",")));
+  QVERIFY(tab->tabSearch()->completions()->commandTag() != 0);
+  QTRY_COMPARE_WITH_TIMEOUT(tab->tabSearch()->completions()->commandTag(), 0u, 20000);
+  QVERIFY2(tab->tabSearch()->completions()->suggestions().contains("harbour"), qPrintable(tab->tabSearch()->completions()->suggestions().join(",")));
 
   // A run started meanwhile cancels the completion: its words are dropped.
   tab->queryField()->setText("mast");
   tab->startAutoComplete(tab->queryField());
-  QVERIFY(tab->autocompleteCommandTag() != 0);
+  QVERIFY(tab->tabSearch()->completions()->commandTag() != 0);
   QTest::keyClick(tab->queryField(), Qt::Key_Return);
-  QTRY_COMPARE_WITH_TIMEOUT(tab->autocompleteCommandTag(), 0u, 20000);
-  QVERIFY(!tab->autocompleteSuggestions().contains("master"));
+  QTRY_COMPARE_WITH_TIMEOUT(tab->tabSearch()->completions()->commandTag(), 0u, 20000);
+  QVERIFY(!tab->tabSearch()->completions()->suggestions().contains("master"));
 }
 
 void SearchNotificationsTest::aTypoIsProposedAFix() {
@@ -201,13 +205,13 @@ void SearchNotificationsTest::aTypoIsProposedAFix() {
   QVERIFY(tab);
   QVERIFY(QTest::qWaitForWindowExposed(&window));
   Search(tab, "harbuor");
-  QTRY_VERIFY_WITH_TIMEOUT(!tab->searchInProgress(), 20000);
-  QTRY_VERIFY_WITH_TIMEOUT(tab->suggestPopover() && tab->suggestPopover()->isVisible(), 20000);
-  QCOMPARE(tab->suggestPopover()->field()->text(), QString("Did you mean “harbour” instead of “harbuor”?"));
+  QTRY_VERIFY_WITH_TIMEOUT(!tab->tabSearch()->searchInProgress(), 20000);
+  QTRY_VERIFY_WITH_TIMEOUT(tab->queryRow()->suggestPopover() && tab->queryRow()->suggestPopover()->isVisible(), 20000);
+  QCOMPARE(tab->queryRow()->suggestPopover()->field()->text(), QString("Did you mean “harbour” instead of “harbuor”?"));
   QTest::keyClick(tab->queryField(), Qt::Key_End);  // the query keeps the keyboard
-  QVERIFY(tab->suggestPopover()->isVisible());
-  tab->suggestPopover()->fixButton()->click();
-  QVERIFY(!tab->suggestPopover()->isVisible());
+  QVERIFY(tab->queryRow()->suggestPopover()->isVisible());
+  tab->queryRow()->suggestPopover()->fixButton()->click();
+  QVERIFY(!tab->queryRow()->suggestPopover()->isVisible());
   QCOMPARE(tab->queryField()->text(), QString("harbour"));
   QTRY_COMPARE_WITH_TIMEOUT(tab->resultCountField()->text(), QString("3 items found"), 20000);
 }
@@ -219,17 +223,17 @@ void SearchNotificationsTest::typingSearchesWhenSearchAsYouTypeIsOn() {
   QVERIFY(tab);
   QToolButton* button = tab->findChild<QToolButton*>("searchButton");
   QVERIFY(button);
-  QVERIFY(tab->searchButtonVisible());
+  QVERIFY(tab->queryRow()->searchButtonVisible());
   UserDefaults::standardUserDefaults().setBool("SearchAsYouType", true);
-  tab->searchAsYouTypeChanged();
-  QVERIFY(!tab->searchButtonVisible());
+  tab->queryRow()->searchAsYouTypeChanged();
+  QVERIFY(!tab->queryRow()->searchButtonVisible());
   QVERIFY(button->isHidden());
   QTest::keyClicks(tab->queryField(), "wall");  // no Return
   QTRY_COMPARE_WITH_TIMEOUT(tab->resultCountField()->text(), QString("1 item found"), 20000);
   QTRY_COMPARE_WITH_TIMEOUT(tab->matches()->pathAt(0), mDocs + "/beta.txt", 10000);
   UserDefaults::standardUserDefaults().setBool("SearchAsYouType", false);
-  tab->searchAsYouTypeChanged();
-  QVERIFY(tab->searchButtonVisible());
+  tab->queryRow()->searchAsYouTypeChanged();
+  QVERIFY(tab->queryRow()->searchButtonVisible());
 }
 
 void SearchNotificationsTest::theSearchAsYouTypeNotificationReachesEveryTab() {
@@ -239,10 +243,10 @@ void SearchNotificationsTest::theSearchAsYouTypeNotificationReachesEveryTab() {
   QCOMPARE(window.tabCount(), 2);
   UserDefaults::standardUserDefaults().setBool("SearchAsYouType", true);
   NotificationCenter::defaultCenter().postNotificationName("SearchAsYouTypeChanged");
-  for (int i = 0; i < 2; ++i) QVERIFY(!window.tabAt(i)->searchButtonVisible());
+  for (int i = 0; i < 2; ++i) QVERIFY(!window.tabAt(i)->queryRow()->searchButtonVisible());
   UserDefaults::standardUserDefaults().setBool("SearchAsYouType", false);
   NotificationCenter::defaultCenter().postNotificationName("SearchAsYouTypeChanged");
-  for (int i = 0; i < 2; ++i) QVERIFY(window.tabAt(i)->searchButtonVisible());
+  for (int i = 0; i < 2; ++i) QVERIFY(window.tabAt(i)->queryRow()->searchButtonVisible());
 }
 
 void SearchNotificationsTest::ctrlReturnRunsTheQueryInANewTab() {
@@ -294,16 +298,16 @@ void SearchNotificationsTest::spotlightKeysOfTheCriteriaAreCollected() {
   };
   CriterionRecord words;
   words.text = "harbour";
-  tab->setCriteria({words, attributeRow(1), attributeRow(2)}, false);
+  tab->tabSearch()->setCriteria({words, attributeRow(1), attributeRow(2)}, false);
   tab->performSearch();
-  QCOMPARE(tab->filterSpotlightAttributes(), QStringList{"kMDItemAuthors"});
-  tab->setCriteria({words, attributeRow(4), attributeRow(200)}, false);
+  QCOMPARE(tab->tabSearch()->filterSpotlightAttributes(), QStringList{"kMDItemAuthors"});
+  tab->tabSearch()->setCriteria({words, attributeRow(4), attributeRow(200)}, false);
   tab->performSearch();
-  QCOMPARE(tab->filterSpotlightAttributes(), QStringList());
-  QTRY_VERIFY_WITH_TIMEOUT(!tab->searchInProgress(), 20000);
+  QCOMPARE(tab->tabSearch()->filterSpotlightAttributes(), QStringList());
+  QTRY_VERIFY_WITH_TIMEOUT(!tab->tabSearch()->searchInProgress(), 20000);
 
-  QVERIFY(tab->chexkIfOneSelectedSourceHasMoreThanIndexedFiles(-1));
-  QVERIFY(!tab->chexkIfOneSelectedSourceHasMoreThanIndexedFiles(1000000));
+  QVERIFY(SelectedSourceChecks::chexkIfOneSelectedSourceHasMoreThanIndexedFiles(*tab->sourceList(), -1));
+  QVERIFY(!SelectedSourceChecks::chexkIfOneSelectedSourceHasMoreThanIndexedFiles(*tab->sourceList(), 1000000));
 }
 
 void SearchNotificationsTest::progressPollsShowThePhase() {
@@ -329,7 +333,7 @@ void SearchNotificationsTest::progressPollsShowThePhase() {
   auto* progress = tab->findChild<QProgressBar*>("searchProgress");
   QVERIFY(progress);
   Search(tab, "harbour");
-  QVERIFY(tab->searchInProgress());
+  QVERIFY(tab->tabSearch()->searchInProgress());
   QVERIFY(progress->isVisible());
   QCOMPARE(progress->maximum(), 0);  // indeterminate until the first poll
   QTRY_COMPARE_WITH_TIMEOUT(scripted.polls, 1, 2000);
@@ -358,7 +362,7 @@ void SearchNotificationsTest::theFieldChoiceGoesToTheEngine() {
       SearchEngineCalls::addComplexSearchString(s, q);
     }
   } recorder;
-  QToolButton* choice = tab->fieldChoiceButton();
+  QToolButton* choice = tab->queryRow()->fieldChoiceButton();
   QVERIFY(choice && choice->menu());
   QAction* fileName = nullptr;
   for (QAction* action : choice->menu()->actions())
@@ -366,7 +370,7 @@ void SearchNotificationsTest::theFieldChoiceGoesToTheEngine() {
   QVERIFY(fileName && !fileName->icon().isNull());
   fileName->trigger();  // the search button shows: no run yet
   QVERIFY(recorder.fields.isEmpty());
-  QCOMPARE(tab->searchOnFields(), 2u);
+  QCOMPARE(tab->tabSearch()->searchOnFields(), 2u);
   QCOMPARE(UserDefaults::standardUserDefaults().integerForKey("searchOnFields"), 2);
   QVERIFY(fileName->isChecked());
   Search(tab, "gamma");  // found by its file name only
@@ -381,11 +385,11 @@ void SearchNotificationsTest::theFieldChoiceGoesToTheEngine() {
   UserDefaults::standardUserDefaults().removeObjectForKey("IgnoreOtherMetadata");
   // While searching as you type, a new field choice runs at once.
   UserDefaults::standardUserDefaults().setBool("SearchAsYouType", true);
-  tab->searchAsYouTypeChanged();
+  tab->queryRow()->searchAsYouTypeChanged();
   tab->changeSearchOnFields(1);
   QCOMPARE(recorder.fields.last(), 1u);
   UserDefaults::standardUserDefaults().setBool("SearchAsYouType", false);
-  tab->searchAsYouTypeChanged();
+  tab->queryRow()->searchAsYouTypeChanged();
   tab->setSearchOnFields(255);
 }
 

@@ -17,6 +17,7 @@
 #include "search/SearchEngineCalls.h"
 #include "search/SearchSourceList.h"
 #include "search/SearchTab.h"
+#include "search/TabSearch.h"
 #include "search/SearchWindow.h"
 #include "searchcenter/QVSearchCenterEngine.h"
 #include "searchcenter/StarterSettingsFile.h"
@@ -202,7 +203,7 @@ void SearchRunTest::aWordInThreeFilesListsThemAndTheCountLine() {
   Search(tab, "harbour");
   QTRY_COMPARE_WITH_TIMEOUT(tab->resultCountField()->text(), QString("3 items found"), 20000);
   QTRY_COMPARE_WITH_TIMEOUT(Paths(tab), (QStringList{mDocs + "/alpha.txt", mDocs + "/beta.txt", mDocs + "/gamma.txt"}), 10000);
-  QTRY_VERIFY_WITH_TIMEOUT(!tab->searchInProgress(), 10000);
+  QTRY_VERIFY_WITH_TIMEOUT(!tab->tabSearch()->searchInProgress(), 10000);
   QCOMPARE(window.tabs()->tabText(0), QString("harbour"));
   QCOMPARE(window.windowTitle(), QString("harbour"));
   qInfo("screenshot: %s", qPrintable(qtestsupport::SaveScreenshot(&window, "search-window-results")));
@@ -218,17 +219,17 @@ void SearchRunTest::anIncorrectStringAndAnAbortShowTheirStatus() {
   QVERIFY(tab);
   Search(tab, "\"harbour");  // an unclosed quote
   QTRY_COMPARE_WITH_TIMEOUT(tab->resultCountField()->text(), QString("Incorrect search string"), 20000);
-  QCOMPARE(tab->lastCounts().status, 200);
+  QCOMPARE(tab->tabSearch()->lastCounts().status, 200);
   QCOMPARE(tab->matches()->rowCount(), 0);
 
   // Aborted at once: the engine reports status 202 unless the indexer answered first.
   Search(tab, "harbour");
-  tab->abortSearchProgress();
-  QTRY_VERIFY_WITH_TIMEOUT(!tab->searchInProgress(), 20000);
+  tab->tabSearch()->abort();
+  QTRY_VERIFY_WITH_TIMEOUT(!tab->tabSearch()->searchInProgress(), 20000);
   qInfo("after an abort: %s", qPrintable(tab->resultCountField()->text()));
   QVERIFY2(tab->resultCountField()->text() == "Search aborted" || tab->resultCountField()->text() == "3 items found",
            qPrintable(tab->resultCountField()->text()));
-  if (tab->lastCounts().status == 202) QCOMPARE(tab->resultCountField()->text(), QString("Search aborted"));
+  if (tab->tabSearch()->lastCounts().status == 202) QCOMPARE(tab->resultCountField()->text(), QString("Search aborted"));
 }
 
 void SearchRunTest::aRunCallsTheEngineInOrderAndAnEmptyQueryChangesNothing() {
@@ -272,7 +273,7 @@ void SearchRunTest::criteriaGoToTheEngineAsStringsThenFilters() {
   age.dateOperator = 100;
   age.ageText = "1";
   age.ageUnit = 3;
-  tab->setCriteria({words, emptyExact, name, badRegex, age}, false);
+  tab->tabSearch()->setCriteria({words, emptyExact, name, badRegex, age}, false);
   AlertRecorder alerts;
   RecordingCalls recorder;
   tab->performSearch();
@@ -281,9 +282,9 @@ void SearchRunTest::criteriaGoToTheEngineAsStringsThenFilters() {
                                         "QVAddComplexSearchString 0 harbour", "QVAddTextFilter 1 a",
                                         "QVAddDateFilter 100 100", "QVSetSearchFilterByPath ",
                                         "QVPerformSearch"}));
-  QCOMPARE(tab->tabName(), QString("harbour"));
-  QCOMPARE(tab->searchString(), QString("harbour"));
-  QCOMPARE(tab->searchWordList().size(), size_t(1));
+  QCOMPARE(tab->tabSearch()->queryName(), QString("harbour"));
+  QCOMPARE(tab->tabSearch()->searchString(), QString("harbour"));
+  QCOMPARE(tab->tabSearch()->searchWordList().size(), size_t(1));
   // The regular expression that does not compile is reported after the run started.
   QTRY_COMPARE(alerts.messages.size(), 1);
   QVERIFY2(alerts.messages.front().startsWith("Regular expression error at character 2: "),
@@ -303,7 +304,7 @@ void SearchRunTest::noCheckedIndexOffersToCheckEveryAvailableOne() {
   Search(tab, "harbour");
   QCOMPARE(alerts.messages, QStringList{"No index selected / You must select at least one index in which to search."});
   QVERIFY(tab->sourceList()->checkedSources().empty());
-  QVERIFY(!tab->searchInProgress());
+  QVERIFY(!tab->tabSearch()->searchInProgress());
 
   alerts.answer = Alert::FirstButton;  // OK: every available index is checked and searched
   Search(tab, "harbour");
@@ -345,10 +346,10 @@ void SearchRunTest::tabsOpenCloseAndTearDownTheirSearch() {
 }
 
 void SearchRunTest::launchingIndexesShowInTheStatusLine() {
-  QCOMPARE(SearchSourceList::launchingText(3, 0), QString("Launching 3 indexers"));
-  QCOMPARE(SearchSourceList::launchingText(1, 0), QString("Launching indexer"));
-  QCOMPARE(SearchSourceList::launchingText(3, 1), QString("Launching failed"));
-  QVERIFY(SearchSourceList::launchingText(0, 0).isNull());
+  QCOMPARE(SearchCountText::launchingText(3, 0), QString("Launching 3 indexers"));
+  QCOMPARE(SearchCountText::launchingText(1, 0), QString("Launching indexer"));
+  QCOMPARE(SearchCountText::launchingText(3, 1), QString("Launching failed"));
+  QVERIFY(SearchCountText::launchingText(0, 0).isNull());
   SearchWindow window;
   SearchTab* tab = readyTab(window);
   QVERIFY(tab);

@@ -10,6 +10,7 @@
 #include "qtestsupport/QtTestEnvironment.h"
 #include "search/SearchSourceList.h"
 #include "search/SearchTab.h"
+#include "search/TabSearch.h"
 #include "search/SearchWindow.h"
 #include "shell/SearchCenterController.h"
 #include "toolkit/Alert.h"
@@ -35,11 +36,11 @@ void SearchStatusAlertsTest::nothingIndexedIsAnAlert() {
     QTRY_VERIFY_WITH_TIMEOUT(!tab->sourceList()->checkedSources().empty(), 20000);
     tab->queryField()->setText("harbour");
     QTest::keyClick(tab->queryField(), Qt::Key_Return);
-    QTRY_VERIFY_WITH_TIMEOUT(!tab->searchInProgress(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!tab->tabSearch()->searchInProgress(), 20000);
     QTRY_COMPARE_WITH_TIMEOUT(alerts.size(), 1, 10000);
     QCOMPARE(alerts.front(), QString("No file or folder has been indexed in index “Indexed Files” / "
                                      "Quorval will only find information within indexed folders."));
-    QCOMPARE(tab->lastCounts().status, 201);
+    QCOMPARE(tab->tabSearch()->lastCounts().status, 201);
     QCOMPARE(tab->resultCountField()->text(), QString());
   }
   Alert::setRunHookForTesting(nullptr);

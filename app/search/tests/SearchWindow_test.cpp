@@ -22,11 +22,14 @@
 #include "search/SearchEngineCalls.h"
 #include "search/SearchSourceList.h"
 #include "search/SearchTab.h"
+#include "search/TabSearch.h"
 #include "search/SearchTabBar.h"
 #include "search/SearchTabControllerNotifier.h"
 #include "search/SearchTabDefaults.h"
 #include "search/SearchTabModel.h"
 #include "search/SearchWindow.h"
+#include "search/SearchWindowList.h"
+#include "search/TemplatesMenu.h"
 #include "search/SearchWindowToolbar.h"
 #include "search/TimerView.h"
 #include "searchcenter/QVSearchCenterEngine.h"
@@ -230,8 +233,8 @@ void SearchWindowTest::aClosedTabsSignalIsDroppedAndTheNextTabsDelivered() {
   const int delivered = notifier.deliveredCount(), dropped = notifier.droppedCount();
   // Two signals from an engine thread, queued before the main thread looks at them.
   std::thread engine([&] {
-    SearchTabControllerNotifier::searchCallback(nullptr, closing->search(), closing);
-    SearchTabControllerNotifier::searchCallback(nullptr, staying->search(), staying);
+    SearchTabControllerNotifier::searchCallback(nullptr, closing->search(), closing->tabSearch());
+    SearchTabControllerNotifier::searchCallback(nullptr, staying->search(), staying->tabSearch());
   });
   engine.join();
   window->closeTab(0);
@@ -302,7 +305,7 @@ void SearchWindowTest::mergingTwoTabsCombinesTheirResults() {
     SearchTab* merged = window->selectedSearchTab();
     QVERIFY(merged != lights && merged != harbour);
     QCOMPARE(merged->getTabName(), QString(c.name));
-    QCOMPARE(merged->searchString(), QString(c.words));
+    QCOMPARE(merged->tabSearch()->searchString(), QString(c.words));
     QTRY_COMPARE_WITH_TIMEOUT(merged->resultCountField()->text(), QString(c.line), 20000);
     window->closeTab(window->tabs()->indexOf(merged));
   }
@@ -345,8 +348,8 @@ void SearchWindowTest::theMergeItemsNameTheTabsWhileTheMenuIsClosed() {
 
 void SearchWindowTest::aTabMovesToANewWindowAndWindowsMerge() {
   // From no window at all (those of the tests before are closing).
-  for (int i = SearchWindow::count() - 1; i >= 0; --i) SearchWindow::controllerAtIndex(i)->close();
-  QTRY_COMPARE(SearchWindow::count(), 0);
+  for (int i = SearchWindowList::count() - 1; i >= 0; --i) SearchWindowList::at(i)->close();
+  QTRY_COMPARE(SearchWindowList::count(), 0);
   SearchWindow* first = newWindow();
   first->newTab();
   SearchTab* moving = readyTab(first, 1);
@@ -355,7 +358,7 @@ void SearchWindowTest::aTabMovesToANewWindowAndWindowsMerge() {
   QTRY_COMPARE_WITH_TIMEOUT(moving->resultCountField()->text(), QString("3 items found"), 20000);
   SearchWindow* second = first->moveTabToNewWindow(QPoint(200, 200));
   QVERIFY(second && second != first);
-  QCOMPARE(SearchWindow::count(), 2);
+  QCOMPARE(SearchWindowList::count(), 2);
   QCOMPARE(first->tabCount(), 1);
   QCOMPARE(second->tabCount(), 1);
   QCOMPARE(second->tabAt(0), moving);
@@ -370,22 +373,22 @@ void SearchWindowTest::aTabMovesToANewWindowAndWindowsMerge() {
   // Dragged back onto the first window's bar, at its front; then out of every bar.
   emit first->tabBar()->tabDropped(moving->tabModel(), 0);
   QCOMPARE(first->tabAt(0), moving);
-  QTRY_COMPARE(SearchWindow::count(), 1);  // the second window lost its only tab
+  QTRY_COMPARE(SearchWindowList::count(), 1);  // the second window lost its only tab
   emit first->tabBar()->tabDraggedOut(0, QPoint(300, 240));
-  QCOMPARE(SearchWindow::count(), 2);
-  QCOMPARE(SearchWindow::controllerAtIndex(1)->tabAt(0), moving);
+  QCOMPARE(SearchWindowList::count(), 2);
+  QCOMPARE(SearchWindowList::at(1)->tabAt(0), moving);
   QCOMPARE(first->tabCount(), 1);
 
-  QCOMPARE(SearchWindow::controllerAtIndex(0), first);
+  QCOMPARE(SearchWindowList::at(0), first);
   SearchTab* stayed = first->tabAt(0);
-  SearchWindow::mergeWindows();
-  QTRY_COMPARE(SearchWindow::count(), 1);
+  SearchWindowList::mergeAll();
+  QTRY_COMPARE(SearchWindowList::count(), 1);
   QCOMPARE(first->tabCount(), 2);
   QCOMPARE(first->tabAt(0), stayed);
   QCOMPARE(first->tabAt(1), moving);
   QCOMPARE(moving->indexStatus()->timerView()->window(), first);
   first->close();
-  QTRY_COMPARE(SearchWindow::count(), 0);
+  QTRY_COMPARE(SearchWindowList::count(), 0);
 }
 
 void SearchWindowTest::onlySearchTabsAreDropped() {
@@ -433,8 +436,8 @@ void SearchWindowTest::theTemplatesMenuRunsATemplateUnsearched() {
 
   SearchWindow* window = newWindow();
   SearchTab* tab = readyTab(window);
-  window->fillTemplatesMenu();
-  window->fillTemplatesMenu();  // filled anew each time, never twice
+  window->templatesMenu()->fill();
+  window->templatesMenu()->fill();  // filled anew each time, never twice
   QStringList titles;
   for (QAction* a : window->templatesMenu()->actions()) titles << (a->isSeparator() ? "-" : a->text());
   // "New Template…" leads only when the tab can make a template.
@@ -455,7 +458,7 @@ void SearchWindowTest::theTemplatesMenuRunsATemplateUnsearched() {
   QCOMPARE(tab->queryField()->text(), QString("harbour"));
   QCOMPARE(tab->sourceList()->checkedSources(), std::vector<QVSourceRef>{index});
   QTest::qWait(300);
-  QVERIFY(!tab->searchInProgress());
+  QVERIFY(!tab->tabSearch()->searchInProgress());
   QCOMPARE(tab->resultCountField()->text(), QString());
   window->close();
 }
@@ -468,7 +471,7 @@ void SearchWindowTest::theMinimumHeightFollowsTheCriteria() {
   row.fieldTag = 255;
   row.text = "harbour";
   window->newTab();
-  window->tabAt(1)->setCriteria({row, row, row, row}, false);
+  window->tabAt(1)->tabSearch()->setCriteria({row, row, row, row}, false);
   window->adjustWindowMinHeight();
   QCOMPARE(window->tabs()->minimumHeight(), window->defaultContentMinHeight() + 99);
   QVERIFY(window->height() >= window->minimumSizeHint().height());
@@ -492,10 +495,10 @@ void SearchWindowTest::theToolbarComesFromItsTable() {
   QCOMPARE(templates->text(), QString("Templates"));
   QCOMPARE(templates->toolTip(), QString("Search Templates"));
   QCOMPARE(toolbar->itemForIdentifier("SourcesItemID")->toolTip(), QString("Servers"));
-  QVERIFY(window->validateToolbarItem(templates).value());
+  QVERIFY(window->tabCommands().validateToolbarItem(templates).value());
   // The other items are the tab's: those it does not carry out are disabled.
   MoreToolbarItem* zoom = toolbar->itemForIdentifier("zoomItemID");
-  QCOMPARE(window->validateToolbarItem(zoom).value(), window->selectedSearchTab()->metaObject()->indexOfMethod("zoomIn()") >= 0);
+  QCOMPARE(window->tabCommands().validateToolbarItem(zoom).value(), window->selectedSearchTab()->metaObject()->indexOfMethod("zoomIn()") >= 0);
   // A saved configuration is what the next window shows.
   toolbar->setItemIdentifiers({"TemplateItemID", SearchWindowToolbar::kFlexibleSpace, "zoomItemID"});
   SearchWindow* next = newWindow();

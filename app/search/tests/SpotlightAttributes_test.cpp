@@ -150,7 +150,8 @@ void SpotlightAttributesTest::confirmingActivatesTheSelectedRow() {
   SpotlightAttributesManager manager(&active);
   QWidget parent;
   QString chosen = "unset";
-  manager.manageSpotlightAttributesSheetFromWindow(&parent, [&](const QString& key) { chosen = key; });
+  connect(&manager, &SpotlightAttributesManager::attributeChosen, this, [&](const QString& key) { chosen = key; });
+  manager.manageSpotlightAttributesSheetFromWindow(&parent);
   auto* table = manager.sheet()->findChild<QTableWidget*>("spotlightAttributesTable");
   auto* search = manager.sheet()->findChild<QLineEdit*>("spotlightAttributesSearchField");
   QVERIFY(table && search);
@@ -164,7 +165,7 @@ void SpotlightAttributesTest::confirmingActivatesTheSelectedRow() {
   QCOMPARE(UserDefaults::standardUserDefaults().stringArrayForKey("activeSpotlightAttributes"), active);
 
   // Cancelling leaves the active list as it was.
-  manager.manageSpotlightAttributesSheetFromWindow(&parent, [&](const QString& key) { chosen = key; });
+  manager.manageSpotlightAttributesSheetFromWindow(&parent);
   search->setText("");
   table->item(0, 0)->setCheckState(table->item(0, 0)->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
   QVERIFY(manager.activeSpotlightAttributesEditedCopy() != active);
@@ -176,7 +177,7 @@ void SpotlightAttributesTest::theChooserDeclaresAndTogglesAttributes() {
   QStringList active;
   SpotlightAttributesManager manager(&active);
   QWidget parent;
-  manager.manageSpotlightAttributesSheetFromWindow(&parent, [](const QString&) {});
+  manager.manageSpotlightAttributesSheetFromWindow(&parent);
   auto* table = manager.sheet()->findChild<QTableWidget*>("spotlightAttributesTable");
   auto* search = manager.sheet()->findChild<QLineEdit*>("spotlightAttributesSearchField");
 

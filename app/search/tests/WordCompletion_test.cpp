@@ -11,6 +11,8 @@
 #include "qtestsupport/QtTestEnvironment.h"
 #include "search/SearchSourceList.h"
 #include "search/SearchTab.h"
+#include "search/TabSearch.h"
+#include "search/CompletionRequests.h"
 #include "search/SearchWindow.h"
 #include "search/WordCompletion.h"
 #include "shell/SearchCenterController.h"
@@ -70,7 +72,7 @@ SearchTab* WordCompletionTest::readyTab(SearchWindow& window) {
 
 // The words the popup offers once the request in flight has been answered.
 QStringList WordCompletionTest::offered(SearchTab* tab) {
-  searchtest::WaitFor([&] { return tab->autocompleteCommandTag() == 0; }, 20000);
+  searchtest::WaitFor([&] { return tab->tabSearch()->completions()->commandTag() == 0; }, 20000);
   QApplication::processEvents();
   auto* completer = tab->findChild<QCompleter*>("wordCompleter");
   if (!completer || !completer->popup()->isVisible()) return {};
@@ -150,10 +152,10 @@ void WordCompletionTest::oneRequestIsInFlightAndCursorMovesAskNothing() {
   QVERIFY(tab);
   QLineEdit* field = tab->queryField();
   QTest::keyClicks(field, "ze");
-  const uint32_t first = tab->autocompleteCommandTag();
+  const uint32_t first = tab->tabSearch()->completions()->commandTag();
   QVERIFY(first != 0);
   QTest::keyClicks(field, "bra");  // typed before the answer came: no second request yet
-  QCOMPARE(tab->autocompleteCommandTag(), first);
+  QCOMPARE(tab->tabSearch()->completions()->commandTag(), first);
   // The stale answer is dropped and the word as it stands now is asked for.
   QStringList words = offered(tab);
   QVERIFY2(words.contains("zebrafish") && words.contains("zebrawood") && !words.contains("zebu"),
@@ -163,11 +165,11 @@ void WordCompletionTest::oneRequestIsInFlightAndCursorMovesAskNothing() {
   QTest::keyClick(field, Qt::Key_Escape);  // closes the popup
   for (Qt::Key key : {Qt::Key_Left, Qt::Key_Right, Qt::Key_Home, Qt::Key_End}) {
     QTest::keyClick(field, key);
-    QCOMPARE(tab->autocompleteCommandTag(), 0u);
+    QCOMPARE(tab->tabSearch()->completions()->commandTag(), 0u);
   }
   // Deleting does: "zebr" again.
   QTest::keyClick(field, Qt::Key_Backspace);
-  QVERIFY(tab->autocompleteCommandTag() != 0);
+  QVERIFY(tab->tabSearch()->completions()->commandTag() != 0);
   words = offered(tab);
   QVERIFY2(words.contains("zebroid") && words.contains("zebra"), qPrintable(words.join(",")));
 }

@@ -6,6 +6,7 @@
 #include "toolkit/FileSizeFormatter.h"
 #include "toolkit/NumberFormatters.h"
 #include "toolkit/TextFormat.h"
+#include "shell/CompactStatusText.h"
 
 namespace {
 QString Collection(const char* key) { return QCoreApplication::translate("CollectionSettings", key); }
@@ -65,20 +66,10 @@ QString CollectionStatusTexts::progressCounts(int32_t done, int32_t total) {
 
 bool CollectionStatusTexts::progressIndeterminate(int32_t done, int32_t total) { return total < 1 || total < done; }
 
-QString CollectionStatusTexts::compactStatusDescription(int32_t code) {
-  switch (code) {
-    case 3: return Archive("Machine is busy");
-    case 4: return QCoreApplication::translate("Setting", "Your disk is almost full.");
-    case 5: return Archive("Running on battery");
-    case 7: return Archive("Another index is busy");
-    default: return QString();
-  }
-}
-
 QString CollectionStatusTexts::indexSize(const QVIndexingProgress& p) {
   QString text = Size(p.indexSizeKiB);
   if (p.compactCopySizeKiB > 0) text = TextFormat::fill(Progress("%@ (+ %@ temporary)"), {text, Size(p.compactCopySizeKiB)});
-  const QString paused = compactStatusDescription(p.compactStatus);
+  const QString paused = CompactStatusText::compactStatusDescription(p.compactStatus);
   if (!paused.isNull()) text = TextFormat::fill(Progress("%@ (compact paused: %@)"), {text, paused});
   return text;
 }
@@ -128,7 +119,7 @@ QString CollectionStatusTexts::archiveState(const QVIndexingProgress& p) {
     case 5: text = Archive("Failed"); break;
     default: break;
   }
-  const QString paused = compactStatusDescription(p.compactStatus);
+  const QString paused = CompactStatusText::compactStatusDescription(p.compactStatus);
   if (!paused.isNull() && p.archiveState >= 1 && p.archiveState <= 3)
     text = TextFormat::fill(Progress("%@ (paused: %@)"), {text, paused});
   return text;

@@ -56,7 +56,8 @@ void IndexedLocationController::wireTables() {
   locations->setAcceptAliases(true);
   locations->setAcceptDiskImages(true);
   locations->setUsePreviewForIcons(true);
-  locations->setShowCheckboxes(true, [this](int) { scheduleCheckPrivilegePaths(); });
+  locations->setShowCheckboxes(true);
+  connect(locations, &FilesTable::checkboxToggled, this, [this] { scheduleCheckPrivilegePaths(); });
   locations->setAddRemoveButtons(mUi.mLocationsSegments->segment(IndexedLocationsView::kAddSegment),
                                  mUi.mLocationsSegments->segment(IndexedLocationsView::kRemoveSegment));
   connect(mUi.mLocationsSegments, &SegmentedControlWithMenu::segmentClicked, this,

@@ -47,7 +47,7 @@ void EngineIdlePump::delayedIdle() {
     runPass();
   } catch (const HierarchicalException& e) {
     // Results not drained stay in the engine for the next pass.
-    if (mErrorHandler) mErrorHandler(e);
+    emit passFailed(e);
   }
 }
 

@@ -53,7 +53,8 @@ ProgressGear::~ProgressGear() = default;
 void ProgressGear::showEvent(QShowEvent* event) {
   AnimatedImageView::showEvent(event);
   if (!mIndexerStatusTimer && window()) {
-    mIndexerStatusTimer = std::make_unique<WindowTimer>(window(), 1.0, 15.0, -1.0, [this](WindowTimer*) { timer(); });
+    mIndexerStatusTimer = std::make_unique<WindowTimer>(window(), 1.0, 15.0, -1.0);
+    connect(mIndexerStatusTimer.get(), &WindowTimer::fired, this, [this] { timer(); });
   }
 }
 

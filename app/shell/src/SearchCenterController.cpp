@@ -59,7 +59,7 @@ SearchCenterController::SearchCenterController(QObject* parent)
   connect(mIndexUpdates.get(), &IndexUpdateCommands::relaunchRequested, this, &SearchCenterController::relaunch);
   mHasAlreadyRunAnyVersion = UserDefaults::standardUserDefaults().boolForKey("FirstTimeAssistantRun");
   sInstance = this;
-  mIdlePump.setErrorHandler([this](const HierarchicalException& e) {
+  connect(&mIdlePump, &EngineIdlePump::passFailed, this, [this](const HierarchicalException& e) {
     reportEngineError(e, "[SearchCenterController delayedIdle:]");
   });
 }

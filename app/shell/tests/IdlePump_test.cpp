@@ -169,7 +169,7 @@ void IdlePumpTest::anEngineErrorEndsThePassAndIsReported() {
   engine.collectionResults = {{Collection(1), 1, 1}};
   engine.throwOnIdle = true;
   int reported = 0;
-  pump.setErrorHandler([&](const HierarchicalException& e) {
+  QObject::connect(&pump, &EngineIdlePump::passFailed, [&](const HierarchicalException& e) {
     ++reported;
     QVERIFY(e.FindLevel(EngineErrors::kClass, 4));
   });

@@ -1,3 +1,4 @@
+#include "toolkit/TagPopoverCloser.h"
 #include "toolkit/ApplicationSetup.h"
 
 #include <QApplication>
@@ -12,6 +13,6 @@ void ApplicationSetup::configure(QApplication& app) {
   QApplication::setOrganizationName(QStringLiteral("Quorval"));
   QApplication::setDesktopFileName(QStringLiteral("quorval-search"));
   CPreferences::SetApplicationDomain(kApplicationDomain);
-  TagsTokenField::installPopoverCloser(app);
+  TagPopoverCloser::install(app);
   HelperButtonNames::install(&app);
 }

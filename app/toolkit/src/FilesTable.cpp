@@ -63,10 +63,8 @@ constexpr int kSmallColumnWidth = 20;
 FilesTable::FilesTable(QWidget* parent) : MoreTableView(parent), mModel(new FilesTableModel(this)) {
   mModel->setFileExists([this](const QString& path) { return fileExists(path); });
   mModel->setIconForPath([this](const QString& path) { return imageForPath(path); });
-  mModel->setFileEdited([this](int row, const QString& text) { onFileEdited(row, text); });
-  mModel->setCheckboxToggled([this](int row) {
-    if (mCheckboxAction) mCheckboxAction(row);
-  });
+  connect(mModel, &FilesTableModel::fileEdited, this, &FilesTable::onFileEdited);
+  connect(mModel, &FilesTableModel::checkboxToggled, this, &FilesTable::checkboxToggled);
   setModel(mModel);
   setSelectionMode(QAbstractItemView::ExtendedSelection);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -117,8 +115,7 @@ void FilesTable::setLocalFilesystem(bool local) {
                         : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
 }
 
-void FilesTable::setShowCheckboxes(bool show, std::function<void(int)> action) {
-  mCheckboxAction = std::move(action);
+void FilesTable::setShowCheckboxes(bool show) {
   if (show != mShowCheckboxes) {
     mShowCheckboxes = show;
     if (show) {

@@ -160,13 +160,13 @@ bool FilesTableModel::setData(const QModelIndex& index, const QVariant& value, i
   FilesTableItem& item = *mItems[index.row()];
   const QString& column = mColumns[index.column()];
   if (column == u"file" && role == Qt::EditRole) {
-    if (mFileEdited) mFileEdited(index.row(), value.toString());
+    Q_EMIT fileEdited(index.row(), value.toString());
     return true;
   }
   if (column == u"checkbox" && role == Qt::CheckStateRole) {
     item.mSelected = value.toInt() == Qt::Checked;
     Q_EMIT dataChanged(index, index);
-    if (mCheckboxToggled) mCheckboxToggled(index.row());
+    Q_EMIT checkboxToggled(index.row());
     return true;
   }
   if (column == u"rank" && role == Qt::EditRole) {

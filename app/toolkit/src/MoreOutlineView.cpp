@@ -1,5 +1,6 @@
 #include "toolkit/MoreOutlineView.h"
 
+#include <QMetaMethod>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QHeaderView>
@@ -77,10 +78,10 @@ void MoreOutlineView::mousePressEvent(QMouseEvent* event) {
   mDelayedEdit.stop();
   const QModelIndex index = indexAt(event->position().toPoint());
   if (event->button() == Qt::MiddleButton) {
-    if (mMiddleAction && index.isValid()) {
+    if (isSignalConnected(QMetaMethod::fromSignal(&MoreOutlineView::middleClicked)) && index.isValid()) {
       if (!selectionModel()->isRowSelected(index.row(), index.parent()))
         selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-      mMiddleAction(this);
+      Q_EMIT middleClicked();
       return;
     }
     QTreeView::mousePressEvent(event);

@@ -36,16 +36,11 @@ void ProgressIndicatorToolTip::setDoubleValue(double percent) {
 
 bool ProgressIndicatorToolTip::isIndicatorVisible() const { return mAnimating || !mIndeterminate; }
 
-void ProgressIndicatorToolTip::setAbortable(bool abortable, std::function<void()> abort) {
+void ProgressIndicatorToolTip::setAbortable(bool abortable) {
   if (abortable == mAbortable) return;
   mAbortable = abortable;
   setAttribute(Qt::WA_Hover, abortable);
-  if (abortable) {
-    mAbort = std::move(abort);
-  } else {
-    mAbort = nullptr;
-    mClicking = mHovering = false;
-  }
+  if (!abortable) mClicking = mHovering = false;
   update();
 }
 
@@ -74,7 +69,7 @@ void ProgressIndicatorToolTip::mouseReleaseEvent(QMouseEvent* event) {
   QProgressBar::mouseReleaseEvent(event);
   if (!mAbortable || !isIndicatorVisible()) return;
   mClicking = false;
-  if (mAbort && rect().contains(event->position().toPoint())) mAbort();
+  if (rect().contains(event->position().toPoint())) Q_EMIT abortRequested();
   update();
 }
 

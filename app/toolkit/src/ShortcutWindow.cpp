@@ -3,18 +3,18 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
-#include "toolkit/TagsTokenField.h"
+#include "toolkit/TagPopoverCloser.h"
 
 ShortcutWindow::ShortcutWindow(QWidget* parent) : QWidget(parent, Qt::Window) {}
 
 bool ShortcutWindow::event(QEvent* event) {
-  if (event->type() == QEvent::ShortcutOverride && mHandler) {
+  if (event->type() == QEvent::ShortcutOverride) {
     auto* key = static_cast<QKeyEvent*>(event);
-    if ((key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) && mHandler(key)) {
+    if ((key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) && takeKeyEquivalent(key)) {
       event->accept();
       return true;
     }
   }
-  if (event->type() == QEvent::MouseButtonPress) TagsTokenField::closePopoversNotRelatedToPress(this);
+  if (event->type() == QEvent::MouseButtonPress) TagPopoverCloser::closePopoversNotRelatedToPress(this);
   return QWidget::event(event);
 }

@@ -1,4 +1,5 @@
 #include "toolkit/TagsTokenField.h"
+#include "toolkit/TagPopoverCloser.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -18,36 +19,12 @@ constexpr int kMargin = 3;
 constexpr int kSpacing = 3;
 constexpr int kEditorMinWidth = 60;
 
-QList<QPointer<TagsPopoverController>>& OpenControllers() {
-  static QList<QPointer<TagsPopoverController>> sOpenTagsPopoverControllers;
-  return sOpenTagsPopoverControllers;
-}
-
 // A file path from a path or a file URL text; null for anything else.
 QString PathOf(const QString& entry) {
   if (entry.startsWith(QStringLiteral("file:"))) return QUrl(entry).toLocalFile();
   return entry.startsWith(u'/') ? entry : QString();
 }
 
-bool IsInside(const QWidget* widget, const QWidget* ancestor) {
-  for (const QWidget* w = widget; w; w = w->parentWidget())
-    if (w == ancestor) return true;
-  return false;
-}
-
-// The application-wide watcher of mouse presses.
-class PopoverCloser : public QObject {
-public:
-  using QObject::QObject;
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
-      auto* mouse = static_cast<QMouseEvent*>(event);
-      if (mouse->button() == Qt::LeftButton || mouse->button() == Qt::RightButton)
-        TagsTokenField::closePopoversNotRelatedToPress(static_cast<QWidget*>(watched));
-    }
-    return false;
-  }
-};
 }  // namespace
 
 TagsTokenField::TagsTokenField(QWidget* parent) : QFrame(parent) {
@@ -75,7 +52,7 @@ TagsTokenField::~TagsTokenField() {
   mShowTimer.stop();
   mResetTimer.stop();
   if (mPopoverController) {
-    OpenControllers().removeAll(mPopoverController);
+    TagPopoverCloser::popoverClosed(mPopoverController);
     delete mPopoverController->popover();
   }
 }
@@ -311,42 +288,17 @@ void TagsTokenField::showPopover() {
   mPopoverController->placeUnderField();
   popover->show();
   mEditor->setCursorPosition(int(mEditor->text().size()));
-  OpenControllers().append(mPopoverController);
+  TagPopoverCloser::popoverOpened(mPopoverController);
 }
 
 void TagsTokenField::hidePopover() {
   if (!mPopoverController) return;
-  OpenControllers().removeAll(mPopoverController);
+  TagPopoverCloser::popoverClosed(mPopoverController);
   QFrame* popover = mPopoverController->popover();
   mPopoverController = nullptr;
   popover->hide();
   popover->deleteLater();
   Q_EMIT editingEnded();
-}
-
-void TagsTokenField::closePopoversNotRelatedToPress(QWidget* widget) {
-  if (!widget) return;
-  const auto controllers = OpenControllers();  // hiding changes the list
-  for (const QPointer<TagsPopoverController>& controller : controllers) {
-    if (!controller) continue;
-    TagsTokenField* field = controller->tokenField();
-    if (!field || widget->window() != field->window()) continue;
-    if (IsInside(widget, field)) continue;
-    field->commitCurrentToken();
-    field->hidePopover();
-    QWidget* next = field->nextInFocusChain();
-    while (next && next != field && (IsInside(next, field) || !(next->focusPolicy() & Qt::TabFocus) ||
-                                     !next->isVisibleTo(field->window()) || !next->isEnabled()))
-      next = next->nextInFocusChain();
-    if (next && next != field && !next->hasFocus()) next->setFocus(Qt::TabFocusReason);
-  }
-}
-
-void TagsTokenField::installPopoverCloser(QApplication& app) {
-  static PopoverCloser* sCloser = nullptr;
-  if (sCloser) return;
-  sCloser = new PopoverCloser(&app);
-  app.installEventFilter(sCloser);
 }
 
 void TagsTokenField::watchWindow() {

@@ -5,18 +5,15 @@
 #include <QWidget>
 #include <cmath>
 
-WindowTimer::WindowTimer(QWidget* window, double foregroundDelay, double backgroundDelay,
-                         double hiddenDelay, std::function<void(WindowTimer*)> callback, QObject* parent)
+WindowTimer::WindowTimer(QWidget* window, double foregroundDelay, double backgroundDelay, double hiddenDelay,
+                         QObject* parent)
     : QObject(parent),
       mWindow(window ? window->window() : nullptr),
       mForegroundDelay(foregroundDelay),
       mBackgroundDelay(backgroundDelay),
-      mHiddenDelay(hiddenDelay),
-      mCallback(std::move(callback)) {
+      mHiddenDelay(hiddenDelay) {
   mTimer.setTimerType(Qt::PreciseTimer);
-  connect(&mTimer, &QTimer::timeout, this, [this] {
-    if (mCallback) mCallback(this);
-  });
+  connect(&mTimer, &QTimer::timeout, this, &WindowTimer::fired);
   if (mWindow) mWindow->installEventFilter(this);
   connect(qApp, &QGuiApplication::applicationStateChanged, this, [this] { updateTimer(); });
   updateTimer();

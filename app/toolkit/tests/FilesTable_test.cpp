@@ -210,7 +210,8 @@ private Q_SLOTS:
   void spaceTogglesCheckBoxesOfSelection() {
     FilesTable table;
     int toggled = 0;
-    table.setShowCheckboxes(true, [&](int) { ++toggled; });
+    QObject::connect(&table, &FilesTable::checkboxToggled, [&] { ++toggled; });
+    table.setShowCheckboxes(true);
     table.setFiles({"/a", "/b", "/c"});
     table.getItems()[1]->mSelected = false;  // mixed: on, off, on
     table.selectAll();

@@ -97,7 +97,8 @@ private Q_SLOTS:
   void windowTimerFollowsItsWindow() {
     QWidget window;
     int ticks = 0;
-    WindowTimer timer(&window, 0.02, -1, 0.5, [&](WindowTimer*) { ++ticks; });
+    WindowTimer timer(&window, 0.02, -1, 0.5);
+    QObject::connect(&timer, &WindowTimer::fired, [&] { ++ticks; });
     QCOMPARE(timer.currentInterval(), 0.5);  // not yet shown: the hidden delay
     window.show();
     window.activateWindow();

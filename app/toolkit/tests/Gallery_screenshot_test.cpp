@@ -96,7 +96,7 @@ private Q_SLOTS:
     auto* abortable = new ProgressIndicatorToolTip;
     abortable->setFixedSize(18, 18);
     abortable->startAnimation();
-    abortable->setAbortable(true, [] {});
+    abortable->setAbortable(true);
     gradientLayout->addWidget(abortable);
     grid->addWidget(gradient, 2, 1);
 

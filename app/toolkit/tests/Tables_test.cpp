@@ -230,6 +230,31 @@ private Q_SLOTS:
     QCOMPARE(total(), table.viewport()->width() + 40);
   }
 
+  void uniformRefitKeepsEachTitleWhole() {
+    QStandardItemModel model(3, 3);
+    model.setHorizontalHeaderLabels({"Name", "Location", "Size"});
+    MoreTableView table;
+    table.setModel(&model);
+    table.setColumnAutoresizingStyle(MoreTableView::UniformColumnAutoresizing);
+    const int widths[] = {400, 10, 200};  // the location's share alone would not hold its title
+    for (int c = 0; c < 3; ++c) table.setColumnWidth(c, widths[c]);
+    table.resize(600, 200);
+    table.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&table));
+    QHeaderView* header = table.horizontalHeader();
+    // Each width: the title stays whole, and while the titles fit the columns span the view.
+    for (int width : {600, 330, 900}) {
+      table.resize(width, 200);
+      int total = 0;
+      for (int c = 0; c < 3; ++c) {
+        QVERIFY2(table.columnWidth(c) >= header->sectionSizeHint(c), qPrintable(model.horizontalHeaderItem(c)->text()));
+        total += table.columnWidth(c);
+      }
+      QCOMPARE(total, table.viewport()->width());
+      QVERIFY(table.columnWidth(0) > table.columnWidth(2));  // the others keep their proportions
+    }
+  }
+
   void relevanceBar() {
     QCOMPARE(RelevanceCell::barRect(QRect(0, 0, 46, 17), 0.5), QRect(3, 4, 20, 7));
     QCOMPARE(RelevanceCell::barRect(QRect(0, 0, 46, 17), 1.0).width(), 40);

@@ -12,6 +12,7 @@
 #include <sys/xattr.h>
 
 #include "qtestsupport/QtTestEnvironment.h"
+#include "toolkit/TagPopoverCloser.h"
 #include "toolkit/FileTags.h"
 #include "toolkit/TagsManager.h"
 #include "toolkit/TagsPopoverController.h"
@@ -78,7 +79,7 @@ private Q_SLOTS:
     QCOMPARE(manager->allTags(), (QStringList{"Odd", "Red"}));  // before any scan
     QCOMPARE(manager->colorIndexForTag("Odd"), 0);
     QCOMPARE(manager->colorForTag("Odd"), QColor(255, 255, 255));
-    TagsTokenField::installPopoverCloser(*qApp);
+    TagPopoverCloser::install(*qApp);
   }
 
   void init() {
@@ -250,7 +251,7 @@ private Q_SLOTS:
     QTRY_VERIFY(w.field->isPopoverShown());
     // A click in another window leaves it open.
     QWidget other;  // (not shown, so this window stays active)
-    TagsTokenField::closePopoversNotRelatedToPress(&other);
+    TagPopoverCloser::closePopoversNotRelatedToPress(&other);
     QVERIFY(w.field->isPopoverShown());
     // A click elsewhere in the same window closes it and moves the focus on.
     QTest::mouseClick(&w.window, Qt::LeftButton, Qt::NoModifier, QPoint(5, w.window.height() - 5));

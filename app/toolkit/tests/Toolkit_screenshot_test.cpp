@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "qtestsupport/QtTestEnvironment.h"
+#include "toolkit/TagPopoverCloser.h"
 #include "toolkit/BetterSplitView.h"
 #include "toolkit/FilesTable.h"
 #include "toolkit/FilesTableModel.h"
@@ -45,7 +46,7 @@ QString MakeFile(const QString& path, int bytes) {
 class ToolkitScreenshotTest : public QObject {
   Q_OBJECT
 private Q_SLOTS:
-  void initTestCase() { TagsTokenField::installPopoverCloser(*qApp); }
+  void initTestCase() { TagPopoverCloser::install(*qApp); }
 
   void filesTable() {
     const QString root = qtestsupport::TestRoot() + "/Documents";

@@ -203,7 +203,8 @@ private Q_SLOTS:
     bar.startAnimation();
     QCOMPARE(bar.toolTip(), QString("Searching…"));
     int aborts = 0;
-    bar.setAbortable(true, [&] { ++aborts; });
+    QObject::connect(&bar, &ProgressIndicatorToolTip::abortRequested, [&] { ++aborts; });
+    bar.setAbortable(true);
     bar.resize(40, 16);
     bar.show();
     QVERIFY(QTest::qWaitForWindowExposed(&bar));

@@ -13,6 +13,8 @@
 #include <QRectF>
 #include <QStyledItemDelegate>
 
+#include "search/ExcerptLayout.h"
+
 class CompositeCell : public QStyledItemDelegate {
   Q_OBJECT
 public:
@@ -62,6 +64,8 @@ private:
   QColor mExcerptBaseColor, mExcerptBoldColor;
   bool mDrawsGrid = false;
   int mRowHeight = 17;
+  // The laid-out excerpt of each row drawn (a repaint draws it again as it is).
+  mutable ExcerptLayoutCache mExcerptLayouts;
   mutable double mSizeDateWidth = 55;
   mutable bool mSizeDateWidthCalculated = false;
 };

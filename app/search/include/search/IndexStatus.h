@@ -10,20 +10,21 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "search/TimerView.h"
 #include "searchcenter/QVTypes.h"
 
 class QLabel;
 class QProgressBar;
 class TimerView;
 
-class IndexStatus : public QWidget {
+class IndexStatus : public QWidget, public TimerView::Delegate {
   Q_OBJECT
 public:
   explicit IndexStatus(QWidget* parent = nullptr);
 
   // One refresh from the engine: the figures known now, then the answer to this refresh's
   // status request once it has come.
-  void refresh();
+  void refresh() override;
   // Shows one progress record.
   void showProgress(const QVIndexingProgress& progress);
   // Ends the refreshes (the tab goes away).
@@ -32,9 +33,6 @@ public:
   double height() const;
   TimerView* timerView() const { return mTimerView; }
   bool showsIndexingPane() const;
-
-  // The text of a compact status, or a null string: 3, 4, 5 and 7.
-  static QString compactStatusDescription(int32_t code);
 
   QLabel* idleStatus() const { return mIdleStatus; }
   QLabel* idleItems() const { return mIdleItems; }

@@ -5,12 +5,12 @@
 // and drawn from that layout, and only a text too wide for its column is elided and laid out
 // again. (The stock delegate lays
 // out every text three times per paint: for its size, for its eliding and for drawing it.)
-// Main thread only.
+// Each row's excerpt stays laid out between repaints. Main thread only.
 #pragma once
 
 #include <QStyledItemDelegate>
 
-struct FormattedExcerpt;
+#include "search/ExcerptLayout.h"
 
 class MatchesTableDelegate : public QStyledItemDelegate {
   Q_OBJECT
@@ -20,6 +20,8 @@ public:
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:
-  void paintExcerpt(QPainter* painter, const QStyleOptionViewItem& cell, const QRect& area,
+  void paintExcerpt(QPainter* painter, const QStyleOptionViewItem& cell, const QRect& area, int row,
                     const FormattedExcerpt& excerpt) const;
+
+  mutable ExcerptLayoutCache mExcerptLayouts;
 };

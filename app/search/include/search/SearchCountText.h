@@ -30,4 +30,6 @@ enum : int32_t {
 };
 // folderName: the display name of the tab's search folder, empty without one.
 QString text(const SearchCounts& counts, const QString& folderName = QString());
+// The line while indexes launch: null when none launches and none failed.
+QString launchingText(int32_t launching, int32_t failed);
 }  // namespace SearchCountText

@@ -100,9 +100,6 @@ public:
   // Shows the nodes again: new rows, names, availability colours and check states.
   void reloadData();
 
-  // The status line text of launching indexes: null when none launches and none failed.
-  static QString launchingText(int32_t launching, int32_t failed);
-
 protected:
   void contextMenuEvent(QContextMenuEvent* event) override;
 

@@ -1,5 +1,5 @@
 // SearchTabControllerNotifier: hands the engine's search and source callbacks of the tabs
-// over to the main thread. Each callback appends its tab to a FIFO and schedules one
+// over to the main thread. Each callback appends its tab's search to a FIFO and schedules one
 // delivery without waiting; each delivery pops one entry and calls the tab only while it is
 // still registered, holding the lock meanwhile, so a tab that closed never hears of it.
 #pragma once
@@ -8,16 +8,16 @@
 #include <mutex>
 #include <set>
 
-class SearchTab;
+class TabSearch;
 
 class SearchTabControllerNotifier {
 public:
   static SearchTabControllerNotifier& shared();
 
-  void registerTab(SearchTab* tab);
-  void unregisterTab(SearchTab* tab);
+  void registerTab(TabSearch* tab);
+  void unregisterTab(TabSearch* tab);
 
-  // The engine's callbacks (any thread); the context is the tab.
+  // The engine's callbacks (any thread); the context is the tab's search.
   static void searchCallback(void* engine, void* search, void* context);
   static void sourceCallback(void* engine, void* context);
 
@@ -26,13 +26,13 @@ public:
   int droppedCount() const { return mDropped; }
 
 private:
-  void post(std::deque<SearchTab*>& fifo, SearchTab* tab, bool search);
+  void post(std::deque<TabSearch*>& fifo, TabSearch* tab, bool search);
   void deliver(bool search);
 
   std::recursive_mutex mMutex;
-  std::set<SearchTab*> mTabs;
-  std::deque<SearchTab*> mSearchEvents;
-  std::deque<SearchTab*> mSourceEvents;
+  std::set<TabSearch*> mTabs;
+  std::deque<TabSearch*> mSearchEvents;
+  std::deque<TabSearch*> mSourceEvents;
   int mDelivered = 0;
   int mDropped = 0;
 };

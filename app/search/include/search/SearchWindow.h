@@ -3,8 +3,8 @@
 // menu, and the window's commands on tabs: new, close, next and previous, move to a new
 // window (or drag out), merge two tabs into a third, merge all windows. Closing the last tab
 // closes the window; a closing window tells the shell's window registry, unless the registry
-// itself closes it. The open search windows are listed in creation order (count,
-// controllerAtIndex). Main thread only.
+// itself closes it. The open search windows are listed in creation order (SearchWindowList).
+// Main thread only.
 #pragma once
 
 #include <QMainWindow>
@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "shell/ShellWindows.h"
-#include "toolkit/MoreToolbarItem.h"
+#include "search/SelectedTabCommands.h"
 
 class QAction;
 class QMenu;
@@ -22,20 +22,14 @@ class SearchTab;
 class SearchTabBar;
 class SearchTabModel;
 class SearchWindowToolbar;
+class TemplatesMenu;
 struct QVBookmark;
 
-class SearchWindow : public QMainWindow, public SearchWindowController, public ToolbarItemValidator {
+class SearchWindow : public QMainWindow, public SearchWindowController {
   Q_OBJECT
 public:
   explicit SearchWindow(QWidget* parent = nullptr);
   ~SearchWindow() override;
-
-  // ---- The open search windows, in creation order
-  static int count();
-  static SearchWindow* controllerAtIndex(int index);
-  // Every tab of the windows after the first goes to the first window, in order; the
-  // windows left empty close.
-  static void mergeWindows();
 
   // ---- SearchWindowController
   QWidget* window() override { return this; }
@@ -80,22 +74,16 @@ public:
 
   // ---- Toolbar and menus
   SearchWindowToolbar* toolbar() const { return mToolbar; }
-  std::optional<bool> validateToolbarItem(MoreToolbarItem* item) override;
-  // A toolbar item was used (index: its segment or menu tag, -1 for none).
-  void toolbarAction(const QString& identifier, int index);
-  QMenu* templatesMenu() const { return mTemplatesMenu; }
+  // The commands handed to the selected tab (the toolbar's validator).
+  SelectedTabCommands& tabCommands() { return mTabCommands; }
+  // The Templates menu: a template chosen there sets up the selected tab with the template's
+  // sources, criteria and categories, unsearched.
+  TemplatesMenu* templatesMenu() const { return mTemplatesMenu; }
   QMenu* mergeMenu() const { return mMergeMenu; }
-  // Fills the templates menu from the engine (the menu calls it as it opens).
-  void fillTemplatesMenu();
   // Titles the merge items with the tab left of the selected one and the selected one ("Tab 1"
   // and "Tab 2" while the first is selected); kept up to date as tabs come, go, move, are
   // selected or renamed.
   void fillMergeMenu();
-  // One item per bookmark before `before` (null: at the end): a template runs, a folder
-  // opens its own submenu.
-  void populateMenu(QMenu* menu, const std::vector<QVBookmark*>& templates, QAction* before = nullptr);
-  // The selected tab takes the template's sources, criteria and categories, unsearched.
-  void executeTemplate(const QVBookmark& bookmark);
   QAction* action(const char* name) const;
 
   // Makes search windows the shell's kind of search window.
@@ -112,15 +100,12 @@ private:
   void attachTab(SearchTab* tab, SearchTabModel* model, int index, bool select);
   SearchTab* takeTab(int index);
   void tabCountChanged();
-  void forwardToSelectedTab(const char* method, int argument = -1);
-  // The tab's methods that carry out a toolbar item (normalized signatures).
-  static QList<QByteArray> tabMethodsFor(const QString& identifier);
-  bool tabCarriesOut(const QString& identifier) const;
 
   QTabWidget* mTabs = nullptr;
   SearchTabBar* mTabBar = nullptr;
+  SelectedTabCommands mTabCommands{this};
   SearchWindowToolbar* mToolbar = nullptr;
-  QMenu* mTemplatesMenu = nullptr;
+  TemplatesMenu* mTemplatesMenu = nullptr;
   QMenu* mMergeMenu = nullptr;
   QList<QAction*> mActions;
   QString mMergeTabsAndMenuTemplate, mMergeTabsOrMenuTemplate, mMergeTabsAndNotMenuTemplate;

@@ -8,7 +8,6 @@
 #include <QString>
 #include <QStringList>
 #include <QToolBar>
-#include <functional>
 #include <vector>
 
 class MoreToolbarItem;
@@ -37,9 +36,7 @@ public:
   static QStringList defaultItemIdentifiers();
   static QStringList allowedItemIdentifiers();
 
-  // identifier, index (segment or menu tag; -1 for none)
-  using ActionHandler = std::function<void(const QString& identifier, int index)>;
-  SearchWindowToolbar(ActionHandler handler, ToolbarItemValidator* validator, QWidget* parent = nullptr);
+  SearchWindowToolbar(ToolbarItemValidator* validator, QWidget* parent = nullptr);
 
   // The identifiers shown now, in order (spaces included).
   QStringList itemIdentifiers() const { return mShown; }
@@ -55,12 +52,15 @@ public:
 protected:
   void contextMenuEvent(QContextMenuEvent* event) override;
 
+signals:
+  // An item was used: its identifier and index (segment or menu tag; -1 for none).
+  void actionTriggered(const QString& identifier, int index);
+
 private:
   MoreToolbarItem* makeItem(const ItemSpec& spec);
   void rebuild();
   void saveConfiguration() const;
 
-  ActionHandler mHandler;
   ToolbarItemValidator* mValidator;
   QStringList mShown;
   std::vector<MoreToolbarItem*> mItems;

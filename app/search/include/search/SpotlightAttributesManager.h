@@ -10,7 +10,6 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
-#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -66,8 +65,8 @@ public:
   // The chooser's rows for a search text: extensions collect their attributes, otherwise
   // the text filters the catalogue by name, description (and key when shown); sorted.
   static std::vector<std::pair<QString, SpotlightAttribute>> filteredAttributes(const QString& text, bool showKeys);
-  // Opens the chooser on `parent`; `done` gets the chosen key (empty for none) when it ends.
-  void manageSpotlightAttributesSheetFromWindow(QWidget* parent, std::function<void(const QString&)> done);
+  // Opens the chooser on `parent`; `attributeChosen` follows its confirmation.
+  void manageSpotlightAttributesSheetFromWindow(QWidget* parent);
   QDialog* sheet() const { return mSheet; }
   // The chooser's actions (also what its buttons do).
   void spotlightAttributesFilter();
@@ -85,6 +84,10 @@ public:
   QStringList activeSpotlightAttributesEditedCopy() const { return mEditedCopy; }
   void setKeyActiveInEditedCopy(const QString& key, bool active);
 
+signals:
+  // The chooser was confirmed: the chosen key (empty for none).
+  void attributeChosen(const QString& key);
+
 private:
   void reloadTable();
 
@@ -93,7 +96,6 @@ private:
   std::vector<FileKind> mFileKinds;
   std::vector<std::pair<QString, SpotlightAttribute>> mFiltered;
   QString mSpotlightPopupLastRepresentedObject;
-  std::function<void(const QString&)> mDone;
   QDialog* mSheet = nullptr;
   QTableWidget* mTable = nullptr;
   QLineEdit* mSearchField = nullptr;

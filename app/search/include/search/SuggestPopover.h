@@ -4,7 +4,6 @@
 #pragma once
 
 #include <QFrame>
-#include <functional>
 
 class QLabel;
 class QPushButton;
@@ -18,12 +17,14 @@ public:
   static QString formatString();
   // Shows the proposal to the right of `anchor`'s visible rectangle.
   void showSuggestion(const QString& badWord, const QString& betterWord, QWidget* anchor);
-  void setFixAction(std::function<void()> fix) { mFix = std::move(fix); }
   QLabel* field() const { return mField; }
   QPushButton* fixButton() const { return mFixButton; }
+
+signals:
+  // The fix button was pressed (the popover has hidden).
+  void fixRequested();
 
 private:
   QLabel* mField;
   QPushButton* mFixButton;
-  std::function<void()> mFix;
 };

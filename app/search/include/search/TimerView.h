@@ -1,4 +1,4 @@
-// TimerView: a view that asks its delegate for a refresh on a window-aware schedule: once
+// TimerView: a view that asks its delegate (its owner) for a refresh on a window-aware schedule: once
 // when it is made and each time it moves to another window, then every second while that
 // window is the active one, every 15 seconds while it is visible but not active, never while
 // it is hidden or minimised. Main thread only.
@@ -6,7 +6,6 @@
 
 #include <QPointer>
 #include <QWidget>
-#include <functional>
 #include <memory>
 
 class WindowTimer;
@@ -14,7 +13,13 @@ class WindowTimer;
 class TimerView : public QWidget {
   Q_OBJECT
 public:
-  explicit TimerView(std::function<void()> delegate, QWidget* parent = nullptr);
+  // What the view asks for its refreshes; it must outlive the view (the owner that shows it).
+  class Delegate {
+  public:
+    virtual ~Delegate() = default;
+    virtual void refresh() = 0;
+  };
+  explicit TimerView(Delegate* delegate, QWidget* parent = nullptr);
   ~TimerView() override;
 
   // Ends the refreshes.
@@ -31,7 +36,7 @@ protected:
 private:
   void viewDidMoveToWindow();
 
-  std::function<void()> mDelegate;
+  Delegate* mDelegate;
   std::unique_ptr<WindowTimer> mWindowTimer;
   QPointer<QWidget> mWindow;
   bool mStopped = false;

@@ -25,8 +25,6 @@ QString indexingState(const QVIndexingProgress& progress);
 QString progressCounts(int32_t done, int32_t total);
 // Whether the progress bar spins without a known end (no total, or more done than total).
 bool progressIndeterminate(int32_t done, int32_t total);
-// The paused-compaction reason of a compact status (3, 4, 5, 7), a null string otherwise.
-QString compactStatusDescription(int32_t code);
 // "%@ (+ %@ temporary)", "%@ (compact paused: %@)": the index size line.
 QString indexSize(const QVIndexingProgress& progress);
 // The archive and upload state line, with the paused-compaction note while archiving waits.

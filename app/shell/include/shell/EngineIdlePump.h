@@ -51,10 +51,9 @@ public:
                          uint32_t tag);
   void removeServerListener(CommandResultListener* listener);
 
-  // Called with an engine error that ended a pass (the shell reports it).
-  void setErrorHandler(std::function<void(const HierarchicalException&)> handler) {
-    mErrorHandler = std::move(handler);
-  }
+signals:
+  // An engine error ended a pass (the shell reports it); emitted on the main thread.
+  void passFailed(const HierarchicalException& error);
 
 private:
   void idle();
@@ -75,6 +74,5 @@ private:
   QTimer mTimer;
   std::vector<CollectionItem> mCollectionListeners;
   std::vector<ServerItem> mServerListeners;
-  std::function<void(const HierarchicalException&)> mErrorHandler;
   int mPasses = 0;
 };

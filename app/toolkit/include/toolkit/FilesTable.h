@@ -59,7 +59,7 @@ public:
   bool usePreviewForIcons() const { return mUsePreviewForIcons; }
   void setAllowsDuplicates(bool v) { mAllowsDuplicates = v; }
   bool allowsDuplicates() const { return mAllowsDuplicates; }
-  void setShowCheckboxes(bool show, std::function<void(int row)> action = {});
+  void setShowCheckboxes(bool show);
   bool showCheckboxes() const { return mShowCheckboxes; }
   void setShowStatusIcons(bool show);
   bool showStatusIcons() const { return mShowStatusIcons; }
@@ -122,6 +122,10 @@ public:
   QStringList selectedPaths() const;
   QVector<int> selectedRowIndexes() const;
 
+
+Q_SIGNALS:
+  // The user ticked or unticked a row's check box.
+  void checkboxToggled(int row);
 protected:
   void keyPressEvent(QKeyEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
@@ -149,7 +153,6 @@ private:
   bool mShowCheckboxes = false, mShowStatusIcons = false, mShowRanks = false;
   bool mUsePreviewForIcons = false;
   bool mAllowsDuplicates = false;
-  std::function<void(int)> mCheckboxAction;
   QMenu* mMenu;
   QAction *mOpenAction, *mRevealAction, *mCopyPathAction, *mMoveToTrashAction;
 };

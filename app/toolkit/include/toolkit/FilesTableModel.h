@@ -52,13 +52,15 @@ public:
   // Whether a path exists (the table's override point); dims missing files.
   void setFileExists(std::function<bool(const QString&)> test) { mFileExists = std::move(test); }
   void setIconForPath(std::function<QIcon(const QString&)> provider) { mIconForPath = std::move(provider); }
-  // Called after the user typed into the "file" column (value = the new text).
-  void setFileEdited(std::function<void(int row, const QString& text)> handler) { mFileEdited = std::move(handler); }
-  void setCheckboxToggled(std::function<void(int row)> handler) { mCheckboxToggled = std::move(handler); }
 
   // The shown name of a server path (the part after the last "\" or "/").
   static QString serverDisplayName(const QString& path);
 
+
+Q_SIGNALS:
+  // The user typed into the "file" column (the new text).
+  void fileEdited(int row, const QString& text);
+  void checkboxToggled(int row);
 private:
   QVariant fileColumnData(const FilesTableItem& item, int row, int role) const;
   QString sizeText(const QString& path) const;
@@ -72,7 +74,5 @@ private:
   int mEditedRow = -1;
   std::function<bool(const QString&)> mFileExists;
   std::function<QIcon(const QString&)> mIconForPath;
-  std::function<void(int, const QString&)> mFileEdited;
-  std::function<void(int)> mCheckboxToggled;
   FolderSizeCache* mSizes;
 };

@@ -54,8 +54,6 @@ public:
 
   void setAllowSingleClickDelayedEditing(bool allow) { mAllowSingleClickDelayedEditing = allow; }
   bool allowSingleClickDelayedEditing() const { return mAllowSingleClickDelayedEditing; }
-  // Called for a middle click on a row (after selecting it alone when it was not selected).
-  void setMiddleAction(std::function<void(MoreOutlineView*)> action) { mMiddleAction = std::move(action); }
   // The menu of a right click (not owned); without one there is no contextual menu.
   void setContextualMenu(QMenu* menu) { mContextualMenu = menu; }
   QMenu* contextualMenu() const { return mContextualMenu; }
@@ -75,6 +73,11 @@ public:
   // filling, and the menu to show (nullptr for none).
   QMenu* menuForEvent(const QPoint& pos);
 
+
+Q_SIGNALS:
+  // A middle click on a row (after selecting it alone when it was not selected); without a
+  // receiver the click is the tree view's own.
+  void middleClicked();
 protected:
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
@@ -93,7 +96,6 @@ private:
 
   MoreOutlineViewDelegate* mDelegate = nullptr;
   bool mAllowSingleClickDelayedEditing = false;
-  std::function<void(MoreOutlineView*)> mMiddleAction;
   QPointer<QMenu> mContextualMenu;
   bool mCurrentMouseDownAllowsChangingSelection = false;
   QVector<bool> mAutoresizing;

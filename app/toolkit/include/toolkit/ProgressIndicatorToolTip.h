@@ -1,11 +1,10 @@
 // ProgressIndicatorToolTip: a progress bar that is hidden until it is started or given a
 // value, shows its tooltip only while it runs, and can offer an abort button: while the
 // pointer is over the visible bar it draws the abort image (pressed while the button is
-// held) and a release inside sends the abort action. Main thread only.
+// held) and a release inside emits abortRequested. Main thread only.
 #pragma once
 
 #include <QProgressBar>
-#include <functional>
 
 class ProgressIndicatorToolTip : public QProgressBar {
   Q_OBJECT
@@ -23,8 +22,12 @@ public:
   // Whether the bar shows: running, or determinate.
   bool isIndicatorVisible() const;
   // A call with the current flag does nothing.
-  void setAbortable(bool abortable, std::function<void()> abort = {});
+  void setAbortable(bool abortable);
   bool showsAbortImage() const { return mAbortable && mHovering && isIndicatorVisible(); }
+
+Q_SIGNALS:
+  // A click released on the abortable bar.
+  void abortRequested();
 
 protected:
   void enterEvent(QEnterEvent* event) override;
@@ -35,6 +38,5 @@ protected:
 
 private:
   QString mToolTip;
-  std::function<void()> mAbort;
   bool mAbortable = false, mHovering = false, mClicking = false, mAnimating = false, mIndeterminate = true;
 };

@@ -1,10 +1,9 @@
-// ShortcutWindow: a window whose owner may take key equivalents (Ctrl shortcuts) before
+// ShortcutWindow: a window whose subclass may take key equivalents (Ctrl shortcuts) before
 // the window's own handling, and in which a mouse press elsewhere closes the open tag
 // popovers. Main thread only.
 #pragma once
 
 #include <QWidget>
-#include <functional>
 
 class QKeyEvent;
 
@@ -12,12 +11,9 @@ class ShortcutWindow : public QWidget {
   Q_OBJECT
 public:
   explicit ShortcutWindow(QWidget* parent = nullptr);
-  // True from the handler: the key is taken.
-  void setKeyEquivalentHandler(std::function<bool(QKeyEvent*)> handler) { mHandler = std::move(handler); }
 
 protected:
+  // A Ctrl (or Meta) key before the window's own handling: true takes it.
+  virtual bool takeKeyEquivalent(QKeyEvent*) { return false; }
   bool event(QEvent* event) override;
-
-private:
-  std::function<bool(QKeyEvent*)> mHandler;
 };

@@ -63,11 +63,6 @@ public:
   // Ends the token being typed (as a comma does).
   void commitCurrentToken();
 
-  // Closes the popovers of fields in `window` when the press at `widget` is neither the
-  // field nor its editor, and moves the focus to the field's next key view.
-  static void closePopoversNotRelatedToPress(QWidget* widget);
-  // Watches every mouse press of the application for the rule above.
-  static void installPopoverCloser(QApplication& app);
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;

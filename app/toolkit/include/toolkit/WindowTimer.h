@@ -4,13 +4,12 @@
 // negative delay means no timer in that state. A change of state to one with the same
 // interval leaves the running timer and its phase alone. Destroying the object stops the
 // timer. Main thread only; the window must outlive the object or be destroyed first (it is
-// watched through a QPointer).
+// watched through a QPointer). Each tick emits `fired`.
 #pragma once
 
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
-#include <functional>
 
 class QWidget;
 
@@ -18,11 +17,14 @@ class WindowTimer : public QObject {
   Q_OBJECT
 public:
   WindowTimer(QWidget* window, double foregroundDelay, double backgroundDelay, double hiddenDelay,
-              std::function<void(WindowTimer*)> callback, QObject* parent = nullptr);
+              QObject* parent = nullptr);
 
   void updateTimer();
   // The interval of the running timer in seconds, or -1 when none runs.
   double currentInterval() const;
+
+Q_SIGNALS:
+  void fired();
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -32,6 +34,5 @@ private:
 
   QPointer<QWidget> mWindow;
   double mForegroundDelay, mBackgroundDelay, mHiddenDelay;
-  std::function<void(WindowTimer*)> mCallback;
   QTimer mTimer;
 };

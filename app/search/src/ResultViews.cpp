@@ -1,0 +1,192 @@
+#include "search/ResultViews.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QListView>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "search/CompositeLayoutTag.h"
+#include "search/ExcerptLengthEstimate.h"
+#include "search/MatchesColumnChooser.h"
+#include "search/MatchesGestures.h"
+#include "search/MatchesTable.h"
+#include "search/PreviewHandoff.h"
+#include "search/ResultActions.h"
+#include "search/ResultPreview.h"
+#include "search/ResultSelection.h"
+#include "search/ResultSorter.h"
+#include "search/SearchTab.h"
+#include "search/SearchTabLayout.h"
+#include "search/TabSearch.h"
+#include "search/ThumbnailPopoverTracker.h"
+#include "shell/SearchCenterController.h"
+#include "toolkit/UserDefaults.h"
+
+namespace {
+QString Tr(const char* english) { return QCoreApplication::translate("SearchPanelController", english); }
+constexpr double kPreviewDelaySeconds = 0.25;
+ResultViews::PreviewInstaller sPreviewInstaller = nullptr;
+}  // namespace
+
+void ResultViews::setPreviewInstaller(PreviewInstaller installer) { sPreviewInstaller = installer; }
+
+ResultViews::ResultViews(SearchTab* tab) : QObject(tab), mTab(tab) {
+  mSorter = new ResultSorter(tab);
+  mResultSelection = new ResultSelection(tab);
+  mPreviewHandoff = new PreviewHandoff(tab);
+  mResultActions = new ResultActions(tab);
+
+  SearchTabLayout* layout = tab->layoutManager();
+  // Tooltips over the result views: plain in the lists, rich over the thumbnails.
+  new ResultTooltips(layout->multiColumnResultTable(), this, false);
+  new ResultTooltips(layout->compositeResultTable(), this, false);
+  new ResultTooltips(layout->thumbnailsResultTable(), this, true);
+  connect(layout->compositeLayoutTag(), &CompositeLayoutTag::layoutTagChanged, this,
+          [this] { updateExcerptRequests(); });
+  connect(layout, &SearchTabLayout::layoutChanged, this, [this] { updateExcerptRequests(); });
+  connect(layout->columnChooser(), &MatchesColumnChooser::columnsCustomized, this,
+          [this] { updateExcerptRequests(); });
+
+  MatchesTable* table = tab->matchesTable();
+  connectGestures(table->gestures());
+  // The compact list takes the same gestures and shows the same popover.
+  QListView* list = layout->compositeResultTable();
+  connectGestures(new MatchesGestures(list));
+  new ThumbnailPopoverTracker(list);
+
+  connect(mResultSelection, &ResultSelection::flagsChanged, this, &ResultViews::selectionFlagsChanged);
+  connect(layout, &SearchTabLayout::layoutChanged, this, &ResultViews::connectResultSelection);
+}
+
+ResultViews::~ResultViews() {
+  if (mPreviewHandoff) mPreviewHandoff->setPreview(nullptr);
+  mPreview.reset();
+}
+
+void ResultViews::attach() {
+  SearchTabLayout* layout = mTab->layoutManager();
+  mSorter->attach(mTab->matchesTable()->horizontalHeader());
+  // The compact list and the thumbnail grid each have a sort pop-up above them.
+  const std::pair<QAbstractItemView*, QToolButton*> sortable[] = {
+      {layout->compositeResultTable(), mSorter->compositeSortButton()},
+      {layout->thumbnailsResultTable(), mSorter->thumbnailsSortButton()}};
+  for (const auto& [view, button] : sortable) {
+    auto* container = view->parentWidget();
+    if (!container || !container->layout()) continue;
+    auto* sortRow = new QHBoxLayout;
+    sortRow->setContentsMargins(6, 0, 6, 0);
+    sortRow->addStretch(1);
+    sortRow->addWidget(button);
+    static_cast<QVBoxLayout*>(container->layout())->insertLayout(0, sortRow);
+  }
+  connectResultSelection();
+  if (sPreviewInstaller && !mPreview) mPreview.reset(sPreviewInstaller(mTab));
+}
+
+void ResultViews::togglePreview() {
+  mTab->layoutManager()->togglePreview();
+  if (mTab->layoutManager()->previewVisible()) mPreviewHandoff->updatePreviewAfterDelay(kPreviewDelaySeconds);
+}
+
+
+void ResultViews::connectGestures(MatchesGestures* gestures) {
+  // Only the view showing the results acts (a hidden one keeps no model).
+  auto current = [this](QAbstractItemView* view) { return view == mTab->layoutManager()->currentResultTable(); };
+  connect(gestures, &MatchesGestures::doubleClick, this, [this, current](QAbstractItemView* view) {
+    if (current(view)) mResultActions->doubleClick();
+  });
+  connect(gestures, &MatchesGestures::otherClick, this, [this, current](QAbstractItemView* view) {
+    if (current(view)) mResultActions->otherClick();
+  });
+  connect(gestures, &MatchesGestures::hitEnter, this, [this, current](QAbstractItemView* view, bool withControl) {
+    if (current(view)) mResultActions->hitEnter(withControl);
+  });
+  connect(gestures, &MatchesGestures::hitSpace, this, [this, current](QAbstractItemView* view) {
+    if (current(view)) mResultActions->hitSpace();
+  });
+  // The context menu's commands on found files come with those commands; until then the
+  // menu stays empty and does not open.
+}
+
+void ResultViews::connectResultSelection() {
+  disconnect(mSelectionConnection);
+  QAbstractItemView* view = mTab->layoutManager()->currentResultTable();
+  if (!view || !view->selectionModel()) return;
+  mSelectionConnection = connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+                                 &ResultViews::resultSelectionChanged);
+  resultSelectionChanged();
+}
+
+QList<int> ResultViews::selectedResultRows() const {
+  QList<int> rows;
+  QAbstractItemView* view = mTab->layoutManager()->currentResultTable();
+  if (!view || !view->selectionModel()) return rows;
+  for (const QItemSelectionRange& range : view->selectionModel()->selection())
+    for (int row = range.top(); row <= range.bottom(); ++row) rows << row;
+  std::sort(rows.begin(), rows.end());
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  return rows;
+}
+
+void ResultViews::resultSelectionChanged() {
+  const SearchCenterController* shell = SearchCenterController::sharedInstance();
+  mResultSelection->selectionChanged(mTab->search(), selectedResultRows(), shell && shell->shouldHaveLocalIndexer());
+  mResultActions->selectionChanged();
+  mPreviewHandoff->updatePreviewAfterDelay(kPreviewDelaySeconds);
+}
+
+void ResultViews::resultsReplaced() {
+  QAbstractItemView* view = mTab->layoutManager()->currentResultTable();
+  view->clearSelection();
+  view->scrollToTop();
+  mPreviewHandoff->updatePreviewForRows({});  // the rows shown may be other matches now
+}
+
+void ResultViews::toolbarActionWithIdentifier(const QString& identifier) {
+  if (identifier == "IndexStatusItemID") {
+    mTab->layoutManager()->toggleIndexStatus();
+  } else if (identifier == "PopoverItemID") {
+    SearchTabLayout::toggleThumbnailsPopover();
+  } else if (identifier == "PreviewMatchItemID") {
+    togglePreview();
+  } else {
+    mResultActions->toolbarActionWithIdentifier(identifier);
+  }
+}
+
+bool ResultViews::validateToolbarItemIdentifier(const QString& identifier) const {
+  if (identifier == "IndexStatusItemID") return true;
+  if (identifier == "PreviewMatchItemID") return mPreview != nullptr;
+  if (identifier == "changePreviewTypeItemID")
+    return mPreview && mTab->layoutManager()->previewVisible() && mPreview->previewTypeCanBeChanged();
+  if (identifier == "PopoverItemID") return mTab->layoutManager()->currentResultTable() != mTab->layoutManager()->thumbnailsResultTable();
+  return mResultActions->validateToolbarItemIdentifier(identifier);
+}
+
+void ResultViews::updateExcerptRequests() {
+  QFont font;
+  SearchTabLayout* layout = mTab->layoutManager();
+  const double width = layout->excerptWidth(&font);
+  mEstimatedExcerptsLengthInWords = ExcerptLengthEstimate::wordsThatFit(
+      width > 0 ? &font : nullptr, width, UserDefaults::standardUserDefaults().doubleForKey("ExcerptsAverageWordLength"));
+  const TabSearch* search = mTab->tabSearch();
+  const bool excerpts = search->excerptsCanBeRequested() || search->spotlightAttributesCanBeRequested();
+  layout->setExcerptWords(excerpts ? int(mEstimatedExcerptsLengthInWords) : 0);
+}
+
+std::optional<ResultTooltip::Context> ResultViews::toolTipContext(const QAbstractItemView* view) const {
+  const TabSearch* search = mTab->tabSearch();
+  if (!search->search() || view != mTab->layoutManager()->currentResultTable()) return std::nullopt;
+  ResultTooltip::Context context;
+  context.search = search->search();
+  context.dateName = Tr("Date");
+  context.includeExcerpt = !mTab->layoutManager()->currentViewShowsExcerpts();
+  context.excerptsCanBeRequested = search->excerptsCanBeRequested();
+  context.excerptWords = int(mEstimatedExcerptsLengthInWords);
+  context.searchWords = search->searchWordList();
+  return context;
+}

@@ -1,0 +1,97 @@
+#include "search/SelectedTabCommands.h"
+
+#include <QCursor>
+#include <QAction>
+#include <QMenu>
+#include <QMetaMethod>
+#include <algorithm>
+
+#include "search/SearchTab.h"
+#include "search/SearchWindow.h"
+#include "search/SearchWindowToolbar.h"
+#include "search/TemplatesMenu.h"
+#include "toolkit/MoreToolbarItem.h"
+
+SelectedTabCommands::SelectedTabCommands(SearchWindow* window) : mWindow(window) {}
+
+std::optional<bool> SelectedTabCommands::validateToolbarItem(MoreToolbarItem* item) {
+  const QString id = item->objectName();
+  if (id == "TemplateItemID" || id == "MergeTabsItemID") return true;
+  SearchTab* tab = mWindow->selectedSearchTab();
+  if (!tab) return false;
+  // The preview kinds' menu ticks the kind the preview shows.
+  if (id == "changePreviewTypeItemID" && item->menu())
+    for (QAction* entry : item->menu()->actions()) {
+      entry->setCheckable(true);
+      entry->setChecked(entry->data().toInt() == tab->previewType());
+    }
+  // The tab validates the rest when it knows the item; an item whose command the tab does
+  // not carry out is disabled rather than left to do nothing.
+  const int method = tab->metaObject()->indexOfMethod("validateToolbarItemIdentifier(QString)");
+  if (method < 0) return tabCarriesOut(id);
+  bool enabled = true;
+  tab->metaObject()->method(method).invoke(tab, Qt::DirectConnection, Q_RETURN_ARG(bool, enabled), Q_ARG(QString, id));
+  return enabled;
+}
+
+QList<QByteArray> SelectedTabCommands::tabMethodsFor(const QString& identifier) {
+  if (identifier == "zoomItemID") return {"zoomOut()", "zoomActualSize()", "zoomIn()", "zoomAutomatically()"};
+  if (identifier == "ScreenLayoutModeItemID") return {"toggleLayoutWide()", "toggleLayoutTall()"};
+  if (identifier == "ResultListModeItemID") return {"contactSheetTable()", "multiColumnTable()", "compactTable()"};
+  if (identifier == "changePreviewTypeItemID") return {"changePreviewType(int)"};
+  return {"toolbarActionWithIdentifier(QString)"};
+}
+
+bool SelectedTabCommands::tabCarriesOut(const QString& identifier) const {
+  SearchTab* tab = mWindow->selectedSearchTab();
+  if (!tab) return false;
+  for (const QByteArray& method : tabMethodsFor(identifier))
+    if (tab->metaObject()->indexOfMethod(method.constData()) >= 0) return true;
+  return false;
+}
+
+void SelectedTabCommands::forwardToSelectedTab(const char* method, int argument) {
+  SearchTab* tab = mWindow->selectedSearchTab();
+  if (!tab) return;
+  const QMetaObject* meta = tab->metaObject();
+  if (argument >= 0) {
+    const int index = meta->indexOfMethod(QByteArray(method) + "(int)");
+    if (index >= 0) meta->method(index).invoke(tab, Qt::DirectConnection, Q_ARG(int, argument));
+    return;
+  }
+  const int index = meta->indexOfMethod(QByteArray(method) + "()");
+  if (index >= 0) meta->method(index).invoke(tab, Qt::DirectConnection);
+}
+
+void SelectedTabCommands::toolbarAction(const QString& identifier, int index) {
+  SearchTab* tab = mWindow->selectedSearchTab();
+  if (identifier == "TemplateItemID" || identifier == "MergeTabsItemID") {
+    QMenu* menu = identifier == "TemplateItemID" ? mWindow->templatesMenu() : mWindow->mergeMenu();
+    MoreToolbarItem* item = mWindow->toolbar()->itemForIdentifier(identifier);
+    QWidget* button = item ? item->itemWidget() : nullptr;
+    menu->popup(button ? button->mapToGlobal(QPoint(0, button->height())) : QCursor::pos());
+    return;
+  }
+  if (!tab) return;
+  if (identifier == "zoomItemID") {
+    static const char* const kZoom[] = {"zoomOut", "zoomActualSize", "zoomIn", "zoomAutomatically"};
+    if (index >= 0 && index < 4) forwardToSelectedTab(kZoom[index]);
+    return;
+  }
+  if (identifier == "ScreenLayoutModeItemID") {
+    forwardToSelectedTab(index == 1 ? "toggleLayoutTall" : "toggleLayoutWide");
+    return;
+  }
+  if (identifier == "ResultListModeItemID") {
+    static const char* const kModes[] = {"contactSheetTable", "multiColumnTable", "compactTable"};
+    if (index >= 0 && index < 3) forwardToSelectedTab(kModes[index]);
+    return;
+  }
+  if (identifier == "changePreviewTypeItemID") {
+    forwardToSelectedTab("changePreviewType", std::max(index, 0));
+    return;
+  }
+  const QMetaObject* meta = tab->metaObject();
+  const int method = meta->indexOfMethod("toolbarActionWithIdentifier(QString)");
+  if (method >= 0) meta->method(method).invoke(tab, Qt::DirectConnection, Q_ARG(QString, identifier));
+}

@@ -1,0 +1,72 @@
+// TabSearch: what the engine sends for the tab's search: new results and their counts, typo
+// proposals, row infos, document contents for the content receivers and word completions.
+#include <QLoggingCategory>
+#include <algorithm>
+
+#include "search/CompletionRequests.h"
+#include "search/MatchesModel.h"
+#include "search/TabSearch.h"
+#include "searchcenter/QVSearchCenterEngine.h"
+#include "shell/SearchCenterController.h"
+#include "toolkit/UserDefaults.h"
+
+void TabSearch::searchNotificationCallback() {
+  if (!mSearch || !sSearchCenterRef) return;
+  // 1. New results: the counts, the end of the run, the rows reset.
+  if (QVGetSearchWithResults(sSearchCenterRef) == mSearch) {
+    countResults();
+    UserDefaults& defaults = UserDefaults::standardUserDefaults();
+    if (defaults.boolForKey("ProposeFixingTypos"))
+      mCurrentQuerySuggestionTag =
+          QVRequestQuerySuggestion(mSearch, 2, float(defaults.doubleForKey("AutocompleteDistanceRankFactor")));
+  }
+  // 2. A query suggestion.
+  collectQuerySuggestion();
+  // 3. Row infos.
+  int32_t first = 0, last = -1;
+  if (QVIsMatchesInfoAvailable(mSearch, &first, &last)) mMatches->rowsArrived(first, last);
+  // 4. A document content, 5. word suggestions.
+  mContentReceivers.deliver(mSearch);
+  mCompletions->collect(mSearch);
+}
+
+void TabSearch::sourceNotificationCallback() {
+  if (sSearchCenterRef) emit sourcesChanged();
+}
+
+void TabSearch::countResults() {
+  SearchCounts c;
+  uint8_t upTo = 0, ranked = 0, excerpts = 0, spotlight = 0, finished = 0;
+  const char* indexName = "";
+  QVCountMatches(mSearch, &c.listed, &c.further, &upTo, &c.outsideFolder, &ranked, &excerpts, &spotlight, &finished,
+                 &c.status, &indexName);
+  c.upTo = upTo;
+  c.ranked = ranked;
+  c.excerpts = excerpts;
+  c.spotlightAttributes = spotlight;
+  c.finished = finished;
+  c.statusIndexName = QString::fromUtf8(indexName ? indexName : "");
+  const bool newStatus = c.status != mLastCounts.status || !mLastCounts.finished;
+  mLastCounts = c;
+  if (c.ranked != mResultsAreRanked) {
+    mResultsAreRanked = c.ranked;
+    mMatches->setResultsAreRanked(c.ranked);
+  }
+  if (c.excerpts != mExcerptsCanBeRequested || c.spotlightAttributes != mSpotlightAttributesCanBeRequested) {
+    mExcerptsCanBeRequested = c.excerpts;
+    mSpotlightAttributesCanBeRequested = c.spotlightAttributes;
+    emit excerptsAvailabilityChanged();
+  }
+  emit resultsCounted(c, newStatus);
+  if (c.finished) finish();
+  mMatches->reset(c.listed);
+}
+
+void TabSearch::collectQuerySuggestion() {
+  uint32_t tag = 0;
+  std::string bad, better;
+  if (!QVGetQuerySuggestion(sSearchCenterRef, &tag, &bad, &better)) return;
+  if (tag != mCurrentQuerySuggestionTag || bad.empty()) return;
+  emit querySuggested(QString::fromStdString(bad), QString::fromStdString(better));
+}
+
