@@ -1,13 +1,16 @@
 #include "preview/PreviewController.h"
 
 #include <QCoreApplication>
+#include <QtConcurrent>
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QVBoxLayout>
 
 #include "preview/HitExtractor.h"
 #include "preview/IndexedTextLayout.h"
+#include "preview/MorePDFView.h"
 #include "preview/MoreTextView.h"
+#include "preview/PdfHitHighlighter.h"
 #include "preview/PreviewPane.h"
 #include "preview/TextHitHighlighter.h"
 #include "preview/JVMarkedScroller.h"
@@ -25,6 +28,12 @@ PreviewController::PreviewController(SearchTab* tab, QObject* parent) : QObject(
   TextHitHighlighter::registerDefaults();
   mPane = new PreviewPane;
   mHighlighter = new TextHitHighlighter(mPane->textView(), mPane->scroller(), this);
+  mPdfHighlighter = new PdfHitHighlighter(mPane->pdfView(), mPane->pdfScroller(), this);
+  connect(&mPdfReading, &QFutureWatcherBase::finished, this, &PreviewController::pdfFileRead);
+  connect(mPdfHighlighter, &PdfHitHighlighter::sliceDone, this, &PreviewController::occurrencesChanged);
+  connect(mPdfHighlighter, &PdfHitHighlighter::firstOccurrencesReady, this, [this] {
+    if (!mDontGoToFirstOccurrence) goToOccurrence(0);
+  });
   if (mTab) mTab->registerContentReceiver(this);
   connect(mPane, &PreviewPane::nextOccurrenceRequested, this, &PreviewController::goToNextOccurrence);
   connect(mPane, &PreviewPane::previousOccurrenceRequested, this, &PreviewController::goToPreviousOccurrence);
@@ -79,6 +88,11 @@ void PreviewController::highlightWords(const QList<bool>& flags, bool immediatel
 
 void PreviewController::startSearching() {
   mCurrentFoundWord = -1;
+  if (mPane && mPane->page() == PreviewPane::kPDF) {
+    mPdfHighlighter->start(mSearchWordList, mSearchWordHighlightFlags, HitExtractor::extensionForCursor(mExcerptsLengthCursor));
+    occurrencesChanged();
+    return;
+  }
   if (!mPane || mPane->page() != PreviewPane::kText) return;
   mHighlighter->start(mSearchWordList, mSearchWordHighlightFlags, HitExtractor::extensionForCursor(mExcerptsLengthCursor));
   occurrencesChanged();
@@ -87,11 +101,14 @@ void PreviewController::startSearching() {
 void PreviewController::updatePreviewInit() {
   mDontGoToFirstOccurrence = false;
   mHighlighter->textReplaced();
+  ++mPdfReadingRun;
+  mPdfHighlighter->clear();
   mCurrentFoundWord = -1;
   mShown = IndexedContent();
   mItems.clear();
   if (!mPane) return;
   mPane->textView()->clear();
+  mPane->pdfView()->clear();
   mPane->showPage(PreviewPane::kNothing);
   occurrencesChanged();
 }
@@ -122,15 +139,63 @@ void PreviewController::updatePreviewWithItems(const QList<int>& rows) {
   QVSourceInfos infos;
   if (source) QVGetSourceInfos(source, &infos);
   mShown.sourceID = infos.indexNumber;
+  if (infos.filesReachable && IsPdfFileName(mShown.path)) {
+    const IndexedContent row = mShown;
+    updatePreviewWithPDFFile(mShown.path, infos.storesContents ? rows[0] : -1);
+    mShown = row;
+    mItems = rows;
+    return;
+  }
   if (!infos.storesContents) {
     // Showing the file itself is the file road, not built yet: say why nothing shows.
     mPane->showMessage(QCoreApplication::translate("PreviewController", "No preview available for this file type"));
     return;
   }
+  requestMatchContent(rows[0]);
+}
+
+void PreviewController::requestMatchContent(int row) {
   mRequestMatchContentPath = mShown.path;
-  mRequestMatchContentTag = QVRequestMatchContent(search, rows[0], 0, false);
+  mRequestMatchContentTag = QVRequestMatchContent(mTab->search(), row, 0, false);
   mPane->showPage(PreviewPane::kWaiting);
   emit contentRequested(mRequestMatchContentTag);
+}
+
+void PreviewController::updatePreviewWithPDFFile(const QString& path, int fallbackRow) {
+  updatePreviewInit();
+  mShown.path = path;
+  if (!mPane) return;
+  mPdfFallbackRow = fallbackRow;
+  mPane->showPage(PreviewPane::kWaiting);
+  mPdfReading.setProperty("run", QVariant::fromValue(mPdfReadingRun));
+  mPdfReading.setFuture(QtConcurrent::run([path] { return PdfFile::read(path); }));
+}
+
+void PreviewController::pdfFileRead() {
+  if (mPdfReading.property("run").toULongLong() != mPdfReadingRun || !mPane) return;
+  const PdfFile file = mPdfReading.result();
+  if (file.status == PdfFile::kMissing && mPdfFallbackRow >= 0 && mTab && mTab->search()) {
+    requestMatchContent(mPdfFallbackRow);  // the index still holds the document's text
+    return;
+  }
+  if (file.status != PdfFile::kReadable) {
+    mPane->showMessage(file.problem());
+    return;
+  }
+  mPane->pdfView()->setDocument(file);
+  mPane->showPage(PreviewPane::kPDF);
+  mPdfHighlighter->setDocument(file);
+  startSearching();
+}
+
+QFuture<bool> PreviewController::exportDocumentWithHighlightsToFile(const QString& path) const {
+  if (!mPane || mPane->page() != PreviewPane::kPDF) return QtFuture::makeReadyFuture(false);
+  return mPdfHighlighter->exportWithHighlights(path);
+}
+
+const QList<Occurrence>& PreviewController::occurrences() const {
+  if (mPane && mPane->page() == PreviewPane::kPDF) return mPdfHighlighter->occurrences();
+  return mHighlighter->occurrences();
 }
 
 void PreviewController::receivedContentForPath(const QString& path, int64_t sourceID, uint64_t documentID,
@@ -164,8 +229,12 @@ void PreviewController::updatePreviewWithContents(const IndexedContent& content)
 
 void PreviewController::goToOccurrence(int n) {
   mCurrentFoundWord = n;
-  const QList<Occurrence>& occurrences = mHighlighter->occurrences();
-  if (mPane && n >= 0 && n < occurrences.size()) {
+  const QList<Occurrence>& occurrences = this->occurrences();
+  if (mPane && mPane->page() == PreviewPane::kPDF && n >= 0 && n < occurrences.size()) {
+    const QList<PdfHitPart>& parts = mPdfHighlighter->partsOf(n);
+    mPane->pdfView()->scrollToPageRect(int(parts.first().page), parts.first().bounds, kOccurrenceTopOffset);
+    mPane->pdfView()->setCurrentHighlight(int(parts.first().page), parts.first().bounds);
+  } else if (mPane && n >= 0 && n < occurrences.size()) {
     const Occurrence& o = occurrences[n];
     MoreTextView* view = mPane->textView();
     view->scrollToShowCharacterRange(int(o.location), int(o.length), kOccurrenceTopOffset);
@@ -180,7 +249,7 @@ void PreviewController::goToOccurrence(int n) {
 }
 
 void PreviewController::goToNextOccurrence() {
-  if (mCurrentFoundWord < mHighlighter->occurrences().size() - 1) goToOccurrence(mCurrentFoundWord + 1);
+  if (mCurrentFoundWord < occurrences().size() - 1) goToOccurrence(mCurrentFoundWord + 1);
 }
 
 void PreviewController::goToPreviousOccurrence() {
@@ -188,5 +257,5 @@ void PreviewController::goToPreviousOccurrence() {
 }
 
 void PreviewController::occurrencesChanged() {
-  if (mPane) mPane->showOccurrence(mCurrentFoundWord, int(mHighlighter->occurrences().size()));
+  if (mPane) mPane->showOccurrence(mCurrentFoundWord, int(occurrences().size()));
 }

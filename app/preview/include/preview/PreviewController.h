@@ -3,11 +3,15 @@
 // text and metadata, and laying out only the content that answers its last request), a holder
 // saying how many items are selected for several rows, nothing for none. The search words of
 // the tab are found in the shown text and every hit is coloured and marked (TextHitHighlighter);
-// the Next Match / Previous Match commands step through them. The controller registers with
+// the Next Match / Previous Match commands step through them. A row whose file is a local PDF
+// is shown by the PDF viewer instead, with its hits found in the pages' text
+// (PdfHitHighlighter). The controller registers with
 // its tab as a content receiver and unregisters when detached or destroyed; it owns its pane
 // (placed in the owner's layout). Main thread only.
 #pragma once
 
+#include <QFuture>
+#include <QFutureWatcher>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -15,9 +19,12 @@
 
 #include "lexon/QuorvalQuery.h"
 #include "preview/IndexedContent.h"
+#include "preview/Occurrence.h"
+#include "preview/PdfFile.h"
 #include "search/ContentReceiver.h"
 #include "search/ResultPreview.h"
 
+class PdfHitHighlighter;
 class PreviewPane;
 class SearchTab;
 class TextHitHighlighter;
@@ -66,6 +73,17 @@ public:
   const IndexedContent& shownContent() const { return mShown; }
 
   TextHitHighlighter* highlighter() const { return mHighlighter; }
+
+  // The PDF road: the file at `path` is read off the main thread and shown in the PDF viewer;
+  // one that cannot be read shows why. When the file is not there and `fallbackRow` is a row
+  // of the tab's search, that row's indexed text is requested instead.
+  void updatePreviewWithPDFFile(const QString& path, int fallbackRow = -1);
+  PdfHitHighlighter* pdfHighlighter() const { return mPdfHighlighter; }
+  // Writes the shown PDF with a highlight annotation on every hit to `path` (the answer comes
+  // later; false when no PDF is shown or the copy cannot be written).
+  QFuture<bool> exportDocumentWithHighlightsToFile(const QString& path) const;
+  // The occurrences of the viewer showing.
+  const QList<Occurrence>& occurrences() const;
   // The current occurrence (-1: none) and stepping through them (no wrap at either end).
   int currentOccurrence() const { return mCurrentFoundWord; }
   void goToOccurrence(int n);
@@ -85,10 +103,16 @@ private:
   void updatePreviewInit();
   void updatePreviewWithItems(const QList<int>& rows);
   void occurrencesChanged();
+  void requestMatchContent(int row);
+  void pdfFileRead();
 
   SearchTab* mTab;  // the tab owns this controller, or null once detached
   PreviewPane* mPane;
   TextHitHighlighter* mHighlighter;
+  PdfHitHighlighter* mPdfHighlighter;
+  QFutureWatcher<PdfFile> mPdfReading;
+  uint64_t mPdfReadingRun = 0;  // a read for an older preview is dropped
+  int mPdfFallbackRow = -1;
   QString mInitialSearchString;
   std::vector<QuorvalSearchWord> mSearchWordList;
   QList<bool> mSearchWordHighlightFlags;

@@ -1,0 +1,89 @@
+// PdfHitHighlighter: finds the search words in a PDF shown by a MorePDFView and marks every
+// hit: drawn over its page in the word's colour, a mark on the view's JVMarkedScroller, one
+// Occurrence (with its page and rectangle) and its excerpt. The pages' text is read once per
+// document on worker threads (PdfDocumentText), the words are matched there too (the same
+// tokenizer as the index); the hits are then registered in slices of at most 100 ms per pass
+// of the event loop. A hit whose word is switched off is skipped. Marks follow the pages when
+// the view lays them out anew. Owned by the preview; main thread only.
+#pragma once
+
+#include <QFuture>
+#include <QFutureWatcher>
+#include <QList>
+#include <QObject>
+#include <QTimer>
+#include <memory>
+#include <vector>
+
+#include "lexon/QuorvalQuery.h"
+#include "preview/Occurrence.h"
+#include "preview/PdfDocumentText.h"
+#include "preview/PdfFile.h"
+
+class JVMarkedScroller;
+class MorePDFView;
+
+class PdfHitHighlighter : public QObject {
+  Q_OBJECT
+public:
+  static constexpr int kSliceMs = 100;
+
+  PdfHitHighlighter(MorePDFView* view, JVMarkedScroller* scroller, QObject* parent = nullptr);
+
+  // A new document (readable) is shown: its text is read now, for the search and for screen
+  // readers.
+  void setDocument(const PdfFile& file);
+  // Nothing is shown: pending work stops, hits and text are forgotten.
+  void clear();
+  // Starts over with `words`, `flags[i]` saying whether word i is highlighted (missing flags
+  // count as on); excerpts reach `excerptExtension` characters to each side. Waits for the
+  // text when it is still being read.
+  void start(const std::vector<QuorvalSearchWord>& words, const QList<bool>& flags, qsizetype excerptExtension);
+
+  bool textReady() const { return mText != nullptr; }
+  const PdfDocumentText* text() const { return mText.get(); }
+  bool finished() const { return mFinished; }
+  const QList<Occurrence>& occurrences() const { return mOccurrences; }
+  // The page parts of occurrence n (one per page it lies on, with its lines).
+  const QList<PdfHitPart>& partsOf(int n) const { return mParts[n]; }
+
+  // Writes a copy of the shown PDF with one highlight annotation per line of every listed
+  // hit, in its word's colour, to `path`; the answer comes from a worker thread.
+  QFuture<bool> exportWithHighlights(const QString& path) const;
+
+signals:
+  void textRead();
+  // One slice registered `count` occurrences.
+  void sliceDone(int count);
+  // The first slice that listed hits: the view may go to the first occurrence.
+  void firstOccurrencesReady();
+  void highlightingFinished();
+
+private:
+  struct Hit {
+    QuorvalFoundWord found;
+    QList<PdfHitPart> parts;
+  };
+  void textExtracted();
+  void match();
+  void matched();
+  void nextSlice();
+  void remakeMarks();
+
+  MorePDFView* mView;
+  JVMarkedScroller* mScroller;
+  PdfFile mFile;
+  std::shared_ptr<const PdfDocumentText> mText;
+  QFutureWatcher<std::shared_ptr<const PdfDocumentText>> mReading;
+  QFutureWatcher<std::vector<Hit>> mMatching;
+  uint64_t mRun = 0;  // work of an older document or search is dropped
+  QTimer mSliceTimer;
+  std::vector<QuorvalSearchWord> mWords;
+  QList<bool> mFlags;
+  qsizetype mExtension = 25;
+  bool mStartPending = false, mFinished = false;
+  std::vector<Hit> mHits;
+  size_t mProcessed = 0;
+  QList<Occurrence> mOccurrences;
+  QList<QList<PdfHitPart>> mParts;
+};

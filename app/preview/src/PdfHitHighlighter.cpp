@@ -1,0 +1,206 @@
+#include "preview/PdfHitHighlighter.h"
+
+#include <poppler-qt6.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
+#include <QtConcurrent>
+
+#include "preview/HighlightPalette.h"
+#include "preview/JVMarkedScroller.h"
+#include "preview/MorePDFView.h"
+
+PdfHitHighlighter::PdfHitHighlighter(MorePDFView* view, JVMarkedScroller* scroller, QObject* parent)
+    : QObject(parent), mView(view), mScroller(scroller) {
+  mSliceTimer.setSingleShot(true);
+  mSliceTimer.setInterval(0);
+  connect(&mSliceTimer, &QTimer::timeout, this, &PdfHitHighlighter::nextSlice);
+  connect(&mReading, &QFutureWatcherBase::finished, this, &PdfHitHighlighter::textExtracted);
+  connect(&mMatching, &QFutureWatcherBase::finished, this, &PdfHitHighlighter::matched);
+  connect(mView, &MorePDFView::layoutChanged, this, &PdfHitHighlighter::remakeMarks);
+}
+
+void PdfHitHighlighter::clear() {
+  ++mRun;
+  mSliceTimer.stop();
+  mStartPending = false;
+  mFinished = false;
+  mText.reset();
+  mFile = PdfFile();
+  mHits.clear();
+  mOccurrences.clear();
+  mParts.clear();
+  mScroller->removeAllMarks();
+  mView->clearHighlights();
+}
+
+void PdfHitHighlighter::setDocument(const PdfFile& file) {
+  clear();
+  mFile = file;
+  const uint64_t run = mRun;
+  mReading.setProperty("run", QVariant::fromValue(run));
+  mReading.setFuture(QtConcurrent::run([bytes = file.bytes] {
+    // The pages are read side by side on the processors there are.
+    return std::shared_ptr<const PdfDocumentText>(
+        new PdfDocumentText(PdfDocumentText::extract(bytes, std::max(1, QThread::idealThreadCount()))));
+  }));
+}
+
+void PdfHitHighlighter::textExtracted() {
+  if (mReading.property("run").toULongLong() != mRun) return;
+  mText = mReading.result();
+  QStringList pages;
+  for (int i = 0; i < mText->pageCount(); ++i) pages << mText->pageText(i);
+  mView->setPageTexts(pages);
+  emit textRead();
+  if (mStartPending) match();
+}
+
+void PdfHitHighlighter::start(const std::vector<QuorvalSearchWord>& words, const QList<bool>& flags,
+                              qsizetype excerptExtension) {
+  mSliceTimer.stop();
+  mWords = words;
+  mFlags = flags;
+  mExtension = excerptExtension;
+  mFinished = false;
+  mHits.clear();
+  mProcessed = 0;
+  mOccurrences.clear();
+  mParts.clear();
+  mScroller->removeAllMarks();
+  mView->clearHighlights();
+  if (mFile.status != PdfFile::kReadable) return;
+  mStartPending = !mText;
+  if (mText) match();
+}
+
+void PdfHitHighlighter::match() {
+  mStartPending = false;
+  const uint64_t run = ++mRun;
+  // The document's text stays; only the older search is dropped.
+  mReading.setProperty("run", QVariant::fromValue(run));
+  mMatching.setProperty("run", QVariant::fromValue(run));
+  mMatching.setFuture(QtConcurrent::run([text = mText, words = mWords] {
+    std::vector<QuorvalFoundWord> found;
+    const QString& joined = text->text();
+    if (!words.empty() && !joined.isEmpty())
+      QuorvalQueryText::SearchOneDoc(reinterpret_cast<const char16_t*>(joined.utf16()), int32_t(joined.size()), words,
+                                     found);
+    std::vector<Hit> hits;
+    hits.reserve(found.size());
+    for (const QuorvalFoundWord& f : found) {
+      if (f.position < 0 || f.length <= 0 || f.position + f.length > joined.size()) continue;
+      hits.push_back({f, text->partsOf(f.position, f.length)});
+    }
+    return hits;
+  }));
+}
+
+void PdfHitHighlighter::matched() {
+  if (mMatching.property("run").toULongLong() != mRun) return;
+  mHits = mMatching.result();
+  mProcessed = 0;
+  nextSlice();
+}
+
+void PdfHitHighlighter::nextSlice() {
+  const bool noneListedBefore = mOccurrences.isEmpty();
+  QElapsedTimer slice;
+  slice.start();
+  QList<QPair<int, QRectF>> rects;
+  QList<QColor> colors;
+  const qsizetype first = mOccurrences.size();
+  while (mProcessed < mHits.size()) {
+    const Hit& hit = mHits[mProcessed++];
+    const int word = hit.found.searchWordIndex;
+    const bool on = word >= mFlags.size() || mFlags[word];
+    if (on && !hit.parts.isEmpty()) {
+      Occurrence occurrence;
+      occurrence.excerpt = HitExtractor::getExcerptFrom(mText->text(), {hit.found.position, hit.found.length},
+                                                        mExtension, &occurrence.excerptHit);
+      occurrence.searchItemIdx = word;
+      occurrence.location = hit.found.position;
+      occurrence.length = hit.found.length;
+      // Listed where its last part lies, as a hit running over a page end ends there.
+      occurrence.page = hit.parts.last().page;
+      occurrence.rect = hit.parts.last().bounds;
+      const QColor light = HighlightPalette::lightHighlightColor(word);
+      for (const PdfHitPart& part : hit.parts)
+        for (const QRectF& line : part.lines) {
+          rects.append({part.page, line});
+          colors << light;
+        }
+      const int64_t location = mView->documentLocation(hit.parts.first().page, hit.parts.first().bounds);
+      if (location >= 0)
+        mScroller->addMarkAt(location, mOccurrences.size(), HighlightPalette::mediumHighlightColor(word));
+      mOccurrences << occurrence;
+      mParts << hit.parts;
+    }
+    if (slice.elapsed() >= kSliceMs) break;
+  }
+  mView->addHighlights(rects, colors);
+  emit sliceDone(int(mOccurrences.size() - first));
+  if (noneListedBefore && !mOccurrences.isEmpty()) emit firstOccurrencesReady();
+  if (mProcessed < mHits.size()) {
+    mSliceTimer.start();
+    return;
+  }
+  mFinished = true;
+  emit highlightingFinished();
+}
+
+void PdfHitHighlighter::remakeMarks() {
+  if (mOccurrences.isEmpty()) return;
+  mScroller->removeAllMarks();
+  for (qsizetype n = 0; n < mOccurrences.size(); ++n) {
+    const PdfHitPart& part = mParts[n].first();
+    const int64_t location = mView->documentLocation(part.page, part.bounds);
+    if (location >= 0)
+      mScroller->addMarkAt(location, n, HighlightPalette::mediumHighlightColor(mOccurrences[n].searchItemIdx));
+  }
+}
+
+QFuture<bool> PdfHitHighlighter::exportWithHighlights(const QString& path) const {
+  struct Mark {
+    int page;
+    QRectF line;
+    QColor color;
+  };
+  QList<Mark> marks;
+  for (qsizetype n = 0; n < mOccurrences.size(); ++n)
+    for (const PdfHitPart& part : mParts[n])
+      for (const QRectF& line : part.lines)
+        marks.append({part.page, line, HighlightPalette::lightHighlightColor(mOccurrences[n].searchItemIdx)});
+  return QtConcurrent::run([bytes = mFile.bytes, marks, path] {
+    std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(bytes);
+    if (!document || document->isLocked()) return false;
+    for (const Mark& mark : marks) {
+      std::unique_ptr<Poppler::Page> page = document->page(mark.page);
+      if (!page) continue;
+      const QSizeF size = page->pageSizeF();
+      // Annotations are placed in fractions of the page, from its top left.
+      const QRectF r(mark.line.x() / size.width(), mark.line.y() / size.height(), mark.line.width() / size.width(),
+                     mark.line.height() / size.height());
+      Poppler::HighlightAnnotation annotation;
+      annotation.setHighlightType(Poppler::HighlightAnnotation::Highlight);
+      annotation.setBoundary(r);
+      Poppler::HighlightAnnotation::Quad quad;
+      quad.points[0] = r.topLeft();
+      quad.points[1] = r.topRight();
+      quad.points[2] = r.bottomRight();
+      quad.points[3] = r.bottomLeft();
+      quad.capStart = quad.capEnd = false;
+      quad.feather = 0.1;
+      annotation.setHighlightQuads({quad});
+      Poppler::Annotation::Style style;
+      style.setColor(mark.color);
+      annotation.setStyle(style);
+      page->addAnnotation(&annotation);
+    }
+    std::unique_ptr<Poppler::PDFConverter> converter = document->pdfConverter();
+    converter->setOutputFileName(path);
+    converter->setPDFOptions(converter->pdfOptions() | Poppler::PDFConverter::WithChanges);
+    return converter->convert();
+  });
+}
