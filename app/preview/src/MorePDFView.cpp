@@ -476,6 +476,9 @@ void MorePDFView::paintEvent(QPaintEvent*) {
     for (const Highlight& h : mHighlights)
       if (h.page == page) painter.fillRect(mLayout.mapFromPage(page, h.rect).translated(offset), h.color);
     painter.restore();
+    // A hairline round each page: without page breaks the pages still read as sheets.
+    painter.setPen(QPen(palette().color(QPalette::Mid), 0));
+    painter.drawRect(target.adjusted(0, 0, -1, -1));
     if (mCurrent.page == page && !mCurrent.rect.isEmpty()) {
       const QRectF r = mLayout.mapFromPage(page, mCurrent.rect).translated(offset).adjusted(-2, -2, 2, 2);
       QColor fill = mCurrent.color;

@@ -161,11 +161,14 @@ void PreviewController::requestMatchContent(int row) {
   emit contentRequested(mRequestMatchContentTag);
 }
 
-void PreviewController::updatePreviewWithPDFFile(const QString& path, int fallbackRow) {
+void PreviewController::updatePreviewWithPDFFile(const QString& file, int fallbackRow) {
+  const QString path = file;  // `file` may be the path of the preview cleared here
   updatePreviewInit();
   mShown.path = path;
   if (!mPane) return;
   mPdfFallbackRow = fallbackRow;
+  // The answer to an earlier content request must not replace the file shown now.
+  mRequestMatchContentTag = 0;
   mPane->showPage(PreviewPane::kWaiting);
   mPdfReading.setProperty("run", QVariant::fromValue(mPdfReadingRun));
   mPdfReading.setFuture(QtConcurrent::run([path] { return PdfFile::read(path); }));
