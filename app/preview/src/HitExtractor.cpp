@@ -11,10 +11,12 @@ bool isWordPart(QChar c) {
 
 bool HitExtractor::isWordSeparatorIn(const QString& text, qsizetype index, Range* separator) {
   if (index < 0 || index >= text.size()) return false;
-  QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
-  graphemes.setPosition(index);
+  // Only the sequence at `index` is looked at (at most 32 units of it): the finder is given a
+  // short window from there, as one over the whole text costs the text's length on every call.
+  const qsizetype window = std::min<qsizetype>(text.size() - index, 64);
+  QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text.constData() + index, window);
   qsizetype end = graphemes.toNextBoundary();
-  if (end < 0) end = text.size();
+  end = end < 0 ? text.size() : index + end;
   const qsizetype length = std::min<qsizetype>(end - index, 32);
   bool separates = false;
   for (qsizetype i = index; i < index + length; ++i) {

@@ -7,10 +7,7 @@
 #include <memory>
 
 namespace {
-struct PageText {
-  QString text;
-  QVector<QRectF> boxes;
-};
+using PageText = PdfDocumentText::Page;
 
 // The words of one page in Poppler's reading order, each followed by a space unless the next
 // box continues the same word.
@@ -42,7 +39,13 @@ PageText ReadPage(const Poppler::Page& page) {
   return out;
 }
 
-QVector<PageText> ReadPages(const QByteArray& pdf, int first, int end) {
+bool SameLine(const QRectF& a, const QRectF& b) {
+  const double middle = b.center().y();
+  return middle >= a.top() && middle <= a.bottom();
+}
+}  // namespace
+
+QVector<PageText> PdfDocumentText::readPages(const QByteArray& pdf, int first, int end) {
   QVector<PageText> pages;
   std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(pdf);
   if (!document || document->isLocked()) return pages;
@@ -53,20 +56,14 @@ QVector<PageText> ReadPages(const QByteArray& pdf, int first, int end) {
   return pages;
 }
 
-bool SameLine(const QRectF& a, const QRectF& b) {
-  const double middle = b.center().y();
-  return middle >= a.top() && middle <= a.bottom();
+int PdfDocumentText::pageCountOf(const QByteArray& pdf) {
+  std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(pdf);
+  return document && !document->isLocked() ? std::max(0, document->numPages()) : 0;
 }
-}  // namespace
 
 PdfDocumentText PdfDocumentText::extract(const QByteArray& pdf, int width) {
   PdfDocumentText result;
-  int pageCount = 0;
-  {
-    std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(pdf);
-    if (!document || document->isLocked()) return result;
-    pageCount = document->numPages();
-  }
+  const int pageCount = pageCountOf(pdf);
   if (pageCount <= 0) return result;
   width = std::clamp(width, 1, pageCount);
   // Contiguous runs of pages, one document per run: Poppler's objects are not shared between
@@ -77,7 +74,7 @@ PdfDocumentText PdfDocumentText::extract(const QByteArray& pdf, int width) {
   pool.setMaxThreadCount(width);
   const QList<QVector<PageText>> read =
       QtConcurrent::blockingMapped<QList<QVector<PageText>>>(&pool, runs, [&pdf](const QPair<int, int>& run) {
-        return ReadPages(pdf, run.first, run.second);
+        return readPages(pdf, run.first, run.second);
       });
   for (const QVector<PageText>& pages : read)
     for (const PageText& page : pages) result.appendPage(page.text, page.boxes);

@@ -16,19 +16,20 @@ PdfHitHighlighter::PdfHitHighlighter(MorePDFView* view, JVMarkedScroller* scroll
   mSliceTimer.setSingleShot(true);
   mSliceTimer.setInterval(0);
   connect(&mSliceTimer, &QTimer::timeout, this, &PdfHitHighlighter::nextSlice);
-  connect(&mReading, &QFutureWatcherBase::finished, this, &PdfHitHighlighter::textExtracted);
-  connect(&mMatching, &QFutureWatcherBase::finished, this, &PdfHitHighlighter::matched);
+  connect(&mSearch, &QFutureWatcherBase::resultReadyAt, this, &PdfHitHighlighter::stepDone);
+  connect(&mSearch, &QFutureWatcherBase::finished, this, &PdfHitHighlighter::searchDone);
   connect(mView, &MorePDFView::layoutChanged, this, &PdfHitHighlighter::remakeMarks);
 }
 
 void PdfHitHighlighter::clear() {
   ++mRun;
+  mSearch.cancel();
   mSliceTimer.stop();
-  mStartPending = false;
-  mFinished = false;
+  mSearching = mFinished = mTextComplete = false;
   mText.reset();
   mFile = PdfFile();
   mHits.clear();
+  mProcessed = 0;
   mOccurrences.clear();
   mParts.clear();
   mScroller->removeAllMarks();
@@ -38,23 +39,6 @@ void PdfHitHighlighter::clear() {
 void PdfHitHighlighter::setDocument(const PdfFile& file) {
   clear();
   mFile = file;
-  const uint64_t run = mRun;
-  mReading.setProperty("run", QVariant::fromValue(run));
-  mReading.setFuture(QtConcurrent::run([bytes = file.bytes] {
-    // The pages are read side by side on the processors there are.
-    return std::shared_ptr<const PdfDocumentText>(
-        new PdfDocumentText(PdfDocumentText::extract(bytes, std::max(1, QThread::idealThreadCount()))));
-  }));
-}
-
-void PdfHitHighlighter::textExtracted() {
-  if (mReading.property("run").toULongLong() != mRun) return;
-  mText = mReading.result();
-  QStringList pages;
-  for (int i = 0; i < mText->pageCount(); ++i) pages << mText->pageText(i);
-  mView->setPageTexts(pages);
-  emit textRead();
-  if (mStartPending) match();
 }
 
 void PdfHitHighlighter::start(const std::vector<QuorvalSearchWord>& words, const QList<bool>& flags,
@@ -71,37 +55,42 @@ void PdfHitHighlighter::start(const std::vector<QuorvalSearchWord>& words, const
   mScroller->removeAllMarks();
   mView->clearHighlights();
   if (mFile.status != PdfFile::kReadable) return;
-  mStartPending = !mText;
-  if (mText) match();
+  search();
 }
 
-void PdfHitHighlighter::match() {
-  mStartPending = false;
-  const uint64_t run = ++mRun;
-  // The document's text stays; only the older search is dropped.
-  mReading.setProperty("run", QVariant::fromValue(run));
-  mMatching.setProperty("run", QVariant::fromValue(run));
-  mMatching.setFuture(QtConcurrent::run([text = mText, words = mWords] {
-    std::vector<QuorvalFoundWord> found;
-    const QString& joined = text->text();
-    if (!words.empty() && !joined.isEmpty())
-      QuorvalQueryText::SearchOneDoc(reinterpret_cast<const char16_t*>(joined.utf16()), int32_t(joined.size()), words,
-                                     found);
-    std::vector<Hit> hits;
-    hits.reserve(found.size());
-    for (const QuorvalFoundWord& f : found) {
-      if (f.position < 0 || f.length <= 0 || f.position + f.length > joined.size()) continue;
-      hits.push_back({f, text->partsOf(f.position, f.length)});
-    }
-    return hits;
-  }));
+void PdfHitHighlighter::search() {
+  ++mRun;
+  mSearch.cancel();
+  mSearching = true;
+  // Half the processors read pages; the others stay free for the window and the renderer.
+  const int width = std::max(1, QThread::idealThreadCount() / 2);
+  // A text read before is searched again as it is; a text read in part is read again.
+  if (!mTextComplete) mText.reset();
+  mSearch.setProperty("run", QVariant::fromValue(mRun));
+  mSearch.setFuture(PdfTextSearch::start(mFile.bytes, mTextComplete ? mText : nullptr, mWords, width));
 }
 
-void PdfHitHighlighter::matched() {
-  if (mMatching.property("run").toULongLong() != mRun) return;
-  mHits = mMatching.result();
-  mProcessed = 0;
-  nextSlice();
+void PdfHitHighlighter::stepDone(int index) {
+  if (mSearch.property("run").toULongLong() != mRun) return;
+  const PdfSearchStep step = mSearch.resultAt(index);
+  const bool grew = !mText || step.text->pageCount() != mText->pageCount();
+  mText = step.text;
+  if (grew) {
+    QStringList pages;
+    for (int i = 0; i < mText->pageCount(); ++i) pages << mText->pageText(i);
+    mView->setPageTexts(pages);
+  }
+  mHits.insert(mHits.end(), step.hits.begin(), step.hits.end());
+  if (!mSliceTimer.isActive()) nextSlice();
+}
+
+void PdfHitHighlighter::searchDone() {
+  if (mSearch.property("run").toULongLong() != mRun || mSearch.isCanceled()) return;
+  mSearching = false;
+  const bool wasComplete = mTextComplete;
+  mTextComplete = mText && mText->pageCount() == mView->pageCount();
+  if (mTextComplete && !wasComplete) emit textRead();
+  if (!mSliceTimer.isActive()) nextSlice();
 }
 
 void PdfHitHighlighter::nextSlice() {
@@ -112,7 +101,7 @@ void PdfHitHighlighter::nextSlice() {
   QList<QColor> colors;
   const qsizetype first = mOccurrences.size();
   while (mProcessed < mHits.size()) {
-    const Hit& hit = mHits[mProcessed++];
+    const PdfHit& hit = mHits[mProcessed++];
     const int word = hit.found.searchWordIndex;
     const bool on = word >= mFlags.size() || mFlags[word];
     if (on && !hit.parts.isEmpty()) {
@@ -146,6 +135,7 @@ void PdfHitHighlighter::nextSlice() {
     mSliceTimer.start();
     return;
   }
+  if (mSearching || mFinished) return;  // more hits come with the next pages read
   mFinished = true;
   emit highlightingFinished();
 }

@@ -22,6 +22,18 @@ struct PdfHitPart {
 
 class PdfDocumentText {
 public:
+  // One page's text (its words, each followed by a space unless the next box continues it)
+  // and the box of each code unit's glyph.
+  struct Page {
+    QString text;
+    QVector<QRectF> boxes;
+  };
+  // The pages [first, end) of `pdf` read with a document of the caller's own (empty pages
+  // for a document that cannot be read). Slow: never on the main thread.
+  static QVector<Page> readPages(const QByteArray& pdf, int first, int end);
+  // The number of pages of `pdf`; 0 when it cannot be read.
+  static int pageCountOf(const QByteArray& pdf);
+
   // Reads the text of every page of `pdf` (the file's bytes), `width` pages at a time on
   // threads of their own (each with its own copy of the document). Slow: never on the main
   // thread. A document that cannot be read gives an empty text with no page.

@@ -1,9 +1,10 @@
 // PdfHitHighlighter: finds the search words in a PDF shown by a MorePDFView and marks every
 // hit: drawn over its page in the word's colour, a mark on the view's JVMarkedScroller, one
 // Occurrence (with its page and rectangle) and its excerpt. The pages' text is read once per
-// document on worker threads (PdfDocumentText), the words are matched there too (the same
-// tokenizer as the index); the hits are then registered in slices of at most 100 ms per pass
-// of the event loop. A hit whose word is switched off is skipped. Marks follow the pages when
+// document on worker threads, run after run, and each run is searched there as soon as it is
+// read (PdfTextSearch, the same tokenizer as the index), so that the first hits show while a
+// long document is still being read; the hits are registered in slices of at most 100 ms per
+// pass of the event loop. A hit whose word is switched off is skipped. Marks follow the pages when
 // the view lays them out anew. Owned by the preview; main thread only.
 #pragma once
 
@@ -19,6 +20,7 @@
 #include "preview/Occurrence.h"
 #include "preview/PdfDocumentText.h"
 #include "preview/PdfFile.h"
+#include "preview/PdfTextSearch.h"
 
 class JVMarkedScroller;
 class MorePDFView;
@@ -40,7 +42,8 @@ public:
   // text when it is still being read.
   void start(const std::vector<QuorvalSearchWord>& words, const QList<bool>& flags, qsizetype excerptExtension);
 
-  bool textReady() const { return mText != nullptr; }
+  // The whole text is read (the hits may still be being registered).
+  bool textReady() const { return mTextComplete; }
   const PdfDocumentText* text() const { return mText.get(); }
   bool finished() const { return mFinished; }
   const QList<Occurrence>& occurrences() const { return mOccurrences; }
@@ -60,29 +63,25 @@ signals:
   void highlightingFinished();
 
 private:
-  struct Hit {
-    QuorvalFoundWord found;
-    QList<PdfHitPart> parts;
-  };
-  void textExtracted();
-  void match();
-  void matched();
+  void search();
+  void stepDone(int index);
+  void searchDone();
   void nextSlice();
   void remakeMarks();
 
   MorePDFView* mView;
   JVMarkedScroller* mScroller;
   PdfFile mFile;
-  std::shared_ptr<const PdfDocumentText> mText;
-  QFutureWatcher<std::shared_ptr<const PdfDocumentText>> mReading;
-  QFutureWatcher<std::vector<Hit>> mMatching;
-  uint64_t mRun = 0;  // work of an older document or search is dropped
+  std::shared_ptr<const PdfDocumentText> mText;  // what is read so far
+  bool mTextComplete = false;
+  QFutureWatcher<PdfSearchStep> mSearch;
+  uint64_t mRun = 0;  // steps of an older document or search are dropped
   QTimer mSliceTimer;
   std::vector<QuorvalSearchWord> mWords;
   QList<bool> mFlags;
   qsizetype mExtension = 25;
-  bool mStartPending = false, mFinished = false;
-  std::vector<Hit> mHits;
+  bool mSearching = false, mFinished = false;
+  std::vector<PdfHit> mHits;
   size_t mProcessed = 0;
   QList<Occurrence> mOccurrences;
   QList<QList<PdfHitPart>> mParts;
