@@ -9,7 +9,7 @@ namespace {
 void Run(QPromise<PdfSearchStep>& promise, const QByteArray& pdf, std::shared_ptr<const PdfDocumentText> known,
          const std::vector<QuorvalSearchWord>& words, int width) {
   if (known) {
-    promise.addResult(PdfSearchStep{known, PdfTextSearch::search(*known, 0, 0, words)});
+    promise.addResult(PdfSearchStep{known, PdfTextSearch::search(*known, 0, 0, int(known->text().size()), words)});
     return;
   }
   const int pageCount = PdfDocumentText::pageCountOf(pdf);
@@ -24,19 +24,22 @@ void Run(QPromise<PdfSearchStep>& promise, const QByteArray& pdf, std::shared_pt
   QFuture<QVector<PdfDocumentText::Page>> reading = QtConcurrent::mapped(
       &pool, runs, [pdf](const QPair<int, int>& run) { return PdfDocumentText::readPages(pdf, run.first, run.second); });
   PdfDocumentText text;
+  auto pageStart = [&text](int page) { return page <= 0 ? 0 : text.pageStops()[page - 1]; };
+  int reported = 0;  // the hits before this place are handed over
   for (qsizetype i = 0; i < runs.size(); ++i) {
     const QVector<PdfDocumentText::Page> pages = reading.resultAt(int(i));  // waits for this run only
     if (promise.isCanceled()) {
       reading.cancel();
       break;
     }
-    // The search starts one page back, so that a phrase running over the end of the previous
-    // run is found; what the previous step found already is left out.
-    const int runStart = text.pageCount() == 0 ? 0 : text.pageStops().last();
-    const int searchFrom = text.pageCount() < 2 ? 0 : text.pageStops()[text.pageCount() - 2];
+    // From the page before the last one held back: a phrase that began there is found whole.
+    const int searchFrom = pageStart(text.pageCount() - 2);
     for (const PdfDocumentText::Page& page : pages) text.appendPage(page.text, page.boxes);
+    const bool last = i == runs.size() - 1;
+    const int until = last ? int(text.text().size()) : pageStart(text.pageCount() - 1);
     auto snapshot = std::make_shared<const PdfDocumentText>(text);
-    promise.addResult(PdfSearchStep{snapshot, PdfTextSearch::search(*snapshot, searchFrom, runStart, words)});
+    promise.addResult(PdfSearchStep{snapshot, PdfTextSearch::search(*snapshot, searchFrom, reported, until, words)});
+    reported = until;
   }
   reading.waitForFinished();
 }
@@ -47,7 +50,7 @@ QFuture<PdfSearchStep> PdfTextSearch::start(const QByteArray& pdf, std::shared_p
   return QtConcurrent::run(Run, pdf, std::move(known), words, width);
 }
 
-std::vector<PdfHit> PdfTextSearch::search(const PdfDocumentText& text, int from, int keepAfter,
+std::vector<PdfHit> PdfTextSearch::search(const PdfDocumentText& text, int from, int emitFrom, int emitBefore,
                                           const std::vector<QuorvalSearchWord>& words) {
   std::vector<PdfHit> hits;
   const QString& joined = text.text();
@@ -58,7 +61,7 @@ std::vector<PdfHit> PdfTextSearch::search(const PdfDocumentText& text, int from,
   for (QuorvalFoundWord f : found) {
     f.position += from;
     if (f.position < 0 || f.length <= 0 || f.position + f.length > joined.size()) continue;
-    if (f.position + f.length <= keepAfter) continue;
+    if (f.position < emitFrom || f.position >= emitBefore) continue;
     hits.push_back({f, text.partsOf(f.position, f.length)});
   }
   return hits;

@@ -35,8 +35,10 @@ constexpr int kRunPages = 12;
 QFuture<PdfSearchStep> start(const QByteArray& pdf, std::shared_ptr<const PdfDocumentText> known,
                              const std::vector<QuorvalSearchWord>& words, int width);
 
-// The hits of `words` in the joined text from `from` on, leaving out those that end at or
-// before `keepAfter` (found by an earlier step).
-std::vector<PdfHit> search(const PdfDocumentText& text, int from, int keepAfter,
+// The hits of `words` in the joined text searched from `from` on whose position lies in
+// [emitFrom, emitBefore): each step searches from a page before those it reports, and keeps
+// its last page's hits for the next step, so that a phrase running over a page end is found
+// whole and the hits come in ascending order.
+std::vector<PdfHit> search(const PdfDocumentText& text, int from, int emitFrom, int emitBefore,
                            const std::vector<QuorvalSearchWord>& words);
 }  // namespace PdfTextSearch
