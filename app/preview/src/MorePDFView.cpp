@@ -5,6 +5,7 @@
 #include <QContextMenuEvent>
 #include <QInputDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
@@ -259,6 +260,7 @@ void MorePDFView::goToOtherPage() {
   prompt->setWindowTitle(Tr("Go to Page"));
   prompt->setLabelText(Tr("Page number (1 to %1):").arg(pageCount()));
   prompt->setTextValue(QString::number(actualCurrentPage() + 1));
+  if (auto* field = prompt->findChild<QLineEdit*>()) field->setAccessibleName(Tr("Page number"));
   prompt->setWindowModality(Qt::WindowModal);
   connect(prompt, &QInputDialog::textValueSelected, this, [this](const QString& text) { goToPageFromField(text); });
   prompt->open();
@@ -270,6 +272,7 @@ void MorePDFView::zoomToPrompt() {
   prompt->setWindowTitle(Tr("Zoom"));
   prompt->setLabelText(Tr("Zoom (percent):"));
   prompt->setTextValue(QString::number(qRound(visibleScaleFactor() * 100)));
+  if (auto* field = prompt->findChild<QLineEdit*>()) field->setAccessibleName(Tr("Zoom percentage"));
   prompt->setWindowModality(Qt::WindowModal);
   connect(prompt, &QInputDialog::textValueSelected, this, [this](const QString& text) { zoomToField(text); });
   prompt->open();

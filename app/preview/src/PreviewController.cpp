@@ -31,6 +31,7 @@ PreviewController::PreviewController(SearchTab* tab, QObject* parent) : QObject(
   mPdfHighlighter = new PdfHitHighlighter(mPane->pdfView(), mPane->pdfScroller(), this);
   connect(&mPdfReading, &QFutureWatcherBase::finished, this, &PreviewController::pdfFileRead);
   connect(mPdfHighlighter, &PdfHitHighlighter::sliceDone, this, &PreviewController::occurrencesChanged);
+  connect(mPane->pdfScroller(), &JVMarkedScroller::markClicked, this, [this](int64_t id) { goToOccurrence(int(id)); });
   connect(mPdfHighlighter, &PdfHitHighlighter::firstOccurrencesReady, this, [this] {
     if (!mDontGoToFirstOccurrence) goToOccurrence(0);
   });

@@ -1,8 +1,11 @@
 // Screenshots of the PDF viewer under a private X server: a two-page document with the hits
 // of two search words drawn over the pages in their colours, their marks on the scroll bar,
-// and the current hit; then the same document two pages side by side. Kept in
-// build/screenshots/.
+// and the current hit; then the same document two pages side by side, its context menu and
+// its Go to Page prompt. Kept in build/screenshots/.
+#include <QInputDialog>
 #include <QTest>
+
+#include "../src/PdfViewMenu.h"
 
 #include "PdfFixture.h"
 #include "preview/JVMarkedScroller.h"
@@ -46,6 +49,19 @@ void PreviewPDFScreenshotTest::pdfWithHitsAndMarks() {
   QTRY_VERIFY(pane->pdfView()->pageIsRendered(1));
   QTest::qWait(200);
   QVERIFY(QFile::exists(qtestsupport::SaveScreenshot(pane, "preview_pdf_two_pages")));
+  PdfViewMenu menu(pane->pdfView());
+  menu.popup(pane->pdfView()->mapToGlobal(QPoint(200, 120)));
+  QTRY_VERIFY(menu.isVisible());
+  QTest::qWait(200);
+  QVERIFY(QFile::exists(qtestsupport::SaveScreenShot("preview_pdf_menu")));
+  menu.close();
+  pane->pdfView()->goToOtherPage();
+  auto* prompt = pane->pdfView()->findChild<QInputDialog*>();
+  QVERIFY(prompt);
+  QTRY_VERIFY(prompt->isVisible());
+  QTest::qWait(200);
+  QVERIFY(QFile::exists(qtestsupport::SaveScreenShot("preview_pdf_go_to_page")));
+  prompt->reject();
   UserDefaults::standardUserDefaults().removeObjectForKey("PDFDisplayMode");
 }
 

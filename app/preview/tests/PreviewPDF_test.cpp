@@ -5,12 +5,16 @@
 // pages in sight are rendered; the display settings are kept per settings name; screen
 // readers read the page in sight.
 #include <QAccessible>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMenu>
 #include <QLabel>
 #include <QToolButton>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QtTest>
 
+#include "../src/PdfViewMenu.h"
 #include "PdfFixture.h"
 #include "preview/JVMarkedScroller.h"
 #include "preview/MorePDFView.h"
@@ -48,6 +52,9 @@ private slots:
   void displaySettingsAreKeptPerSettingsName();
   void modesAndRotationLayThePagesOut();
   void screenReadersReadThePageInSight();
+  void aClickOnAMarkGoesToItsHit();
+  void thePromptsGoToThePageAndZoomTyped();
+  void theMenuOffersWhatTheViewCanDo();
 
 private:
   void open(const QString& path, const QString& searchString);
@@ -349,6 +356,85 @@ void PreviewPDFTest::screenReadersReadThePageInSight() {
   view()->setVisibleScaleFactor(1.0);
   view()->goToPage(1);
   QCOMPARE(text->text(0, text->characterCount()), QString("A ship passes far out the keeper waves"));
+}
+
+void PreviewPDFTest::aClickOnAMarkGoesToItsHit() {
+  open(Path("thirty-pages.pdf"), "keeper");
+  QTRY_VERIFY(mPreview->pdfHighlighter()->finished());
+  JVMarkedScroller* scroller = mPreview->getContainerView()->pdfScroller();
+  QCOMPARE(scroller->marks().size(), 30);
+  const JVMark mark = scroller->marks()[20];
+  QTest::mouseClick(scroller, Qt::LeftButton, {}, QPoint(scroller->width() / 2, int(scroller->trackPosition(mark.location))));
+  QCOMPARE(mPreview->currentOccurrence(), int(mark.identifier));
+  QCOMPARE(view()->actualCurrentPage(), int(mPreview->occurrences()[int(mark.identifier)].page));
+  // The marks follow the pages when they are laid out anew.
+  const int64_t before = scroller->marks()[20].location;
+  view()->zoomIn();
+  QCOMPARE(scroller->marks().size(), 30);
+  QVERIFY(scroller->marks()[20].location > before);
+  UserDefaults::standardUserDefaults().removeObjectForKey("PDFAutoScales");
+  UserDefaults::standardUserDefaults().removeObjectForKey("PDFScaleFactor");
+}
+
+void PreviewPDFTest::thePromptsGoToThePageAndZoomTyped() {
+  open(Path("thirty-pages.pdf"), "");
+  QTRY_COMPARE(mPreview->getContainerView()->page(), PreviewPane::kPDF);
+  view()->goToOtherPage();
+  auto* prompt = view()->findChild<QInputDialog*>();
+  QVERIFY(prompt && prompt->isVisible());
+  QCOMPARE(prompt->textValue(), QString("1"));
+  QVERIFY(prompt->findChild<QLineEdit*>() && prompt->findChild<QLineEdit*>()->accessibleName() == "Page number");
+  prompt->setTextValue("12");
+  prompt->accept();
+  QCOMPARE(view()->actualCurrentPage(), 11);
+  QTRY_VERIFY(!view()->findChild<QInputDialog*>());
+  view()->zoomToPrompt();
+  prompt = view()->findChild<QInputDialog*>();
+  QVERIFY(prompt);
+  prompt->setTextValue("200");
+  prompt->accept();
+  QCOMPARE(view()->visibleScaleFactor(), 2.0);
+  QVERIFY(!view()->autoScales());
+  UserDefaults::standardUserDefaults().removeObjectForKey("PDFAutoScales");
+  UserDefaults::standardUserDefaults().removeObjectForKey("PDFScaleFactor");
+}
+
+void PreviewPDFTest::theMenuOffersWhatTheViewCanDo() {
+  open(Path("two-pages.pdf"), "");
+  QTRY_COMPARE(mPreview->getContainerView()->page(), PreviewPane::kPDF);
+  auto item = [](const QMenu& menu, const QString& text) -> QAction* {
+    for (QAction* a : menu.actions())
+      if (a->text() == text) return a;
+    return nullptr;
+  };
+  {
+    PdfViewMenu menu(view());  // fitted, single page continuous
+    QVERIFY(item(menu, "Automatically Resize")->isChecked());
+    QVERIFY(!item(menu, "Zoom to Fit")->isEnabled());
+    QVERIFY(!item(menu, "Use Physical Screen Resolution")->isEnabled());
+    QVERIFY(item(menu, "Single Page")->isChecked() && item(menu, "Continuous")->isChecked());
+    QVERIFY(!item(menu, "Two Pages")->isChecked());
+    QVERIFY(!item(menu, "Book Mode")->isEnabled());
+    QVERIFY(!item(menu, "Show Page Breaks")->isChecked());
+    QVERIFY(item(menu, "Go to Page…")->isEnabled());
+    item(menu, "Actual Size")->trigger();
+  }
+  {
+    PdfViewMenu menu(view());
+    QVERIFY(!item(menu, "Actual Size")->isEnabled());
+    QVERIFY(item(menu, "Zoom to Fit")->isEnabled());
+    QVERIFY(item(menu, "Use Physical Screen Resolution")->isEnabled());
+    item(menu, "Two Pages")->trigger();
+  }
+  {
+    PdfViewMenu menu(view());
+    QVERIFY(item(menu, "Book Mode")->isEnabled() && item(menu, "Two Pages")->isChecked());
+  }
+  view()->clear();
+  PdfViewMenu empty(view());
+  QVERIFY(!item(empty, "Go to Page…")->isEnabled() && !item(empty, "Rotate Left")->isEnabled());
+  for (const char* key : {"PDFAutoScales", "PDFScaleFactor", "PDFDisplayMode"})
+    UserDefaults::standardUserDefaults().removeObjectForKey(key);
 }
 
 QUORVAL_QTEST_MAIN(PreviewPDFTest)
