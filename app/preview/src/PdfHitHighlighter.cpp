@@ -10,6 +10,7 @@
 #include "preview/HighlightPalette.h"
 #include "preview/JVMarkedScroller.h"
 #include "preview/MorePDFView.h"
+#include "toolkit/UserDefaults.h"
 
 PdfHitHighlighter::PdfHitHighlighter(MorePDFView* view, JVMarkedScroller* scroller, QObject* parent)
     : QObject(parent), mView(view), mScroller(scroller) {
@@ -19,6 +20,11 @@ PdfHitHighlighter::PdfHitHighlighter(MorePDFView* view, JVMarkedScroller* scroll
   connect(&mSearch, &QFutureWatcherBase::resultReadyAt, this, &PdfHitHighlighter::stepDone);
   connect(&mSearch, &QFutureWatcherBase::finished, this, &PdfHitHighlighter::searchDone);
   connect(mView, &MorePDFView::layoutChanged, this, &PdfHitHighlighter::remakeMarks);
+  connect(mView, &QObject::destroyed, this, [this] {
+    ++mRun;
+    mSearch.cancel();
+    mSliceTimer.stop();
+  });
 }
 
 void PdfHitHighlighter::clear() {
@@ -32,6 +38,7 @@ void PdfHitHighlighter::clear() {
   mProcessed = 0;
   mOccurrences.clear();
   mParts.clear();
+  if (!mView || !mScroller) return;
   mScroller->removeAllMarks();
   mView->clearHighlights();
 }
@@ -52,6 +59,7 @@ void PdfHitHighlighter::start(const std::vector<QuorvalSearchWord>& words, const
   mProcessed = 0;
   mOccurrences.clear();
   mParts.clear();
+  if (!mView || !mScroller) return;
   mScroller->removeAllMarks();
   mView->clearHighlights();
   if (mFile.status != PdfFile::kReadable) return;
@@ -62,16 +70,24 @@ void PdfHitHighlighter::search() {
   ++mRun;
   mSearch.cancel();
   mSearching = true;
-  // Half the processors read pages; the others stay free for the window and the renderer.
-  const int width = std::max(1, QThread::idealThreadCount() / 2);
+  const int width = extractionWidth();
   // A text read before is searched again as it is; a text read in part is read again.
   if (!mTextComplete) mText.reset();
   mSearch.setProperty("run", QVariant::fromValue(mRun));
   mSearch.setFuture(PdfTextSearch::start(mFile.bytes, mTextComplete ? mText : nullptr, mWords, width));
 }
 
+int PdfHitHighlighter::extractionWidth() {
+  const int processors = std::max(1, QThread::idealThreadCount());
+  const std::optional<CPropertyList> stored = UserDefaults::standardUserDefaults().objectForKey("MulticorePDFPreview");
+  if (stored && stored->GetKind() == CPropertyList::Kind::kInteger)
+    return int(std::clamp<int64_t>(*stored->AsInteger(), 1, 256));
+  if (stored && stored->GetKind() == CPropertyList::Kind::kBool) return *stored->AsBool() ? processors : 1;
+  return std::max(1, processors / 2);
+}
+
 void PdfHitHighlighter::stepDone(int index) {
-  if (mSearch.property("run").toULongLong() != mRun) return;
+  if (mSearch.property("run").toULongLong() != mRun || !mView) return;
   const PdfSearchStep step = mSearch.resultAt(index);
   const bool grew = !mText || step.text->pageCount() != mText->pageCount();
   mText = step.text;
@@ -85,7 +101,7 @@ void PdfHitHighlighter::stepDone(int index) {
 }
 
 void PdfHitHighlighter::searchDone() {
-  if (mSearch.property("run").toULongLong() != mRun || mSearch.isCanceled()) return;
+  if (mSearch.property("run").toULongLong() != mRun || mSearch.isCanceled() || !mView) return;
   mSearching = false;
   const bool wasComplete = mTextComplete;
   mTextComplete = mText && mText->pageCount() == mView->pageCount();
@@ -94,6 +110,7 @@ void PdfHitHighlighter::searchDone() {
 }
 
 void PdfHitHighlighter::nextSlice() {
+  if (!mView || !mScroller) return;
   const bool noneListedBefore = mOccurrences.isEmpty();
   QElapsedTimer slice;
   slice.start();
@@ -141,7 +158,7 @@ void PdfHitHighlighter::nextSlice() {
 }
 
 void PdfHitHighlighter::remakeMarks() {
-  if (mOccurrences.isEmpty()) return;
+  if (mOccurrences.isEmpty() || !mView || !mScroller) return;
   mScroller->removeAllMarks();
   for (qsizetype n = 0; n < mOccurrences.size(); ++n) {
     const PdfHitPart& part = mParts[n].first();

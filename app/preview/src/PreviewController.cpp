@@ -101,13 +101,13 @@ void PreviewController::startSearching() {
 
 void PreviewController::updatePreviewInit() {
   mDontGoToFirstOccurrence = false;
-  mHighlighter->textReplaced();
   ++mPdfReadingRun;
-  mPdfHighlighter->clear();
   mCurrentFoundWord = -1;
   mShown = IndexedContent();
   mItems.clear();
-  if (!mPane) return;
+  if (!mPane) return;  // the highlighters' views went with the pane
+  mHighlighter->textReplaced();
+  mPdfHighlighter->clear();
   mPane->textView()->clear();
   mPane->pdfView()->clear();
   mPane->showPage(PreviewPane::kNothing);

@@ -13,6 +13,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QtTest>
+#include <optional>
 
 #include "../src/PdfViewMenu.h"
 #include "PdfFixture.h"
@@ -55,6 +56,9 @@ private slots:
   void aClickOnAMarkGoesToItsHit();
   void thePromptsGoToThePageAndZoomTyped();
   void theMenuOffersWhatTheViewCanDo();
+  void aPaneClosedWhileItsPdfIsReadIsLeftAlone();
+  void theReadingWidthFollowsItsSetting_data();
+  void theReadingWidthFollowsItsSetting();
 
 private:
   void open(const QString& path, const QString& searchString);
@@ -435,6 +439,44 @@ void PreviewPDFTest::theMenuOffersWhatTheViewCanDo() {
   QVERIFY(!item(empty, "Go to Page…")->isEnabled() && !item(empty, "Rotate Left")->isEnabled());
   for (const char* key : {"PDFAutoScales", "PDFScaleFactor", "PDFDisplayMode"})
     UserDefaults::standardUserDefaults().removeObjectForKey(key);
+}
+
+void PreviewPDFTest::aPaneClosedWhileItsPdfIsReadIsLeftAlone() {
+  // Its tab goes while the text is read and the pages are rendered: the work still under way
+  // finds nothing to show in, and the controller stays usable.
+  for (int delayMs : {0, 5, 30}) {
+    open(Path("thirty-pages.pdf"), "keeper");
+    QTRY_COMPARE(mPreview->getContainerView()->page(), PreviewPane::kPDF);
+    QTest::qWait(delayMs);
+    delete mPreview->getContainerView();
+    QTest::qWait(300);
+    mPreview->updatePreviewWithNothing();
+    mPreview->startSearching();
+    QCOMPARE(mPreview->getContainerView(), nullptr);
+    mPreview = std::make_unique<PreviewController>(nullptr);
+    mPreview->getContainerView()->show();
+  }
+}
+
+void PreviewPDFTest::theReadingWidthFollowsItsSetting_data() {
+  const int processors = std::max(1, QThread::idealThreadCount());
+  QTest::addColumn<std::optional<CPropertyList>>("stored");
+  QTest::addColumn<int>("width");
+  QTest::newRow("4") << std::optional(CPropertyList::Integer(4)) << 4;
+  QTest::newRow("YES") << std::optional(CPropertyList::Bool(true)) << processors;
+  QTest::newRow("NO") << std::optional(CPropertyList::Bool(false)) << 1;
+  QTest::newRow("a text") << std::optional(CPropertyList::String("4")) << std::max(1, processors / 2);
+  QTest::newRow("absent") << std::optional<CPropertyList>() << std::max(1, processors / 2);
+}
+
+void PreviewPDFTest::theReadingWidthFollowsItsSetting() {
+  QFETCH(std::optional<CPropertyList>, stored);
+  QFETCH(int, width);
+  UserDefaults& defaults = UserDefaults::standardUserDefaults();
+  if (stored) defaults.setObject("MulticorePDFPreview", *stored);
+  else defaults.removeObjectForKey("MulticorePDFPreview");
+  QCOMPARE(PdfHitHighlighter::extractionWidth(), width);
+  defaults.removeObjectForKey("MulticorePDFPreview");
 }
 
 QUORVAL_QTEST_MAIN(PreviewPDFTest)

@@ -12,6 +12,7 @@
 #include <QFutureWatcher>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 #include <memory>
 #include <vector>
@@ -50,6 +51,11 @@ public:
   // The page parts of occurrence n (one per page it lies on, with its lines).
   const QList<PdfHitPart>& partsOf(int n) const { return mParts[n]; }
 
+  // How many pages are read side by side, from "MulticorePDFPreview": a stored integer as it
+  // is (at least 1), YES every processor, NO one; absent or of another type, half the
+  // processors (the others stay free for the window and the page renderer).
+  static int extractionWidth();
+
   // Writes a copy of the shown PDF with one highlight annotation per line of every listed
   // hit, in its word's colour, to `path`; the answer comes from a worker thread.
   QFuture<bool> exportWithHighlights(const QString& path) const;
@@ -69,8 +75,9 @@ private:
   void nextSlice();
   void remakeMarks();
 
-  MorePDFView* mView;
-  JVMarkedScroller* mScroller;
+  // The pane holding them may go first (its tab closed): then nothing more is done.
+  QPointer<MorePDFView> mView;
+  QPointer<JVMarkedScroller> mScroller;
   PdfFile mFile;
   std::shared_ptr<const PdfDocumentText> mText;  // what is read so far
   bool mTextComplete = false;
