@@ -197,20 +197,23 @@ void MorePDFView::setDisplayMode(PdfPageLayout::DisplayMode mode) {
 }
 
 void MorePDFView::displaySinglePages() {
-  const bool continuous = mOptions.mode == PdfPageLayout::kSinglePageContinuous || mOptions.mode == PdfPageLayout::kTwoUpContinuous;
+  const bool continuous =
+      mOptions.mode == PdfPageLayout::kSinglePageContinuous || mOptions.mode == PdfPageLayout::kTwoUpContinuous;
   setDisplayMode(continuous ? PdfPageLayout::kSinglePageContinuous : PdfPageLayout::kSinglePage);
   saveDefaults();
 }
 
 void MorePDFView::displayFacingPages() {
-  const bool continuous = mOptions.mode == PdfPageLayout::kSinglePageContinuous || mOptions.mode == PdfPageLayout::kTwoUpContinuous;
+  const bool continuous =
+      mOptions.mode == PdfPageLayout::kSinglePageContinuous || mOptions.mode == PdfPageLayout::kTwoUpContinuous;
   setDisplayMode(continuous ? PdfPageLayout::kTwoUpContinuous : PdfPageLayout::kTwoUp);
   saveDefaults();
 }
 
 void MorePDFView::displayContinuous() {
-  static constexpr PdfPageLayout::DisplayMode kToggled[] = {PdfPageLayout::kSinglePageContinuous, PdfPageLayout::kSinglePage,
-                                                            PdfPageLayout::kTwoUpContinuous, PdfPageLayout::kTwoUp};
+  static constexpr PdfPageLayout::DisplayMode kToggled[] = {PdfPageLayout::kSinglePageContinuous,
+                                                            PdfPageLayout::kSinglePage, PdfPageLayout::kTwoUpContinuous,
+                                                            PdfPageLayout::kTwoUp};
   setDisplayMode(kToggled[mOptions.mode]);
   saveDefaults();
 }
@@ -340,8 +343,12 @@ int MorePDFView::actualCurrentPage() const {
   for (int i = 0; i < pageCount(); ++i) {
     const QRectF r = mLayout.pageRect(i);
     if (r.isEmpty()) continue;
-    const double dy = centre.y() < r.top() ? r.top() - centre.y() : centre.y() > r.bottom() ? centre.y() - r.bottom() : 0;
-    const double dx = centre.x() < r.left() ? r.left() - centre.x() : centre.x() > r.right() ? centre.x() - r.right() : 0;
+    const double dy = centre.y() < r.top()      ? r.top() - centre.y()
+                      : centre.y() > r.bottom() ? centre.y() - r.bottom()
+                                                : 0;
+    const double dx = centre.x() < r.left()    ? r.left() - centre.x()
+                      : centre.x() > r.right() ? centre.x() - r.right()
+                                               : 0;
     const double distance = dx * dx + dy * dy;
     if (nearest < 0 || distance < best) {
       nearest = i;
@@ -369,7 +376,8 @@ void MorePDFView::scrollToPageRect(int page, const QRectF& rect, int topOffset) 
   const QRectF target = mLayout.mapFromPage(page, rect);
   if (target.isNull()) return;
   verticalScrollBar()->setValue(int(target.top()) - topOffset);
-  if (target.left() < horizontalScrollBar()->value() || target.right() > horizontalScrollBar()->value() + viewport()->width())
+  if (target.left() < horizontalScrollBar()->value() ||
+      target.right() > horizontalScrollBar()->value() + viewport()->width())
     horizontalScrollBar()->setValue(int(target.center().x() - viewport()->width() / 2.0));
   noteCurrentPage();
 }
@@ -431,7 +439,8 @@ void MorePDFView::scheduleRendering() {
 }
 
 void MorePDFView::requestPages() {
-  const QRectF sight(horizontalScrollBar()->value(), verticalScrollBar()->value(), viewport()->width(), viewport()->height());
+  const QRectF sight(horizontalScrollBar()->value(), verticalScrollBar()->value(), viewport()->width(),
+                     viewport()->height());
   const QVector<int> visible = mLayout.pagesIn(sight);
   if (visible.isEmpty()) return;
   QVector<int> wanted = visible;

@@ -72,10 +72,8 @@ PdfDocumentText PdfDocumentText::extract(const QByteArray& pdf, int width) {
   for (int i = 0; i < width; ++i) runs << qMakePair(pageCount * i / width, pageCount * (i + 1) / width);
   QThreadPool pool;
   pool.setMaxThreadCount(width);
-  const QList<QVector<PageText>> read =
-      QtConcurrent::blockingMapped<QList<QVector<PageText>>>(&pool, runs, [&pdf](const QPair<int, int>& run) {
-        return readPages(pdf, run.first, run.second);
-      });
+  const QList<QVector<PageText>> read = QtConcurrent::blockingMapped<QList<QVector<PageText>>>(
+      &pool, runs, [&pdf](const QPair<int, int>& run) { return readPages(pdf, run.first, run.second); });
   for (const QVector<PageText>& pages : read)
     for (const PageText& page : pages) result.appendPage(page.text, page.boxes);
   return result;

@@ -42,13 +42,16 @@ PdfFile PdfFile::fromBytes(const QString& path, const QByteArray& bytes) {
 
 QString PdfFile::problem() const {
   switch (status) {
-    case kReadable: return {};
+    case kReadable:
+      return {};
     case kLocked:
       return QCoreApplication::translate("PreviewController", "This PDF document is locked with a password.");
     case kMissing:
-    case kUnreadable: break;
+    case kUnreadable:
+      break;
   }
-  return QCoreApplication::translate("PreviewController", "This PDF document cannot be shown: it is damaged or unreadable.");
+  return QCoreApplication::translate("PreviewController",
+                                     "This PDF document cannot be shown: it is damaged or unreadable.");
 }
 
 bool IsPdfFileName(const QString& path) {

@@ -50,8 +50,7 @@ PdfPageLayout::PdfPageLayout(const QVector<QSizeF>& pageSizes, const Options& op
     }
     // A single page of a book's first row sits where the right-hand page would be.
     double x = (contentWidth - width) / 2;
-    if (TwoUp(options.mode) && options.book && row.size() == 1 && row.first() == 0)
-      x = contentWidth / 2 + gap / 2;
+    if (TwoUp(options.mode) && options.book && row.size() == 1 && row.first() == 0) x = contentWidth / 2 + gap / 2;
     for (int page : row) {
       const QSizeF size = rotatedSize(page) * scale;
       mRects[page] = QRectF(QPointF(x, y + (height - size.height()) / 2), size);
@@ -73,7 +72,8 @@ double PdfPageLayout::fitScale(const QVector<QSizeF>& pageSizes, const Options& 
       gaps = gap * (row.size() + 1);
     }
     // A lone book page still takes half of a two-page row.
-    if (TwoUp(options.mode) && options.book && row.size() == 1 && row.first() == 0) widest = std::max(widest, 2 * width);
+    if (TwoUp(options.mode) && options.book && row.size() == 1 && row.first() == 0)
+      widest = std::max(widest, 2 * width);
   }
   if (widest <= 0) return 1.0;
   return std::max(0.05, (viewportWidth - gaps) / widest);
@@ -102,10 +102,14 @@ QRectF PdfPageLayout::mapFromPage(int page, const QRectF& rect) const {
   const double w = mSizes[page].width(), h = mSizes[page].height();
   auto turn = [&](QPointF p) -> QPointF {
     switch (mOptions.rotation) {
-      case 90: return {h - p.y(), p.x()};
-      case 180: return {w - p.x(), h - p.y()};
-      case 270: return {p.y(), w - p.x()};
-      default: return p;
+      case 90:
+        return {h - p.y(), p.x()};
+      case 180:
+        return {w - p.x(), h - p.y()};
+      case 270:
+        return {p.y(), w - p.x()};
+      default:
+        return p;
     }
   };
   const double scale = mOptions.pixelsPerPoint;

@@ -15,14 +15,16 @@ void Run(QPromise<PdfSearchStep>& promise, const QByteArray& pdf, std::shared_pt
   const int pageCount = PdfDocumentText::pageCountOf(pdf);
   QList<QPair<int, int>> runs;
   for (int first = 0; first < pageCount;) {
-    const int end = std::min(pageCount, first + (runs.isEmpty() ? PdfTextSearch::kFirstRunPages : PdfTextSearch::kRunPages));
+    const int end =
+        std::min(pageCount, first + (runs.isEmpty() ? PdfTextSearch::kFirstRunPages : PdfTextSearch::kRunPages));
     runs << qMakePair(first, end);
     first = end;
   }
   QThreadPool pool;
   pool.setMaxThreadCount(std::max(1, width));
   QFuture<QVector<PdfDocumentText::Page>> reading = QtConcurrent::mapped(
-      &pool, runs, [pdf](const QPair<int, int>& run) { return PdfDocumentText::readPages(pdf, run.first, run.second); });
+      &pool, runs,
+      [pdf](const QPair<int, int>& run) { return PdfDocumentText::readPages(pdf, run.first, run.second); });
   PdfDocumentText text;
   auto pageStart = [&text](int page) { return page <= 0 ? 0 : text.pageStops()[page - 1]; };
   int reported = 0;  // the hits before this place are handed over

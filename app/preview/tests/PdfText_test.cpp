@@ -96,7 +96,8 @@ void PdfTextTest::theRunAfterRunSearchFindsWhatOneSearchFinds() {
     QVERIFY(steps.resultCount() > 2);  // it did come in runs
   }
   // The phrase's hits lie on two pages each.
-  const std::vector<PdfHit> phrase = PdfTextSearch::search(whole, 0, 0, int(whole.text().size()), Words("\"lamp light\""));
+  const std::vector<PdfHit> phrase =
+      PdfTextSearch::search(whole, 0, 0, int(whole.text().size()), Words("\"lamp light\""));
   QCOMPARE(int(phrase.size()), 2 * 39);  // each word of the phrase is a hit of its own
   QCOMPARE(phrase[0].parts.first().page, 0);
   QCOMPARE(phrase[1].parts.first().page, 1);

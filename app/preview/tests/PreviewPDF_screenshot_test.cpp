@@ -27,7 +27,9 @@ void PreviewPDFScreenshotTest::pdfWithHitsAndMarks() {
   for (int p = 0; p < 2; ++p)
     for (int i = 0; i < 40; ++i)
       pages[p].append({{60, 70.0 + i * 18},
-                       QString("Night %1. The keeper climbs the stairs%2").arg(p * 40 + i + 1).arg(i % 6 == 0 ? " by lamp light." : ".")});
+                       QString("Night %1. The keeper climbs the stairs%2")
+                           .arg(p * 40 + i + 1)
+                           .arg(i % 6 == 0 ? " by lamp light." : ".")});
   const QString path = qtestsupport::TestRoot() + "/lighthouse-log.pdf";
   QVERIFY(pdftest::WritePdf(path, pages));
   PreviewController preview(nullptr);

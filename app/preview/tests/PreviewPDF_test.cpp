@@ -67,9 +67,10 @@ private:
 };
 
 void PreviewPDFTest::initTestCase() {
-  QVERIFY(pdftest::WritePdf(Path("two-pages.pdf"),
-                            {{{{72, 100}, "The lighthouse keeper climbs the stairs"}, {{72, 130}, "and trims the wick"}},
-                             {{{72, 200}, "A ship passes far out"}, {{200, 400}, "the keeper waves"}}}));
+  QVERIFY(
+      pdftest::WritePdf(Path("two-pages.pdf"),
+                        {{{{72, 100}, "The lighthouse keeper climbs the stairs"}, {{72, 130}, "and trims the wick"}},
+                         {{{72, 200}, "A ship passes far out"}, {{200, 400}, "the keeper waves"}}}));
   QList<QList<pdftest::Line>> many;
   for (int i = 0; i < 30; ++i) many.append({{{72, 100}, QString("Page %1 of the long log, keeper").arg(i + 1)}});
   QVERIFY(pdftest::WritePdf(Path("thirty-pages.pdf"), many));
@@ -102,9 +103,13 @@ void PreviewPDFTest::opensAtTheFirstHitWithTheRectanglesOfPopplersTextBoxes() {
     QCOMPARE(poppler.size(), 1);
     QCOMPARE(hits[n].page, n);
     QVERIFY2(Near(hits[n].rect, poppler.first()), qPrintable(QString("hit %1: (%2, %3, %4 x %5), Poppler (%6, %7)")
-                                                                 .arg(n).arg(hits[n].rect.x()).arg(hits[n].rect.y())
-                                                                 .arg(hits[n].rect.width()).arg(hits[n].rect.height())
-                                                                 .arg(poppler.first().x()).arg(poppler.first().y())));
+                                                                 .arg(n)
+                                                                 .arg(hits[n].rect.x())
+                                                                 .arg(hits[n].rect.y())
+                                                                 .arg(hits[n].rect.width())
+                                                                 .arg(hits[n].rect.height())
+                                                                 .arg(poppler.first().x())
+                                                                 .arg(poppler.first().y())));
     QCOMPARE(hits[n].excerpt.mid(hits[n].excerptHit.location, hits[n].excerptHit.length), QString("keeper"));
   }
   // The first hit is where it was drawn: after "The lighthouse " from 72 points in, on the
@@ -113,8 +118,11 @@ void PreviewPDFTest::opensAtTheFirstHitWithTheRectanglesOfPopplersTextBoxes() {
   font.setPixelSize(12);
   const double left = 72 + QFontMetricsF(font).horizontalAdvance("The lighthouse ");
   QVERIFY2(std::abs(hits[0].rect.left() - left) < 6 && hits[0].rect.top() < 100 && hits[0].rect.bottom() > 96,
-           qPrintable(QString("%1 %2 %3 expected left %4").arg(hits[0].rect.left()).arg(hits[0].rect.top())
-                          .arg(hits[0].rect.bottom()).arg(left)));
+           qPrintable(QString("%1 %2 %3 expected left %4")
+                          .arg(hits[0].rect.left())
+                          .arg(hits[0].rect.top())
+                          .arg(hits[0].rect.bottom())
+                          .arg(left)));
   QCOMPARE(view()->highlightCount(), 2);
   // One mark per hit, numbered as the occurrences, the second further down.
   const QVector<JVMark>& marks = pane->pdfScroller()->marks();
@@ -253,7 +261,8 @@ void PreviewPDFTest::onlyThePagesInSightAreRendered() {
   QTRY_VERIFY(shown.size() >= 1);
   QCOMPARE(shown.first().first().toInt(), 0);
   QTest::qWait(300);  // the pages around come too, and no more
-  const int inSight = int(view()->pageLayout().pagesIn(QRectF(0, 0, view()->viewport()->width(), view()->viewport()->height())).size());
+  const int inSight =
+      int(view()->pageLayout().pagesIn(QRectF(0, 0, view()->viewport()->width(), view()->viewport()->height())).size());
   QVERIFY(view()->cachedPageCount() <= inSight + 2);
   QVERIFY(!view()->pageIsRendered(20));
   view()->goToPage(20);
@@ -338,14 +347,16 @@ void PreviewPDFTest::modesAndRotationLayThePagesOut() {
   const QSizeF before = layout.pageRect(0).size();
   v->rotateRight();
   QCOMPARE(v->rotation(), 90);
-  QVERIFY(std::abs(layout.pageRect(0).width() - before.height()) < 1 && std::abs(layout.pageRect(0).height() - before.width()) < 1);
+  QVERIFY(std::abs(layout.pageRect(0).width() - before.height()) < 1 &&
+          std::abs(layout.pageRect(0).height() - before.width()) < 1);
   QCOMPARE(v->visibleScaleFactor(), 1.0);
   v->rotateLeft();
   v->rotateLeft();
   QCOMPARE(v->rotation(), 270);
   QVERIFY(!defaults.objectForKey("PDFRotation"));
   Q_UNUSED(upright);
-  for (const char* key : {"PDFAutoScales", "PDFScaleFactor", "PDFDisplayMode", "PDFDisplaysAsBook"}) defaults.removeObjectForKey(key);
+  for (const char* key : {"PDFAutoScales", "PDFScaleFactor", "PDFDisplayMode", "PDFDisplaysAsBook"})
+    defaults.removeObjectForKey(key);
 }
 
 void PreviewPDFTest::screenReadersReadThePageInSight() {
@@ -368,7 +379,8 @@ void PreviewPDFTest::aClickOnAMarkGoesToItsHit() {
   JVMarkedScroller* scroller = mPreview->getContainerView()->pdfScroller();
   QCOMPARE(scroller->marks().size(), 30);
   const JVMark mark = scroller->marks()[20];
-  QTest::mouseClick(scroller, Qt::LeftButton, {}, QPoint(scroller->width() / 2, int(scroller->trackPosition(mark.location))));
+  QTest::mouseClick(scroller, Qt::LeftButton, {},
+                    QPoint(scroller->width() / 2, int(scroller->trackPosition(mark.location))));
   QCOMPARE(mPreview->currentOccurrence(), int(mark.identifier));
   QCOMPARE(view()->actualCurrentPage(), int(mPreview->occurrences()[int(mark.identifier)].page));
   // The marks follow the pages when they are laid out anew.

@@ -27,7 +27,7 @@ public:
   // as settings only.
   enum DisplayBox { kMediaBox = 0, kCropBox, kBleedBox, kTrimBox, kArtBox };
   static constexpr double kZoomStep = 1.4142135623730951;  // two steps double the scale
-  static constexpr qint64 kCacheBytes = qint64(96) << 20;   // rendered pages kept
+  static constexpr qint64 kCacheBytes = qint64(96) << 20;  // rendered pages kept
 
   explicit MorePDFView(QWidget* parent = nullptr);
   ~MorePDFView() override;

@@ -19,10 +19,10 @@ public:
     DisplayMode mode = kSinglePageContinuous;
     bool book = false;
     bool pageBreaks = false;
-    int rotation = 0;               // 0, 90, 180 or 270 degrees clockwise
-    double pixelsPerPoint = 1.0;    // the view's scale
-    double viewportWidth = 0;       // rows narrower than this are centred
-    int currentPage = 0;            // the row shown in the modes that are not continuous
+    int rotation = 0;             // 0, 90, 180 or 270 degrees clockwise
+    double pixelsPerPoint = 1.0;  // the view's scale
+    double viewportWidth = 0;     // rows narrower than this are centred
+    int currentPage = 0;          // the row shown in the modes that are not continuous
   };
 
   PdfPageLayout() = default;

@@ -23,7 +23,7 @@ struct PdfHit {
 
 struct PdfSearchStep {
   std::shared_ptr<const PdfDocumentText> text;  // the pages read so far
-  std::vector<PdfHit> hits;                      // the hits this step added
+  std::vector<PdfHit> hits;                     // the hits this step added
 };
 
 namespace PdfTextSearch {
