@@ -32,6 +32,7 @@ PreviewController::PreviewController(SearchTab* tab, QObject* parent) : QObject(
   connect(&mPdfReading, &QFutureWatcherBase::finished, this, &PreviewController::pdfFileRead);
   connect(mPdfHighlighter, &PdfHitHighlighter::sliceDone, this, &PreviewController::occurrencesChanged);
   connect(mPane->pdfScroller(), &JVMarkedScroller::markClicked, this, [this](int64_t id) { goToOccurrence(int(id)); });
+  connect(mPane->pdfScroller(), &JVMarkedScroller::nearestMarkChanged, this, &PreviewController::scrolledAroundMark);
   connect(mPdfHighlighter, &PdfHitHighlighter::firstOccurrencesReady, this, [this] {
     if (!mDontGoToFirstOccurrence) goToOccurrence(0);
   });
@@ -231,7 +232,17 @@ void PreviewController::updatePreviewWithContents(const IndexedContent& content)
   startSearching();
 }
 
+void PreviewController::scrolledAroundMark(int64_t identifier) {
+  // The scrolling of a jump to a hit passes other marks: for a moment they are not followed.
+  constexpr qint64 kJumpScrollingMs = 100;
+  if (identifier < 0 || (mGoToOccurrenceTime.isValid() && mGoToOccurrenceTime.elapsed() <= kJumpScrollingMs)) return;
+  mCurrentFoundWord = int(identifier);
+  occurrencesChanged();
+  emit currentOccurrenceChanged(mCurrentFoundWord);
+}
+
 void PreviewController::goToOccurrence(int n) {
+  mGoToOccurrenceTime.start();
   mCurrentFoundWord = n;
   const QList<Occurrence>& occurrences = this->occurrences();
   if (mPane && mPane->page() == PreviewPane::kPDF && n >= 0 && n < occurrences.size()) {

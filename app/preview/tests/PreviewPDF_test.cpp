@@ -56,6 +56,7 @@ private slots:
   void aClickOnAMarkGoesToItsHit();
   void thePromptsGoToThePageAndZoomTyped();
   void theMenuOffersWhatTheViewCanDo();
+  void scrollingPastMarksMakesTheNearestHitCurrent();
   void aPaneClosedWhileItsPdfIsReadIsLeftAlone();
   void theReadingWidthFollowsItsSetting_data();
   void theReadingWidthFollowsItsSetting();
@@ -451,6 +452,21 @@ void PreviewPDFTest::theMenuOffersWhatTheViewCanDo() {
   QVERIFY(!item(empty, "Go to Page…")->isEnabled() && !item(empty, "Rotate Left")->isEnabled());
   for (const char* key : {"PDFAutoScales", "PDFScaleFactor", "PDFDisplayMode"})
     UserDefaults::standardUserDefaults().removeObjectForKey(key);
+}
+
+void PreviewPDFTest::scrollingPastMarksMakesTheNearestHitCurrent() {
+  open(Path("thirty-pages.pdf"), "keeper");
+  QTRY_VERIFY(mPreview->pdfHighlighter()->finished());
+  QCOMPARE(mPreview->currentOccurrence(), 0);
+  // A jump's own scrolling passes marks without changing the current hit.
+  mPreview->goToOccurrence(25);
+  QCOMPARE(mPreview->currentOccurrence(), 25);
+  QTest::qWait(150);  // the moment after a jump is over
+  const int before = view()->verticalScrollBar()->value();
+  view()->goToPage(10);  // as a scroll by the user
+  QVERIFY(view()->verticalScrollBar()->value() != before);
+  QCOMPARE(mPreview->currentOccurrence(), 10);
+  QCOMPARE(view()->actualCurrentPage(), 10);  // the view stays where it was scrolled
 }
 
 void PreviewPDFTest::aPaneClosedWhileItsPdfIsReadIsLeftAlone() {

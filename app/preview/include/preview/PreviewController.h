@@ -11,6 +11,7 @@
 #pragma once
 
 #include <QFuture>
+#include <QElapsedTimer>
 #include <QFutureWatcher>
 #include <QList>
 #include <QObject>
@@ -105,6 +106,8 @@ private:
   void occurrencesChanged();
   void requestMatchContent(int row);
   void pdfFileRead();
+  // The user scrolled near another hit's mark: it becomes the current one, the view stays.
+  void scrolledAroundMark(int64_t identifier);
 
   SearchTab* mTab;  // the tab owns this controller, or null once detached
   PreviewPane* mPane;
@@ -113,6 +116,7 @@ private:
   QFutureWatcher<PdfFile> mPdfReading;
   uint64_t mPdfReadingRun = 0;  // a read for an older preview is dropped
   int mPdfFallbackRow = -1;
+  QElapsedTimer mGoToOccurrenceTime;  // since the view was last moved to a hit on request
   QString mInitialSearchString;
   std::vector<QuorvalSearchWord> mSearchWordList;
   QList<bool> mSearchWordHighlightFlags;
