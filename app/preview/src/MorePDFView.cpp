@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QInputDialog>
 #include <QKeyEvent>
@@ -423,6 +424,24 @@ void MorePDFView::setPageTexts(const QStringList& texts) {
 QString MorePDFView::currentPageText() const {
   const int page = actualCurrentPage();
   return page >= 0 && page < mPageTexts.size() ? mPageTexts[page] : QString();
+}
+
+// ---- find ----
+
+void MorePDFView::customPerformFindPanelAction(int tag) {
+  if (tag != kUseSelectionForFindTag) {
+    emit findPanelActionRequested(tag);
+    return;
+  }
+  const QString text = selectedText();
+  if (text.isEmpty()) return;
+  QGuiApplication::clipboard()->setText(text, QClipboard::FindBuffer);
+  emit findStringChosen(text);
+}
+
+bool MorePDFView::validateFindPanelAction(int tag) const {
+  return tag == kUseSelectionForFindTag ? !selectedText().isEmpty()
+                                        : receivers(SIGNAL(findPanelActionRequested(int))) > 0;
 }
 
 // ---- rendering ----

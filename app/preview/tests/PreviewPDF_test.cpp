@@ -57,6 +57,7 @@ private slots:
   void thePromptsGoToThePageAndZoomTyped();
   void theMenuOffersWhatTheViewCanDo();
   void scrollingPastMarksMakesTheNearestHitCurrent();
+  void findCommandsGoToTheWindow();
   void aPaneClosedWhileItsPdfIsReadIsLeftAlone();
   void theReadingWidthFollowsItsSetting_data();
   void theReadingWidthFollowsItsSetting();
@@ -467,6 +468,22 @@ void PreviewPDFTest::scrollingPastMarksMakesTheNearestHitCurrent() {
   QVERIFY(view()->verticalScrollBar()->value() != before);
   QCOMPARE(mPreview->currentOccurrence(), 10);
   QCOMPARE(view()->actualCurrentPage(), 10);  // the view stays where it was scrolled
+}
+
+void PreviewPDFTest::findCommandsGoToTheWindow() {
+  MorePDFView pdf;
+  // Nobody listens: the window's find items stay disabled; without a selection so does tag 7.
+  QVERIFY(!pdf.validateFindPanelAction(1));
+  QVERIFY(!pdf.validateFindPanelAction(MorePDFView::kUseSelectionForFindTag));
+  QSignalSpy routed(&pdf, &MorePDFView::findPanelActionRequested);
+  QSignalSpy chosen(&pdf, &MorePDFView::findStringChosen);
+  QVERIFY(pdf.validateFindPanelAction(1));
+  QVERIFY(!pdf.validateFindPanelAction(MorePDFView::kUseSelectionForFindTag));
+  pdf.customPerformFindPanelAction(2);
+  pdf.customPerformFindPanelAction(MorePDFView::kUseSelectionForFindTag);
+  QCOMPARE(routed.size(), 1);
+  QCOMPARE(routed.first().first().toInt(), 2);
+  QCOMPARE(chosen.size(), 0);
 }
 
 void PreviewPDFTest::aPaneClosedWhileItsPdfIsReadIsLeftAlone() {

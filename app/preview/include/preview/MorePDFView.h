@@ -105,7 +105,16 @@ public:
   // The current hit, drawn stronger (page -1: none).
   void setCurrentHighlight(int page, const QRectF& rect);
 
-  // The page texts, for the accessible text and Copy.
+  // The find commands of the window's Find menu, by their tags: "Use Selection for Find"
+  // (tag 7) is the view's own: with a selection its text becomes the find string
+  // (findStringChosen); the others go to the window (findPanelActionRequested). This view
+  // selects no text, so tag 7 has nothing to take and is disabled.
+  static constexpr int kUseSelectionForFindTag = 7;
+  void customPerformFindPanelAction(int tag);
+  bool validateFindPanelAction(int tag) const;
+  QString selectedText() const { return {}; }
+
+  // The page texts, for the accessible text.
   void setPageTexts(const QStringList& texts);
   QString currentPageText() const;
   // Pages rendered and kept.
@@ -118,6 +127,8 @@ signals:
   void currentPageChanged(int page);
   // A page was drawn with its rendered image for the first time.
   void pageShown(int page);
+  void findStringChosen(const QString& text);
+  void findPanelActionRequested(int tag);
 
 protected:
   void paintEvent(QPaintEvent* event) override;
