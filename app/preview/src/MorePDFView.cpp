@@ -446,11 +446,24 @@ bool MorePDFView::validateFindPanelAction(int tag) const {
 
 // ---- rendering ----
 
-double MorePDFView::renderDpi() const { return mPixelsPerPoint * 72.0 * devicePixelRatioF(); }
+double MorePDFView::renderDpi(int page) const {
+  const double dpi = mPixelsPerPoint * 72.0 * devicePixelRatioF();
+  // A page is rendered whole: at a high zoom its image would take more memory than the whole
+  // cache, so it is rendered finer no further and drawn enlarged.
+  const QSizeF points = page >= 0 && page < pageCount() ? mPageSizes[page] : QSizeF();
+  const double bytesPerDpi2 = points.width() / 72.0 * points.height() / 72.0 * 4;
+  if (bytesPerDpi2 <= 0) return dpi;
+  return std::min(dpi, std::sqrt(double(kPageImageBytes) / bytesPerDpi2));
+}
+
+qint64 MorePDFView::renderedBytes(int page) const {
+  const Rendered* rendered = mCache.object(page);
+  return rendered ? rendered->image.sizeInBytes() : 0;
+}
 
 bool MorePDFView::pageIsRendered(int page) const {
   const Rendered* rendered = mCache.object(page);
-  return rendered && rendered->rotation == mOptions.rotation && std::abs(rendered->dpi - renderDpi()) < 0.01;
+  return rendered && rendered->rotation == mOptions.rotation && std::abs(rendered->dpi - renderDpi(page)) < 0.01;
 }
 
 void MorePDFView::scheduleRendering() {
@@ -469,13 +482,13 @@ void MorePDFView::requestPages() {
   }
   QVector<PdfPageRenderer::Request> requests;
   for (int page : wanted)
-    if (!pageIsRendered(page)) requests.append({page, renderDpi(), mOptions.rotation});
+    if (!pageIsRendered(page)) requests.append({page, renderDpi(page), mOptions.rotation});
   mRenderer->want(requests);
 }
 
 void MorePDFView::pageRendered(int page, double dpi, int rotation, const QImage& image) {
   if (image.isNull() || page < 0 || page >= pageCount()) return;
-  if (pageIsRendered(page) && std::abs(dpi - renderDpi()) >= 0.01) return;  // an older wish
+  if (pageIsRendered(page) && std::abs(dpi - renderDpi(page)) >= 0.01) return;  // an older wish
   auto* rendered = new Rendered{image, dpi, rotation};
   rendered->image.setDevicePixelRatio(devicePixelRatioF());
   mCache.insert(page, rendered, int(std::max<qsizetype>(1, image.sizeInBytes() >> 10)));

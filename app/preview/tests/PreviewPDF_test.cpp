@@ -269,6 +269,12 @@ void PreviewPDFTest::onlyThePagesInSightAreRendered() {
   QVERIFY(!view()->pageIsRendered(20));
   view()->goToPage(20);
   QTRY_VERIFY(view()->pageIsRendered(20));
+  // At the highest zoom a page is rendered no finer than its share of memory allows.
+  view()->setVisibleScaleFactor(16);
+  QTRY_VERIFY(view()->pageIsRendered(view()->actualCurrentPage()));
+  const qint64 bytes = view()->renderedBytes(view()->actualCurrentPage());
+  QVERIFY2(bytes > 0 && bytes <= MorePDFView::kPageImageBytes * 1.01, qPrintable(QString::number(bytes)));
+  UserDefaults::standardUserDefaults().removeObjectForKey("PDFAutoScales");
   QTRY_COMPARE(mPreview->occurrences().size(), 30);
   QCOMPARE(mPreview->getContainerView()->pdfScroller()->marks().size(), 30);
 }

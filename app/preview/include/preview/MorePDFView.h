@@ -26,8 +26,9 @@ public:
   // The page boxes a PDF may define; Poppler renders the crop box, so the others are kept
   // as settings only.
   enum DisplayBox { kMediaBox = 0, kCropBox, kBleedBox, kTrimBox, kArtBox };
-  static constexpr double kZoomStep = 1.4142135623730951;  // two steps double the scale
-  static constexpr qint64 kCacheBytes = qint64(96) << 20;  // rendered pages kept
+  static constexpr double kZoomStep = 1.4142135623730951;      // two steps double the scale
+  static constexpr qint64 kCacheBytes = qint64(96) << 20;      // rendered pages kept
+  static constexpr qint64 kPageImageBytes = qint64(32) << 20;  // the most one page's image takes
 
   explicit MorePDFView(QWidget* parent = nullptr);
   ~MorePDFView() override;
@@ -119,6 +120,8 @@ public:
   QString currentPageText() const;
   // Pages rendered and kept.
   int cachedPageCount() const { return mCache.count(); }
+  // The bytes of the image kept for `page` (0 when none).
+  qint64 renderedBytes(int page) const;
   bool pageIsRendered(int page) const;
 
 signals:
@@ -154,7 +157,7 @@ private:
   void reapplyScale();
   void scheduleRendering();
   void requestPages();
-  double renderDpi() const;
+  double renderDpi(int page) const;
   void pageRendered(int page, double dpi, int rotation, const QImage& image);
   void noteCurrentPage();
   void screenMayHaveChanged();
