@@ -5,6 +5,7 @@
 
 #include <poppler-qt6.h>
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFont>
 #include <QPageSize>
@@ -44,6 +45,59 @@ inline bool WriteTruncatedCopy(const QString& source, const QString& path, qint6
   QFile in(source), out(path);
   if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly)) return false;
   return out.write(in.read(bytes)) == std::min(bytes, in.size());
+}
+
+// RC4, for the standard security handler below.
+inline QByteArray Rc4(const QByteArray& key, const QByteArray& data) {
+  unsigned char s[256];
+  for (int i = 0; i < 256; ++i) s[i] = static_cast<unsigned char>(i);
+  for (int i = 0, j = 0; i < 256; ++i) {
+    j = (j + s[i] + static_cast<unsigned char>(key[i % key.size()])) & 255;
+    std::swap(s[i], s[j]);
+  }
+  QByteArray out(data.size(), 0);
+  for (qsizetype n = 0, i = 0, j = 0; n < data.size(); ++n) {
+    i = (i + 1) & 255;
+    j = (j + s[i]) & 255;
+    std::swap(s[i], s[j]);
+    out[n] = char(data[n] ^ s[(s[i] + s[j]) & 255]);
+  }
+  return out;
+}
+
+// A one-page PDF that opens only with the user password "secret" (standard security handler,
+// revision 2, 40-bit keys).
+inline bool WriteLockedPdf(const QString& path) {
+  const QByteArray pad = QByteArray::fromHex("28BF4E5E4E758A4164004E56FFFA01082E2E00B6D0683E802F0CA9FE6453697A");
+  auto padded = [&pad](const QByteArray& password) { return (password + pad).left(32); };
+  const QByteArray id = QByteArray::fromHex("0123456789abcdef0123456789abcdef");
+  const QByteArray ownerKey = QCryptographicHash::hash(padded("owner"), QCryptographicHash::Md5).left(5);
+  const QByteArray o = Rc4(ownerKey, padded("secret"));
+  const qint32 permissions = -4;
+  QByteArray p(4, 0);
+  for (int i = 0; i < 4; ++i) p[i] = char((permissions >> (8 * i)) & 0xff);
+  const QByteArray fileKey = QCryptographicHash::hash(padded("secret") + o + p + id, QCryptographicHash::Md5).left(5);
+  const QByteArray u = Rc4(fileKey, pad);
+  const QList<QByteArray> objects = {
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>",
+      "<< /Filter /Standard /V 1 /R 2 /O <" + o.toHex() + "> /U <" + u.toHex() + "> /P " +
+          QByteArray::number(permissions) + " >>",
+  };
+  QByteArray out = "%PDF-1.4\n";
+  QList<qsizetype> offsets;
+  for (qsizetype i = 0; i < objects.size(); ++i) {
+    offsets << out.size();
+    out += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  }
+  const qsizetype xref = out.size();
+  out += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+  for (qsizetype offset : offsets) out += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+  out += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R /Encrypt 4 0 R /ID [<" +
+         id.toHex() + "> <" + id.toHex() + ">] >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+  QFile file(path);
+  return file.open(QIODevice::WriteOnly) && file.write(out) == out.size();
 }
 
 // Where Poppler finds `word` on page `page` of the file (page points from the top left).

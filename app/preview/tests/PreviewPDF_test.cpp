@@ -199,6 +199,8 @@ void PreviewPDFTest::aFileThatCannotBeReadShowsAMessage_data() {
   QTest::newRow("not a PDF") << Path("not-a.pdf") << damaged;
   QTest::newRow("empty") << Path("empty.pdf") << damaged;
   QTest::newRow("gone") << Path("gone.pdf") << damaged;
+  QVERIFY(pdftest::WriteLockedPdf(Path("locked.pdf")));
+  QTest::newRow("locked") << Path("locked.pdf") << "This PDF document is locked with a password.";
 }
 
 void PreviewPDFTest::aFileThatCannotBeReadShowsAMessage() {
