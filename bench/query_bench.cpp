@@ -71,7 +71,7 @@ double At(std::vector<double> v, double q) {
 struct Kind {
   const char* name;
   int op;
-  std::vector<IndexerQuery> queries;  // one "Query" each
+  std::vector<QVQuery> queries;  // one "Query" each
 };
 
 // 'count' queries of every kind, drawn from the corpus so that each finds something.
@@ -100,35 +100,36 @@ std::vector<Kind> MakeKinds(const Corpus& corpus, int count, std::mt19937& rng) 
         case 8: s = a.substr(0, 3) + "[a-z]* " + b.substr(0, 4); break;
         default: s = a + " " + b; break;
       }
-      IndexerQuery q;
-      q.String = CUTFConverter::ToUTF16(s);
-      q.SearchOperator = kind.op;
-      q.Proximity = kind.op == 6 ? 5 : 0;
+      QVQuery q;
+      q.searchString = s;
+      q.searchFields = 0xFFFFFFFFu;  // every field, as an absent "Fields" reads
+      q.queryOperator = uint32_t(kind.op);
+      q.proximity = kind.op == 6 ? 5 : 0;
       kind.queries.push_back(std::move(q));
     }
   }
   return kinds;
 }
 
-mxml_node_t* SearchCommand(int tag, const IndexerQuery& q, int maxResults) {
+mxml_node_t* SearchCommand(int tag, const QVQuery& q, int maxResults) {
   mxml_node_t* root = mxmlNewElement(MXML_NO_PARENT, "QuorvalQuery");
   mxml_node_t* search = XMLHelper::AddElement(root, "Search");
   XMLHelper::AddInt(search, "Tag", tag);
   XMLHelper::AddInt(search, "MaxResults", maxResults);
   mxml_node_t* query = XMLHelper::AddElement(search, "Query");
-  XMLHelper::AddString(query, "String", CUTFConverter::ToUTF8(q.String));
-  XMLHelper::AddInt(query, "SearchOperator", q.SearchOperator);
-  if (q.Proximity) XMLHelper::AddInt(query, "Proximity", q.Proximity);
+  XMLHelper::AddString(query, "String", q.searchString);
+  XMLHelper::AddInt(query, "SearchOperator", int32_t(q.queryOperator));
+  if (q.proximity) XMLHelper::AddInt(query, "Proximity", int32_t(q.proximity));
   return root;
 }
 
 // What the indexer does with a search's terms, without the XML and the records.
 // With `records`, the records of the kept results are read too (what a reply needs).
-size_t EngineSearch(Quorval& engine, const IndexerQuery& q, int maxResults,
+size_t EngineSearch(Quorval& engine, const QVQuery& q, int maxResults,
                     QuorvalDocDataFilter* records = nullptr) {
   std::vector<QuorvalQuery> queries;
   std::string log;
-  int32_t error = 0;
+  QuorvalProtocol::Error error = QuorvalProtocol::kNoError;
   IndexerQueryTerms::BuildQVQuery({q}, queries, error, log, false);
   if (error) return 0;
   Quorval::ResultList results;
@@ -173,7 +174,7 @@ struct Figures {
 Figures ProtocolRun(QuorvalTestClient& client, const Kind& kind, int maxResults, int& tag,
                     Quorval* cold = nullptr) {
   Figures f;
-  for (const IndexerQuery& q : kind.queries) {
+  for (const QVQuery& q : kind.queries) {
     // The indexer thread is waiting for its next action: the engine is not in use.
     if (cold) cold->Searcher().ForgetCachedRecords();
     const auto start = Clock::now();
@@ -303,7 +304,7 @@ int main(int argc, char** argv) {
     const Figures z = ProtocolRun(packed, kind, maxResults, tag);
     std::vector<double> engineMicros, recordMicros, coldRecordMicros;
     TakeAll takeAll;
-    for (const IndexerQuery& q : kind.queries) {
+    for (const QVQuery& q : kind.queries) {
       if (!engineRun) break;
       auto start = Clock::now();
       EngineSearch(*engine, q, maxResults);
@@ -313,7 +314,7 @@ int main(int argc, char** argv) {
       recordMicros.push_back(Micros(Clock::now() - start));
     }
     // Cold last: dropping the records drops those of every query.
-    for (const IndexerQuery& q : kind.queries) {
+    for (const QVQuery& q : kind.queries) {
       if (!engineRun) break;
       engine->Searcher().ForgetCachedRecords();
       const auto start = Clock::now();

@@ -21,6 +21,7 @@
 #include "bedrock/CUTFConverter.h"
 #include "common/QuorvalProtocol.h"
 #include "lexon/Quorval.h"
+#include "searchcodec/SearchCommandCodec.h"
 #include "quorvalopen/XMLHelper.h"
 #include "quorvalopen/XMLTree.h"
 #include "toolbelt/HierarchicalException.h"
@@ -136,11 +137,7 @@ bool DocumentCommands::HandleDocumentQuery(const std::string& name, int32_t tag,
   int32_t lengthInWords = 0;
   XMLHelper::GetBool(command, QP::orOperator, orOperator);
   XMLHelper::GetInt(command, QP::excerptsLengthInWords, lengthInWords);
-  auto queries = [command] {
-    std::vector<IndexerQuery> list;
-    IndexerQueryTerms::GetQuery(command, list);
-    return list;
-  };
+  auto queries = [command] { return SearchCommandCodec::ReadQueries(command); };
   if (name == QP::getDocData) {
     ReadIDsAndPaths(command, ids, nullptr);
     GetDocsData(tag, ids, client);
@@ -219,11 +216,11 @@ void DocumentCommands::GetDocsData(int32_t tag, const std::vector<int>& ids,
   mClients.PutClientReply(client, std::move(reply));
 }
 
-void DocumentCommands::GetDocsExcerpt(int32_t tag, std::vector<IndexerQuery> queries,
+void DocumentCommands::GetDocsExcerpt(int32_t tag, std::vector<QVQuery> queries,
                                       bool orOperator, const std::vector<int>& ids,
                                       int32_t lengthInWords, QuorvalCommandReceiver* client) {
   std::vector<QuorvalQuery> engineQueries;
-  int32_t error = 0;
+  QuorvalProtocol::Error error = QuorvalProtocol::kNoError;
   std::string description;
   IndexerQueryTerms::BuildQVQuery(queries, engineQueries, error, description, false);
   const std::vector<std::u16string> excerpts =
@@ -241,7 +238,7 @@ void DocumentCommands::GetDocsExcerpt(int32_t tag, std::vector<IndexerQuery> que
   mClients.PutClientReply(client, std::move(reply));
 }
 
-void DocumentCommands::GetDocsMultipleExcerpt(int32_t tag, std::vector<IndexerQuery> queries,
+void DocumentCommands::GetDocsMultipleExcerpt(int32_t tag, std::vector<QVQuery> queries,
                                               bool orOperator, const std::vector<int>& ids,
                                               const std::vector<std::string>& paths,
                                               int32_t lengthInWords, int32_t maxPerDocument,
@@ -251,7 +248,7 @@ void DocumentCommands::GetDocsMultipleExcerpt(int32_t tag, std::vector<IndexerQu
   std::vector<int> updated = ids;
   mDocDataCallbacks.GetUpdatedDocIDs(&engine, updated, paths);
   std::vector<QuorvalQuery> engineQueries;
-  int32_t error = 0;
+  QuorvalProtocol::Error error = QuorvalProtocol::kNoError;
   std::string description;
   IndexerQueryTerms::BuildQVQuery(queries, engineQueries, error, description, false);
   const std::vector<std::vector<std::u16string>> lists =
@@ -403,16 +400,16 @@ void DocumentCommands::GetPartialWordSuggestions(int32_t tag, const std::string&
   mClients.PutClientReply(client, std::move(reply));
 }
 
-void DocumentCommands::GetQuerySuggestion(int32_t tag, const std::vector<IndexerQuery>& queries,
+void DocumentCommands::GetQuerySuggestion(int32_t tag, const std::vector<QVQuery>& queries,
                                           int32_t maxEditDistance, float rankFactor,
                                           QuorvalCommandReceiver* client) {
   // A query on the Spotlight attributes alone holds no words to spell.
-  std::vector<IndexerQuery> wordQueries;
-  for (const IndexerQuery& query : queries) {
-    if (query.Fields != 256) wordQueries.push_back(query);
+  std::vector<QVQuery> wordQueries;
+  for (const QVQuery& query : queries) {
+    if (query.searchFields != 256) wordQueries.push_back(query);
   }
   std::vector<QuorvalQuery> engineQueries;
-  int32_t error = 0;
+  QuorvalProtocol::Error error = QuorvalProtocol::kNoError;
   std::string description;
   IndexerQueryTerms::BuildQVQuery(wordQueries, engineQueries, error, description, false);
   std::u16string badWord, betterWord;

@@ -32,10 +32,10 @@ public:
   bool HandleDocumentQuery(const std::string& name, int32_t tag, mxml_node_t* command,
                            QuorvalCommandReceiver* client);
   void GetDocsData(int32_t tag, const std::vector<int>& ids, QuorvalCommandReceiver* client);
-  void GetDocsExcerpt(int32_t tag, std::vector<IndexerQuery> queries, bool orOperator,
+  void GetDocsExcerpt(int32_t tag, std::vector<QVQuery> queries, bool orOperator,
                       const std::vector<int>& ids, int32_t lengthInWords,
                       QuorvalCommandReceiver* client);
-  void GetDocsMultipleExcerpt(int32_t tag, std::vector<IndexerQuery> queries, bool orOperator,
+  void GetDocsMultipleExcerpt(int32_t tag, std::vector<QVQuery> queries, bool orOperator,
                               const std::vector<int>& ids, const std::vector<std::string>& paths,
                               int32_t lengthInWords, int32_t maxPerDocument, bool sortByRank,
                               int32_t options, QuorvalCommandReceiver* client);
@@ -51,7 +51,7 @@ public:
   void GetPartialWordSuggestions(int32_t tag, const std::string& partialWord, bool startingWith,
                                  int32_t maxEditDistance, float rankFactor, int32_t count,
                                  QuorvalCommandReceiver* client);
-  void GetQuerySuggestion(int32_t tag, const std::vector<IndexerQuery>& queries,
+  void GetQuerySuggestion(int32_t tag, const std::vector<QVQuery>& queries,
                           int32_t maxEditDistance, float rankFactor,
                           QuorvalCommandReceiver* client);
   // The extraction a content request waits for failed: its client gets the path and an empty

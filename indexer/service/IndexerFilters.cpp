@@ -56,13 +56,15 @@ int64_t IndexerFilters::Now() const { return mNow ? mNow() : int64_t(std::time(n
 void IndexerFilters::StartFilteringDocData(Quorval*) {
   mFirstWeekday = mFirstWeekdayGiven;
   mTokens.clear();
-  for (const IndexerFilter& f : mFilters) {
+  for (const QVFilter& f : mFilters) {
     std::vector<std::u16string> tokens;
-    IndexerDocData::tokenizestring(f.FilterString, f.FilterTokenSeparator, tokens);
-    if (f.FilterKind < 100 && (f.FilterOperator == 0 || f.FilterOperator == 5 ||
-                               NormalisedOperator(f.FilterOperator))) {
+    // The texts compared are UTF-16: the tokens are made once per search.
+    IndexerDocData::tokenizestring(CUTFConverter::ToUTF16(f.filterString),
+                                   CUTFConverter::ToUTF16(f.filterTokenSeparator), tokens);
+    if (f.filterKind < 100 && (f.filterOperator == 0 || f.filterOperator == 5 ||
+                               NormalisedOperator(f.filterOperator))) {
       for (std::u16string& t : tokens) {
-        t = Quorval::ApplyIgnoreMaskToString(t, uint32_t(f.FilterIgnoreMask), true);
+        t = Quorval::ApplyIgnoreMaskToString(t, uint32_t(f.filterIgnoreMask), true);
       }
     }
     mTokens.push_back(std::move(tokens));
@@ -106,9 +108,9 @@ bool IndexerFilters::FilterDocData(Quorval* engine, int docID, float rank, const
 
 int IndexerFilters::FilterResult(Quorval* engine, int docID, size_t index,
                                  const IndexerDocData::Fields& f) {
-  const IndexerFilter& filter = mFilters[index];
-  const int32_t kind = filter.FilterKind;
-  if (kind == 200) return filter.FilterFileType == -1 || filter.FilterFileType == f.ItemType;
+  const QVFilter& filter = mFilters[index];
+  const int32_t kind = filter.filterKind;
+  if (kind == 200) return filter.fileType == -1 || filter.fileType == f.ItemType;
   if (kind >= 100) {
     const int64_t d = kind == 101 ? f.CreationDate
                                   : (f.ContentDate != 0 ? f.ContentDate : f.ModifDate);
@@ -132,7 +134,7 @@ int IndexerFilters::FilterResult(Quorval* engine, int docID, size_t index,
         break;
       }
     }
-  } else if (kind == 7 && (filter.FilterOperator == 4 || filter.FilterOperator == 9)) {
+  } else if (kind == 7 && (filter.filterOperator == 4 || filter.filterOperator == 9)) {
     // no text: regular expressions are not evaluated here
   } else if (StoredRange(kind, from, to)) {
     text = StoredText(engine, docID, from, to);
@@ -146,11 +148,11 @@ int IndexerFilters::FilterResult(Quorval* engine, int docID, size_t index,
   return TextTest(filter, mTokens[index], std::move(text));
 }
 
-int IndexerFilters::TextTest(const IndexerFilter& filter,
+int IndexerFilters::TextTest(const QVFilter& filter,
                              const std::vector<std::u16string>& tokens, std::u16string text) {
-  const int32_t op = filter.FilterOperator;
+  const int32_t op = filter.filterOperator;
   if (op < 0 || op > 9) return -1;
-  const uint32_t mask = uint32_t(filter.FilterIgnoreMask);
+  const uint32_t mask = uint32_t(filter.filterIgnoreMask);
   if (NormalisedOperator(op)) text = Quorval::ApplyIgnoreMaskToString(text, mask, true);
   bool passed = false;
   for (const std::u16string& token : tokens) {
@@ -174,25 +176,25 @@ int IndexerFilters::TextTest(const IndexerFilter& filter,
   return op <= 4 ? passed : !passed;
 }
 
-int IndexerFilters::DateTest(const IndexerFilter& filter, int64_t d) {
+int IndexerFilters::DateTest(const QVFilter& filter, int64_t d) {
   const int64_t now = Now();
   std::time_t nowT = std::time_t(now);
   std::tm local{};
   localtime_r(&nowT, &local);
   const int year = local.tm_year + 1900, month = local.tm_mon, day = local.tm_mday;
   int64_t s = 0, e = 0;
-  switch (filter.FilterOperator) {
-    case 100: return d >= now - filter.FilterAge;
-    case 101: return d < now - filter.FilterAge;
-    case 102: return d < filter.FilterDate;
-    case 103: return d >= filter.FilterDate;
-    case 104: return filter.FilterDate <= d && d < filter.FilterDate + 86400;
-    case 105: return filter.FilterDateRangeStart <= d && d < filter.FilterDateRangeEnd;
+  switch (filter.filterOperator) {
+    case 100: return d >= now - filter.ageInSeconds;
+    case 101: return d < now - filter.ageInSeconds;
+    case 102: return d < filter.date;
+    case 103: return d >= filter.date;
+    case 104: return filter.date <= d && d < filter.date + 86400;
+    case 105: return filter.dateRangeStart <= d && d < filter.dateRangeEnd;
     case 106: s = LocalTime(year, month, day); e = LocalTime(year, month, day + 1); break;
     case 107: s = LocalTime(year, month, day - 1); e = LocalTime(year, month, day); break;
     case 108:
     case 109: {
-      const int back = (local.tm_wday - mFirstWeekday + 7) % 7 + (filter.FilterOperator == 109 ? 7 : 0);
+      const int back = (local.tm_wday - mFirstWeekday + 7) % 7 + (filter.filterOperator == 109 ? 7 : 0);
       s = LocalTime(year, month, day - back);
       e = LocalTime(year, month, day - back + 7);
       break;

@@ -23,8 +23,8 @@ public:
   using AcceptedHandler = std::function<void(int32_t docID, float rank, const char* record,
                                              int32_t size)>;
 
-  void SetFilters(std::vector<IndexerFilter> filters) { mFilters = std::move(filters); }
-  const std::vector<IndexerFilter>& Filters() const { return mFilters; }
+  void SetFilters(std::vector<QVFilter> filters) { mFilters = std::move(filters); }
+  const std::vector<QVFilter>& Filters() const { return mFilters; }
   void SetOrOperator(bool on) { mOrOperator = on; }
   void SetPathPrefix(std::string prefix) { mPathPrefix = std::move(prefix); }
   void SetVersion(int32_t major, int32_t minor) {
@@ -51,12 +51,12 @@ public:
 private:
   // -1: the operator is not valid for the kind; else 0 or 1.
   int FilterResult(Quorval* engine, int docID, size_t index, const IndexerDocData::Fields& f);
-  int TextTest(const IndexerFilter& filter, const std::vector<std::u16string>& tokens,
+  int TextTest(const QVFilter& filter, const std::vector<std::u16string>& tokens,
                std::u16string text);
-  int DateTest(const IndexerFilter& filter, int64_t d);
+  int DateTest(const QVFilter& filter, int64_t d);
   int64_t Now() const;
 
-  std::vector<IndexerFilter> mFilters;
+  std::vector<QVFilter> mFilters;
   std::vector<std::vector<std::u16string>> mTokens;
   bool mOrOperator = false;
   std::string mPathPrefix;

@@ -3,11 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include <mxml.h>
 
 #include "bedrock/CUTFConverter.h"
 #include "lexon/Quorval.h"
-#include "quorvalopen/XMLHelper.h"
 #include "common/QuorvalProtocol.h"
 
 namespace {
@@ -23,26 +21,9 @@ const char* const sOperatorNames[] = {
     "includesUnanchoredExactString", "doesNotIncludeUnanchoredExactString",
     "findAllDocuments"};
 
-template <class F>
-void ForEachChild(mxml_node_t* command, const char* name, F&& f) {
-  if (!command) return;
-  for (mxml_node_t* child = mxmlGetFirstChild(command); child;
-       child = mxmlGetNextSibling(child)) {
-    if (mxmlGetType(child) != MXML_ELEMENT) continue;
-    const char* element = mxmlGetElement(child);
-    if (element && std::strcmp(element, name) == 0) f(child);
-  }
-}
-
-int64_t GetWidened(mxml_node_t* node, const char* name) {
-  int32_t v = 0;
-  XMLHelper::GetInt(node, name, v);
-  return v;
-}
-
-void ZeroClearedFields(QuorvalQuery& query, int32_t fields) {
+void ZeroClearedFields(QuorvalQuery& query, uint32_t fields) {
   for (int f = 0; f < QuorvalQuery::kFieldCount; ++f) {
-    if ((uint32_t(fields) & (1u << f)) == 0) query.weights[size_t(f)] = 0.0f;
+    if ((fields & (1u << f)) == 0) query.weights[size_t(f)] = 0.0f;
   }
 }
 
@@ -131,70 +112,40 @@ const char* IndexerQueryTerms::OperatorName(int32_t code) {
   return code >= 0 && code <= 12 ? sOperatorNames[code] : "unknown";
 }
 
-void IndexerQueryTerms::GetQuery(mxml_node_t* command, std::vector<IndexerQuery>& out) {
-  ForEachChild(command, QuorvalProtocol::query, [&](mxml_node_t* node) {
-    IndexerQuery q;
-    XMLHelper::GetString(node, QuorvalProtocol::queryString, q.String);
-    XMLHelper::GetInt(node, QuorvalProtocol::queryFields, q.Fields);
-    XMLHelper::GetInt(node, QuorvalProtocol::querySearchOperator, q.SearchOperator);
-    XMLHelper::GetInt(node, QuorvalProtocol::queryProximity, q.Proximity);
-    XMLHelper::GetInt(node, QuorvalProtocol::queryExactStringIgnoreMask, q.ExactStringIgnoreMask);
-    out.push_back(std::move(q));
-  });
-}
-
-void IndexerQueryTerms::GetFilter(mxml_node_t* command, std::vector<IndexerFilter>& out) {
-  ForEachChild(command, QuorvalProtocol::filter, [&](mxml_node_t* node) {
-    IndexerFilter f;
-    XMLHelper::GetInt(node, QuorvalProtocol::filterKind, f.FilterKind);
-    XMLHelper::GetInt(node, QuorvalProtocol::filterOperator, f.FilterOperator);
-    XMLHelper::GetInt(node, QuorvalProtocol::filterIgnoreMask, f.FilterIgnoreMask);
-    XMLHelper::GetInt(node, QuorvalProtocol::filterRegexOptions, f.FilterRegexOptions);
-    XMLHelper::GetInt(node, QuorvalProtocol::filterRegexResultOperator, f.FilterRegexResultOperator);
-    XMLHelper::GetString(node, QuorvalProtocol::filterRegexResultValue, f.FilterRegexResultValue);
-    XMLHelper::GetString(node, QuorvalProtocol::filterString, f.FilterString);
-    XMLHelper::GetString(node, QuorvalProtocol::filterTokenSeparator, f.FilterTokenSeparator);
-    XMLHelper::GetInt(node, QuorvalProtocol::filterAge, f.FilterAge);
-    f.FilterDate = GetWidened(node, QuorvalProtocol::filterDate);
-    f.FilterDateRangeStart = GetWidened(node, QuorvalProtocol::filterDateRangeStart);
-    f.FilterDateRangeEnd = GetWidened(node, QuorvalProtocol::filterDateRangeEnd);
-    XMLHelper::GetInt(node, QuorvalProtocol::filterFileType, f.FilterFileType);
-    out.push_back(std::move(f));
-  });
-}
-
 void IndexerQueryTerms::SetDefaultWeights(QuorvalQuery& query) {
   query.weights.assign(QuorvalQuery::kDefaultWeights.begin(),
                        QuorvalQuery::kDefaultWeights.end());
 }
 
-void IndexerQueryTerms::BuildQVQuery(const std::vector<IndexerQuery>& in,
-                                     std::vector<QuorvalQuery>& out, int32_t& error,
+void IndexerQueryTerms::BuildQVQuery(const std::vector<QVQuery>& in,
+                                     std::vector<QuorvalQuery>& out, QuorvalProtocol::Error& error,
                                      std::string& log, bool logQuery) {
-  error = 0;
+  error = QuorvalProtocol::kNoError;
   char number[32];
-  for (const IndexerQuery& q : in) {
-    const int32_t op = q.SearchOperator;
+  for (const QVQuery& q : in) {
+    const uint32_t op = q.queryOperator;
+    const std::u16string term = CUTFConverter::ToUTF16(q.searchString);
     if (logQuery) {
-      std::snprintf(number, sizeof number, "%d", q.Fields);
+      std::snprintf(number, sizeof number, "%d", int32_t(q.searchFields));
       log += "[";
       log += number;
       log += "] [";
       log += OperatorName(op);
-      if (op == 6 || op == 7) {
-        std::snprintf(number, sizeof number, " %d", op == 6 ? q.Proximity : q.ExactStringIgnoreMask);
+      if (op == kProximitySearch || op == kIncludesAnchoredExactString) {
+        std::snprintf(number, sizeof number, " %d",
+                      int32_t(op == kProximitySearch ? q.proximity : q.exactStringIgnoreMask));
         log += number;
       }
       log += "] [";
-      log += op == 12 ? std::string("***") : CUTFConverter::ToUTF8(q.String);
+      log += op == kFindAllDocuments ? std::string("***") : q.searchString;
       log += "]; ";
     }
     QuorvalQuery query;
     SetDefaultWeights(query);
-    if (op == 8 || op == 9) {
+    if (op == kIncludesRegExp || op == kDoesNotIncludeRegExp) {
       const char16_t delimiter = Quorval::sRegExpSearchStringDelimiter;
       std::u16string text(1, delimiter);
-      for (char16_t c : q.String) {
+      for (char16_t c : term) {
         if (c == delimiter) {
           std::snprintf(number, sizeof number, "\\x%02x", unsigned(c));
           text += CUTFConverter::ToUTF16(number);
@@ -205,26 +156,26 @@ void IndexerQueryTerms::BuildQVQuery(const std::vector<IndexerQuery>& in,
       text += delimiter;
       std::vector<W> parsed;
       if (!Quorval::ParseSearchString(text.c_str(), parsed)) {
-        error = 1;
+        error = QuorvalProtocol::kSearchErrorSyntax;
         continue;
       }
       W word;
       word.flags = 0;
-      word.regExp = q.String;
-      word.regExpNegate = op == 9;
+      word.regExp = term;
+      word.regExpNegate = op == kDoesNotIncludeRegExp;
       // The file-name field goes on after the name with its extra words: an anchored end
       // must still match the name alone.
-      if ((uint32_t(q.Fields) & 0x1FF) == 0x2 && !word.regExp.empty() &&
+      if ((q.searchFields & 0x1FF) == 0x2 && !word.regExp.empty() &&
           word.regExp.back() == u'$') {
         word.regExp.pop_back();
         word.regExp += u"(\u2016.*)?$";
       }
       query.words.push_back(std::move(word));
-      ZeroClearedFields(query, q.Fields);
+      ZeroClearedFields(query, q.searchFields);
       out.push_back(std::move(query));
       continue;
     }
-    if (op == 12) {
+    if (op == kFindAllDocuments) {
       W word;
       word.text = W::kMatchAllText;
       word.flags = W::kMatchAll;
@@ -232,64 +183,70 @@ void IndexerQueryTerms::BuildQVQuery(const std::vector<IndexerQuery>& in,
       out.push_back(std::move(query));
       continue;
     }
-    if (op == 7) {
+    if (op == kIncludesAnchoredExactString) {
       std::u16string text(1, Quorval::sAnchoredExactStringSearchStringDelimiter);
       text += Quorval::sExactStringOptionsSearchStringStartDelimiter;
       static const std::pair<uint32_t, char16_t> sLetters[] = {
           {0x1, u'c'}, {0x2, u'd'}, {0x4, u'p'}, {0x8, u'b'}, {0x10, u'm'}, {0x20, u'k'}};
       for (auto [bit, letter] : sLetters) {
-        if (uint32_t(q.ExactStringIgnoreMask) & bit) text += letter;
+        if (q.exactStringIgnoreMask & bit) text += letter;
       }
       text += Quorval::sExactStringOptionsSearchStringStopDelimiter;
-      text += q.String;
+      text += term;
       text += Quorval::sAnchoredExactStringSearchStringDelimiter;
-      if (!Quorval::ParseSearchString(text.c_str(), query.words)) error = 1;
+      if (!Quorval::ParseSearchString(text.c_str(), query.words)) {
+        error = QuorvalProtocol::kSearchErrorSyntax;
+      }
     } else {
-      if (!Quorval::ParseSearchString(q.String.c_str(), query.words)) error = 1;
-      if (op != 4 && !query.words.empty()) RewriteFlags(op, q.Proximity, query.words);
+      if (!Quorval::ParseSearchString(term.c_str(), query.words)) {
+        error = QuorvalProtocol::kSearchErrorSyntax;
+      }
+      if (op != kSearchPattern && !query.words.empty()) {
+        RewriteFlags(int32_t(op), int32_t(q.proximity), query.words);
+      }
     }
-    ZeroClearedFields(query, q.Fields);
-    if (query.words.size() == 1 && q.Fields == 0x100) query.words[0].flags |= W::kSingleWordHint;
+    ZeroClearedFields(query, q.searchFields);
+    if (query.words.size() == 1 && q.searchFields == 0x100) query.words[0].flags |= W::kSingleWordHint;
     out.push_back(std::move(query));
   }
 }
 
-void IndexerQueryTerms::CopyAndReorderFilters(const std::vector<IndexerFilter>& inFilters,
-                                              std::vector<IndexerFilter>& outFilters,
-                                              const std::vector<IndexerQuery>& inQueries,
-                                              std::vector<IndexerQuery>& outQueries) {
+void IndexerQueryTerms::CopyAndReorderFilters(const std::vector<QVFilter>& inFilters,
+                                              std::vector<QVFilter>& outFilters,
+                                              const std::vector<QVQuery>& inQueries,
+                                              std::vector<QVQuery>& outQueries) {
   outFilters.clear();
-  auto dropped = [](const IndexerFilter& f) {
-    const int32_t k = f.FilterKind, o = f.FilterOperator;
-    if ((k == 100 || k == 101) && (o == 100 || o == 101) && f.FilterAge <= -1 &&
-        f.FilterAge >= -4) {
+  auto dropped = [](const QVFilter& f) {
+    const int32_t k = f.filterKind, o = f.filterOperator;
+    if ((k == 100 || k == 101) && (o == 100 || o == 101) && f.ageInSeconds <= -1 &&
+        f.ageInSeconds >= -4) {
       return true;
     }
-    if (k <= 99 && o != 3 && o != 8 && f.FilterString.empty()) return true;
-    const int32_t r = f.FilterRegexResultOperator;
+    if (k <= 99 && o != 3 && o != 8 && f.filterString.empty()) return true;
+    const int32_t r = f.filterRegexResultOperator;
     return k == 50 && o == 4 && r >= 1 && r <= 299 && r != 4 && r != 8 &&
-           f.FilterRegexResultValue.empty();
+           f.filterRegexResultValue.empty();
   };
-  std::vector<std::u16string> attributeNames;
-  for (const IndexerFilter& f : inFilters) {
-    if (dropped(f) || f.FilterKind != 50 || f.FilterOperator != 4) continue;
-    const size_t open = f.FilterString.find(u"(?#");
-    if (open == std::u16string::npos) continue;
-    const size_t close = f.FilterString.find(u')', open + 3);
-    if (close == std::u16string::npos) continue;
-    attributeNames.push_back(f.FilterString.substr(open + 3, close - open - 3));
+  std::vector<std::string> attributeNames;
+  for (const QVFilter& f : inFilters) {
+    if (dropped(f) || f.filterKind != 50 || f.filterOperator != 4) continue;
+    const size_t open = f.filterString.find("(?#");
+    if (open == std::string::npos) continue;
+    const size_t close = f.filterString.find(')', open + 3);
+    if (close == std::string::npos) continue;
+    attributeNames.push_back(f.filterString.substr(open + 3, close - open - 3));
   }
   for (int pass = 0; pass < 2; ++pass) {
-    for (const IndexerFilter& f : inFilters) {
+    for (const QVFilter& f : inFilters) {
       if (dropped(f)) continue;
-      const bool first = (f.FilterKind >= 0 && f.FilterKind <= 4) || f.FilterKind > 99;
+      const bool first = (f.filterKind >= 0 && f.filterKind <= 4) || f.filterKind > 99;
       if (first == (pass == 0)) outFilters.push_back(f);
     }
   }
-  for (const IndexerQuery& q : inQueries) {
-    if (q.Fields == 0x100 && q.SearchOperator == 2) {
+  for (const QVQuery& q : inQueries) {
+    if (q.searchFields == 0x100 && q.queryOperator == kIncludesExactPhrase) {
       bool named = false;
-      for (const std::u16string& name : attributeNames) named = named || name == q.String;
+      for (const std::string& name : attributeNames) named = named || name == q.searchString;
       if (!named) continue;
     }
     outQueries.push_back(q);

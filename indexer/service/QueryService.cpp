@@ -15,6 +15,7 @@
 #include "bedrock/CLogFile.h"
 #include "bedrock/StMutexLocker.h"
 #include "common/QuorvalProtocol.h"
+#include "searchcodec/SearchCommandCodec.h"
 #include "lexon/Quorval.h"
 #include "quorvalopen/XMLHelper.h"
 #include "quorvalopen/XMLTree.h"
@@ -30,7 +31,7 @@ XMLTree NewReply(const char* name, int32_t tag, mxml_node_t*& element) {
   return root;
 }
 
-XMLTree LoginReply(int32_t tag, bool logged, bool admin, int32_t error) {
+XMLTree LoginReply(int32_t tag, bool logged, bool admin, QP::Error error) {
   mxml_node_t* element = nullptr;
   XMLTree root = NewReply(QP::loginResult, tag, element);
   XMLHelper::AddBool(element, QP::loginResultLogged, logged);
@@ -95,17 +96,17 @@ void QueryService::HandleStarterSettingsChanged(std::string& label) {
   }
 }
 
-int32_t QueryService::LoginType() {
+QuorvalProtocol::LoginType QueryService::LoginType() {
   const std::string& indexPath = mHost.ServedIndexPath();
   if (mStarterSettings.HasUsersDefinedForSource(indexPath) ||
       mStarterSettings.HasAdminUsersDefined()) {
-    return 2;
+    return QP::kLoginTypeUsers;
   }
   if (mStarterSettings.SearchSourceWithPath(indexPath) &&
       mStarterSettings.HasAnonymousLoginForSource(indexPath)) {
-    return 1;
+    return QP::kLoginTypeAnonymous;
   }
-  return 3;
+  return QP::kLoginTypeNone;
 }
 
 void QueryService::HandleQuery(IndexerAction::Action& action, std::string& label, bool& goOn) {
@@ -128,28 +129,18 @@ void QueryService::HandleQuery(IndexerAction::Action& action, std::string& label
     return;
   }
   if (!client->LoggedIn()) {
-    if (LoginType() != 3) {
-      mClients.PutClientReply(client, LoginReply(tag, false, false, 3000));
+    if (LoginType() != QP::kLoginTypeNone) {
+      mClients.PutClientReply(client, LoginReply(tag, false, false, QP::kLoginRefused));
       return;
     }
     client->SetLoggedIn(true);
   }
-  if (name == "Search") {
-    std::vector<IndexerQuery> queries;
-    std::vector<IndexerFilter> filters;
-    IndexerQueryTerms::GetQuery(action.tree.get(), queries);
-    IndexerQueryTerms::GetFilter(action.tree.get(), filters);
-    if (queries.empty()) return;  // nothing to look for: no reply
-    std::string filterByPath;
-    int32_t maxResults = 0;
-    bool orOperator = false;
-    double timeout = 0;
-    XMLHelper::GetString(action.tree.get(), "FilterByPath", filterByPath);
-    XMLHelper::GetInt(action.tree.get(), "MaxResults", maxResults);
-    XMLHelper::GetBool(action.tree.get(), "OrOperator", orOperator);
-    mSearch.SetTimeout(XMLHelper::GetFloat(action.tree.get(), "Timeout", timeout) ? float(timeout)
-                                                                             : 0.0f);
-    mSearch.DoSearch(tag, queries, orOperator, filters, filterByPath, maxResults, client);
+  if (name == QP::search) {
+    const SearchCommand search = SearchCommandCodec::ReadSearch(action.tree.get());
+    if (search.queries.empty()) return;  // nothing to look for: no reply
+    mSearch.SetTimeout(float(search.timeout));
+    mSearch.DoSearch(tag, search.queries, search.orOperator, search.filters, search.filterByPath,
+                     search.maxResults, client);
     return;
   }
   // The document, excerpt, content and suggestion commands.
@@ -215,16 +206,16 @@ void QueryService::Login(int32_t tag, IndexerAction::Action& action) {
                                         client->PeerIsLocal(), adminAsked, authenticated, isAdmin,
                                         allowed);
   bool logged = false, admin = false;
-  int32_t error = 0;
+  QP::Error error = QP::kLoginOK;
   if (allowed && adminAsked && !isAdmin) {
-    error = 3002;
+    error = QP::kLoginNotAdmin;
   } else if (allowed) {
     logged = true;
     admin = adminAsked;
   } else if (authenticated) {
-    error = 3004;
+    error = QP::kLoginIndexNotAllowed;
   } else {
-    error = (user.empty() && proof.empty()) ? 3000 : 3001;
+    error = (user.empty() && proof.empty()) ? QP::kLoginRefused : QP::kLoginNotAuthenticated;
   }
   client->SetLoggedIn(logged);
   client->SetAdmin(admin);

@@ -19,6 +19,7 @@
 #include "service/DocumentCommands.h"
 #include "service/SearchService.h"
 #include "service/StarterSettings.h"
+#include "common/QuorvalProtocol.h"
 
 class AdminActions;
 class IndexerDocDataCallbacks;
@@ -73,7 +74,7 @@ public:
   void Login(int32_t tag, IndexerAction::Action& action);
   // The "LoginType" of "IndexInfo": 2 when users are defined, 1 for an anonymous login, 3
   // when no login is needed.
-  int32_t LoginType();
+  QuorvalProtocol::LoginType LoginType();
 
 private:
   IndexerPort& mPort;

@@ -10,12 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "common/QuorvalProtocol.h"
 #include "quorvalopen/XMLTree.h"
 
 class RefusedCommand {
 public:
   // The "FoundDocuments" error a search gets for a query the index cannot take.
-  static constexpr int32_t kQueryRefusedError = 3;
+  static constexpr QuorvalProtocol::Error kQueryRefusedError = QuorvalProtocol::kSearchErrorRefused;
 
   struct Command {
     std::string name;

@@ -117,8 +117,8 @@ void SearchService::PrepareResult(int docID, float rank, const char* record, uns
   doc.Close(QP::document);
 }
 
-void SearchService::DoSearch(int32_t tag, const std::vector<IndexerQuery>& queries,
-                             bool orOperator, const std::vector<IndexerFilter>& filters,
+void SearchService::DoSearch(int32_t tag, const std::vector<QVQuery>& queries,
+                             bool orOperator, const std::vector<QVFilter>& filters,
                              const std::string& filterByPath, int32_t maxResults,
                              QuorvalCommandReceiver* client) {
   mSearchBinaryDates = client && client->BinaryDates();
@@ -131,19 +131,19 @@ void SearchService::DoSearch(int32_t tag, const std::vector<IndexerQuery>& queri
   mSearchStartTime = t0;
   XMLTree reply;
   mxml_node_t* tree = nullptr;
-  int32_t error = 0;
+  QP::Error error = QP::kNoError;
   bool largeSearch = false;
   try {
     std::vector<QuorvalQuery> engineQueries;
     std::string description;
     IndexerQueryTerms::BuildQVQuery(queries, engineQueries, error, description, false);
     Quorval* engine = mHost.ServedEngine();
-    if (mHost.ServedSettings().IndexedLocations.empty()) error = 2;
-    if (error == 0 && !engine) error = 5;
-    if (error == 0) {
+    if (mHost.ServedSettings().IndexedLocations.empty()) error = QP::kSearchErrorNoLocation;
+    if (error == QP::kNoError && !engine) error = QP::kSearchErrorOther;
+    if (error == QP::kNoError) {
       mSearchStartTime = NowMicroseconds();
-      std::vector<IndexerFilter> filterList;
-      std::vector<IndexerQuery> reduced;
+      std::vector<QVFilter> filterList;
+      std::vector<QVQuery> reduced;
       IndexerQueryTerms::CopyAndReorderFilters(filters, filterList, queries, reduced);
       engineQueries.clear();
       IndexerQueryTerms::BuildQVQuery(reduced, engineQueries, error, description, mLogQuery);
@@ -172,7 +172,7 @@ void SearchService::DoSearch(int32_t tag, const std::vector<IndexerQuery>& queri
       }
       if (hasRegex || hasUnanchored) {
         bool anyFilter = false;
-        for (const IndexerFilter& f : filterList) anyFilter = anyFilter || f.FilterKind >= 0;
+        for (const QVFilter& f : filterList) anyFilter = anyFilter || f.filterKind >= 0;
         // The stored-text stages are the slow ones: the record filters run first, unlimited.
         if (!filterByPath.empty() || anyFilter) {
           engine->Searcher().FilterStage(&mSearchFilters, results, 0);
@@ -207,7 +207,7 @@ void SearchService::DoSearch(int32_t tag, const std::vector<IndexerQuery>& queri
       lowRelevance += last;
       if (last > 0 && (!mSearchFilters.Filters().empty())) mayContainNonMatching = true;
       mSearchProgressAction = 1;
-      if (error == 0) {
+      if (error == QP::kNoError) {
         if (CLogFile* log = mLogQuery ? mPort.GetLog() : nullptr) {
           const std::string peer = mClients.ClientPeerAddress(client);
           log->TimedLog("%d %s %d files found for %s from %s in %0.3f seconds\n",
@@ -226,21 +226,21 @@ void SearchService::DoSearch(int32_t tag, const std::vector<IndexerQuery>& queri
     }
   } catch (...) {
     HierarchicalException e = HierarchicalException::FromCurrentException();
-    error = 5;
+    error = QP::kSearchErrorOther;
     if (e.CountLevels() > 0 && e.First().classCode == Quorval::kErrorClass) {
-      if (e.First().what == Quorval::kErrSearch) error = 3;
-      if (e.First().what == Quorval::kErrNoStoredFields) error = 4;
+      if (e.First().what == Quorval::kErrSearch) error = QP::kSearchErrorRefused;
+      if (e.First().what == Quorval::kErrNoStoredFields) error = QP::kSearchErrorNoStoredTexts;
     }
-    if (error == 5) mPort.LogException(e, "DoSearch");
+    if (error == QP::kSearchErrorOther) mPort.LogException(e, "DoSearch");
     // A search over the engine's bounds (too many words or terms): the client learns it from
     // the code, the log says which bound.
-    if (CLogFile* log = error == 3 ? mPort.GetLog() : nullptr) {
+    if (CLogFile* log = error == QP::kSearchErrorRefused ? mPort.GetLog() : nullptr) {
       const std::string peer = mClients.ClientPeerAddress(client);
       log->TimedLog("search from %s refused: %s\n", peer.c_str(), e.First().name.c_str());
     }
     mSearchFilters.SetAcceptedHandler(nullptr);
   }
-  if (error != 0) {
+  if (error != QP::kNoError) {
     reply = FoundDocuments(tag, tree);
     XMLHelper::AddInt(tree, QP::error, error);
   }

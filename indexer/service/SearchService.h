@@ -29,8 +29,8 @@ public:
 
   // Runs the search and sends `client` one "FoundDocuments" reply (found documents or an
   // "Error" code). Never throws: a failure is answered with its code.
-  void DoSearch(int32_t tag, const std::vector<IndexerQuery>& queries, bool orOperator,
-                const std::vector<IndexerFilter>& filters, const std::string& filterByPath,
+  void DoSearch(int32_t tag, const std::vector<QVQuery>& queries, bool orOperator,
+                const std::vector<QVFilter>& filters, const std::string& filterByPath,
                 int32_t maxResults, QuorvalCommandReceiver* client);
   // The next search's time-out in seconds (the command's "Timeout"; 0 = none).
   void SetTimeout(float seconds) { mSearchTimeout = seconds; }

@@ -32,24 +32,24 @@ struct Doc {
   int32_t itemType = 7;
 };
 
-IndexerFilter Make(int kind, int op, std::u16string string = u"", std::u16string separator = u"") {
-  IndexerFilter f;
-  f.FilterKind = kind;
-  f.FilterOperator = op;
-  f.FilterString = std::move(string);
-  f.FilterTokenSeparator = std::move(separator);
+QVFilter Make(int kind, int op, std::string string = "", std::string separator = "") {
+  QVFilter f;
+  f.filterKind = kind;
+  f.filterOperator = op;
+  f.filterString = std::move(string);
+  f.filterTokenSeparator = std::move(separator);
   return f;
 }
 
-IndexerFilter DateFilter(int op, int64_t date) {
-  IndexerFilter f = Make(102, op);
-  f.FilterDate = date;
+QVFilter DateFilter(int op, int64_t date) {
+  QVFilter f = Make(102, op);
+  f.date = date;
   return f;
 }
 
-IndexerFilter TypeFilter(int type) {
-  IndexerFilter f = Make(200, 0);
-  f.FilterFileType = type;
+QVFilter TypeFilter(int type) {
+  QVFilter f = Make(200, 0);
+  f.fileType = type;
   return f;
 }
 
@@ -69,7 +69,7 @@ bool Filter(IndexerFilters& filters, const Doc& doc, Quorval* engine = nullptr, 
 
 struct FilterCase {
   const char* name;
-  std::vector<IndexerFilter> filters;
+  std::vector<QVFilter> filters;
   Doc doc;
   bool kept;
   bool orOperator = false;
@@ -99,21 +99,21 @@ Doc Dated(int64_t date) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, Filters,
     ::testing::Values(
-        FilterCase{"folderNameIsB", {Make(4, 3, u"b")}, {}, true},
-        FilterCase{"folderNameIsNotC", {Make(4, 3, u"c")}, {}, false},
-        FilterCase{"nameIsCTxt", {Make(1, 3, u"c.txt")}, {}, true},
-        FilterCase{"pathIsWhole", {Make(0, 3, u"/a/b/c.txt")}, {}, true},
-        FilterCase{"nameWithoutExtension", {Make(2, 3, u"c")}, {}, true},
-        FilterCase{"extension", {Make(3, 3, u"txt")}, {}, true},
-        FilterCase{"containsIgnoringNothing", {Make(0, 0, u"b/c")}, {}, true},
-        FilterCase{"beginsWith", {Make(1, 1, u"c.")}, {}, true},
-        FilterCase{"endsWith", {Make(1, 2, u".txt")}, {}, true},
-        FilterCase{"doesNotEndWith", {Make(1, 7, u".txt")}, {}, false},
-        FilterCase{"isNotKeepsZ", {Make(1, 8, u"x;y", u";")}, Named("/q/z"), true},
-        FilterCase{"isNotRejectsY", {Make(1, 8, u"x;y", u";")}, Named("/q/y"), false},
-        FilterCase{"regexNotEvaluatedFalse", {Make(1, 4, u".*")}, {}, false},
-        FilterCase{"negatedRegexTrue", {Make(1, 9, u".*")}, {}, true},
-        FilterCase{"badTextOperatorRejects", {Make(1, 10, u"c")}, {}, false},
+        FilterCase{"folderNameIsB", {Make(4, 3, "b")}, {}, true},
+        FilterCase{"folderNameIsNotC", {Make(4, 3, "c")}, {}, false},
+        FilterCase{"nameIsCTxt", {Make(1, 3, "c.txt")}, {}, true},
+        FilterCase{"pathIsWhole", {Make(0, 3, "/a/b/c.txt")}, {}, true},
+        FilterCase{"nameWithoutExtension", {Make(2, 3, "c")}, {}, true},
+        FilterCase{"extension", {Make(3, 3, "txt")}, {}, true},
+        FilterCase{"containsIgnoringNothing", {Make(0, 0, "b/c")}, {}, true},
+        FilterCase{"beginsWith", {Make(1, 1, "c.")}, {}, true},
+        FilterCase{"endsWith", {Make(1, 2, ".txt")}, {}, true},
+        FilterCase{"doesNotEndWith", {Make(1, 7, ".txt")}, {}, false},
+        FilterCase{"isNotKeepsZ", {Make(1, 8, "x;y", ";")}, Named("/q/z"), true},
+        FilterCase{"isNotRejectsY", {Make(1, 8, "x;y", ";")}, Named("/q/y"), false},
+        FilterCase{"regexNotEvaluatedFalse", {Make(1, 4, ".*")}, {}, false},
+        FilterCase{"negatedRegexTrue", {Make(1, 9, ".*")}, {}, true},
+        FilterCase{"badTextOperatorRejects", {Make(1, 10, "c")}, {}, false},
         FilterCase{"sameDayLastSecond", {DateFilter(104, sMidnight)}, Dated(sMidnight + 86399), true},
         FilterCase{"nextMidnight", {DateFilter(104, sMidnight)}, Dated(sMidnight + 86400), false},
         FilterCase{"before", {DateFilter(102, sMidnight)}, Dated(sMidnight - 1), true},
@@ -121,8 +121,8 @@ INSTANTIATE_TEST_SUITE_P(
         FilterCase{"anyFileType", {TypeFilter(-1)}, {}, true},
         FilterCase{"sameFileType", {TypeFilter(7)}, {}, true},
         FilterCase{"otherFileType", {TypeFilter(8)}, {}, false},
-        FilterCase{"andNeedsAll", {TypeFilter(7), Make(1, 3, u"nope")}, {}, false},
-        FilterCase{"orNeedsOne", {TypeFilter(8), Make(1, 3, u"c.txt")}, {}, true, true},
+        FilterCase{"andNeedsAll", {TypeFilter(7), Make(1, 3, "nope")}, {}, false},
+        FilterCase{"orNeedsOne", {TypeFilter(8), Make(1, 3, "c.txt")}, {}, true, true},
         FilterCase{"orWithOneFailing", {TypeFilter(8)}, {}, false, true},
         FilterCase{"orWithNoFilters", {}, {}, true, true},
         FilterCase{"andWithNoFilters", {}, {}, true}),
@@ -131,15 +131,15 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(FiltersState, RelativeDatesFollowTheClock) {
   IndexerFilters filters;
   filters.SetClock([] { return sMidnight + 12 * 3600; });
-  IndexerFilter today = Make(100, 106);
-  IndexerFilter yesterday = Make(100, 107);
+  QVFilter today = Make(100, 106);
+  QVFilter yesterday = Make(100, 107);
   filters.SetFilters({today});
   EXPECT_TRUE(Filter(filters, Dated(sMidnight)));
   EXPECT_FALSE(Filter(filters, Dated(sMidnight - 1)));
   filters.SetFilters({yesterday});
   EXPECT_TRUE(Filter(filters, Dated(sMidnight - 1)));
-  IndexerFilter recent = Make(100, 100);
-  recent.FilterAge = 3600;
+  QVFilter recent = Make(100, 100);
+  recent.ageInSeconds = 3600;
   filters.SetFilters({recent});
   EXPECT_TRUE(Filter(filters, Dated(sMidnight + 11 * 3600)));
   EXPECT_FALSE(Filter(filters, Dated(sMidnight + 11 * 3600 - 1)));
@@ -175,22 +175,22 @@ TEST(FiltersState, StoredTextsOfARealEngine) {
   ASSERT_GE(id, 0);
   IndexerFilters filters;
   struct Case {
-    IndexerFilter filter;
+    QVFilter filter;
     int docID;
     bool kept;
   };
-  IndexerFilter contentCase = Make(5, 0, u"numbers");
-  contentCase.FilterIgnoreMask = 0x1;  // case
+  QVFilter contentCase = Make(5, 0, "numbers");
+  contentCase.filterIgnoreMask = 0x1;  // case
   const Case cases[] = {{contentCase, id, true},
-                        {Make(5, 0, u"numbers"), id, false},
-                        {Make(8, 3, u"Report"), id, true},
-                        {Make(9, 1, u"Ann"), id, true},
-                        {Make(6, 0, u"Quarterly"), id, false},  // content is not in 1..8
-                        {Make(8, 8, u"Report"), 9999, true}};  // unknown ID: empty title
+                        {Make(5, 0, "numbers"), id, false},
+                        {Make(8, 3, "Report"), id, true},
+                        {Make(9, 1, "Ann"), id, true},
+                        {Make(6, 0, "Quarterly"), id, false},  // content is not in 1..8
+                        {Make(8, 8, "Report"), 9999, true}};  // unknown ID: empty title
   for (const Case& c : cases) {
     filters.SetFilters({c.filter});
     EXPECT_EQ(Filter(filters, Doc{}, engine.get(), c.docID), c.kept)
-        << c.filter.FilterKind << "/" << c.filter.FilterOperator;
+        << c.filter.filterKind << "/" << c.filter.filterOperator;
   }
   engine->Close();
 }

@@ -2,7 +2,9 @@
 // engine queries built from each operator, and the tidying of the filter list.
 #include "service/IndexerQueryTerms.h"
 
+#include "bedrock/CUTFConverter.h"
 #include "lexon/Quorval.h"
+#include "searchcodec/SearchCommandCodec.h"
 #include "quorvalopen/XMLHelper.h"
 
 #include <gtest/gtest.h>
@@ -14,39 +16,40 @@
 namespace {
 
 using W = QuorvalSearchWord;
+constexpr uint32_t kAll = 0xFFFFFFFFu;  // every field
 
-IndexerFilter MakeFilter(int kind, int op, std::u16string string = u"x") {
-  IndexerFilter f;
-  f.FilterKind = kind;
-  f.FilterOperator = op;
-  f.FilterString = std::move(string);
+QVFilter MakeFilter(int kind, int op, std::string string = "x") {
+  QVFilter f;
+  f.filterKind = kind;
+  f.filterOperator = op;
+  f.filterString = std::move(string);
   return f;
 }
 
-std::vector<int> Kinds(const std::vector<IndexerFilter>& filters) {
+std::vector<int> Kinds(const std::vector<QVFilter>& filters) {
   std::vector<int> kinds;
-  for (const IndexerFilter& f : filters) kinds.push_back(f.FilterKind);
+  for (const QVFilter& f : filters) kinds.push_back(f.filterKind);
   return kinds;
 }
 
 struct ReorderCase {
   const char* name;
-  std::vector<IndexerFilter> in;
+  std::vector<QVFilter> in;
   std::vector<int> kinds;
 };
 
 class CopyAndReorder : public ::testing::TestWithParam<ReorderCase> {};
 
 TEST_P(CopyAndReorder, KeepsCheapKindsFirstAndDropsEmptyOnes) {
-  std::vector<IndexerFilter> out{MakeFilter(77, 0)};  // emptied first
-  std::vector<IndexerQuery> queries;
+  std::vector<QVFilter> out{MakeFilter(77, 0)};  // emptied first
+  std::vector<QVQuery> queries;
   IndexerQueryTerms::CopyAndReorderFilters(GetParam().in, out, {}, queries);
   EXPECT_EQ(Kinds(out), GetParam().kinds);
 }
 
-IndexerFilter AgeFilter(int kind, int op, int age) {
-  IndexerFilter f = MakeFilter(kind, op, u"");
-  f.FilterAge = age;
+QVFilter AgeFilter(int kind, int op, int age) {
+  QVFilter f = MakeFilter(kind, op, "");
+  f.ageInSeconds = age;
   return f;
 }
 
@@ -58,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReorderCase{"negativeKindsLast", {MakeFilter(-1, 0), MakeFilter(5, 0), MakeFilter(101, 103)},
                     {101, -1, 5}},
         ReorderCase{"emptyStringDroppedUnlessIsOrIsNot",
-                    {MakeFilter(1, 0, u""), MakeFilter(1, 3, u""), MakeFilter(1, 8, u"")}, {1, 1}},
+                    {MakeFilter(1, 0, ""), MakeFilter(1, 3, ""), MakeFilter(1, 8, "")}, {1, 1}},
         ReorderCase{"ageMarkersDropped",
                     {AgeFilter(100, 100, -1), AgeFilter(101, 101, -4), AgeFilter(100, 100, -5),
                      AgeFilter(100, 100, 60)},
@@ -66,20 +69,20 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CopyAndReorderQueries, AttributeQueryGoesWithItsFilter) {
-  IndexerFilter kept = MakeFilter(50, 4, u"(?#kMDItemAuthor)Ann");
-  IndexerFilter gone = MakeFilter(50, 4, u"(?#kMDItemTitle)x");
-  gone.FilterRegexResultOperator = 300;  // a date comparison
-  gone.FilterRegexResultOperator = 12;
-  IndexerQuery a{u"kMDItemAuthor", 0x100, 2};
-  IndexerQuery t{u"kMDItemTitle", 0x100, 2};
-  IndexerQuery plain{u"word", -1, 0};
-  std::vector<IndexerFilter> out;
-  std::vector<IndexerQuery> queries;
+  QVFilter kept = MakeFilter(50, 4, "(?#kMDItemAuthor)Ann");
+  QVFilter gone = MakeFilter(50, 4, "(?#kMDItemTitle)x");
+  gone.filterRegexResultOperator = 300;  // a date comparison
+  gone.filterRegexResultOperator = 12;
+  QVQuery a{"kMDItemAuthor", 0x100, 2};
+  QVQuery t{"kMDItemTitle", 0x100, 2};
+  QVQuery plain{"word", kAll, 0};
+  std::vector<QVFilter> out;
+  std::vector<QVQuery> queries;
   IndexerQueryTerms::CopyAndReorderFilters({kept, gone}, out, {a, t, plain}, queries);
   ASSERT_EQ(out.size(), 1u);
   ASSERT_EQ(queries.size(), 2u);
-  EXPECT_EQ(queries[0].String, u"kMDItemAuthor");
-  EXPECT_EQ(queries[1].String, u"word");
+  EXPECT_EQ(queries[0].searchString, "kMDItemAuthor");
+  EXPECT_EQ(queries[1].searchString, "word");
 }
 
 TEST(QueryRecords, ReadFromDirectChildrenWithDefaults) {
@@ -96,26 +99,24 @@ TEST(QueryRecords, ReadFromDirectChildrenWithDefaults) {
   XMLHelper::AddInt(f, "FilterDate", -5);
   XMLHelper::AddString(f, "FilterString", "a;b");
 
-  std::vector<IndexerQuery> queries;
-  std::vector<IndexerFilter> filters;
-  IndexerQueryTerms::GetQuery(command, queries);
-  IndexerQueryTerms::GetFilter(command, filters);
+  const std::vector<QVQuery> queries = SearchCommandCodec::ReadQueries(command);
+  const std::vector<QVFilter> filters = SearchCommandCodec::ReadFilters(command);
   mxmlDelete(command);
   ASSERT_EQ(queries.size(), 2u);
-  EXPECT_EQ(queries[0].String, u"alpha");
-  EXPECT_EQ(queries[0].SearchOperator, 6);
-  EXPECT_EQ(queries[0].Proximity, 3);
-  EXPECT_EQ(queries[0].Fields, -1);
-  EXPECT_EQ(queries[1].SearchOperator, 4);
+  EXPECT_EQ(queries[0].searchString, "alpha");
+  EXPECT_EQ(queries[0].queryOperator, 6u);
+  EXPECT_EQ(queries[0].proximity, 3u);
+  EXPECT_EQ(queries[0].searchFields, kAll);
+  EXPECT_EQ(queries[1].queryOperator, 4u);
   ASSERT_EQ(filters.size(), 1u);
-  EXPECT_EQ(filters[0].FilterKind, 104);
-  EXPECT_EQ(filters[0].FilterDate, -5);
-  EXPECT_EQ(filters[0].FilterString, u"a;b");
-  EXPECT_EQ(filters[0].FilterFileType, 0);
+  EXPECT_EQ(filters[0].filterKind, 104);
+  EXPECT_EQ(filters[0].date, -5);
+  EXPECT_EQ(filters[0].filterString, "a;b");
+  EXPECT_EQ(filters[0].fileType, 0);
 }
 
 struct LogCase {
-  IndexerQuery query;
+  QVQuery query;
   const char* log;
 };
 
@@ -123,7 +124,7 @@ class QueryLog : public ::testing::TestWithParam<LogCase> {};
 
 TEST_P(QueryLog, DescribesEachTerm) {
   std::vector<QuorvalQuery> out;
-  int32_t error = -1;
+  QuorvalProtocol::Error error = QuorvalProtocol::Error(-1);
   std::string log;
   IndexerQueryTerms::BuildQVQuery({GetParam().query}, out, error, log, true);
   EXPECT_EQ(log, GetParam().log);
@@ -134,22 +135,22 @@ TEST_P(QueryLog, DescribesEachTerm) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, QueryLog,
-    ::testing::Values(LogCase{{u"word", -1, 0}, "[-1] [includesAllWords] [word]; "},
-                      LogCase{{u"secret", 3, 12}, "[3] [findAllDocuments] [***]; "},
-                      LogCase{{u"a b", 1, 6, 4}, "[1] [proximitySearch 4] [a b]; "},
-                      LogCase{{u"ab", -1, 7, 0, 5}, "[-1] [includesAnchoredExactString 5] [ab]; "}));
+    ::testing::Values(LogCase{{"word", kAll, 0}, "[-1] [includesAllWords] [word]; "},
+                      LogCase{{"secret", 3, 12}, "[3] [findAllDocuments] [***]; "},
+                      LogCase{{"a b", 1, 6, 4}, "[1] [proximitySearch 4] [a b]; "},
+                      LogCase{{"ab", kAll, 7, 0, 5}, "[-1] [includesAnchoredExactString 5] [ab]; "}));
 
 TEST(BuildQVQuery, OperatorsBuildTheirTerms) {
   std::vector<QuorvalQuery> out;
-  int32_t error = -1;
+  QuorvalProtocol::Error error = QuorvalProtocol::Error(-1);
   std::string log;
-  IndexerQueryTerms::BuildQVQuery({{u"", 0x2, 12},
-                                   {u"^report$", 0x2, 8},
-                                   {u"alpha beta gamma", 0x1, 2},
-                                   {u"alpha beta", -1, 3},
-                                   {u"alpha beta", -1, 1}},
+  IndexerQueryTerms::BuildQVQuery({{"", 0x2, 12},
+                                   {"^report$", 0x2, 8},
+                                   {"alpha beta gamma", 0x1, 2},
+                                   {"alpha beta", kAll, 3},
+                                   {"alpha beta", kAll, 1}},
                                   out, error, log, false);
-  EXPECT_EQ(error, 0);
+  EXPECT_EQ(error, QuorvalProtocol::kNoError);
   ASSERT_EQ(out.size(), 5u);
   // match-all: every default weight, Fields ignored
   ASSERT_EQ(out[0].words.size(), 1u);
@@ -176,18 +177,21 @@ TEST(BuildQVQuery, OperatorsBuildTheirTerms) {
 
 TEST(BuildQVQuery, SyntaxErrorSetsErrorOne) {
   struct Case {
-    IndexerQuery query;
-    int32_t error;
+    QVQuery query;
+    QuorvalProtocol::Error error;
     size_t queries;
   };
-  const Case cases[] = {{{u"\"unclosed", -1, 0}, 1, 1},
-                        {{u"alpha OR", -1, 4}, 1, 1},
+  const Case cases[] = {{{"\"unclosed", kAll, 0}, QuorvalProtocol::kSearchErrorSyntax, 1},
+                        {{"alpha OR", kAll, 4}, QuorvalProtocol::kSearchErrorSyntax, 1},
                         // the delimiter inside a pattern is escaped, never a syntax error
-                        {{std::u16string(u"a") + Quorval::sRegExpSearchStringDelimiter, -1, 8}, 0, 1},
-                        {{u"fine words", -1, 0}, 0, 1}};
+                        {{CUTFConverter::ToUTF8(std::u16string(u"a") +
+                                                Quorval::sRegExpSearchStringDelimiter),
+                          kAll, 8},
+                         QuorvalProtocol::kNoError, 1},
+                        {{"fine words", kAll, 0}, QuorvalProtocol::kNoError, 1}};
   for (const Case& c : cases) {
     std::vector<QuorvalQuery> out;
-    int32_t error = -1;
+    QuorvalProtocol::Error error = QuorvalProtocol::Error(-1);
     std::string log;
     IndexerQueryTerms::BuildQVQuery({c.query}, out, error, log, false);
     EXPECT_EQ(error, c.error);

@@ -1,7 +1,8 @@
 """The tray helper, as a person uses it: the System Tray pane of the preferences starts it;
-its quick search field (opened as the tray icon opens it; this virtual screen has no tray,
-so through the helper's own D-Bus call) takes a word, and Return opens the search in the
-application, which lists the files; unticking the pane's box ends the helper."""
+its quick search field, opened with the pane's keyboard shortcut (Ctrl pressed twice, whichever
+window has the keyboard), takes a word, and Return opens the search in the application, which
+lists the files; the helper's own D-Bus call (what the tray icon does; this virtual screen has
+no tray) opens the field again; unticking the pane's box ends the helper."""
 
 import subprocess
 
@@ -27,6 +28,18 @@ def helper_application():
     return next((a for a in children(desktop) if name_of(a) == HELPER_NAME), None)
 
 
+def quick_search_window(helper):
+    return next((w for w in children(helper) if name_of(w).startswith("Quick Search")
+                 and w.getState().contains(pyatspi.STATE_SHOWING)), None)
+
+
+def quick_search_on_screen():
+    # What the X server maps: the accessibility tree keeps a hidden window's last states.
+    result = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Quick Search"], capture_output=True,
+                            text=True, timeout=10)
+    return bool(result.stdout.strip())
+
+
 def walk():
     with Session("tray_helper") as session:
         fixtures.documents_with_word(session, WORD)
@@ -46,12 +59,10 @@ def walk():
         wait_for(helper_on_bus, "the tray helper to run", 30)
         session.screenshot("pane")
 
-        subprocess.run(["gdbus", "call", "--session", "--dest", "com.hvnsoft.QuickLark", "--object-path",
-                        "/com/hvnsoft/QuickLark", "--method", "com.hvnsoft.QuickLark.ShowSearchField"],
-                       check=True, capture_output=True, timeout=10)
+        # The keyboard shortcut, typed while the preferences window has the keyboard.
         helper = wait_for(helper_application, "the tray helper on the desktop", 30)
-        field_window = wait_for(lambda: next((w for w in children(helper) if name_of(w).startswith("Quick Search")),
-                                             None), "the quick search window", 30)
+        session.key("--delay", "60", "Control_L", "Control_L")
+        field_window = wait_for(lambda: quick_search_window(helper), "the quick search window after Ctrl twice", 30)
         field = find(field_window, "text", "Search with Quorval Search")
         session.screenshot("quick-search")
         session.type_text(field, WORD)
@@ -61,6 +72,13 @@ def walk():
         count = fixtures.count_line(search, "3 items found")
         session.screenshot("searched")
         print(f"count line: {count}")
+
+        # The tray icon's way: the helper's D-Bus call shows the field again.
+        wait_for(lambda: not quick_search_on_screen(), "the quick search window to close", 30)
+        subprocess.run(["gdbus", "call", "--session", "--dest", "com.hvnsoft.QuickLark", "--object-path",
+                        "/com/hvnsoft/QuickLark", "--method", "com.hvnsoft.QuickLark.ShowSearchField"],
+                       check=True, capture_output=True, timeout=10)
+        wait_for(quick_search_on_screen, "the quick search window from the tray's call", 30)
 
         session.activate(preferences)
         session.click(box)

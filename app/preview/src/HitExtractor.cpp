@@ -11,9 +11,10 @@ bool isWordPart(QChar c) {
 
 bool HitExtractor::isWordSeparatorIn(const QString& text, qsizetype index, Range* separator) {
   if (index < 0 || index >= text.size()) return false;
-  // Only the sequence at `index` is looked at (at most 32 units of it): the finder is given a
-  // short window from there, as one over the whole text costs the text's length on every call.
-  const qsizetype window = std::min<qsizetype>(text.size() - index, 64);
+  // The character's cluster, looked for in a short window from it: a finder over the whole
+  // text would cost its length on every call, and an excerpt asks dozens of times.
+  constexpr qsizetype kWindow = 64;
+  const qsizetype window = std::min<qsizetype>(kWindow, text.size() - index);
   QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text.constData() + index, window);
   qsizetype end = graphemes.toNextBoundary();
   end = end < 0 ? text.size() : index + end;

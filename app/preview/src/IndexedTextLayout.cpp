@@ -1,5 +1,8 @@
 #include "preview/IndexedTextLayout.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QLocale>
 #include <QPalette>
 #include <QRegularExpression>
 #include <QTextBlockFormat>
@@ -101,5 +104,77 @@ void IndexedTextLayout::layOut(MoreTextView* view, const IndexedContent& content
     if (line.second == &content.spotlightMetadata) line.second = &attributes;
   for (const auto& [label, value] : lines) addLabel(cursor, QString::fromLatin1(label), *value, font, text, background);
   addPlainText(cursor, body, font, text);
+  cursor.endEditBlock();
+}
+
+QString IndexedTextLayout::convertToCommaDelimitedList(const QString& list) {
+  QStringList parts = list.split(u'⦚', Qt::SkipEmptyParts);
+  if (parts.isEmpty()) return QString();
+  return parts.join(QStringLiteral(", "));
+}
+
+QString IndexedTextLayout::parseDate(const QString& text) {
+  QDateTime date = QDateTime::fromString(text.trimmed(), QStringLiteral("yyyy-MM-dd HH:mm"));
+  if (!date.isValid()) return text;
+  date.setTimeSpec(Qt::UTC);
+  const QDateTime local = date.toLocalTime();
+  const QLocale locale;
+  return locale.toString(local.date(), QLocale::LongFormat) + u' ' +
+         locale.toString(local.time(), QLocale::ShortFormat);
+}
+
+namespace {
+// "names (addresses)" when both are there, else whichever is (addresses first).
+QString Person(const QString& names, const QString& addresses) {
+  if (!names.isEmpty() && !addresses.isEmpty()) return QStringLiteral("%1 (%2)").arg(names, addresses);
+  return addresses.isEmpty() ? names : addresses;
+}
+}  // namespace
+
+void IndexedTextLayout::layOutMail(MoreTextView* view, const IndexedContent& content) {
+  QString subject, title, senderNames, senderAddresses, recipientNames, recipientAddresses, received, modified;
+  const std::pair<const char*, QString*> roles[] = {
+      {"kMDItemSubject", &subject},
+      {"kMDItemTitle", &title},
+      {"kMDItemAuthors", &senderNames},
+      {"kMDItemAuthorEmailAddresses", &senderAddresses},
+      {"kMDItemRecipients", &recipientNames},
+      {"kMDItemRecipientEmailAddresses", &recipientAddresses},
+      {"kMDItemPrimaryRecipientEmailAddresses", &recipientAddresses},
+      {"com_apple_mail_dateReceived", &received},
+      {"kMDItemContentModificationDate", &modified},
+  };
+  for (const QString& item : content.spotlightMetadata.split(u'‖')) {
+    const qsizetype equals = item.indexOf(u'＝');
+    if (equals < 0) continue;
+    const QString key = item.left(equals), value = item.mid(equals + 1);
+    if (value.isEmpty()) continue;
+    for (const auto& [role, field] : roles)
+      if (key == QLatin1String(role)) *field = value;  // a later item of the same role wins
+  }
+  for (QString* list : {&senderNames, &senderAddresses, &recipientNames, &recipientAddresses})
+    *list = convertToCommaDelimitedList(*list);
+
+  view->clear();
+  view->setBuiltText(MoreTextView::WidthFont::VariableWidth);
+  QTextDocument* document = view->document();
+  const QFont font = view->variableWidthFont();
+  document->setDefaultFont(font);
+  QFont larger = font;
+  larger.setPointSizeF(font.pointSizeF() + 2);
+  const QColor text = view->palette().color(QPalette::Text);
+  const QColor grey = QColor::fromRgbF(0.33f, 0.33f, 0.33f);
+  const QColor background = headerColor(view->palette());
+  QTextCursor cursor(document);
+  cursor.beginEditBlock();
+  addLabel(cursor, QString(), Person(senderNames, senderAddresses), larger, text, background);
+  addLabel(cursor, QString(""), subject.isEmpty() ? title : subject, font, text, background);
+  addLabel(cursor, QCoreApplication::translate("PreviewController", "To: "), Person(recipientNames, recipientAddresses),
+           font, grey, background);
+  const QString date = received.isEmpty() ? modified : received;
+  if (!date.isEmpty())
+    addLabel(cursor, QCoreApplication::translate("PreviewController", "Date: "), parseDate(date), font, grey,
+             background);
+  addPlainText(cursor, LongLines::wrapLongLines(content.text, kMaxLineLength), font, text);
   cursor.endEditBlock();
 }

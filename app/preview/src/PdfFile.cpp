@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QMimeDatabase>
 
 PdfFile PdfFile::read(const QString& path, qint64 maximumBytes) {
   QFile file(path);
@@ -52,10 +51,4 @@ QString PdfFile::problem() const {
   }
   return QCoreApplication::translate("PreviewController",
                                      "This PDF document cannot be shown: it is damaged or unreadable.");
-}
-
-bool IsPdfFileName(const QString& path) {
-  if (path.isEmpty() || path.endsWith('/')) return false;
-  if (path.endsWith(".pdf", Qt::CaseInsensitive)) return true;
-  return QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchExtension).inherits("application/pdf");
 }

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QtConcurrent>
+#include <QFileInfo>
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QVBoxLayout>
@@ -11,39 +12,57 @@
 #include "preview/MorePDFView.h"
 #include "preview/MoreTextView.h"
 #include "preview/PdfHitHighlighter.h"
+#include "preview/OccurrencesController.h"
+#include "preview/PreviewKinds.h"
+#include "preview/PreviewOwnerBar.h"
 #include "preview/PreviewPane.h"
 #include "preview/TextHitHighlighter.h"
 #include "preview/JVMarkedScroller.h"
+#include "preview/MoreWebView.h"
+#include "preview/WebHitHighlighter.h"
+#include "preview/WebPreviewHolder.h"
 #include "search/PreviewHandoff.h"
 #include "search/SearchTab.h"
 #include "search/SearchTabLayout.h"
 #include "searchcenter/QVSearch.h"
 #include "searchcenter/QVSearchCenter.h"
+#include "shell/SearchCenterController.h"
 
 namespace {
 constexpr int kOccurrenceTopOffset = 36;  // a hit lands this far below the top of the view
+
+// A search word as the user typed it.
+QString DisplayText(const QuorvalSearchWord& word) {
+  if (!word.regExp.empty()) return QString::fromStdU16String(word.regExp);
+  if (!word.exactString.empty()) return QString::fromStdU16String(word.exactString);
+  QString text = QString::fromStdU16String(word.text);
+  if (word.flags & QuorvalSearchWord::kWildcardBefore) text.prepend(u'*');
+  if (word.flags & QuorvalSearchWord::kWildcardAfter) text.append(u'*');
+  if (word.IsExcluded()) text.prepend(u'-');
+  return text;
 }
+}  // namespace
 
 PreviewController::PreviewController(SearchTab* tab, QObject* parent) : QObject(parent), mTab(tab) {
   TextHitHighlighter::registerDefaults();
+  PreviewKinds::table();  // the remembered kinds are read once, by the first preview
   mPane = new PreviewPane;
   mHighlighter = new TextHitHighlighter(mPane->textView(), mPane->scroller(), this);
   mPdfHighlighter = new PdfHitHighlighter(mPane->pdfView(), mPane->pdfScroller(), this);
-  connect(&mPdfReading, &QFutureWatcherBase::finished, this, &PreviewController::pdfFileRead);
-  connect(mPdfHighlighter, &PdfHitHighlighter::sliceDone, this, &PreviewController::occurrencesChanged);
-  connect(mPane->pdfScroller(), &JVMarkedScroller::markClicked, this, [this](int64_t id) { goToOccurrence(int(id)); });
-  connect(mPane->pdfScroller(), &JVMarkedScroller::nearestMarkChanged, this, &PreviewController::scrolledAroundMark);
-  connect(mPdfHighlighter, &PdfHitHighlighter::firstOccurrencesReady, this, [this] {
-    if (!mDontGoToFirstOccurrence) goToOccurrence(0);
-  });
   if (mTab) mTab->registerContentReceiver(this);
   connect(mPane, &PreviewPane::nextOccurrenceRequested, this, &PreviewController::goToNextOccurrence);
   connect(mPane, &PreviewPane::previousOccurrenceRequested, this, &PreviewController::goToPreviousOccurrence);
-  connect(mPane->scroller(), &JVMarkedScroller::markClicked, this, [this](int64_t id) { goToOccurrence(int(id)); });
-  connect(mHighlighter, &TextHitHighlighter::batchDone, this, &PreviewController::occurrencesChanged);
-  connect(mHighlighter, &TextHitHighlighter::firstOccurrencesReady, this, [this] {
-    if (!mDontGoToFirstOccurrence) goToOccurrence(0);
+  // A clicked mark goes through the owner, whose list then makes it current.
+  connect(mPane->scroller(), &JVMarkedScroller::markClicked, this, [this](int64_t id) {
+    if (mOccurrencesController) mOccurrencesController->goToOccurrence(int32_t(id));
+    else goToOccurrence(int(id));
   });
+  connect(mHighlighter, &TextHitHighlighter::batchDone, this, &PreviewController::reportOccurrences);
+  connect(mHighlighter, &TextHitHighlighter::highlightingFinished, this, [this] {
+    if (mOccurrencesController) mOccurrencesController->animateProgress(false);
+  });
+  connectWebPreview();
+  connectPdfPreview();
   // The pane may go first (its tab is closed): nothing is left to show in.
   connect(mPane, &QObject::destroyed, this, [this] { mPane = nullptr; });
   updatePreviewWithNothing();
@@ -61,6 +80,11 @@ ResultPreview* PreviewController::installInSearchTab(SearchTab* tab) {
   QWidget* pane = tab->layoutManager()->previewPane();
   if (!pane->layout()) new QVBoxLayout(pane);
   pane->layout()->setContentsMargins(0, 0, 0, 0);
+  pane->layout()->setSpacing(0);
+  // The tab's own owner of its preview: the kind and occurrences pop-ups over the document.
+  auto* owner = new PreviewOwnerBar(controller, tab, pane);
+  controller->setOccurrencesController(owner);
+  pane->layout()->addWidget(owner);
   pane->layout()->addWidget(controller->getContainerView());
   tab->previewHandoff()->setPreview(controller);
   tab->layoutManager()->resetLayout();
@@ -78,7 +102,14 @@ void PreviewController::setSearchString(const QString& searchString, bool asInit
   if (asInitialSearchString) mInitialSearchString = searchString;
   mSearchWordList.clear();
   QuorvalQueryText::ParseSearchString(reinterpret_cast<const char16_t*>(searchString.utf16()), mSearchWordList);
-  // The flags are kept (an owner may have switched words off) and only ever extended.
+  if (mOccurrencesController) {
+    QStringList words;
+    for (const QuorvalSearchWord& word : mSearchWordList) words << DisplayText(word);
+    mOccurrencesController->setSearchWords(words);
+  } else {
+    mSearchWordHighlightFlags.clear();
+  }
+  // The flags are kept (the owner may have switched words off) and only ever extended.
   while (mSearchWordHighlightFlags.size() < qsizetype(mSearchWordList.size())) mSearchWordHighlightFlags << true;
 }
 
@@ -89,118 +120,124 @@ void PreviewController::highlightWords(const QList<bool>& flags, bool immediatel
 }
 
 void PreviewController::startSearching() {
+  if (mOccurrencesController) {
+    mOccurrencesController->animateProgress(true);
+    mOccurrencesController->clearOccurrencesList();
+  }
+  highlightShownText();
+}
+
+void PreviewController::highlightShownText() {
   mCurrentFoundWord = -1;
+  mOccurrencesReported = 0;
   if (mPane && mPane->page() == PreviewPane::kPDF) {
-    mPdfHighlighter->start(mSearchWordList, mSearchWordHighlightFlags, HitExtractor::extensionForCursor(mExcerptsLengthCursor));
+    mPdfHighlighter->start(mSearchWordList, mSearchWordHighlightFlags,
+                           HitExtractor::extensionForCursor(mExcerptsLengthCursor));
     occurrencesChanged();
     return;
   }
-  if (!mPane || mPane->page() != PreviewPane::kText) return;
+  if (mPane && mPane->page() == PreviewPane::kWeb) {
+    WebPreviewHolder* web = mPane->webHolder();
+    web->highlighter()->start(web->webView(), mSearchWordList, mSearchWordHighlightFlags,
+                              HitExtractor::extensionForCursor(mExcerptsLengthCursor));
+    occurrencesChanged();
+    return;
+  }
+  if (!mPane || mPane->page() != PreviewPane::kText) {
+    if (mOccurrencesController) mOccurrencesController->animateProgress(false);
+    return;
+  }
   mHighlighter->start(mSearchWordList, mSearchWordHighlightFlags, HitExtractor::extensionForCursor(mExcerptsLengthCursor));
   occurrencesChanged();
 }
 
 void PreviewController::updatePreviewInit() {
   mDontGoToFirstOccurrence = false;
+  mDisplayAsTextOnly = mTextOnlyToggleable = false;
   ++mPdfReadingRun;
+  if (mPane) {  // the highlighters' views went with the pane
+    mHighlighter->textReplaced();
+    mPdfHighlighter->clear();
+  }
+  if (mOccurrencesController) {
+    mOccurrencesController->animateProgress(true);
+    mOccurrencesController->clearOccurrencesList();
+  }
+  mOccurrencesReported = 0;
   mCurrentFoundWord = -1;
   mShown = IndexedContent();
   mItems.clear();
-  if (!mPane) return;  // the highlighters' views went with the pane
-  mHighlighter->textReplaced();
-  mPdfHighlighter->clear();
+  if (!mPane) return;
+  mPane->webHolder()->clear();  // a fresh page for the next web document
   mPane->textView()->clear();
   mPane->pdfView()->clear();
   mPane->showPage(PreviewPane::kNothing);
   occurrencesChanged();
 }
 
-void PreviewController::updatePreviewWithNothing() { updatePreviewInit(); }
+void PreviewController::updatePreviewWithNothing() {
+  updatePreviewInit();
+  if (mOccurrencesController) mOccurrencesController->animateProgress(false);
+}
 
-void PreviewController::setPreviewItems(const QList<int>& rows) { updatePreviewWithItems(rows); }
+void PreviewController::setPreviewItems(const QList<int>& rows) {
+  mPreviewOriginSearchRef = rows.size() == 1 && mTab ? mTab->search() : nullptr;
+  mPreviewOriginItemIndex = mPreviewOriginSearchRef ? rows[0] : -1;
+  updatePreviewWithItems(rows);
+}
 
 void PreviewController::updatePreviewWithItems(const QList<int>& rows) {
   updatePreviewInit();
   mItems = rows;
-  if (!mTab || !mTab->search() || !mPane) return;
+  const bool fileShown = mTab && mTab->search() && mPane && showRows(rows);
+  if (!fileShown && mOccurrencesController) mOccurrencesController->animateProgress(false);
+}
+
+bool PreviewController::showRows(const QList<int>& rows) {
   if (rows.size() >= 2) {
     mPane->showItemCount(int(rows.size()));
-    return;
+    return false;
   }
-  if (rows.size() != 1) return;
+  if (rows.size() != 1) return false;
   QVSearchRef search = mTab->search();
   const char *path = nullptr, *displayName = nullptr;
   QVSourceRef source = nullptr;
   uint64_t documentID = 0;
   if (!QVGetMatchInfos(search, rows[0], 1, nullptr, &path, nullptr, &displayName, nullptr, nullptr, nullptr, nullptr,
                        &source, &documentID, nullptr, nullptr, nullptr, nullptr))
-    return;
+    return false;
   mShown.path = QString::fromUtf8(path ? path : "");
   mShown.displayName = QString::fromUtf8(displayName ? displayName : "");
   mShown.documentID = documentID;
   QVSourceInfos infos;
   if (source) QVGetSourceInfos(source, &infos);
   mShown.sourceID = infos.indexNumber;
-  if (infos.filesReachable && IsPdfFileName(mShown.path)) {
-    const IndexedContent row = mShown;
-    updatePreviewWithPDFFile(mShown.path, infos.storesContents ? rows[0] : -1);
-    mShown = row;
-    mItems = rows;
-    return;
+
+  // Alt held shows this one row as plain text, unless a kind chosen for once is pending.
+  const bool altOnce = SearchCenterController::keyIsDown(58) && !mPreviewTypeTemporary;
+  previewTypeForFile(mShown.path);
+  if (altOnce) setPreviewType(PreviewKinds::PreviewTypeText);
+  bool afterFailedFileRoad = false;
+  if (!infos.filesReachable) {
+    if (mPreviewType != PreviewKinds::PreviewTypeText) setPreviewType(PreviewKinds::PreviewTypeText);
+  } else if (mPreviewType != PreviewKinds::PreviewTypeTextWithMetadata &&
+             mPreviewType != PreviewKinds::PreviewTypeText) {
+    if (previewWithFile(mShown.path, mShown.sourceID, documentID, mShown.displayName, infos.storesContents))
+      return true;
+    setPreviewType(PreviewKinds::PreviewTypeText);
+    afterFailedFileRoad = true;
   }
   if (!infos.storesContents) {
-    // Showing the file itself is the file road, not built yet: say why nothing shows.
     mPane->showMessage(QCoreApplication::translate("PreviewController", "No preview available for this file type"));
-    return;
+    return false;
   }
-  requestMatchContent(rows[0]);
-}
-
-void PreviewController::requestMatchContent(int row) {
   mRequestMatchContentPath = mShown.path;
-  mRequestMatchContentTag = QVRequestMatchContent(mTab->search(), row, 0, false);
+  mRequestMatchContentForEmail = afterFailedFileRoad && (mShown.path.endsWith(".eml") || mShown.path.endsWith(".emlx"));
+  mRequestMatchContentTag =
+      QVRequestMatchContent(search, rows[0], 0, mPreviewType == PreviewKinds::PreviewTypeTextWithMetadata);
   mPane->showPage(PreviewPane::kWaiting);
   emit contentRequested(mRequestMatchContentTag);
-}
-
-void PreviewController::updatePreviewWithPDFFile(const QString& file, int fallbackRow) {
-  const QString path = file;  // `file` may be the path of the preview cleared here
-  updatePreviewInit();
-  mShown.path = path;
-  if (!mPane) return;
-  mPdfFallbackRow = fallbackRow;
-  // The answer to an earlier content request must not replace the file shown now.
-  mRequestMatchContentTag = 0;
-  mPane->showPage(PreviewPane::kWaiting);
-  mPdfReading.setProperty("run", QVariant::fromValue(mPdfReadingRun));
-  mPdfReading.setFuture(QtConcurrent::run([path] { return PdfFile::read(path); }));
-}
-
-void PreviewController::pdfFileRead() {
-  if (mPdfReading.property("run").toULongLong() != mPdfReadingRun || !mPane) return;
-  const PdfFile file = mPdfReading.result();
-  if (file.status == PdfFile::kMissing && mPdfFallbackRow >= 0 && mTab && mTab->search()) {
-    requestMatchContent(mPdfFallbackRow);  // the index still holds the document's text
-    return;
-  }
-  if (file.status != PdfFile::kReadable) {
-    mPane->showMessage(file.problem());
-    return;
-  }
-  mPane->pdfView()->setDocument(file);
-  mPane->showPage(PreviewPane::kPDF);
-  mPdfHighlighter->setDocument(file);
-  startSearching();
-}
-
-QFuture<bool> PreviewController::exportDocumentWithHighlightsToFile(const QString& path) const {
-  if (!mPane || mPane->page() != PreviewPane::kPDF) return QtFuture::makeReadyFuture(false);
-  return mPdfHighlighter->exportWithHighlights(path);
-}
-
-const QList<Occurrence>& PreviewController::occurrences() const {
-  if (mPane && mPane->page() == PreviewPane::kPDF) return mPdfHighlighter->occurrences();
-  return mHighlighter->occurrences();
+  return false;
 }
 
 void PreviewController::receivedContentForPath(const QString& path, int64_t sourceID, uint64_t documentID,
@@ -220,35 +257,37 @@ void PreviewController::updatePreviewWithContents(const IndexedContent& content)
   mShown = content;
   if (!mPane) return;
   if (content.text.isEmpty() && !content.hasMetadata()) {
-    mPane->showMessage(QCoreApplication::translate("PreviewController", "No preview available for this file type"));
+    if (!mRequestMatchContentPath.isEmpty() && QFileInfo(mRequestMatchContentPath).isFile())
+      showFilePicture(mRequestMatchContentPath, PreviewKinds::PreviewTypeQuickLook);
+    else
+      mPane->showMessage(QCoreApplication::translate("PreviewController", "No preview available for this file type"));
+    if (mOccurrencesController) mOccurrencesController->animateProgress(false);
     return;
   }
   mPane->showPage(PreviewPane::kText);
   IndexedContent shown = content;
   shown.text = IndexedContent::boundedForPreview(content.text);
-  IndexedTextLayout::layOut(mPane->textView(), shown);
+  if (mRequestMatchContentForEmail && !content.spotlightMetadata.isEmpty())
+    IndexedTextLayout::layOutMail(mPane->textView(), shown);
+  else
+    IndexedTextLayout::layOut(mPane->textView(), shown);
   mHighlighter->textReplaced();
   mPane->textView()->verticalScrollBar()->setValue(0);
-  startSearching();
-}
-
-void PreviewController::scrolledAroundMark(int64_t identifier) {
-  // The scrolling of a jump to a hit passes other marks: for a moment they are not followed.
-  constexpr qint64 kJumpScrollingMs = 100;
-  if (identifier < 0 || (mGoToOccurrenceTime.isValid() && mGoToOccurrenceTime.elapsed() <= kJumpScrollingMs)) return;
-  mCurrentFoundWord = int(identifier);
-  occurrencesChanged();
-  emit currentOccurrenceChanged(mCurrentFoundWord);
+  highlightShownText();
 }
 
 void PreviewController::goToOccurrence(int n) {
   mGoToOccurrenceTime.start();
   mCurrentFoundWord = n;
-  const QList<Occurrence>& occurrences = this->occurrences();
-  if (mPane && mPane->page() == PreviewPane::kPDF && n >= 0 && n < occurrences.size()) {
-    const QList<PdfHitPart>& parts = mPdfHighlighter->partsOf(n);
-    mPane->pdfView()->scrollToPageRect(int(parts.first().page), parts.first().bounds, kOccurrenceTopOffset);
-    mPane->pdfView()->setCurrentHighlight(int(parts.first().page), parts.first().bounds);
+  const QList<Occurrence>& occurrences = shownOccurrences();
+  if (mPane && mPane->page() == PreviewPane::kPDF) {
+    if (n >= 0 && n < occurrences.size()) {
+      const PdfHitPart& part = mPdfHighlighter->partsOf(n).first();
+      mPane->pdfView()->scrollToPageRect(part.page, part.bounds, kOccurrenceTopOffset);
+      mPane->pdfView()->setCurrentHighlight(part.page, part.bounds);
+    }
+  } else if (mPane && mPane->page() == PreviewPane::kWeb) {
+    if (n >= 0 && n < occurrences.size()) mPane->webHolder()->highlighter()->scrollToOccurrence(n);
   } else if (mPane && n >= 0 && n < occurrences.size()) {
     const Occurrence& o = occurrences[n];
     MoreTextView* view = mPane->textView();
@@ -258,13 +297,15 @@ void PreviewController::goToOccurrence(int n) {
     cursor.setPosition(int(o.location));
     cursor.setPosition(int(o.location + o.length), QTextCursor::KeepAnchor);
     view->setTextCursor(cursor);
+    if (mOccurrencesController) mOccurrencesController->clearTOCItem();
   }
   occurrencesChanged();
+  if (mOccurrencesController) mOccurrencesController->updateOccurrencesWidgets(n);
   emit currentOccurrenceChanged(n);
 }
 
 void PreviewController::goToNextOccurrence() {
-  if (mCurrentFoundWord < occurrences().size() - 1) goToOccurrence(mCurrentFoundWord + 1);
+  if (mCurrentFoundWord < shownOccurrences().size() - 1) goToOccurrence(mCurrentFoundWord + 1);
 }
 
 void PreviewController::goToPreviousOccurrence() {
@@ -272,5 +313,105 @@ void PreviewController::goToPreviousOccurrence() {
 }
 
 void PreviewController::occurrencesChanged() {
-  if (mPane) mPane->showOccurrence(mCurrentFoundWord, int(occurrences().size()));
+  if (mPane) mPane->showOccurrence(mCurrentFoundWord, int(shownOccurrences().size()));
+}
+
+// The web viewer: a local HTML file shown as a page, its hits wrapped in highlight elements.
+void PreviewController::updatePreviewWithWebFile(const QString& path, const QString& displayName, int64_t sourceID,
+                                                 uint64_t documentID) {
+  IndexedContent shown;  // copied first: the arguments may be the shown document's own fields
+  shown.path = path;
+  shown.displayName = displayName;
+  shown.sourceID = sourceID;
+  shown.documentID = documentID;
+  const QList<int> items = mItems;
+  updatePreviewInit();
+  mItems = items;
+  mShown = shown;
+  if (!mPane) return;
+  mPane->showPage(PreviewPane::kWeb);
+  mPane->webHolder()->showFile(shown.path);
+}
+
+MoreWebView* PreviewController::webView() const {
+  return mPane && mPane->page() == PreviewPane::kWeb ? mPane->webHolder()->existingWebView() : nullptr;
+}
+
+WebHitHighlighter* PreviewController::webHighlighter() const { return mPane ? mPane->webHolder()->highlighter() : nullptr; }
+
+const QList<Occurrence>& PreviewController::shownOccurrences() const {
+  if (mPane && mPane->page() == PreviewPane::kPDF) return mPdfHighlighter->occurrences();
+  if (mPane && mPane->page() == PreviewPane::kWeb) return mPane->webHolder()->highlighter()->occurrences();
+  return mHighlighter->occurrences();
+}
+
+void PreviewController::connectWebPreview() {
+  WebPreviewHolder* web = mPane->webHolder();
+  // Each load (a link, Back or Forward too) is searched again.
+  connect(web, &WebPreviewHolder::pageLoaded, this, [this] {
+    if (mPane && mPane->page() == PreviewPane::kWeb) startSearching();
+  });
+  connect(web->highlighter(), &WebHitHighlighter::batchDone, this, &PreviewController::occurrencesChanged);
+  connect(web->highlighter(), &WebHitHighlighter::firstOccurrencesReady, this, [this] {
+    if (!mDontGoToFirstOccurrence) goToOccurrence(0);
+  });
+  connect(web->scroller(), &JVMarkedScroller::markClicked, this, [this](int64_t id) { goToOccurrence(int(id)); });
+}
+
+// The PDF viewer: the file read off the main thread, its hits found in the pages' text.
+void PreviewController::updatePreviewWithPDFFile(const QString& file) {
+  IndexedContent shown;  // copied first: the argument may be the shown document's own path
+  shown.path = file;
+  const QList<int> items = mItems;
+  updatePreviewInit();
+  mItems = items;
+  mShown = shown;
+  if (!mPane) return;
+  // The answer to an earlier content request must not replace the file shown now.
+  mRequestMatchContentTag = 0;
+  mPane->showPage(PreviewPane::kWaiting);
+  mPdfReading.setProperty("run", QVariant::fromValue(mPdfReadingRun));
+  mPdfReading.setFuture(QtConcurrent::run([path = shown.path] { return PdfFile::read(path); }));
+}
+
+void PreviewController::pdfFileRead() {
+  if (mPdfReading.property("run").toULongLong() != mPdfReadingRun || !mPane) return;
+  const PdfFile file = mPdfReading.result();
+  if (file.status != PdfFile::kReadable) {
+    mPane->showMessage(file.problem());
+    if (mOccurrencesController) mOccurrencesController->animateProgress(false);
+    return;
+  }
+  mPane->pdfView()->setDocument(file);
+  mPane->showPage(PreviewPane::kPDF);
+  mPdfHighlighter->setDocument(file);
+  startSearching();
+}
+
+QFuture<bool> PreviewController::exportDocumentWithHighlightsToFile(const QString& path) const {
+  if (!mPane || mPane->page() != PreviewPane::kPDF) return QtFuture::makeReadyFuture(false);
+  return mPdfHighlighter->exportWithHighlights(path);
+}
+
+void PreviewController::scrolledAroundMark(int64_t identifier) {
+  // The scrolling of a jump to a hit passes other marks: for a moment they are not followed.
+  constexpr qint64 kJumpScrollingMs = 100;
+  if (identifier < 0 || (mGoToOccurrenceTime.isValid() && mGoToOccurrenceTime.elapsed() <= kJumpScrollingMs)) return;
+  mCurrentFoundWord = int(identifier);
+  occurrencesChanged();
+  if (mOccurrencesController) mOccurrencesController->updateOccurrencesWidgets(mCurrentFoundWord);
+  emit currentOccurrenceChanged(mCurrentFoundWord);
+}
+
+void PreviewController::connectPdfPreview() {
+  connect(&mPdfReading, &QFutureWatcherBase::finished, this, &PreviewController::pdfFileRead);
+  connect(mPdfHighlighter, &PdfHitHighlighter::sliceDone, this, &PreviewController::occurrencesChanged);
+  connect(mPdfHighlighter, &PdfHitHighlighter::highlightingFinished, this, [this] {
+    if (mOccurrencesController) mOccurrencesController->animateProgress(false);
+  });
+  connect(mPdfHighlighter, &PdfHitHighlighter::firstOccurrencesReady, this, [this] {
+    if (!mDontGoToFirstOccurrence) goToOccurrence(0);
+  });
+  connect(mPane->pdfScroller(), &JVMarkedScroller::markClicked, this, [this](int64_t id) { goToOccurrence(int(id)); });
+  connect(mPane->pdfScroller(), &JVMarkedScroller::nearestMarkChanged, this, &PreviewController::scrolledAroundMark);
 }

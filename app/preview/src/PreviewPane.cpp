@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
 #include <QProgressBar>
 #include <QShortcut>
@@ -12,6 +13,8 @@
 #include "preview/JVMarkedScroller.h"
 #include "preview/MorePDFView.h"
 #include "preview/MoreTextView.h"
+#include "search/PopoverThumbnailView.h"
+#include "preview/WebPreviewHolder.h"
 
 namespace {
 QString Tr(const char* text) { return QCoreApplication::translate("PreviewController", text); }
@@ -71,9 +74,18 @@ PreviewPane::PreviewPane(QWidget* parent) : QWidget(parent) {
   mPages->addWidget(mItems);
   mMessage = CentredLabel(mPages);  // kMessage
   mPages->addWidget(mMessage);
+  auto* picture = new QWidget(mPages);  // kPicture
+  auto* pictureLayout = new QVBoxLayout(picture);
+  mPicture = new PopoverThumbnailView(picture);
+  pictureLayout->addWidget(mPicture, 0, Qt::AlignCenter);
+  mPages->addWidget(picture);
+  mWeb = new WebPreviewHolder(mPages);  // kWeb
+  mPages->addWidget(mWeb);
   mPDFView = new MorePDFView(mPages);  // kPDF
   mPDFScroller = JVMarkedScroller::replaceVerticalScrollerWithMarkedScroller(mPDFView);
   mPages->addWidget(mPDFView);
+  connect(mWeb, &WebPreviewHolder::nextOccurrenceRequested, this, &PreviewPane::nextOccurrenceRequested);
+  connect(mWeb, &WebPreviewHolder::previousOccurrenceRequested, this, &PreviewPane::previousOccurrenceRequested);
 
   connect(mNext, &QToolButton::clicked, this, &PreviewPane::nextOccurrenceRequested);
   connect(mPrevious, &QToolButton::clicked, this, &PreviewPane::previousOccurrenceRequested);
@@ -104,7 +116,14 @@ void PreviewPane::showMessage(const QString& message) {
   showPage(kMessage);
 }
 
+void PreviewPane::showPicture(const QImage& image, bool isIcon, const QString& name) {
+  mPicture->setQuickLookThumbnail(image, isIcon);
+  mPicture->setAccessibleName(name);
+  showPage(kPicture);
+}
+
 void PreviewPane::showOccurrence(int current, int count) {
+  mWeb->showOccurrence(current, count);
   mPrevious->setEnabled(count > 0 && current > 0);
   mNext->setEnabled(count > 0 && current < count - 1);
   mPosition->setText(count == 0 ? QString() : current < 0 ? Tr("%1 matches").arg(count)

@@ -13,6 +13,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QListView>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSlider>
 #include <QStackedWidget>
@@ -20,6 +21,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <algorithm>
 #include <cmath>
 
 #include "search/IndexStatus.h"
@@ -80,6 +82,7 @@ SearchTabLayout::SearchTabLayout(QWidget* tab, QWidget* searchView, QTreeView* s
   UserDefaults& defaults = UserDefaults::standardUserDefaults();
   mLayout = int(defaults.integerForKey("browserLayoutMode"));
   if (!defaults.objectForKey("browserLayoutMode")) mLayout = kVerticalLayout;
+  mPreviewToggledOff = defaults.boolForKey("browserLayoutPreviewToggledOff");
   mResultTableMode = defaults.objectForKey("resultTableMode") ? int(defaults.integerForKey("resultTableMode"))
                                                                : (mLayout != 0 ? kMultiColumnTable : kCompositeTable);
   if (defaults.objectForKey("compositeTableMode")) mResultTableMode = defaults.boolForKey("compositeTableMode") ? 1 : 0;
@@ -345,6 +348,7 @@ void SearchTabLayout::saveLayoutDelayed() {
   QWidget* sources =
       mLayout == kVerticalLayout ? mVerticalLayoutSourcesCategoriesContainer : mHorizontalLayoutSourcesCategoriesContainer;
   if (sources->width() > 0) defaults.setDouble("browserLayoutSourcesSize", sources->width());
+  defaults.setBool("browserLayoutPreviewToggledOff", mPreviewToggledOff);
   defaults.removeObjectForKey("compositeTableMode");
   defaults.setInteger("resultTableMode", mResultTableMode);
 }
@@ -406,15 +410,72 @@ bool SearchTabLayout::previewVisible() const {
 
 void SearchTabLayout::togglePreview() {
   QWidget* container = currentPreviewContainer();
-  const bool show = container->isHidden();
-  container->setVisible(show);
-  if (show && mResetPreviewSizeOnExpand) {
-    if (mLayout == kVerticalLayout)
-      setDivider(mVerticalSecondary, DefaultOr("browserLayoutVerticalResultsSize", 300.0));
-    else
-      setDivider(mHorizontalMain, DefaultOr("browserLayoutHorizontalSecondarySize", 650.0));
-    mResetPreviewSizeOnExpand = false;
+  const bool vertical = mLayout == kVerticalLayout;
+  BetterSplitView* split = vertical ? mVerticalSecondary : mHorizontalMain.data();
+  const char* sizeKey = vertical ? "browserLayoutVerticalPreviewSize" : "browserLayoutHorizontalPreviewSize";
+  UserDefaults& defaults = UserDefaults::standardUserDefaults();
+  QWidget* window = mTab->window();
+  // Only a window of its own, neither maximized nor full screen, grows and shrinks with it.
+  const bool resizable = window && window->isWindow() && window->isVisible() &&
+                         !(window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen));
+  if (!container->isHidden()) {
+    // Hidden by the command, the preview gives its room back: the window shrinks by it.
+    const int size = vertical ? container->height() : container->width();
+    container->hide();
+    defaults.setDouble(sizeKey, size);
+    mPreviewToggledShrink = 0;
+    if (resizable) {
+      // No further than the window's smallest size: what it gave is what it takes back.
+      QRect frame = window->geometry();
+      const QSize smallest = window->minimumSizeHint().expandedTo(window->minimumSize());
+      if (vertical) {
+        mPreviewToggledShrink = std::clamp(frame.height() - smallest.height(), 0, size);
+        frame.setHeight(frame.height() - mPreviewToggledShrink);  // its top edge stays
+      } else {
+        mPreviewToggledShrink = std::clamp(frame.width() - smallest.width(), 0, size);
+        frame.setWidth(frame.width() - mPreviewToggledShrink);
+      }
+      window->setGeometry(frame);
+    }
+    mPreviewToggledOff = true;
+    saveLayout();
+    return;
   }
+  if (!mPreviewToggledOff || !resizable) {
+    // Collapsed by dragging its divider: shown again in the window as it is.
+    container->show();
+    if (mResetPreviewSizeOnExpand) {
+      setDivider(split, vertical ? DefaultOr("browserLayoutVerticalResultsSize", 300.0)
+                                 : DefaultOr("browserLayoutHorizontalSecondarySize", 650.0));
+      mResetPreviewSizeOnExpand = false;
+    }
+    mPreviewToggledOff = false;
+    saveLayout();
+    return;
+  }
+  // Shown again after the command hid it: the window grows by the preview's size, inside the
+  // screen's free area, and the preview gets that size.
+  int size = int(defaults.doubleForKey(sizeKey));
+  if (size <= 0) size = vertical ? mPreviewPane->height() : mPreviewPane->width();
+  const int grow = mPreviewToggledShrink >= 0 ? mPreviewToggledShrink : size;
+  mPreviewToggledShrink = -1;
+  QRect frame = window->geometry();
+  const QRect room = window->screen() ? window->screen()->availableGeometry() : QRect();
+  if (vertical) {
+    frame.setHeight(frame.height() + grow);
+    if (room.isValid() && frame.bottom() > room.bottom()) frame.moveBottom(room.bottom());
+    if (room.isValid() && frame.top() < room.top()) frame.setTop(room.top());
+  } else {
+    frame.setWidth(frame.width() + grow);
+    if (room.isValid() && frame.right() > room.right()) frame.moveRight(room.right());
+    if (room.isValid() && frame.left() < room.left()) frame.setLeft(room.left());
+  }
+  container->show();
+  window->setGeometry(frame);
+  mResetPreviewSizeOnExpand = false;
+  const int length = vertical ? split->height() : split->width();
+  setDivider(split, std::max(0, length - size - split->handleWidth()));
+  mPreviewToggledOff = false;
   saveLayout();
 }
 

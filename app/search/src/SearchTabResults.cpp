@@ -133,6 +133,8 @@ void SearchTab::toolbarActionWithIdentifier(const QString& identifier) {
 bool SearchTab::validateToolbarItemIdentifier(const QString& identifier) const {
   if (identifier == "IndexStatusItemID") return true;
   if (identifier == "PreviewMatchItemID") return mPreview != nullptr;
+  if (identifier == "changePreviewTypeItemID")
+    return mPreview && mLayoutManager->previewVisible() && mPreview->previewTypeCanBeChanged();
   if (identifier == "PopoverItemID") return currentResultTable() != mLayoutManager->thumbnailsResultTable();
   return mResultActions->validateToolbarItemIdentifier(identifier);
 }

@@ -233,6 +233,12 @@ std::optional<bool> SearchWindow::validateToolbarItem(MoreToolbarItem* item) {
   if (id == "TemplateItemID" || id == "MergeTabsItemID") return true;
   SearchTab* tab = selectedSearchTab();
   if (!tab) return false;
+  // The preview kinds' menu ticks the kind the preview shows.
+  if (id == "changePreviewTypeItemID" && item->menu())
+    for (QAction* entry : item->menu()->actions()) {
+      entry->setCheckable(true);
+      entry->setChecked(entry->data().toInt() == tab->previewType());
+    }
   // The tab validates the rest when it knows the item; an item whose command the tab does
   // not carry out is disabled rather than left to do nothing.
   const int method = tab->metaObject()->indexOfMethod("validateToolbarItemIdentifier(QString)");

@@ -29,7 +29,9 @@ std::vector<MenuEntry> MenuOf(const QString& identifier) {
   if (identifier == "ScreenLayoutModeItemID") return {{"Wide Screen Layout", 0}, {"Tall Screen Layout", 1}};
   if (identifier == "ResultListModeItemID")
     return {{"Thumbnails Result List", 0}, {"Multi-Column Result List", 1}, {"Compact Result List", 2}};
-  if (identifier == "changePreviewTypeItemID") return {{"Automatic", 0}, {"Plain Text", 2}};
+  // The menu form of the preview kinds leaves out "Text with Metadata" (tag 1).
+  if (identifier == "changePreviewTypeItemID")
+    return {{"Automatic", 0}, {"Plain Text", 2}, {"Quick Preview", 3}, {"File Thumbnail", 4}};
   return {};
 }
 

@@ -107,6 +107,8 @@ void SettingPaneCollection::wire() {
   connect(mUi.archiveStopBtn, &QPushButton::clicked, this, &SettingPaneCollection::clearArchivePath);
   connect(mUi.archiveFTPScriptBtn, &QPushButton::clicked, this, &SettingPaneCollection::changeArchiveScriptPath);
   connect(mUi.archiveFTPEditScriptBtn, &QPushButton::clicked, this, &SettingPaneCollection::editArchiveScript);
+  connect(mUi.archiveFTPNewScriptBtn, &QPushButton::clicked, this, &SettingPaneCollection::newArchiveScript);
+  connect(mUi.archiveScriptLogBtn, &QPushButton::clicked, this, &SettingPaneCollection::viewArchiveScriptLog);
   connect(mUi.archiveFTPServerFld, &QLineEdit::editingFinished, this, &SettingPaneCollection::ftpServerChanged);
   connect(mUi.archiveFTPPathFld, &QLineEdit::editingFinished, this, &SettingPaneCollection::ftpPathChanged);
   for (QCheckBox* box : {mUi.archiveAfterManualBtn, mUi.archiveAfterScheduledBtn}) {
@@ -406,12 +408,15 @@ void SettingPaneCollection::applyServerSettings(const Handles& h) {
   }
   const bool shared = mUi.sharingSharedChk->isChecked();
   const QString password = mUi.sharingAnonymousPasswordFld->text();
-  const bool passwordChanged = password != QString::fromUtf8(kStoredPasswordPlaceholder);
+  // Edited by the user since the settings were shown (setText clears the flag): a typed text
+  // equal to the placeholder is a new password all the same.
+  const bool passwordChanged = mUi.sharingAnonymousPasswordFld->isModified();
   QVServerSettingsSetCollectionSharing(h.server, h.infos.indexNumber, shared, shared, passwordChanged,
                                        passwordChanged ? password.toUtf8().constData() : "",
                                        pathOf(mUi.sharingSharedFolderPathPath).toUtf8().constData(),
                                        mUi.sharingSharedFolderNameFld->text().toUtf8().constData(),
                                        mUi.sharingSharedFolderURLFld->text().toUtf8().constData());
+  mUi.sharingAnonymousPasswordFld->setModified(false);
   // The users' grants of the index are kept as they are: the pane has no way to give them
   // back once taken, so it does not take them.
   QVSaveServerSettings(h.server);

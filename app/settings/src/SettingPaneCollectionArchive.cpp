@@ -3,17 +3,20 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDesktopServices>
-#include <QUrl>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QUrl>
 
+#include "CloudDriveFolder.h"
 #include "TaggedPopup.h"
 #include "searchcenter/QVCollections.h"
 #include "settings/GenericPathControl.h"
+#include "settings/IndexLogFiles.h"
 #include "settings/SettingPaneCollection.h"
 #include "settings/SettingsController.h"
 #include "toolbelt/HierarchicalException.h"
@@ -43,11 +46,15 @@ void SettingPaneCollection::ftpPathChanged() {
 void SettingPaneCollection::changeArchiveAction() {
   if (mChangingArchiveAction) return;
   mChangingArchiveAction = true;
-  const QString shown = pathOf(mUi.archiveFolderPath);
+  QString shown = pathOf(mUi.archiveFolderPath);
   const QString common = Sync("%@ Your iOS device should be configured to download it from there using HTTP / HTTPS.");
   const int action = TaggedPopup::selectedTag(mUi.archiveActionPopup);
   bool accessory = true;
   mUi.archiveFTPScriptView->setVisible(action == ArchiveActions::kScript);
+  // The cloud-drive folder is that action's own: another action does not inherit it.
+  if (action != ArchiveActions::kCloudDrive && !shown.isEmpty() && !mRemoteSource &&
+      shown == CloudDriveFolder::archiveFolder(false))
+    shown.clear();
   switch (action) {
     case ArchiveActions::kScript:
       mUi.archiveDescription->setText(
@@ -72,13 +79,28 @@ void SettingPaneCollection::changeArchiveAction() {
           Sync("The shell script requires having installed an SSH key on your computer and on the remote server, so "
                "the ssh / scp commands can be used with no password."),
           LocalizableTr::tr("Cancel"), Sync("Use Shell Script"));
-      TaggedPopup::selectTag(mUi.archiveActionPopup,
-                             answer == 1001 ? ArchiveActions::kScript : mLastArchiveAction);
+      const bool useScript = answer == 1001;
+      TaggedPopup::selectTag(mUi.archiveActionPopup, useScript ? ArchiveActions::kScript : mLastArchiveAction);
       mChangingArchiveAction = false;
       changeArchiveAction();
+      if (useScript && !localOrRemoteFileExists(pathOf(mUi.archiveFTPScriptPath))) newArchiveScript();
       checkExistingAndSetArchiveFolder(shown.isEmpty(), shown);
       return;
     }
+    case ArchiveActions::kCloudDrive:
+      mUi.archiveDescription->setText(
+          Sync("Your index archive will be saved to the local Google Drive folder. This requires a Google Drive "
+               "client that keeps a folder of your home folder in sync, which will upload the archive in the cloud. "
+               "Your iOS device should be configured to sync from Google Drive."));
+      mUi.archiveFTPView->hide();
+      // A remote index's drive folder would be the server's: only this computer's is known.
+      shown = mRemoteSource ? QString() : CloudDriveFolder::archiveFolder(true);
+      if (shown.isEmpty())
+        ModernRunAlertPanel(Sync("Can’t find the Google Drive folder."),
+                            Sync("Make sure a Google Drive client keeps a “Google Drive” folder in your home folder, "
+                                 "or manually select the Google Drive folder."),
+                            LocalizableTr::tr("OK"), QString(), QString());
+      break;
     case ArchiveActions::kWebFolder:
       mUi.archiveDescription->setText(TextFormat::fill(
           common, {Sync("Your index archive will be saved to a folder that you have configured for web sharing. "
@@ -186,6 +208,49 @@ void SettingPaneCollection::changeArchiveScriptPath() {
   if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty()) return;
   showPath(mUi.archiveFTPScriptPath, panel.selectedFiles().first());
   mUi.archiveFTPEditScriptBtn->setEnabled(true);
+}
+
+bool SettingPaneCollection::writeArchiveScriptTemplate(const QString& path) {
+  QFile script(path);
+  QFile source(QStringLiteral(":/upload-scripts/Satchel sync upload shell script.sh"));
+  if (script.exists() || !source.open(QIODevice::ReadOnly)) return false;
+  const QByteArray text = source.readAll();
+  if (!script.open(QIODevice::NewOnly | QIODevice::WriteOnly) || script.write(text) != text.size()) {
+    script.remove();
+    return false;
+  }
+  // The indexer runs only a file with its run bit; the script holds no secret of its own.
+  return script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                               QFileDevice::ReadGroup | QFileDevice::ExeGroup);
+}
+
+bool SettingPaneCollection::newArchiveScript() {
+  // A remote server's files cannot be written through the protocol: local scripts only.
+  if (mRemoteSource) return false;
+  QFileDialog panel(mSubview, QString(), indexFolder(), Sync("Shell scripts (*.sh)"));
+  panel.setObjectName("NewUploadScriptPanel");
+  panel.setOption(QFileDialog::DontUseNativeDialog);
+  panel.setAcceptMode(QFileDialog::AcceptSave);
+  panel.setDefaultSuffix("sh");
+  panel.setLabelText(QFileDialog::FileName, Sync("Save upload shell script as:"));
+  panel.selectFile(QStringLiteral("Satchel sync upload shell script"));
+  if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty()) return false;
+  const QString path = panel.selectedFiles().first();
+  if (!writeArchiveScriptTemplate(path)) return false;
+  showPath(mUi.archiveFTPScriptPath, path);
+  mUi.archiveFTPEditScriptBtn->setEnabled(true);
+  QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+  return true;
+}
+
+void SettingPaneCollection::viewArchiveScriptLog() {
+  const Handles h = handles();
+  if (!h.server || !h.serverReceived) return;
+  const QString location = indexLocation(h);
+  // A remote index's log stays on its server: the protocol carries no file of it.
+  if (location.isEmpty() || mRemoteSource) return;
+  const QString log = location + "/UploadScript.log";
+  if (QFileInfo::exists(log)) IndexLogFiles::openFile(log);
 }
 
 void SettingPaneCollection::editArchiveScript() {

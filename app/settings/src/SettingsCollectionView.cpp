@@ -7,6 +7,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListView>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -172,11 +173,12 @@ void BuildSharingTab(SettingsCollectionView& v, QWidget* page) {
 void BuildArchiveTab(SettingsCollectionView& v, QWidget* page) {
   auto* layout = new QVBoxLayout(page);
   auto* top = new QFormLayout;
-  // The AppleScript action has no counterpart here, and the cloud-drive action is hidden
-  // from the choice as it is everywhere: neither has an entry.
+  // The AppleScript action has no counterpart here: no entry. The cloud-drive entry is
+  // hidden: it is not offered, but an index whose settings hold it shows it.
   v.archiveActionPopup = TaggedPopup::make(page, Tr("Archive action"),
                                            {{Tr("None"), ArchiveActions::kNone},
                                             {Tr("Save into a web server folder"), ArchiveActions::kWebFolder},
+                                            {Tr("Save into the Google Drive folder"), ArchiveActions::kCloudDrive},
                                             {Tr("FTP"), ArchiveActions::kFTP},
                                             {Tr("FTPS (implicit TLS)"), ArchiveActions::kFTPS},
                                             {Tr("FTP with TLS"), ArchiveActions::kFTPTLS},
@@ -184,6 +186,8 @@ void BuildArchiveTab(SettingsCollectionView& v, QWidget* page) {
                                             {Tr("HTTP"), ArchiveActions::kHTTP},
                                             {Tr("HTTPS"), ArchiveActions::kHTTPS},
                                             {Tr("Shell script"), ArchiveActions::kScript}});
+  if (auto* list = qobject_cast<QListView*>(v.archiveActionPopup->view()))
+    list->setRowHidden(v.archiveActionPopup->findData(ArchiveActions::kCloudDrive), true);
   top->addRow(Tr("After archiving:"), v.archiveActionPopup);
   layout->addLayout(top);
   v.archiveDescription = new QLabel(page);
@@ -208,10 +212,14 @@ void BuildArchiveTab(SettingsCollectionView& v, QWidget* page) {
   scriptRow->addWidget(new QLabel(Tr("Upload script:"), v.archiveFTPScriptView));
   v.archiveFTPScriptPath = PathControl(Tr("Upload script"), v.archiveFTPScriptView);
   v.archiveFTPScriptBtn = Button(Tr("Choose…"), v.archiveFTPScriptView, Tr("Choose Upload Script"));
+  v.archiveFTPNewScriptBtn = Button(Tr("New…"), v.archiveFTPScriptView, Tr("New Upload Script"));
   v.archiveFTPEditScriptBtn = Button(Tr("Edit…"), v.archiveFTPScriptView, Tr("Edit Upload Script"));
+  v.archiveScriptLogBtn = Button(Tr("Show Log"), v.archiveFTPScriptView, Tr("Show Upload Script Log"));
   scriptRow->addWidget(v.archiveFTPScriptPath, 1);
   scriptRow->addWidget(v.archiveFTPScriptBtn);
+  scriptRow->addWidget(v.archiveFTPNewScriptBtn);
   scriptRow->addWidget(v.archiveFTPEditScriptBtn);
+  scriptRow->addWidget(v.archiveScriptLogBtn);
   ftp->addRow(v.archiveFTPScriptView);  // the script row hides with its own label
   v.archiveFTPServerFld = Field(Tr("Server"), v.archiveFTPView);
   v.archiveFTPUsernameFld = Field(Tr("User name"), v.archiveFTPView);

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileDialog>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -19,6 +20,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTreeView>
 #include <QUrl>
 
@@ -87,6 +89,7 @@ private slots:
   void encryptionPasswordsAreChecked();
   void compactionWithoutRoomExplains();
   void theArchiveTabFollowsItsAction();
+  void uploadScriptsAndTheDriveFolder();
   void fileSharingIsSetUpFromTheSambaShares();
   void aDropReordersTheServersIndexes();
   void deletingARunningIndexQuitsAndErasesIt();
@@ -351,6 +354,24 @@ void IndexManagementTest::compactionWithoutRoomExplains() {
   QCOMPARE(alerts.buttons.value(0), QStringList{"Cancel"});
 }
 
+namespace {
+// Answers the next save panel of that name with `path` (cancels it when `path` is empty).
+void AnswerSavePanel(const QString& objectName, const QString& path) {
+  auto* timer = new QTimer;
+  timer->setInterval(20);
+  QObject::connect(timer, &QTimer::timeout, [timer, objectName, path] {
+    auto* panel = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!panel || !panel->isVisible() || panel->objectName() != objectName) return;
+    timer->stop();
+    timer->deleteLater();
+    if (path.isEmpty()) return panel->reject();
+    panel->selectFile(path);
+    QMetaObject::invokeMethod(panel, "accept");
+  });
+  timer->start();
+}
+}  // namespace
+
 void IndexManagementTest::theArchiveTabFollowsItsAction() {
   QVERIFY(selectSecondAndWaitForSettings());
   SettingPaneCollection* pane = Pane(mController);
@@ -374,7 +395,8 @@ void IndexManagementTest::theArchiveTabFollowsItsAction() {
     QCOMPARE(TaggedPopup::selectedTag(ui.archiveActionPopup), 1005);
   }
   AlertRecorder alerts;
-  alerts.answer = Alert::SecondButton;  // Use Shell Script
+  alerts.answer = Alert::SecondButton;  // Use Shell Script; the new script's panel cancelled
+  AnswerSavePanel("NewUploadScriptPanel", QString());
   choose(1003);
   QCOMPARE(TaggedPopup::selectedTag(ui.archiveActionPopup), 1101);
   QVERIFY(!ui.archiveFTPScriptView->isHidden());
@@ -412,6 +434,70 @@ void IndexManagementTest::theArchiveTabFollowsItsAction() {
   ui.archiveFTPPathFld->setText("/");
   pane->ftpPathChanged();
   QCOMPARE(ui.archiveFTPPathFld->text(), QString("/"));
+}
+
+
+void IndexManagementTest::uploadScriptsAndTheDriveFolder() {
+  QVERIFY(selectSecondAndWaitForSettings());
+  SettingPaneCollection* pane = Pane(mController);
+  const SettingsCollectionView& ui = pane->widgets();
+  auto choose = [&](int tag) {
+    TaggedPopup::selectTag(ui.archiveActionPopup, tag);
+    emit ui.archiveActionPopup->activated(ui.archiveActionPopup->currentIndex());
+  };
+  UrlRecorder opened;
+  QDesktopServices::setUrlHandler("file", &opened, "openUrl");
+  {  // SFTP → "Use Shell Script" with no script yet: a new one from the template, runnable.
+    const QString made = qtestsupport::TestRoot() + "/made upload.sh";
+    ui.archiveFTPScriptPath->setURL(QUrl());
+    AlertRecorder alerts;
+    alerts.answer = Alert::SecondButton;
+    AnswerSavePanel("NewUploadScriptPanel", made);
+    choose(ArchiveActions::kSFTP);
+    QCOMPARE(TaggedPopup::selectedTag(ui.archiveActionPopup), ArchiveActions::kScript);
+    QFile script(made);
+    QVERIFY(script.open(QIODevice::ReadOnly));
+    const QByteArray text = script.readAll();
+    QVERIFY(text.startsWith("#!/bin/sh\n"));
+    QVERIFY(text.contains("QUORVAL_ARCHIVE_PASSWORD"));
+    QVERIFY(QFileInfo(made).isExecutable());
+    QCOMPARE(ui.archiveFTPScriptPath->url().toLocalFile(), made);
+    QVERIFY(ui.archiveFTPEditScriptBtn->isEnabled());
+    QCOMPARE(opened.names, QStringList{"made upload.sh"});
+    // Never over an existing file: the panel's answer names one, nothing is written.
+    QVERIFY(!SettingPaneCollection::writeArchiveScriptTemplate(made));
+    AnswerSavePanel("NewUploadScriptPanel", QString());  // cancelled: nothing changes
+    QVERIFY(!pane->newArchiveScript());
+    QCOMPARE(ui.archiveFTPScriptPath->url().toLocalFile(), made);
+  }
+  {  // The upload log button opens the index's UploadScript.log.
+    QFile log(packagePath() + "/UploadScript.log");
+    QVERIFY(log.open(QIODevice::WriteOnly));
+    log.close();
+    opened.names.clear();
+    ui.archiveScriptLogBtn->click();
+    QCOMPARE(opened.names, QStringList{"UploadScript.log"});
+  }
+  QDesktopServices::unsetUrlHandler("file");
+  const QString drive = QDir::homePath() + "/Google Drive";
+  const QString archive = (drive + "/Quorval sync").normalized(QString::NormalizationForm_D);
+  {  // No drive folder: the explanation, and no folder made.
+    AlertRecorder alerts;
+    choose(ArchiveActions::kCloudDrive);
+    QCOMPARE(alerts.messages.value(0).section(" / ", 0, 0), QString("Can’t find the Google Drive folder."));
+    QVERIFY(!QFileInfo::exists(archive));
+  }
+  {  // A synced folder: its archive folder is made and shown; another action does not keep it.
+    QVERIFY(QDir().mkpath(drive));
+    AlertRecorder alerts;
+    choose(ArchiveActions::kCloudDrive);
+    QVERIFY(alerts.messages.isEmpty());
+    QVERIFY(QFileInfo(archive).isDir());
+    QCOMPARE(ui.archiveFolderPath->url().toLocalFile(), archive);
+    choose(ArchiveActions::kWebFolder);
+    QVERIFY(ui.archiveFolderPath->url().toLocalFile() != archive);
+  }
+  choose(ArchiveActions::kNone);
 }
 
 void IndexManagementTest::fileSharingIsSetUpFromTheSambaShares() {
@@ -488,6 +574,20 @@ void IndexManagementTest::fileSharingIsSetUpFromTheSambaShares() {
   ui.sharingSharedChk->click();
   QVERIFY(!ui.sharingSharedFolderChk->isEnabled());
   pane->applyChanges(true);
+
+  // A password typed by the user is stored even when it reads like the field's mask, and a
+  // field left alone keeps the stored one.
+  QVERIFY(ui.sharingAnonymousPasswordFld->text().isEmpty());
+  AlertRecorder alerts;  // the integration's questions, answered with the first button
+  ui.sharingSharedChk->click();
+  QTest::keyClicks(ui.sharingAnonymousPasswordFld, QString::fromUtf8(SettingPaneCollection::kStoredPasswordPlaceholder));
+  pane->applyChanges(true);
+  QVERIFY(selectSecondAndWaitForSettings());
+  const SettingsCollectionView& reloaded = Pane(mController)->widgets();
+  QVERIFY(!reloaded.sharingAnonymousPasswordFld->text().isEmpty());
+  Pane(mController)->applyChanges(true);
+  QVERIFY(selectSecondAndWaitForSettings());
+  QVERIFY(!Pane(mController)->widgets().sharingAnonymousPasswordFld->text().isEmpty());
 }
 
 void IndexManagementTest::aDropReordersTheServersIndexes() {

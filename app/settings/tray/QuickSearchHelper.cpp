@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "DisplayModifierWatcher.h"
 #include "bedrock/CPreferences.h"
 #include "settings/QuickLark.h"
 
@@ -47,6 +48,16 @@ QuickSearchHelper::QuickSearchHelper() {
     if (!QDBusConnection::sessionBus().isConnected()) QCoreApplication::quit();
   });
   watch->start(2000);
+  auto* shortcut = new DisplayModifierWatcher(this);
+  QString why;
+  if (shortcut->start(&why)) {
+    mShortcut = shortcut;
+    connect(mShortcut, &DisplayModifierWatcher::shortcutPressed, this, &QuickSearchHelper::ShowSearchField);
+    applyShortcut();
+  } else {
+    qInfo("quorval-tray: no keyboard shortcut (%s); the tray icon opens the search field", qPrintable(why));
+    delete shortcut;
+  }
   // Without a tray (a desktop that has none), the field is still reached over D-Bus.
   if (QSystemTrayIcon::isSystemTrayAvailable()) mTray->show();
 }
@@ -77,6 +88,14 @@ void QuickSearchHelper::ShowSearchField() {
 
 void QuickSearchHelper::prefsUpdated() {
   if (!CPreferences(QuickLark::kDomain).GetBool(QuickLark::kEnabledKey).value_or(true)) Quit();
+  applyShortcut();
+}
+
+void QuickSearchHelper::applyShortcut() {
+  if (!mShortcut) return;
+  const CPreferences domain(QuickLark::kDomain);
+  mShortcut->setShortcut(domain.GetInteger(QuickLark::kModifierKeysKey).value_or(QuickLark::kDefaultModifierKeys),
+                         domain.GetInteger(QuickLark::kModifierKeysCountKey).value_or(QuickLark::kDefaultModifierKeysCount));
 }
 
 void QuickSearchHelper::search() {

@@ -1,12 +1,14 @@
 // QuickSearchHelper: the tray helper's one object: the tray icon with its menu, the small
 // search window whose text goes to "Quorval Search" (its D-Bus command SearchText), and the
-// helper's own D-Bus object ("Quit", "ShowSearchField"). It follows its domain's "enabled"
-// key whenever the preference pane signals "PrefsUpdated". Main thread only.
+// helper's own D-Bus object ("Quit", "ShowSearchField"), and the keyboard shortcut that opens
+// the field from any window. It follows its domain's keys whenever the preference pane
+// signals "PrefsUpdated". Main thread only.
 #pragma once
 
 #include <QObject>
 #include <QString>
 
+class DisplayModifierWatcher;
 class QLineEdit;
 class QSystemTrayIcon;
 class QWidget;
@@ -29,8 +31,10 @@ private slots:
 
 private:
   void search();
+  void applyShortcut();
 
   QWidget* mWindow;
   QLineEdit* mField;
   QSystemTrayIcon* mTray;
+  DisplayModifierWatcher* mShortcut = nullptr;  // null where the display shows no keys
 };

@@ -56,7 +56,7 @@ ServerState& AdminChannel::Server(SearchSource* server) {
 std::string AdminChannel::LocalIndexPath(SearchSource* source) {
   StMutexLocker lock(mCenter.Link().lock);
   if (source && source->local && source->kind == kQVSourceKindIndex) return source->indexPath;
-  return mCenter.mLocal.indexPath;
+  return mCenter.mLocal.MainPath();
 }
 
 uint32_t AdminChannel::Send(SearchSource* index, const char* name, Kind kind, bool report,
@@ -164,10 +164,10 @@ std::vector<SearchSource*> AdminChannel::AllIndexes() {
 
 void AdminChannel::QuitLocalWithoutWaiting(SearchSource* index) {
   StMutexLocker lock(mCenter.Link().lock);
-  if (index && index->kind == kQVSourceKindServer) index = mCenter.mLocalIndex;
+  if (index && index->kind == kQVSourceKindServer) index = mCenter.mLocal.Main();
   if (!index || !index->control) return;
   index->runState = kQVRunStateQuitting;
-  mCenter.UpdateLocalServer();
+  mCenter.mLocal.UpdateServer();
   index->control->quitting = true;
   index->control->Post(MakeQuitCommand());
   mCenter.RequestIdle();
@@ -175,7 +175,7 @@ void AdminChannel::QuitLocalWithoutWaiting(SearchSource* index) {
 
 void AdminChannel::RelaunchWhenEnded(SearchSource* index, bool rebuild, int32_t extractorCount) {
   StMutexLocker lock(mCenter.Link().lock);
-  if (index && index->kind == kQVSourceKindServer) index = mCenter.mLocalIndex;
+  if (index && index->kind == kQVSourceKindServer) index = mCenter.mLocal.Main();
   mRelaunchIndex = index;
   mRelaunchPending = index != nullptr;
   mRelaunchRebuild = rebuild;

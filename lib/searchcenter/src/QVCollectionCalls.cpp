@@ -124,7 +124,7 @@ bool QVGetNextServerCommandResult(QVSearchCenterRef center, QVServerSettingsRef*
 }
 
 QVCollectionRef QVGetUniqueCollection(QVSearchCenterRef center) {
-  SearchSource* local = SearchCenter::From(center)->LocalIndex();
+  SearchSource* local = SearchCenter::From(center)->Local().MainIndex();
   return local ? reinterpret_cast<QVCollectionRef>(&local->collectionHandle) : nullptr;
 }
 

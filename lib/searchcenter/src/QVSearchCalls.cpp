@@ -208,20 +208,20 @@ void QVCountMatches(QVSearchRef ref, int32_t* listed, int32_t* further, uint8_t*
 void QVRequestMatchesInfos(QVSearchRef ref, int32_t firstRow, int32_t lastRow) {
   Search& s = Checked(ref);
   Locked l(s);
-  s.RequestInfos(firstRow, lastRow);
+  s.Requests().RequestInfos(firstRow, lastRow);
 }
 
 void QVCountMatchesInfosRequests(QVSearchRef ref, uint64_t* ranges, uint64_t* rows) {
   Search& s = Checked(ref);
   Locked l(s);
-  Set(ranges, s.InfosRequestRanges());
-  Set(rows, s.InfosRequestRows());
+  Set(ranges, s.Requests().InfosRequestRanges());
+  Set(rows, s.Requests().InfosRequestRows());
 }
 
 bool QVIsMatchesInfoAvailable(QVSearchRef ref, int32_t* firstRow, int32_t* lastRow) {
   Search& s = Checked(ref);
   Locked l(s);
-  return s.NextAvailableRange(firstRow, lastRow);
+  return s.Requests().NextAvailableRange(firstRow, lastRow);
 }
 
 bool QVGetMatchInfos(QVSearchRef ref, int32_t row, int32_t flag, int32_t* rank, const char** path,
@@ -256,7 +256,7 @@ bool QVGetMatchInfos(QVSearchRef ref, int32_t row, int32_t flag, int32_t* rank, 
 void QVRequestMatchesExcerpts(QVSearchRef ref, int32_t firstRow, int32_t lastRow, int32_t words) {
   Search& s = Checked(ref);
   Locked l(s);
-  s.RequestExcerpts(firstRow, lastRow, words);
+  s.Requests().RequestExcerpts(firstRow, lastRow, words);
 }
 
 bool QVGetMatchExcerpt(QVSearchRef ref, int32_t row, const char** excerpt) {
@@ -274,7 +274,7 @@ bool QVGetMatchSpotlightAttributes(QVSearchRef ref, int32_t row, const char** at
   const SearchMatch* m = s.Row(row);
   if (!m) return false;
   if (!m->hasAttributes) {
-    s.RequestAttributes(row);  // answered later with the row's infos
+    s.Requests().RequestAttributes(row);  // answered later with the row's infos
     return false;
   }
   Set(attributes, m->attributes.c_str());
@@ -284,7 +284,7 @@ bool QVGetMatchSpotlightAttributes(QVSearchRef ref, int32_t row, const char** at
 uint32_t QVRequestMatchContent(QVSearchRef ref, int32_t row, int32_t options, bool withMetadata) {
   Search& s = Checked(ref);
   Locked l(s);
-  return s.RequestContent(row, options, withMetadata);
+  return s.Requests().RequestContent(row, options, withMetadata);
 }
 
 bool QVGetMatchContent(QVSearchRef ref, uint32_t* tag, int32_t* sourceID, uint64_t* documentID,
@@ -294,8 +294,8 @@ bool QVGetMatchContent(QVSearchRef ref, uint32_t* tag, int32_t* sourceID, uint64
                        const char** tags) {
   Search& s = Checked(ref);
   Locked l(s);
-  static thread_local Search::Content sContent;
-  if (!s.NextContent(&sContent)) return false;
+  static thread_local MatchRequests::Content sContent;
+  if (!s.Requests().NextContent(&sContent)) return false;
   Set(tag, sContent.tag);
   Set(sourceID, sContent.sourceID);
   Set(documentID, sContent.documentID);
@@ -310,20 +310,20 @@ uint32_t QVRequestPartialWordSuggestions(QVSearchRef ref, QVSourceRef source, co
                                          uint32_t count, float rankFactor) {
   Search& s = Checked(ref);
   Locked l(s);
-  return s.RequestPartialWords(source ? SearchSource::From(source) : nullptr, Text(word),
+  return s.Requests().RequestPartialWords(source ? SearchSource::From(source) : nullptr, Text(word),
                                startingWith, maxEditDistance, count, rankFactor);
 }
 
 bool QVGetPartialWordSuggestions(QVSearchRef ref, uint32_t* tag, std::vector<std::string>* words) {
   Search& s = Checked(ref);
   Locked l(s);
-  return s.NextPartialWords(tag, words);
+  return s.Requests().NextPartialWords(tag, words);
 }
 
 uint32_t QVRequestQuerySuggestion(QVSearchRef ref, uint32_t maxEditDistance, float rankFactor) {
   Search& s = Checked(ref);
   Locked l(s);
-  return s.RequestQuerySuggestion(maxEditDistance, rankFactor);
+  return s.Requests().RequestQuerySuggestion(maxEditDistance, rankFactor);
 }
 
 bool QVGetQuerySuggestion(QVSearchCenterRef center, uint32_t* tag, std::string* wordToReplace,
@@ -374,7 +374,7 @@ void QVGetCategoryInfos(QVCategoryRef category, const char** key, uint8_t* expan
     Search* s = category->search;
     if (s) {
       Locked l(*s);
-      *useOr = s->UseOr(category->rootKey);
+      *useOr = s->Filtering().UseOr(category->rootKey);
     } else {
       *useOr = 0;
     }
@@ -397,7 +397,7 @@ void QVGetSubcategoryInfos(QVCategoryRef category, const char** key, int32_t* co
     Search* s = category->search;
     if (s) {
       Locked l(*s);
-      *filtering = s->IsFiltering(category);
+      *filtering = s->Filtering().Contains(category);
     } else {
       *filtering = 0;
     }
@@ -415,25 +415,28 @@ void QVSetCategoryUseOrOperator(QVCategoryRef category, bool useOr) {
   if (!category || !category->search) return;
   Search& s = *category->search;
   Locked l(s);
-  s.SetUseOr(category->rootKey, useOr);
+  s.ChangeFiltering([&](FilteringCategories& f) { return f.SetUseOr(category->rootKey, useOr); });
 }
 
 bool QVSearchAddFilteringCategory(QVSearchRef ref, QVCategoryRef category) {
   Search& s = Checked(ref);
   Locked l(s);
-  return s.AddFilteringCategory(category);
+  return s.ChangeFiltering([&](FilteringCategories& f) { return f.Add(category); });
 }
 
 bool QVSearchRemoveFilteringCategory(QVSearchRef ref, QVCategoryRef category) {
   Search& s = Checked(ref);
   Locked l(s);
-  return s.RemoveFilteringCategory(category);
+  return s.ChangeFiltering([&](FilteringCategories& f) { return f.Remove(category); });
 }
 
 void QVSetFilteringCategoriesFromBookmark(QVSearchRef ref, const QVBookmark* bookmark) {
   Search& s = Checked(ref);
   Locked l(s);
-  s.SetFilteringCategories(bookmark ? bookmark->categories : std::vector<std::string>());
+  s.ChangeFiltering([&](FilteringCategories& f) {
+    f.SetEncoded(bookmark ? bookmark->categories : std::vector<std::string>());
+    return true;
+  });
 }
 
 // ---- bookmarks

@@ -84,18 +84,18 @@ void QVLaunchLocalFilesystemIndexer(QVSearchCenterRef center, const char* indexe
           ? std::string(indexPath)
           : CFileSpec(CBasicFileSpec::kUserAppSupport, "Quorval").GetFullPath() +
                 "/Main Index.qvindex";
-  engine->LaunchLocal(ProgramOrDefault(indexerPath, "QVFileIndexer"),
+  engine->Local().Launch(ProgramOrDefault(indexerPath, "QVFileIndexer"),
                       ProgramOrDefault(crawlerPath, "QVFileCrawler"),
                       ProgramOrDefault(extractorPath, "QVFileExtractor"), index, rebuild, 0,
                       callback, context);
 }
 
 void QVAbortLocalFilesystemIndexer(QVSearchCenterRef center) {
-  SearchCenter::From(center)->AbortLocal();
+  SearchCenter::From(center)->Local().Abort();
 }
 
 void QVQuitLocalStarterAndIndexers(QVSearchCenterRef center) {
-  SearchCenter::From(center)->QuitLocal();
+  SearchCenter::From(center)->Local().QuitAll();
 }
 
 // ---- paths of the server's syntax ("posix")

@@ -161,7 +161,7 @@ uint32_t QVSaveServerSettings(QVServerSettingsRef server) {
   }
   state.moves.clear();
   settings.Save(StarterSettingsFile::DefaultPath());
-  s->center->LocalIndexesChanged();
+  s->center->Local().Changed();
   const uint32_t tag = s->center->Admin().NewTag();
   s->center->Admin().QueueServerResult(s, tag);
   return tag;
@@ -296,7 +296,7 @@ bool QVServerSettingsDeleteCollection(QVServerSettingsRef server, int32_t indexN
   bool running = false;
   {
     StMutexLocker lock(s->center->Link().lock);
-    for (SearchSource* index : s->center->LocalIndexes()) {
+    for (SearchSource* index : s->center->Local().Indexes()) {
       running = running || (index->control != nullptr && index->indexPath == path);
     }
   }

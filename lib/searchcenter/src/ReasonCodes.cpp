@@ -1,6 +1,9 @@
 #include "ReasonCodes.h"
 
+#include "common/QuorvalProtocol.h"
 #include "searchcenter/EngineErrors.h"
+
+namespace QP = QuorvalProtocol;
 
 namespace ReasonCodes {
 namespace {
@@ -10,11 +13,11 @@ struct LoginErrorRow {
   QVDisconnectReason reason;
 };
 constexpr LoginErrorRow kLoginErrors[] = {
-    {3000, kQVReasonLoginNeeded},       // neither a name nor a password was given
-    {3001, kQVReasonLoginFailed},       // they did not authenticate
-    {3002, kQVReasonNotAdministrator},  // administrator rights asked for, not held
-    {3003, kQVReasonTooManyAttempts},   // logins of this name are held back for a while
-    {3004, kQVReasonNotAuthorized},     // authenticated, not allowed on this index
+    {QP::kLoginRefused, kQVReasonLoginNeeded},
+    {QP::kLoginNotAuthenticated, kQVReasonLoginFailed},
+    {QP::kLoginNotAdmin, kQVReasonNotAdministrator},
+    {QP::kLoginTooManyAttempts, kQVReasonTooManyAttempts},
+    {QP::kLoginIndexNotAllowed, kQVReasonNotAuthorized},
 };
 
 // First level of the index engine ("Quor" what) when the open failed.

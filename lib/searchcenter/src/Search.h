@@ -15,9 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "FilteringCategories.h"
+#include "MatchRequests.h"
 #include "SearchCategories.h"
 #include "SearchMatch.h"
-#include "quorvalopen/XMLTree.h"
 #include "searchcenter/QVTypes.h"
 
 class SearchCenter;
@@ -78,35 +79,27 @@ class Search : public QVSearchOpaque {
   SearchMatch* MutableRow(int32_t row);
   bool UsesCreationDate() const { return mDateKind == 1; }
 
-  void RequestInfos(int32_t first, int32_t last);
-  uint64_t InfosRequestRanges() const { return mInfosRequestRanges; }
-  uint64_t InfosRequestRows() const { return mInfosRequestRows; }
-  bool NextAvailableRange(int32_t* first, int32_t* last);
-  void RequestExcerpts(int32_t first, int32_t last, int32_t words);
-  void RequestAttributes(int32_t row);
-  uint32_t RequestContent(int32_t row, int32_t options, bool withMetadata);
-  struct Content {
-    uint32_t tag = 0;
-    int32_t sourceID = 0;
-    uint64_t documentID = 0;
-    std::string texts[9];  // path, text, title, display name, people, keywords, other
-                           // metadata, Spotlight metadata, tags
-  };
-  bool NextContent(Content* content);
-  uint32_t RequestPartialWords(SearchSource* source, const std::string& word, bool startingWith,
-                               uint32_t maxEditDistance, uint32_t count, float rankFactor);
-  bool NextPartialWords(uint32_t* tag, std::vector<std::string>* words);
-  uint32_t RequestQuerySuggestion(uint32_t maxEditDistance, float rankFactor);
+  // The search's per-document requests and their answers.
+  MatchRequests& Requests() { return mRequests; }
+  // What the requests about its matches carry: its terms, any-term flag and first source.
+  std::vector<QVQuery> Criteria() const;
+  bool Any() const { return mAny; }
+  SearchSource* FirstSource() const { return mSources.empty() ? nullptr : mSources.front(); }
 
   // ---- categories (main thread, lock held)
   const std::vector<QVCategoryOpaque*>& Roots();
-  bool AddFilteringCategory(QVCategoryOpaque* category);
-  bool RemoveFilteringCategory(QVCategoryOpaque* category);
-  bool IsFiltering(const QVCategoryOpaque* category) const;
-  void SetUseOr(const std::string& rootKey, bool useOr);
-  bool UseOr(const std::string& rootKey) const;
-  void SetFilteringCategories(const std::vector<std::string>& encoded);
-  std::vector<std::string> EncodedFilteringCategories() const;
+  const FilteringCategories& Filtering() const { return mFiltering; }
+  // Applies `change` (a callable taking FilteringCategories& and returning whether it changed
+  // them); the rows are narrowed anew after a change, and the category tree stays: it is of
+  // every match. Returns what `change` returned.
+  template <class Change>
+  bool ChangeFiltering(Change&& change) {
+    if (!change(mFiltering)) return false;
+    const bool stale = mCategoriesStale;
+    Rebuild();
+    mCategoriesStale = stale;
+    return true;
+  }
 
   // ---- bookmarks
   void FillBookmark(QVBookmark& bookmark) const;
@@ -115,10 +108,6 @@ class Search : public QVSearchOpaque {
   // ---- replies (connection threads, lock held)
   void TakeFoundDocuments(SearchSource* index, _mxml_node_s* reply);
   void TakeProgress(SearchSource* index, _mxml_node_s* reply);
-  void TakeExcerpts(SearchSource* index, _mxml_node_s* reply, bool multiple);
-  void TakeAttributes(SearchSource* index, _mxml_node_s* reply);
-  void TakeContent(SearchSource* index, uint32_t tag, uint64_t id, _mxml_node_s* reply);
-  void TakePartialWords(uint32_t tag, _mxml_node_s* reply);
   // The server of `index` went away: a run still waiting for it ends.
   void SourceGone(SearchSource* index);
   // An indexing pass of `index` ended: when this search is finished, was not aborted nor set up
@@ -141,16 +130,10 @@ class Search : public QVSearchOpaque {
     int32_t documentsAtAnswer = 0;   // the index's documents and last update as known then
     int32_t lastUpdateAtAnswer = 0;
   };
-  XMLTree NewQuery(_mxml_node_s** root) const;
-  _mxml_node_s* AddCommand(_mxml_node_s* root, const char* name, uint32_t tag) const;
-  void AddCriteria(_mxml_node_s* command) const;
-  bool Post(SearchSource* index, XMLTree document);
   void RunEnded();
   void Rebuild();  // sorts and narrows the rows; marks the categories stale
   void SortRows();
-  bool Passes(const SearchMatch& match) const;
   void SetStatus(int32_t status, const std::string& indexName);
-  int32_t SourceOrder(SearchSource* index) const;
 
   SearchCenter& mCenter;
   QVSearchNotificationCallback mCallback;
@@ -182,12 +165,7 @@ class Search : public QVSearchOpaque {
 
   SearchCategories mCategories;
   bool mCategoriesStale = true;
-  std::vector<FilteringCategory> mFiltering;
-  std::map<std::string, bool> mUseOr;
+  FilteringCategories mFiltering;
 
-  std::deque<std::pair<int32_t, int32_t>> mAvailable;
-  int32_t mExcerptWords = 0;  // of the excerpts the info requests add
-  uint64_t mInfosRequestRanges = 0, mInfosRequestRows = 0;  // asked of RequestInfos so far
-  std::deque<Content> mContents;
-  std::deque<std::pair<uint32_t, std::vector<std::string>>> mPartialWords;
+  MatchRequests mRequests{*this};
 };

@@ -170,16 +170,16 @@ void SearchBook::TakeReply(SearchSource* server, mxml_node_t* document) {
         break;
       case Kind::kExcerpts:
       case Kind::kMultipleExcerpts:
-        p.search->TakeExcerpts(p.index, child, p.kind == Kind::kMultipleExcerpts);
+        p.search->Requests().TakeExcerpts(p.index, child, p.kind == Kind::kMultipleExcerpts);
         break;
       case Kind::kAttributes:
-        p.search->TakeAttributes(p.index, child);
+        p.search->Requests().TakeAttributes(p.index, child);
         break;
       case Kind::kContent:
-        p.search->TakeContent(p.index, uint32_t(tag), p.documentID, child);
+        p.search->Requests().TakeContent(p.index, uint32_t(tag), p.documentID, child);
         break;
       case Kind::kPartialWords:
-        p.search->TakePartialWords(uint32_t(tag), child);
+        p.search->Requests().TakePartialWords(uint32_t(tag), child);
         break;
       case Kind::kQuerySuggestion: {
         Suggestion s;

@@ -1,6 +1,6 @@
 // SearchCenter: construction and release, the log, source events and their registrations,
-// the idle pass, history and counts. Sources, the local indexer and the sessions' reports are
-// in SearchCenterSources.cpp, SearchCenterLocal.cpp and SearchCenterSessions.cpp.
+// the idle pass, history and counts. Its sources are in SearchCenterSources.cpp, its settings
+// file in SearchCenterSettings.cpp.
 #include "SearchCenter.h"
 
 #include "AdminChannel.h"
@@ -58,7 +58,7 @@ SearchCenter::~SearchCenter() {
   std::vector<pid_t> localPids;
   {
     StMutexLocker lock(mLink->lock);
-    mLocal.reportPending = false;
+    mLocal.ForgetLaunchReport();
     for (auto& source : mAllSources) {
       if (source->control) source->control->RequestStop(false);
       if (source->pid > 0) localPids.push_back(source->pid);
@@ -79,7 +79,7 @@ SearchCenter::~SearchCenter() {
   }
   mNotifier.Stop();
   // A local indexer stops by itself once its local client is gone; it is reaped here.
-  for (pid_t pid : localPids) EndLocalProcess(pid, 5);
+  for (pid_t pid : localPids) mLocal.EndProcess(pid, 5);
   bool orphans = false;
   {
     StMutexLocker lock(mLink->lock);
@@ -156,17 +156,6 @@ void SearchCenter::QueueEvent(SearchSource* source, bool removed, QVDisconnectRe
     });
   }
   RequestIdle();
-}
-
-void SearchCenter::ReportLaunch(QVErrorCode error, QVDisconnectReason reason) {
-  if (!mLocal.reportPending) return;
-  mLocal.reportPending = false;
-  const QVLaunchCallback callback = mLocal.callback;
-  void* context = mLocal.context;
-  if (!callback) return;
-  mNotifier.Post(context, [this, callback, context, error, reason] {
-    callback(Ref(), context, error, reason);
-  });
 }
 
 void SearchCenter::Register(QVSourceNotificationCallback callback, void* context) {

@@ -1,6 +1,6 @@
 // SearchCenter: the engine behind a QVSearchCenterRef: its sources, the registrations for
-// source events and their queues, the local indexer, the settings file, the history settings
-// and the log.
+// source events and their queues, the settings file, the history settings and the log; this
+// machine's indexes are its LocalIndexes, what its sessions report its SessionReports.
 //
 // Made and released on the main thread, where every QV call runs. Engine threads (sessions,
 // the notifier) reach it only under the engine lock of its EngineLink, through the Session…
@@ -17,7 +17,9 @@
 #include <vector>
 
 #include "EngineLink.h"
+#include "LocalIndexes.h"
 #include "Notifier.h"
+#include "SessionReports.h"
 #include "bedrock/CLogFile.h"
 #include "searchcenter/QVTypes.h"
 
@@ -78,23 +80,8 @@ class SearchCenter {
   void SyntheticSourceInfo(int32_t* sources, int32_t* launching, int32_t* running, int32_t* failed,
                            int32_t* busy);
 
-  // Launches the indexer of indexPath (the main local index) and of every other local index
-  // of the starter settings that is to start by itself; each has its own process, port and
-  // session. Only the main index's outcome goes to the callback.
-  void LaunchLocal(const std::string& indexer, const std::string& crawler,
-                   const std::string& extractor, const std::string& indexPath, bool rebuild,
-                   int32_t extractorCount, QVLaunchCallback callback, void* context);
-  void AbortLocal();
-  void QuitLocal();
-  // The main local index (the one of the last LaunchLocal).
-  SearchSource* LocalIndex();
-  // The live local indexes, in the starter settings' order.
-  std::vector<SearchSource*> LocalIndexes();
-  // The main local indexer's process (0 when none).
-  pid_t LocalIndexerPID();
-  // The starter settings were written: their new indexes become sources (not launched), and
-  // indexes they no longer hold are removed.
-  void LocalIndexesChanged();
+  // This machine's indexes: their launch, abort and quit.
+  LocalIndexes& Local() { return mLocal; }
 
   SearchSource* AddSource(const std::string& host, uint16_t port, bool remember, bool connect,
                           const std::string& displayName);
@@ -115,22 +102,13 @@ class SearchCenter {
                 const std::string& newPassword, bool remember);
   bool HasPersistentLogin(SearchSource* source);
 
-  // ---- engine threads. REQUIRES: the engine lock held.
-  void SessionVersion(SearchSource* server, int major, int minor);
-  SearchSource* SessionIndexInfo(SearchSource* server, SearchSource* index,
-                                 const IndexFacts& facts);
-  void SessionLoggedIn(SearchSource* server, SearchSource* index, bool admin);
-  void SessionEnded(SearchSource* server, SearchSource* index, QVDisconnectReason reason,
-                    bool stopped, bool established);
-  void SessionLaunched(SearchSource* server, SearchSource* index, pid_t pid, uint16_t port);
-  void SessionLaunchFailed(SearchSource* server, SearchSource* index, QVErrorCode error);
-  void SessionPersistentLogin(SearchSource* server, bool stored);
-  // A document from the peer that no step of the session waited for (replies to commands):
-  // admin results go to the administration side, query results to the searches.
-  void SessionDocument(SearchSource* server, SearchSource* index, struct _mxml_node_s* document);
+  // What the sessions report (engine threads, under the engine lock).
+  SessionReports& Sessions() { return mSessions; }
 
  private:
   friend class AdminChannel;
+  friend class LocalIndexes;
+  friend class SessionReports;
   struct Event {
     SearchSource* source;
     bool removed;
@@ -143,38 +121,14 @@ class SearchCenter {
     std::deque<Event> events;
     bool notifyPending = false;
   };
-  struct LocalLaunch {
-    std::string indexer, crawler, extractor, indexPath;  // indexPath: the main index's
-    int32_t extractorCount = 0;
-    QVLaunchCallback callback = nullptr;
-    void* context = nullptr;
-    bool reportPending = false;  // the callback has not been told yet
-  };
-
   // REQUIRES: lock held.
   void QueueEvent(SearchSource* source, bool removed = false, QVDisconnectReason reason = 0,
                   QVErrorCode error = 0);
-  void ReportLaunch(QVErrorCode error, QVDisconnectReason reason);
   void StartSession(SearchSource* server, bool forceAdmin, bool rebuild);
-  // Launches the indexer of a local index and starts its session (nothing when one runs).
-  void StartLocalSession(SearchSource* index, bool rebuild);
-  // The local indexes of the starter settings as sources (made when missing, numbered by their
-  // place there); the main one of `mainPath` is entered when missing. Those to launch with
-  // the main one are added to `autoLaunch`.
-  void EnterLocalIndexes(const std::string& mainPath, std::vector<SearchSource*>& autoLaunch);
-  void MatchLocalIndexes(const class StarterSettingsFile& settings, const std::string& mainPath,
-                         std::vector<SearchSource*>& autoLaunch);
-  // The local server's state follows its indexes: running while one is available, launching
-  // while one is on its way.
-  void UpdateLocalServer();
-  // The source that holds the session of `server` for `index`.
-  static SearchSource* SessionOwner(SearchSource* server, SearchSource* index);
-  void QuitLocalIndexes(const std::vector<SearchSource*>& indexes);
   void RequestIdle();
   SearchSource* FindServer(const std::string& host, uint16_t port);
   SearchSource* NewSource(int32_t kind, const std::string& name, const std::string& host,
                           uint16_t port, SearchSource* parent, bool local);
-  void EndLocalProcess(pid_t pid, double graceSeconds);
 
   std::unique_ptr<EngineLink> mLink;
   std::unique_ptr<SearchBook> mBook;
@@ -188,14 +142,13 @@ class SearchCenter {
   Timeouts mTimeouts;
   CLogFile mLog;
   std::unique_ptr<AdminChannel> mAdmin;
+  SessionReports mSessions{*this};
 
   // REQUIRES: lock for everything below that engine threads touch.
   std::vector<std::unique_ptr<SearchSource>> mAllSources;  // creation order, removed ones too
   std::vector<SearchSource*> mTopSources;                  // live top-level sources in order
   std::vector<Registration> mRegistrations;
-  LocalLaunch mLocal;
-  SearchSource* mLocalServer = nullptr;
-  SearchSource* mLocalIndex = nullptr;
+  LocalIndexes mLocal{*this};
 
   std::string mSettingsPath;
   int32_t mHistoryCount = 0;

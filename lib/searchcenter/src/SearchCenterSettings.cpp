@@ -98,8 +98,8 @@ void SearchCenter::WriteSettings() {
       XMLHelper::AddString(node, kDisplayName, source->name);
       XMLHelper::AddBool(node, kAutoConnect, source->autoConnect);
     }
-    if (mLocalIndex && mLocalIndex->pid > 0) {
-      XMLHelper::AddInt(top, kLocalIndexerPID, int32_t(mLocalIndex->pid));
+    if (mLocal.Main() && mLocal.Main()->pid > 0) {
+      XMLHelper::AddInt(top, kLocalIndexerPID, int32_t(mLocal.Main()->pid));
     }
     mBook->WriteBookmarks(top);
   }

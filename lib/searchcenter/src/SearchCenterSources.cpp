@@ -33,16 +33,6 @@ SearchSource* SearchCenter::FindServer(const std::string& host, uint16_t port) {
   return nullptr;
 }
 
-SearchSource* SearchCenter::LocalIndex() {
-  StMutexLocker lock(mLink->lock);
-  return mLocalIndex;
-}
-
-pid_t SearchCenter::LocalIndexerPID() {
-  StMutexLocker lock(mLink->lock);
-  return mLocalIndex ? mLocalIndex->pid : 0;
-}
-
 SearchSource* SearchCenter::AddSource(const std::string& host, uint16_t port, bool remember,
                                       bool connect, const std::string& displayName) {
   if (port == 0) port = kQVDefaultServerPort;
@@ -66,7 +56,7 @@ SearchSource* SearchCenter::AddSource(const std::string& host, uint16_t port, bo
 void SearchCenter::StartSession(SearchSource* server, bool forceAdmin, bool rebuild) {
   if (server->local) {
     // Each local index has a session of its own.
-    StartLocalSession(mLocalIndex, rebuild);
+    mLocal.StartSession(mLocal.Main(), rebuild);
     return;
   }
   auto control = std::make_shared<ConnectionControl>();
@@ -101,7 +91,7 @@ void SearchCenter::StartSession(SearchSource* server, bool forceAdmin, bool rebu
 void SearchCenter::Connect(SearchSource* source, int32_t options, bool forceAdmin) {
   SearchSource* server = source->Server();
   if (server->local) {
-    LaunchSource(source, false, mLocal.extractorCount);
+    LaunchSource(source, false, mLocal.ExtractorCount());
     return;
   }
   StMutexLocker lock(mLink->lock);
@@ -202,4 +192,29 @@ bool SearchCenter::HasPersistentLogin(SearchSource* source) {
   StMutexLocker lock(mLink->lock);
   server->persistentLogin = stored ? 1 : 0;
   return stored;
+}
+
+void SearchCenter::LaunchSource(SearchSource* source, bool rebuild, int32_t extractorCount) {
+  if (!source->Server()->local) {
+    Connect(source, 0, false);
+    return;
+  }
+  mLocal.Relaunch(source, rebuild, extractorCount);
+}
+
+void SearchCenter::QuitSource(SearchSource* source) {
+  SearchSource* server = source->Server();
+  if (server->local) {
+    if (source == server) {
+      mLocal.QuitAll();
+    } else {
+      mLocal.Quit({source});
+    }
+    return;
+  }
+  StMutexLocker lock(mLink->lock);
+  if (!server->control) return;
+  server->runState = kQVRunStateQuitting;
+  server->control->quitting = true;
+  server->control->Post(MakeQuitCommand());
 }

@@ -93,12 +93,12 @@ void ServerConnection::Run() {
         launcher.Run(*mPlan.launch, mControl->stop, mPlan.launchTimeout, &LogLine, &mLink);
     if (mControl->stop) {
       Report(mLink,
-             [&](SearchCenter& c) { c.SessionEnded(mPlan.server, mPlan.index, 0, true, false); });
+             [&](SearchCenter& c) { c.Sessions().Ended(mPlan.server, mPlan.index, 0, true, false); });
       return;
     }
     if (outcome.error != kQVErrorNone) {
       Report(mLink, [&](SearchCenter& c) {
-        c.SessionLaunchFailed(mPlan.server, mPlan.index, outcome.error);
+        c.Sessions().LaunchFailed(mPlan.server, mPlan.index, outcome.error);
       });
       return;
     }
@@ -106,7 +106,7 @@ void ServerConnection::Run() {
     mPlan.port = outcome.queryPort;
     mLocalLoginKey = outcome.localLoginKey;
     Report(mLink, [&](SearchCenter& c) {
-      c.SessionLaunched(mPlan.server, mPlan.index, mPid, mPlan.port);
+      c.Sessions().Launched(mPlan.server, mPlan.index, mPid, mPlan.port);
     });
   }
   bool established = false;
@@ -141,7 +141,7 @@ void ServerConnection::Run() {
   }
   const bool stopped = mControl->stop || mControl->quitting;
   Report(mLink, [&](SearchCenter& c) {
-    c.SessionEnded(mPlan.server, mPlan.index, stopped ? 0 : reason, stopped, established);
+    c.Sessions().Ended(mPlan.server, mPlan.index, stopped ? 0 : reason, stopped, established);
   });
 }
 
@@ -168,7 +168,7 @@ void ServerConnection::Handshake() {
   }
   if (major > QP::currentMajorVersion) ThrowProtocol(kQVReasonNewerVersionRequired, "newer server");
   if (major < QP::currentMajorVersion) ThrowProtocol(kQVReasonServerTooOld, "older server");
-  Report(mLink, [&](SearchCenter& c) { c.SessionVersion(mPlan.server, major, minor); });
+  Report(mLink, [&](SearchCenter& c) { c.Sessions().Version(mPlan.server, major, minor); });
 
   // Compression pays off over a real network only; loopback stays plain.
   if (!IsLoopbackHost(mPlan.host)) {
@@ -254,7 +254,7 @@ XMLTree ServerConnection::AwaitQueryReply(const char* name, int32_t tag, mxml_no
       }
       // The login test of the server refuses what came before a login.
       if (std::string(ElementName(child)) == QP::loginResult) {
-        int32_t error = 0;
+        int32_t error = QP::kLoginOK;
         XMLHelper::GetInt(child, QP::error, error);
         throw HierarchicalException(EngineErrors::kClass, EngineErrors::kLogin, 0,
                                     ReasonCodes::ForLoginError(error), "refused before login");
@@ -288,7 +288,7 @@ void ServerConnection::Session(bool& established) {
     XMLHelper::GetString(info, QP::indexInfoChallengeKey, facts.challengeKey);
   }
   Report(mLink, [&](SearchCenter& c) {
-    mPlan.index = c.SessionIndexInfo(mPlan.server, mPlan.index, facts);
+    mPlan.index = c.Sessions().IndexInfo(mPlan.server, mPlan.index, facts);
   });
 
   // ---- login
@@ -306,7 +306,7 @@ void ServerConnection::Session(bool& established) {
           std::fill(stored->password.begin(), stored->password.end(), '\0');
         }
         const bool found = mPlan.haveLogin;
-        Report(mLink, [&](SearchCenter& c) { c.SessionPersistentLogin(mPlan.server, found); });
+        Report(mLink, [&](SearchCenter& c) { c.Sessions().PersistentLogin(mPlan.server, found); });
       }
       if (!mPlan.haveLogin || (facts.loginType == 2 && mPlan.user.empty())) {
         throw HierarchicalException(EngineErrors::kClass, EngineErrors::kLogin, 0,
@@ -333,18 +333,18 @@ void ServerConnection::Session(bool& established) {
     mxml_node_t* result = nullptr;
     XMLTree reply = AwaitQueryReply(QP::loginResult, kLoginTag, &result);
     bool logged = false;
-    int32_t error = 0;
+    int32_t error = QP::kLoginOK;
     XMLHelper::GetBool(result, QP::loginResultLogged, logged);
     XMLHelper::GetBool(result, QP::loginResultAdmin, admin);
     XMLHelper::GetInt(result, QP::error, error);
-    if (!logged || error != 0) {
+    if (!logged || error != QP::kLoginOK) {
       throw HierarchicalException(EngineErrors::kClass, EngineErrors::kLogin, error,
-                                  ReasonCodes::ForLoginError(error == 0 ? 3000 : error),
+                                  ReasonCodes::ForLoginError(error == QP::kLoginOK ? QP::kLoginRefused : error),
                                   "login refused");
     }
   }
   established = true;
-  Report(mLink, [&](SearchCenter& c) { c.SessionLoggedIn(mPlan.server, mPlan.index, admin); });
+  Report(mLink, [&](SearchCenter& c) { c.Sessions().LoggedIn(mPlan.server, mPlan.index, admin); });
 
   // ---- the session: documents from the peer, ours from the outbox. What was asked bounds
   // what may come back, and a peer that answers nothing asked for too long is dropped.
@@ -373,7 +373,7 @@ void ServerConnection::Session(bool& established) {
       drop(why);
     if (std::string why = ledger.Overdue(now); !why.empty()) drop(why);
     Report(mLink, [&](SearchCenter& c) {
-      c.SessionDocument(mPlan.server, mPlan.index, document.get());
+      c.Sessions().Document(mPlan.server, mPlan.index, document.get());
     });
   }
 }

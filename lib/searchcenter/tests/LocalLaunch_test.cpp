@@ -129,7 +129,7 @@ TEST(LocalLaunch, LaunchesLogsInAsAdministratorAndQuits) {
             reinterpret_cast<void*>(infos.collection));
 
   // No secret on any process's command line or in its environment, nor in the engine's log.
-  const pid_t pid = SearchCenter::From(engine.center)->LocalIndexerPID();
+  const pid_t pid = SearchCenter::From(engine.center)->Local().MainIndexerPID();
   ASSERT_GT(pid, 0);
   for (const char* file : {"cmdline", "environ"}) {
     const std::string text = ProcFile(pid, file);
@@ -164,7 +164,7 @@ TEST(LocalLaunch, KilledIndexerIsSeenAtOnce) {
   ASSERT_EQ(engine.launchError, kQVErrorNone);
   QVSourceRef index = LocalIndex(engine);
   ASSERT_NE(index, nullptr);
-  const pid_t pid = SearchCenter::From(engine.center)->LocalIndexerPID();
+  const pid_t pid = SearchCenter::From(engine.center)->Local().MainIndexerPID();
   ASSERT_GT(pid, 0);
   engine.Drain();
   const auto killed = std::chrono::steady_clock::now();
@@ -192,7 +192,7 @@ TEST(LocalLaunch, KilledIndexerIsSeenAtOnce) {
       60));
 
   // Disconnecting the local index ends its indexer too: none is left holding the index.
-  const pid_t relaunched = SearchCenter::From(engine.center)->LocalIndexerPID();
+  const pid_t relaunched = SearchCenter::From(engine.center)->Local().MainIndexerPID();
   ASSERT_GT(relaunched, 0);
   EXPECT_NE(relaunched, pid);
   QVDisconnectSource(index, 1);
@@ -269,7 +269,7 @@ std::vector<std::string> EnterIndexes(const testsupport::TempFolder& folder,
 
 // The local index of `path` as the engine knows it.
 SearchSource* LocalIndexAt(Engine& engine, const std::string& path) {
-  for (SearchSource* index : SearchCenter::From(engine.center)->LocalIndexes()) {
+  for (SearchSource* index : SearchCenter::From(engine.center)->Local().Indexes()) {
     if (index->indexPath == path) return index;
   }
   return nullptr;
@@ -346,7 +346,7 @@ TEST(LocalLaunch, EveryLocalIndexHasAnIndexerOfItsOwn) {
     EXPECT_TRUE(engine.results.back().success) << index->indexPath;
   }
   EXPECT_EQ(pids.size(), 3u);
-  EXPECT_EQ(SearchCenter::From(engine.center)->LocalIndexerPID(), PidOf(engine, indexes[0]));
+  EXPECT_EQ(SearchCenter::From(engine.center)->Local().MainIndexerPID(), PidOf(engine, indexes[0]));
 
   // Quitting one index ends its indexer alone.
   const pid_t workPid = PidOf(engine, indexes[1]);
@@ -414,7 +414,7 @@ TEST(LocalLaunch, AnAbortEndsEveryLaunchingIndexer) {
                                  folder.Join("Main.qvindex").c_str(), false,
                                  &Engine::LaunchCallback, &engine);
   // Once every indexer process has started, the abort ends them all and tells nothing.
-  std::vector<SearchSource*> indexes = SearchCenter::From(engine.center)->LocalIndexes();
+  std::vector<SearchSource*> indexes = SearchCenter::From(engine.center)->Local().Indexes();
   ASSERT_EQ(indexes.size(), 3u);
   std::set<pid_t> pids;
   engine.WaitFor(

@@ -127,6 +127,31 @@ TEST_F(TwoIndexes, BothIndexesAnswerOneMergedListInRankOrder) {
   QVReleaseSearch(search);
 }
 
+// The indexer reads a date range as the engine wrote it, also past 2038 (read as 32-bit
+// numbers, a range ending in 2100 ended at 0 and found nothing).
+TEST_F(TwoIndexes, ADateRangeReachingPast2038FindsWhatItHolds) {
+  QVSearchRef search = QVNewSearch(engine.center, 0, true, 0, nullptr, nullptr);
+  ASSERT_TRUE(RunUntil(engine, search, {a, b}, "apple", 3));
+  constexpr int32_t kModified = 100, kInRange = 105;
+  const struct {
+    int64_t start, end;
+    int32_t listed;
+  } cases[] = {{0, 4102444800, 3},            // 1970 to 2100: every file
+               {0, 86400, 0},                 // the first day of 1970: none
+               {4102444800, 4102531200, 0}};  // a day of 2100: none
+  for (const auto& c : cases) {
+    QVResetSearch(search);
+    QVSearchAddSource(search, a);
+    QVSearchAddSource(search, b);
+    QVSetSimpleSearchString(search, "apple", 0xFFFF);
+    QVAddDateFilter(search, kModified, kInRange, 0, 0, c.start, c.end);
+    QVPerformSearch(search, false, 1000, 0.0);
+    ASSERT_TRUE(engine.WaitFor([&] { return Counts(search).finished == 1; }));
+    EXPECT_EQ(Counts(search).listed, c.listed) << c.start << " to " << c.end;
+  }
+  QVReleaseSearch(search);
+}
+
 TEST_F(TwoIndexes, MergingAndNotKeepsWhatTheSecondLacks) {
   QVSearchRef all = QVNewSearch(engine.center, 0, true, 0, nullptr, nullptr);
   QVSearchRef cherry = QVNewSearch(engine.center, 0, true, 0, nullptr, nullptr);

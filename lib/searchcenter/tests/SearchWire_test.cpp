@@ -182,7 +182,9 @@ TEST(SearchWire, IndexerErrorsBecomeStatuses) {
   const struct {
     int32_t error;
     int32_t status;
-  } cases[] = {{1, 200}, {2, 201}, {3, 200}, {4, 204}, {5, 204}};
+  } cases[] = {{QP::kSearchErrorSyntax, 200},        {QP::kSearchErrorNoLocation, 201},
+               {QP::kSearchErrorRefused, 200},       {QP::kSearchErrorNoStoredTexts, 204},
+               {QP::kSearchErrorOther, 204},         {4242, 204}};  // a code of another server
   for (const auto& c : cases) {
     Peer peer([&](CNetConnection& conn, mxml_node_t*, int32_t tag) {
       Reply(conn, tag, [&](mxml_node_t* found) { XMLHelper::AddInt(found, QP::error, c.error); });
@@ -206,10 +208,11 @@ TEST(SearchWire, IndexerErrorsBecomeStatuses) {
 }
 
 TEST(SearchWire, ASearchTheIndexerStoppedAtItsTimeOutEndsAborted) {
-  // The indexer answers "Error" 3 once the search's time-out (0.2 s) has passed.
+  // The indexer answers kSearchErrorRefused once the search's time-out (0.2 s) has passed.
   Peer peer([&](CNetConnection& conn, mxml_node_t*, int32_t tag) {
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    Reply(conn, tag, [&](mxml_node_t* found) { XMLHelper::AddInt(found, QP::error, 3); });
+    Reply(conn, tag,
+          [&](mxml_node_t* found) { XMLHelper::AddInt(found, QP::error, QP::kSearchErrorRefused); });
   });
   Engine engine;
   QVSourceRef index = ConnectIndex(engine, peer.server.Port());

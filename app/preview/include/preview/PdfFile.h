@@ -25,8 +25,3 @@ struct PdfFile {
 
   static constexpr qint64 kMaximumBytes = qint64(1) << 30;
 };
-
-// Whether a row's file goes to the PDF viewer: a PDF by its name (".pdf" in any case, or a
-// name whose content type is application/pdf). Decided from the name alone, without touching
-// the disk; whether the file is there is found out when it is read (kMissing).
-bool IsPdfFileName(const QString& path);

@@ -3,19 +3,23 @@
 // text and metadata, and laying out only the content that answers its last request), a holder
 // saying how many items are selected for several rows, nothing for none. The search words of
 // the tab are found in the shown text and every hit is coloured and marked (TextHitHighlighter);
-// the Next Match / Previous Match commands step through them. A row whose file is a local PDF
-// is shown by the PDF viewer instead, with its hits found in the pages' text
-// (PdfHitHighlighter). The controller registers with
-// its tab as a content receiver and unregisters when detached or destroyed; it owns its pane
-// (placed in the owner's layout). Main thread only.
+// the Next Match / Previous Match commands step through them. The kind of preview comes from
+// the file's extension (PreviewKinds) and can be changed by the user; the file itself is shown
+// when its kind and type allow (its picture, or the viewer of its type), else its indexed
+// text. An owner (OccurrencesController) is told of the progress, the hits and the kind. The
+// controller registers with its tab as a content receiver and unregisters when detached or
+// destroyed; it owns its pane (placed in the owner's layout). A local HTML file is shown as a
+// page in the web viewer, its hits highlighted in the page (WebHitHighlighter). Main thread
+// only.
 #pragma once
 
-#include <QFuture>
 #include <QElapsedTimer>
+#include <QFuture>
 #include <QFutureWatcher>
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <optional>
 #include <vector>
 
 #include "lexon/QuorvalQuery.h"
@@ -24,11 +28,16 @@
 #include "preview/PdfFile.h"
 #include "search/ContentReceiver.h"
 #include "search/ResultPreview.h"
+#include "searchcenter/QVTypes.h"
 
+class MoreWebView;
+class OccurrencesController;
 class PdfHitHighlighter;
 class PreviewPane;
+class WebHitHighlighter;
 class SearchTab;
 class TextHitHighlighter;
+class ThumbnailProvider;
 class QWidget;
 
 class PreviewController : public QObject, public ResultPreview, public ContentReceiver {
@@ -75,16 +84,22 @@ public:
 
   TextHitHighlighter* highlighter() const { return mHighlighter; }
 
-  // The PDF road: the file at `path` is read off the main thread and shown in the PDF viewer;
-  // one that cannot be read shows why. When the file is not there and `fallbackRow` is a row
-  // of the tab's search, that row's indexed text is requested instead.
-  void updatePreviewWithPDFFile(const QString& path, int fallbackRow = -1);
+  // The PDF viewer's road: the file at `path` is read off the main thread and shown in the PDF
+  // viewer with its hits; one that cannot be read shows why.
+  void updatePreviewWithPDFFile(const QString& path);
   PdfHitHighlighter* pdfHighlighter() const { return mPdfHighlighter; }
   // Writes the shown PDF with a highlight annotation on every hit to `path` (the answer comes
   // later; false when no PDF is shown or the copy cannot be written).
   QFuture<bool> exportDocumentWithHighlightsToFile(const QString& path) const;
   // The occurrences of the viewer showing.
-  const QList<Occurrence>& occurrences() const;
+  const QList<Occurrence>& occurrences() const { return shownOccurrences(); }
+
+  // Shows the local HTML file `path` in the web viewer, its hits highlighted in the page.
+  void updatePreviewWithWebFile(const QString& path, const QString& displayName, int64_t sourceID,
+                                uint64_t documentID);
+  // The web view while a web page is shown, else null.
+  MoreWebView* webView() const;
+  WebHitHighlighter* webHighlighter() const;
   // The current occurrence (-1: none) and stepping through them (no wrap at either end).
   int currentOccurrence() const { return mCurrentFoundWord; }
   void goToOccurrence(int n);
@@ -95,6 +110,48 @@ public:
   // The excerpt length setting of the occurrences (0…1; -1: none set).
   void setExcerptsLengthCursor(double cursor) { mExcerptsLengthCursor = cursor; }
 
+  // ---- The owner, the preview kinds, text only and export (PreviewControllerKinds.cpp,
+  // PreviewControllerExport.cpp)
+  // The owner told about the hits, the progress and the kind (not owned; null: none).
+  void setOccurrencesController(OccurrencesController* owner);
+  OccurrencesController* occurrencesController() const { return mOccurrencesController; }
+  // Makes the kind remembered for the file's extension current (a pending temporary kind is
+  // used instead, once).
+  void previewTypeForFile(const QString& path);
+  // Makes `kind` current for this preview without remembering it; the owner is told.
+  void setPreviewType(int32_t kind);
+  int32_t previewType() const { return mPreviewType; }
+  bool previewTypeTemporary() const { return mPreviewTypeTemporary; }
+  QString previewExtension() const { return mPreviewExtension; }
+  // The user's change of kind: remembered for the extension (after the alert saying so,
+  // unless "Just this Once" is chosen there) or, `temporarily`, for the next preview only;
+  // the document is shown again in it.
+  void changePreviewType(int32_t kind, bool temporarily) override;
+  // The preview comes from one result row of a search.
+  bool previewTypeCanBeChanged() const override { return mPreviewOriginSearchRef != nullptr; }
+  // Shows the shown document's text alone, or back as it was: `textOnly` true or false as a
+  // two-segment control asks; none switches to the other state.
+  void toggleTextOnly(std::optional<bool> textOnly = std::nullopt);
+  bool textOnlyToggleable() const { return mTextOnlyToggleable; }
+  bool displayedAsTextOnly() const { return mDisplayAsTextOnly; }
+  // The preview's commands, for menus: whether one can act now and, for the kinds and the
+  // text-only item, whether its item is checked. `tag` is the item's kind, or for
+  // ToggleTextOnly 1 for the "text only" item and 0 for its way back.
+  enum class Command { ChangePreviewType, ToggleTextOnly, ExportDocumentWithHighlights, AddTextToCompendium };
+  bool validateMenuItem(Command command, int tag, bool* checked = nullptr) const;
+  // The shown file when the kind allows it: its picture for kinds 3 and 4, else (kind 0) the
+  // viewer its type has; false when it cannot be shown so (then the indexed text is shown).
+  bool previewWithFile(const QString& path, int64_t sourceID, uint64_t documentID, const QString& displayName,
+                       bool skipIfNotFound);
+  // The viewer of its own a file's type has (by its extension, else its content type by name).
+  enum class FileViewer { None, PDF, Web };
+  static FileViewer fileViewerFor(const QString& path);
+  // Export with Highlights: the extension of the copy of the shown document ("rtf" for the
+  // text), the save dialog, and the writing of the copy (false when nothing was written).
+  QString pathExtensionForExportDocumentAtPath(const QString& path) const;
+  void exportDocumentWithHighlights();
+  bool exportDocumentWithHighlightsToPath(const QString& path);
+
 signals:
   // The engine was asked for a row's content with this tag.
   void contentRequested(uint32_t tag);
@@ -103,8 +160,20 @@ signals:
 private:
   void updatePreviewInit();
   void updatePreviewWithItems(const QList<int>& rows);
+  // Finds and marks the search words in the text now shown (the owner already told).
+  void highlightShownText();
+  // One row's road: its file, or its indexed text requested; true when the file shows.
+  bool showRows(const QList<int>& rows);
   void occurrencesChanged();
-  void requestMatchContent(int row);
+  // The hits of the last batch to the owner, then the first-hit rule.
+  void reportOccurrences();
+  void showFilePicture(const QString& path, int32_t kind);
+  // Shows the document of origin again after a change of kind.
+  void showOriginAgain();
+  // The occurrences of the viewer shown.
+  const QList<Occurrence>& shownOccurrences() const;
+  void connectWebPreview();
+  void connectPdfPreview();
   void pdfFileRead();
   // The user scrolled near another hit's mark: it becomes the current one, the view stays.
   void scrolledAroundMark(int64_t identifier);
@@ -114,8 +183,7 @@ private:
   TextHitHighlighter* mHighlighter;
   PdfHitHighlighter* mPdfHighlighter;
   QFutureWatcher<PdfFile> mPdfReading;
-  uint64_t mPdfReadingRun = 0;  // a read for an older preview is dropped
-  int mPdfFallbackRow = -1;
+  uint64_t mPdfReadingRun = 0;        // a read for an older preview is dropped
   QElapsedTimer mGoToOccurrenceTime;  // since the view was last moved to a hit on request
   QString mInitialSearchString;
   std::vector<QuorvalSearchWord> mSearchWordList;
@@ -127,4 +195,18 @@ private:
   int mCurrentFoundWord = -1;
   bool mDontGoToFirstOccurrence = false;
   double mExcerptsLengthCursor = -1.0;
+  // Owner, kinds and origin
+  OccurrencesController* mOccurrencesController = nullptr;
+  int mOccurrencesReported = 0;
+  int32_t mPreviewType = 0;
+  bool mPreviewTypeTemporary = false;
+  QString mPreviewExtension;
+  bool mDisplayAsTextOnly = false;
+  bool mTextOnlyToggleable = false;
+  bool mRequestMatchContentForEmail = false;
+  QVSearchRef mPreviewOriginSearchRef = nullptr;
+  int mPreviewOriginItemIndex = -1;
+  ThumbnailProvider* mThumbnails = nullptr;  // made at the first picture shown
+  QString mPicturePath;                       // the file whose picture is awaited or shown
+  int32_t mPictureKind = 0;
 };

@@ -1,8 +1,9 @@
 // PreviewPane: the container a PreviewController shows its document in, one page at a time:
 // nothing, a busy indicator while the engine reads the document, the text view with its
-// marked scroller, the holder that says how many items are selected, a message, or the PDF
-// viewer with its marked scroller; over the text and the PDF viewer, the Previous Match /
-// Next Match buttons. Owned by the widget it is placed in; main thread only.
+// marked scroller and the Previous Match / Next Match buttons, the holder that says how many
+// items are selected, a message, a picture of the file, a web page (WebPreviewHolder), or the
+// PDF viewer with its marked scroller (under the same buttons as the text). Owned by the widget
+// it is placed in; main thread only.
 #pragma once
 
 #include <QWidget>
@@ -10,15 +11,17 @@
 class JVMarkedScroller;
 class MorePDFView;
 class MoreTextView;
+class PopoverThumbnailView;
 class QLabel;
 class QProgressBar;
 class QStackedWidget;
 class QToolButton;
+class WebPreviewHolder;
 
 class PreviewPane : public QWidget {
   Q_OBJECT
 public:
-  enum Page { kNothing = 0, kWaiting, kText, kItems, kMessage, kPDF };
+  enum Page { kNothing = 0, kWaiting, kText, kItems, kMessage, kPicture, kWeb, kPDF };
 
   explicit PreviewPane(QWidget* parent = nullptr);
 
@@ -26,6 +29,9 @@ public:
   Page page() const;
   void showItemCount(int count);
   void showMessage(const QString& message);
+  // A picture of the file (the Quick Preview picture or the thumbnail), named for screen
+  // readers; a null image leaves the page empty until the picture comes.
+  void showPicture(const QImage& image, bool isIcon, const QString& name);
   // "3 of 120" beside the buttons; the buttons follow what can be reached.
   void showOccurrence(int current, int count);
 
@@ -36,6 +42,9 @@ public:
   QToolButton* nextButton() const { return mNext; }
   QToolButton* previousButton() const { return mPrevious; }
   QLabel* itemsLabel() const { return mItems; }
+  PopoverThumbnailView* pictureView() const { return mPicture; }
+  // The web page: its web view is made when the first page is shown.
+  WebPreviewHolder* webHolder() const { return mWeb; }
 
 signals:
   void nextOccurrenceRequested();
@@ -51,4 +60,6 @@ private:
   QToolButton *mPrevious, *mNext;
   QLabel *mPosition, *mItems, *mMessage;
   QProgressBar* mWaiting;
+  PopoverThumbnailView* mPicture;
+  WebPreviewHolder* mWeb;
 };

@@ -7,10 +7,16 @@
 
 #include <QList>
 #include <QString>
+#include <cstdint>
 
 class ResultPreview {
 public:
   virtual ~ResultPreview() = default;
   virtual void setSearchString(const QString& searchString, bool asInitialSearchString) = 0;
   virtual void setPreviewItems(const QList<int>& rows) = 0;
+  // Whether the shown document's preview kind can be changed (it is one result row).
+  virtual bool previewTypeCanBeChanged() const { return false; }
+  // The user's change of kind (the tag of the chosen kind; for the shown row only when
+  // `temporarily`).
+  virtual void changePreviewType(int32_t kind, bool temporarily) { (void)kind, (void)temporarily; }
 };

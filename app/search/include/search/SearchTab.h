@@ -143,6 +143,11 @@ public:
   ResultPreview* preview() const { return mPreview.get(); }
   // Shows or hides the preview pane (the toolbar's Preview item).
   void togglePreview();
+  // The preview kind the preview reports (the toolbar shows it) and the toolbar's change of it
+  // (Alt held: for the shown row only).
+  void updatePreviewType(int32_t kind);
+  int32_t previewType() const { return mPreviewType; }
+  Q_INVOKABLE void changePreviewType(int kind);
   ResultSorter* resultSorter() const { return mSorter; }
   ResultActions* resultActions() const { return mResultActions; }
   // The toolbar's items that act on the selected results (the window asks these by name).
@@ -252,5 +257,6 @@ private:
   PreviewHandoff* mPreviewHandoff = nullptr;
   ResultActions* mResultActions = nullptr;
   std::unique_ptr<ResultPreview> mPreview;
+  int32_t mPreviewType = 0;
   QMetaObject::Connection mSelectionConnection;
 };

@@ -94,8 +94,12 @@ public:
   QWidget* previewPane() const { return mPreviewPane; }
   // The current layout's preview container shows.
   bool previewVisible() const;
-  // Shows or hides the current layout's preview container; the layout is saved.
+  // Shows or hides the current layout's preview container; the layout is saved. Hidden by
+  // this command, the preview gives its room back (the window shrinks by its height, or its
+  // width beside the results, as far as its smallest size allows); shown again, the window
+  // grows by as much within the screen and the preview has its size back.
   void togglePreview();
+  bool previewToggledOff() const { return mPreviewToggledOff; }
   QWidget* categoriesView() const { return mCategoriesView; }
   BetterSplitView* mainSplitView() const;
   BetterSplitView* secondarySplitView() const;
@@ -143,6 +147,8 @@ private:
   bool mIndexStatusVisible = true;
   bool mLayoutNeedsReset = false;
   bool mResetPreviewSizeOnExpand = false;
+  bool mPreviewToggledOff = false;  // hidden by togglePreview, the window shrunk with it
+  int mPreviewToggledShrink = -1;   // how much it shrank then (-1: not known, another launch)
   SearchTabFonts mFonts;
   QColor mExcerptBaseColor, mExcerptBoldColor;
   QTimer mDarkModeTimer;

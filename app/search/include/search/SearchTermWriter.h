@@ -7,12 +7,12 @@
 #include <QString>
 #include <cstdint>
 
-#include "common/QuorvalProtocol.h"
+#include "searchcenter/QVTypes.h"
 
 namespace SearchTermWriter {
-// The search operator codes (those of the protocol).
-using Operator = QuorvalProtocol::SearchOperator;
-using enum QuorvalProtocol::SearchOperator;
+// The search operator codes: the engine's own.
+using Operator = QVSearchOperator;
+using enum QVSearchOperator;
 // Codes that may neither start the criteria nor go with "Any Criterion" (3, 5, 8, 9).
 inline constexpr uint32_t kForbiddenOperatorMask = 808;
 

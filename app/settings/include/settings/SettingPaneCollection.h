@@ -34,7 +34,8 @@ public:
   static constexpr double kNextExtractedDelay = 10.0;
   // The user default holding the last chosen tab.
   static constexpr const char* kSelectedTabKey = "SettingsCollectionTab";
-  // What the password field shows when a sharing password is stored (never the password).
+  // What the masked password field holds when a sharing password is stored (never the
+  // password). Whether the user typed a new one is the field's modified flag, not its text.
   static constexpr const char* kStoredPasswordPlaceholder = "QV^%$@#?§&";
 
   SettingPaneCollection(SettingItem* item, SettingsController* controller);
@@ -89,6 +90,13 @@ public:
   // application to be edited.
   void changeArchiveScriptPath();
   void editArchiveScript();
+  // A new upload script from the application's template, saved where the user says (made
+  // runnable, as the indexer runs it) and opened to be edited. False when none was made.
+  bool newArchiveScript();
+  // Writes the template to `path` (never over an existing file); false when it could not.
+  static bool writeArchiveScriptTemplate(const QString& path);
+  // The upload script's log in the index, opened with the default application.
+  void viewArchiveScriptLog();
   // Shows the archive folder (the index's own folder when none, or when `check` finds it
   // unusable), tinted when it cannot hold archives.
   void checkExistingAndSetArchiveFolder(bool check, const QString& folder);

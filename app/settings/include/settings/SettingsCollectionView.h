@@ -78,7 +78,9 @@ struct SettingsCollectionView {
   QWidget* archiveFTPScriptView = nullptr;
   GenericPathControl* archiveFTPScriptPath = nullptr;
   QPushButton* archiveFTPScriptBtn = nullptr;
+  QPushButton* archiveFTPNewScriptBtn = nullptr;
   QPushButton* archiveFTPEditScriptBtn = nullptr;
+  QPushButton* archiveScriptLogBtn = nullptr;
   QWidget* archiveSyncView = nullptr;
   QLabel* archiveStatusFld = nullptr;
   QCheckBox* archiveAfterManualBtn = nullptr;

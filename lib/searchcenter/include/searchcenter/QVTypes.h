@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "common/SearchTerms.h"
+
 // ---- Handles
 struct QVSearchCenterOpaque;
 struct QVSourceOpaque;
@@ -195,31 +197,8 @@ struct QVIndexingProgress {
   QVIndexingProgress& operator=(const QVIndexingProgress&) = delete;
 };
 
-// One criterion of a search.
-struct QVQuery {
-  std::string searchString;
-  uint32_t searchFields = 0;   // field mask
-  uint32_t queryOperator = 0;  // operator code 0 to 12
-  uint32_t proximity = 0;      // words, for operator 6
-  uint32_t exactStringIgnoreMask = 0;
-};
-
-// One filter of a search.
-struct QVFilter {
-  int32_t filterKind = 0;  // 200 file type, 50 Spotlight attribute, <100 text, >=100 date
-  int32_t filterOperator = 0;
-  int32_t filterIgnoreMask = 0;
-  int32_t filterRegexOptions = 0;
-  int32_t filterRegexResultOperator = 0;
-  std::string filterRegexResultValue;
-  std::string filterString;
-  std::string filterTokenSeparator;
-  int32_t ageInSeconds = 0;
-  int64_t date = 0;
-  int64_t dateRangeStart = 0;
-  int64_t dateRangeEnd = 0;
-  int32_t fileType = 0;
-};
+// One criterion of a search (QVQuery, its operator a QVSearchOperator) and one filter
+// (QVFilter): the records of common/SearchTerms.h, which the indexers read too.
 
 // A document an indexer holds as garbage (blacklisted), with its rank.
 struct QVGarbageDocument {

@@ -17,9 +17,14 @@
 //
 // Version log (query version, then admin version):
 //   4.2 / admin 1.0  the vocabulary below.
+//
+// The search terms' records are those of common/SearchTerms.h; searchcodec writes and reads
+// them as "Query" and "Filter" elements.
 #pragma once
 
 #include <cstdint>
+
+#include "common/SearchTerms.h"
 
 namespace QuorvalProtocol {
 
@@ -96,22 +101,9 @@ inline constexpr const char* query = "Query";
 inline constexpr const char* queryString = "String";
 inline constexpr const char* queryFields = "Fields";
 inline constexpr const char* querySearchOperator = "SearchOperator";
-// The values of "SearchOperator".
-enum SearchOperator : uint32_t {
-  kIncludesAllWords = 0,
-  kIncludesAnyWord = 1,
-  kIncludesExactPhrase = 2,
-  kDoesNotIncludeWords = 3,
-  kSearchPattern = 4,
-  kDoesNotIncludeExactPhrase = 5,
-  kProximitySearch = 6,
-  kIncludesAnchoredExactString = 7,
-  kIncludesRegExp = 8,
-  kDoesNotIncludeRegExp = 9,
-  kIncludesUnanchoredExactString = 10,
-  kDoesNotIncludeUnanchoredExactString = 11,
-  kFindAllDocuments = 12,
-};
+// The values of "SearchOperator": QVSearchOperator (common/SearchTerms.h, shared with the
+// records the terms are read into).
+using SearchOperator = QVSearchOperator;
 inline constexpr const char* queryProximity = "Proximity";
 inline constexpr const char* queryExactStringIgnoreMask = "ExactStringIgnoreMask";
 
@@ -348,24 +340,31 @@ inline constexpr const char* statusArchiveUploaderLibcurlErrorDescription =
 inline constexpr const char* statusArchiveUploaderBytesDone = "ArchiveUploaderBytesDone";
 inline constexpr const char* statusArchiveUploaderBytesTotal = "ArchiveUploaderBytesTotal";
 
-// ---- Codes
-// "Error" of "FoundDocuments" and of the login test; a type of its own for the builders.
-using Error = int32_t;
-inline constexpr Error kSearchErrorSyntax = 1;
-inline constexpr Error kSearchErrorNoLocation = 2;
-inline constexpr Error kSearchErrorEngine14 = 3;
-inline constexpr Error kSearchErrorEngine22 = 4;
-inline constexpr Error kSearchErrorOther = 5;
-inline constexpr Error kLoginOK = 0;
-inline constexpr Error kLoginRefused = 3000;
-inline constexpr Error kLoginNotAuthenticated = 3001;
-inline constexpr Error kLoginNotAdmin = 3002;
-inline constexpr Error kLoginIndexNotAllowed = 3004;
+// ---- Reply codes
+// The integer "Error" of a query reply: of "FoundDocuments" and the document commands' replies
+// (1 to 5), of "LoginResult" (3000 and above). 0 is success in both.
+enum Error : int32_t {
+  kNoError = 0,
+  kSearchErrorSyntax = 1,         // a term the query parser cannot read
+  kSearchErrorNoLocation = 2,     // the index has no indexed location
+  kSearchErrorRefused = 3,        // the index engine refused the search (a bound of its own,
+                                  // a regular expression it cannot read, its time-out)
+  kSearchErrorNoStoredTexts = 4,  // the index engine has no stored texts to search
+  kSearchErrorOther = 5,          // any other fault of the search (the indexer logs it)
+  kLoginOK = 0,
+  kLoginRefused = 3000,           // neither a user name nor a password hash was given
+  kLoginNotAuthenticated = 3001,  // what was given did not authenticate
+  kLoginNotAdmin = 3002,          // administrator rights asked for and not held
+  kLoginTooManyAttempts = 3003,   // logins of this name held back for a while (other servers)
+  kLoginIndexNotAllowed = 3004,   // authenticated, but not allowed on this index
+};
 
 // "LoginType" of "IndexInfo".
-inline constexpr int32_t kLoginTypeAnonymous = 1;
-inline constexpr int32_t kLoginTypeUsers = 2;
-inline constexpr int32_t kLoginTypeNone = 3;
+enum LoginType : int32_t {
+  kLoginTypeAnonymous = 1,
+  kLoginTypeUsers = 2,
+  kLoginTypeNone = 3,
+};
 
 // "Status" of "IndexStatus": the indexer's state (the number goes on the wire).
 enum class StatusKind : int32_t {

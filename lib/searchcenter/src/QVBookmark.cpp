@@ -1,11 +1,6 @@
-// Members of the interface's records.
 #include <ctime>
 
 #include "searchcenter/QVTypes.h"
-
-QVIndexingProgress::QVIndexingProgress() : strings(new std::vector<std::string>()) {}
-
-QVIndexingProgress::~QVIndexingProgress() { delete strings; }
 
 QVBookmark::QVBookmark() = default;
 

@@ -1,0 +1,125 @@
+// The row road to the web viewer over the real local indexer: a found HTML file shows as a
+// page with its hits highlighted, a found text file as its indexed text; WebEngine is not
+// started before the first HTML row, and an HTML row whose file is gone shows its indexed text.
+#include <QSignalSpy>
+#include <QTest>
+#include <QWebEngineProfile>
+
+#include "../../search/tests/ResultRowsFixture.h"
+#include "WebPreviewFixture.h"
+#include "preview/JVMarkedScroller.h"
+#include "preview/MoreTextView.h"
+#include "preview/MoreWebView.h"
+#include "preview/PreviewController.h"
+#include "preview/PreviewPane.h"
+#include "preview/TextHitHighlighter.h"
+#include "preview/WebHitHighlighter.h"
+#include "preview/WebPreviewHolder.h"
+#include "search/MatchesTable.h"
+#include "search/SearchSourceList.h"
+#include "search/SearchTabLayout.h"
+#include "search/SearchWindow.h"
+#include "shell/QuorvalApp.h"
+
+class PreviewWebRowsTest : public QObject {
+  Q_OBJECT
+private slots:
+  void initTestCase();
+  void cleanupTestCase();
+  void aTextRowStartsNoWebEngine();
+  void anHtmlRowShowsThePageWithItsHits();
+  void anHtmlRowWhoseFileIsGoneShowsItsIndexedText();
+
+private:
+  PreviewController* preview() const { return static_cast<PreviewController*>(mTab->preview()); }
+  void selectRowNamed(const QString& name);
+
+  std::unique_ptr<SearchCenterController> mShell;
+  std::unique_ptr<SearchWindow> mWindow;
+  SearchTab* mTab = nullptr;
+  QString mDocs;
+};
+
+void PreviewWebRowsTest::initTestCase() {
+  mDocs = qtestsupport::TestRoot() + "/docs";
+  QVERIFY(searchtest::WriteTextFiles(
+      mDocs, {
+                 {"lighthouse.html",
+                  "<html><head><title>Log</title></head><body><h1>The log</h1>"
+                  "<p>the <b>keeper</b> rows out at night</p><p>the keeper sleeps</p></body></html>"},
+                 {"gone.htm", "<html><body><p>a keeper who left</p></body></html>"},
+                 {"harbour.txt", "the harbour keeper counts the boats"},
+             }));
+  mShell = std::make_unique<SearchCenterController>();
+  QVCollectionRef collection = searchtest::LaunchIndexingFolder(*mShell, mDocs);
+  QVERIFY(collection);
+  QTRY_VERIFY_WITH_TIMEOUT(searchtest::IndexedAtLeast(collection, 3), 120000);
+  SearchWindow::installFactory();
+  PreviewController::installInSearchTabs();
+  mWindow = std::make_unique<SearchWindow>();
+  mWindow->resize(1200, 800);
+  mWindow->showWindow();
+  QVERIFY(QTest::qWaitForWindowActive(mWindow.get()));
+  mTab = mWindow->tabAt(0);
+  QVERIFY(preview());
+  QVERIFY(searchtest::WaitFor([&] { return !mTab->sourceList()->checkedSources().empty(); }, 10000));
+  mTab->layoutManager()->multiColumnTable();
+  QVERIFY(searchtest::SearchFor(mTab, "keeper", "3 items found"));
+}
+
+void PreviewWebRowsTest::cleanupTestCase() {
+  mWindow.reset();
+  mShell->applicationWillTerminate();
+  mShell.reset();
+}
+
+void PreviewWebRowsTest::selectRowNamed(const QString& name) {
+  const int row = int(searchtest::RowNames(mTab->matches()).indexOf(name));
+  QVERIFY2(row >= 0, qPrintable(searchtest::RowNames(mTab->matches()).join(", ")));
+  mTab->matchesTable()->selectRow(row);
+}
+
+void PreviewWebRowsTest::aTextRowStartsNoWebEngine() {
+  selectRowNamed("harbour.txt");
+  PreviewPane* pane = preview()->getContainerView();
+  QTRY_COMPARE_WITH_TIMEOUT(pane->page(), PreviewPane::kText, 20000);
+  QTRY_VERIFY(preview()->highlighter()->finished());
+  QVERIFY(!pane->webHolder()->existingWebView());
+  QVERIFY(qApp->findChildren<QWebEngineProfile*>().isEmpty());
+}
+
+void PreviewWebRowsTest::anHtmlRowShowsThePageWithItsHits() {
+  QSignalSpy requested(preview(), &PreviewController::contentRequested);
+  QSignalSpy finished(preview()->webHighlighter(), &WebHitHighlighter::highlightingFinished);
+  selectRowNamed("lighthouse.html");
+  PreviewPane* pane = preview()->getContainerView();
+  QTRY_COMPARE_WITH_TIMEOUT(pane->page(), PreviewPane::kWeb, 20000);
+  QVERIFY(finished.wait(30000));
+  QCOMPARE(requested.size(), 0);  // the file itself is shown: no indexed text is asked for
+  QCOMPARE(preview()->getFilePath(), mDocs + "/lighthouse.html");
+  MoreWebView* view = preview()->webView();
+  QVERIFY(view);
+  QCOMPARE(view->url(), QUrl::fromLocalFile(mDocs + "/lighthouse.html"));
+  QCOMPARE(preview()->webHighlighter()->occurrences().size(), 2);
+  QCOMPARE(webtest::HighlightElementCount(view), 2);
+  QCOMPARE(pane->webHolder()->scroller()->marks().size(), 2);
+  QCOMPARE(preview()->currentOccurrence(), 0);
+  qtestsupport::SaveScreenshot(mWindow.get(), "preview_web_search_window");
+  // Back to a text row: the text view, and the page is gone.
+  selectRowNamed("harbour.txt");
+  QTRY_COMPARE_WITH_TIMEOUT(pane->page(), PreviewPane::kText, 20000);
+  QTRY_VERIFY(pane->webHolder()->existingWebView()->url().isEmpty());
+}
+
+void PreviewWebRowsTest::anHtmlRowWhoseFileIsGoneShowsItsIndexedText() {
+  QVERIFY(QFile::remove(mDocs + "/gone.htm"));
+  QSignalSpy requested(preview(), &PreviewController::contentRequested);
+  selectRowNamed("gone.htm");
+  PreviewPane* pane = preview()->getContainerView();
+  QTRY_COMPARE(requested.size(), 1);
+  QTRY_COMPARE_WITH_TIMEOUT(pane->page(), PreviewPane::kText, 20000);
+  QVERIFY2(pane->textView()->toPlainText().contains("a keeper who left"), qPrintable(pane->textView()->toPlainText()));
+}
+
+QUORVAL_QTEST_MAIN_WITH_APP(PreviewWebRowsTest, QuorvalApp)
+#include "PreviewWebRows_test.moc"
