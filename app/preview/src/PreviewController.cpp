@@ -405,13 +405,29 @@ void PreviewController::scrolledAroundMark(int64_t identifier) {
 
 void PreviewController::connectPdfPreview() {
   connect(&mPdfReading, &QFutureWatcherBase::finished, this, &PreviewController::pdfFileRead);
-  connect(mPdfHighlighter, &PdfHitHighlighter::sliceDone, this, &PreviewController::occurrencesChanged);
+  // Each slice's hits go to the owner's list with their pages and rectangles.
+  connect(mPdfHighlighter, &PdfHitHighlighter::sliceDone, this, [this] {
+    const QList<Occurrence>& occurrences = mPdfHighlighter->occurrences();
+    if (mOccurrencesController)
+      for (int i = mOccurrencesReported; i < occurrences.size(); ++i) {
+        const Occurrence& o = occurrences[i];
+        mOccurrencesController->addOccurrence(o.excerpt, o.excerptHit, uint32_t(o.page), o.rect, o.searchItemIdx);
+      }
+    mOccurrencesReported = int(occurrences.size());
+    occurrencesChanged();
+  });
   connect(mPdfHighlighter, &PdfHitHighlighter::highlightingFinished, this, [this] {
     if (mOccurrencesController) mOccurrencesController->animateProgress(false);
   });
-  connect(mPdfHighlighter, &PdfHitHighlighter::firstOccurrencesReady, this, [this] {
-    if (!mDontGoToFirstOccurrence) goToOccurrence(0);
+  // The first hit and a clicked mark go through the owner's list, which makes them current.
+  auto goThroughOwner = [this](int n) {
+    if (mOccurrencesController) mOccurrencesController->goToOccurrence(n);
+    else goToOccurrence(n);
+  };
+  connect(mPdfHighlighter, &PdfHitHighlighter::firstOccurrencesReady, this, [this, goThroughOwner] {
+    if (!mDontGoToFirstOccurrence) goThroughOwner(0);
   });
-  connect(mPane->pdfScroller(), &JVMarkedScroller::markClicked, this, [this](int64_t id) { goToOccurrence(int(id)); });
+  connect(mPane->pdfScroller(), &JVMarkedScroller::markClicked, this,
+          [goThroughOwner](int64_t id) { goThroughOwner(int(id)); });
   connect(mPane->pdfScroller(), &JVMarkedScroller::nearestMarkChanged, this, &PreviewController::scrolledAroundMark);
 }

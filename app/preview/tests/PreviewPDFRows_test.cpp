@@ -10,6 +10,7 @@
 #include "preview/MoreTextView.h"
 #include "preview/PdfHitHighlighter.h"
 #include "preview/PreviewController.h"
+#include "preview/PreviewOwnerBar.h"
 #include "preview/PreviewPane.h"
 #include "search/MatchesTable.h"
 #include "search/SearchSourceList.h"
@@ -85,6 +86,11 @@ void PreviewPDFRowsTest::aFoundPdfShowsInThePdfViewerWithItsHit() {
   QCOMPARE(pane->pdfView()->actualCurrentPage(), 1);  // it opened at the hit
   QCOMPARE(preview()->getFilePath(), mDocs + "/herbarium.pdf");
   QCOMPARE(requested.size(), 0);  // the file itself is shown: the index is not asked
+  // The owner's list holds the hit and makes it current.
+  auto* owner = dynamic_cast<PreviewOwnerBar*>(preview()->occurrencesController());
+  QVERIFY(owner);
+  QCOMPARE(owner->occurrenceExcerpts().size(), 1);
+  QCOMPARE(owner->currentOccurrence(), 0);
   QTRY_VERIFY(pane->pdfView()->pageIsRendered(1));
   QTest::qWait(100);
   qtestsupport::SaveScreenshot(mWindow.get(), "preview_search_window_pdf");
