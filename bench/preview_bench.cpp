@@ -1,7 +1,8 @@
 // The preview of a long plain text, offscreen with real widgets: a 5 MB text with 10,000 hits
-// of the search word. Prints the time from handing the content over to the first hit shown
-// and to all hits coloured and marked, and the longest stretch the main thread was busy (a
-// zero-delay timer measures the gaps between passes of the event loop). Then a 300-page PDF
+// of the search word. Prints the time from handing the content over to the first hit shown,
+// to all hits coloured and marked, to the whole text laid out and to the last hit shown after
+// going there, and the longest stretch the main thread was busy (a zero-delay timer measures
+// the gaps between passes of the event loop), and the peak memory. Then a 300-page PDF
 // written by the bench: the time from asking for the file to the first page with hits shown
 // (rendered, its hits drawn), to all hits marked, and the longest main-thread stretch.
 #include <QApplication>
@@ -10,10 +11,13 @@
 #include <algorithm>
 #include <cstdio>
 
+#include <QFile>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLayout>
 #include <QThread>
 
 #include "preview/MorePDFView.h"
@@ -21,6 +25,7 @@
 #include "preview/PdfHitHighlighter.h"
 #include "preview/PreviewController.h"
 #include "preview/PreviewPane.h"
+#include "preview/JVMarkedScroller.h"
 #include "preview/TextHitHighlighter.h"
 #include "qtestsupport/QtTestEnvironment.h"
 
@@ -131,27 +136,36 @@ int main(int argc, char** argv) {
     std::printf("text: %.2f MB, 10,000 hits\n", text.size() * 1.0 / 1e6);
 
     {
-      // The parts alone: laying the text out, and colouring 50 hits far down.
+      // The parts alone: laying the text out, colouring 50 hits far down, placing 10,000
+      // marks from the laid-out blocks.
       MoreTextView view;
       view.resize(800, 600);
       view.show();
       QElapsedTimer part;
       part.start();
       view.setPlainText(text, MoreTextView::WidthFont::PlainText);
-      std::printf("text laid out (setPlainText): %.1f ms\n", part.nsecsElapsed() / 1e6);
+      std::printf("text set (setPlainText, the first step of its layout): %.1f ms\n", part.nsecsElapsed() / 1e6);
       part.restart();
       const double y = view.pointForCharacterAtIndex(int(text.size()) - 10).y();
-      std::printf("point of the last character (%.0f): %.1f ms\n", y, part.nsecsElapsed() / 1e6);
-      part.restart();
-      QTextCursor cursor(view.document());
+      std::printf("the whole text laid out at once (point of the last character, %.0f): %.1f ms\n", y,
+                  part.nsecsElapsed() / 1e6);
       QTextCharFormat bold;
       bold.setFontWeight(QFont::Bold);
-      for (int i = 0; i < 50; ++i) {
-        cursor.setPosition(int(text.size()) / 2 + i * 500);
-        cursor.setPosition(int(text.size()) / 2 + i * 500 + 6, QTextCursor::KeepAnchor);
-        cursor.mergeCharFormat(bold);
-      }
-      std::printf("50 hits coloured: %.1f ms\n", part.nsecsElapsed() / 1e6);
+      QList<TextHighlights::Range> ranges;
+      for (int i = 0; i < 50; ++i) ranges.append({int(text.size()) / 2 + i * 500, 6, bold});
+      part.restart();
+      view.addHighlights(ranges);
+      std::printf("50 hits coloured in laid-out blocks (block layout formats): %.1f ms\n", part.nsecsElapsed() / 1e6);
+      part.restart();
+      double sum = 0;
+      for (int i = 0; i < 10000; ++i) sum += view.documentYForCharacterAtIndex(int(qsizetype(i) * text.size() / 10000));
+      std::printf("10,000 mark places from the blocks' geometry: %.1f ms\n", part.nsecsElapsed() / 1e6);
+      std::vector<QuorvalSearchWord> words;
+      QuorvalQueryText::ParseSearchString(u"keeper", words);
+      std::vector<QuorvalFoundWord> found;
+      part.restart();
+      QuorvalQueryText::SearchOneDoc(reinterpret_cast<const char16_t*>(text.utf16()), int32_t(text.size()), words, found);
+      std::printf("the words matched (off the main thread): %.1f ms, %zu hits\n", part.nsecsElapsed() / 1e6, found.size());
     }
     PreviewController preview(nullptr);
     preview.getContainerView()->resize(800, 600);
@@ -159,17 +173,24 @@ int main(int argc, char** argv) {
     preview.setSearchString("keeper", true);
 
     QElapsedTimer clock, gap;
-    double firstHitMs = -1, allMs = -1, longest = 0;
+    double firstHitMs = -1, allMs = -1, laidOutMs = -1, lastShownMs = -1, longest = 0;
+    MoreTextView* view = preview.getContainerView()->textView();
     QObject::connect(preview.highlighter(), &TextHitHighlighter::firstOccurrencesReady, [&] { firstHitMs = clock.nsecsElapsed() / 1e6; });
     QObject::connect(preview.highlighter(), &TextHitHighlighter::highlightingFinished, [&] {
       allMs = clock.nsecsElapsed() / 1e6;
-      app.quit();
+      // Then straight to the last hit, far below what the view has laid out so far.
+      preview.goToOccurrence(int(preview.highlighter()->occurrences().size()) - 1);
+    });
+    QObject::connect(view, &MoreTextView::characterRangeShown, [&] {
+      if (allMs >= 0 && lastShownMs < 0) lastShownMs = clock.nsecsElapsed() / 1e6;
     });
     QTimer ticker;
     ticker.setInterval(0);
     QObject::connect(&ticker, &QTimer::timeout, [&] {
       longest = std::max(longest, gap.nsecsElapsed() / 1e6);
       gap.restart();
+      if (laidOutMs < 0 && view->layoutComplete()) laidOutMs = clock.nsecsElapsed() / 1e6;
+      if (laidOutMs >= 0 && lastShownMs >= 0) app.quit();
     });
     IndexedContent content;
     content.path = "/bench/long.txt";
@@ -185,7 +206,22 @@ int main(int argc, char** argv) {
     std::printf("first hit shown: %.1f ms (target <= 100)\n", firstHitMs);
     std::printf("all hits coloured and marked: %.1f ms (target <= 1000); occurrences %lld\n", allMs,
                 static_cast<long long>(preview.highlighter()->occurrences().size()));
+    std::printf("last hit shown after going there: %.1f ms; whole text laid out: %.1f ms\n", lastShownMs, laidOutMs);
+    bool exact = false;
+    const Occurrence& last = preview.highlighter()->occurrences().last();
+    const int64_t mark = preview.getContainerView()->scroller()->marks().last().location;
+    view->documentYForCharacterAtIndex(int(last.location), &exact);
+    std::printf("last mark at %lld, its hit at %.0f (laid out: %s)\n", static_cast<long long>(mark),
+                view->pointForCharacterAtIndex(int(last.location)).y(), exact ? "yes" : "no");
+    int empty = 0;
+    for (QTextBlock b = view->document()->begin(); b.isValid(); b = b.next()) empty += b.layout()->lineCount() == 0;
+    std::printf("blocks without lines at the end: %d\n", empty);
     std::printf("longest main-thread stretch: %.1f ms (target <= 100)\n", longest);
+    QFile status("/proc/self/status");
+    if (status.open(QIODevice::ReadOnly))
+      for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM")) std::printf("peak memory: %s\n", line.simplified().constData());
+    ticker.stop();  // the text's own measuring ends here
     BenchPdf(app);
   }
   qtestsupport::CleanEnvironment();

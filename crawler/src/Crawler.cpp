@@ -166,6 +166,12 @@ void Crawler::MainLoopTurn() {
     tookRequest = true;
     Crawl(CFileSpec(mCurrentPath), request.pathFlags, request.ignoreFolders,
           request.onlyIndexInsideFolderPatterns, request.onlyIndexFilePatterns, false, true);
+    for (const std::u16string& path : request.morePaths) {
+      if (mDone || mAbort) break;
+      mCurrentPath = path;
+      Crawl(CFileSpec(mCurrentPath), request.pathFlags, request.ignoreFolders,
+            request.onlyIndexInsideFolderPatterns, request.onlyIndexFilePatterns, false, true);
+    }
   } catch (...) {
     HierarchicalException e = HierarchicalException::FromCurrentException();
     Extractor::LogException("Crawler::run while(!done) exception:", GetLog(), e);

@@ -33,6 +33,9 @@ public:
   // One queued "StartCrawling" request, with the defaults of an absent field.
   struct CrawlerElem {
     std::u16string path;
+    // Further "Path"s of the same request: walked one after another with its settings, and
+    // closed by one "CrawlingDone" (the indexer's merged updates of single paths).
+    std::vector<std::u16string> morePaths;
     CrawlerProtocol::PathFlags pathFlags = 15;
     std::vector<std::u16string> ignoreFolders;
     std::vector<std::u16string> onlyIndexInsideFolderPatterns;

@@ -75,7 +75,9 @@ void Crawler::StartCrawling(mxml_node_t* element) {
   for (mxml_node_t* child = mxmlGetFirstChild(element); child;
        child = mxmlGetNextSibling(child)) {
     std::vector<std::u16string>* list = nullptr;
-    if (IsElementNamed(child, CrawlerProtocol::startCrawlingIgnoreFolder))
+    if (IsElementNamed(child, CrawlerProtocol::startCrawlingPath))
+      list = &request.morePaths;
+    else if (IsElementNamed(child, CrawlerProtocol::startCrawlingIgnoreFolder))
       list = &request.ignoreFolders;
     else if (IsElementNamed(child, CrawlerProtocol::startCrawlingOnlyIndexInsideFolderPattern))
       list = &request.onlyIndexInsideFolderPatterns;
@@ -91,6 +93,8 @@ void Crawler::StartCrawling(mxml_node_t* element) {
   XMLHelper::GetInt(element, CrawlerProtocol::startCrawlingIndexInvisibleFlags, invisibleFlags);
   request.indexInvisibleFlags = uint32_t(invisibleFlags);
   XMLHelper::GetString(element, CrawlerProtocol::startCrawlingResumeAt, request.resumeAtPath);
+  // The first "Path" is the request's own.
+  if (!request.morePaths.empty()) request.morePaths.erase(request.morePaths.begin());
   mCrawlQueue.push_back(std::move(request));
 }
 

@@ -207,6 +207,16 @@ bool IndexerSettingsStore::WriteConfigFile(const std::string& indexPath, bool wi
         XMLHelper::AddString(item, "ResumePath", mResumePath, true);
         XMLHelper::AddInt(item, "ResumeProgress", mResumeProgress);
       }
+      // Merged path updates are resumed as the updates they were, one item each.
+      for (const std::u16string& more : element.MorePaths) {
+        IndexedLocation location = element.Location;
+        location.Path = more;
+        mxml_node_t* moreItem = XMLHelper::AddElement(queue, "CrawlerQueueItem");
+        LocationRecords::WriteLocationToNode(XMLHelper::AddElement(moreItem, "Location"),
+                                             location, true);
+        XMLHelper::AddInt(moreItem, "PathFlags", element.PathFlags);
+        XMLHelper::AddInt(moreItem, "Phase", element.Phase);
+      }
     }
     mxml_node_t* infos = XMLHelper::AddElement(state, "IndexInfos");
     for (const auto& info : mIndexInfos) {

@@ -94,5 +94,8 @@ struct CrawlerQueueElem {
   int32_t ResumeProgress = 0;  // items-done value that goes with ResumePath
   bool FirstOfUpdate = false;  // starting it resets the progress counters
   std::u16string PrunePath;    // end marker: the path pruned; empty = the whole index
+  // Path updates merged into one frame: the session walks these too (after Location.Path,
+  // with its settings) and its end marker prunes them too (after PrunePath).
+  std::vector<std::u16string> MorePaths;
   bool Aborted = false;        // aborted while it ran: not committed
 };

@@ -68,27 +68,11 @@ void IndexerServiceSide::HandleUpdatePath(mxml_node_t* command) {
   bool onlyFileName = false;
   XMLHelper::GetBool(command, QP::updatePathOnlyIndexFilenameWhenIndexingContent, onlyFileName);
 
-  CrawlerQueueElem start;
-  start.Kind = 0;
-  start.PathFlags = 0;
-  mIndexer.Parts().crawl.Queue.push_back(start);
-  const size_t length = mIndexer.Parts().crawl.Queue.size();
-
   IndexedLocation location;
   LocationRecords::LocationForPath(path, uint32_t(kinds), invisibleFlags, onlyFileName, location);
   LocationRecords::ReadStringArrayFromNode(command, QP::updatePathIgnoredFolders, "Path",
                                            location.IgnoredFolders);
-  mIndexer.QueueCrawlerSession(location, 0, Indexer::kPhaseUpdate, u"", 0, true);
-
-  if (mIndexer.Parts().crawl.Queue.size() > length) {
-    CrawlerQueueElem end;
-    end.Kind = 2;
-    end.PathFlags = 0;
-    end.PrunePath = path;
-    mIndexer.Parts().crawl.Queue.push_back(end);
-  } else {
-    mIndexer.Parts().crawl.Queue.pop_back();  // nothing queued: the start marker goes again
-  }
+  mIndexer.Parts().queue.QueuePathUpdate(location);
 }
 
 bool IndexerServiceSide::StartArchiveForClient() {

@@ -69,6 +69,12 @@ public:
   bool QueueCrawlerSession(const IndexedLocation& location, int32_t flags, int32_t phase,
                            const std::u16string& resumePath, int32_t resumeProgress,
                            bool firstOfUpdate);
+  // Queues the update of one path (`location` made for it): a frame of its own (a start
+  // marker, the session, an end marker that prunes what the session did not see there), or,
+  // when the last frame of the queue is such a frame that has not started and walks with the
+  // same settings, one more path of that frame, so that a burst of path updates is one
+  // crawler session and one commit. Throws what the index engine throws.
+  void QueuePathUpdate(const IndexedLocation& location);
   // Queues every enabled entry of the resume list, then empties it.
   void ProcessResumeList();
   // Writes the statistics of a phase that ended, then starts the front session when the
@@ -119,4 +125,9 @@ private:
   bool mPhaseBeganOnEmptyIndex = false;
   // A crawler that could not be started is tried again no sooner than this.
   int64_t mNextCrawlerStartTry = 0;
+  // Paths merged into a waiting frame are written to "Config" at most this often
+  // (QueuePathUpdate), and at the latest when their session starts.
+  static constexpr int64_t kMergeConfigMicros = 500000;
+  int64_t mLastMergeConfigWrite = 0;
+  bool mMergedPathsUnsaved = false;
 };

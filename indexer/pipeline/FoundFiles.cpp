@@ -29,6 +29,27 @@ struct OwnedRecord {
   ~OwnedRecord() { IndexerDocData::Dealloc(record); }
 };
 
+// True when `path` is `root` or lies inside it.
+bool Holds(const std::u16string& root, const std::u16string& path) {
+  if (path.compare(0, root.size(), root) != 0) return false;
+  return path.size() == root.size() || (!root.empty() && root.back() == u'/') ||
+         path[root.size()] == u'/';
+}
+
+// The path of the walk that found `path`: the location's, or, in merged path updates, the
+// longest of their paths that holds it (so that names are as each update alone gives them).
+const std::u16string& WalkRootOf(const CrawlerQueueElem& session, const std::u16string& path) {
+  const std::u16string* root = &session.Location.Path;
+  bool held = Holds(*root, path);
+  for (const std::u16string& more : session.MorePaths) {
+    if (Holds(more, path) && (!held || more.size() > root->size())) {
+      root = &more;
+      held = true;
+    }
+  }
+  return *root;
+}
+
 }  // namespace
 
 FoundFiles::FoundFiles(IndexerPort& port, CrawlState& crawl, Quorval*& engine,
@@ -85,6 +106,7 @@ void FoundFiles::HandleFileRef(mxml_node_t* fileRef, std::string& label) {
   XMLHelper::GetString(fileRef, CrawlerProtocol::fileRefSpotlightAttributes, attributes);
   std::u16string path16;
   CUTFConverter::ConvertUTF8toUTF16(path, path16);
+  const std::u16string& walkRoot = WalkRootOf(s, path16);
 
   if (extractable) {
     const auto& ignored = mSettingsStore.Settings().IgnoredFiles;
@@ -186,7 +208,7 @@ void FoundFiles::HandleFileRef(mxml_node_t* fileRef, std::string& label) {
     case FileRefOutcome::QueueExtraction:
       // An existing document stays until its content arrives; it counts as seen then
       // (ExtractionQueueFileContent.cpp), under the ID of the version that replaced it.
-      mExtraction.QueueDocExtraction(path, size, found, docID, fresh.record, s.Location.Path);
+      mExtraction.QueueDocExtraction(path, size, found, docID, fresh.record, walkRoot);
       break;
   }
 
@@ -200,7 +222,7 @@ void FoundFiles::HandleFileRef(mxml_node_t* fileRef, std::string& label) {
     document.Tags = tags;
     document.Record = &fresh.record;
     document.StoreRawFile = decision.storeRawFile;
-    document.LocationPath = s.Location.Path;
+    document.LocationPath = walkRoot;
     const int32_t newID = mAdder.AddToIndex(document, commitSeconds);
     // The old version goes only once the new one is in: a refused add keeps it.
     if (removeOld && found) {

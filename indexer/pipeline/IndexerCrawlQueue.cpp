@@ -5,6 +5,8 @@
 // that is inside the frame being built. A session that waits in an earlier frame belongs to
 // that frame's end marker: refusing the new frame's session because of it would let the new
 // end marker prune every document of that location (it never saw them).
+#include <algorithm>
+
 #include <mxml.h>
 
 #include "pipeline/CrawlQueue.h"
@@ -18,6 +20,16 @@
 namespace {
 
 constexpr const char16_t kPlaceholderPath[] = u"/FakePath_!&?*";
+
+// Two path updates walk alike: everything a path update's location holds but its path.
+bool WalkAlike(const IndexedLocation& a, const IndexedLocation& b) {
+  return a.Enabled == b.Enabled && a.FileTypes == b.FileTypes &&
+         a.IndexInvisibleFlags == b.IndexInvisibleFlags &&
+         a.OnlyIndexFilenameWhenIndexingContent == b.OnlyIndexFilenameWhenIndexingContent &&
+         a.IgnoredFolders == b.IgnoredFolders &&
+         a.OnlyIndexInsideFolderPatterns == b.OnlyIndexInsideFolderPatterns &&
+         a.OnlyIndexFilePatterns == b.OnlyIndexFilePatterns && a.QVDefID == b.QVDefID;
+}
 
 }  // namespace
 
@@ -134,6 +146,56 @@ bool CrawlQueue::QueueCrawlerSession(const IndexedLocation& location, int32_t fl
   mCrawl.Queue.push_back(session);
   mHooks.writeConfig();
   return true;
+}
+
+void CrawlQueue::QueuePathUpdate(const IndexedLocation& location) {
+  std::deque<CrawlerQueueElem>& queue = mCrawl.Queue;
+  const size_t n = queue.size();
+  // A start marker is taken off when its frame starts: behind one, nothing has started.
+  const bool lastFrameWaits = n >= 3 && queue[n - 3].Kind == 0 && queue[n - 2].Kind == 1 &&
+                              queue[n - 1].Kind == 2 && !queue[n - 1].PrunePath.empty();
+  if (lastFrameWaits) {
+    CrawlerQueueElem& session = queue[n - 2];
+    if (session.Phase == kPhaseUpdate && session.PathFlags == 0 &&
+        WalkAlike(session.Location, location)) {
+      if (!location.Enabled || !CheckAvailbleDiskSpace(true, false)) return;
+      const std::u16string& path = location.Path;
+      const bool known = session.Location.Path == path ||
+                         std::find(session.MorePaths.begin(), session.MorePaths.end(), path) !=
+                             session.MorePaths.end();
+      if (!known) {
+        session.MorePaths.push_back(path);
+        queue[n - 1].MorePaths.push_back(path);
+        // "Config" holds the whole queue: written for every path of a burst, it would cost
+        // more than the update. It is written now and then, and before the session starts.
+        const int64_t now = mEnv.MonotonicMicroseconds();
+        if (now - mLastMergeConfigWrite >= kMergeConfigMicros) {
+          mHooks.writeConfig();
+          mLastMergeConfigWrite = now;
+          mMergedPathsUnsaved = false;
+        } else {
+          mMergedPathsUnsaved = true;
+        }
+      }
+      return;
+    }
+  }
+
+  CrawlerQueueElem start;
+  start.Kind = 0;
+  start.PathFlags = 0;
+  queue.push_back(start);
+  const size_t length = queue.size();
+  QueueCrawlerSession(location, 0, kPhaseUpdate, u"", 0, true);
+  if (queue.size() > length) {
+    CrawlerQueueElem end;
+    end.Kind = 2;
+    end.PathFlags = 0;
+    end.PrunePath = location.Path;
+    queue.push_back(end);
+  } else {
+    queue.pop_back();  // nothing queued: the start marker goes again
+  }
 }
 
 void CrawlQueue::ProcessResumeList() {

@@ -10,11 +10,11 @@
 #include "lexon/Quorval.h"
 #include "bedrock/LogOptions.h"
 
-void SessionEnd::PruneOrphanDocuments(const std::u16string& prunePath) {
+void SessionEnd::PruneOrphanDocuments(const std::vector<std::u16string>& prunePaths) {
   CLogFile* log = mPort.GetLog();
   const bool phaseLines = log && log->HasOption(LogOptions::kPhaseLines);
   const std::vector<int32_t> deleted = mQuorval->GetDeletedDocIDs();
-  if (prunePath.empty()) {
+  if (prunePaths.empty()) {
     const PruneKeepSet k = ComputeKeepSet(mCrawl.SeenDocuments, deleted);
     if (phaseLines) {
       mQuorval->Sort(true, true);
@@ -29,14 +29,14 @@ void SessionEnd::PruneOrphanDocuments(const std::u16string& prunePath) {
     mQuorval->RemoveAllDocumentsBut(k.keep);
   } else {
     std::vector<int> atPath;
-    GetDocsAtAndInsidePath(prunePath, atPath);
+    for (const std::u16string& prunePath : prunePaths) GetDocsAtAndInsidePath(prunePath, atPath);
     const size_t indexedAtPath = atPath.size();
     const PruneKeepSet k = ComputeKeepSet(mCrawl.SeenDocuments, deleted);
     const std::vector<int32_t> orphans = ComputeOrphans(atPath, k.keep);
     if (phaseLines) {
       log->TimedLog("Removing %ld orphan documents in %s (partial update; indexedAtPath=%ld, "
                     "currentlyAtPath=%ld ( + %ld redundantly crawled))...\n",
-                    long(orphans.size()), CUTFConverter::ToUTF8(prunePath).c_str(),
+                    long(orphans.size()), CUTFConverter::ToUTF8(prunePaths[0]).c_str(),
                     long(indexedAtPath), long(k.keep.size()), long(k.Redundant()));
     }
     mQuorval->RemoveDocuments(orphans);

@@ -143,6 +143,8 @@ void SessionEnd::TerminateCrawlerSession() {
 
     if (aborted) {
       mCrawl.CollectSeenDocuments = false;
+    } else if (!s.MorePaths.empty()) {
+      // Merged path updates: their counts are not any one location's.
     } else {
       if (s.Phase == kPhaseUpdate || s.Phase == kPhaseFileNames) {
         info->NumberOfItems = int32_t(mCrawl.ItemsSeen);
@@ -182,7 +184,12 @@ void SessionEnd::TerminateCrawlerSession() {
   }
 
   if (!mCrawl.Queue.empty() && mCrawl.Queue.front().Kind == 2) {
-    const std::u16string prunePath = mCrawl.Queue.front().PrunePath;
+    std::vector<std::u16string> prunePaths;
+    if (!mCrawl.Queue.front().PrunePath.empty()) {
+      prunePaths.push_back(mCrawl.Queue.front().PrunePath);
+      for (std::u16string& more : mCrawl.Queue.front().MorePaths)
+        prunePaths.push_back(std::move(more));
+    }
     mCrawl.Queue.pop_front();
     mCrawl.ItemsTotal = mCrawl.PhaseBase = mCrawl.ItemsDone = 0;
     mCrawl.LastCrawledPath.clear();
@@ -190,7 +197,7 @@ void SessionEnd::TerminateCrawlerSession() {
       mCrawl.CollectSeenDocuments = false;
       mCrawl.OrphanFilesNotPruned = true;
     } else if (mCrawl.CollectSeenDocuments) {
-      PruneOrphanDocuments(prunePath);
+      PruneOrphanDocuments(prunePaths);
       Commit();  // the removals are as durable as the session's additions
       mCrawl.CollectSeenDocuments = false;
       mCrawl.SeenDocuments.clear();

@@ -235,6 +235,7 @@ void CrawlQueue::CheckCrawlerQueue(bool restartClock) {
   XMLTree command(mxmlNewElement(MXML_NO_PARENT, CrawlerProtocol::startCrawling));
   mxml_node_t* start = command.get();
   XMLHelper::AddString(start, "Path", s.Location.Path, true);
+  for (const std::u16string& more : s.MorePaths) XMLHelper::AddString(start, "Path", more, true);
   XMLHelper::AddInt(start, "PathFlags", s.PathFlags);
   XMLHelper::AddInt(start, "FileTypeMask", int32_t(s.Location.FileTypes));
   XMLHelper::AddBool(start, "OnlyExtractable",
@@ -247,6 +248,10 @@ void CrawlQueue::CheckCrawlerQueue(bool restartClock) {
   XMLHelper::AddInt(start, "IndexInvisibleFlags", s.Location.IndexInvisibleFlags);
   XMLHelper::AddInt(start, "PauseAfterNbItems", 12 * mHooks.maxExtractors());
   int32_t r = 0;
+  if (mMergedPathsUnsaved) {
+    mMergedPathsUnsaved = false;
+    mHooks.writeConfig();
+  }
   if (!s.ResumePath.empty()) {
     XMLHelper::AddString(start, CrawlerProtocol::startCrawlingResumeAt, s.ResumePath, true);
     s.ResumePath.clear();

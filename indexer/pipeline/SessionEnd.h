@@ -55,9 +55,9 @@ public:
   bool NoteDiskFullWhileWriting(const HierarchicalException& e);
   // Appends (unsorted) the IDs of the documents inside `path` and of the one at `path`.
   void GetDocsAtAndInsidePath(const std::u16string& path, std::vector<int>& docs);
-  // Removes the documents the update did not see: every one not seen (whole index, empty
-  // prunePath) or those at and below prunePath. Sorts the seen documents in place.
-  void PruneOrphanDocuments(const std::u16string& prunePath);
+  // Removes the documents the update did not see: every one not seen (whole index, no
+  // paths) or those at and below each of `prunePaths`. Sorts the seen documents in place.
+  void PruneOrphanDocuments(const std::vector<std::u16string>& prunePaths);
 
 private:
   // The engine's automatic compaction once an update is done; logs and goes on on failure.

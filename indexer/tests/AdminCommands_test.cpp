@@ -171,3 +171,50 @@ TEST(ContentQueryTest, AFailedExtractionStillAnswersTheWaitingRequest) {
   q.Blacklist("broken.pdf");
   EXPECT_TRUE(q.indexer.Parts().extraction.ContentQueries().empty());
 }
+
+namespace {
+
+mxml_node_t* UpdatePathCommand(const char* path, int32_t kinds = -1) {
+  mxml_node_t* command = mxmlNewElement(MXML_NO_PARENT, "UpdatePath");
+  XMLHelper::AddString(command, "Path", path);
+  if (kinds >= 0) XMLHelper::AddInt(command, "IndexedFileKinds", kinds);
+  return command;
+}
+
+}  // namespace
+
+// A burst of path updates is one frame while it waits: the paths after the first join its
+// session and its end marker (once each); a path walked with other settings, or one that
+// arrives after the frame started, makes a frame of its own.
+TEST(UpdatePathTest, PathsQueuedTogetherShareOneFrameUntilItStarts) {
+  QueueIndexer q;
+  auto& queue = q.indexer.Parts().queue.CrawlerQueue();
+  const size_t before = queue.size();
+  for (const char* path : {"/home/u/a", "/home/u/b", "/home/u/c/d", "/home/u/b"})
+    Admin(q, UpdatePathCommand(path));
+  ASSERT_EQ(queue.size(), before + 3);
+  const std::vector<std::u16string> more{u"/home/u/b", u"/home/u/c/d"};
+  EXPECT_EQ(queue[before + 1].Location.Path, u"/home/u/a");
+  EXPECT_EQ(queue[before + 1].MorePaths, more);
+  EXPECT_EQ(queue[before + 2].PrunePath, u"/home/u/a");
+  EXPECT_EQ(queue[before + 2].MorePaths, more);
+
+  Admin(q, UpdatePathCommand("/home/u/names", 1024));
+  ASSERT_EQ(queue.size(), before + 6);
+  EXPECT_EQ(queue[before + 4].Location.FileTypes, 1024u);
+  EXPECT_TRUE(queue[before + 4].MorePaths.empty());
+
+  // The frame that has started (its start marker taken off) takes no more paths.
+  queue.erase(queue.begin(), queue.begin() + long(before + 4));
+  Admin(q, UpdatePathCommand("/home/u/late", 1024));
+  ASSERT_EQ(queue.size(), 5u);
+  EXPECT_TRUE(queue[0].MorePaths.empty());
+  EXPECT_EQ(queue[3].Location.Path, u"/home/u/late");
+
+  // Config keeps every merged path as an update of its own, so none is lost to a restart.
+  Admin(q, UpdatePathCommand("/home/u/later", 1024));
+  q.indexer.WriteConfigFile(true);
+  const std::string config = ReadWholeFile(q.indexer.Parts().launch.IndexPath + "/Config");
+  for (const char* path : {"/home/u/names", "/home/u/late", "/home/u/later"})
+    EXPECT_NE(config.find(path), std::string::npos) << path;
+}

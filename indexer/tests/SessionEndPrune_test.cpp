@@ -1,5 +1,5 @@
 // Pruning at the end of an update, on a real index: a whole-index update removes what it
-// did not see; a one-path update removes only unseen documents at and below its path.
+// did not see; a path update removes only unseen documents at and below its paths.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,19 +20,22 @@ const char* const kStored[] = {"/docs/a.txt", "/docs/sub/b.txt", "/docs/sub/c.tx
 
 struct PruneCase {
   const char* name;
-  const char16_t* prunePath;           // empty: whole index
-  std::vector<std::string> seen;       // may repeat
-  std::vector<std::string> remaining;  // sorted
+  std::vector<std::u16string> prunePaths;  // none: whole index
+  std::vector<std::string> seen;           // may repeat
+  std::vector<std::string> remaining;      // sorted
 };
 
 const PruneCase kCases[] = {
-    {"WholeIndexKeepsSeen", u"", {"/docs/a.txt", "/docs/sub/c.txt", "/docs/a.txt"},
+    {"WholeIndexKeepsSeen", {}, {"/docs/a.txt", "/docs/sub/c.txt", "/docs/a.txt"},
      {"/docs/a.txt", "/docs/sub/c.txt"}},
-    {"WholeIndexNothingSeenEmptiesIt", u"", {}, {}},
-    {"OnePathLeavesOthersAlone", u"/docs/sub", {"/docs/sub/b.txt"},
+    {"WholeIndexNothingSeenEmptiesIt", {}, {}, {}},
+    {"OnePathLeavesOthersAlone", {u"/docs/sub"}, {"/docs/sub/b.txt"},
      {"/docs/a.txt", "/docs/sub/b.txt", "/other/d.txt"}},
-    {"OnePathAllSeen", u"/docs", {"/docs/a.txt", "/docs/sub/b.txt", "/docs/sub/c.txt"},
+    {"OnePathAllSeen", {u"/docs"}, {"/docs/a.txt", "/docs/sub/b.txt", "/docs/sub/c.txt"},
      {"/docs/a.txt", "/docs/sub/b.txt", "/docs/sub/c.txt", "/other/d.txt"}},
+    // Merged path updates: each path pruned, a path inside another counted once.
+    {"SeveralPathsEachPruned", {u"/docs/sub/c.txt", u"/other", u"/docs/sub"},
+     {"/docs/sub/b.txt"}, {"/docs/a.txt", "/docs/sub/b.txt"}},
 };
 
 class PruneTest : public ::testing::TestWithParam<PruneCase> {};
@@ -72,7 +75,7 @@ TEST_P(PruneTest, RemovesOnlyUnseen) {
   auto& seen = indexer.Parts().queue.SeenDocumentsForTest();
   seen.push_back(gone);  // seen, then deleted
   for (const auto& path : c.seen) seen.push_back(ids.at(path));
-  indexer.Parts().sessionEnd.PruneOrphanDocuments(c.prunePath);
+  indexer.Parts().sessionEnd.PruneOrphanDocuments(c.prunePaths);
   indexer.Commit();
 
   std::vector<std::string> remaining;

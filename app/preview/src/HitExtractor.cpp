@@ -1,9 +1,12 @@
 #include "preview/HitExtractor.h"
 
 #include <QTextBoundaryFinder>
+#include <algorithm>
 #include <cmath>
 
 namespace {
+constexpr qsizetype kWindow = 64;
+
 bool isWordPart(QChar c) {
   return c.isLetterOrNumber() || c.category() == QChar::Mark_NonSpacing || c.isSurrogate();
 }
@@ -11,13 +14,16 @@ bool isWordPart(QChar c) {
 
 bool HitExtractor::isWordSeparatorIn(const QString& text, qsizetype index, Range* separator) {
   if (index < 0 || index >= text.size()) return false;
-  // The character's cluster, looked for in a short window from it: a finder over the whole
-  // text would cost its length on every call, and an excerpt asks dozens of times.
-  constexpr qsizetype kWindow = 64;
-  const qsizetype window = std::min<qsizetype>(kWindow, text.size() - index);
-  QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text.constData() + index, window);
+  // Only the text around the index: a finder over the whole text would go through all of it
+  // for each question (a long text asks thousands). The window's context reaches further
+  // than any cluster the 32-character cap below lets count.
+  const qsizetype windowStart = std::max<qsizetype>(0, index - kWindow);
+  const qsizetype windowEnd = std::min<qsizetype>(text.size(), index + kWindow);
+  QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text.constData() + windowStart,
+                                windowEnd - windowStart);
+  graphemes.setPosition(index - windowStart);
   qsizetype end = graphemes.toNextBoundary();
-  end = end < 0 ? text.size() : index + end;
+  end = end < 0 ? windowEnd : windowStart + end;
   const qsizetype length = std::min<qsizetype>(end - index, 32);
   bool separates = false;
   for (qsizetype i = index; i < index + length; ++i) {

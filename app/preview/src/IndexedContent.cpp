@@ -2,14 +2,14 @@
 
 #include <QCoreApplication>
 
-QString IndexedContent::boundedForPreview(const QString& text) {
-  if (text.size() <= kLongestPreviewText) return text;
+QString IndexedContent::boundedForPreview(const QString& text, qsizetype limit) {
+  if (text.size() <= limit) return text;
   // Cut at the last line break, else the last space, of the allowed length; a text without
   // either is cut where it must (never inside a surrogate pair).
-  qsizetype cut = text.lastIndexOf(QLatin1Char('\n'), kLongestPreviewText - 1);
-  if (cut < kLongestPreviewText / 2) cut = text.lastIndexOf(QLatin1Char(' '), kLongestPreviewText - 1);
-  if (cut < kLongestPreviewText / 2) {
-    cut = kLongestPreviewText;
+  qsizetype cut = text.lastIndexOf(QLatin1Char('\n'), limit - 1);
+  if (cut < limit / 2) cut = text.lastIndexOf(QLatin1Char(' '), limit - 1);
+  if (cut < limit / 2) {
+    cut = limit;
     if (text.at(cut - 1).isHighSurrogate()) --cut;
   }
   return text.left(cut) + QStringLiteral("\n\n") +

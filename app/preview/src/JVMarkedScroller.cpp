@@ -1,6 +1,7 @@
 #include "preview/JVMarkedScroller.h"
 
 #include <QAbstractScrollArea>
+#include <QSet>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionSlider>
@@ -27,6 +28,18 @@ JVMarkedScroller* JVMarkedScroller::replaceVerticalScrollerWithMarkedScroller(QA
 
 void JVMarkedScroller::addMarkAt(int64_t location, int64_t identifier, const QColor& color) {
   mMarks.append({location, identifier, color});
+  update();
+}
+
+void JVMarkedScroller::setMarkLocations(const QVector<int64_t>& locations) {
+  bool moved = false;
+  for (qsizetype i = 0; i < std::min(locations.size(), mMarks.size()); ++i)
+    if (mMarks[i].location != locations[i]) {
+      mMarks[i].location = locations[i];
+      moved = true;
+    }
+  if (!moved) return;
+  updateNearestMark();
   update();
 }
 
@@ -93,8 +106,9 @@ QRect JVMarkedScroller::slotRect() const {
   return groove.isValid() ? groove : rect();
 }
 
-double JVMarkedScroller::trackPosition(int64_t location) const {
-  const QRect slot = slotRect();
+double JVMarkedScroller::trackPosition(int64_t location) const { return trackPosition(location, slotRect()); }
+
+double JVMarkedScroller::trackPosition(int64_t location, const QRect& slot) const {
   const int64_t length = std::max<int64_t>(contentLength(), 1);
   const double scale = (slot.height() - kTrackEnds) / double(length);
   // Whole pixels: an odd thickness is centred on the pixel's middle.
@@ -110,9 +124,16 @@ void JVMarkedScroller::paintEvent(QPaintEvent* event) {
   const int thickness = markThickness();
   const QColor plain = palette().color(QPalette::Highlight);
   // Every mark is drawn, also those under the knob: the hits stay visible while dragging.
+  // A mark on a row of pixels already drawn in its colour is the same line (a long text has
+  // thousands of marks): drawn once.
+  QSet<QPair<QRgb, int>> drawn;
+  const QRect slot = slotRect();
   for (const JVMark& m : mMarks) {
-    painter.setPen(QPen(m.color.isValid() ? m.color : plain, thickness, Qt::SolidLine, Qt::FlatCap));
-    const double y = trackPosition(m.location);
+    const QColor color = m.color.isValid() ? m.color : plain;
+    const double y = trackPosition(m.location, slot);
+    if (drawn.contains({color.rgba(), int(std::floor(y))})) continue;
+    drawn.insert({color.rgba(), int(std::floor(y))});
+    painter.setPen(QPen(color, thickness, Qt::SolidLine, Qt::FlatCap));
     painter.drawLine(QPointF(0, y), QPointF(width(), y));
   }
 }

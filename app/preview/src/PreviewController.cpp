@@ -4,7 +4,6 @@
 #include <QtConcurrent>
 #include <QFileInfo>
 #include <QScrollBar>
-#include <QTextCursor>
 #include <QVBoxLayout>
 
 #include "preview/HitExtractor.h"
@@ -290,13 +289,8 @@ void PreviewController::goToOccurrence(int n) {
     if (n >= 0 && n < occurrences.size()) mPane->webHolder()->highlighter()->scrollToOccurrence(n);
   } else if (mPane && n >= 0 && n < occurrences.size()) {
     const Occurrence& o = occurrences[n];
-    MoreTextView* view = mPane->textView();
-    view->scrollToShowCharacterRange(int(o.location), int(o.length), kOccurrenceTopOffset);
     // The hit is selected: the find indicator of this view, and what Copy takes.
-    QTextCursor cursor(view->document());
-    cursor.setPosition(int(o.location));
-    cursor.setPosition(int(o.location + o.length), QTextCursor::KeepAnchor);
-    view->setTextCursor(cursor);
+    mPane->textView()->showCharacterRange(int(o.location), int(o.length), kOccurrenceTopOffset);
     if (mOccurrencesController) mOccurrencesController->clearTOCItem();
   }
   occurrencesChanged();
@@ -351,11 +345,15 @@ void PreviewController::connectWebPreview() {
   connect(web, &WebPreviewHolder::pageLoaded, this, [this] {
     if (mPane && mPane->page() == PreviewPane::kWeb) startSearching();
   });
-  connect(web->highlighter(), &WebHitHighlighter::batchDone, this, &PreviewController::occurrencesChanged);
-  connect(web->highlighter(), &WebHitHighlighter::firstOccurrencesReady, this, [this] {
-    if (!mDontGoToFirstOccurrence) goToOccurrence(0);
+  // The page's hits reach the owner as the text's do.
+  connect(web->highlighter(), &WebHitHighlighter::batchDone, this, &PreviewController::reportOccurrences);
+  connect(web->highlighter(), &WebHitHighlighter::highlightingFinished, this, [this] {
+    if (mOccurrencesController) mOccurrencesController->animateProgress(false);
   });
-  connect(web->scroller(), &JVMarkedScroller::markClicked, this, [this](int64_t id) { goToOccurrence(int(id)); });
+  connect(web->scroller(), &JVMarkedScroller::markClicked, this, [this](int64_t id) {
+    if (mOccurrencesController) mOccurrencesController->goToOccurrence(int32_t(id));
+    else goToOccurrence(int(id));
+  });
 }
 
 // The PDF viewer: the file read off the main thread, its hits found in the pages' text.

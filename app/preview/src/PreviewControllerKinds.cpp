@@ -125,7 +125,7 @@ void PreviewController::showFilePicture(const QString& path, int32_t kind) {
 }
 
 void PreviewController::reportOccurrences() {
-  const QList<Occurrence>& occurrences = mHighlighter->occurrences();
+  const QList<Occurrence>& occurrences = shownOccurrences();
   const bool noneBefore = mOccurrencesReported == 0;
   if (mOccurrencesController)
     for (int i = mOccurrencesReported; i < occurrences.size(); ++i) {
@@ -134,8 +134,8 @@ void PreviewController::reportOccurrences() {
     }
   mOccurrencesReported = int(occurrences.size());
   occurrencesChanged();
-  // The first hits of a text bring the first occurrence into view (through the owner's list).
-  if (noneBefore && mHighlighter->hitCount() > 0 && !mDontGoToFirstOccurrence) {
+  // The first hits of a document bring the first occurrence into view (through the owner's list).
+  if (noneBefore && !occurrences.isEmpty() && !mDontGoToFirstOccurrence) {
     if (mOccurrencesController) mOccurrencesController->goToOccurrence(0);
     else goToOccurrence(0);
   } else if (mOccurrencesController) {

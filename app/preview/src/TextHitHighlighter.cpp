@@ -1,9 +1,9 @@
 #include "preview/TextHitHighlighter.h"
 
 #include <QElapsedTimer>
-#include <QTextCursor>
 #include <QTextDocument>
 #include <QtConcurrent>
+#include <algorithm>
 
 #include "lexon/QuorvalQuery.h"
 #include "preview/HighlightPalette.h"
@@ -17,6 +17,9 @@ TextHitHighlighter::TextHitHighlighter(MoreTextView* view, JVMarkedScroller* scr
   mBatchTimer.setInterval(0);
   connect(&mBatchTimer, &QTimer::timeout, this, &TextHitHighlighter::nextBatch);
   connect(&mMatching, &QFutureWatcher<std::vector<QuorvalFoundWord>>::finished, this, &TextHitHighlighter::matched);
+  connect(&mBeginning, &QFutureWatcher<std::vector<QuorvalFoundWord>>::finished, this,
+          &TextHitHighlighter::matchedBeginning);
+  connect(mView, &MoreTextView::layoutAdvanced, this, &TextHitHighlighter::placeMarks);
 }
 
 void TextHitHighlighter::registerDefaults() {
@@ -27,76 +30,110 @@ void TextHitHighlighter::registerDefaults() {
 void TextHitHighlighter::cancel() {
   ++mRun;
   mBatchTimer.stop();
+  mView->holdLazyLayout(false);
   if (mStarted && !mFinished) mFinished = true;
 }
 
 void TextHitHighlighter::textReplaced() {
   cancel();
-  mStarted = mColoured = false;
-  mView->document()->clearUndoRedoStacks();
+  mStarted = false;
+  mView->textReplaced();
   mOccurrences.clear();
   mFound.clear();
   mScroller->removeAllMarks();
+  mFirstEstimated = 0;
 }
 
 void TextHitHighlighter::start(const std::vector<QuorvalSearchWord>& words, const QList<bool>& flags,
                                qsizetype excerptExtension) {
   cancel();
-  QTextDocument* document = mView->document();
-  // The previous run's colours go with one undo; the selection stays where it was.
-  if (mStarted && mColoured) {
-    const QTextCursor selection = mView->textCursor();
-    document->undo();
-    mView->setTextCursor(selection);
-  }
-  document->clearUndoRedoStacks();
-  document->setUndoRedoEnabled(true);
+  // The previous run's colours go; the selection stays where it was.
+  mView->clearHighlights();
   mStarted = true;
-  mFinished = mColoured = false;
+  mFinished = mComplete = false;
   mFlags = flags;
   mExtension = excerptExtension;
-  mText = document->toPlainText();
+  mText = mView->document()->toPlainText();
   mFound.clear();
   mProcessed = 0;
   mOccurrences.clear();
   mScroller->removeAllMarks();
+  mFirstEstimated = 0;
+  // Colouring waits in the blocks not laid out yet, so it outruns the layout while held.
+  mView->holdLazyLayout(true);
   const uint64_t run = ++mRun;
+  mBeginningEnd = -1;
+  if (mText.size() > 2 * kBeginning) {
+    const qsizetype lineEnd = mText.indexOf(QLatin1Char('\n'), kBeginning);
+    const qsizetype cut = lineEnd < 0 || lineEnd > 2 * kBeginning ? kBeginning : lineEnd;
+    // Hits this far before the cut do not depend on the text after it (phrases, groups).
+    mBeginningEnd = cut - kBeginningMargin;
+    mBeginning.setProperty("run", QVariant::fromValue(run));
+    mBeginning.setFuture(QtConcurrent::run([text = mText.left(cut), words] { return Match(text, words); }));
+  }
   mMatching.setProperty("run", QVariant::fromValue(run));
-  mMatching.setFuture(QtConcurrent::run([text = mText, words] {
-    std::vector<QuorvalFoundWord> found;
-    if (!words.empty() && !text.isEmpty())
-      QuorvalQueryText::SearchOneDoc(reinterpret_cast<const char16_t*>(text.utf16()), int32_t(text.size()), words,
-                                     found);
-    return found;
-  }));
+  mMatching.setFuture(QtConcurrent::run([text = mText, words] { return Match(text, words); }));
+}
+
+std::vector<QuorvalFoundWord> TextHitHighlighter::Match(const QString& text,
+                                                        const std::vector<QuorvalSearchWord>& words) {
+  std::vector<QuorvalFoundWord> found;
+  if (!words.empty() && !text.isEmpty())
+    QuorvalQueryText::SearchOneDoc(reinterpret_cast<const char16_t*>(text.utf16()), int32_t(text.size()), words,
+                                   found);
+  // Only hits inside the text can be shown.
+  std::erase_if(found, [&text](const QuorvalFoundWord& hit) {
+    return hit.position < 0 || hit.length <= 0 || hit.position + hit.length > text.size();
+  });
+  return found;
+}
+
+void TextHitHighlighter::matchedBeginning() {
+  if (mBeginning.property("run").toULongLong() != mRun || !mStarted || mFinished || mComplete) return;
+  mFound = mBeginning.result();
+  std::erase_if(mFound, [this](const QuorvalFoundWord& hit) { return hit.position + hit.length > mBeginningEnd; });
+  // Whole batches of 50 (the whole text's hits go on from there); fewer are shown all the same.
+  if (mFound.size() > size_t(kBatchSize)) mFound.resize(mFound.size() / kBatchSize * kBatchSize);
+  if (!mFound.empty()) nextBatch();
 }
 
 void TextHitHighlighter::matched() {
   if (mMatching.property("run").toULongLong() != mRun || !mStarted || mFinished) return;
-  mFound = mMatching.result();
-  // Only hits inside the text can be shown.
-  std::erase_if(mFound, [this](const QuorvalFoundWord& hit) {
-    return hit.position < 0 || hit.length <= 0 || hit.position + hit.length > mText.size();
-  });
-  nextBatch();
+  std::vector<QuorvalFoundWord> all = mMatching.result();
+  mComplete = true;
+  if (mProcessed == 0) {
+    mFound = std::move(all);
+    mBatchTimer.stop();
+    nextBatch();
+    return;
+  }
+  // The beginning's hits were coloured already: the whole text's must start with them.
+  const size_t early = size_t(std::count_if(all.begin(), all.end(), [this](const QuorvalFoundWord& hit) {
+    return hit.position + hit.length <= mBeginningEnd;
+  }));
+  const bool same = early >= mFound.size() && std::equal(mFound.begin(), mFound.end(), all.begin());
+  mFound = std::move(all);
+  if (!same) {
+    // Never seen in practice: start the colouring over with the whole text's hits.
+    mView->clearHighlights();
+    mScroller->removeAllMarks();
+    mOccurrences.clear();
+    mFirstEstimated = 0;
+    mProcessed = 0;
+    mBatchTimer.stop();
+  }
+  if (!mBatchTimer.isActive()) nextBatch();
 }
 
-void TextHitHighlighter::colour(const QuorvalFoundWord& hit) {
-  QTextCursor cursor(mView->document());
-  cursor.setPosition(hit.position);
-  cursor.setPosition(hit.position + hit.length, QTextCursor::KeepAnchor);
-  const UserDefaults& defaults = UserDefaults::standardUserDefaults();
+TextHighlights::Range TextHitHighlighter::colour(const QuorvalFoundWord& hit, double factor, bool bold) const {
   QTextCharFormat format;
   const bool dark = mView->palette().color(QPalette::Base).lightness() < 128;
   format.setBackground(HighlightPalette::appearanceHighlightColor(hit.searchWordIndex, dark));
   if (dark) format.setForeground(mView->palette().color(QPalette::Text));
-  QTextCursor at(mView->document());
-  at.setPosition(hit.position + 1);
-  const QFont font = at.charFormat().font();
-  const double factor = defaults.doubleForKey("HighlightFontSizeFactor");
+  const QFont font = mView->highlights().documentFormatAt(hit.position).font();
   if (font.pointSizeF() > 0 && factor > 0) format.setFontPointSize(font.pointSizeF() * factor);
-  if (defaults.boolForKey("HighlightBold")) format.setFontWeight(QFont::Bold);
-  cursor.mergeCharFormat(format);
+  if (bold) format.setFontWeight(QFont::Bold);
+  return {hit.position, hit.length, format};
 }
 
 void TextHitHighlighter::nextBatch() {
@@ -105,23 +142,22 @@ void TextHitHighlighter::nextBatch() {
   slice.start();
   const qsizetype end = std::min<qsizetype>(hitCount(), mProcessed + kBatchSize);
   const qsizetype first = mProcessed;
-  QTextCursor edit(mView->document());
-  // All colours of one run are one undoable change.
-  if (mColoured) edit.joinPreviousEditBlock();
-  else edit.beginEditBlock();
-  mColoured = true;
   QList<qsizetype> listed;
+  QList<TextHighlights::Range> colours;
+  const UserDefaults& defaults = UserDefaults::standardUserDefaults();
+  const double factor = defaults.doubleForKey("HighlightFontSizeFactor");
+  const bool bold = defaults.boolForKey("HighlightBold");
   while (mProcessed < end) {
     const QuorvalFoundWord& hit = mFound[size_t(mProcessed)];
     const bool on = hit.searchWordIndex >= mFlags.size() || mFlags[hit.searchWordIndex];
     if (on) {
-      colour(hit);
+      colours << colour(hit, factor, bold);
       listed << mProcessed;
     }
     ++mProcessed;
     if (slice.elapsed() >= kSliceMs) break;
   }
-  edit.endEditBlock();
+  mView->addHighlights(colours);
   for (qsizetype i : listed) {
     const QuorvalFoundWord& hit = mFound[size_t(i)];
     Occurrence occurrence;
@@ -130,7 +166,8 @@ void TextHitHighlighter::nextBatch() {
     occurrence.searchItemIdx = hit.searchWordIndex;
     occurrence.location = hit.position;
     occurrence.length = hit.length;
-    mScroller->addMarkAt(int64_t(mView->pointForCharacterAtIndex(hit.position).y()), mOccurrences.size(),
+    // Laying nothing out: below the laid-out part the mark stands where the hit is expected.
+    mScroller->addMarkAt(int64_t(mView->documentYForCharacterAtIndex(hit.position)), mOccurrences.size(),
                          HighlightPalette::mediumHighlightColor(hit.searchWordIndex));
     mOccurrences << occurrence;
   }
@@ -140,7 +177,35 @@ void TextHitHighlighter::nextBatch() {
     mBatchTimer.start();
     return;
   }
+  if (!mComplete) return;  // the beginning is done; the whole text is still being matched
   mFinished = true;
+  mView->holdLazyLayout(false);
+  mView->completeLayout();
   mText.clear();
   emit highlightingFinished();
+}
+
+void TextHitHighlighter::placeMarks() {
+  if (mOccurrences.isEmpty()) return;
+  const QVector<JVMark>& marks = mScroller->marks();
+  // The marks above the first estimated one stand where their hits are, unless the text was
+  // laid out anew (a new width, new colours): the last of them tells.
+  qsizetype from = std::min(mFirstEstimated, marks.size());
+  if (from > 0) {
+    bool exact = false;
+    const int64_t y = int64_t(mView->documentYForCharacterAtIndex(int(mOccurrences[from - 1].location), &exact));
+    if (!exact || y != marks[from - 1].location) from = 0;
+  }
+  QVector<int64_t> locations;
+  locations.reserve(marks.size());
+  for (qsizetype i = 0; i < from; ++i) locations << marks[i].location;
+  mFirstEstimated = from;
+  bool allExact = true;
+  for (qsizetype i = from; i < mOccurrences.size() && i < marks.size(); ++i) {
+    bool exact = false;
+    locations << int64_t(mView->documentYForCharacterAtIndex(int(mOccurrences[i].location), &exact));
+    allExact &= exact;
+    if (allExact) mFirstEstimated = i + 1;
+  }
+  mScroller->setMarkLocations(locations);
 }

@@ -14,6 +14,7 @@ class PreviewTextScreenshotTest : public QObject {
   Q_OBJECT
 private slots:
   void textWithHitsAndMarks();
+  void longTextFarDown();
 };
 
 void PreviewTextScreenshotTest::textWithHitsAndMarks() {
@@ -47,6 +48,35 @@ void PreviewTextScreenshotTest::textWithHitsAndMarks() {
   preview.goToOccurrence(40);
   QTest::qWait(150);
   QVERIFY(QFile::exists(qtestsupport::SaveScreenshot(pane, "preview_text_hit_41")));
+}
+
+void PreviewTextScreenshotTest::longTextFarDown() {
+  // 20,000 lines (about 1.4 MB), a keeper on every twentieth: 1,000 hits and their marks; the
+  // view goes to hit 900, far below what was laid out when it was asked.
+  PreviewController preview(nullptr);
+  PreviewPane* pane = preview.getContainerView();
+  pane->resize(640, 480);
+  pane->show();
+  QVERIFY(QTest::qWaitForWindowExposed(pane));
+  QString body;
+  for (int i = 1; i <= 20000; ++i)
+    body += QString("Watch %1. %2 the wick, the glass and the log of the night.\n")
+                .arg(i)
+                .arg(i % 20 == 0 ? "The keeper trims" : "Someone checks");
+  preview.setSearchString("keeper", true);
+  IndexedContent content;
+  content.path = "/docs/long-log.txt";
+  content.text = body;
+  preview.updatePreviewWithContents(content);
+  QTRY_VERIFY(preview.highlighter()->finished());
+  QCOMPARE(preview.highlighter()->occurrences().size(), 1000);
+  MoreTextView* view = pane->textView();
+  QTRY_VERIFY(view->layoutComplete());
+  preview.goToOccurrence(900);
+  QTRY_VERIFY(!view->showingPending());
+  QCOMPARE(view->textCursor().selectedText(), QString("keeper"));
+  QTest::qWait(150);
+  QVERIFY(QFile::exists(qtestsupport::SaveScreenshot(pane, "preview_long_text_hit_901")));
 }
 
 QUORVAL_QTEST_MAIN(PreviewTextScreenshotTest)

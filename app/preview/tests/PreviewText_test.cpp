@@ -31,13 +31,14 @@ private slots:
 };
 
 void PreviewTextTest::aLongTextIsShownFromItsBeginningCutAtABreak() {
-  const qsizetype limit = IndexedContent::kLongestPreviewText;
+  // A small limit stands for the real one (kLongestPreviewText, 8 M characters).
+  const qsizetype limit = qsizetype(1) << 20;
   const QString shortText = QString(limit, QLatin1Char('a'));
-  QCOMPARE(IndexedContent::boundedForPreview(shortText), shortText);
+  QCOMPARE(IndexedContent::boundedForPreview(shortText, limit), shortText);
   // Lines of 99 letters: the cut falls after the last whole line within the limit.
   QString lines;
   while (lines.size() < 3 * limit) lines += QString(99, QLatin1Char('b')) + QLatin1Char('\n');
-  const QString bounded = IndexedContent::boundedForPreview(lines);
+  const QString bounded = IndexedContent::boundedForPreview(lines, limit);
   const qsizetype end = bounded.indexOf(QStringLiteral("\n\n"));
   QVERIFY(end > limit - 100 && end <= limit);
   QCOMPARE(bounded.left(end), lines.left(end));
@@ -46,7 +47,7 @@ void PreviewTextTest::aLongTextIsShownFromItsBeginningCutAtABreak() {
   QString emoji;
   while (emoji.size() < limit + 10) emoji += QString::fromUtf8("\xF0\x9F\x90\xA7");
   emoji.prepend(QLatin1Char('x'));
-  const QString cut = IndexedContent::boundedForPreview(emoji);
+  const QString cut = IndexedContent::boundedForPreview(emoji, limit);
   const qsizetype cutEnd = cut.indexOf(QLatin1Char('\n'));
   QVERIFY(cutEnd <= limit);
   QVERIFY(!cut.at(cutEnd - 1).isHighSurrogate());

@@ -3,6 +3,8 @@
 // started before the first HTML row, and an HTML row whose file is gone shows its indexed text.
 #include <QSignalSpy>
 #include <QTest>
+#include <QProgressBar>
+#include <QToolButton>
 #include <QWebEngineProfile>
 
 #include "../../search/tests/ResultRowsFixture.h"
@@ -11,6 +13,7 @@
 #include "preview/MoreTextView.h"
 #include "preview/MoreWebView.h"
 #include "preview/PreviewController.h"
+#include "preview/PreviewOwnerBar.h"
 #include "preview/PreviewPane.h"
 #include "preview/TextHitHighlighter.h"
 #include "preview/WebHitHighlighter.h"
@@ -104,6 +107,14 @@ void PreviewWebRowsTest::anHtmlRowShowsThePageWithItsHits() {
   QCOMPARE(webtest::HighlightElementCount(view), 2);
   QCOMPARE(pane->webHolder()->scroller()->marks().size(), 2);
   QCOMPARE(preview()->currentOccurrence(), 0);
+  // The tab's owner bar hears of the page's hits as of a text's: listed, the first current,
+  // and its progress stopped once the page is highlighted.
+  auto* bar = mWindow->findChild<PreviewOwnerBar*>();
+  QVERIFY(bar);
+  QCOMPARE(bar->occurrenceExcerpts().size(), 2);
+  QCOMPARE(bar->currentOccurrence(), 0);
+  QCOMPARE(bar->occurrencesButton()->text(), QString("1/2"));
+  QTRY_VERIFY(bar->progress()->isHidden());
   qtestsupport::SaveScreenshot(mWindow.get(), "preview_web_search_window");
   // Back to a text row: the text view, and the page is gone.
   selectRowNamed("harbour.txt");

@@ -85,15 +85,19 @@ void TextHighlightingTest::hitsAreColouredInBatchesOfFiftyAndMarked() {
   QVERIFY(scroller->marks().first().location < scroller->marks().last().location);
   QCOMPARE(scroller->marks().first().color, HighlightPalette::mediumHighlightColor(0));
 
-  // Each hit is drawn bold, 1.2 times its text's size, on the word's colour.
+  // Each hit is drawn bold, 1.2 times its text's size, on the word's colour; the document's
+  // own formats stay as they were (no edit, nothing to undo).
   const QList<Occurrence>& occurrences = mPreview->highlighter()->occurrences();
   QCOMPARE(occurrences.size(), 120);
   MoreTextView* view = mPreview->getContainerView()->textView();
-  QTextCursor at(view->document());
-  at.setPosition(int(occurrences[5].location) + 1);
-  QCOMPARE(at.charFormat().fontWeight(), int(QFont::Bold));
-  QCOMPARE(at.charFormat().fontPointSize(), view->fixedWidthFont().pointSizeF() * 1.2);
-  QCOMPARE(at.charFormat().background().color(), HighlightPalette::appearanceHighlightColor(0, false));
+  const QTextCharFormat drawn = view->highlights().formatAt(int(occurrences[5].location));
+  QCOMPARE(drawn.fontWeight(), int(QFont::Bold));
+  QCOMPARE(drawn.fontPointSize(), view->fixedWidthFont().pointSizeF() * 1.2);
+  QCOMPARE(drawn.background().color(), HighlightPalette::appearanceHighlightColor(0, false));
+  QVERIFY(view->highlights().documentFormatAt(int(occurrences[5].location)).background().style() == Qt::NoBrush);
+  QVERIFY(!view->document()->isUndoAvailable());
+  // Between the hits the text is drawn as it is.
+  QVERIFY(view->highlights().formatAt(int(occurrences[5].location) - 2).fontWeight() != int(QFont::Bold));
   QCOMPARE(view->document()->toPlainText().mid(occurrences[5].location, occurrences[5].length), QString("keeper"));
   QVERIFY2(occurrences[5].excerpt.contains("line 5 the keeper rows"), qPrintable(occurrences[5].excerpt));
 }
@@ -111,10 +115,10 @@ void TextHighlightingTest::aWordSwitchedOffIsNeitherColouredNorListed() {
   QCOMPARE(MarkIdentifiers(mPreview->getContainerView()->scroller()), Sequence(40));
   MoreTextView* view = mPreview->getContainerView()->textView();
   const int keeper = int(view->document()->toPlainText().indexOf("keeper"));
-  QTextCursor at(view->document());
-  at.setPosition(keeper + 1);
-  QCOMPARE(at.charFormat().background().style(), Qt::NoBrush);
-  QVERIFY(at.charFormat().fontWeight() != int(QFont::Bold));
+  QCOMPARE(view->highlights().formatAt(keeper).background().style(), Qt::NoBrush);
+  QVERIFY(view->highlights().formatAt(keeper).fontWeight() != int(QFont::Bold));
+  const int light = int(view->document()->toPlainText().indexOf("light"));
+  QCOMPARE(view->highlights().formatAt(light).background().color(), HighlightPalette::appearanceHighlightColor(0, false));
 }
 
 void TextHighlightingTest::nextAndPreviousWalkTheHitsInOrderAndStopAtTheEnds() {

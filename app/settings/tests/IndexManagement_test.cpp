@@ -355,20 +355,25 @@ void IndexManagementTest::compactionWithoutRoomExplains() {
 }
 
 namespace {
-// Answers the next save panel of that name with `path` (cancels it when `path` is empty).
-void AnswerSavePanel(const QString& objectName, const QString& path) {
-  auto* timer = new QTimer;
+// Answers the next save panel of that name with `path` (cancels it when `path` is empty), for
+// as long as the answer returned is kept.
+std::unique_ptr<QTimer> AnswerSavePanel(const QString& objectName, const QString& path) {
+  auto timer = std::make_unique<QTimer>();
   timer->setInterval(20);
-  QObject::connect(timer, &QTimer::timeout, [timer, objectName, path] {
+  QTimer* raw = timer.get();
+  QObject::connect(raw, &QTimer::timeout, [raw, objectName, path] {
     auto* panel = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
     if (!panel || !panel->isVisible() || panel->objectName() != objectName) return;
-    timer->stop();
-    timer->deleteLater();
+    raw->stop();
     if (path.isEmpty()) return panel->reject();
-    panel->selectFile(path);
+    // Typed into the name field, as a person does (selectFile keeps a proposed name).
+    auto* name = panel->findChild<QLineEdit*>("fileNameEdit");
+    if (!name) return panel->reject();
+    name->setText(path);
     QMetaObject::invokeMethod(panel, "accept");
   });
   timer->start();
+  return timer;
 }
 }  // namespace
 
@@ -396,7 +401,7 @@ void IndexManagementTest::theArchiveTabFollowsItsAction() {
   }
   AlertRecorder alerts;
   alerts.answer = Alert::SecondButton;  // Use Shell Script; the new script's panel cancelled
-  AnswerSavePanel("NewUploadScriptPanel", QString());
+  const auto cancelPanel = AnswerSavePanel("NewUploadScriptPanel", QString());
   choose(1003);
   QCOMPARE(TaggedPopup::selectedTag(ui.archiveActionPopup), 1101);
   QVERIFY(!ui.archiveFTPScriptView->isHidden());
@@ -452,7 +457,7 @@ void IndexManagementTest::uploadScriptsAndTheDriveFolder() {
     ui.archiveFTPScriptPath->setURL(QUrl());
     AlertRecorder alerts;
     alerts.answer = Alert::SecondButton;
-    AnswerSavePanel("NewUploadScriptPanel", made);
+    auto answer = AnswerSavePanel("NewUploadScriptPanel", made);
     choose(ArchiveActions::kSFTP);
     QCOMPARE(TaggedPopup::selectedTag(ui.archiveActionPopup), ArchiveActions::kScript);
     QFile script(made);
@@ -466,7 +471,7 @@ void IndexManagementTest::uploadScriptsAndTheDriveFolder() {
     QCOMPARE(opened.names, QStringList{"made upload.sh"});
     // Never over an existing file: the panel's answer names one, nothing is written.
     QVERIFY(!SettingPaneCollection::writeArchiveScriptTemplate(made));
-    AnswerSavePanel("NewUploadScriptPanel", QString());  // cancelled: nothing changes
+    answer = AnswerSavePanel("NewUploadScriptPanel", QString());  // cancelled: nothing changes
     QVERIFY(!pane->newArchiveScript());
     QCOMPARE(ui.archiveFTPScriptPath->url().toLocalFile(), made);
   }

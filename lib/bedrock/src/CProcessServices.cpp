@@ -191,6 +191,20 @@ void CProcessServices::Setup() {
   }
 }
 
+bool CProcessServices::GetProcessorTimes(uint64_t* busy, uint64_t* idle) {
+  // The first line: "cpu  user nice system idle iowait irq softirq steal guest guest_nice"
+  // (guest time is already inside user and nice).
+  std::ifstream in("/proc/stat");
+  std::string key;
+  if (!(in >> key) || key != "cpu") return false;
+  uint64_t field[8] = {};
+  for (uint64_t& value : field)
+    if (!(in >> value)) return false;
+  *idle = field[3] + field[4];
+  *busy = field[0] + field[1] + field[2] + field[5] + field[6] + field[7];
+  return true;
+}
+
 void CProcessServices::AllowIdentityChange(bool allow) {
   std::lock_guard<std::mutex> guard(mImpl->lock);
   mImpl->allowIdentity = allow;

@@ -8,8 +8,10 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "DocumentFields.h"
+#include "PDFPageTexts.h"
 #include "PDFStreamGuard.h"
 #include "gleaners/FileSpecCachedInfo.h"
 #include "toolbelt/ErrorClasses.h"
@@ -87,16 +89,25 @@ bool PDFExtractor::ExtractDocument(FileSpecCachedInfo& file, const MetaType&, st
   int pages = document->pages();
   if (pages < 0) pages = 0;
   const int readPages = pages < kMaxPages ? pages : kMaxPages;
-  for (int index = 0; index < readPages && !mAbort.load(); ++index) {
-    std::unique_ptr<poppler::page> page(document->create_page(index));
-    if (!page) continue;
-    std::u16string text = ToU16(page->text(poppler::rectf(), poppler::page::non_raw_non_physical_layout));
+  // The pages may be read by several threads; they are joined here in page order.
+  PDFPageTexts::Options options;
+  options.chunkPages = mPageThreads.chunkPages;
+  options.maxThreads = mPageThreads.maxThreads;
+  options.firstHelperMicros = mPageThreads.firstHelperMicros;
+  options.assumeIdleProcessors = mPageThreads.assumeIdleProcessors;
+  PDFPageTexts reader(path, *document, readPages, DocumentFields::kMaxContentUnits, mAbort,
+                      options);
+  std::vector<std::u16string> texts = reader.Read();
+  mLastHelperThreads = reader.HelperThreads();
+  for (std::u16string& text : texts) {
+    if (mAbort.load()) break;
     if (!content.empty() && !text.empty() && content.back() != u'\n') content += u'\n';
     if (content.size() + text.size() > DocumentFields::kMaxContentUnits) {
       content.append(text, 0, DocumentFields::kMaxContentUnits - content.size());
       break;
     }
     content += text;
+    std::u16string().swap(text);  // what is joined is not held twice
   }
   if (mAbort.load()) return false;
 

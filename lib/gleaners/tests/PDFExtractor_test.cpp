@@ -54,8 +54,10 @@ struct Extraction {
   long date = 0;
 };
 
-Extraction Extract(const std::string& path) {
+Extraction Extract(const std::string& path, const PDFExtractor::PageThreads* threads = nullptr,
+                   int* helpers = nullptr) {
   PDFExtractor extractor;
+  if (threads) extractor.SetPageThreadsForTest(*threads);
   FileSpecCachedInfo info{CFileSpec(path)};
   BasicExtractor::MetaType mt;
   mt.extension = mt.lowerExtension = u"pdf";
@@ -75,6 +77,7 @@ Extraction Extract(const std::string& path) {
   r.keywords = CUTFConverter::ToUTF8(keywords);
   r.other = CUTFConverter::ToUTF8(other);
   r.spotlight = CUTFConverter::ToUTF8(spotlight);
+  if (helpers) *helpers = extractor.LastHelperThreads();
   return r;
 }
 
@@ -324,3 +327,43 @@ INSTANTIATE_TEST_SUITE_P(Files, PDFBombTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+// A long document read by several threads, a chunk of pages each, gives the text that one
+// thread reading page after page gives: same pages, same order, same separators (empty
+// pages included, which add none).
+TEST(PDFExtractorTest, PagesReadByManyThreadsJoinInPageOrder) {
+  testsupport::TempFolder folder;
+  std::vector<std::vector<std::string>> pages;
+  for (int i = 0; i < 61; ++i) {
+    if (i % 7 == 3) {
+      pages.push_back({});
+      continue;
+    }
+    pages.push_back({"page " + std::to_string(i) + " word" + std::string(1, char('a' + i % 26)),
+                     "second line of " + std::to_string(i)});
+  }
+  const std::string path = folder.WriteFile("long.pdf", TextPDF(pages, kInfo));
+  PDFExtractor::PageThreads alone;
+  alone.maxThreads = 1;
+  int helpers = -1;
+  const Extraction whole = Extract(path, &alone, &helpers);
+  ASSERT_TRUE(whole.ok);
+  EXPECT_EQ(helpers, 0);
+  EXPECT_NE(whole.content.find("page 0 worda"), std::string::npos);
+  EXPECT_NE(whole.content.find("second line of 60"), std::string::npos);
+  EXPECT_LT(whole.content.find("page 9 "), whole.content.find("page 10 "));
+
+  PDFExtractor::PageThreads split;
+  split.chunkPages = 2;
+  split.maxThreads = 4;
+  split.firstHelperMicros = 0;
+  split.assumeIdleProcessors = true;
+  for (int round = 0; round < 3; ++round) {
+    const Extraction shared = Extract(path, &split, &helpers);
+    ASSERT_TRUE(shared.ok);
+    EXPECT_GT(helpers, 0) << "no thread helped";
+    EXPECT_EQ(shared.content, whole.content) << round;
+    EXPECT_EQ(shared.spotlight, whole.spotlight);
+    EXPECT_EQ(shared.title, whole.title);
+  }
+}

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 namespace quorval_internal {
@@ -45,9 +46,15 @@ void ArchiveFile::Write(const std::vector<std::string>& shardPaths, const std::s
   std::vector<Xapian::Database> sources;
   for (const std::string& shard : shardPaths) sources.emplace_back(shard);
   if (sources.size() > 1) {
-    const std::string commit = sources[0].get_metadata(kMetaShardCommit);
+    // Shard 0 commits last and was opened first: a shard whose number is past its number was
+    // read after a commit that shard 0 had not finished. A shard behind it is one that the
+    // later commits left alone.
+    auto number = [](const Xapian::Database& db) {
+      return std::strtoull(db.get_metadata(kMetaShardCommit).c_str(), nullptr, 10);
+    };
+    const unsigned long long commit = number(sources[0]);
     for (const Xapian::Database& source : sources)
-      if (source.get_metadata(kMetaShardCommit) != commit)
+      if (number(source) > commit)
         throw Xapian::DatabaseModifiedError("the shards were read at different commits");
   }
   const int flags = Xapian::DBCOMPACT_SINGLE_FILE | Xapian::DBCOMPACT_NO_RENUMBER;

@@ -112,7 +112,10 @@ bool Quorval::SetDocData(int32_t docID, const void* record, int32_t size) {
       m.swapper->SwapDocData(this, newRecord.data(), (long long)newRecord.size());
     doc.add_value(kRecordSlot, m.SealRecord(newRecord));
     m.ForgetRecord(id);
-    if (!pending) m.RawDb().replace_document(id, doc);
+    if (!pending) {
+      m.RawDb().replace_document(id, doc);
+      m.NoteShardChange(id);
+    }
     return true;
   } catch (...) {
     m.Rethrow(kWhenSetRecord, true);
@@ -278,6 +281,7 @@ bool Quorval::StoreDocumentFile(int32_t docID, int32_t, const char* pathUtf8) {
     m.ForgetRecord(id);
     if (!pending) {
       m.RawDb().replace_document(id, doc);
+      m.NoteShardChange(id);
       m.NoteSizes(id, stored, int64_t(frame.size()));
     }
     return true;

@@ -107,6 +107,7 @@ void Quorval::Impl::ApplyRemovals() {
   const size_t count = shards.size();
   for (Xapian::docid id : ids) {
     ForgetRecord(id);
+    NoteShardChange(id);
     if (!writers[ShardLayout::ShardOf(id, count)]->Delete(ShardLayout::LocalID(id, count))) {
       Quiesce();  // throws the writer's failure
     }
@@ -121,6 +122,7 @@ void Quorval::Impl::QueuePending() {
   ReadSizes(pendingDoc, stored, raw);
   NoteSizes(pendingID, stored, raw);
   const size_t count = shards.size();
+  NoteShardChange(pendingID);
   QuorvalShardWriter& writer = *writers[ShardLayout::ShardOf(pendingID, count)];
   const bool queued = writer.Replace(ShardLayout::LocalID(pendingID, count), std::move(pendingDoc));
   pendingDoc = Xapian::Document();
@@ -413,13 +415,28 @@ void Quorval::Impl::CommitNow() {
   if (std::chrono::steady_clock::now() - wordsCountedAt > 100 * wordsCountDuration) CountDistinctWords();
 }
 
+void Quorval::Impl::NoteShardChange(Xapian::docid id) {
+  if (shardChanged.size() != shards.size()) shardChanged.assign(shards.size(), 1);
+  shardChanged[ShardLayout::ShardOf(id, shards.size())] = 1;
+}
+
 void Quorval::Impl::CommitShards() {
+  // Shard 0 goes last: its number is the one the open trusts (ReconcileShards). A shard
+  // nothing was written to keeps its older number and costs no sync.
+  if (shardChanged.size() != shards.size()) shardChanged.assign(shards.size(), 1);
+  // The other shards sync side by side on their writer threads (idle now: FlushPending
+  // waited), shard 0 once they all have; a failure of one leaves shard 0 uncommitted.
   const std::string number = std::to_string(shardCommit + 1);
-  for (size_t k = shards.size(); k-- > 0;) {
+  for (size_t k = shards.size(); k-- > 1;) {
+    if (!shardChanged[k]) continue;
     shards[k].set_metadata(kMetaShardCommit, number);
-    shards[k].commit_transaction();
-    shards[k].begin_transaction(true);
+    if (!writers[k]->Commit()) break;  // Quiesce throws the writer's failure
   }
+  Quiesce();
+  shards[0].set_metadata(kMetaShardCommit, number);
+  shards[0].commit_transaction();
+  shards[0].begin_transaction(true);
+  shardChanged.assign(shards.size(), 0);
   ++shardCommit;
 }
 
@@ -431,13 +448,12 @@ void Quorval::Impl::ReconcileShards() {
   for (size_t k = 1; k < shards.size(); ++k) {
     Xapian::WritableDatabase& shard = shards[k];
     const uint64_t number = uint64_t(MetaNumber(shard, kMetaShardCommit));
-    if (number == shardCommit) continue;
+    // Behind shard 0: a shard that the later commits did not touch, as it should be.
+    if (number <= shardCommit) continue;
     std::vector<Xapian::docid> beyond;
-    if (number > shardCommit) {
-      for (Xapian::PostingIterator it = shard.postlist_begin(""); it != shard.postlist_end(""); ++it)
-        if (ShardLayout::GlobalID(*it, k, shards.size()) > last) beyond.push_back(*it);
-      for (Xapian::docid local : beyond) shard.delete_document(local);
-    }
+    for (Xapian::PostingIterator it = shard.postlist_begin(""); it != shard.postlist_end(""); ++it)
+      if (ShardLayout::GlobalID(*it, k, shards.size()) > last) beyond.push_back(*it);
+    for (Xapian::docid local : beyond) shard.delete_document(local);
     // The caller hears of it through the statistics (the engine keeps no log of its own).
     sanityFlags |= QuorvalStatistics::kSanityShardsReconciled;
     documentsDroppedAtOpen += int32_t(beyond.size());
@@ -489,6 +505,7 @@ void Quorval::Impl::OpenDatabase(bool create) {
       combined->add_database(shards.back());
     }
     ReconcileShards();
+    shardChanged.assign(shards.size(), 0);
   } catch (...) {
     shards.clear();
     throw;

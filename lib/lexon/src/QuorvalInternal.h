@@ -106,7 +106,10 @@ struct Quorval::Impl {
   Quorval* owner = nullptr;
   std::unique_ptr<Xapian::WritableDatabase> db;  // the shards combined
   std::vector<Xapian::WritableDatabase> shards;   // what db combines, in shard order
-  uint64_t shardCommit = 0;                       // number of the last commit of every shard
+  uint64_t shardCommit = 0;  // number of the last commit (shard 0's; a shard left alone lags)
+  // The shards written since the last commit (by ShardOf): a commit touches only those and
+  // shard 0, which holds the counters, so that a small update costs one or two shards' syncs.
+  std::vector<char> shardChanged;
   // One writer thread per shard: new documents and deletions go through them (QueuePending,
   // ApplyRemovals); everything else first waits until they are idle (RawDb, Db).
   std::vector<std::unique_ptr<QuorvalShardWriter>> writers;
@@ -290,6 +293,8 @@ struct Quorval::Impl {
   void CommitNow();
   // Commits every shard, shard 0 last, each with the next commit number.
   void CommitShards();
+  // Notes that the shard of document `id` has changes to commit.
+  void NoteShardChange(Xapian::docid id);
   // At open: a shard whose last commit is ahead of shard 0's loses its documents beyond
   // shard 0's last ID (the writer stopped between the two commits).
   void ReconcileShards();

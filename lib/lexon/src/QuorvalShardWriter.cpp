@@ -79,6 +79,12 @@ bool QuorvalShardWriter::Probe(Xapian::docid local, Xapian::valueno sizesSlot, b
   return Queue(std::move(job), early);
 }
 
+bool QuorvalShardWriter::Commit() {
+  Job job;
+  job.kind = Job::kCommit;
+  return Queue(std::move(job));
+}
+
 void QuorvalShardWriter::WaitProbes() {
   std::unique_lock<std::mutex> lock(mMutex);
   mChanged.wait(lock, [&] { return mProbing == 0; });
@@ -141,6 +147,10 @@ void QuorvalShardWriter::Loop() {
             mShard.delete_document(job.local);
           } catch (const Xapian::DocNotFoundError&) {  // its probe found it gone already
           }
+          break;
+        case Job::kCommit:
+          mShard.commit_transaction();
+          mShard.begin_transaction(true);
           break;
         case Job::kProbe:
           try {

@@ -50,6 +50,9 @@ public:
   bool Probe(Xapian::docid local, Xapian::valueno sizesSlot, bool early);
   // Returns once no probe is queued or running.
   void WaitProbes();
+  // Queues the commit of the shard's transaction and the start of the next one, so that the
+  // shards sync side by side. REQUIRES: the engine's thread has set what the commit records.
+  bool Commit();
 
   // What the probes done since the last call found, in their order: whether the document
   // was live and its sizes value. Never waits for the queue.
@@ -67,7 +70,7 @@ public:
 private:
   class Thread;
   struct Job {
-    enum Kind { kReplace, kDelete, kProbe };
+    enum Kind { kReplace, kDelete, kProbe, kCommit };
     Kind kind = kReplace;
     Xapian::docid local = 0;
     Xapian::Document doc;

@@ -296,6 +296,56 @@ TEST_F(QuorvalShards, AShardAheadOfShardZeroLosesWhatShardZeroNeverCommitted) {
 }
 
 
+// A commit writes only the shards that changed (and shard 0, which holds the counters): a
+// small update costs one shard's sync, not every shard's. A shard left behind that way is
+// no fault at the next open, and archives and restores as the others.
+TEST_F(QuorvalShards, ACommitWritesOnlyTheShardsThatChanged) {
+  const std::string package = mTemp.Join("Lagging.qvindex");
+  auto shardCommit = [&](int k) {
+    return Xapian::Database(package + "/Index/shard" + std::to_string(k))
+        .get_metadata("qv.shardcommit");
+  };
+  auto engine = OpenEngine(package, 4);
+  for (int i = 0; i < 8; ++i) AddWithRecord(*engine, "/s/" + std::to_string(i), Text(i));
+  engine->Commit();
+  const std::string all = shardCommit(0);
+  for (int k = 1; k < 4; ++k) EXPECT_EQ(shardCommit(k), all) << k;
+
+  // Document 9 is shard 0's, 10 shard 1's: shards 2 and 3 are left alone.
+  EXPECT_EQ(AddWithRecord(*engine, "/s/8", u"amber lagoon"), 9);
+  EXPECT_EQ(AddWithRecord(*engine, "/s/9", u"basalt lagoon"), 10);
+  engine->Commit();
+  EXPECT_NE(shardCommit(0), all);
+  EXPECT_EQ(shardCommit(1), shardCommit(0));
+  EXPECT_EQ(shardCommit(2), all);
+  EXPECT_EQ(shardCommit(3), all);
+  // A removal is a change of its shard too.
+  engine->RemoveDocument(4);
+  engine->Commit();
+  EXPECT_EQ(shardCommit(3), shardCommit(0));
+  EXPECT_EQ(shardCommit(2), all);
+  engine->Close();
+
+  engine = OpenEngine(package);
+  QuorvalStatistics s;
+  engine->GetStatistics(s);
+  EXPECT_FALSE(s.sanityFlags & QuorvalStatistics::kSanityShardsReconciled);
+  EXPECT_EQ(s.documents - s.deletedDocuments, 9);
+  EXPECT_EQ(SearchIDs(*engine, u"lagoon"), (std::vector<int32_t>{9, 10}));
+  const std::string archive = mTemp.Join("Lagging.qvarchive");
+  engine->Archives().Archive(archive.c_str());
+  engine->Archives().WaitForArchive();
+  engine->GetStatistics(s);
+  EXPECT_EQ(s.archiveStatus, QuorvalStatistics::kDone);
+  engine->Close();
+  const std::string restored = mTemp.Join("LaggingRestored.qvindex");
+  QuorvalArchives::RestoreArchive(archive.c_str(), restored.c_str(), "Index");
+  engine = OpenEngine(restored);
+  EXPECT_EQ(SearchIDs(*engine, u"lagoon"), (std::vector<int32_t>{9, 10}));
+  EXPECT_EQ(Find(*engine, "/s/3"), -1);
+  EXPECT_EQ(Find(*engine, "/s/7"), 8);
+}
+
 TEST_F(QuorvalShards, WildcardsAndRegularExpressionsFindAsOverOneDatabase) {
   const std::string sharded = mTemp.Join("Sharded.qvindex"), single = mTemp.Join("Single.qvindex");
   MakeOneDatabaseIndex(single);

@@ -12,12 +12,12 @@ struct IndexedContent {
   uint64_t documentID = 0;
   QString text, title, people, keywords, otherMetadata, spotlightMetadata, displayName, tags;
 
-  // The longest text the preview lays out and colours at once. A text view lays out and
-  // recolours a longer one in stretches that freeze the window for seconds, so the preview
-  // shows its beginning, cut at a line or word break, with a line saying so.
-  static constexpr qsizetype kLongestPreviewText = qsizetype(1) << 20;
-  // `text` itself when it is short enough, else its beginning and that line.
-  static QString boundedForPreview(const QString& text);
+  // The longest text the preview shows, for memory's sake: laid out, a text takes some 30
+  // bytes per character (its glyphs and lines), so 8 M characters take about 250 MB. A longer
+  // one shows its beginning, cut at a line or word break, with a line saying so.
+  static constexpr qsizetype kLongestPreviewText = qsizetype(8) << 20;
+  // `text` itself when it is no longer than `limit`, else its beginning and that line.
+  static QString boundedForPreview(const QString& text, qsizetype limit = kLongestPreviewText);
 
   bool hasMetadata() const {
     return !title.isEmpty() || !people.isEmpty() || !keywords.isEmpty() || !otherMetadata.isEmpty() ||

@@ -30,6 +30,9 @@ public:
   static JVMarkedScroller* replaceVerticalScrollerWithMarkedScroller(QAbstractScrollArea* area);
 
   void addMarkAt(int64_t location, int64_t identifier, const QColor& color);
+  // Moves the marks to new locations, `locations[i]` for the i-th mark added (a text laid out
+  // further, or again at a new width); extra or missing entries are ignored.
+  void setMarkLocations(const QVector<int64_t>& locations);
   void removeAllMarks();
   void removeMarksGreaterThan(int64_t location);
   void removeMarksLessThan(int64_t location);
@@ -62,6 +65,7 @@ protected:
 
 private:
   QRect slotRect() const;
+  double trackPosition(int64_t location, const QRect& slot) const;
 
   QVector<JVMark> mMarks;
   int64_t mNearestMark = kNone;

@@ -54,6 +54,10 @@ public:
 
   // Physical cores and logical processors online (each at least 1).
   void GetProcessorCounts(int* physical, int* logical) const;
+  // The time all processors spent since boot, in clock ticks: busy, and idle (I/O waits
+  // included). Two readings a moment apart tell how many processors idled between them.
+  // False when unknown. Any thread.
+  static bool GetProcessorTimes(uint64_t* busy, uint64_t* idle);
   int64_t GetPhysicalMemory() const;       // bytes
   void GetSwapUsage(int64_t* total, int64_t* used) const;  // bytes
   // Machine facts for banners; "" when unknown.

@@ -13,7 +13,9 @@
 // Every value is the exact text on the wire; several constants share one text ("Path").
 //
 // Version log (the indexer refuses a crawler whose major number is above its own):
-//   1.1  the vocabulary below.
+//   1.1  the vocabulary below. A "StartCrawling" may repeat "Path": the paths are walked in
+//        turn with the same settings and closed by one "CrawlingDone" (the version number
+//        stays: a crawler that reads only the first is never paired with this indexer).
 #pragma once
 
 #include <cstdint>

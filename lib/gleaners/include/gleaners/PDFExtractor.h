@@ -5,7 +5,9 @@
 // (item type) and takes PDF files. ExtractDocument appends the text of the pages (at most
 // 16 Mi code units, pages after the 20,000th left out), the title, the author (people),
 // the keywords, the subject (other metadata) and the page count, title and authors as
-// Spotlight attributes, and gives the creation date (else the modification date). It
+// Spotlight attributes, and gives the creation date (else the modification date). A long
+// document's pages are read by more threads while the machine's processors idle (each with
+// a document of its own), and joined in page order: the same text as one thread gives. It
 // returns false for a file Poppler cannot open, an encrypted one, or after AbortHandler.
 // It throws HierarchicalException ("PDFx", what 1, when 2, the path and the stream) for a
 // file with a stream that inflates beyond 128 MB (1 GB all streams together, images left
@@ -13,6 +15,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 
 #include "bedrock/CFileSpec.h"
 #include "gleaners/BasicExtractor.h"
@@ -35,7 +38,20 @@ public:
   virtual void SetLanguageSupport(const CFileSpec& folder) { mLanguageSupport = folder; }
   const CFileSpec& GetLanguageSupport() const { return mLanguageSupport; }
 
+  // How the pages are shared among threads (PDFPageTexts' rules); for tests.
+  struct PageThreads {
+    int chunkPages = 4;
+    int maxThreads = 8;
+    int64_t firstHelperMicros = 300000;
+    bool assumeIdleProcessors = false;
+  };
+  void SetPageThreadsForTest(const PageThreads& threads) { mPageThreads = threads; }
+  // Threads that helped read the pages of the last document.
+  int LastHelperThreads() const { return mLastHelperThreads; }
+
 private:
   CFileSpec mLanguageSupport;
+  PageThreads mPageThreads;
+  int mLastHelperThreads = 0;
   std::atomic<bool> mAbort{false};
 };
