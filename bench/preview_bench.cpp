@@ -2,7 +2,9 @@
 // of the search word. Prints the time from handing the content over to the first hit shown,
 // to all hits coloured and marked, to the whole text laid out and to the last hit shown after
 // going there, and the longest stretch the main thread was busy (a zero-delay timer measures
-// the gaps between passes of the event loop), and the peak memory.
+// the gaps between passes of the event loop), and the peak memory. Then a 300-page PDF
+// written by the bench: the time from asking for the file to the first page with hits shown
+// (rendered, its hits drawn), to all hits marked, and the longest main-thread stretch.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
@@ -10,23 +12,122 @@
 #include <cstdio>
 
 #include <QFile>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextLayout>
+#include <QThread>
 
+#include "preview/MorePDFView.h"
 #include "preview/MoreTextView.h"
+#include "preview/PdfHitHighlighter.h"
 #include "preview/PreviewController.h"
 #include "preview/PreviewPane.h"
 #include "preview/JVMarkedScroller.h"
 #include "preview/TextHitHighlighter.h"
 #include "qtestsupport/QtTestEnvironment.h"
 
+namespace {
+// 300 A4 pages of 40 lines; "keeper" on every third line from the second page on.
+QString WriteLongPdf() {
+  const QString path = qtestsupport::TestRoot() + "/long-log.pdf";
+  QPdfWriter writer(path);
+  writer.setResolution(72);
+  writer.setPageSize(QPageSize(QPageSize::A4));
+  QPainter painter(&writer);
+  QFont font("DejaVu Sans");
+  font.setPixelSize(10);
+  painter.setFont(font);
+  for (int page = 0; page < 300; ++page) {
+    if (page > 0) writer.newPage();
+    for (int line = 0; line < 40; ++line) {
+      const bool hit = page > 0 && line % 3 == 0;
+      painter.drawText(QPointF(50, 60 + line * 18), QString("Page %1 line %2: the quiet harbour lies under the north wind%3")
+                                                       .arg(page + 1).arg(line + 1).arg(hit ? ", the keeper rows out" : ""));
+    }
+  }
+  painter.end();
+  return path;
+}
+
+void BenchPdf(QApplication& app) {
+  QElapsedTimer part;
+  part.start();
+  const QString path = WriteLongPdf();
+  std::printf("\nPDF: 300 pages written in %.0f ms\n", part.nsecsElapsed() / 1e6);
+  {
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    const QByteArray bytes = file.readAll();
+    for (int width : {1, 4, QThread::idealThreadCount()}) {
+      part.restart();
+      const PdfDocumentText text = PdfDocumentText::extract(bytes, width);
+      std::printf("PDF: text of %d pages read, %d at a time: %.0f ms\n", text.pageCount(), width, part.nsecsElapsed() / 1e6);
+    }
+  }
+  PreviewController preview(nullptr);
+  preview.getContainerView()->resize(800, 600);
+  preview.getContainerView()->show();
+  preview.setSearchString("keeper", true);
+  MorePDFView* view = preview.getContainerView()->pdfView();
+  QElapsedTimer clock, gap;
+  double hitsMs = -1, pageMs = -1, allMs = -1, longest = 0;
+  QSet<int> shown;
+  QMap<int, double> shownAt;
+  auto firstPageWithHitsShown = [&] {
+    if (hitsMs < 0 || pageMs >= 0 || preview.occurrences().isEmpty()) return;
+    const int page = int(preview.occurrences().first().page);
+    if (shownAt.contains(page)) pageMs = std::max(hitsMs, shownAt[page]);
+  };
+  QObject::connect(view, &MorePDFView::pageShown, [&](int page) {
+    shownAt.insert(page, clock.nsecsElapsed() / 1e6);
+    firstPageWithHitsShown();
+  });
+  QObject::connect(preview.pdfHighlighter(), &PdfHitHighlighter::firstOccurrencesReady, [&] {
+    hitsMs = clock.nsecsElapsed() / 1e6;
+    // The view went to the hit: its page is drawn with the hits in the next pass.
+    QTimer::singleShot(0, [&] { firstPageWithHitsShown(); });
+  });
+  QObject::connect(preview.pdfHighlighter(), &PdfHitHighlighter::highlightingFinished, [&] {
+    allMs = clock.nsecsElapsed() / 1e6;
+  });
+  QTimer ticker;
+  ticker.setInterval(0);
+  QObject::connect(&ticker, &QTimer::timeout, [&] {
+    longest = std::max(longest, gap.nsecsElapsed() / 1e6);
+    gap.restart();
+    if (pageMs >= 0 && allMs >= 0) app.quit();
+  });
+  QTimer::singleShot(0, [&] {
+    clock.start();
+    gap.start();
+    ticker.start();
+    preview.updatePreviewWithPDFFile(path);
+  });
+  QTimer::singleShot(120000, &app, &QApplication::quit);
+  app.exec();
+  std::printf("PDF: hits found (text of 300 pages read and searched): %.1f ms\n", hitsMs);
+  std::printf("PDF: first page with hits shown: %.1f ms (target <= 300)\n", pageMs);
+  std::printf("PDF: all hits marked: %.1f ms; occurrences %lld, pages rendered and kept %d\n", allMs,
+              static_cast<long long>(preview.occurrences().size()), view->cachedPageCount());
+  std::printf("PDF: longest main-thread stretch: %.1f ms (target <= 100)\n", longest);
+}
+}  // namespace
+
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
+  const bool pdfOnly = argc > 1 && QByteArray(argv[1]) == "--pdf-only";
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   qtestsupport::PrepareEnvironment();
   {
     QApplication app(argc, argv);
+    if (pdfOnly) {
+      BenchPdf(app);
+      qtestsupport::CleanEnvironment();
+      return 0;
+    }
     // 10,000 lines of about 500 characters, one hit per line.
     const QString filler = QString("the quiet harbour lies under the north wind and the ledger ").repeated(8);
     QString text;
@@ -120,6 +221,8 @@ int main(int argc, char** argv) {
     if (status.open(QIODevice::ReadOnly))
       for (const QByteArray& line : status.readAll().split('\n'))
         if (line.startsWith("VmHWM")) std::printf("peak memory: %s\n", line.simplified().constData());
+    ticker.stop();  // the text's own measuring ends here
+    BenchPdf(app);
   }
   qtestsupport::CleanEnvironment();
   return 0;

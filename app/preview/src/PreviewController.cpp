@@ -1,13 +1,16 @@
 #include "preview/PreviewController.h"
 
 #include <QCoreApplication>
+#include <QtConcurrent>
 #include <QFileInfo>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "preview/HitExtractor.h"
 #include "preview/IndexedTextLayout.h"
+#include "preview/MorePDFView.h"
 #include "preview/MoreTextView.h"
+#include "preview/PdfHitHighlighter.h"
 #include "preview/OccurrencesController.h"
 #include "preview/PreviewKinds.h"
 #include "preview/PreviewOwnerBar.h"
@@ -44,6 +47,7 @@ PreviewController::PreviewController(SearchTab* tab, QObject* parent) : QObject(
   PreviewKinds::table();  // the remembered kinds are read once, by the first preview
   mPane = new PreviewPane;
   mHighlighter = new TextHitHighlighter(mPane->textView(), mPane->scroller(), this);
+  mPdfHighlighter = new PdfHitHighlighter(mPane->pdfView(), mPane->pdfScroller(), this);
   if (mTab) mTab->registerContentReceiver(this);
   connect(mPane, &PreviewPane::nextOccurrenceRequested, this, &PreviewController::goToNextOccurrence);
   connect(mPane, &PreviewPane::previousOccurrenceRequested, this, &PreviewController::goToPreviousOccurrence);
@@ -57,6 +61,7 @@ PreviewController::PreviewController(SearchTab* tab, QObject* parent) : QObject(
     if (mOccurrencesController) mOccurrencesController->animateProgress(false);
   });
   connectWebPreview();
+  connectPdfPreview();
   // The pane may go first (its tab is closed): nothing is left to show in.
   connect(mPane, &QObject::destroyed, this, [this] { mPane = nullptr; });
   updatePreviewWithNothing();
@@ -124,6 +129,12 @@ void PreviewController::startSearching() {
 void PreviewController::highlightShownText() {
   mCurrentFoundWord = -1;
   mOccurrencesReported = 0;
+  if (mPane && mPane->page() == PreviewPane::kPDF) {
+    mPdfHighlighter->start(mSearchWordList, mSearchWordHighlightFlags,
+                           HitExtractor::extensionForCursor(mExcerptsLengthCursor));
+    occurrencesChanged();
+    return;
+  }
   if (mPane && mPane->page() == PreviewPane::kWeb) {
     WebPreviewHolder* web = mPane->webHolder();
     web->highlighter()->start(web->webView(), mSearchWordList, mSearchWordHighlightFlags,
@@ -142,7 +153,11 @@ void PreviewController::highlightShownText() {
 void PreviewController::updatePreviewInit() {
   mDontGoToFirstOccurrence = false;
   mDisplayAsTextOnly = mTextOnlyToggleable = false;
-  mHighlighter->textReplaced();
+  ++mPdfReadingRun;
+  if (mPane) {  // the highlighters' views went with the pane
+    mHighlighter->textReplaced();
+    mPdfHighlighter->clear();
+  }
   if (mOccurrencesController) {
     mOccurrencesController->animateProgress(true);
     mOccurrencesController->clearOccurrencesList();
@@ -154,6 +169,7 @@ void PreviewController::updatePreviewInit() {
   if (!mPane) return;
   mPane->webHolder()->clear();  // a fresh page for the next web document
   mPane->textView()->clear();
+  mPane->pdfView()->clear();
   mPane->showPage(PreviewPane::kNothing);
   occurrencesChanged();
 }
@@ -260,9 +276,16 @@ void PreviewController::updatePreviewWithContents(const IndexedContent& content)
 }
 
 void PreviewController::goToOccurrence(int n) {
+  mGoToOccurrenceTime.start();
   mCurrentFoundWord = n;
   const QList<Occurrence>& occurrences = shownOccurrences();
-  if (mPane && mPane->page() == PreviewPane::kWeb) {
+  if (mPane && mPane->page() == PreviewPane::kPDF) {
+    if (n >= 0 && n < occurrences.size()) {
+      const PdfHitPart& part = mPdfHighlighter->partsOf(n).first();
+      mPane->pdfView()->scrollToPageRect(part.page, part.bounds, kOccurrenceTopOffset);
+      mPane->pdfView()->setCurrentHighlight(part.page, part.bounds);
+    }
+  } else if (mPane && mPane->page() == PreviewPane::kWeb) {
     if (n >= 0 && n < occurrences.size()) mPane->webHolder()->highlighter()->scrollToOccurrence(n);
   } else if (mPane && n >= 0 && n < occurrences.size()) {
     const Occurrence& o = occurrences[n];
@@ -311,6 +334,7 @@ MoreWebView* PreviewController::webView() const {
 WebHitHighlighter* PreviewController::webHighlighter() const { return mPane ? mPane->webHolder()->highlighter() : nullptr; }
 
 const QList<Occurrence>& PreviewController::shownOccurrences() const {
+  if (mPane && mPane->page() == PreviewPane::kPDF) return mPdfHighlighter->occurrences();
   if (mPane && mPane->page() == PreviewPane::kWeb) return mPane->webHolder()->highlighter()->occurrences();
   return mHighlighter->occurrences();
 }
@@ -330,4 +354,78 @@ void PreviewController::connectWebPreview() {
     if (mOccurrencesController) mOccurrencesController->goToOccurrence(int32_t(id));
     else goToOccurrence(int(id));
   });
+}
+
+// The PDF viewer: the file read off the main thread, its hits found in the pages' text.
+void PreviewController::updatePreviewWithPDFFile(const QString& file) {
+  IndexedContent shown;  // copied first: the argument may be the shown document's own path
+  shown.path = file;
+  const QList<int> items = mItems;
+  updatePreviewInit();
+  mItems = items;
+  mShown = shown;
+  if (!mPane) return;
+  // The answer to an earlier content request must not replace the file shown now.
+  mRequestMatchContentTag = 0;
+  mPane->showPage(PreviewPane::kWaiting);
+  mPdfReading.setProperty("run", QVariant::fromValue(mPdfReadingRun));
+  mPdfReading.setFuture(QtConcurrent::run([path = shown.path] { return PdfFile::read(path); }));
+}
+
+void PreviewController::pdfFileRead() {
+  if (mPdfReading.property("run").toULongLong() != mPdfReadingRun || !mPane) return;
+  const PdfFile file = mPdfReading.result();
+  if (file.status != PdfFile::kReadable) {
+    mPane->showMessage(file.problem());
+    if (mOccurrencesController) mOccurrencesController->animateProgress(false);
+    return;
+  }
+  mPane->pdfView()->setDocument(file);
+  mPane->showPage(PreviewPane::kPDF);
+  mPdfHighlighter->setDocument(file);
+  startSearching();
+}
+
+QFuture<bool> PreviewController::exportDocumentWithHighlightsToFile(const QString& path) const {
+  if (!mPane || mPane->page() != PreviewPane::kPDF) return QtFuture::makeReadyFuture(false);
+  return mPdfHighlighter->exportWithHighlights(path);
+}
+
+void PreviewController::scrolledAroundMark(int64_t identifier) {
+  // The scrolling of a jump to a hit passes other marks: for a moment they are not followed.
+  constexpr qint64 kJumpScrollingMs = 100;
+  if (identifier < 0 || (mGoToOccurrenceTime.isValid() && mGoToOccurrenceTime.elapsed() <= kJumpScrollingMs)) return;
+  mCurrentFoundWord = int(identifier);
+  occurrencesChanged();
+  if (mOccurrencesController) mOccurrencesController->updateOccurrencesWidgets(mCurrentFoundWord);
+  emit currentOccurrenceChanged(mCurrentFoundWord);
+}
+
+void PreviewController::connectPdfPreview() {
+  connect(&mPdfReading, &QFutureWatcherBase::finished, this, &PreviewController::pdfFileRead);
+  // Each slice's hits go to the owner's list with their pages and rectangles.
+  connect(mPdfHighlighter, &PdfHitHighlighter::sliceDone, this, [this] {
+    const QList<Occurrence>& occurrences = mPdfHighlighter->occurrences();
+    if (mOccurrencesController)
+      for (int i = mOccurrencesReported; i < occurrences.size(); ++i) {
+        const Occurrence& o = occurrences[i];
+        mOccurrencesController->addOccurrence(o.excerpt, o.excerptHit, uint32_t(o.page), o.rect, o.searchItemIdx);
+      }
+    mOccurrencesReported = int(occurrences.size());
+    occurrencesChanged();
+  });
+  connect(mPdfHighlighter, &PdfHitHighlighter::highlightingFinished, this, [this] {
+    if (mOccurrencesController) mOccurrencesController->animateProgress(false);
+  });
+  // The first hit and a clicked mark go through the owner's list, which makes them current.
+  auto goThroughOwner = [this](int n) {
+    if (mOccurrencesController) mOccurrencesController->goToOccurrence(n);
+    else goToOccurrence(n);
+  };
+  connect(mPdfHighlighter, &PdfHitHighlighter::firstOccurrencesReady, this, [this, goThroughOwner] {
+    if (!mDontGoToFirstOccurrence) goThroughOwner(0);
+  });
+  connect(mPane->pdfScroller(), &JVMarkedScroller::markClicked, this,
+          [goThroughOwner](int64_t id) { goThroughOwner(int(id)); });
+  connect(mPane->pdfScroller(), &JVMarkedScroller::nearestMarkChanged, this, &PreviewController::scrolledAroundMark);
 }

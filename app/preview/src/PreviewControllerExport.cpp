@@ -23,6 +23,7 @@ bool IsWebPageName(const QString& path) {
 QString PreviewController::pathExtensionForExportDocumentAtPath(const QString& path) const {
   // The text viewer writes rich text (the PDF and web viewers give "pdf" and "html" here).
   if (mPane && mPane->page() == PreviewPane::kText) return QStringLiteral("rtf");
+  if (mPane && mPane->page() == PreviewPane::kPDF) return QStringLiteral("pdf");
   return PreviewKinds::extensionOf(path);
 }
 
@@ -50,7 +51,9 @@ void PreviewController::exportDocumentWithHighlights() {
   dialog->setAccessibleName(Tr("Export with Highlights"));
   // Window-modal and answered by a signal: the window goes on drawing while it is open.
   connect(dialog, &QFileDialog::fileSelected, this, [this](const QString& path) {
-    exportDocumentWithHighlightsToPath(path);  // a failed write stays silent, as a cancelled dialog
+    // A failed write stays silent, as a cancelled dialog; the PDF copy is written off the main thread.
+    if (mPane && mPane->page() == PreviewPane::kPDF) exportDocumentWithHighlightsToFile(path);
+    else exportDocumentWithHighlightsToPath(path);
   });
   dialog->open();
 }

@@ -93,7 +93,9 @@ bool PreviewController::previewWithFile(const QString& path, int64_t sourceID, u
     case FileViewer::Web:
       updatePreviewWithWebFile(path, displayName, sourceID, documentID);
       return true;
-    case FileViewer::PDF:  // the PDF viewer's road (updatePreviewWithPDFFile) joins here
+    case FileViewer::PDF:
+      updatePreviewWithPDFFile(path);
+      return true;
     case FileViewer::None:
       break;
   }

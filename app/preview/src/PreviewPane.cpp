@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "preview/JVMarkedScroller.h"
+#include "preview/MorePDFView.h"
 #include "preview/MoreTextView.h"
 #include "search/PopoverThumbnailView.h"
 #include "preview/WebPreviewHolder.h"
@@ -31,6 +32,7 @@ PreviewPane::PreviewPane(QWidget* parent) : QWidget(parent) {
   setObjectName("PreviewPane");
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
   mPages = new QStackedWidget(this);
   layout->addWidget(mPages);
 
@@ -45,30 +47,27 @@ PreviewPane::PreviewPane(QWidget* parent) : QWidget(parent) {
   waitingLayout->addWidget(mWaiting, 0, Qt::AlignCenter);
   mPages->addWidget(waiting);
 
-  auto* text = new QWidget(mPages);  // kText
-  auto* textLayout = new QVBoxLayout(text);
-  textLayout->setContentsMargins(0, 0, 0, 0);
-  textLayout->setSpacing(0);
-  auto* bar = new QHBoxLayout;
+  // The match bar serves the text and the PDF viewer alike.
+  mMatchBar = new QWidget(this);
+  auto* bar = new QHBoxLayout(mMatchBar);
   bar->setContentsMargins(4, 2, 4, 2);
-  mPrevious = new QToolButton(text);
+  mPrevious = new QToolButton(mMatchBar);
   mPrevious->setArrowType(Qt::UpArrow);
   mPrevious->setToolTip(Tr("Previous Match"));
   mPrevious->setAccessibleName(Tr("Previous Match"));
-  mNext = new QToolButton(text);
+  mNext = new QToolButton(mMatchBar);
   mNext->setArrowType(Qt::DownArrow);
   mNext->setToolTip(Tr("Next Match"));
   mNext->setAccessibleName(Tr("Next Match"));
-  mPosition = new QLabel(text);
+  mPosition = new QLabel(mMatchBar);
   bar->addWidget(mPrevious);
   bar->addWidget(mNext);
   bar->addWidget(mPosition);
   bar->addStretch();
-  textLayout->addLayout(bar);
-  mTextView = new MoreTextView(text);
+  layout->insertWidget(0, mMatchBar);
+  mTextView = new MoreTextView(mPages);  // kText
   mScroller = JVMarkedScroller::replaceVerticalScrollerWithMarkedScroller(mTextView);
-  textLayout->addWidget(mTextView);
-  mPages->addWidget(text);
+  mPages->addWidget(mTextView);
 
   mItems = CentredLabel(mPages);  // kItems
   mItems->setAccessibleName(Tr("Selected items"));
@@ -82,6 +81,9 @@ PreviewPane::PreviewPane(QWidget* parent) : QWidget(parent) {
   mPages->addWidget(picture);
   mWeb = new WebPreviewHolder(mPages);  // kWeb
   mPages->addWidget(mWeb);
+  mPDFView = new MorePDFView(mPages);  // kPDF
+  mPDFScroller = JVMarkedScroller::replaceVerticalScrollerWithMarkedScroller(mPDFView);
+  mPages->addWidget(mPDFView);
   connect(mWeb, &WebPreviewHolder::nextOccurrenceRequested, this, &PreviewPane::nextOccurrenceRequested);
   connect(mWeb, &WebPreviewHolder::previousOccurrenceRequested, this, &PreviewPane::previousOccurrenceRequested);
 
@@ -93,9 +95,13 @@ PreviewPane::PreviewPane(QWidget* parent) : QWidget(parent) {
   connect(next, &QShortcut::activated, this, &PreviewPane::nextOccurrenceRequested);
   connect(previous, &QShortcut::activated, this, &PreviewPane::previousOccurrenceRequested);
   showOccurrence(-1, 0);
+  showPage(kNothing);
 }
 
-void PreviewPane::showPage(Page page) { mPages->setCurrentIndex(page); }
+void PreviewPane::showPage(Page page) {
+  mPages->setCurrentIndex(page);
+  mMatchBar->setVisible(page == kText || page == kPDF);
+}
 
 PreviewPane::Page PreviewPane::page() const { return Page(mPages->currentIndex()); }
 

@@ -13,6 +13,9 @@
 // only.
 #pragma once
 
+#include <QElapsedTimer>
+#include <QFuture>
+#include <QFutureWatcher>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -22,12 +25,14 @@
 #include "lexon/QuorvalQuery.h"
 #include "preview/IndexedContent.h"
 #include "preview/Occurrence.h"
+#include "preview/PdfFile.h"
 #include "search/ContentReceiver.h"
 #include "search/ResultPreview.h"
 #include "searchcenter/QVTypes.h"
 
 class MoreWebView;
 class OccurrencesController;
+class PdfHitHighlighter;
 class PreviewPane;
 class WebHitHighlighter;
 class SearchTab;
@@ -78,6 +83,16 @@ public:
   const IndexedContent& shownContent() const { return mShown; }
 
   TextHitHighlighter* highlighter() const { return mHighlighter; }
+
+  // The PDF viewer's road: the file at `path` is read off the main thread and shown in the PDF
+  // viewer with its hits; one that cannot be read shows why.
+  void updatePreviewWithPDFFile(const QString& path);
+  PdfHitHighlighter* pdfHighlighter() const { return mPdfHighlighter; }
+  // Writes the shown PDF with a highlight annotation on every hit to `path` (the answer comes
+  // later; false when no PDF is shown or the copy cannot be written).
+  QFuture<bool> exportDocumentWithHighlightsToFile(const QString& path) const;
+  // The occurrences of the viewer showing.
+  const QList<Occurrence>& occurrences() const { return shownOccurrences(); }
 
   // Shows the local HTML file `path` in the web viewer, its hits highlighted in the page.
   void updatePreviewWithWebFile(const QString& path, const QString& displayName, int64_t sourceID,
@@ -158,10 +173,18 @@ private:
   // The occurrences of the viewer shown.
   const QList<Occurrence>& shownOccurrences() const;
   void connectWebPreview();
+  void connectPdfPreview();
+  void pdfFileRead();
+  // The user scrolled near another hit's mark: it becomes the current one, the view stays.
+  void scrolledAroundMark(int64_t identifier);
 
   SearchTab* mTab;  // the tab owns this controller, or null once detached
   PreviewPane* mPane;
   TextHitHighlighter* mHighlighter;
+  PdfHitHighlighter* mPdfHighlighter;
+  QFutureWatcher<PdfFile> mPdfReading;
+  uint64_t mPdfReadingRun = 0;        // a read for an older preview is dropped
+  QElapsedTimer mGoToOccurrenceTime;  // since the view was last moved to a hit on request
   QString mInitialSearchString;
   std::vector<QuorvalSearchWord> mSearchWordList;
   QList<bool> mSearchWordHighlightFlags;

@@ -1,13 +1,15 @@
 // PreviewPane: the container a PreviewController shows its document in, one page at a time:
 // nothing, a busy indicator while the engine reads the document, the text view with its
 // marked scroller and the Previous Match / Next Match buttons, the holder that says how many
-// items are selected, a message, a picture of the file, or a web page (WebPreviewHolder).
-// Owned by the widget it is placed in; main thread only.
+// items are selected, a message, a picture of the file, a web page (WebPreviewHolder), or the
+// PDF viewer with its marked scroller (under the same buttons as the text). Owned by the widget
+// it is placed in; main thread only.
 #pragma once
 
 #include <QWidget>
 
 class JVMarkedScroller;
+class MorePDFView;
 class MoreTextView;
 class PopoverThumbnailView;
 class QLabel;
@@ -19,7 +21,7 @@ class WebPreviewHolder;
 class PreviewPane : public QWidget {
   Q_OBJECT
 public:
-  enum Page { kNothing = 0, kWaiting, kText, kItems, kMessage, kPicture, kWeb };
+  enum Page { kNothing = 0, kWaiting, kText, kItems, kMessage, kPicture, kWeb, kPDF };
 
   explicit PreviewPane(QWidget* parent = nullptr);
 
@@ -35,6 +37,8 @@ public:
 
   MoreTextView* textView() const { return mTextView; }
   JVMarkedScroller* scroller() const { return mScroller; }
+  MorePDFView* pdfView() const { return mPDFView; }
+  JVMarkedScroller* pdfScroller() const { return mPDFScroller; }
   QToolButton* nextButton() const { return mNext; }
   QToolButton* previousButton() const { return mPrevious; }
   QLabel* itemsLabel() const { return mItems; }
@@ -50,6 +54,9 @@ private:
   QStackedWidget* mPages;
   MoreTextView* mTextView;
   JVMarkedScroller* mScroller;
+  QWidget* mMatchBar;
+  MorePDFView* mPDFView;
+  JVMarkedScroller* mPDFScroller;
   QToolButton *mPrevious, *mNext;
   QLabel *mPosition, *mItems, *mMessage;
   QProgressBar* mWaiting;
