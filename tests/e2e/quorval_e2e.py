@@ -24,6 +24,8 @@ import pyatspi  # noqa: E402
 
 APPLICATION_NAME = "Quorval Search"
 DEFAULT_TIMEOUT = 60.0
+# The stand-in xdg-open and gio the tests of the application share.
+STAND_IN_BIN = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "support", "bin")
 
 
 class WalkFailure(AssertionError):
@@ -202,6 +204,20 @@ class Session:
     def config_home(self):
         return self.env["XDG_CONFIG_HOME"]
 
+    def record_desktop_opens(self):
+        """Puts the stand-in xdg-open (and gio) first on the application's PATH: they note what
+        they are asked to open (see opened()) and open nothing. Call before start_application."""
+        self.env["QUORVAL_OPENED_RECORD"] = os.path.join(self.root, "opened.txt")
+        self.env["PATH"] = os.path.normpath(STAND_IN_BIN) + os.pathsep + self.env.get("PATH", "/usr/bin:/bin")
+
+    def opened(self):
+        """What the desktop was asked to open so far, in order (record_desktop_opens first)."""
+        try:
+            with open(self.env["QUORVAL_OPENED_RECORD"]) as f:
+                return [line for line in f.read().splitlines() if line]
+        except (KeyError, OSError):
+            return []
+
     def data_home(self):
         return self.env["XDG_DATA_HOME"]
 
@@ -325,9 +341,17 @@ class Session:
     # ---- screenshots
 
     def screenshot(self, step):
+        """The whole screen as "<walk>-<n>-<step>.png"; a step's picture of one flat colour (the
+        screen shows no window at all) fails the walk."""
         self.step += 1
         path = os.path.join(self.shots, f"{self.walk}-{self.step:02d}-{step}.png")
         subprocess.run(["import", "-window", "root", path], check=True, capture_output=True)
+        if step != "failure":
+            colours = subprocess.run(["convert", path, "-format", "%k", "info:"], capture_output=True, text=True)
+            if colours.returncode != 0 or not colours.stdout.strip().isdigit():
+                raise WalkFailure(f"the screenshot {path} cannot be read: {colours.stderr.strip()}")
+            if int(colours.stdout) < 2:
+                raise WalkFailure(f"the screenshot {path} is one flat colour: no window is drawn")
         return path
 
     # ---- processes of this session
