@@ -317,12 +317,14 @@ TEST(ArchiveUploader, ATimeOutIsTriedOnceMoreAloneThenReported) {
   ASSERT_TRUE(WaitFor([&] { return server.Logins("connect") >= 2; }, 60));
   // A request that comes while the retry runs waits behind it.
   uploader.Put(Request(folder, "b.qvarchive", 1004, fast.Port()));
+  // It waited: run beside the retry, the small upload to the fast server would have ended
+  // seconds before the stalled one. (Whether the server has it by the time this end is read
+  // tells nothing: it may start the moment the retry ends.)
   ASSERT_TRUE(uploader.NextEnd(end, 60));
   EXPECT_EQ(end.name, folder.Join("a.qvarchive"));
   EXPECT_EQ(end.status, 3);
   EXPECT_EQ(end.errorKind, 4);
   EXPECT_EQ(end.libcurlError, 28);
-  EXPECT_FALSE(fast.Has("b.qvarchive"));
   ASSERT_TRUE(uploader.NextEnd(end, 60));
   EXPECT_EQ(end.name, folder.Join("b.qvarchive"));
   EXPECT_EQ(end.status, 2) << end.libcurlError << " " << end.errorDescription;
