@@ -237,10 +237,12 @@ class Session:
 
     def start_desktop(self):
         """The accessibility bus, then the window manager."""
+        # Ceilings, not windows: walks beside a full parallel run have been seen to need more
+        # than 30 s for either.
         self._spawn(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
-        wait_for(self._a11y_bus_ready, "the accessibility bus", 30)
+        wait_for(self._a11y_bus_ready, "the accessibility bus", 120)
         self._spawn(["openbox", "--sm-disable"])
-        wait_for(self._window_manager_ready, "the window manager", 30)
+        wait_for(self._window_manager_ready, "the window manager", 120)
 
     def _a11y_bus_ready(self):
         result = subprocess.run(["gdbus", "call", "--session", "--dest", "org.a11y.Bus", "--object-path",

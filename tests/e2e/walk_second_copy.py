@@ -59,7 +59,7 @@ def walk():
         find(alert, "label", "Quorval Search is already running")
         session.screenshot("already-running")
         session.click(find(alert, "push button", "Cancel"))
-        wait_for(lambda: second.poll() is not None, "the second copy to end", 20)
+        wait_for(lambda: second.poll() is not None, "the second copy to end", 60)
 
         question = session.window("Quorval Search", 60)
         wait_for(lambda: not iconic(wid), "the running window to come back", 20)

@@ -51,7 +51,8 @@ void PictureCheckScreenshotTest::aWindowThatDrawsNothingFails() {
   std::unique_ptr<QWidget> window = paintsBackground ? std::make_unique<QWidget>() : std::make_unique<DrawsNothing>();
   QVERIFY(ShowAt(window.get(), QPoint(60, 60)));
   const QString name = QString("picture-check-blank-%1").arg(QTest::currentDataTag()).replace(' ', '-');
-  const QString path = wholeScreen ? qtestsupport::SaveScreenShot(name) : qtestsupport::SaveScreenshot(window.get(), name);
+  const QString path =
+      wholeScreen ? qtestsupport::SaveScreenShot(name) : qtestsupport::SaveScreenshot(window.get(), name);
   QVERIFY(!path.isEmpty());  // saved: it is what it shows that fails
   const QRect region = wholeScreen ? qtestsupport::ScreenRegion(window.get()) : QRect();
   qInfo("%s: %s", qPrintable(path), qPrintable(qtestsupport::PictureProblem(path, region)));

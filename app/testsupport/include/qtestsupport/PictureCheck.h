@@ -32,12 +32,10 @@ QRect ScreenRegion(const QWidget* window);
 // Fails the test function (with the path and the reason) unless the picture at `path` shows
 // something drawn, in `region` of it for the second form; else logs "screenshot: <path>".
 #define QUORVAL_VERIFY_PICTURE(path) QUORVAL_VERIFY_PICTURE_IN(path, QRect())
-#define QUORVAL_VERIFY_PICTURE_IN(path, region)                                            \
-  do {                                                                                     \
-    const QString quorvalPicturePath = (path);                                             \
-    const QString quorvalPictureProblem = qtestsupport::PictureProblem(quorvalPicturePath, \
-                                                                       (region));          \
-    QVERIFY2(quorvalPictureProblem.isEmpty(),                                              \
-             qPrintable(quorvalPicturePath + ": " + quorvalPictureProblem));               \
-    qInfo("screenshot: %s", qPrintable(quorvalPicturePath));                               \
+#define QUORVAL_VERIFY_PICTURE_IN(path, region)                                                               \
+  do {                                                                                                        \
+    const QString quorvalPicturePath = (path);                                                                \
+    const QString quorvalPictureProblem = qtestsupport::PictureProblem(quorvalPicturePath, (region));         \
+    QVERIFY2(quorvalPictureProblem.isEmpty(), qPrintable(quorvalPicturePath + ": " + quorvalPictureProblem)); \
+    qInfo("screenshot: %s", qPrintable(quorvalPicturePath));                                                  \
   } while (false)
