@@ -157,6 +157,16 @@ def table_rows(table_acc, column=0):
     return [name_of(table.getAccessibleAt(row, column)) for row in range(table.nRows)]
 
 
+def uncached(application):
+    """The accessible application, read afresh at each look: without an event loop here, cached
+    children and states (focus, selection) would go stale."""
+    try:
+        application.set_cache_mask(Atspi.Cache.NONE)
+    except Exception:
+        pass
+    return application
+
+
 # ---- the session: bus, window manager, application
 
 class Session:
@@ -237,12 +247,16 @@ class Session:
 
     def start_desktop(self):
         """The accessibility bus, then the window manager."""
-        # Ceilings, not windows: walks beside a full parallel run have been seen to need more
-        # than 30 s for either.
+        # Ceilings for a busy machine, not windows.
         self._spawn(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
         wait_for(self._a11y_bus_ready, "the accessibility bus", 120)
-        self._spawn(["openbox", "--sm-disable"])
+        self.window_manager_starts = 0
+        self._start_window_manager()
         wait_for(self._window_manager_ready, "the window manager", 120)
+
+    def _start_window_manager(self):
+        self.window_manager_starts += 1
+        self.window_manager = self._spawn(["openbox", "--sm-disable"])
 
     def _a11y_bus_ready(self):
         result = subprocess.run(["gdbus", "call", "--session", "--dest", "org.a11y.Bus", "--object-path",
@@ -251,6 +265,11 @@ class Session:
         return result.returncode == 0 and "unix:" in result.stdout
 
     def _window_manager_ready(self):
+        # openbox now and then fails to open a display that has only just come up ("Failed to
+        # open the display"), and ends; started again, it opens it.
+        if self.window_manager.poll() is not None and self.window_manager_starts < 5:
+            self._start_window_manager()
+            return False
         # openbox sets _NET_SUPPORTING_WM_CHECK on the root window once it manages the screen.
         result = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"],
                                 capture_output=True, text=True, timeout=10)
@@ -264,12 +283,7 @@ class Session:
                                     start_new_session=True)
         self.application = wait_for(self._find_application, f"the application \"{APPLICATION_NAME}\" on the desktop",
                                     timeout)
-        # Without an event loop here, cached children would go stale: read the tree afresh.
-        try:
-            self.application.set_cache_mask(Atspi.Cache.NONE)
-        except Exception:
-            pass
-        return self.application
+        return uncached(self.application)
 
     def _find_application(self):
         if self.app.poll() is not None:
@@ -325,10 +339,20 @@ class Session:
         subprocess.run(["xdotool", "mousemove", "--sync", str(x + w // 2), str(y + h // 2), "click", str(button)],
                        check=True)
 
-    def focus(self, acc):
-        """Clicks a control and waits until it has the keyboard."""
-        self.click(acc)
-        wait_for(lambda: acc.getState().contains(pyatspi.STATE_FOCUSED), f"{describe(acc)} to take the keyboard", 20)
+    def focus(self, acc, timeout=20):
+        """Clicks a control until it has the keyboard. A click that came while the window manager
+        was still placing the control's window landed elsewhere: the control is clicked again
+        where it is now, every 2 s, as a person would."""
+        has_keyboard = lambda: acc.getState().contains(pyatspi.STATE_FOCUSED)  # noqa: E731
+        deadline = time.monotonic() + timeout
+        while True:
+            self.click(acc)
+            try:
+                wait_for(has_keyboard, f"{describe(acc)} to take the keyboard", min(2, max(0.1, deadline - time.monotonic())))
+                return
+            except WalkFailure:
+                if time.monotonic() >= deadline:
+                    raise WalkFailure(f"timed out after {timeout:.0f} s waiting for {describe(acc)} to take the keyboard") from None
 
     def type_text(self, field, text):
         """Types into a field from the keyboard, as a person does, and waits until it shows the text."""
