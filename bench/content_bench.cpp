@@ -50,6 +50,7 @@
 #include <mxml.h>
 #include <xapian.h>
 
+#include "BenchRoot.h"
 #include "DocCorpus.h"
 #include "SmallUpdates.h"
 #include "FileContentExtraction.h"
@@ -114,18 +115,6 @@ int64_t TreeBytes(const std::string& folder) {
 using doccorpus::Corpus;
 
 Corpus ListFiles(const std::string& folder) { return doccorpus::ListFiles(folder, false); }
-
-// The HTML and text files of the source tree, copied with their folders.
-void CopyCorpus(const std::string& source, const std::string& target) {
-  std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator(source, ec); !ec && it != fs::end(it);
-       it.increment(ec)) {
-    if (!it->is_regular_file(ec) || !doccorpus::IsDocument(it->path())) continue;
-    const fs::path to = fs::path(target) / fs::relative(it->path(), source);
-    fs::create_directories(to.parent_path(), ec);
-    fs::copy_file(it->path(), to, fs::copy_options::overwrite_existing, ec);
-  }
-}
 
 // ---- process watching ----------------------------------------------------------------
 
@@ -825,19 +814,10 @@ int main(int argc, char** argv) {
   }
   if (words.empty()) words = {"dictionary", "coroutine", "asyncio event loop"};
 
-  std::string root = fs::temp_directory_path().string() + "/quorval-contentbench-XXXXXX";
-  if (!::mkdtemp(root.data())) {
-    std::perror("mkdtemp");
-    return 2;
-  }
   // Every program of the run keeps its preferences and temporary files here.
-  for (const char* sub : {"home", "config", "cache", "data", "run"}) fs::create_directories(root + "/" + sub);
-  ::chmod((root + "/run").c_str(), 0700);
-  setenv("HOME", (root + "/home").c_str(), 1);
-  setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
-  setenv("XDG_CACHE_HOME", (root + "/cache").c_str(), 1);
-  setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
-  setenv("XDG_RUNTIME_DIR", (root + "/run").c_str(), 1);
+  const std::optional<std::string> made = benchroot::MakePrivateRoot("quorval-contentbench");
+  if (!made) return 2;
+  const std::string root = *made;
 
   if (folder.empty()) {
     if (!fs::is_directory(kDefaultSource)) {
@@ -846,7 +826,7 @@ int main(int argc, char** argv) {
       return 2;
     }
     folder = root + "/corpus";
-    CopyCorpus(kDefaultSource, folder);
+    benchroot::CopyDocuments(kDefaultSource, folder);
   }
   const Corpus corpus = ListFiles(folder);
   const std::vector<std::string> changed = smallupdates::PickFiles(corpus, size_t(changes));

@@ -27,6 +27,7 @@
 
 #include <mxml.h>
 
+#include "BenchRoot.h"
 #include "BenchWordCorpus.h"
 #include "main/Indexer.h"
 #include "core/LocationRecords.h"
@@ -240,19 +241,9 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  std::string root = fs::temp_directory_path().string() + "/quorval-searchload-XXXXXX";
-  if (!::mkdtemp(root.data())) {
-    std::perror("mkdtemp");
-    return 2;
-  }
-  for (const char* sub : {"home", "config", "cache", "data", "run"})
-    fs::create_directories(root + "/" + sub);
-  ::chmod((root + "/run").c_str(), 0700);
-  setenv("HOME", (root + "/home").c_str(), 1);
-  setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
-  setenv("XDG_CACHE_HOME", (root + "/cache").c_str(), 1);
-  setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
-  setenv("XDG_RUNTIME_DIR", (root + "/run").c_str(), 1);
+  const std::optional<std::string> made = benchroot::MakePrivateRoot("quorval-searchload");
+  if (!made) return 2;
+  const std::string root = *made;
   const std::string docs = root + "/docs";
   WriteNotes(docs, files);
   std::printf("search_load_bench: %d notes; machine load %s", files,

@@ -1,6 +1,7 @@
 #include "qtestsupport/QtTestEnvironment.h"
 
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QPixmap>
@@ -52,18 +53,32 @@ void CleanEnvironment() {
 
 QString TestRoot() { return QString::fromStdString(sRoot); }
 
-QString SaveScreenshot(QWidget* widget, const QString& name) {
+namespace {
+// Saves `picture` as "<screenshots>/<name>.png": its path, or an empty string (and a warning)
+// when there was nothing to save or the file could not be written.
+QString SavePicture(const QPixmap& picture, const QString& name) {
   QDir().mkpath(ScreenshotFolder());
   const QString path = ScreenshotFolder() + "/" + name + ".png";
-  widget->grab().save(path);
+  QFile::remove(path);  // a picture of an earlier run is never taken for this one
+  if (picture.isNull()) {
+    qWarning("screenshot %s: nothing to save (an empty picture)", qPrintable(name));
+    return {};
+  }
+  if (!picture.save(path)) {
+    qWarning("screenshot %s: could not write %s", qPrintable(name), qPrintable(path));
+    return {};
+  }
   return path;
+}
+}  // namespace
+
+QString SaveScreenshot(QWidget* widget, const QString& name) {
+  return SavePicture(widget ? widget->grab() : QPixmap(), name);
 }
 
 QString SaveScreenShot(const QString& name) {
-  QDir().mkpath(ScreenshotFolder());
-  const QString path = ScreenshotFolder() + "/" + name + ".png";
-  if (QScreen* screen = QGuiApplication::primaryScreen()) screen->grabWindow(0).save(path);
-  return path;
+  QScreen* screen = QGuiApplication::primaryScreen();
+  return SavePicture(screen ? screen->grabWindow(0) : QPixmap(), name);
 }
 
 }  // namespace qtestsupport

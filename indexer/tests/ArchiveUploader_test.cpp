@@ -307,22 +307,25 @@ TEST(ArchiveUploader, ATimeOutIsTriedOnceMoreAloneThenReported) {
   TempFolder folder;
   folder.WriteFile("a.qvarchive", Bytes(1000));
   folder.WriteFile("b.qvarchive", Bytes(500));
-  ArchiveUploader::SetTimeoutsForTest(1, 30);
+  // A stall of 5 s is a time-out: the retry lasts that long, so that the request below comes
+  // while it runs even when a busy machine is slow to notice it started.
+  ArchiveUploader::SetTimeoutsForTest(5, 30);
   Uploader uploader;
   uploader.Put(Request(folder, "a.qvarchive", 1004, server.Port()));
   // The first time-out sends nothing: the request waits, then runs again alone.
   IndexerAction::Action end;
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  ASSERT_TRUE(WaitFor([&] { return server.Logins("connect") >= 2; }, 15));
+  ASSERT_TRUE(WaitFor([&] { return server.Logins("connect") >= 2; }, 60));
   // A request that comes while the retry runs waits behind it.
   uploader.Put(Request(folder, "b.qvarchive", 1004, fast.Port()));
-  ASSERT_TRUE(uploader.NextEnd(end, 15));
+  // It waited: run beside the retry, the small upload to the fast server would have ended
+  // seconds before the stalled one. (Whether the server has it by the time this end is read
+  // tells nothing: it may start the moment the retry ends.)
+  ASSERT_TRUE(uploader.NextEnd(end, 60));
   EXPECT_EQ(end.name, folder.Join("a.qvarchive"));
   EXPECT_EQ(end.status, 3);
   EXPECT_EQ(end.errorKind, 4);
   EXPECT_EQ(end.libcurlError, 28);
-  EXPECT_FALSE(fast.Has("b.qvarchive"));
-  ASSERT_TRUE(uploader.NextEnd(end, 15));
+  ASSERT_TRUE(uploader.NextEnd(end, 60));
   EXPECT_EQ(end.name, folder.Join("b.qvarchive"));
   EXPECT_EQ(end.status, 2) << end.libcurlError << " " << end.errorDescription;
   EXPECT_EQ(server.Logins("connect"), 2u);  // once, and once more: no storm

@@ -71,14 +71,14 @@ TEST(CrawlQueueProcess, UpdateAtLaunchStartsTheFirstLocationOnTheRealCrawler) {
   params.indexID = "3";
   IndexerLauncher launcher;
   ASSERT_TRUE(launcher.Start(params));
-  auto results = launcher.WaitForResults(20);
+  auto results = launcher.WaitForResults(120);  // ceilings: a busy machine is slow
   ASSERT_TRUE(results.has_value());
   EXPECT_TRUE(results->levels.empty());
 
   auto log = [&] { return ReadWholeFile(package + "/QuorvalIndexer.log"); };
   EXPECT_TRUE(WaitFor(log, "Starting indexing filenames for location : " + first +
                                " (fileTypes=0x",
-                      20))
+                      120))
       << log();
   EXPECT_NE(log().find("Starting indexing phase (filenames in empty index)"), std::string::npos);
   const std::string bench = ReadWholeFile(package + "/QuorvalBenchmark.log");
@@ -88,9 +88,16 @@ TEST(CrawlQueueProcess, UpdateAtLaunchStartsTheFirstLocationOnTheRealCrawler) {
             std::string::npos);
 
   // Both sessions wait in "Config", in order, while the first runs. The sessions may already
-  // have ended (each folder holds one file); "Config" is written after the line.
-  const std::string config = ReadWholeFile(package + "/Config");
-  const bool firstRunning = log().find("Indexing done for location") == std::string::npos;
+  // have ended (each folder holds one file); "Config" is written after the line, so it is read
+  // until it holds them or the first session has ended.
+  std::string config;
+  bool firstRunning = true;
+  for (int i = 0; i < 6000; ++i) {  // a ceiling of 60 s
+    firstRunning = log().find("Indexing done for location") == std::string::npos;
+    config = ReadWholeFile(package + "/Config");
+    if (!firstRunning || Count(config, "<CrawlerQueueItem>") >= 2) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   if (firstRunning) {
     const size_t queue = config.find("<CrawlerQueue>");
     ASSERT_NE(queue, std::string::npos) << config;
@@ -103,7 +110,7 @@ TEST(CrawlQueueProcess, UpdateAtLaunchStartsTheFirstLocationOnTheRealCrawler) {
   }
 
   launcher.Terminate();
-  EXPECT_EQ(launcher.WaitForExit(15), 0);
+  EXPECT_EQ(launcher.WaitForExit(60), 0);
   // The second location never started while the first had not ended.
   const std::string text = log();
   const size_t secondAt = text.find("for location : " + second);

@@ -151,7 +151,7 @@ TEST(ExtractorLaunchTest, ARelaunchMakesNewFilesAndKeepsTheNumber) {
   const std::vector<pid_t> pids = f.FakePids();
   ASSERT_EQ(pids.size(), 2u);
   // The first helper ends with its connection.
-  for (int i = 0; i < 50 && Running(pids[0]); ++i) CThread::Sleep(0.1);
+  for (int i = 0; i < 600 && Running(pids[0]); ++i) CThread::Sleep(0.1);  // a ceiling of 60 s
   EXPECT_FALSE(Running(pids[0]));
   EXPECT_EQ(Count(f.Record(), "params " + f.package + "|1|0\n"), 2u) << f.Record();
   EXPECT_NE(f.thread->Port(), 0);

@@ -6,31 +6,28 @@
 // at once. Figures are printed; the bounds asserted are far from the normal values.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <random>
 #include <string>
-#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
 #include "service/ConnectionAdmission.h"
-#include "tests/support/IndexUpdateRun.h"
-#include "tests/support/ProcessMemory.h"
-#include "tests/support/QuorvalTestClient.h"
+#include "tests/support/RawClientTarget.h"
 #include "bedrock/CDataCompressor.h"
 #include "bedrock/CNetConnection.h"
 #include "toolbelt/ErrorClasses.h"
 
-using testsupport::IndexUpdateRun;
-using testsupport::MemoryOf;
+using testsupport::CompressedBody;
+using testsupport::FrameHeader;
 using testsupport::QuorvalTestClient;
+using testsupport::RawClientTarget;
 using testsupport::ReceivedReply;
-using testsupport::ResetPeakMemory;
-using testsupport::TempFolder;
-using testsupport::TestIndexPackage;
+using testsupport::SearchCommand;
 
 namespace {
 
@@ -46,65 +43,26 @@ std::string RandomWord(std::mt19937& random) {
   return word;
 }
 
-// A real indexer over `files` text files of random words (a vocabulary of some thousands of
-// words, many of them beginning with each letter), updated once, idle.
-struct HostileTarget {
-  TempFolder folder;
-  TestIndexPackage index{folder.Join("Hostile.qvindex")};
-  std::string docs = folder.Join("docs");
-  std::unique_ptr<IndexUpdateRun> run;
-  double idleMB = 0;
+// The text files of a hostile client's target: `files` files of random words (a vocabulary of
+// some thousands of words, many of them beginning with each letter).
+RawClientTarget::Files RandomTextFiles(int files) {
+  std::mt19937 random(22);
+  std::vector<std::string> vocabulary;
+  for (int i = 0; i < 6000; ++i) vocabulary.push_back(RandomWord(random));
+  std::uniform_int_distribution<size_t> pick(0, vocabulary.size() - 1);
+  RawClientTarget::Files texts;
+  for (int f = 0; f < files; ++f) {
+    std::string text = "common words ";
+    for (int w = 0; w < 200; ++w) text += vocabulary[pick(random)] + " ";
+    texts.emplace_back("file" + std::to_string(f) + ".txt", text + "\n");
+  }
+  return texts;
+}
 
-  explicit HostileTarget(int files) {
-    ::mkdir(docs.c_str(), 0755);
-    std::mt19937 random(22);
-    std::vector<std::string> vocabulary;
-    for (int i = 0; i < 6000; ++i) vocabulary.push_back(RandomWord(random));
-    std::uniform_int_distribution<size_t> pick(0, vocabulary.size() - 1);
-    for (int f = 0; f < files; ++f) {
-      std::string text = "common words ";
-      for (int w = 0; w < 200; ++w) text += vocabulary[pick(random)] + " ";
-      folder.WriteFile("docs/file" + std::to_string(f) + ".txt", text + "\n");
-    }
-    index.WriteLocations({{docs, 0xFFFFFFFF}});
-    run = std::make_unique<IndexUpdateRun>(index);
-  }
-  // True once the update at launch ended (names and contents).
-  bool Ready() {
-    if (!run->Started() || !run->WaitForLog("...Done\n", 2, 120)) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    idleMB = MemoryOf(run->Pid()).RssMB();
-    ResetPeakMemory(run->Pid());
-    return true;
-  }
-  testsupport::ResidentMemory Memory() { return MemoryOf(run->Pid()); }
-  bool Alive() { return ::kill(run->Pid(), 0) == 0 && Memory().rssKB > 0; }
-  // Seconds a fresh client needs to be greeted and answered "GetIndexInfo"; -1 without answer.
-  double FreshClientSeconds() {
-    const auto start = Clock::now();
-    QuorvalTestClient client;
-    if (!client.Open(run->QueryPort())) return -1;
-    const double greeted = SecondsSince(start);
-    client.Send(QuorvalTestClient::Command("QuorvalQuery", "GetIndexInfo", {{"Tag", "4"}}));
-    ReceivedReply reply(client.Receive(10));
-    if (reply.Text("Tag") != "4") return -1;
-    std::printf("fresh client greeted in %.1f ms, answered in %.1f ms\n", greeted * 1000,
-                SecondsSince(start) * 1000);
-    return SecondsSince(start);
-  }
+// A real indexer over `files` such files, updated once, idle.
+struct HostileTarget : RawClientTarget {
+  explicit HostileTarget(int files) : RawClientTarget("Hostile.qvindex", RandomTextFiles(files)) {}
 };
-
-std::string Header(int method, size_t body, size_t xml) {
-  return "QVXML/1 " + std::to_string(method) + " " + std::to_string(body) + " " +
-         std::to_string(xml) + "\n";
-}
-
-std::string Compressed(int method, const std::string& xml) {
-  std::string out;
-  CDataCompressor compressor;
-  compressor.Compress(method, xml.data(), xml.size(), out);
-  return out;
-}
 
 // "<QuorvalQuery><Search>" then `bytes` of "<b/>" then the close tags.
 std::string ElementBomb(size_t bytes) {
@@ -112,11 +70,6 @@ std::string ElementBomb(size_t bytes) {
   xml.reserve(bytes + 64);
   while (xml.size() < bytes) xml += "<b/>";
   return xml + "</Search></QuorvalQuery>";
-}
-
-std::string SearchCommand(const std::string& text, int tag) {
-  return "<QuorvalQuery><Search><Tag>" + std::to_string(tag) + "</Tag><Query><String>" + text +
-         "</String></Query></Search></QuorvalQuery>";
 }
 
 // The client sends `bytes` raw; true when the indexer then ended the session (closed) or
@@ -153,15 +106,15 @@ class DecompressionBomb : public ::testing::TestWithParam<BombCase> {};
 
 TEST_P(DecompressionBomb, IsRefusedWithinBoundedMemoryAndTheNextClientIsServed) {
   HostileTarget target(0);
-  ASSERT_TRUE(target.Ready()) << target.run->Log();
+  ASSERT_TRUE(target.Ready()) << target.Run().Log();
   const BombCase& c = GetParam();
   const std::string xml = ElementBomb(c.xmlBytes);
-  const std::string body = Compressed(c.method, xml);
+  const std::string body = CompressedBody(c.method, xml);
   const size_t announced = c.announcedXML < 0 ? xml.size() : size_t(c.announcedXML);
   std::printf("%s: %zu bytes expand to %zu, %zu announced\n", c.label, body.size(), xml.size(),
               announced);
   for (int round = 0; round < 2; ++round) {
-    EXPECT_TRUE(SendAndSeeTheEnd(target.run->QueryPort(), Header(c.method, body.size(), announced) + body))
+    EXPECT_TRUE(SendAndSeeTheEnd(target.Port(), FrameHeader(c.method, body.size(), announced) + body))
         << "round " << round;
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -173,7 +126,7 @@ TEST_P(DecompressionBomb, IsRefusedWithinBoundedMemoryAndTheNextClientIsServed) 
   const double fresh = target.FreshClientSeconds();
   EXPECT_GE(fresh, 0);
   EXPECT_LT(fresh, 2.0);
-  EXPECT_NE(target.run->Log().find("refusing a document from client"), std::string::npos);
+  EXPECT_NE(target.Run().Log().find("refusing a document from client"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -192,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(HostileSearch, LongAndWildcardSearchesAnswerAtOnceWithinBoundedMemory) {
   HostileTarget target(200);
-  ASSERT_TRUE(target.Ready()) << target.run->Log();
+  ASSERT_TRUE(target.Ready()) << target.Run().Log();
   std::string words, wildcards;
   for (int i = 0; i < 20000; ++i) words += "word ";
   for (int i = 0; i < 2000; ++i) wildcards += "a* ";
@@ -200,9 +153,9 @@ TEST(HostileSearch, LongAndWildcardSearchesAnswerAtOnceWithinBoundedMemory) {
   // One at a time: an error code or a bounded result, at once.
   for (const std::string* text : {&words, &wildcards}) {
     QuorvalTestClient client;
-    ASSERT_TRUE(client.Open(target.run->QueryPort()));
+    ASSERT_TRUE(client.Open(target.Port()));
     const auto start = Clock::now();
-    client.SendRaw(Header(0, SearchCommand(*text, 5).size(), SearchCommand(*text, 5).size()) +
+    client.SendRaw(FrameHeader(0, SearchCommand(*text, 5).size(), SearchCommand(*text, 5).size()) +
                    SearchCommand(*text, 5));
     ReceivedReply reply(client.Receive(10));
     const double seconds = SecondsSince(start);
@@ -212,14 +165,14 @@ TEST(HostileSearch, LongAndWildcardSearchesAnswerAtOnceWithinBoundedMemory) {
     EXPECT_EQ(reply.Text("Error"), "3");
     EXPECT_LT(seconds, 2.0);
   }
-  EXPECT_NE(target.run->Log().find("refused: the search has 20000 words"), std::string::npos);
+  EXPECT_NE(target.Run().Log().find("refused: the search has 20000 words"), std::string::npos);
 
   // A search within the bounds still works, wildcards included.
   {
     QuorvalTestClient client;
-    ASSERT_TRUE(client.Open(target.run->QueryPort()));
+    ASSERT_TRUE(client.Open(target.Port()));
     const std::string command = SearchCommand("common a*", 6);
-    client.SendRaw(Header(0, command.size(), command.size()) + command);
+    client.SendRaw(FrameHeader(0, command.size(), command.size()) + command);
     ReceivedReply reply(client.Receive(10));
     EXPECT_EQ(reply.Text("Error"), "");
     EXPECT_EQ(reply.CountChildren("FoundDocuments", "Document"), 200);
@@ -233,10 +186,10 @@ TEST(HostileSearch, LongAndWildcardSearchesAnswerAtOnceWithinBoundedMemory) {
   for (int k = 0; k < 12; ++k) {
     clients.emplace_back([&, k] {
       QuorvalTestClient client;
-      if (!client.Open(target.run->QueryPort())) return;
+      if (!client.Open(target.Port())) return;
       const std::string& text = k % 3 == 0 ? words : k % 3 == 1 ? wildcards : widest;
       const std::string command = SearchCommand(text, 10 + k);
-      client.SendRaw(Header(0, command.size(), command.size()) + command);
+      client.SendRaw(FrameHeader(0, command.size(), command.size()) + command);
       ReceivedReply reply(client.Receive(30));
       answered[size_t(k)] = reply.Root() == "QuorvalQueryResult";
     });
@@ -254,52 +207,68 @@ TEST(HostileSearch, LongAndWildcardSearchesAnswerAtOnceWithinBoundedMemory) {
 
 // ---- the listener ----------------------------------------------------------------------
 
+// True while the indexer still holds `connection` open and has sent nothing on it.
+bool HeldSilently(CNetConnection& connection) {
+  try {
+    return !connection.WaitReadable(0);
+  } catch (const HierarchicalException&) {
+    return false;
+  }
+}
+
 TEST(HostileListener, SilentAndSlowGreetingsHoldUpNoFreshClient) {
   HostileTarget target(0);
-  ASSERT_TRUE(target.Ready()) << target.run->Log();
-  const uint16_t port = target.run->QueryPort();
+  ASSERT_TRUE(target.Ready()) << target.Run().Log();
+  const uint16_t port = target.Port();
   std::vector<std::unique_ptr<CNetConnection>> silent;
   for (int i = 0; i < 5; ++i) {
     silent.push_back(std::make_unique<CNetConnection>());
     silent.back()->Connect("127.0.0.1", port, 5);
   }
-  // A greeting a byte at a time: the time-out is for the whole line.
+  // A greeting a byte every 1.5 s, for 30 s: a time-out per byte would never drop it while it
+  // trickles; the time-out is for the whole line.
   CNetConnection slow;
   slow.Connect("127.0.0.1", port, 5);
-  std::thread trickle([&slow] {
-    const std::string greeting = "Hello Q";
+  std::atomic<bool> trickling{true}, stop{false};
+  std::thread trickle([&slow, &trickling, &stop] {
+    const std::string greeting = "Hello Quorval, slowly!";
     try {
       for (char c : greeting) {
+        if (stop) break;
         slow.Write(&c, 1, 5);
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
       }
     } catch (...) {
     }
+    trickling = false;
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // A fresh client is served while the silent ones are still held, not after they were dropped
+  // (whatever a busy machine makes of the time it takes).
   const double fresh = target.FreshClientSeconds();
   EXPECT_GE(fresh, 0);
-  EXPECT_LT(fresh, 1.0) << "a fresh client waited behind the silent ones";
+  for (auto& connection : silent) EXPECT_TRUE(HeldSilently(*connection)) << "a fresh client waited behind the silent ones";
 
-  // The slow client is dropped after 10 s in all, though it kept sending.
+  // The slow client is dropped while it is still sending.
   const auto start = Clock::now();
   std::string line;
   bool closed = false;
   try {
-    slow.ReadLine(line, 20);
+    slow.ReadLine(line, 120);
   } catch (const HierarchicalException& e) {
     closed = e.FindLevel(NetErrors::kClass, 3);
   }
-  trickle.join();
+  const bool droppedWhileTrickling = trickling;
   std::printf("slow greeting dropped after %.1f more seconds\n", SecondsSince(start));
   EXPECT_TRUE(closed);
-  EXPECT_LT(SecondsSince(start), 11.0);
+  EXPECT_TRUE(droppedWhileTrickling) << "the slow greeting was held for as long as it trickled";
+  stop = true;
+  trickle.join();
 }
 
 TEST(HostileListener, TooManyConnectionsAreRefusedWithOneLineEachAndServedAgainAfter) {
   HostileTarget target(0);
-  ASSERT_TRUE(target.Ready()) << target.run->Log();
-  const uint16_t port = target.run->QueryPort();
+  ASSERT_TRUE(target.Ready()) << target.Run().Log();
+  const uint16_t port = target.Port();
   // Greeted clients that stay, up to the bound of one peer.
   std::vector<std::unique_ptr<QuorvalTestClient>> held;
   for (size_t i = 0; i < ConnectionAdmission::kMaxConnectionsPerPeer; ++i) {
@@ -309,7 +278,7 @@ TEST(HostileListener, TooManyConnectionsAreRefusedWithOneLineEachAndServedAgainA
   QuorvalTestClient refused;
   refused.Connect(port);
   EXPECT_TRUE(refused.WaitForClose(5)) << "the connection over the bound must be closed";
-  EXPECT_NE(target.run->Log().find("refusing connection from 127.0.0.1: too many connections"),
+  EXPECT_NE(target.Run().Log().find("refusing connection from 127.0.0.1: too many connections"),
             std::string::npos);
   held.pop_back();
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -323,8 +292,8 @@ TEST(HostileListener, TooManyConnectionsAreRefusedWithOneLineEachAndServedAgainA
 // connection of its own, for a bounded number of rounds with a fixed seed.
 TEST(HostileFuzz, MutatedCommandsNeitherCrashNorHangNorGrowTheIndexer) {
   HostileTarget target(40);
-  ASSERT_TRUE(target.Ready()) << target.run->Log();
-  const uint16_t port = target.run->QueryPort();
+  ASSERT_TRUE(target.Ready()) << target.Run().Log();
+  const uint16_t port = target.Port();
   const std::vector<std::string> valid = {
       "<QuorvalQuery><GetIndexInfo><Tag>1</Tag></GetIndexInfo></QuorvalQuery>",
       SearchCommand("common", 2),
@@ -344,12 +313,11 @@ TEST(HostileFuzz, MutatedCommandsNeitherCrashNorHangNorGrowTheIndexer) {
   for (const std::string& xml : valid) {
     QuorvalTestClient client;
     ASSERT_TRUE(client.Open(port));
-    client.SendRaw(Header(0, xml.size(), xml.size()) + xml + "\n");
+    client.SendRaw(FrameHeader(0, xml.size(), xml.size()) + xml + "\n");
     ReceivedReply reply(client.Receive(10));
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  target.idleMB = target.Memory().RssMB();
-  ResetPeakMemory(target.run->Pid());
+  target.MeasureIdle();
   std::mt19937 random(20261227);
   std::printf("fuzz seed 20261227\n");
   auto pick = [&random](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random); };
@@ -392,10 +360,10 @@ TEST(HostileFuzz, MutatedCommandsNeitherCrashNorHangNorGrowTheIndexer) {
       default:
         break;  // valid, in a random compression method
     }
-    std::string body = method == 0 ? xml : Compressed(method, xml);
+    std::string body = method == 0 ? xml : CompressedBody(method, xml);
     if (pick(20) == 0) method = int(pick(6));  // announced with another (or an unknown) method
     const size_t xmlLength = announced < 0 ? xml.size() : size_t(announced);
-    std::string header = Header(method, body.size(), xmlLength);
+    std::string header = FrameHeader(method, body.size(), xmlLength);
     if (pick(30) == 0) header = "QVXML/1 " + std::to_string(pick(4)) + " 99999999999999999999 1\n";
     QuorvalTestClient client;
     if (!client.Open(port)) {
@@ -413,11 +381,11 @@ TEST(HostileFuzz, MutatedCommandsNeitherCrashNorHangNorGrowTheIndexer) {
   const auto memory = target.Memory();
   std::printf("%d rounds (%d answered) in %.1f s; indexer idle %.1f MB, peak %.1f MB, after %.1f MB\n",
               rounds, answered, SecondsSince(start), target.idleMB, memory.PeakMB(), memory.RssMB());
-  EXPECT_TRUE(target.Alive()) << target.run->Launcher().StandardError() << target.run->Log().substr(target.run->Log().size() > 3000 ? target.run->Log().size() - 3000 : 0);
+  EXPECT_TRUE(target.Alive()) << target.Run().Launcher().StandardError() << target.Run().Log().substr(target.Run().Log().size() > 3000 ? target.Run().Log().size() - 3000 : 0);
   EXPECT_LT(memory.PeakMB(), target.idleMB + 200);
   EXPECT_LT(memory.RssMB(), target.idleMB + 50);
   EXPECT_GE(target.FreshClientSeconds(), 0);
-  EXPECT_EQ(target.run->Search("common").size(), 40u);
+  EXPECT_EQ(target.Run().Search("common").size(), 40u);
 }
 
 // Noise on one connection, each piece framed truthfully so that the stream stays in step:
@@ -426,8 +394,8 @@ TEST(HostileFuzz, MutatedCommandsNeitherCrashNorHangNorGrowTheIndexer) {
 // connection, or, when the indexer ended that session, on a fresh one at once.
 TEST(HostileFuzz, AValidCommandIsAnsweredAfterEveryPieceOfNoise) {
   HostileTarget target(10);
-  ASSERT_TRUE(target.Ready()) << target.run->Log();
-  const uint16_t port = target.run->QueryPort();
+  ASSERT_TRUE(target.Ready()) << target.Run().Log();
+  const uint16_t port = target.Port();
   const std::vector<std::string> commands = {
       "<QuorvalQuery><GetIndexInfo><Tag>1</Tag></GetIndexInfo></QuorvalQuery>",
       SearchCommand("common", 2),
@@ -469,7 +437,7 @@ TEST(HostileFuzz, AValidCommandIsAnsweredAfterEveryPieceOfNoise) {
     const std::string xml = "<QuorvalQuery><GetIndexInfo><Tag>" + std::to_string(tag) +
                             "</Tag></GetIndexInfo></QuorvalQuery>";
     try {
-      client.SendRaw(Header(0, xml.size(), xml.size()) + xml);
+      client.SendRaw(FrameHeader(0, xml.size(), xml.size()) + xml);
     } catch (...) {
       return false;
     }
@@ -488,7 +456,7 @@ TEST(HostileFuzz, AValidCommandIsAnsweredAfterEveryPieceOfNoise) {
   for (int round = 0; round < 200 && SecondsSince(start) < 60; ++round) {
     const std::string piece = noise();
     try {
-      client->SendRaw(Header(0, piece.size(), piece.size()) + piece);
+      client->SendRaw(FrameHeader(0, piece.size(), piece.size()) + piece);
     } catch (...) {
     }
     const int tag = 1000 + round;
@@ -504,6 +472,6 @@ TEST(HostileFuzz, AValidCommandIsAnsweredAfterEveryPieceOfNoise) {
   std::printf("%d pieces of noise: the command after them answered on the same connection %d "
               "times, on a fresh one %d times\n",
               onTheSameConnection + onAFreshOne, onTheSameConnection, onAFreshOne);
-  EXPECT_TRUE(target.Alive()) << target.run->Log();
-  EXPECT_EQ(target.run->Search("common").size(), 10u);
+  EXPECT_TRUE(target.Alive()) << target.Run().Log();
+  EXPECT_EQ(target.Run().Search("common").size(), 10u);
 }

@@ -9,40 +9,22 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
-#include <sys/stat.h>
 #include <thread>
 
-#include "bedrock/CDataCompressor.h"
-#include "tests/support/IndexUpdateRun.h"
-#include "tests/support/ProcessMemory.h"
-#include "tests/support/QuorvalTestClient.h"
+#include "tests/support/RawClientTarget.h"
 
+using testsupport::FramedDocument;
 using testsupport::IndexUpdateRun;
 using testsupport::MemoryOf;
 using testsupport::QuorvalTestClient;
+using testsupport::RawClientTarget;
 using testsupport::ReceivedReply;
 using testsupport::ResetPeakMemory;
-using testsupport::TempFolder;
-using testsupport::TestIndexPackage;
+using testsupport::SearchCommand;
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-std::string Document(int method, const std::string& xml) {
-  std::string body = xml;
-  if (method != CDataCompressor::kNone) {
-    CDataCompressor compressor;
-    compressor.Compress(method, xml.data(), xml.size(), body);
-  }
-  return "QVXML/1 " + std::to_string(method) + " " + std::to_string(body.size()) + " " +
-         std::to_string(xml.size()) + "\n" + body;
-}
-
-std::string Search(const std::string& text, int tag) {
-  return "<QuorvalQuery><Search><Tag>" + std::to_string(tag) + "</Tag><Query><String>" + text +
-         "</String></Query></Search></QuorvalQuery>";
-}
 
 struct Case {
   const char* label;
@@ -59,22 +41,16 @@ struct Case {
 }  // namespace
 
 TEST(OversizedCommand, IsRefusedAsItArrivesWithTheReplyItsClientWaitsForAndTheSessionGoesOn) {
-  TempFolder folder;
-  TestIndexPackage index(folder.Join("Big.qvindex"));
-  const std::string docs = folder.Join("docs");
-  ::mkdir(docs.c_str(), 0755);
-  folder.WriteFile("docs/a.txt", "common words here\n");
-  index.WriteLocations({{docs, 0xFFFFFFFF}});
-  IndexUpdateRun run(index);
-  ASSERT_TRUE(run.Started());
-  ASSERT_TRUE(run.WaitForLog("...Done\n", 2, 120)) << run.Log();
+  RawClientTarget target("Big.qvindex", {{"a.txt", "common words here\n"}});
+  ASSERT_TRUE(target.Ready()) << target.Run().Log();
+  IndexUpdateRun& run = target.Run();
   ASSERT_TRUE(run.Login());  // the session stays open beside the hostile one
 
   const std::string huge(size_t(15) << 20, 'q');
   const Case cases[] = {
-      {"15 MB query string, plain", CDataCompressor::kNone, Search(huge, 41), "FoundDocuments", "Error", "3"},
-      {"15 MB query string, zstd", CDataCompressor::kZstd, Search(huge, 42), "FoundDocuments", "Error", "3", 32},
-      {"query string just over 1 MB", CDataCompressor::kNone, Search(std::string((1 << 20) + 1, 'w'), 43),
+      {"15 MB query string, plain", CDataCompressor::kNone, SearchCommand(huge, 41), "FoundDocuments", "Error", "3"},
+      {"15 MB query string, zstd", CDataCompressor::kZstd, SearchCommand(huge, 42), "FoundDocuments", "Error", "3", 32},
+      {"query string just over 1 MB", CDataCompressor::kNone, SearchCommand(std::string((1 << 20) + 1, 'w'), 43),
        "FoundDocuments", "Error", "3"},
       {"2 MB path of an admin command", CDataCompressor::kNone,
        "<QuorvalAdmin><UpdatePath><Tag>44</Tag><Path>/" + std::string(size_t(2) << 20, 'p') +
@@ -92,7 +68,7 @@ TEST(OversizedCommand, IsRefusedAsItArrivesWithTheReplyItsClientWaitsForAndTheSe
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    const std::string bytes = Document(c.method, c.xml);
+    const std::string bytes = FramedDocument(c.method, c.xml);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     const double idleMB = MemoryOf(run.Pid()).RssMB();
     ASSERT_TRUE(ResetPeakMemory(run.Pid()));
@@ -121,6 +97,6 @@ TEST(OversizedCommand, IsRefusedAsItArrivesWithTheReplyItsClientWaitsForAndTheSe
   EXPECT_NE(log.find("refusing QuorvalAdmin from client 127.0.0.1: a field over 1048576 bytes (UpdatePath)"),
             std::string::npos);
   // The indexer still searches, for the other client as for this one.
-  EXPECT_EQ(run.Search("common"), std::vector<std::string>{docs + "/a.txt"});
+  EXPECT_EQ(run.Search("common"), std::vector<std::string>{target.Docs() + "/a.txt"});
   EXPECT_EQ(run.Stop(), 0);
 }

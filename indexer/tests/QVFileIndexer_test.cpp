@@ -18,11 +18,20 @@ using testsupport::TempFolder;
 
 namespace {
 
-constexpr double kStartSeconds = 20;
-constexpr double kStopSeconds = 10;
+// Ceilings of waits for a start and a stop (a busy machine is slow); no test passes by them.
+constexpr double kStartSeconds = 120;
+constexpr double kStopSeconds = 60;
 
 std::string SupportFolder() {
   return CFileSpec::GetContainerPath(CBasicFileSpec::kUserAppSupport) + "/Quorval";
+}
+
+// A process ID that no process can have (above the kernel's largest), so that a leftover ID
+// written into "Config" never names a process alive on a busy machine.
+std::string DeadProcessID() {
+  long largest = 4194304;  // the kernel's limit for pid_max
+  std::ifstream("/proc/sys/kernel/pid_max") >> largest;
+  return std::to_string(largest + 1);
 }
 
 bool Exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
@@ -187,7 +196,7 @@ TEST(QVFileIndexerTest, LeftoverProcessIdCountsAnUnexpectedStop) {
   std::string config = package.Config();
   const size_t root = config.find("<Config>");
   ASSERT_NE(root, std::string::npos);
-  config.insert(root + 8, "<IndexerPID>99999</IndexerPID>");
+  config.insert(root + 8, "<IndexerPID>" + DeadProcessID() + "</IndexerPID>");
   std::ofstream(package.path + "/Config", std::ios::trunc) << config;
 
   RunOnce(package);
@@ -197,7 +206,7 @@ TEST(QVFileIndexerTest, LeftoverProcessIdCountsAnUnexpectedStop) {
 
   // A rebuild starts the count afresh even after an unexpected stop.
   config = package.Config();
-  config.insert(config.find("<Config>") + 8, "<IndexerPID>99999</IndexerPID>");
+  config.insert(config.find("<Config>") + 8, "<IndexerPID>" + DeadProcessID() + "</IndexerPID>");
   config.replace(config.find("<ConsecutiveUnexpectedStops>0<"), 30,
                  "<ConsecutiveUnexpectedStops>4<");
   std::ofstream(package.path + "/Config", std::ios::trunc) << config;

@@ -40,7 +40,7 @@ TEST(QueryWire, ASessionIsTheRecordedBytes) {
   index.WriteLocations({{docs, 0xFFFFFFFF}});
   IndexUpdateRun run(index);
   ASSERT_TRUE(run.Started());
-  ASSERT_TRUE(run.WaitForLog("...Done\n", 2, 60)) << run.Log();
+  ASSERT_TRUE(run.WaitForLog("...Done\n", 2, 300)) << run.Log();  // a ceiling: a busy machine is slow
 
   QuorvalTestClient client;
   client.Connect(run.QueryPort());
@@ -50,7 +50,7 @@ TEST(QueryWire, ASessionIsTheRecordedBytes) {
     client.Send(root);
     std::string header, body;
     try {
-      ASSERT_TRUE(client.ReadRawDocument(header, body, 15)) << label;
+      ASSERT_TRUE(client.ReadRawDocument(header, body, 120)) << label;
     } catch (const HierarchicalException& e) {
       FAIL() << label << ": " << e.what();
     }

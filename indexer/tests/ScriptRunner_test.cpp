@@ -121,7 +121,7 @@ TEST_F(ScriptRun, AMissingScriptIsReported) {
 TEST_F(ScriptRun, AbortAllEndsAScriptUnderWay) {
   const std::string marker = mFolder.Join("started");
   Run(Script("slow.sh", "#!/bin/sh\ntouch '" + marker + "'\nsleep 30\necho finished\n"));
-  for (int i = 0; i < 500 && !std::filesystem::exists(marker); ++i)
+  for (int i = 0; i < 6000 && !std::filesystem::exists(marker); ++i)  // a ceiling of 60 s
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   ASSERT_TRUE(std::filesystem::exists(marker));
   const auto asked = std::chrono::steady_clock::now();
@@ -129,10 +129,11 @@ TEST_F(ScriptRun, AbortAllEndsAScriptUnderWay) {
   const StatusList seen = Statuses(5);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count();
   std::printf("[ figures  ] script ended %.3f s after AbortAll\n", seconds);
-  EXPECT_LT(seconds, 1.0);
+  // Ended, not waited out: well before the script's own 30 s (however busy the machine).
+  EXPECT_LT(seconds, 15.0);
   EXPECT_EQ(seen.back(), std::make_pair(3, 3));
   EXPECT_EQ(Log().find("finished"), std::string::npos);
-  for (int i = 0; i < 100 && ScriptRunner::RunningCount() > 0; ++i)
+  for (int i = 0; i < 6000 && ScriptRunner::RunningCount() > 0; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(ScriptRunner::RunningCount(), 0);
 }

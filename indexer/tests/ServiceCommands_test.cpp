@@ -285,7 +285,7 @@ TEST_P(LeaveTest, OnlyTheLocalAdministratorsLeavingStopsTheIndexer) {
     Session session(service);
     if (GetParam().admin) session.MakeAdmin();
     session.client.SendRaw("\n");  // not a stream header: the session ends
-    EXPECT_TRUE(session.client.WaitForClose() || true);
+    EXPECT_TRUE(session.client.WaitForEnd()) << "the session must end at a line that is no stream header";
   }
   ASSERT_TRUE(WaitUntil([] { return QuorvalCommandReceiver::LiveCount() == 0; }));
   const auto handled = service.DrainActions();
@@ -308,7 +308,7 @@ TEST_P(LastClientTest, LastClientLeavingIsAnActionOnlyAfterAnUpdateAtLaunch) {
   {
     Session session(service);
     session.client.SendRaw("\n");  // not a stream header: the session ends
-    EXPECT_TRUE(session.client.WaitForClose() || true);
+    EXPECT_TRUE(session.client.WaitForEnd()) << "the session must end at a line that is no stream header";
   }
   ASSERT_TRUE(WaitUntil([] { return QuorvalCommandReceiver::LiveCount() == 0; }));
   const auto handled = service.DrainActions();

@@ -24,6 +24,8 @@ import pyatspi  # noqa: E402
 
 APPLICATION_NAME = "Quorval Search"
 DEFAULT_TIMEOUT = 60.0
+# The stand-in xdg-open and gio the tests of the application share.
+STAND_IN_BIN = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "support", "bin")
 
 
 class WalkFailure(AssertionError):
@@ -155,6 +157,16 @@ def table_rows(table_acc, column=0):
     return [name_of(table.getAccessibleAt(row, column)) for row in range(table.nRows)]
 
 
+def uncached(application):
+    """The accessible application, read afresh at each look: without an event loop here, cached
+    children and states (focus, selection) would go stale."""
+    try:
+        application.set_cache_mask(Atspi.Cache.NONE)
+    except Exception:
+        pass
+    return application
+
+
 # ---- the session: bus, window manager, application
 
 class Session:
@@ -202,6 +214,20 @@ class Session:
     def config_home(self):
         return self.env["XDG_CONFIG_HOME"]
 
+    def record_desktop_opens(self):
+        """Puts the stand-in xdg-open (and gio) first on the application's PATH: they note what
+        they are asked to open (see opened()) and open nothing. Call before start_application."""
+        self.env["QUORVAL_OPENED_RECORD"] = os.path.join(self.root, "opened.txt")
+        self.env["PATH"] = os.path.normpath(STAND_IN_BIN) + os.pathsep + self.env.get("PATH", "/usr/bin:/bin")
+
+    def opened(self):
+        """What the desktop was asked to open so far, in order (record_desktop_opens first)."""
+        try:
+            with open(self.env["QUORVAL_OPENED_RECORD"]) as f:
+                return [line for line in f.read().splitlines() if line]
+        except (KeyError, OSError):
+            return []
+
     def data_home(self):
         return self.env["XDG_DATA_HOME"]
 
@@ -221,10 +247,16 @@ class Session:
 
     def start_desktop(self):
         """The accessibility bus, then the window manager."""
+        # Ceilings for a busy machine, not windows.
         self._spawn(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
-        wait_for(self._a11y_bus_ready, "the accessibility bus", 30)
-        self._spawn(["openbox", "--sm-disable"])
-        wait_for(self._window_manager_ready, "the window manager", 30)
+        wait_for(self._a11y_bus_ready, "the accessibility bus", 120)
+        self.window_manager_starts = 0
+        self._start_window_manager()
+        wait_for(self._window_manager_ready, "the window manager", 120)
+
+    def _start_window_manager(self):
+        self.window_manager_starts += 1
+        self.window_manager = self._spawn(["openbox", "--sm-disable"])
 
     def _a11y_bus_ready(self):
         result = subprocess.run(["gdbus", "call", "--session", "--dest", "org.a11y.Bus", "--object-path",
@@ -233,6 +265,11 @@ class Session:
         return result.returncode == 0 and "unix:" in result.stdout
 
     def _window_manager_ready(self):
+        # openbox now and then fails to open a display that has only just come up ("Failed to
+        # open the display"), and ends; started again, it opens it.
+        if self.window_manager.poll() is not None and self.window_manager_starts < 5:
+            self._start_window_manager()
+            return False
         # openbox sets _NET_SUPPORTING_WM_CHECK on the root window once it manages the screen.
         result = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"],
                                 capture_output=True, text=True, timeout=10)
@@ -246,12 +283,7 @@ class Session:
                                     start_new_session=True)
         self.application = wait_for(self._find_application, f"the application \"{APPLICATION_NAME}\" on the desktop",
                                     timeout)
-        # Without an event loop here, cached children would go stale: read the tree afresh.
-        try:
-            self.application.set_cache_mask(Atspi.Cache.NONE)
-        except Exception:
-            pass
-        return self.application
+        return uncached(self.application)
 
     def _find_application(self):
         if self.app.poll() is not None:
@@ -307,10 +339,20 @@ class Session:
         subprocess.run(["xdotool", "mousemove", "--sync", str(x + w // 2), str(y + h // 2), "click", str(button)],
                        check=True)
 
-    def focus(self, acc):
-        """Clicks a control and waits until it has the keyboard."""
-        self.click(acc)
-        wait_for(lambda: acc.getState().contains(pyatspi.STATE_FOCUSED), f"{describe(acc)} to take the keyboard", 20)
+    def focus(self, acc, timeout=20):
+        """Clicks a control until it has the keyboard. A click that came while the window manager
+        was still placing the control's window landed elsewhere: the control is clicked again
+        where it is now, every 2 s, as a person would."""
+        has_keyboard = lambda: acc.getState().contains(pyatspi.STATE_FOCUSED)  # noqa: E731
+        deadline = time.monotonic() + timeout
+        while True:
+            self.click(acc)
+            try:
+                wait_for(has_keyboard, f"{describe(acc)} to take the keyboard", min(2, max(0.1, deadline - time.monotonic())))
+                return
+            except WalkFailure:
+                if time.monotonic() >= deadline:
+                    raise WalkFailure(f"timed out after {timeout:.0f} s waiting for {describe(acc)} to take the keyboard") from None
 
     def type_text(self, field, text):
         """Types into a field from the keyboard, as a person does, and waits until it shows the text."""
@@ -325,9 +367,17 @@ class Session:
     # ---- screenshots
 
     def screenshot(self, step):
+        """The whole screen as "<walk>-<n>-<step>.png"; a step's picture of one flat colour (the
+        screen shows no window at all) fails the walk."""
         self.step += 1
         path = os.path.join(self.shots, f"{self.walk}-{self.step:02d}-{step}.png")
         subprocess.run(["import", "-window", "root", path], check=True, capture_output=True)
+        if step != "failure":
+            colours = subprocess.run(["convert", path, "-format", "%k", "info:"], capture_output=True, text=True)
+            if colours.returncode != 0 or not colours.stdout.strip().isdigit():
+                raise WalkFailure(f"the screenshot {path} cannot be read: {colours.stderr.strip()}")
+            if int(colours.stdout) < 2:
+                raise WalkFailure(f"the screenshot {path} is one flat colour: no window is drawn")
         return path
 
     # ---- processes of this session

@@ -7,7 +7,6 @@ the index works; About shows the version; Quit ends the application."""
 
 import os
 import re
-import stat
 import time
 
 import pyatspi
@@ -80,27 +79,6 @@ def enabled_items(session, window, menu_title):
     session.key("Escape")
     wait_for(lambda: not popup(session), "the menu to close", 20)
     return found
-
-
-def opened_urls(session):
-    try:
-        with open(os.path.join(session.root, "opened.txt")) as f:
-            return [line.strip() for line in f if line.strip()]
-    except OSError:
-        return []
-
-
-def install_desktop_stand_in(session):
-    """xdg-open (and gio) first on PATH: they note what they were asked to open, and open nothing."""
-    bin_dir = os.path.join(session.root, "bin")
-    os.makedirs(bin_dir, exist_ok=True)
-    record = os.path.join(session.root, "opened.txt")
-    for tool in ("xdg-open", "gio"):
-        path = os.path.join(bin_dir, tool)
-        with open(path, "w") as f:
-            f.write(f"#!/bin/sh\nfor a in \"$@\"; do [ \"$a\" = open ] || echo \"$a\" >> '{record}'; done\n")
-        os.chmod(path, os.stat(path).st_mode | stat.S_IXUSR)
-    session.env["PATH"] = bin_dir + ":" + session.env.get("PATH", "/usr/bin:/bin")
 
 
 def new_window(session, before, what):
@@ -284,12 +262,12 @@ def walk_help_menu(session, window, done):
     pages = {"Getting Started": "/getting-started/", "Quorval Web Site": "https://quorval.example.org/",
              "User Forum": "/forum/", "Release Notes": "/release-notes/", "Send Feedback to HVN…": "mailto:"}
     for item, part in pages.items():
-        count = len(opened_urls(session))
+        count = len(session.opened())
         choose(session, window, "Help", item)
-        wait_for(lambda: len(opened_urls(session)) > count and part in opened_urls(session)[-1],
+        wait_for(lambda: len(session.opened()) > count and part in session.opened()[-1],
                  f"the desktop to be asked to open {part}", 20)
         done.add(("Help", item))
-    print("handed to the desktop:", opened_urls(session))
+    print("handed to the desktop:", session.opened())
 
 
 def walk_window_menu(session, window, done):
@@ -333,7 +311,7 @@ def walk():
     with Session("menus") as session:
         fixtures.documents_with_word(session, WORD)
         fixtures.index_documents_without_welcome(session)
-        install_desktop_stand_in(session)
+        session.record_desktop_opens()
         session.start_desktop()
         session.start_application()
         window = session.search_window()

@@ -10,7 +10,7 @@ import pyatspi
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi  # noqa: E402
 
-from quorval_e2e import Session, children, find, name_of, run, wait_for
+from quorval_e2e import Session, children, find, name_of, run, uncached, wait_for
 from walk_menus import choose
 import fixtures
 
@@ -55,7 +55,7 @@ def relaunched(session, old_pid):
         try:
             pid = candidate.get_process_id()
             if name_of(candidate) == "Quorval Search" and pid != old_pid and pid in ours:
-                return candidate
+                return uncached(candidate)
         except Exception:
             continue
     return None

@@ -4,7 +4,6 @@ Return; a stand-in for the desktop's xdg-open, first on PATH, records what the a
 asked the desktop to open."""
 
 import os
-import stat
 
 import pyatspi
 
@@ -14,31 +13,9 @@ import fixtures
 WORD = "quillwort"
 
 
-def stand_in_xdg_open(session):
-    """An xdg-open that appends its arguments to a file; returns the file's path."""
-    folder = os.path.join(session.root, "stand-in-bin")
-    os.makedirs(folder)
-    record = os.path.join(session.root, "xdg-open.log")
-    for program in ("xdg-open", "gio"):
-        path = os.path.join(folder, program)
-        with open(path, "w") as f:
-            f.write(f"#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '{record}'; done\n")
-        os.chmod(path, stat.S_IRWXU)
-    session.env["PATH"] = folder + os.pathsep + session.env.get("PATH", "")
-    return record
-
-
-def opened(record):
-    try:
-        with open(record) as f:
-            return [line for line in f.read().splitlines() if line and line != "open"]
-    except OSError:
-        return []
-
-
 def walk():
     with Session("results") as session:
-        record = stand_in_xdg_open(session)
+        session.record_desktop_opens()
         documents = fixtures.documents_with_word(session, WORD)
         fixtures.index_documents_without_welcome(session)
         session.start_desktop()
@@ -94,9 +71,9 @@ def walk():
         wait_for(lambda: first.getState().contains(pyatspi.STATE_SELECTED), "the first row to be selected", 20)
         session.key("Return")
         target = "file://" + os.path.join(session.documents(), expected[0])
-        wait_for(lambda: opened(record) == [target], f"the desktop to be asked to open {target}", 20)
+        wait_for(lambda: session.opened() == [target], f"the desktop to be asked to open {target}", 20)
         session.screenshot("opened")
-        print(f"rows by name: {names}; locations: {locations}; opened: {opened(record)}")
+        print(f"rows by name: {names}; locations: {locations}; opened: {session.opened()}")
 
 
 run(walk)

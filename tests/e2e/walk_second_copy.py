@@ -8,7 +8,7 @@ import subprocess
 
 import pyatspi
 
-from quorval_e2e import Session, WalkFailure, children, find, name_of, run, wait_for
+from quorval_e2e import Session, WalkFailure, children, find, name_of, press, run, uncached, wait_for
 import fixtures
 
 WORD = "quillwort"
@@ -18,7 +18,7 @@ def second_copy_application(pid):
     for candidate in children(pyatspi.Registry.getDesktop(0)):
         try:
             if name_of(candidate) == "Quorval Search" and candidate.get_process_id() == pid:
-                return candidate
+                return uncached(candidate)
         except Exception:
             continue
     return None
@@ -53,13 +53,16 @@ def walk():
                                   stdout=subprocess.DEVNULL, stderr=subprocess.STDOUT, start_new_session=True)
         session.processes.append(second)
 
-        # The second copy's own alert comes up last, on top: the user dismisses it first.
+        # The user dismisses the second copy's own alert first. It and the running copy's question
+        # come up at about the same moment, either of them on top (on a busy machine the question
+        # may cover the alert's Cancel): the button is pressed through its accessible action,
+        # not at a place of the screen that another window may cover.
         other = wait_for(lambda: second_copy_application(second.pid), "the second copy's alert", 60)
         alert = wait_for(lambda: next((w for w in children(other) if name_of(w)), None), "its window", 20)
         find(alert, "label", "Quorval Search is already running")
         session.screenshot("already-running")
-        session.click(find(alert, "push button", "Cancel"))
-        wait_for(lambda: second.poll() is not None, "the second copy to end", 20)
+        press(find(alert, "push button", "Cancel"))
+        wait_for(lambda: second.poll() is not None, "the second copy to end", 60)
 
         question = session.window("Quorval Search", 60)
         wait_for(lambda: not iconic(wid), "the running window to come back", 20)

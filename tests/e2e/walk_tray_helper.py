@@ -9,7 +9,7 @@ import subprocess
 import pyatspi
 
 from quorval_e2e import (APPLICATION_NAME, Session, WalkFailure, children, find, find_all, name_of, press,
-                         role_of, run, wait_for)
+                         role_of, run, uncached, wait_for)
 import fixtures
 
 WORD = "quillwort"
@@ -25,7 +25,8 @@ def helper_on_bus():
 
 def helper_application():
     desktop = pyatspi.Registry.getDesktop(0)
-    return next((a for a in children(desktop) if name_of(a) == HELPER_NAME), None)
+    helper = next((a for a in children(desktop) if name_of(a) == HELPER_NAME), None)
+    return uncached(helper) if helper else None
 
 
 def quick_search_window(helper):

@@ -94,7 +94,7 @@ void PreviewRowsTest::oneRowShowsItsIndexedTextWithTheHits() {
   QCOMPARE(pane->textView()->toPlainText().mid(hit.location, hit.length), QString("keeper"));
   QCOMPARE(pane->scroller()->marks().size(), 1);
   QCOMPARE(preview()->currentOccurrence(), 0);
-  qtestsupport::SaveScreenshot(mWindow.get(), "preview_search_window");
+  QUORVAL_VERIFY_PICTURE(qtestsupport::SaveScreenshot(mWindow.get(), "preview_search_window"));
 }
 
 void PreviewRowsTest::contentOfAnotherRequestIsIgnored() {

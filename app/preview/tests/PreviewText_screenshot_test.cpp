@@ -42,12 +42,11 @@ void PreviewTextScreenshotTest::textWithHitsAndMarks() {
   QCOMPARE(pane->scroller()->marks().size(), preview.highlighter()->occurrences().size());
   preview.goToOccurrence(0);
   QTest::qWait(150);
-  const QString shot = qtestsupport::SaveScreenshot(pane, "preview_text_hits");
-  QVERIFY(QFile::exists(shot));
+  QUORVAL_VERIFY_PICTURE(qtestsupport::SaveScreenshot(pane, "preview_text_hits"));
   // Further down: the current hit 36 points below the top.
   preview.goToOccurrence(40);
   QTest::qWait(150);
-  QVERIFY(QFile::exists(qtestsupport::SaveScreenshot(pane, "preview_text_hit_41")));
+  QUORVAL_VERIFY_PICTURE(qtestsupport::SaveScreenshot(pane, "preview_text_hit_41"));
 }
 
 void PreviewTextScreenshotTest::longTextFarDown() {

@@ -56,19 +56,19 @@ void IndexStatusLocalIndexTest::aRefreshShowsTheAnswerToItsOwnRequest() {
     searchtest::AddIndexedLocation(collection, WriteFolder("second", 6000));
     QTest::qWait(1200);
     panel->refresh();
-    // Shown well before another refresh would have come (every second while the window is the
-    // active one).
-    QTRY_VERIFY_WITH_TIMEOUT(panel->showsIndexingPane(), 800);
+    // The panel's schedule is stopped: no other refresh comes, so whatever it shows from here
+    // is the answer to this one (the wait is a ceiling for a busy machine, not a window).
+    QTRY_VERIFY_WITH_TIMEOUT(panel->showsIndexingPane(), 20000);
     qInfo("while indexing: %s %s", qPrintable(panel->indexingStatus()->text()),
           qPrintable(panel->indexingProgress()->text()));
     QVERIFY(!panel->indexingStatus()->text().isEmpty());
-    qInfo("screenshot: %s", qPrintable(qtestsupport::SaveScreenshot(&window, "index-status-answer-to-refresh")));
+    QUORVAL_VERIFY_PICTURE(qtestsupport::SaveScreenshot(&window, "index-status-answer-to-refresh"));
 
     // Once the indexer is idle again, one refresh brings the idle pane back.
     QVERIFY(searchtest::WaitFor([&] { return searchtest::IndexedAtLeast(collection, 6001); }, 300000));
     QTest::qWait(1200);
     panel->refresh();
-    QTRY_VERIFY_WITH_TIMEOUT(!panel->showsIndexingPane(), 800);
+    QTRY_VERIFY_WITH_TIMEOUT(!panel->showsIndexingPane(), 20000);
     QCOMPARE(panel->idleStatus()->text(), QString("Idle"));
   }
   shell.applicationWillTerminate();

@@ -105,10 +105,10 @@ void IndexStatusStripTest::everyFigureShowsWhole() {
       QProgressBar* bar = status->indexingProgressIndic();
       QVERIFY(bar->isVisible() && bar->width() > 20);
     }
-    qInfo("screenshot: %s", qPrintable(qtestsupport::SaveScreenshot(&window, QString("index-status-%1-%2")
+    QUORVAL_VERIFY_PICTURE(qtestsupport::SaveScreenshot(&window, QString("index-status-%1-%2")
                                                                                  .arg(QTest::currentDataTag())
                                                                                  .arg(pane.name)
-                                                                                 .replace(' ', '-'))));
+                                                                                 .replace(' ', '-')));
   }
 }
 

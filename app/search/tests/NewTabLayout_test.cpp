@@ -58,8 +58,8 @@ void NewTabLayoutTest::aNewTabTakesTheCurrentTabsWidths() {
   QApplication::processEvents();
   QCOMPARE(across(second->layoutManager()->mainSplitView()), firstAcross[0]);
   QCOMPARE(across(second->layoutManager()->secondarySplitView()), firstAcross[1]);
-  qInfo("screenshot: %s", qPrintable(qtestsupport::SaveScreenshot(
-                              &window, QString("new-tab-%1").arg(QTest::currentDataTag()).replace(", ", "-").replace(' ', '-'))));
+  QUORVAL_VERIFY_PICTURE(qtestsupport::SaveScreenshot(
+                              &window, QString("new-tab-%1").arg(QTest::currentDataTag()).replace(", ", "-").replace(' ', '-')));
   // And the first tab kept its own.
   window.tabs()->setCurrentWidget(first);
   QApplication::processEvents();

@@ -11,7 +11,6 @@
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QImage>
-#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -53,12 +52,8 @@ private:
 void ResultLayoutsScreenshotTest::shoot(QWidget* window, const QString& name) {
   QTest::qWait(300);
   const QString path = qtestsupport::SaveScreenshot(window, name);
-  QVERIFY2(QFileInfo(path).size() > 0, qPrintable(path));
-  QImageReader reader(path, "png");
-  const QImage image = reader.read();
-  QVERIFY2(!image.isNull(), qPrintable(path + ": " + reader.errorString()));
-  QCOMPARE(image.size(), window->size() * window->devicePixelRatio());
-  qInfo("screenshot: %s", qPrintable(path));
+  QUORVAL_VERIFY_PICTURE(path);
+  QCOMPARE(QImage(path).size(), window->size() * window->devicePixelRatio());
 }
 
 void ResultLayoutsScreenshotTest::threeLayouts() {
@@ -121,7 +116,7 @@ void ResultLayoutsScreenshotTest::threeLayouts() {
   menu->popup(button->mapToGlobal(QPoint(0, 0)) - QPoint(0, menu->sizeHint().height()));
   QVERIFY(QTest::qWaitForWindowExposed(menu));
   QTest::qWait(300);
-  qInfo("screenshot: %s", qPrintable(qtestsupport::SaveScreenShot("results-row-layout-menu")));
+  QUORVAL_VERIFY_PICTURE_IN(qtestsupport::SaveScreenShot("results-row-layout-menu"), qtestsupport::ScreenRegion(menu));
   menu->hide();
   window.activateWindow();
   QVERIFY(QTest::qWaitForWindowActive(&window));
@@ -134,7 +129,7 @@ void ResultLayoutsScreenshotTest::threeLayouts() {
   QApplication::sendEvent(list->viewport(), &help);
   QTRY_VERIFY(QToolTip::isVisible());
   QTest::qWait(300);
-  qInfo("screenshot: %s", qPrintable(qtestsupport::SaveScreenShot("results-row-tooltip")));
+  QUORVAL_VERIFY_PICTURE(qtestsupport::SaveScreenShot("results-row-tooltip"));
   QToolTip::hideText();
 
   // A dark palette: the excerpt colours follow it (white at half and three quarters).
@@ -163,7 +158,7 @@ void ResultLayoutsScreenshotTest::threeLayouts() {
   columns->popup(header->mapToGlobal(QPoint(header->sectionPosition(MatchesModel::SizeColumn), header->height())));
   QVERIFY(QTest::qWaitForWindowExposed(columns));
   QTest::qWait(300);
-  qInfo("screenshot: %s", qPrintable(qtestsupport::SaveScreenShot("results-columns-menu")));
+  QUORVAL_VERIFY_PICTURE_IN(qtestsupport::SaveScreenShot("results-columns-menu"), qtestsupport::ScreenRegion(columns));
   columns->hide();
   delete columns;
   shell.applicationWillTerminate();

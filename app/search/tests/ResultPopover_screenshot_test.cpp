@@ -100,7 +100,8 @@ void ResultPopoverScreenshotTest::popoverAndQuickPreview() {
     QTRY_VERIFY_WITH_TIMEOUT(!tracker->controller()->view()->thumbnail().isNull(), 10000);
     QCOMPARE(tracker->controller()->view()->size(), QSize(512, 341));
     QTest::qWait(200);
-    qInfo("screenshot: %s", qPrintable(qtestsupport::SaveScreenShot("result-popover")));
+    QUORVAL_VERIFY_PICTURE_IN(qtestsupport::SaveScreenShot("result-popover"),
+                              qtestsupport::ScreenRegion(tracker->controller()->view()));
 
     // The quick preview of the PDF document.
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, searchtest::RowCentre(table, pdf));
@@ -111,7 +112,7 @@ void ResultPopoverScreenshotTest::popoverAndQuickPreview() {
     QTRY_VERIFY_WITH_TIMEOUT(!panel->thumbnailView()->thumbnail().isNull(), 10000);
     QCOMPARE(panel->thumbnailView()->height(), 512);
     QTest::qWait(300);
-    qInfo("screenshot: %s", qPrintable(qtestsupport::SaveScreenShot("result-quick-preview")));
+    QUORVAL_VERIFY_PICTURE_IN(qtestsupport::SaveScreenShot("result-quick-preview"), qtestsupport::ScreenRegion(panel));
     panel->close();
 
     // The compact list with its "Sort by" pop-up open.
@@ -121,7 +122,8 @@ void ResultPopoverScreenshotTest::popoverAndQuickPreview() {
     sortButton->menu()->popup(sortButton->mapToGlobal(QPoint(0, sortButton->height())));
     QVERIFY(QTest::qWaitForWindowExposed(sortButton->menu()));
     QTest::qWait(200);
-    qInfo("screenshot: %s", qPrintable(qtestsupport::SaveScreenShot("result-compact-sort-popup")));
+    QUORVAL_VERIFY_PICTURE_IN(qtestsupport::SaveScreenShot("result-compact-sort-popup"),
+                              qtestsupport::ScreenRegion(sortButton->menu()));
     sortButton->menu()->hide();
   }
   shell.applicationWillTerminate();

@@ -13,41 +13,14 @@
 
 #include "LocalIndexFixture.h"
 #include "qtestsupport/QtTestEnvironment.h"
+#include "qtestsupport/RecordingXdgOpen.h"
 #include "search/MatchesModel.h"
 #include "search/SearchTab.h"
 
 namespace searchtest {
 
-// An "xdg-open" first on PATH that appends each argument it gets to a file, one per line.
-class RecordingXdgOpen {
-public:
-  RecordingXdgOpen() {
-    const QString bin = qtestsupport::TestRoot() + "/stand-in-bin";
-    QDir().mkpath(bin);
-    mRecord = qtestsupport::TestRoot() + "/xdg-open.log";
-    for (const char* program : {"xdg-open", "gio"}) {
-      QFile script(bin + "/" + program);
-      script.open(QIODevice::WriteOnly);
-      script.write(
-          QString("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '%1'; done\n").arg(mRecord).toUtf8());
-      script.close();
-      script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    }
-    qputenv("PATH", (bin + ":" + qEnvironmentVariable("PATH")).toLocal8Bit());
-  }
-  // The arguments recorded so far (a "gio open" adds "open" first: left out).
-  QStringList opened() const {
-    QFile f(mRecord);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    QStringList lines = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
-    lines.removeAll("open");
-    return lines;
-  }
-  void clear() const { QFile::remove(mRecord); }
-
-private:
-  QString mRecord;
-};
+// The stand-in "xdg-open" of the tests, which notes what it was asked to open.
+using qtestsupport::RecordingXdgOpen;
 
 // Types `text` into the tab's field, presses Return and waits for the count line.
 inline bool SearchFor(SearchTab* tab, const QString& text, const QString& counted) {

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "LocalIndexFixture.h"
+#include "qtestsupport/ProcessStatus.h"
 #include "qtestsupport/QtTestEnvironment.h"
 #include "search/MatchesModel.h"
 #include "search/SearchTab.h"
@@ -18,18 +19,6 @@
 #include "search/SearchWindow.h"
 #include "shell/QuorvalApp.h"
 #include "shell/SearchCenterController.h"
-
-namespace {
-size_t ResidentKB(const char* field = "VmRSS:") {
-  QFile status("/proc/self/status");
-  if (!status.open(QIODevice::ReadOnly)) return 0;
-  for (const QByteArray& line : status.readAll().split('\n')) {
-    if (line.startsWith(field))
-      return line.mid(int(strlen(field))).trimmed().split(' ').front().toULongLong();
-  }
-  return 0;
-}
-}  // namespace
 
 class ScriptedBurstTest : public QObject {
   Q_OBJECT
@@ -72,7 +61,7 @@ SearchTab* ScriptedBurstTest::newestTab() {
 
 void ScriptedBurstTest::aBurstRunsInTheWindowTheFirstCallOpened() {
   const size_t windowsBefore = mShell->windows().searchWindows().size();
-  const size_t before = ResidentKB();
+  const size_t before = qtestsupport::ResidentKB();
   constexpr int kCalls = 1000;
   int answered = 0;
   for (int i = 0; i < kCalls; ++i) {
@@ -86,12 +75,12 @@ void ScriptedBurstTest::aBurstRunsInTheWindowTheFirstCallOpened() {
   QVERIFY(tab);
   // The last call's search is the one shown, with its rows.
   QTRY_VERIFY_WITH_TIMEOUT(!tab->tabSearch()->searchInProgress() && tab->matches()->rowCount() == 2, 30000);
-  const size_t after = ResidentKB();
+  const size_t after = qtestsupport::ResidentKB();
   std::printf(
       "[ burst ] %d scripted searches: %zu window(s) opened; RSS %zu MB before, %zu MB "
       "after, peak %zu MB\n",
       kCalls, mShell->windows().searchWindows().size() - windowsBefore, before / 1024, after / 1024,
-      ResidentKB("VmHWM:") / 1024);
+      qtestsupport::PeakResidentKB() / 1024);
   QVERIFY(after < before + 100 * 1024);
 }
 

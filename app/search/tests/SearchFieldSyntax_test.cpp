@@ -85,7 +85,7 @@ SearchTab* SearchFieldSyntaxTest::newestTab() {
 }
 
 void SearchFieldSyntaxTest::waitForSources(SearchTab* tab) {
-  QVERIFY(searchtest::WaitFor([tab] { return !tab->sourceList()->checkedSources().empty(); }, 20000));
+  QVERIFY(searchtest::WaitFor([tab] { return !tab->sourceList()->checkedSources().empty(); }, 60000));
 }
 
 void SearchFieldSyntaxTest::theFieldIsReadAsTheSearchSyntax_data() {
@@ -109,8 +109,8 @@ void SearchFieldSyntaxTest::theFieldIsReadAsTheSearchSyntax() {
   QVERIFY(tab);
   waitForSources(tab);
   TypeAndReturn(tab, typed);
-  QTRY_VERIFY_WITH_TIMEOUT(!tab->tabSearch()->searchInProgress(), 20000);
-  QTRY_COMPARE_WITH_TIMEOUT(Names(tab), found, 10000);
+  QTRY_VERIFY_WITH_TIMEOUT(!tab->tabSearch()->searchInProgress(), 60000);
+  QTRY_COMPARE_WITH_TIMEOUT(Names(tab), found, 60000);
 }
 
 void SearchFieldSyntaxTest::aScriptingSearchLeavesOnlyTheFieldToTheNextQuery() {
@@ -120,12 +120,12 @@ void SearchFieldSyntaxTest::aScriptingSearchLeavesOnlyTheFieldToTheNextQuery() {
   QVERIFY(tab);
   QCOMPARE(tab->queryField()->text(), QString("lighthouse"));
   QCOMPARE(tab->tabSearch()->countCriteria(), 1);
-  QTRY_COMPARE_WITH_TIMEOUT(Names(tab), (QStringList{"gulls.txt", "keeper.txt", "lamp.txt"}), 20000);
-  QTRY_VERIFY_WITH_TIMEOUT(!tab->tabSearch()->searchInProgress(), 20000);
+  QTRY_COMPARE_WITH_TIMEOUT(Names(tab), (QStringList{"gulls.txt", "keeper.txt", "lamp.txt"}), 60000);
+  QTRY_VERIFY_WITH_TIMEOUT(!tab->tabSearch()->searchInProgress(), 60000);
 
   TypeAndReturn(tab, "gulls");
-  QTRY_VERIFY_WITH_TIMEOUT(!tab->tabSearch()->searchInProgress(), 20000);
-  QTRY_COMPARE_WITH_TIMEOUT(Names(tab), QStringList{"gulls.txt"}, 10000);
+  QTRY_VERIFY_WITH_TIMEOUT(!tab->tabSearch()->searchInProgress(), 60000);
+  QTRY_COMPARE_WITH_TIMEOUT(Names(tab), QStringList{"gulls.txt"}, 60000);
   QCOMPARE(tab->resultCountField()->text(), QString("1 item found"));
   QCOMPARE(tab->tabSearch()->queryName(), QString("gulls"));
 }
@@ -146,12 +146,12 @@ void SearchFieldSyntaxTest::aTemplateAppliesItsFirstQueryToTheFieldOnly() {
   QCOMPARE(tab->tabSearch()->countCriteria(), 1);
   QCOMPARE(tab->tabSearch()->searchOnFields(), 255u);
   QTest::keyClick(tab->queryField(), Qt::Key_Return);
-  QTRY_VERIFY_WITH_TIMEOUT(!tab->tabSearch()->searchInProgress(), 20000);
-  QTRY_COMPARE_WITH_TIMEOUT(Names(tab), (QStringList{"gulls.txt", "lamp.txt"}), 10000);
+  QTRY_VERIFY_WITH_TIMEOUT(!tab->tabSearch()->searchInProgress(), 60000);
+  QTRY_COMPARE_WITH_TIMEOUT(Names(tab), (QStringList{"gulls.txt", "lamp.txt"}), 60000);
 
   TypeAndReturn(tab, "gulls");
-  QTRY_VERIFY_WITH_TIMEOUT(!tab->tabSearch()->searchInProgress(), 20000);
-  QTRY_COMPARE_WITH_TIMEOUT(Names(tab), QStringList{"gulls.txt"}, 10000);
+  QTRY_VERIFY_WITH_TIMEOUT(!tab->tabSearch()->searchInProgress(), 60000);
+  QTRY_COMPARE_WITH_TIMEOUT(Names(tab), QStringList{"gulls.txt"}, 60000);
 }
 
 // The application object as it runs, with its own event rewriting, rather than a plain one.

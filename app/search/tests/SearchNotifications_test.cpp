@@ -16,6 +16,7 @@
 #include <QToolButton>
 
 #include "LocalIndexFixture.h"
+#include "qtestsupport/AlertRecorder.h"
 #include "qtestsupport/QtTestEnvironment.h"
 #include "search/ContentReceiver.h"
 #include "search/MatchesModel.h"
@@ -35,17 +36,7 @@
 #include "toolkit/UserDefaults.h"
 
 namespace {
-struct AlertRecorder {
-  QStringList messages;
-  int answer = Alert::FirstButton;
-  AlertRecorder() {
-    Alert::setRunHookForTesting([this](Alert& alert) {
-      messages << alert.messageText() + " / " + alert.informativeText();
-      return answer;
-    });
-  }
-  ~AlertRecorder() { Alert::setRunHookForTesting(nullptr); }
-};
+using qtestsupport::AlertRecorder;
 
 // A receiver that notes every call and acts only on its own request's tag.
 struct RecordingReceiver : ContentReceiver {

@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include "LocalIndexFixture.h"
+#include "qtestsupport/AlertRecorder.h"
 #include "qtestsupport/QtTestEnvironment.h"
 #include "search/MatchesModel.h"
 #include "search/SearchCountText.h"
@@ -26,6 +27,7 @@
 #include "toolkit/UserDefaults.h"
 
 namespace {
+using qtestsupport::AlertRecorder;
 
 // The engine calls of the tabs, recorded on their way to the real engine.
 struct RecordingCalls : SearchEngineCalls {
@@ -73,18 +75,6 @@ struct RecordingCalls : SearchEngineCalls {
     calls << "QVUnregisterSourceNotification";
     SearchEngineCalls::unregisterSourceNotification(c, context);
   }
-};
-
-struct AlertRecorder {
-  QStringList messages;
-  int answer = Alert::FirstButton;
-  AlertRecorder() {
-    Alert::setRunHookForTesting([this](Alert& alert) {
-      messages << alert.messageText() + " / " + alert.informativeText();
-      return answer;
-    });
-  }
-  ~AlertRecorder() { Alert::setRunHookForTesting(nullptr); }
 };
 
 QStringList Paths(SearchTab* tab) {
@@ -206,7 +196,7 @@ void SearchRunTest::aWordInThreeFilesListsThemAndTheCountLine() {
   QTRY_VERIFY_WITH_TIMEOUT(!tab->tabSearch()->searchInProgress(), 10000);
   QCOMPARE(window.tabs()->tabText(0), QString("harbour"));
   QCOMPARE(window.windowTitle(), QString("harbour"));
-  qInfo("screenshot: %s", qPrintable(qtestsupport::SaveScreenshot(&window, "search-window-results")));
+  QUORVAL_VERIFY_PICTURE(qtestsupport::SaveScreenshot(&window, "search-window-results"));
 
   Search(tab, "zzqqxxnothing");
   QTRY_COMPARE_WITH_TIMEOUT(tab->resultCountField()->text(), QString("No item found"), 20000);
@@ -377,7 +367,7 @@ void SearchRunTest::aStoppedIndexIsOfferedToStartAndComesBackChecked() {
                                                                   infos.runState != kQVRunStateQuitting),
                            30000);
   // … and checking it asks first; Start launches it, and it is checked once it is back.
-  alerts.messages.clear();
+  alerts.clear();
   alerts.answer = Alert::FirstButton;
   item->setCheckState(0, Qt::Checked);
   QVERIFY2(alerts.messages.contains("The index “Indexed Files” is stopped / "), qPrintable(alerts.messages.join("|")));

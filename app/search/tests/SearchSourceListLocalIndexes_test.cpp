@@ -125,8 +125,8 @@ void SearchSourceListLocalIndexesTest::threeLocalIndexesLaunchTogetherAndAreSear
   QStringList expected = files;
   expected.sort();
   QCOMPARE(paths, expected);
-  qInfo("screenshots: %s %s", qPrintable(launchingShot),
-        qPrintable(qtestsupport::SaveScreenshot(window.get(), "source-list-three-indexes-searched")));
+  if (!launchingShot.isEmpty()) QUORVAL_VERIFY_PICTURE(launchingShot);  // the launch may be over before a look
+  QUORVAL_VERIFY_PICTURE(qtestsupport::SaveScreenshot(window.get(), "source-list-three-indexes-searched"));
 
   window.reset();
   shell->applicationWillTerminate();

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "LocalIndexFixture.h"
+#include "qtestsupport/AlertRecorder.h"
 #include "qtestsupport/QtTestEnvironment.h"
 #include "search/SearchSourceItem.h"
 #include "search/SearchSourceList.h"
@@ -25,17 +26,7 @@
 #include "toolkit/Alert.h"
 
 namespace {
-struct AlertRecorder {
-  QStringList messages;
-  int answer = Alert::FirstButton;
-  AlertRecorder() {
-    Alert::setRunHookForTesting([this](Alert& alert) {
-      messages << alert.messageText();
-      return answer;
-    });
-  }
-  ~AlertRecorder() { Alert::setRunHookForTesting(nullptr); }
-};
+using qtestsupport::AlertRecorder;
 
 // A loopback port that nobody serves: bound once, then let go.
 uint16_t UnservedPort() {
@@ -168,9 +159,9 @@ void SearchSourceListTest::aDisconnectedIndexComesBackChecked() {
   QTRY_VERIFY_WITH_TIMEOUT(InfosOf(mIndex).availability != kQVAvailabilityAvailable, 30000);
 
   // Checking it now asks first; Cancel leaves it unchecked (still waited for).
-  alerts.messages.clear();
+  alerts.clear();
   row->setCheckState(0, Qt::Checked);
-  QCOMPARE(alerts.messages, QStringList{"The index “Indexed Files” is stopped"});
+  QCOMPARE(alerts.messageTexts(), QStringList{"The index “Indexed Files” is stopped"});
   QCOMPARE(row->checkState(0), Qt::Unchecked);
 
   // Connected again: the indexer relaunches (shown in the status line), then the index is checked.

@@ -53,7 +53,7 @@ void SearchWindowScreenshotTest::indexingThenResults() {
   if (sawIndexing) {
     qInfo("indexing: %s %s", qPrintable(tab->indexStatus()->indexingStatus()->text()),
           qPrintable(tab->indexStatus()->indexingProgress()->text()));
-    qInfo("screenshot: %s", qPrintable(qtestsupport::SaveScreenshot(&window, "search-window-indexing")));
+    QUORVAL_VERIFY_PICTURE(qtestsupport::SaveScreenshot(&window, "search-window-indexing"));
   } else {
     qWarning("the index was built before the panel saw it indexing");
   }
@@ -68,8 +68,8 @@ void SearchWindowScreenshotTest::indexingThenResults() {
   QVERIFY2(colors == QList<int>{2} || colors == (QList<int>{4, 6}), qPrintable(QString::number(colors.size())));
   tab->indexStatus()->refresh();
   QTest::qWait(300);
-  qInfo("screenshot: %s", qPrintable(qtestsupport::SaveScreenShot("search-window-results-x11")));
-  qInfo("screenshot: %s", qPrintable(qtestsupport::SaveScreenshot(&window, "search-window-results-window")));
+  QUORVAL_VERIFY_PICTURE_IN(qtestsupport::SaveScreenShot("search-window-results-x11"), qtestsupport::ScreenRegion(&window));
+  QUORVAL_VERIFY_PICTURE(qtestsupport::SaveScreenshot(&window, "search-window-results-window"));
 
   // The rows in each layout and result view.
   window.resize(1280, 800);
@@ -90,11 +90,11 @@ void SearchWindowScreenshotTest::indexingThenResults() {
     QCOMPARE(tab->layoutManager()->layout(), shot.layout);
     QCOMPARE(tab->layoutManager()->resultTableMode(), shot.mode);
     QTest::qWait(300);
-    qInfo("screenshot: %s", qPrintable(qtestsupport::SaveScreenshot(&window, shot.name)));
+    QUORVAL_VERIFY_PICTURE(qtestsupport::SaveScreenshot(&window, shot.name));
   }
   tab->layoutManager()->setResultTableMode(SearchTabLayout::kThumbnailsTable);
   QTest::qWait(300);
-  qInfo("screenshot: %s", qPrintable(qtestsupport::SaveScreenshot(&window, "search-window-tall-thumbnails")));
+  QUORVAL_VERIFY_PICTURE(qtestsupport::SaveScreenshot(&window, "search-window-tall-thumbnails"));
   // The window outlives the engine's handle: its tab must not reach the released engine.
   shell.applicationWillTerminate();
 }

@@ -200,7 +200,7 @@ void SearchWindowTest::tabsAreNamedAndTheCommandsFollowTheirCount() {
   // Next from the last is the first; previous from the first is the last.
   QCOMPARE(window->tabs()->currentIndex(), 2);
   window->resize(900, 420);
-  qInfo("screenshot: %s", qPrintable(qtestsupport::SaveScreenshot(window, "search-window-tabs")));
+  QUORVAL_VERIFY_PICTURE(qtestsupport::SaveScreenshot(window, "search-window-tabs"));
   window->selectNextTab();
   QCOMPARE(window->tabs()->currentIndex(), 0);
   window->selectPreviousTab();

@@ -195,7 +195,7 @@ void SpotlightAttributesTest::theChooserDeclaresAndTogglesAttributes() {
   QCOMPARE(table->rowCount(), 1);
   QCOMPARE(table->item(0, 3)->text(), QString("Number"));
   search->setText("date");
-  qInfo("screenshot: %s", qPrintable(qtestsupport::SaveScreenshot(manager.sheet(), "spotlight-attributes-chooser")));
+  QUORVAL_VERIFY_PICTURE(qtestsupport::SaveScreenshot(manager.sheet(), "spotlight-attributes-chooser"));
 
   // Space over two selected rows: both take the opposite of the first one's state.
   search->setText("pixel");

@@ -47,7 +47,7 @@ void IndexManagementScreenshotTest::windowAndTabs() {
                                 .toString(),
                             QString("Connected"), 20000);
   QTest::qWait(300);
-  QVERIFY(QFileInfo(qtestsupport::SaveScreenshot(controller->window(), "index_management_server")).size() > 0);
+  QUORVAL_VERIFY_PICTURE(qtestsupport::SaveScreenshot(controller->window(), "index_management_server"));
 
   controller->selectItem(model->itemForIndex(model->index(0, 0, server)));
   auto* pane = qobject_cast<SettingPaneCollection*>(controller->currentPane());
@@ -58,13 +58,13 @@ void IndexManagementScreenshotTest::windowAndTabs() {
     tabs->setCurrentIndex(i);
     QTest::qWait(300);
     const QString shot = "index_management_tab_" + tabs->widget(i)->objectName();
-    QVERIFY(QFileInfo(qtestsupport::SaveScreenshot(controller->window(), shot)).size() > 0);
+    QUORVAL_VERIFY_PICTURE(qtestsupport::SaveScreenshot(controller->window(), shot));
   }
   QComboBox* action = pane->widgets().archiveActionPopup;
   TaggedPopup::selectTag(action, 1000);
   emit action->activated(action->currentIndex());
   QTest::qWait(300);
-  QVERIFY(QFileInfo(qtestsupport::SaveScreenshot(controller->window(), "index_management_archive_ftp")).size() > 0);
+  QUORVAL_VERIFY_PICTURE(qtestsupport::SaveScreenshot(controller->window(), "index_management_archive_ftp"));
 }
 
 QUORVAL_QTEST_MAIN(IndexManagementScreenshotTest)

@@ -62,7 +62,7 @@ void IndexedLocationsScreenshotTest::editorAndSheets() {
   ui.mIgnoredFoldersTable->setFiles({mRoot + "/Reports/Drafts"});
   QCOMPARE(ui.mTabView->currentIndex(), int(IndexedLocationsView::kFolderTab));
   QTest::qWait(300);
-  QVERIFY(QFileInfo::exists(qtestsupport::SaveScreenshot(&window, "settings_indexed_locations")));
+  QUORVAL_VERIFY_PICTURE(qtestsupport::SaveScreenshot(&window, "settings_indexed_locations"));
 
   ui.mBlackListTable->setItems(
       {FilesTableItem::itemWithPath(mRoot + "/Reports/huge-scan.pdf", BlacklistTable::automaticMark()),
@@ -71,7 +71,7 @@ void IndexedLocationsScreenshotTest::editorAndSheets() {
   QVERIFY(ui.mBlackListSheet->isVisible());
   ui.mBlackListTable->selectRow(1);
   QTest::qWait(300);
-  QVERIFY(QFileInfo::exists(qtestsupport::SaveScreenShot("settings_blacklist_sheet")));
+  QUORVAL_VERIFY_PICTURE_IN(qtestsupport::SaveScreenShot("settings_blacklist_sheet"), qtestsupport::ScreenRegion(ui.mBlackListSheet));
   ui.mBlackListOK->click();
 
   editor.hogsOpen();
@@ -81,7 +81,8 @@ void IndexedLocationsScreenshotTest::editorAndSheets() {
                            FilesTableItem::itemWithPath(mRoot + "/Letters/note.txt", 0.4f)});
   ui.mHogsTable->selectRow(0);
   QTest::qWait(300);
-  QVERIFY(QFileInfo::exists(qtestsupport::SaveScreenShot("settings_troublesome_files_sheet")));
+  QUORVAL_VERIFY_PICTURE_IN(qtestsupport::SaveScreenShot("settings_troublesome_files_sheet"),
+                            qtestsupport::ScreenRegion(ui.mHogsTable->window()));
   ui.mHogsOK->click();
   editor.terminateAndRelease();
   layout->removeWidget(editor.view());

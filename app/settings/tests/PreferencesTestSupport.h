@@ -9,6 +9,7 @@
 #include <QTest>
 #include <functional>
 
+#include "qtestsupport/AlertRecorder.h"
 #include "settings/Preferences.h"
 #include "shell/SearchCenterController.h"
 #include "toolkit/Alert.h"
@@ -23,22 +24,8 @@ Control* Named(QWidget* root, const QString& name) {
   return nullptr;
 }
 
-// Answers every alert with `answer` and keeps "message / informative" and the buttons.
-struct AlertRecorder {
-  QStringList messages;
-  QList<QStringList> buttons;
-  int answer = Alert::FirstButton;
-  AlertRecorder() {
-    Alert::setRunHookForTesting([this](Alert& alert) {
-      messages << alert.messageText() + " / " + alert.informativeText();
-      QStringList titles;
-      for (QPushButton* b : alert.buttons()) titles << b->text();
-      buttons << titles;
-      return answer;
-    });
-  }
-  ~AlertRecorder() { Alert::setRunHookForTesting(nullptr); }
-};
+// Alerts answered and noted instead of shown.
+using qtestsupport::AlertRecorder;
 
 // Opens the window as the shell does and answers its controller.
 inline Preferences* Open() {

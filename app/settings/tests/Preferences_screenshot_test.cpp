@@ -45,8 +45,7 @@ void PreferencesScreenshotTest::eachPane() {
   for (const auto& [paneClass, shot] : panes) {
     QVERIFY(preferences->switchToPreferencePane(paneClass));
     QTest::qWait(300);  // the window manager's frame, the cache size
-    const QString path = qtestsupport::SaveScreenshot(preferences->window(), shot);
-    QVERIFY(QFileInfo(path).size() > 0);
+    QUORVAL_VERIFY_PICTURE(qtestsupport::SaveScreenshot(preferences->window(), shot));
   }
 }
 

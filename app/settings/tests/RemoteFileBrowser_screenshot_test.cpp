@@ -59,7 +59,7 @@ void RemoteFileBrowserScreenshotTest::browserWithASelectedColumn() {
   });
   RemoteFileBrowser::chooseFile(true, false, false, false, std::nullopt, true, false, mServer,
                                 mTree + "/Atlas/Drafts/chapter 2.txt", RemoteFileBrowser::kActionOpen);
-  QVERIFY(QFile::exists(shot));
+  QUORVAL_VERIFY_PICTURE(shot);
   QCOMPARE(selected.mid(selected.size() - 4), (QStringList{"Projects", "Atlas", "Drafts", "chapter 2.txt"}));
 }
 
@@ -75,7 +75,8 @@ void RemoteFileBrowserScreenshotTest::saveFormAndNewFolderWindow() {
     QTest::mouseClick(Named<QPushButton>(window, "New Folder…"), Qt::LeftButton);
   });
   RemoteFileBrowser::saveFileInDefaultFolder(mTree + "/Atlas", "Upload Script.sh", false, mServer);
-  QVERIFY(QFile::exists(save) && QFile::exists(ask));
+  QUORVAL_VERIFY_PICTURE(save);
+  QUORVAL_VERIFY_PICTURE(ask);
 }
 
 void RemoteFileBrowserScreenshotTest::pathControls() {
@@ -92,11 +93,11 @@ void RemoteFileBrowserScreenshotTest::pathControls() {
   window.move(40, 40);
   window.show();
   QVERIFY(QTest::qWaitForWindowExposed(&window));
-  QVERIFY(QFile::exists(Shoot(&window, "settings_path_controls")));
+  QUORVAL_VERIFY_PICTURE(Shoot(&window, "settings_path_controls"));
   QTest::mousePress(local->componentButtons().last(), Qt::LeftButton);
   QTRY_VERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()));
   QTest::qWait(200);
-  QVERIFY(QFile::exists(qtestsupport::SaveScreenShot("settings_path_control_reveal_menu")));
+  QUORVAL_VERIFY_PICTURE(qtestsupport::SaveScreenShot("settings_path_control_reveal_menu"));
   QApplication::activePopupWidget()->close();
 }
 

@@ -66,7 +66,7 @@ void FirstTimeScreenshotTest::welcomeAndProgress() {
   QTRY_VERIFY_WITH_TIMEOUT(watcher.progressShown == 1 && !shell.firstTimeRunning(), 240000);
   pictures.stop();
   QVERIFY(firstShot);
-  qInfo("screenshots: %s", qPrintable(shots.join(", ")));
+  for (const QString& shot : shots) QUORVAL_VERIFY_PICTURE(shot);
   qInfo("progress texts: %s", qPrintable(watcher.progressTexts.join(" | ")));
   shell.applicationWillTerminate();
 }

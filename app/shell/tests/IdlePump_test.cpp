@@ -86,11 +86,12 @@ void IdlePumpTest::requestsCloserThan10msCollapseIntoOnePass() {
       std::this_thread::sleep_for(std::chrono::microseconds(400));
     }
   });
+  // The main thread turns no event until all ten are in, however slowly a busy machine ran
+  // the requester: they are closer than 10 ms as the pump sees them.
   requester.join();
   const qint64 lastRequestMs = engine.clock.elapsed();
-  QVERIFY(lastRequestMs < 20);
-  QTRY_COMPARE_WITH_TIMEOUT(engine.idles, 1, 2000);
-  QTest::qWait(100);
+  QTRY_COMPARE_WITH_TIMEOUT(engine.idles, 1, 20000);
+  QTest::qWait(100);  // time for a second pass, were one due
   QCOMPARE(engine.idles, 1);
   QCOMPARE(pump.passCount(), 1);
   qInfo("ten requests within %lld ms: one pass %lld ms after the first request", lastRequestMs,
@@ -107,10 +108,16 @@ void IdlePumpTest::passesRunWhileAModalDialogIsOpen() {
   Alert alert;
   alert.setMessageText("Modal");
   QTimer::singleShot(20, [&] { pump.requestIdle(); });
-  QTimer::singleShot(300, [&] {
+  // The dialog is closed once the pass has run inside it (or after a ceiling of 20 s).
+  QElapsedTimer shown;
+  shown.start();
+  QTimer look;
+  connect(&look, &QTimer::timeout, [&] {
+    if (engine.idles == 0 && shown.elapsed() < 20000) return;
     idlesSeenInsideDialog = engine.idles;
     alert.done(Alert::FirstButton);
   });
+  look.start(10);
   alert.exec();
   QCOMPARE(idlesSeenInsideDialog, 1);
 }

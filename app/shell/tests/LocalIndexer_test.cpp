@@ -9,6 +9,7 @@
 #include <csignal>
 
 #include "bedrock/CProcessServices.h"
+#include "qtestsupport/AlertRecorder.h"
 #include "qtestsupport/QtTestEnvironment.h"
 #include "searchcenter/QVSearch.h"
 #include "searchcenter/QVSearchCenter.h"
@@ -19,25 +20,8 @@
 
 namespace {
 
-struct SeenAlert {
-  QString message, informative;
-  QStringList buttons;
-};
-
-// Answers every alert with the code `answer` gives for it, and keeps what it showed.
-struct AlertRecorder {
-  std::vector<SeenAlert> seen;
-  std::function<int(const SeenAlert&)> answer = [](const SeenAlert&) { return int(Alert::FirstButton); };
-  AlertRecorder() {
-    Alert::setRunHookForTesting([this](Alert& alert) {
-      SeenAlert s{alert.messageText(), alert.informativeText(), {}};
-      for (QPushButton* b : alert.buttons()) s.buttons << b->text();
-      seen.push_back(s);
-      return answer(s);
-    });
-  }
-  ~AlertRecorder() { Alert::setRunHookForTesting(nullptr); }
-};
+using qtestsupport::AlertRecorder;
+using qtestsupport::SeenAlert;
 
 // The indexer processes the engine logged as started, in order.
 QList<pid_t> StartedIndexers() {
@@ -105,7 +89,7 @@ void LocalIndexerTest::aDamagedIndexIsOfferedForRebuilding() {
   damaged.close();
 
   AlertRecorder alerts;
-  alerts.answer = [](const SeenAlert& a) {
+  alerts.answerFor = [](const SeenAlert& a) {
     return a.buttons.contains("Rebuild Index") ? int(Alert::ThirdButton) : int(Alert::FirstButton);
   };
   SearchCenterController controller;
@@ -161,7 +145,7 @@ void LocalIndexerTest::launchesLogsInAndQuitsWithItsIndexer() {
 
 void LocalIndexerTest::anExitedIndexerIsOfferedForRelaunching() {
   AlertRecorder alerts;
-  alerts.answer = [](const SeenAlert& a) {
+  alerts.answerFor = [](const SeenAlert& a) {
     return a.buttons.contains("Relaunch") ? int(Alert::FirstButton) : int(Alert::SecondButton);
   };
   SearchCenterController controller;

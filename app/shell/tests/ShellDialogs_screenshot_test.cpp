@@ -83,7 +83,7 @@ void ShellDialogsScreenshotTest::loginWindows() {
   QVERIFY(!login->securityButton()->isEnabled());
   QVERIFY(login->changePasswordShown());
   QVERIFY(!login->newPasswordField()->isEnabled());
-  QVERIFY(!Shoot(login, "shell_login_clear").isEmpty());
+  QUORVAL_VERIFY_PICTURE(Shoot(login, "shell_login_clear"));
 
   QVSourceInfos tls;
   tls.name = "Office";
@@ -102,7 +102,7 @@ void ShellDialogsScreenshotTest::loginWindows() {
   QCOMPARE(login->tlsDetails(),
            QString("TLS 1.3, AES 256, X25519MLKEM768 (secure key exchange - hybrid post-quantum forward secrecy)"));
   QVERIFY(login->securityButton()->isEnabled());
-  QVERIFY(!Shoot(login, "shell_login_tls").isEmpty());
+  QUORVAL_VERIFY_PICTURE(Shoot(login, "shell_login_tls"));
 
   // A new password that differs from its confirmation keeps the window open.
   AlertCamera alerts;
@@ -123,6 +123,7 @@ void ShellDialogsScreenshotTest::loginWindows() {
   login->confirmPasswordField()->setText("one");
   connectButton->click();
   QCOMPARE(login->result(), int(QDialog::Accepted));
+  for (const QString& shot : alerts.shots) QUORVAL_VERIFY_PICTURE(shot);
   login->clearAfterUse();
   QVERIFY(login->passwordField()->text().isEmpty());
 }
@@ -131,10 +132,10 @@ void ShellDialogsScreenshotTest::encryptionAndConnectWindows() {
   EncryptionPasswordWindow* encryption = mController->encryptionPasswordWindow();
   encryption->setIndexName("Finance");
   QCOMPARE(encryption->titleField()->text(), QString("Password of the encrypted index “Finance”"));
-  QVERIFY(!Shoot(encryption, "shell_encryption_password").isEmpty());
+  QUORVAL_VERIFY_PICTURE(Shoot(encryption, "shell_encryption_password"));
   ConnectWindow* connectWindow = mController->connectWindow();
   connectWindow->addressField()->setText("[fe80::1]:4000");
-  QVERIFY(!Shoot(connectWindow, "shell_connect").isEmpty());
+  QUORVAL_VERIFY_PICTURE(Shoot(connectWindow, "shell_connect"));
 }
 
 void ShellDialogsScreenshotTest::launchAndSourceAlerts() {
@@ -170,6 +171,7 @@ void ShellDialogsScreenshotTest::launchAndSourceAlerts() {
   exited.addButtonWithTitle("Quit");
   exited.runModal();
   QCOMPARE(alerts.shots.size(), 6);
+  for (const QString& shot : alerts.shots) QUORVAL_VERIFY_PICTURE(shot);
 }
 
 void ShellDialogsScreenshotTest::internalErrorAndAlreadyRunning() {
@@ -199,6 +201,7 @@ void ShellDialogsScreenshotTest::internalErrorAndAlreadyRunning() {
   QCOMPARE(alerts.messages.last(), QCoreApplication::applicationName() == QString()
                                        ? QString(" is already running")
                                        : QGuiApplication::applicationDisplayName() + " is already running");
+  for (const QString& shot : alerts.shots) QUORVAL_VERIFY_PICTURE(shot);
 }
 
 QUORVAL_QTEST_MAIN(ShellDialogsScreenshotTest)

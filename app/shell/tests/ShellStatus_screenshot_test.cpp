@@ -30,14 +30,6 @@ struct Indexing : IndexingProgressSource {
   }
 };
 
-bool ManyColours(const QString& path) {
-  const QImage image(path);
-  if (image.isNull()) return false;
-  QSet<QRgb> colours;
-  for (int y = 0; y < image.height(); y += 2)
-    for (int x = 0; x < image.width(); x += 2) colours.insert(image.pixel(x, y));
-  return colours.size() > 8;
-}
 }  // namespace
 
 class ShellStatusScreenshotTest : public QObject {
@@ -56,7 +48,7 @@ void ShellStatusScreenshotTest::aboutBox() {
   box.show();
   QVERIFY(QTest::qWaitForWindowExposed(&box));
   QVERIFY(box.findChild<QLabel*>("version")->text().startsWith("Version 8.6.2 ("));
-  QVERIFY(ManyColours(qtestsupport::SaveScreenshot(&box, "shell_about")));
+  QUORVAL_VERIFY_PICTURE(qtestsupport::SaveScreenshot(&box, "shell_about"));
 }
 
 void ShellStatusScreenshotTest::gearWhileIndexing() {
@@ -79,7 +71,7 @@ void ShellStatusScreenshotTest::gearWhileIndexing() {
   QCOMPARE(gear->toolTip(), QString("Indexing 1,200 files, 300 done"));
   QToolTip::showText(gear->mapToGlobal(QPoint(0, gear->height())), gear->toolTip(), gear);
   QTest::qWait(300);
-  QVERIFY(ManyColours(qtestsupport::SaveScreenShot("shell_gear_indexing")));
+  QUORVAL_VERIFY_PICTURE(qtestsupport::SaveScreenShot("shell_gear_indexing"));
 }
 
 void ShellStatusScreenshotTest::tileBarAndBarberPole() {
@@ -91,12 +83,12 @@ void ShellStatusScreenshotTest::tileBarAndBarberPole() {
   QVERIFY(!dock.tileState().indeterminate);
   const QImage bar = dock.tileImage();
   tile.setPixmap(QPixmap::fromImage(bar));
-  QVERIFY(ManyColours(qtestsupport::SaveScreenshot(&tile, "shell_tile_bar")));
+  QUORVAL_VERIFY_PICTURE(qtestsupport::SaveScreenshot(&tile, "shell_tile_bar"));
   figures.total = 0;  // unknown total: the barber pole
   dock.refresh(0);
   QVERIFY(dock.tileState().indeterminate);
   tile.setPixmap(QPixmap::fromImage(dock.tileImage()));
-  QVERIFY(ManyColours(qtestsupport::SaveScreenshot(&tile, "shell_tile_barber")));
+  QUORVAL_VERIFY_PICTURE(qtestsupport::SaveScreenshot(&tile, "shell_tile_barber"));
   QVERIFY(dock.tileImage() != bar);
 }
 
@@ -109,7 +101,7 @@ void ShellStatusScreenshotTest::tipsWindow() {
   QVERIFY(tips.tipAlert() && tips.tipAlert()->isVisible());
   QVERIFY(QTest::qWaitForWindowExposed(tips.tipAlert()));
   QTest::qWait(150);
-  QVERIFY(ManyColours(qtestsupport::SaveScreenshot(tips.tipAlert(), "shell_tips")));
+  QUORVAL_VERIFY_PICTURE(qtestsupport::SaveScreenshot(tips.tipAlert(), "shell_tips"));
   tips.tipAlert()->buttons().at(0)->click();
 }
 

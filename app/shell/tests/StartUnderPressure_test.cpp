@@ -22,6 +22,7 @@
 #include "bedrock/CDataCompressionServices.h"
 #include "bedrock/CDataCompressor.h"
 #include "bedrock/CNetConnection.h"
+#include "qtestsupport/ProcessStatus.h"
 #include "qtestsupport/QtTestEnvironment.h"
 #include "shell/ScriptingInterface.h"
 #include "shell/SearchCenterController.h"
@@ -92,16 +93,6 @@ class BombServer {
   std::atomic<int> mSent{0};
   std::thread mThread;
 };
-
-size_t StatusKB(qint64 pid, const char* field) {
-  QFile status(QString("/proc/%1/status").arg(pid));
-  if (!status.open(QIODevice::ReadOnly)) return 0;
-  for (const QByteArray& line : status.readAll().split('\n')) {
-    if (line.startsWith(field))
-      return line.mid(int(strlen(field))).trimmed().split(' ').front().toULongLong();
-  }
-  return 0;
-}
 
 }  // namespace
 
@@ -181,7 +172,7 @@ void StartUnderPressureTest::aRememberedBombServerDoesNotHoldUpTheStart() {
   const qint64 firstAnswer = clock.elapsed();
   QVERIFY(answered);
   std::printf("[ start ] first D-Bus answer %lld ms after the launch; RSS %zu MB\n",
-              (long long)firstAnswer, StatusKB(mApp.processId(), "VmRSS:") / 1024);
+              (long long)firstAnswer, qtestsupport::StatusKB(mApp.processId(), "VmRSS:") / 1024);
   // The remembered server was asked and dropped for its answer.
   QTRY_VERIFY_WITH_TIMEOUT(mServer->bombsSent() >= 1, 20000);
   QTRY_VERIFY_WITH_TIMEOUT(
@@ -190,13 +181,13 @@ void StartUnderPressureTest::aRememberedBombServerDoesNotHoldUpTheStart() {
         return log.open(QIODevice::ReadOnly) && log.readAll().contains("reason 4");
       }(),
       20000);
-  QVERIFY(StatusKB(mApp.processId(), "VmHWM:") < 200 * 1024);
+  QVERIFY(qtestsupport::StatusKB(mApp.processId(), "VmHWM:") < 200 * 1024);
 }
 
 void StartUnderPressureTest::aBurstOfScriptedSearchesIsAnsweredCallByCall() {
   QVERIFY(mApp.state() == QProcess::Running);
   const qint64 pid = mApp.processId();
-  const size_t before = StatusKB(pid, "VmRSS:");
+  const size_t before = qtestsupport::StatusKB(pid, "VmRSS:");
   constexpr int kCalls = 1000;
   std::vector<QDBusPendingCall> calls;
   calls.reserve(kCalls);
@@ -222,8 +213,8 @@ void StartUnderPressureTest::aBurstOfScriptedSearchesIsAnsweredCallByCall() {
   }
   QVERIFY2(errors == 0,
            qPrintable(QString("%1 errors, the first: %2").arg(errors).arg(firstError)));
-  const size_t after = StatusKB(pid, "VmRSS:");
-  const size_t peak = StatusKB(pid, "VmHWM:");
+  const size_t after = qtestsupport::StatusKB(pid, "VmRSS:");
+  const size_t peak = qtestsupport::StatusKB(pid, "VmHWM:");
   std::printf(
       "[ burst ] %d SearchText calls answered; RSS %zu MB before, %zu MB after, peak %zu MB\n",
       kCalls, before / 1024, after / 1024, peak / 1024);

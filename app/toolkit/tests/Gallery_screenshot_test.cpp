@@ -123,9 +123,8 @@ private Q_SLOTS:
     auto* info = new QLabel("Connection secured with TLS 1.3");
     DetachablePopover::popoverToBottom(info, segments);
     QTest::qWait(300);
-    qtestsupport::SaveScreenshot(&window, "gallery");
-    const QString screen = qtestsupport::SaveScreenShot("gallery-screen");
-    QVERIFY(!QImage(screen).isNull());
+    QUORVAL_VERIFY_PICTURE(qtestsupport::SaveScreenshot(&window, "gallery"));
+    QUORVAL_VERIFY_PICTURE_IN(qtestsupport::SaveScreenShot("gallery-screen"), qtestsupport::ScreenRegion(&window));
   }
 };
 

@@ -23,17 +23,6 @@
 #include "toolkit/TooltipSlider.h"
 
 namespace {
-// A screenshot is worth keeping when it is not one flat colour.
-bool HasContent(const QString& path) {
-  QImage image(path);
-  if (image.isNull()) return false;
-  const QRgb first = image.pixel(0, 0);
-  for (int y = 0; y < image.height(); y += 3)
-    for (int x = 0; x < image.width(); x += 3)
-      if (image.pixel(x, y) != first) return true;
-  return false;
-}
-
 QString MakeFile(const QString& path, int bytes) {
   QDir().mkpath(QFileInfo(path).absolutePath());
   QFile file(path);
@@ -79,7 +68,7 @@ private Q_SLOTS:
     table->selectRow(0);
     QTRY_COMPARE(table->filesModel()->index(0, 2).data().toString(), QString("27 kB"));
     QTest::qWait(200);
-    QVERIFY(HasContent(qtestsupport::SaveScreenshot(&window, "files-table")));
+    QUORVAL_VERIFY_PICTURE(qtestsupport::SaveScreenshot(&window, "files-table"));
   }
 
   void tagTokenFieldWithPartialToken() {
@@ -104,8 +93,8 @@ private Q_SLOTS:
     QTRY_VERIFY(field->isPopoverShown());
     QTest::keyClicks(field->fieldEditor(), "gr");
     QTest::qWait(300);
-    QVERIFY(HasContent(qtestsupport::SaveScreenshot(&window, "tag-token-field")));
-    QVERIFY(HasContent(qtestsupport::SaveScreenShot("tag-token-field-with-popover")));
+    QUORVAL_VERIFY_PICTURE(qtestsupport::SaveScreenshot(&window, "tag-token-field"));
+    QUORVAL_VERIFY_PICTURE(qtestsupport::SaveScreenShot("tag-token-field-with-popover"));
   }
 
   void alert() {
@@ -118,7 +107,7 @@ private Q_SLOTS:
                                            "The files can be put back from the Bin as long as it is not emptied.",
                                            "Move to Bin", "Cancel");
     QCOMPARE(answer, 1);
-    QVERIFY(HasContent(shot));
+    QUORVAL_VERIFY_PICTURE(shot);
   }
 
   void splitViewAndSlider() {
@@ -146,7 +135,7 @@ private Q_SLOTS:
     window.resize(600, 260);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QVERIFY(HasContent(qtestsupport::SaveScreenshot(&window, "split-view-and-slider")));
+    QUORVAL_VERIFY_PICTURE(qtestsupport::SaveScreenshot(&window, "split-view-and-slider"));
   }
 };
 

@@ -90,6 +90,17 @@ bool QuorvalTestClient::WaitForClose(int timeoutSeconds) {
   }
 }
 
+bool QuorvalTestClient::WaitForEnd(int timeoutSeconds) {
+  try {
+    std::string header, body;
+    while (ReadRawDocument(header, body, timeoutSeconds)) {
+    }
+    return true;
+  } catch (const HierarchicalException&) {
+    return false;  // a time-out: the session goes on
+  }
+}
+
 void QuorvalTestClient::Close() {
   if (mConnection) mConnection->Close();
   mConnection.reset();

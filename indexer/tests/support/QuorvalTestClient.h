@@ -51,6 +51,9 @@ public:
   double LastParseMicros() const { return mLastParseMicros; }
   // True when the server closed the connection within the time-out (no document came).
   bool WaitForClose(int timeoutSeconds = 10);
+  // True when the server ends the session within the time-out (each wait for a document),
+  // after whatever documents it sends first (a leaving local client's "Quit" is answered).
+  bool WaitForEnd(int timeoutSeconds = 10);
   void Close();
 
   // Document builders. Command("QuorvalAdmin", "GetSettings", {{"Tag","7"}}) gives

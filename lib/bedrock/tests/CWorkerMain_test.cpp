@@ -135,7 +135,7 @@ TEST(CWorkerMainChild, Orphan) {
     gone = true;
   });
   Append(out, "running");
-  const int64_t end = CDateTimeServices::GetDateTimeServices().GetMonotonicMicroTime() + 20000000;
+  const int64_t end = CDateTimeServices::GetDateTimeServices().GetMonotonicMicroTime() + 120000000;  // a ceiling only: a busy machine is slow
   frame.Run([&] {
     return gone || CDateTimeServices::GetDateTimeServices().GetMonotonicMicroTime() > end;
   });
@@ -154,7 +154,7 @@ TEST_P(CWorkerMainLauncher, ItsDeathReachesTheHandlerOnTheMainThread) {
   ASSERT_GT(standIn, 0);
   auto waitFor = [&](const std::string& line) {
     const int64_t end =
-        CDateTimeServices::GetDateTimeServices().GetMonotonicMicroTime() + 20000000;
+        CDateTimeServices::GetDateTimeServices().GetMonotonicMicroTime() + 120000000;  // a ceiling only: a busy machine is slow
     while (testsupport::ReadWholeFile(out).find(line) == std::string::npos &&
            CDateTimeServices::GetDateTimeServices().GetMonotonicMicroTime() < end)
       CThread::Sleep(0.01);

@@ -13,5 +13,17 @@ HOME="$root" XDG_DATA_HOME="$root/data" XDG_CONFIG_HOME="$root/config" \
 XDG_CACHE_HOME="$root/cache" XDG_RUNTIME_DIR="$root/runtime" \
 dbus-run-session -- sh -c '
   printf "keyring-test" | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1 || exit 77
-  exec "$0" --gtest_filter="UserSecretKeyService.*"
+  # The daemon forks before it owns its name on the bus: the tests start once it does.
+  tries=0
+  until gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+      --method org.freedesktop.DBus.NameHasOwner org.freedesktop.secrets 2>/dev/null | grep -q true; do
+    tries=$((tries + 1)); [ "$tries" -le 300 ] || exit 77
+    sleep 0.1
+  done
+  # A case that skipped itself (no answer from the Secret Service) makes the run a skip: ctest
+  # lists it as skipped, never as passed.
+  out=$("$0" --gtest_filter="UserSecretKeyService.*" 2>&1); rc=$?
+  printf "%s\n" "$out"
+  [ "$rc" -eq 0 ] && printf "%s\n" "$out" | grep -q "^\[  SKIPPED \]" && exit 77
+  exit "$rc"
 ' "$tests"

@@ -29,14 +29,16 @@ struct Report {
 };
 
 std::unique_ptr<Quorval> OpenWhenUnlocked(const std::string& package, PathComparator& comparator) {
-  // The dead writer's lock goes away with its lock-holder process, a moment later.
-  for (int attempt = 0;; ++attempt) {
+  // The dead writer's lock goes away with its lock-holder process, a moment later (on a busy
+  // machine, seconds later): waited for up to a minute.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  for (;;) {
     std::unique_ptr<Quorval> engine(Quorval::New());
     try {
       Open(*engine, package, comparator);
       return engine;
     } catch (const HierarchicalException& e) {
-      if (e.First().what != Quorval::kErrLocked || attempt > 500) throw;
+      if (e.First().what != Quorval::kErrLocked || std::chrono::steady_clock::now() > end) throw;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
   }
@@ -82,18 +84,22 @@ TEST(QuorvalCrash, KilledWriterLeavesItsLastCommit) {
       ChildWriter(package, fds[1], unsigned(round + 1));
     }
     close(fds[1]);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20 + random() % 180));
+    uint32_t committed = expectedLive, attempted = expectedLive;
+    const auto note = [&](const Report& r) {
+      if (r.committing) attempted = r.live;
+      else committed = attempted = r.live;
+    };
+    // The kill comes at a random moment after the child's first report (its index open and a
+    // batch added), however slowly a busy machine let it start.
+    Report r;
+    ASSERT_EQ(read(fds[0], &r, sizeof r), ssize_t(sizeof r)) << "round " << round << ": the child wrote nothing";
+    note(r);
+    std::this_thread::sleep_for(std::chrono::milliseconds(random() % 180));
     kill(child, SIGKILL);
     int status = 0;
     waitpid(child, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status)) << "child ended by itself, status " << status;
-
-    uint32_t committed = expectedLive, attempted = expectedLive;
-    Report r;
-    while (read(fds[0], &r, sizeof r) == sizeof r) {
-      if (r.committing) attempted = r.live;
-      else committed = attempted = r.live;
-    }
+    while (read(fds[0], &r, sizeof r) == sizeof r) note(r);
     close(fds[0]);
 
     PathComparator comparator;

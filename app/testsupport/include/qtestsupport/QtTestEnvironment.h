@@ -7,6 +7,8 @@
 #include <QString>
 #include <QTest>
 
+#include "qtestsupport/PictureCheck.h"
+
 class QWidget;
 
 namespace qtestsupport {
@@ -17,9 +19,11 @@ void PrepareEnvironment();
 void CleanEnvironment();
 // The private root folder (HOME).
 QString TestRoot();
-// Renders `widget` (or its window) to "<screenshots>/<name>.png"; returns the file's path.
+// Renders `widget` (or its window) to "<screenshots>/<name>.png"; returns the file's path, or
+// an empty string when nothing was saved (check the picture with PictureCheck.h).
 QString SaveScreenshot(QWidget* widget, const QString& name);
-// Grabs the whole screen (menus, popups, dialogs) to "<screenshots>/<name>.png".
+// Grabs the whole screen (menus, popups, dialogs) to "<screenshots>/<name>.png"; returns the
+// file's path, or an empty string when nothing was saved.
 QString SaveScreenShot(const QString& name);
 
 }  // namespace qtestsupport
