@@ -173,7 +173,7 @@ int main(int argc, char** argv) {
     preview.setSearchString("keeper", true);
 
     QElapsedTimer clock, gap;
-    double firstHitMs = -1, allMs = -1, laidOutMs = -1, lastShownMs = -1, longest = 0;
+    double firstHitMs = -1, allMs = -1, laidOutMs = -1, lastShownMs = -1, marksRightMs = 0, longest = 0;
     MoreTextView* view = preview.getContainerView()->textView();
     QObject::connect(preview.highlighter(), &TextHitHighlighter::firstOccurrencesReady, [&] { firstHitMs = clock.nsecsElapsed() / 1e6; });
     QObject::connect(preview.highlighter(), &TextHitHighlighter::highlightingFinished, [&] {
@@ -190,7 +190,16 @@ int main(int argc, char** argv) {
       longest = std::max(longest, gap.nsecsElapsed() / 1e6);
       gap.restart();
       if (laidOutMs < 0 && view->layoutComplete()) laidOutMs = clock.nsecsElapsed() / 1e6;
-      if (laidOutMs >= 0 && lastShownMs >= 0) app.quit();
+      if (laidOutMs >= 0 && lastShownMs >= 0 && !marksRightMs) {
+        // The marks follow the layout's size reports, which come after its last step.
+        const auto& occurrences = preview.highlighter()->occurrences();
+        bool exact = false;
+        const auto y = int64_t(view->documentYForCharacterAtIndex(int(occurrences.last().location), &exact));
+        if (exact && preview.getContainerView()->scroller()->marks().last().location == y) {
+          marksRightMs = clock.nsecsElapsed() / 1e6;
+          app.quit();
+        }
+      }
     });
     IndexedContent content;
     content.path = "/bench/long.txt";
@@ -207,6 +216,7 @@ int main(int argc, char** argv) {
     std::printf("all hits coloured and marked: %.1f ms (target <= 1000); occurrences %lld\n", allMs,
                 static_cast<long long>(preview.highlighter()->occurrences().size()));
     std::printf("last hit shown after going there: %.1f ms; whole text laid out: %.1f ms\n", lastShownMs, laidOutMs);
+    std::printf("every mark where its hit is laid out: %.1f ms\n", marksRightMs);
     bool exact = false;
     const Occurrence& last = preview.highlighter()->occurrences().last();
     const int64_t mark = preview.getContainerView()->scroller()->marks().last().location;

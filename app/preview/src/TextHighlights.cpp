@@ -39,21 +39,24 @@ void TextHighlights::setFormats(const QTextBlock& block, const QList<QTextLayout
 }
 
 bool TextHighlights::apply(const std::vector<std::pair<QTextBlock, QList<QTextLayout::FormatRange>>>& blocks) {
+  // The last laid-out block is where the layout stopped, below what is shown: losing its lines
+  // it is simply not laid out any more (the layout takes it up with the noted blocks).
+  const int laidOutEnd = TextHighlights::laidOutEnd(mDocument);
+  const int lastLaidOut = laidOutEnd > 0 ? mDocument->findBlock(laidOutEnd - 1).blockNumber() : -1;
   bool laidOut = false;
   for (const auto& [block, formats] : blocks) {
-    laidOut |= LaidOut(block);
+    laidOut |= LaidOut(block) && block.blockNumber() != lastLaidOut;
     setFormats(block, formats);
   }
   if (mNotedFrom < 0) return false;
   // A note reaches the layout with the next change it hears of (moving the cursor is one),
-  // and the layout then lays out from where it stands down to the last block noted, at once,
-  // going over every block below as well. So notes of blocks not laid out yet may wait for
-  // the next ones while laying out down to them stays quick; a laid-out block lost its lines
-  // and is laid out again now. When that would be long the whole text is laid out again from
-  // the top instead, a step at a time, and the noted blocks take their formats when reached.
-  const int laidOutEnd = TextHighlights::laidOutEnd(mDocument);
+  // and the layout then lays out from where it stands down to the last block noted, at once.
+  // Notes of blocks not laid out yet wait (the colouring ends by laying the text out again
+  // from the top, see layOutRest), so colouring lays nothing out below what is shown; a
+  // laid-out block lost its lines and is laid out again now, or, when that would be long, the
+  // whole text is laid out again from the top, a step at a time.
+  if (!laidOut) return false;
   const int from = std::min(laidOutEnd, mNotedFrom);
-  if (!laidOut && mNotedTo - from <= kLongestSyncRelayout / 2) return false;
   if (mNotedTo - from > kLongestSyncRelayout) return relayOutEverything();
   mDocument->markContentsDirty(from, 0);  // joins the noted span
   mNotedFrom = -1;
@@ -98,7 +101,10 @@ bool TextHighlights::clear() {
 bool TextHighlights::layOutRest() {
   // Told of a change while laying out from the top, the layout takes the blocks below the
   // change that it had not reached for laid out: they stay without lines until told again.
+  // Notes left waiting reach the layout by laying the text out again from the top, a step at a
+  // time: telling it of them would lay out down to the last one at once.
   const QTextBlock last = mDocument->lastBlock();
+  if (mNotedFrom >= 0 && !mDocument->pageSize().isNull()) return relayOutEverything();
   if (!last.isValid() || LaidOut(last) || mDocument->pageSize().isNull()) return false;
   const int end = TextHighlights::laidOutEnd(mDocument), length = mDocument->characterCount() - end;
   if (length > kLongestSyncRelayout) return relayOutEverything();

@@ -46,6 +46,7 @@ private slots:
   void marksStandWhereTheirHitsAreOnceTheTextIsLaidOut();
   void aPlaceBelowTheLaidOutPartIsEstimatedThenExact();
   void aRangeFarBelowIsShownOnceLaidOut();
+  void coloursBelowTheLaidOutPartWaitForTheLayout();
   void aNewSearchRecoloursTheWholeText();
   void theWholeTextIsShownUpToTheMemoryBound();
 
@@ -147,6 +148,45 @@ void LongTextTest::aRangeFarBelowIsShownOnceLaidOut() {
   view.setPlainText("short", MoreTextView::WidthFont::PlainText);
   QVERIFY(!view.showingPending());
   view.holdLazyLayout(false);
+}
+
+void LongTextTest::coloursBelowTheLaidOutPartWaitForTheLayout() {
+  MoreTextView view;
+  view.resize(500, 400);
+  view.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&view));
+  const QString text = LongText();
+  view.setPlainText(text, MoreTextView::WidthFont::PlainText);
+  view.holdLazyLayout(true);
+  QTextCharFormat larger;
+  larger.setFontWeight(QFont::Bold);
+  larger.setFontPointSize(view.fixedWidthFont().pointSizeF() * 1.2);
+  // Every "keeper", coloured in ascending batches as the highlighter does: the first batch's
+  // blocks are laid out with their colours, the later ones lay nothing more out.
+  QList<int> hits;
+  for (qsizetype at = text.indexOf("keeper"); at >= 0; at = text.indexOf("keeper", at + 1)) hits << int(at);
+  QCOMPARE(hits.size(), 400);
+  int laidOut = 0;
+  for (qsizetype batch = 0; batch < hits.size(); batch += 50) {
+    QList<TextHighlights::Range> ranges;
+    for (int hit : hits.mid(batch, 50)) ranges.append({hit, 6, larger});
+    view.addHighlights(ranges);
+    if (batch == 0) laidOut = TextHighlights::laidOutEnd(view.document());
+    QVERIFY(TextHighlights::laidOutEnd(view.document()) <= laidOut);
+  }
+  QVERIFY(laidOut < text.size() / 4);
+  view.holdLazyLayout(false);
+  view.completeLayout();
+  QTRY_VERIFY_WITH_TIMEOUT(view.layoutComplete(), kWait);
+  QCOMPARE(BlocksWithoutLines(view.document()), 0);
+  // Every coloured word is laid out with its colour's font: wider than an uncoloured one.
+  const auto width = [&view](int at) {
+    const QTextBlock block = view.document()->findBlock(at);
+    const QTextLine line = block.layout()->lineForTextPosition(at - block.position());
+    return line.cursorToX(at - block.position() + 5) - line.cursorToX(at - block.position());
+  };
+  const double plain = width(int(text.indexOf("rower")));
+  for (int hit : hits) QVERIFY2(width(hit) > plain, qPrintable(QString::number(hit)));
 }
 
 void LongTextTest::aNewSearchRecoloursTheWholeText() {

@@ -1,9 +1,9 @@
 // TextHighlights: the hit colours of a text view, kept as extra formats of the blocks' layouts
 // (as a syntax highlighter keeps its colours) rather than as formats of the document, so that
 // colouring never edits the text (no undo, no change signals). A block not laid out yet takes
-// its colours when it is laid out; the layout hears of new formats at the latest when laying
-// out down to them would take longer than kLongestSyncRelayout allows, so colouring hits in
-// ascending order lays the text out down to them, a little at a time, and never twice. Owned by
+// its colours when it is laid out; the layout hears of new formats of blocks not laid out yet
+// only once the colouring is done (layOutRest lays the text out again from the top, a step at
+// a time), so colouring hits in ascending order lays out nothing below what is shown. Owned by
 // its MoreTextView; main thread only.
 #pragma once
 
