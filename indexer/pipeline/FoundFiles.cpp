@@ -83,16 +83,21 @@ void FoundFiles::HandleFileRef(mxml_node_t* fileRef, std::string& label) {
     return;  // an incomplete reference cannot be compared with the index
   }
 
-  CrawlerQueueElem s;
+  // The running session is read in place: a copy per file (its location's lists, the merged
+  // paths of a burst of path updates) cost more than the comparison with the index.
+  static const CrawlerQueueElem kNoSession = [] {
+    CrawlerQueueElem none;
+    none.Location.FileTypes = none.Location.LastIndexedFileTypes = 0xFFFFFFFF;
+    none.Location.IndexInvisibleFlags = 2;
+    none.Phase = 0;
+    return none;
+  }();
   CLogFile* const log = mPort.GetLog();
   const bool sessionAtFront = !mCrawl.Queue.empty() && mCrawl.Queue.front().Kind == 1;
-  if (sessionAtFront) {
-    s = mCrawl.Queue.front();
-  } else {
-    s.Location.FileTypes = s.Location.LastIndexedFileTypes = 0xFFFFFFFF;
-    s.Location.IndexInvisibleFlags = 2;
-    s.Phase = 0;
-  }
+  const CrawlerQueueElem& session = sessionAtFront ? mCrawl.Queue.front() : kNoSession;
+  const int32_t sessionPhase = session.Phase;
+  const bool fileTypesUnchanged =
+      session.Location.FileTypes == session.Location.LastIndexedFileTypes;
 
   bool visible = true, extractable = true;
   int32_t labelValue = 0;
@@ -106,7 +111,8 @@ void FoundFiles::HandleFileRef(mxml_node_t* fileRef, std::string& label) {
   XMLHelper::GetString(fileRef, CrawlerProtocol::fileRefSpotlightAttributes, attributes);
   std::u16string path16;
   CUTFConverter::ConvertUTF8toUTF16(path, path16);
-  const std::u16string& walkRoot = WalkRootOf(s, path16);
+  // A copy: adding the document below may change the crawl queue.
+  const std::u16string walkRoot = WalkRootOf(session, path16);
 
   if (extractable) {
     const auto& ignored = mSettingsStore.Settings().IgnoredFiles;
@@ -141,21 +147,17 @@ void FoundFiles::HandleFileRef(mxml_node_t* fileRef, std::string& label) {
   IndexerDocData::Alloc(mIndexMajorVersion, mIndexMinorVersion, fields, fresh.record);
 
   int32_t docID = 0;
-  const bool found = mQuorval->FindDocument(fresh.record.Bytes, fresh.record.Size, &docID);
+  std::string stored;
+  const bool found =
+      mQuorval->FindDocument(fresh.record.Bytes, fresh.record.Size, &docID, &stored);
 
   FileRefFacts facts;
   facts.found = found;
   facts.extractable = extractable;
   facts.sessionAtFront = sessionAtFront;
-  facts.phase = s.Phase;
-  facts.fileTypesUnchanged = s.Location.FileTypes == s.Location.LastIndexedFileTypes;
-  std::string stored;
+  facts.phase = sessionPhase;
+  facts.fileTypesUnchanged = fileTypesUnchanged;
   if (found) {
-    const int32_t storedSize = mQuorval->GetDocDataSize(docID);
-    if (storedSize > 0) {
-      stored.resize(size_t(storedSize));
-      if (!mQuorval->GetDocData(docID, stored.data())) stored.clear();
-    }
     IndexerDocData::Fields old;
     IndexerDocData::Extract(mIndexMajorVersion, mIndexMinorVersion, stored.data(),
                             int32_t(stored.size()), old);

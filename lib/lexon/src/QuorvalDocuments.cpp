@@ -158,7 +158,8 @@ bool Quorval::IsDocumentLive(int32_t docID) {
   }
 }
 
-bool Quorval::FindDocument(const void* keyRecord, int32_t keySize, int32_t* docID) {
+bool Quorval::FindDocument(const void* keyRecord, int32_t keySize, int32_t* docID,
+                           std::string* foundRecord) {
   Impl& m = *mImpl;
   if (keySize <= 0 || !keyRecord) return false;
   try {
@@ -173,6 +174,7 @@ bool Quorval::FindDocument(const void* keyRecord, int32_t keySize, int32_t* docI
     for (Xapian::PostingIterator it = db.postlist_begin(term); it != db.postlist_end(term); ++it) {
       if (m.ReadRecord(*it, record) && m.RecordMatches(key, record)) {
         if (docID) *docID = int32_t(*it);
+        if (foundRecord) *foundRecord = std::move(record);
         return true;
       }
     }

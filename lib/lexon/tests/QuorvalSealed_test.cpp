@@ -74,6 +74,13 @@ protected:
     int32_t found = -1;
     EXPECT_TRUE(engine.FindDocument(key.data(), int32_t(key.size()), &found));
     EXPECT_EQ(found, mSentenceID + 4);
+    // The record that comes with the find is the opened one, as GetDocData gives it.
+    const std::string sentenceKey = Record("/docs/private-3.txt");
+    std::string foundRecord;
+    EXPECT_TRUE(engine.FindDocument(sentenceKey.data(), int32_t(sentenceKey.size()), &found,
+                                    &foundRecord));
+    EXPECT_EQ(found, mSentenceID);
+    EXPECT_EQ(foundRecord, record);
   }
   bool Sealed() const { return *GetParam() != '\0'; }
 

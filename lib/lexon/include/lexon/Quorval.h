@@ -166,7 +166,10 @@ public:
   bool IsDocumentLive(int32_t docID);
   // The live document whose record compares equal to the key (only its path needs to be
   // filled); false when none.
-  bool FindDocument(const void* keyRecord, int32_t keySize, int32_t* docID);
+  // `record`, when given, receives the found document's record (as GetDocData copies it), so
+  // that a caller comparing what it found reads the record once.
+  bool FindDocument(const void* keyRecord, int32_t keySize, int32_t* docID,
+                    std::string* record = nullptr);
   // Every live document whose record compares equal to the key, ascending. When the key's
   // path ends with "/", the documents below that folder are candidates too (the comparator's
   // prefix mode decides which of them match).
