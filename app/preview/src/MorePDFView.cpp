@@ -8,15 +8,18 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPrinter>
 #include <QScreen>
 #include <QScrollBar>
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "PdfViewAccessible.h"
 #include "PdfViewMenu.h"
 #include "preview/PdfPageRenderer.h"
+#include "preview/PreviewPrinting.h"
 #include "toolkit/UserDefaults.h"
 
 namespace {
@@ -45,6 +48,7 @@ MorePDFView::~MorePDFView() = default;
 void MorePDFView::setDocument(const PdfFile& file) {
   clear();
   mPath = file.path;
+  mBytes = file.bytes;
   mPageSizes = file.pageSizes;
   mOptions.currentPage = 0;
   mRenderer->setDocument(file.bytes);
@@ -53,8 +57,17 @@ void MorePDFView::setDocument(const PdfFile& file) {
   horizontalScrollBar()->setValue((horizontalScrollBar()->maximum()) / 2);
 }
 
+void MorePDFView::printDocument() {
+  if (mBytes.isEmpty()) return;
+  std::unique_ptr<QPrinter> printer(PreviewPrinting::choosePrinter(this));
+  if (printer) printTo(printer.get());
+}
+
+bool MorePDFView::printTo(QPrinter* printer) const { return PreviewPrinting::printPdf(mBytes, printer); }
+
 void MorePDFView::clear() {
   mPath.clear();
+  mBytes.clear();
   mPageSizes.clear();
   mPageTexts.clear();
   mCache.clear();

@@ -2,10 +2,14 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontDatabase>
+#include <QPrinter>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <algorithm>
+#include <memory>
+
+#include "preview/PreviewPrinting.h"
 
 namespace {
 bool LaidOut(const QTextBlock& block) { return block.isValid() && block.layout() && block.layout()->lineCount() > 0; }
@@ -197,3 +201,12 @@ int MoreTextView::readingPosition() const {
 void MoreTextView::keepReadingPosition(bool relaidOut, int top) {
   if (relaidOut && !showingPending() && top > 0) requestRange({top, 0, 0, false});
 }
+
+void MoreTextView::printDocument() {
+  std::unique_ptr<QPrinter> printer(PreviewPrinting::choosePrinter(this));
+  if (printer) printTo(printer.get());
+}
+
+void MoreTextView::printTo(QPrinter* printer) const { PreviewPrinting::printText(document(), printer); }
+
+

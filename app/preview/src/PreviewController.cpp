@@ -302,6 +302,25 @@ void PreviewController::goToNextOccurrence() {
   if (mCurrentFoundWord < shownOccurrences().size() - 1) goToOccurrence(mCurrentFoundWord + 1);
 }
 
+bool PreviewController::canPrintDocument() const {
+  if (!mPane) return false;
+  const PreviewPane::Page page = mPane->page();
+  return page == PreviewPane::kText || page == PreviewPane::kPDF ||
+         (page == PreviewPane::kWeb && mPane->webHolder()->existingWebView());
+}
+
+void PreviewController::printDocument() {
+  if (!mPane) return;
+  switch (mPane->page()) {
+    case PreviewPane::kText: mPane->textView()->printDocument(); break;
+    case PreviewPane::kPDF: mPane->pdfView()->printDocument(); break;
+    case PreviewPane::kWeb:
+      if (MoreWebView* web = mPane->webHolder()->existingWebView()) web->printDocument();
+      break;
+    default: break;
+  }
+}
+
 void PreviewController::goToPreviousOccurrence() {
   if (mCurrentFoundWord > 0) goToOccurrence(mCurrentFoundWord - 1);
 }

@@ -67,12 +67,16 @@ PreviewOwnerBar::PreviewOwnerBar(PreviewController* preview, SearchTab* tab, QWi
   mTextOnly = commands->addAction(Tr("Show Text Only"));
   mTextOnly->setCheckable(true);
   mExport = commands->addAction(Tr("Export with Highlights…"));
+  mPrint = commands->addAction(Tr("Print…"));
   connect(commands, &QMenu::aboutToShow, this, &PreviewOwnerBar::validateCommands);
   connect(mTextOnly, &QAction::triggered, this, [this] {
     if (mPreview) mPreview->toggleTextOnly();
   });
   connect(mExport, &QAction::triggered, this, [this] {
     if (mPreview) mPreview->exportDocumentWithHighlights();
+  });
+  connect(mPrint, &QAction::triggered, this, [this] {
+    if (mPreview) mPreview->printDocument();
   });
   mCommandsBtn->setMenu(commands);
   layout->addWidget(mCommandsBtn);
@@ -108,6 +112,7 @@ void PreviewOwnerBar::validateCommands() {
   mTextOnly->setChecked(checked);
   mExport->setEnabled(mPreview &&
                       mPreview->validateMenuItem(PreviewController::Command::ExportDocumentWithHighlights, 0));
+  mPrint->setEnabled(mPreview && mPreview->canPrintDocument());
 }
 
 void PreviewOwnerBar::animateProgress(bool animate) {

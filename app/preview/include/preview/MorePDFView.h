@@ -20,6 +20,8 @@
 
 class PdfPageRenderer;
 
+class QPrinter;
+
 class MorePDFView : public QAbstractScrollArea {
   Q_OBJECT
 public:
@@ -36,6 +38,9 @@ public:
   // Shows `file` (readable) from its first page; clear() shows nothing.
   void setDocument(const PdfFile& file);
   void clear();
+  // Prints the document on a printer the user chooses (nothing without a document).
+  void printDocument();
+  bool printTo(QPrinter* printer) const;
   int pageCount() const { return int(mPageSizes.size()); }
   const QString& path() const { return mPath; }
 
@@ -163,6 +168,7 @@ private:
   void screenMayHaveChanged();
 
   QString mPath;
+  QByteArray mBytes;  // the document as read, for printing
   QVector<QSizeF> mPageSizes;
   QStringList mPageTexts;
   PdfPageRenderer* mRenderer;

@@ -19,6 +19,8 @@
 
 #include "preview/TextHighlights.h"
 
+class QPrinter;
+
 class MoreTextView : public QTextEdit {
   Q_OBJECT
 public:
@@ -61,6 +63,9 @@ public:
   void scrollToShowCharacterRange(int location, int length, int offset);
   // Selects the range (the find indicator, what Copy takes) and scrolls as above.
   void showCharacterRange(int location, int length, int offset);
+  // Prints the text at the paper's width on a printer the user chooses.
+  void printDocument();
+  void printTo(QPrinter* printer) const;
   // A range asked for far below the laid-out part and not shown yet.
   bool showingPending() const { return mPending.location >= 0; }
 

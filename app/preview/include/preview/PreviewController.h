@@ -105,6 +105,9 @@ public:
   void goToOccurrence(int n);
   void goToNextOccurrence();
   void goToPreviousOccurrence();
+  // Prints the document shown (text, PDF or web page) on a printer the user chooses.
+  void printDocument();
+  bool canPrintDocument() const;
   // The view does not go to the first hit of the next document (a reading position is kept).
   void setDontGoToFirstOccurrence(bool dont) { mDontGoToFirstOccurrence = dont; }
   // The excerpt length setting of the occurrences (0…1; -1: none set).

@@ -72,7 +72,7 @@ private:
   QToolButton* mOccurrencesBtn;
   QMenu* mOccurrencesMenu;
   QToolButton* mCommandsBtn;
-  QAction *mTextOnly, *mExport;
+  QAction *mTextOnly, *mExport, *mPrint;
   QProgressBar* mProgress;
   int mOccurrencesCurrent = 0;
   bool mOccurrencesMenuNeedsUpdate = true;
