@@ -88,7 +88,12 @@ SearchWindow::SearchWindow(QWidget* parent) : QMainWindow(parent) {
   mDefaultContentMinHeight = kDefaultContentMinHeight;
   mTabs->setMinimumHeight(mDefaultContentMinHeight);
   setMinimumWidth(480);
-  resize(960, 640);
+  // Wide enough for the six result columns to show whole names beside the excerpt where the
+  // screen has the room; 960 × 640 at least, as before.
+  QSize size(1120, 700);
+  if (const QScreen* screen = QGuiApplication::primaryScreen())
+    size = size.boundedTo(screen->availableGeometry().size() * 0.9).expandedTo(QSize(960, 640));
+  resize(size);
   setupTitlebar();
   updateWindowTitle();
 }
