@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "PreviewWindowFixture.h"
 #include "../../search/tests/ResultRowsFixture.h"
 #include "preview/MoreTextView.h"
 #include "preview/PreviewController.h"
@@ -93,29 +94,15 @@ void PreviewKindsRowsTest::initTestCase() {
                                                              "Content-Type: text/plain\n\n"
                                                              "The keeper meets you at the pier.\n"},
                                             }));
-  mShell = std::make_unique<SearchCenterController>();
-  QVCollectionRef collection = searchtest::LaunchIndexingFolder(*mShell, mDocs);
-  QVERIFY(collection);
-  QTRY_VERIFY_WITH_TIMEOUT(searchtest::IndexedAtLeast(collection, 3), 120000);
-  SearchWindow::installFactory();
-  PreviewController::installInSearchTabs();
-  mWindow = std::make_unique<SearchWindow>();
-  mWindow->resize(1200, 800);
-  mWindow->showWindow();
-  QVERIFY(QTest::qWaitForWindowActive(mWindow.get()));
-  mTab = mWindow->tabAt(0);
+  QCOMPARE(previewtest::OpenPreviewWindow(mDocs, 3, mShell, mWindow, mTab), QString());
   QVERIFY(preview() && bar());
   QCOMPARE(preview()->occurrencesController(), static_cast<OccurrencesController*>(bar()));
-  QVERIFY(searchtest::WaitFor([&] { return !mTab->sourceList()->checkedSources().empty(); }, 10000));
-  mTab->layoutManager()->multiColumnTable();
   mTable = mTab->matchesTable();
   QVERIFY(searchtest::SearchFor(mTab, "keeper", "3 items found"));
 }
 
 void PreviewKindsRowsTest::cleanupTestCase() {
-  mWindow.reset();
-  mShell->applicationWillTerminate();
-  mShell.reset();
+  previewtest::ClosePreviewWindow(mShell, mWindow);
 }
 
 void PreviewKindsRowsTest::init() {

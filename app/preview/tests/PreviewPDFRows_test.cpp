@@ -4,6 +4,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "PreviewWindowFixture.h"
 #include "../../search/tests/ResultRowsFixture.h"
 #include "PdfFixture.h"
 #include "preview/MorePDFView.h"
@@ -43,27 +44,12 @@ void PreviewPDFRowsTest::initTestCase() {
   QVERIFY(pdftest::WritePdf(mDocs + "/herbarium.pdf", {{{{72, 100}, "Pressed leaves of the fern"}},
                                                        {{{72, 300}, "A quillwort from the lake shore"}}}));
   QVERIFY(pdftest::WritePdf(mDocs + "/gone.pdf", {{{{72, 100}, "the quillwort of a lost page"}}}));
-  mShell = std::make_unique<SearchCenterController>();
-  QVCollectionRef collection = searchtest::LaunchIndexingFolder(*mShell, mDocs);
-  QVERIFY(collection);
-  QTRY_VERIFY_WITH_TIMEOUT(searchtest::IndexedAtLeast(collection, 3), 120000);
-  SearchWindow::installFactory();
-  PreviewController::installInSearchTabs();
-  mWindow = std::make_unique<SearchWindow>();
-  mWindow->resize(1200, 800);
-  mWindow->showWindow();
-  QVERIFY(QTest::qWaitForWindowActive(mWindow.get()));
-  mTab = mWindow->tabAt(0);
-  QVERIFY(preview());
-  QVERIFY(searchtest::WaitFor([&] { return !mTab->sourceList()->checkedSources().empty(); }, 10000));
-  mTab->layoutManager()->multiColumnTable();
+  QCOMPARE(previewtest::OpenPreviewWindow(mDocs, 3, mShell, mWindow, mTab), QString());
   QVERIFY(searchtest::SearchFor(mTab, "quillwort", "3 items found"));
 }
 
 void PreviewPDFRowsTest::cleanupTestCase() {
-  mWindow.reset();
-  mShell->applicationWillTerminate();
-  mShell.reset();
+  previewtest::ClosePreviewWindow(mShell, mWindow);
 }
 
 void PreviewPDFRowsTest::selectRowNamed(const QString& name) {

@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "PreviewWindowFixture.h"
 #include "../../search/tests/ResultRowsFixture.h"
 #include "preview/JVMarkedScroller.h"
 #include "preview/MoreTextView.h"
@@ -47,29 +48,14 @@ void PreviewRowsTest::initTestCase() {
                                                 {"harbour.txt", "the harbour keeper counts the boats"},
                                                 {"shop.txt", "keep the change"},
                                             }));
-  mShell = std::make_unique<SearchCenterController>();
-  QVCollectionRef collection = searchtest::LaunchIndexingFolder(*mShell, mDocs);
-  QVERIFY(collection);
-  QTRY_VERIFY_WITH_TIMEOUT(searchtest::IndexedAtLeast(collection, 3), 120000);
-  SearchWindow::installFactory();
-  PreviewController::installInSearchTabs();
-  mWindow = std::make_unique<SearchWindow>();
-  mWindow->resize(1200, 800);
-  mWindow->showWindow();
-  QVERIFY(QTest::qWaitForWindowActive(mWindow.get()));
-  mTab = mWindow->tabAt(0);
-  QVERIFY(preview());
-  QVERIFY(searchtest::WaitFor([&] { return !mTab->sourceList()->checkedSources().empty(); }, 10000));
-  mTab->layoutManager()->multiColumnTable();
+  QCOMPARE(previewtest::OpenPreviewWindow(mDocs, 3, mShell, mWindow, mTab), QString());
   mTable = mTab->matchesTable();
   QVERIFY(mTab->layoutManager()->previewVisible());  // the pane holds the preview: it takes room
   QVERIFY(searchtest::SearchFor(mTab, "keeper", "2 items found"));
 }
 
 void PreviewRowsTest::cleanupTestCase() {
-  mWindow.reset();
-  mShell->applicationWillTerminate();
-  mShell.reset();
+  previewtest::ClosePreviewWindow(mShell, mWindow);
 }
 
 void PreviewRowsTest::selectRowNamed(const QString& name) {

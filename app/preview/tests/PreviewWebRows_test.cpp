@@ -7,6 +7,7 @@
 #include <QToolButton>
 #include <QWebEngineProfile>
 
+#include "PreviewWindowFixture.h"
 #include "../../search/tests/ResultRowsFixture.h"
 #include "WebPreviewFixture.h"
 #include "preview/JVMarkedScroller.h"
@@ -53,27 +54,12 @@ void PreviewWebRowsTest::initTestCase() {
                  {"gone.htm", "<html><body><p>a keeper who left</p></body></html>"},
                  {"harbour.txt", "the harbour keeper counts the boats"},
              }));
-  mShell = std::make_unique<SearchCenterController>();
-  QVCollectionRef collection = searchtest::LaunchIndexingFolder(*mShell, mDocs);
-  QVERIFY(collection);
-  QTRY_VERIFY_WITH_TIMEOUT(searchtest::IndexedAtLeast(collection, 3), 120000);
-  SearchWindow::installFactory();
-  PreviewController::installInSearchTabs();
-  mWindow = std::make_unique<SearchWindow>();
-  mWindow->resize(1200, 800);
-  mWindow->showWindow();
-  QVERIFY(QTest::qWaitForWindowActive(mWindow.get()));
-  mTab = mWindow->tabAt(0);
-  QVERIFY(preview());
-  QVERIFY(searchtest::WaitFor([&] { return !mTab->sourceList()->checkedSources().empty(); }, 10000));
-  mTab->layoutManager()->multiColumnTable();
+  QCOMPARE(previewtest::OpenPreviewWindow(mDocs, 3, mShell, mWindow, mTab), QString());
   QVERIFY(searchtest::SearchFor(mTab, "keeper", "3 items found"));
 }
 
 void PreviewWebRowsTest::cleanupTestCase() {
-  mWindow.reset();
-  mShell->applicationWillTerminate();
-  mShell.reset();
+  previewtest::ClosePreviewWindow(mShell, mWindow);
 }
 
 void PreviewWebRowsTest::selectRowNamed(const QString& name) {
