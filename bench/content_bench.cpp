@@ -50,6 +50,7 @@
 #include <mxml.h>
 #include <xapian.h>
 
+#include "BenchIndexer.h"
 #include "BenchRoot.h"
 #include "DocCorpus.h"
 #include "SmallUpdates.h"
@@ -71,7 +72,6 @@ extern char** environ;
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using testsupport::IndexerLauncher;
-using testsupport::IndexerParams;
 using testsupport::QuorvalTestClient;
 
 namespace {
@@ -516,28 +516,10 @@ PipelineFigures RunPipeline(const std::string& folder, const std::string& root, 
                             const std::vector<std::string>& changed) {
   PipelineFigures f;
   const std::string package = root + "/Content.qvindex";
-  {
-    Indexer writer("/opt/quorval/bin/QVFileIndexer", {});
-    writer.Parts().launch.IndexPath = package;
-    Indexer::IndexedLocation location;
-    LocationRecords::LocationForPath(CUTFConverter::ToUTF16(folder), 0xFFFFF, 2, false, location);
-    location.CustomLocationVersion = 1;  // every kind as chosen: XML and JSON too, as recoll reads them
-    writer.Settings().IndexedLocations.push_back(location);
-    writer.WriteConfigFile(false);
-  }
   const std::string logPath = package + "/QuorvalIndexer.log";
-
-  IndexerLauncher launcher;
-  IndexerParams params;
-  params.crawlerPath = IndexerLauncher::ProgramsDir() + "/QVFileCrawler";
-  params.extractorPath = IndexerLauncher::ProgramsDir() + "/QVFileExtractor";
-  params.extractorCount = extractors > 0 ? std::to_string(extractors) : "";
-  params.indexPath = package;
-  params.updateAtLaunch = "1";
-  params.indexID = "5";
-  params.localLoginKey = kLoginKey;
   const auto start = Clock::now();
-  if (!launcher.Start(params)) {
+  IndexerLauncher launcher;
+  if (!benchindexer::StartIndexerOver(launcher, folder, package, extractors, kLoginKey)) {
     std::printf("pipeline: QVFileIndexer did not start\n");
     return f;
   }

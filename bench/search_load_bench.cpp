@@ -27,6 +27,7 @@
 
 #include <mxml.h>
 
+#include "BenchIndexer.h"
 #include "BenchRoot.h"
 #include "BenchWordCorpus.h"
 #include "main/Indexer.h"
@@ -39,7 +40,6 @@
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using testsupport::IndexerLauncher;
-using testsupport::IndexerParams;
 using testsupport::QuorvalTestClient;
 using testsupport::ReceivedReply;
 
@@ -162,27 +162,10 @@ struct RunFigures {
 RunFigures RunUpdate(const std::string& docs, const std::string& package, int files, int clients,
                      int extractors, double timeout) {
   RunFigures f;
-  {
-    Indexer writer("/opt/quorval/bin/QVFileIndexer", {});
-    writer.Parts().launch.IndexPath = package;
-    Indexer::IndexedLocation location;
-    LocationRecords::LocationForPath(CUTFConverter::ToUTF16(docs), 0xFFFFF, 2, false, location);
-    location.CustomLocationVersion = 1;
-    writer.Settings().IndexedLocations.push_back(location);
-    writer.WriteConfigFile(false);
-  }
   const std::string logPath = package + "/QuorvalIndexer.log";
-  IndexerLauncher launcher;
-  IndexerParams params;
-  params.crawlerPath = IndexerLauncher::ProgramsDir() + "/QVFileCrawler";
-  params.extractorPath = IndexerLauncher::ProgramsDir() + "/QVFileExtractor";
-  params.extractorCount = extractors > 0 ? std::to_string(extractors) : "";
-  params.indexPath = package;
-  params.updateAtLaunch = "1";
-  params.indexID = "5";
-  params.localLoginKey = kLoginKey;
   const auto start = Clock::now();
-  if (!launcher.Start(params)) return f;
+  IndexerLauncher launcher;
+  if (!benchindexer::StartIndexerOver(launcher, docs, package, extractors, kLoginKey)) return f;
   auto results = launcher.WaitForResults(60);
   if (!results || !results->queryPort) return f;
   auto load = std::make_unique<SearchLoad>(results->queryPort, clients, files);
