@@ -44,7 +44,7 @@ void WebHitHighlighter::start(MoreWebView* view, const std::vector<QuorvalSearch
   mRunning = true;
   const uint64_t run = mRun;
   QPointer<WebHitHighlighter> self = this;
-  // The previous run's elements go first, also when there is nothing to look for now.
+  // The previous run's elements are taken out first, even when no word is searched this time.
   view->runPreviewScript(WebPageScripts::beginWalk(), [self, run](const QVariant&) {
     if (!self || !self->current(run)) return;
     if (self->mWords.empty()) return self->finish();

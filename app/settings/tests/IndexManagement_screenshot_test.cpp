@@ -65,6 +65,11 @@ void IndexManagementScreenshotTest::windowAndTabs() {
   emit action->activated(action->currentIndex());
   QTest::qWait(300);
   QUORVAL_VERIFY_PICTURE(qtestsupport::SaveScreenshot(controller->window(), "index_management_archive_ftp"));
+  // The shell script: its chooser with New…, Edit… and Show Log.
+  TaggedPopup::selectTag(action, 1101);
+  emit action->activated(action->currentIndex());
+  QTest::qWait(300);
+  QUORVAL_VERIFY_PICTURE(qtestsupport::SaveScreenshot(controller->window(), "index_management_archive_script"));
 }
 
 QUORVAL_QTEST_MAIN(IndexManagementScreenshotTest)
