@@ -1,0 +1,48 @@
+// A search window over the real local indexer with the preview installed in its tabs: the
+// documents of `docs` indexed, the window shown and active, its first tab's sources checked and
+// the multi-column table showing. Shared by the tests that preview found rows.
+#pragma once
+
+#include <QString>
+#include <QTest>
+#include <memory>
+
+#include "../../search/tests/ResultRowsFixture.h"
+#include "preview/PreviewController.h"
+#include "search/SearchSourceList.h"
+#include "search/SearchTab.h"
+#include "search/SearchTabLayout.h"
+#include "search/SearchWindow.h"
+#include "shell/SearchCenterController.h"
+
+namespace previewtest {
+
+// Empty when the window is ready, else what went wrong.
+inline QString OpenPreviewWindow(const QString& docs, int minimumIndexed, std::unique_ptr<SearchCenterController>& shell,
+                                 std::unique_ptr<SearchWindow>& window, SearchTab*& tab) {
+  shell = std::make_unique<SearchCenterController>();
+  QVCollectionRef collection = searchtest::LaunchIndexingFolder(*shell, docs);
+  if (!collection) return "the local indexer did not start";
+  if (!searchtest::WaitFor([&] { return searchtest::IndexedAtLeast(collection, minimumIndexed); }, 120000))
+    return "the documents were not indexed";
+  SearchWindow::installFactory();
+  PreviewController::installInSearchTabs();
+  window = std::make_unique<SearchWindow>();
+  window->resize(1200, 800);
+  window->showWindow();
+  if (!QTest::qWaitForWindowActive(window.get())) return "the window did not become active";
+  tab = window->tabAt(0);
+  if (!tab || !tab->preview()) return "the tab has no preview";
+  if (!searchtest::WaitFor([&] { return !tab->sourceList()->checkedSources().empty(); }, 10000))
+    return "no source was checked";
+  tab->layoutManager()->multiColumnTable();
+  return QString();
+}
+
+inline void ClosePreviewWindow(std::unique_ptr<SearchCenterController>& shell, std::unique_ptr<SearchWindow>& window) {
+  window.reset();
+  if (shell) shell->applicationWillTerminate();
+  shell.reset();
+}
+
+}  // namespace previewtest
