@@ -87,10 +87,20 @@ void LongTextTest::marksStandWhereTheirHitsAreOnceTheTextIsLaidOut() {
   const QVector<JVMark>& marks = mPreview->getContainerView()->scroller()->marks();
   QCOMPARE(occurrences.size(), 400);
   QCOMPARE(marks.size(), 400);
-  for (qsizetype i = 0; i < marks.size(); ++i) {
-    QCOMPARE(marks[i].identifier, int64_t(i));
-    QCOMPARE(marks[i].location, int64_t(view->pointForCharacterAtIndex(int(occurrences[i].location)).y()));
-  }
+  for (qsizetype i = 0; i < marks.size(); ++i) QCOMPARE(marks[i].identifier, int64_t(i));
+  // Every block having lines does not mean no relayout is pending (a wider scroll bar, new
+  // formats): asking where the last character stands settles the layout, and the marks follow
+  // its last change.
+  view->pointForCharacterAtIndex(int(view->document()->characterCount()) - 1);
+  const auto marksOffTheirHits = [&] {
+    QStringList off;
+    for (qsizetype i = 0; i < marks.size(); ++i) {
+      const int64_t y = int64_t(view->pointForCharacterAtIndex(int(occurrences[i].location)).y());
+      if (marks[i].location != y) off << QString("mark %1 at %2, its hit at %3").arg(i).arg(marks[i].location).arg(y);
+    }
+    return off.join("; ");
+  };
+  QTRY_COMPARE_WITH_TIMEOUT(marksOffTheirHits(), QString(), kWait);
   // The last hit is coloured like the first, and the document's own formats never changed.
   const int last = int(occurrences.last().location);
   QCOMPARE(view->document()->toPlainText().mid(last, 6), QString("keeper"));
