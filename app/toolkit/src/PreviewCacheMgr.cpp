@@ -1,11 +1,16 @@
 #include "toolkit/PreviewCacheMgr.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <ftw.h>
 
 #include "toolkit/ApplicationSetup.h"
+#include "toolkit/PreviewCache.h"
+#include "toolkit/UserDefaults.h"
 
 namespace {
 // The current caches, in the order cacheFolders answers them.
@@ -20,6 +25,35 @@ int AddObjectSize(const char*, const struct stat* info, int, struct FTW*) {
   return 0;
 }
 
+QMutex sCachesLock;
+PreviewCache* sCaches[4] = {};
+
+// The open cache `index` of kCacheNames, opened now when it is not.
+PreviewCache* OpenCache(int index) {
+  QMutexLocker locker(&sCachesLock);
+  if (sCaches[index]) return sCaches[index];
+  const QString name = kCacheNames[index];
+  UserDefaults& defaults = UserDefaults::standardUserDefaults();
+  defaults.registerDefaults({{PreviewCache::kDaysKey, CPropertyList::Integer(PreviewCache::kDefaultDays)}});
+  const int days = int(defaults.integerForKey(PreviewCache::kDaysKey));
+  if (name == PreviewCacheMgr::kQuickLookCacheName) {
+    // The former cache of quick previews is emptied and its folder goes.
+    const QString former = PreviewCacheMgr::kFormerQuickLookCacheName;
+    PreviewCache old(PreviewCacheMgr::cacheFolderWithName(former), former, PreviewCacheMgr::extensionForCache(former),
+                     false, days);
+    old.clearCache(false);
+  }
+  auto* cache = new PreviewCache(PreviewCacheMgr::cacheFolderWithName(name), name,
+                                 PreviewCacheMgr::extensionForCache(name), true, days);
+  if (!cache->valid() && !QFileInfo(cache->folder()).exists()) {
+    delete cache;
+    return nullptr;
+  }
+  if (QCoreApplication::instance()) cache->moveToThread(QCoreApplication::instance()->thread());
+  sCaches[index] = cache;
+  return cache;
+}
+
 void RemoveCacheFilesIn(const QString& folder, const QString& name) {
   QDir dir(folder);
   const QStringList files =
@@ -28,6 +62,19 @@ void RemoveCacheFilesIn(const QString& folder, const QString& name) {
   for (const QString& file : files) dir.remove(file);
 }
 }  // namespace
+
+PreviewCache* PreviewCacheMgr::pdfCache() { return OpenCache(0); }
+PreviewCache* PreviewCacheMgr::quickLookCache() { return OpenCache(1); }
+PreviewCache* PreviewCacheMgr::richTextCache() { return OpenCache(2); }
+PreviewCache* PreviewCacheMgr::thumbnailCache() { return OpenCache(3); }
+
+void PreviewCacheMgr::closeCachesForTesting() {
+  QMutexLocker locker(&sCachesLock);
+  for (PreviewCache*& cache : sCaches) {
+    delete cache;  // a pending index write is done first
+    cache = nullptr;
+  }
+}
 
 QString PreviewCacheMgr::cachesFolder() {
   return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + "/" +
@@ -63,7 +110,15 @@ int64_t PreviewCacheMgr::getCacheSize() {
 }
 
 void PreviewCacheMgr::clearCache() {
-  for (const char* name : kCacheNames) {
+  for (int index = 0; index < 4; ++index) {
+    const char* name = kCacheNames[index];
+    {
+      QMutexLocker locker(&sCachesLock);
+      if (sCaches[index]) {
+        sCaches[index]->clearCache(true);
+        continue;
+      }
+    }
     const QString folder = cacheFolderWithName(name);
     const QFileInfo info(folder);
     if (info.isSymLink()) {
