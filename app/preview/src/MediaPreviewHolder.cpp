@@ -2,7 +2,11 @@
 
 #include <QAudioOutput>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QMimeDatabase>
 #include <QMediaPlayer>
 #include <QSlider>
 #include <QToolButton>
@@ -19,6 +23,19 @@ MediaPreviewHolder::MediaPreviewHolder(QWidget* parent) : QWidget(parent) {
   mVideo = new QVideoWidget(this);
   mVideo->setAccessibleName(Tr("Video"));
   layout->addWidget(mVideo, 1);
+  mSoundBox = new QWidget(this);
+  auto* soundLayout = new QVBoxLayout(mSoundBox);
+  soundLayout->addStretch();
+  mSoundIcon = new QLabel(mSoundBox);
+  mSoundIcon->setAlignment(Qt::AlignCenter);
+  mSound = new QLabel(mSoundBox);
+  mSound->setAlignment(Qt::AlignCenter);
+  mSound->setTextFormat(Qt::PlainText);
+  soundLayout->addWidget(mSoundIcon);
+  soundLayout->addWidget(mSound);
+  soundLayout->addStretch();
+  layout->addWidget(mSoundBox, 1);
+  mSoundBox->hide();
   auto* bar = new QHBoxLayout;
   bar->setContentsMargins(6, 4, 6, 4);
   mPlay = new QToolButton(this);
@@ -26,6 +43,8 @@ MediaPreviewHolder::MediaPreviewHolder(QWidget* parent) : QWidget(parent) {
   mPosition->setAccessibleName(Tr("Playback Position"));
   bar->addWidget(mPlay);
   bar->addWidget(mPosition, 1);
+  mTime = new QLabel(this);
+  bar->addWidget(mTime);
   layout->addLayout(bar);
 
   connect(mPlay, &QToolButton::clicked, this, [this] {
@@ -50,16 +69,29 @@ QMediaPlayer* MediaPreviewHolder::makePlayer() {
   mPlayer->setAudioOutput(mAudio);
   mPlayer->setVideoOutput(mVideo);
   connect(mPlayer, &QMediaPlayer::playbackStateChanged, this, &MediaPreviewHolder::updatePlayButton);
-  connect(mPlayer, &QMediaPlayer::durationChanged, this, [this](qint64 ms) { mPosition->setRange(0, int(ms)); });
+  connect(mPlayer, &QMediaPlayer::durationChanged, this, [this](qint64 ms) {
+    mPosition->setRange(0, int(ms));
+    updateTime();
+  });
   connect(mPlayer, &QMediaPlayer::positionChanged, this, [this](qint64 ms) {
     if (!mPosition->isSliderDown()) mPosition->setValue(int(ms));
+    updateTime();
   });
   return mPlayer;
 }
 
-void MediaPreviewHolder::showFile(const QString& path) {
+void MediaPreviewHolder::showFile(const QString& path, bool video) {
   makePlayer()->stop();
   mPosition->setValue(0);
+  mVideo->setVisible(video);
+  mSoundBox->setVisible(!video);
+  if (!video) {
+    const QIcon icon = QIcon::fromTheme(QMimeDatabase().mimeTypeForFile(path).iconName(),
+                                        QIcon::fromTheme("audio-x-generic"));
+    mSound->setText(QFileInfo(path).fileName());
+    mSoundIcon->setPixmap(icon.isNull() ? QPixmap() : icon.pixmap(96, 96));
+    mSound->setAccessibleName(QFileInfo(path).fileName());
+  }
   mPlayer->setSource(QUrl::fromLocalFile(path));
 }
 
@@ -75,4 +107,14 @@ void MediaPreviewHolder::updatePlayButton() {
   const bool playing = mPlayer && mPlayer->playbackState() == QMediaPlayer::PlayingState;
   mPlay->setText(playing ? Tr("Pause") : Tr("Play"));
   mPlay->setAccessibleName(mPlay->text());
+}
+
+QString MediaPreviewHolder::timeText() const { return mTime->text(); }
+
+void MediaPreviewHolder::updateTime() {
+  auto clock = [](qint64 ms) {
+    const qint64 seconds = ms / 1000;
+    return QString("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QChar('0'));
+  };
+  mTime->setText(mPlayer ? clock(mPlayer->position()) + " / " + clock(mPlayer->duration()) : QString());
 }

@@ -91,7 +91,7 @@ void PreviewController::showFileRoadReading(const FileRoadReading& reading) {
       stopProgress();
       return;
     case FileRoadReading::Media:
-      mPane->mediaHolder()->showFile(mShown.path);
+      mPane->mediaHolder()->showFile(mShown.path, reading.facts.contentType.startsWith("video/"));
       mPane->showPage(PreviewPane::kMedia);
       stopProgress();
       return;
