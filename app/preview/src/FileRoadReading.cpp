@@ -13,10 +13,12 @@
 #include "preview/PreviewCacheFiles.h"
 #include "preview/ThunderbirdCopy.h"
 #include "toolkit/PreviewCacheMgr.h"
+#include "toolkit/Thumbnailers.h"
 
 namespace {
 constexpr qint64 kSlowReadMs = 2000;  // a rich text read this slowly is cached
 constexpr qint64 kMaxRichTextBytes = AttributedStringExtractor::kMaxBytes;
+constexpr int kThumbnailerSide = 1024;  // the freedesktop "xx-large" size
 
 void ReadMail(FileRoadReading& reading) {
   reading.path = ThunderbirdCopy::fixThunderbirdEmlToTempFolder(reading.path);
@@ -129,7 +131,10 @@ FileRoadReading FileRoadReading::read(const QString& path, const Settings& setti
       }
       break;
     case PreviewFileType::Family::Other:
-      if (!reading.facts.officeDocument || !LayOut(reading, settings)) reading.shows = Nothing;
+      if (reading.facts.officeDocument && LayOut(reading, settings)) break;
+      // The desktop's thumbnailer for the type, if one draws it, shows as its picture.
+      reading.image = Thumbnailers::thumbnail(path, reading.facts.contentType, kThumbnailerSide);
+      reading.shows = reading.image.isNull() ? Nothing : Image;
       break;
   }
   return reading;

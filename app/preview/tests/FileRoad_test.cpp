@@ -6,6 +6,7 @@
 #include <QLocalServer>
 #include <QMediaPlayer>
 #include <QToolButton>
+#include <QStandardPaths>
 #include <QtTest>
 #include <unistd.h>
 
@@ -65,6 +66,7 @@ private slots:
   void linksShowTheirAddressOnly();
   void aSoundIsGivenToThePlayerUnplayed();
   void thunderbirdMailIsReadFromACopyWithLineFeeds();
+  void aTypeOfNoFamilyShowsItsThumbnailersPicture();
 
 private:
   // Runs the file road on `path` and waits for the pane to leave its waiting page.
@@ -233,6 +235,24 @@ void FileRoadTest::thunderbirdMailIsReadFromACopyWithLineFeeds() {
   QCOMPARE(show(path), PreviewPane::kText);
   QCOMPARE(mPreview->fileRoadReading().path, copy);
   QVERIFY(mPreview->getContainerView()->textView()->toPlainText().startsWith("Subject: Pond survey"));
+}
+
+void FileRoadTest::aTypeOfNoFamilyShowsItsThumbnailersPicture() {
+  const QString entry = "/usr/share/thumbnailers/gdk-pixbuf-thumbnailer.thumbnailer";
+  if (!QFileInfo::exists(entry) || QStandardPaths::findExecutable("gdk-pixbuf-thumbnailer").isEmpty())
+    QSKIP("gdk-pixbuf's thumbnailer (libgdk-pixbuf2.0-bin) is not installed");
+  const QString entries = qEnvironmentVariable("XDG_DATA_DIRS").section(':', 0, 0) + "/thumbnailers";
+  QVERIFY(QDir().mkpath(entries));
+  QFile::copy(entry, entries + "/gdk-pixbuf-thumbnailer.thumbnailer");
+  QByteArray tga(18, '\0');  // 30 x 20, uncompressed, 24 bits: a type Qt does not read
+  tga[2] = 2, tga[12] = 30, tga[14] = 20, tga[16] = 24;
+  tga += QByteArray(30 * 20 * 3, char(0x60));
+  QVERIFY(Write(mDocs + "/pond.tga", tga));
+  QCOMPARE(show(mDocs + "/pond.tga"), PreviewPane::kImage);
+  QCOMPARE(int(mPreview->fileRoadReading().facts.family), int(PreviewFileType::Family::Other));
+  const QSize drawn = mPreview->getContainerView()->imageView()->image().size();
+  QVERIFY2(!drawn.isEmpty() && qAbs(drawn.width() * 2 - drawn.height() * 3) <= 3, qPrintable(QString::number(drawn.width())));
+  QDir(entries).removeRecursively();
 }
 
 QUORVAL_QTEST_MAIN(FileRoadTest)

@@ -1,8 +1,9 @@
 // FileRoadReading: what the file road found in a file, read on a worker thread so that the
 // main thread never waits on the disk: whether the file can be opened (and, when not, whether
 // it still exists), its type family (PreviewFileType), and for the families shown from what
-// was read: the decoded text, the mail's fields, the image, the link's address, or the PDF an
-// office document was laid out as (from the quick-preview cache, else converted and cached).
+// was read: the decoded text, the mail's fields, the image (a thumbnailer's picture for a type of
+// no family), the link's address, or the PDF an office document was laid out as (from the
+// quick-preview cache, else converted and cached).
 // A plain value; read() is safe for concurrent use.
 #pragma once
 
