@@ -37,9 +37,16 @@ void ReadMail(FileRoadReading& reading) {
   reading.text = QString::fromStdU16String(mail.body);
 }
 
+PreviewCache* RichTextCache(const FileRoadReading::Settings& settings) {
+  return settings.richTextCache ? settings.richTextCache : PreviewCacheMgr::richTextCache();
+}
+PreviewCache* QuickLookCache(const FileRoadReading::Settings& settings) {
+  return settings.quickLookCache ? settings.quickLookCache : PreviewCacheMgr::quickLookCache();
+}
+
 void ReadRichText(FileRoadReading& reading, const FileRoadReading::Settings& settings) {
   reading.shows = FileRoadReading::RichText;
-  if (std::optional<PreviewCacheFiles::RichText> cached = PreviewCacheFiles::readRichText(settings.richTextCache, reading.path)) {
+  if (std::optional<PreviewCacheFiles::RichText> cached = PreviewCacheFiles::readRichText(RichTextCache(settings), reading.path)) {
     reading.text = cached->text;
     reading.html = cached->html;
     reading.fromCache = true;
@@ -56,14 +63,14 @@ void ReadRichText(FileRoadReading& reading, const FileRoadReading::Settings& set
   }
   reading.text = QString::fromStdU16String(text);
   if (took.elapsed() >= kSlowReadMs)
-    PreviewCacheFiles::writeRichText(settings.richTextCache, reading.path, {reading.text, false});
+    PreviewCacheFiles::writeRichText(RichTextCache(settings), reading.path, {reading.text, false});
 }
 
 // The office document laid out as a PDF: from the quick-preview cache, else converted (and
 // cached: the converter's start alone takes seconds).
 bool LayOut(FileRoadReading& reading, const FileRoadReading::Settings& settings) {
   if (std::optional<PreviewCacheFiles::QuickLookData> cached =
-          PreviewCacheFiles::readQuickLook(settings.quickLookCache, reading.path);
+          PreviewCacheFiles::readQuickLook(QuickLookCache(settings), reading.path);
       cached && cached->contentType == "application/pdf" && !cached->data.isEmpty()) {
     reading.pdf = cached->data;
     reading.fromCache = true;
@@ -76,7 +83,7 @@ bool LayOut(FileRoadReading& reading, const FileRoadReading::Settings& settings)
   if (converted.status != OfficeConversion::Status::Converted) return false;
   reading.pdf = converted.pdf;
   reading.shows = FileRoadReading::LaidOut;
-  PreviewCacheFiles::writeQuickLook(settings.quickLookCache, reading.path, {converted.pdf, {}, {}, "application/pdf"});
+  PreviewCacheFiles::writeQuickLook(QuickLookCache(settings), reading.path, {converted.pdf, {}, {}, "application/pdf"});
   return true;
 }
 }  // namespace
@@ -85,8 +92,7 @@ FileRoadReading::Settings FileRoadReading::Settings::fromDefaults() {
   Settings settings;
   settings.plainText = PlainTextFile::Settings::fromDefaults();
   settings.crashingTypes = OfficeConversion::crashingTypes();
-  settings.quickLookCache = PreviewCacheMgr::quickLookCache();
-  settings.richTextCache = PreviewCacheMgr::richTextCache();
+  PreviewCacheMgr::removeFromPreviewCacheAfterDays();  // for the caches the worker opens
   return settings;
 }
 

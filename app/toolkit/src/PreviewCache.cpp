@@ -48,7 +48,7 @@ PreviewCache::PreviewCache(const QString& folder, const QString& name, const QSt
 }
 
 PreviewCache::~PreviewCache() {
-  if (mWriteTimer.isActive()) writeDict();
+  if (mDirty) writeDict();
 }
 
 QString PreviewCache::systemVersion() { return QSysInfo::prettyProductName(); }
@@ -164,13 +164,15 @@ void PreviewCache::clearCache(bool recreate) {
 int64_t PreviewCache::getCacheSize() const { return valid() ? PreviewCacheMgr::getFolderSize(mFolder) : 0; }
 
 void PreviewCache::setNeedsWriteDict() {
-  // The timer lives on this object's thread; a worker's change arms it there.
+  mDirty = true;
+  // The timer runs on the thread this cache lives on (the main one), whoever made the change.
   QMetaObject::invokeMethod(
-      this, [this] { mWriteTimer.start(kIndexWriteDelayMs); }, Qt::AutoConnection);
+      this, [this] { mWriteTimer.start(kIndexWriteDelayMs); }, Qt::QueuedConnection);
 }
 
 void PreviewCache::writeDict() {
   mWriteTimer.stop();
+  mDirty = false;
   QByteArray text;
   {
     QMutexLocker locker(&mLock);

@@ -4,6 +4,9 @@
 #include <QDir>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QThread>
+#include <algorithm>
+#include <atomic>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <ftw.h>
@@ -26,6 +29,7 @@ int AddObjectSize(const char*, const struct stat* info, int, struct FTW*) {
 }
 
 QMutex sCachesLock;
+std::atomic<int> sDays{-1};  // "RemoveFromPreviewCacheAfterDays" as the main thread read it last
 PreviewCache* sCaches[4] = {};
 
 // The open cache `index` of kCacheNames, opened now when it is not.
@@ -33,9 +37,11 @@ PreviewCache* OpenCache(int index) {
   QMutexLocker locker(&sCachesLock);
   if (sCaches[index]) return sCaches[index];
   const QString name = kCacheNames[index];
-  UserDefaults& defaults = UserDefaults::standardUserDefaults();
-  defaults.registerDefaults({{PreviewCache::kDaysKey, CPropertyList::Integer(PreviewCache::kDefaultDays)}});
-  const int days = int(defaults.integerForKey(PreviewCache::kDaysKey));
+  // The setting is read on the main thread (the defaults live there); a cache opened first on
+  // a worker uses what the main thread read last, or the default.
+  const bool mainThread = QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
+  const int days = mainThread ? PreviewCacheMgr::removeFromPreviewCacheAfterDays()
+                              : (sDays.load() >= 0 ? sDays.load() : PreviewCache::kDefaultDays);
   if (name == PreviewCacheMgr::kQuickLookCacheName) {
     // The former cache of quick previews is emptied and its folder goes.
     const QString former = PreviewCacheMgr::kFormerQuickLookCacheName;
@@ -62,6 +68,14 @@ void RemoveCacheFilesIn(const QString& folder, const QString& name) {
   for (const QString& file : files) dir.remove(file);
 }
 }  // namespace
+
+int PreviewCacheMgr::removeFromPreviewCacheAfterDays() {
+  UserDefaults& defaults = UserDefaults::standardUserDefaults();
+  defaults.registerDefaults({{PreviewCache::kDaysKey, CPropertyList::Integer(PreviewCache::kDefaultDays)}});
+  const int days = int(std::max<int64_t>(0, defaults.integerForKey(PreviewCache::kDaysKey)));
+  sDays = days;
+  return days;
+}
 
 PreviewCache* PreviewCacheMgr::pdfCache() { return OpenCache(0); }
 PreviewCache* PreviewCacheMgr::quickLookCache() { return OpenCache(1); }

@@ -39,6 +39,7 @@ struct FileRoadReading {
   struct Settings {
     PlainTextFile::Settings plainText;
     QStringList crashingTypes;
+    // The caches the reading looks in (null: PreviewCacheMgr's, opened on the worker).
     PreviewCache* quickLookCache = nullptr;
     PreviewCache* richTextCache = nullptr;
     static Settings fromDefaults();  // main thread only

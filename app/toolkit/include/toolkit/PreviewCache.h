@@ -17,6 +17,7 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <atomic>
 #include <map>
 
 class PreviewCache : public QObject {
@@ -72,5 +73,6 @@ private:
   QString mFolder, mIndexPath, mName, mExtension;
   mutable QMutex mLock;
   std::map<QString, Entry> mEntries;
-  QTimer mWriteTimer;
+  std::atomic<bool> mDirty{false};  // an index write is due
+  QTimer mWriteTimer{this};  // a child: it moves with the cache to the main thread
 };

@@ -5,9 +5,10 @@
 // "RemoveFromPreviewCacheAfterDays" (registered as 30).
 //
 // The size and clearing calls touch only the file system and the caches' locked indexes and are
-// safe from any thread; they never run on the main thread (a cache can be large). The first
-// call of each cache accessor is made on the main thread (it reads the user defaults and the
-// cache's index lives there); later calls from any thread.
+// safe from any thread; they never run on the main thread (a cache can be large). The cache
+// accessors may be called from any thread: a cache opened on a worker (which reads its index
+// and checks its sources there, off the main thread) uses the days the main thread read last
+// with removeFromPreviewCacheAfterDays(); its index is written on the main thread.
 #pragma once
 
 #include <QString>
@@ -33,6 +34,9 @@ public:
   static PreviewCache* quickLookCache();
   static PreviewCache* richTextCache();
   static PreviewCache* thumbnailCache();
+  // "RemoveFromPreviewCacheAfterDays" (registered as 30), kept for caches opened on workers.
+  // Main thread only.
+  static int removeFromPreviewCacheAfterDays();
 
   // "$XDG_CACHE_HOME/com.hvnsoft.Quorval" (the application's own caches folder).
   static QString cachesFolder();
