@@ -86,6 +86,7 @@ void FileRoadTest::initTestCase() {
   QVERIFY(Write(mDocs + "/notes.txt", "the quillwort grows by the pond\n"));
   QVERIFY(Write(mDocs + "/letter.eml", kMail));
   QVERIFY(Write(mDocs + "/sound.wav", SilentWav()));
+  QVERIFY(Write(mDocs + "/letter.rtf", "{\\rtf1\\ansi{\\fonttbl{\\f0 Times;}}\\f0 Dear Ann, the {\\b quillwort} is back.\\par}"));
   QVERIFY(Write(mDocs + "/data.bin", QByteArray("\x00\x01\x02\x03\xff\xfe", 6)));
   mPreview = std::make_unique<PreviewController>(nullptr);
   mPreview->getContainerView()->resize(600, 400);
@@ -108,6 +109,7 @@ void FileRoadTest::eachFamilyReachesItsViewer_data() {
   QTest::newRow("web page") << "page.html" << int(PreviewPane::kWeb) << int(F::Web);
   QTest::newRow("plain text") << "notes.txt" << int(PreviewPane::kText) << int(F::Text);
   QTest::newRow("mail") << "letter.eml" << int(PreviewPane::kText) << int(F::Mail);
+  QTest::newRow("rich text") << "letter.rtf" << int(PreviewPane::kText) << int(F::Text);
   QTest::newRow("sound") << "sound.wav" << int(PreviewPane::kMedia) << int(F::Media);
   // No viewer and no row of origin: the pane says so.
   QTest::newRow("binary") << "data.bin" << int(PreviewPane::kMessage) << int(F::Other);
@@ -129,6 +131,13 @@ void FileRoadTest::eachFamilyReachesItsViewer() {
   } else if (name == "notes.txt") {
     QCOMPARE(pane->textView()->toPlainText(), QString("the quillwort grows by the pond\n"));
     QVERIFY(pane->textView()->displaysPlainText());
+    QVERIFY(!mPreview->textOnlyToggleable());
+  } else if (name == "letter.rtf") {
+    // The RTF reader's text in the variable-width font; its text alone is one toggle away.
+    QVERIFY2(pane->textView()->toPlainText().contains("Dear Ann, the quillwort is back."),
+             qPrintable(pane->textView()->toPlainText()));
+    QVERIFY(!pane->textView()->displaysPlainText());
+    QVERIFY(mPreview->textOnlyToggleable());
   }
 }
 
