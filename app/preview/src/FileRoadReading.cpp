@@ -46,7 +46,8 @@ PreviewCache* QuickLookCache(const FileRoadReading::Settings& settings) {
 
 void ReadRichText(FileRoadReading& reading, const FileRoadReading::Settings& settings) {
   reading.shows = FileRoadReading::RichText;
-  if (std::optional<PreviewCacheFiles::RichText> cached = PreviewCacheFiles::readRichText(RichTextCache(settings), reading.path)) {
+  if (std::optional<PreviewCacheFiles::RichText> cached =
+          PreviewCacheFiles::readRichText(RichTextCache(settings), reading.path)) {
     reading.text = cached->text;
     reading.html = cached->html;
     reading.fromCache = true;
@@ -109,7 +110,9 @@ FileRoadReading FileRoadReading::read(const QString& path, const Settings& setti
   }
   reading.facts = PreviewFileType::factsOf(path);
   switch (reading.facts.family) {
-    case PreviewFileType::Family::PDF: reading.shows = PDF; break;
+    case PreviewFileType::Family::PDF:
+      reading.shows = PDF;
+      break;
     case PreviewFileType::Family::Web:
       reading.shows = reading.facts.location ? Location : Web;
       if (reading.facts.location) reading.url = LinkFile::urlOf(path);
@@ -121,8 +124,12 @@ FileRoadReading FileRoadReading::read(const QString& path, const Settings& setti
       reading.shows = reading.image.isNull() ? Nothing : Image;
       break;
     }
-    case PreviewFileType::Family::Media: reading.shows = Media; break;
-    case PreviewFileType::Family::Mail: ReadMail(reading); break;
+    case PreviewFileType::Family::Media:
+      reading.shows = Media;
+      break;
+    case PreviewFileType::Family::Mail:
+      ReadMail(reading);
+      break;
     case PreviewFileType::Family::Text:
       if (reading.facts.wordDocument) {
         // A word-processing document is laid out first; there is no reader of its own here.

@@ -27,7 +27,9 @@ QString KeyFileValue(const QString& path, const QString& group, const QString& k
   return {};
 }
 
-bool IsDesktopEntry(const QString& path) { return QFileInfo(path).suffix().compare("desktop", Qt::CaseInsensitive) == 0; }
+bool IsDesktopEntry(const QString& path) {
+  return QFileInfo(path).suffix().compare("desktop", Qt::CaseInsensitive) == 0;
+}
 }  // namespace
 
 bool isLinkName(const QString& path) {
@@ -37,8 +39,8 @@ bool isLinkName(const QString& path) {
 }
 
 QUrl urlOf(const QString& path) {
-  const QString text = IsDesktopEntry(path) ? KeyFileValue(path, "Desktop Entry", "URL")
-                                            : KeyFileValue(path, "InternetShortcut", "URL");
+  const QString text =
+      IsDesktopEntry(path) ? KeyFileValue(path, "Desktop Entry", "URL") : KeyFileValue(path, "InternetShortcut", "URL");
   const QUrl url(text, QUrl::StrictMode);
   const QString scheme = url.scheme().toLower();
   if (!url.isValid() || !(scheme == "http" || scheme == "https" || scheme == "file")) return {};

@@ -49,8 +49,10 @@ MediaPreviewHolder::MediaPreviewHolder(QWidget* parent) : QWidget(parent) {
 
   connect(mPlay, &QToolButton::clicked, this, [this] {
     if (!mPlayer) return;
-    if (mPlayer->playbackState() == QMediaPlayer::PlayingState) mPlayer->pause();
-    else mPlayer->play();
+    if (mPlayer->playbackState() == QMediaPlayer::PlayingState)
+      mPlayer->pause();
+    else
+      mPlayer->play();
   });
   connect(mPosition, &QSlider::sliderMoved, this, [this](int ms) {
     if (mPlayer) mPlayer->setPosition(ms);
@@ -86,8 +88,8 @@ void MediaPreviewHolder::showFile(const QString& path, bool video) {
   mVideo->setVisible(video);
   mSoundBox->setVisible(!video);
   if (!video) {
-    const QIcon icon = QIcon::fromTheme(QMimeDatabase().mimeTypeForFile(path).iconName(),
-                                        QIcon::fromTheme("audio-x-generic"));
+    const QIcon icon =
+        QIcon::fromTheme(QMimeDatabase().mimeTypeForFile(path).iconName(), QIcon::fromTheme("audio-x-generic"));
     mSound->setText(QFileInfo(path).fileName());
     mSoundIcon->setPixmap(icon.isNull() ? QPixmap() : icon.pixmap(96, 96));
     mSound->setAccessibleName(QFileInfo(path).fileName());

@@ -12,8 +12,8 @@
 namespace PlainTextFile {
 namespace {
 bool HasByteOrderMark(const std::string& bytes) {
-  if (bytes.size() >= 2 && ((uchar(bytes[0]) == 0xFF && uchar(bytes[1]) == 0xFE) ||
-                            (uchar(bytes[0]) == 0xFE && uchar(bytes[1]) == 0xFF)))
+  if (bytes.size() >= 2 &&
+      ((uchar(bytes[0]) == 0xFF && uchar(bytes[1]) == 0xFE) || (uchar(bytes[0]) == 0xFE && uchar(bytes[1]) == 0xFF)))
     return true;
   return bytes.size() >= 3 && uchar(bytes[0]) == 0xEF && uchar(bytes[1]) == 0xBB && uchar(bytes[2]) == 0xBF;
 }
@@ -33,7 +33,8 @@ std::optional<QString> ReadDeclared(const std::string& bytes, bool truncated, co
     if (PlainTextDecoder::Decode(bytes, truncated, {}, out)) return FromU16(out);
     return std::nullopt;
   }
-  if (!charset.isEmpty() && PlainTextDecoder::Convert(bytes, charset.toStdString(), truncated, out)) return FromU16(out);
+  if (!charset.isEmpty() && PlainTextDecoder::Convert(bytes, charset.toStdString(), truncated, out))
+    return FromU16(out);
   if (PlainTextDecoder::IsValidUTF8(bytes, truncated)) return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
   return std::nullopt;
 }

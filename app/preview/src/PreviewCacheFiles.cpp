@@ -103,8 +103,8 @@ std::optional<QuickLookData> readQuickLook(PreviewCache* cache, const QString& s
   preview.bundleID = StringOf(*root, "bundleID");
   preview.contentType = StringOf(*root, "contentType");
   if (const auto it = root->find("data"); it != root->end() && it->second.AsData())
-    preview.data = QByteArray(reinterpret_cast<const char*>(it->second.AsData()->data()),
-                              qsizetype(it->second.AsData()->size()));
+    preview.data =
+        QByteArray(reinterpret_cast<const char*>(it->second.AsData()->data()), qsizetype(it->second.AsData()->size()));
   if (const auto it = root->find("properties"); it != root->end() && it->second.AsDictionary())
     for (const auto& [key, value] : *it->second.AsDictionary())
       if (value.AsString()) preview.properties[QString::fromStdString(key)] = QString::fromStdString(*value.AsString());

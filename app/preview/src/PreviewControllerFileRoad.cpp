@@ -82,8 +82,10 @@ void PreviewController::showFileRoadReading(const FileRoadReading& reading) {
     case FileRoadReading::Location:
       // A link without an address it may show loads nothing: an empty page.
       mPane->showPage(PreviewPane::kWeb);
-      if (reading.url.isValid()) mPane->webHolder()->showURL(reading.url);
-      else stopProgress();
+      if (reading.url.isValid())
+        mPane->webHolder()->showURL(reading.url);
+      else
+        stopProgress();
       return;
     case FileRoadReading::Image:
       mPane->imageView()->setImage(reading.image);
@@ -129,7 +131,8 @@ void PreviewController::showMail(const FileRoadReading& reading) {
   IndexedTextLayout::addLabel(cursor, Tr("To: "), reading.to, font, text, Qt::transparent);
   IndexedTextLayout::addLabel(cursor, Tr("Date: "), date, font, text, Qt::transparent);
   IndexedTextLayout::addPlainText(
-      cursor, LongLines::wrapLongLines(IndexedContent::boundedForPreview(reading.text), IndexedTextLayout::kMaxLineLength),
+      cursor,
+      LongLines::wrapLongLines(IndexedContent::boundedForPreview(reading.text), IndexedTextLayout::kMaxLineLength),
       font, text);
   cursor.endEditBlock();
   mPane->showPage(PreviewPane::kText);
@@ -140,7 +143,8 @@ void PreviewController::showMail(const FileRoadReading& reading) {
 
 void PreviewController::showReadText(const FileRoadReading& reading) {
   MoreTextView* view = mPane->textView();
-  const QString text = LongLines::wrapLongLines(IndexedContent::boundedForPreview(reading.text), IndexedTextLayout::kMaxLineLength);
+  const QString text =
+      LongLines::wrapLongLines(IndexedContent::boundedForPreview(reading.text), IndexedTextLayout::kMaxLineLength);
   if (reading.shows == FileRoadReading::RichText) {
     // Rich text is laid out in the variable-width font (an HTML text keeps its own styles).
     view->setPlainText(reading.html ? QString() : text, MoreTextView::WidthFont::VariableWidth);

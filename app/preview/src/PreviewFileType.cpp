@@ -24,10 +24,11 @@ bool IsImage(const QMimeType& type) {
 }
 
 bool IsWordProcessing(const QMimeType& type) {
-  return InheritsAny(type, {"application/msword", "application/vnd.openxmlformats-officedocument.wordprocessingml.document",
-                            "application/vnd.oasis.opendocument.text", "application/vnd.ms-word.document.macroEnabled.12",
-                            "application/vnd.oasis.opendocument.text-template",
-                            "application/vnd.openxmlformats-officedocument.wordprocessingml.template"});
+  return InheritsAny(type,
+                     {"application/msword", "application/vnd.openxmlformats-officedocument.wordprocessingml.document",
+                      "application/vnd.oasis.opendocument.text", "application/vnd.ms-word.document.macroEnabled.12",
+                      "application/vnd.oasis.opendocument.text-template",
+                      "application/vnd.openxmlformats-officedocument.wordprocessingml.template"});
 }
 }  // namespace
 

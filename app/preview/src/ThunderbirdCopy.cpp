@@ -39,8 +39,9 @@ QString fixThunderbirdEmlToTempFolder(const QString& path) {
     sEmptied = true;
   }
   QDir().mkpath(copies);
-  const QString name = QString("thunderbird-%1.eml")
-                           .arg(QString::fromLatin1(QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha1).toHex()));
+  const QString name =
+      QString("thunderbird-%1.eml")
+          .arg(QString::fromLatin1(QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha1).toHex()));
   const QString copy = copies + "/" + name;
   if (QFileInfo::exists(copy)) return copy;
   QFile out(copy);

@@ -23,7 +23,9 @@ QString Write(const QString& name, const QByteArray& bytes) {
 
 QByteArray SilentWav() {
   QByteArray wav = "RIFF";
-  auto put32 = [&wav](quint32 v) { for (int i = 0; i < 4; ++i) wav += char((v >> (8 * i)) & 0xFF); };
+  auto put32 = [&wav](quint32 v) {
+    for (int i = 0; i < 4; ++i) wav += char((v >> (8 * i)) & 0xFF);
+  };
   auto put16 = [&wav](quint16 v) { wav += char(v & 0xFF), wav += char(v >> 8); };
   put32(36 + 8000);
   wav += "WAVEfmt ";
@@ -79,7 +81,9 @@ void FileRoadScreenshotTest::thePages() {
     QVERIFY(picture.save(path));
   } else {
     UserDefaults::standardUserDefaults().setString(PlainTextFile::kPreferredEncodingsKey, "utf-8, us-ascii");
-    path = Write(name, "Gr\xFC\xDF" "e aus M\xFCnchen");
+    path = Write(name,
+                 "Gr\xFC\xDF"
+                 "e aus M\xFCnchen");
   }
   mPreview->updatePreviewWithFile(path, 0, 0, name, false);
   PreviewPane* pane = mPreview->getContainerView();
@@ -87,7 +91,8 @@ void FileRoadScreenshotTest::thePages() {
   if (page == PreviewPane::kImage) QVERIFY(pane->imageView()->imageRect().width() < 640);  // scaled to fit
   if (page == PreviewPane::kText) QVERIFY(pane->textView()->toPlainText().contains("(utf-8, us-ascii)"));
   QTest::qWait(200);
-  QUORVAL_VERIFY_PICTURE(qtestsupport::SaveScreenshot(mWindow.get(), "preview_file_road_" + QFileInfo(name).baseName()));
+  QUORVAL_VERIFY_PICTURE(
+      qtestsupport::SaveScreenshot(mWindow.get(), "preview_file_road_" + QFileInfo(name).baseName()));
 }
 
 QUORVAL_QTEST_MAIN(FileRoadScreenshotTest)

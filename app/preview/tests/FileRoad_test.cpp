@@ -34,7 +34,9 @@ bool Write(const QString& path, const QByteArray& bytes) {
 QByteArray SilentWav() {
   const int rate = 8000, samples = 8000;
   QByteArray wav;
-  auto put32 = [&wav](quint32 v) { for (int i = 0; i < 4; ++i) wav += char((v >> (8 * i)) & 0xFF); };
+  auto put32 = [&wav](quint32 v) {
+    for (int i = 0; i < 4; ++i) wav += char((v >> (8 * i)) & 0xFF);
+  };
   auto put16 = [&wav](quint16 v) { wav += char(v & 0xFF), wav += char(v >> 8); };
   wav += "RIFF";
   put32(36 + samples);
@@ -86,7 +88,8 @@ void FileRoadTest::initTestCase() {
   QVERIFY(Write(mDocs + "/notes.txt", "the quillwort grows by the pond\n"));
   QVERIFY(Write(mDocs + "/letter.eml", kMail));
   QVERIFY(Write(mDocs + "/sound.wav", SilentWav()));
-  QVERIFY(Write(mDocs + "/letter.rtf", "{\\rtf1\\ansi{\\fonttbl{\\f0 Times;}}\\f0 Dear Ann, the {\\b quillwort} is back.\\par}"));
+  QVERIFY(Write(mDocs + "/letter.rtf",
+                "{\\rtf1\\ansi{\\fonttbl{\\f0 Times;}}\\f0 Dear Ann, the {\\b quillwort} is back.\\par}"));
   QVERIFY(Write(mDocs + "/data.bin", QByteArray("\x00\x01\x02\x03\xff\xfe", 6)));
   mPreview = std::make_unique<PreviewController>(nullptr);
   mPreview->getContainerView()->resize(600, 400);
@@ -120,7 +123,8 @@ void FileRoadTest::eachFamilyReachesItsViewer() {
   QFETCH(int, page);
   QFETCH(int, family);
   const int shown = int(show(mDocs + "/" + name));
-  QVERIFY2(shown == page, qPrintable(mPreview->fileRoadReading().facts.contentType + " " + mPreview->getContainerView()->message()));
+  QVERIFY2(shown == page,
+           qPrintable(mPreview->fileRoadReading().facts.contentType + " " + mPreview->getContainerView()->message()));
   QCOMPARE(int(mPreview->fileRoadReading().facts.family), family);
   PreviewPane* pane = mPreview->getContainerView();
   if (page == PreviewPane::kPDF) {
@@ -158,7 +162,8 @@ void FileRoadTest::aMailShowsItsHeaderLinesAndBody() {
 void FileRoadTest::unreadableAndMovedFilesSayWhy_data() {
   QTest::addColumn<QString>("name");
   QTest::addColumn<QString>("message");
-  QTest::newRow("unreadable") << "locked" << "You do not have read access to this file";
+  QTest::newRow("unreadable") << "locked"
+                              << "You do not have read access to this file";
   QTest::newRow("moved") << "gone/away.txt"
                          << "This file (or one of its parent folders) has been moved, renamed, deleted, or is "
                             "currently unreachable";
@@ -196,8 +201,8 @@ void FileRoadTest::linksShowTheirAddressOnly_data() {
                                 << page;
   QTest::newRow("internet shortcut") << "pond.url" << QByteArray("[InternetShortcut]\r\nURL=" + page.toUtf8() + "\r\n")
                                      << page;
-  QTest::newRow("a script is no address") << "script.url" << QByteArray("[InternetShortcut]\nURL=javascript:alert(1)\n")
-                                          << QString();
+  QTest::newRow("a script is no address")
+      << "script.url" << QByteArray("[InternetShortcut]\nURL=javascript:alert(1)\n") << QString();
 }
 
 void FileRoadTest::linksShowTheirAddressOnly() {
@@ -260,7 +265,8 @@ void FileRoadTest::aTypeOfNoFamilyShowsItsThumbnailersPicture() {
   QCOMPARE(show(mDocs + "/pond.tga"), PreviewPane::kImage);
   QCOMPARE(int(mPreview->fileRoadReading().facts.family), int(PreviewFileType::Family::Other));
   const QSize drawn = mPreview->getContainerView()->imageView()->image().size();
-  QVERIFY2(!drawn.isEmpty() && qAbs(drawn.width() * 2 - drawn.height() * 3) <= 3, qPrintable(QString::number(drawn.width())));
+  QVERIFY2(!drawn.isEmpty() && qAbs(drawn.width() * 2 - drawn.height() * 3) <= 3,
+           qPrintable(QString::number(drawn.width())));
   QDir(entries).removeRecursively();
 }
 

@@ -61,9 +61,10 @@ void OfficeConversionTest::standIn(const QByteArray& script) {
 
 void OfficeConversionTest::theConverterGetsAnArgumentVector() {
   // Records its arguments one per line, then writes the PDF where it was told to.
-  standIn("for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$(dirname \"$0\")/arguments\"\n"
-          "while [ $# -gt 1 ]; do [ \"$1\" = --outdir ] && out=\"$2\"; shift; done\n"
-          "name=$(basename \"$1\"); printf '%%PDF-1.4 laid out' > \"$out/${name%.*}.pdf\"\n");
+  standIn(
+      "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$(dirname \"$0\")/arguments\"\n"
+      "while [ $# -gt 1 ]; do [ \"$1\" = --outdir ] && out=\"$2\"; shift; done\n"
+      "name=$(basename \"$1\"); printf '%%PDF-1.4 laid out' > \"$out/${name%.*}.pdf\"\n");
   const QString source = mDocs + "/notes; $(touch pwned) & more.odt";
   QVERIFY(Write(source, "odt"));
   const OfficeConversion::Result result = OfficeConversion::convert(source, kOdt, {});
@@ -76,7 +77,8 @@ void OfficeConversionTest::theConverterGetsAnArgumentVector() {
   const qsizetype convertTo = arguments.indexOf("--convert-to");
   QVERIFY(convertTo >= 0);
   QCOMPARE(arguments.value(convertTo + 1), QString("pdf"));
-  QVERIFY(arguments.contains("-env:UserInstallation=" + QUrl::fromLocalFile(OfficeConversion::profileFolder()).toString(QUrl::FullyEncoded)));
+  QVERIFY(arguments.contains("-env:UserInstallation=" +
+                             QUrl::fromLocalFile(OfficeConversion::profileFolder()).toString(QUrl::FullyEncoded)));
   QVERIFY(OfficeConversion::profileFolder().startsWith(PreviewCacheMgr::cachesFolder()));
   QCOMPARE(arguments.last(), source);  // one argument, as it is
   QVERIFY(!QFileInfo::exists(QDir::currentPath() + "/pwned"));
@@ -114,7 +116,7 @@ void OfficeConversionTest::aConverterPastItsTimeIsStopped() {
   const QByteArray pid = pidFile.readAll().trimmed();
   QVERIFY(!pid.isEmpty());
   QVERIFY(!QFileInfo::exists("/proc/" + QString::fromLatin1(pid)));  // stopped and reaped
-  QVERIFY(!OfficeConversion::crashingTypes().contains(kOdt));  // a slow document is no crash
+  QVERIFY(!OfficeConversion::crashingTypes().contains(kOdt));        // a slow document is no crash
 }
 
 void OfficeConversionTest::withoutAConverterNothingIsConverted() {

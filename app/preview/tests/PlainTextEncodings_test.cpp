@@ -39,21 +39,24 @@ void PlainTextEncodingsTest::theFileIsDecodedAsItsSettingsSay_data() {
   QTest::addColumn<QString>("text");  // what is shown
   QTest::addColumn<bool>("failed");   // the text is the message
   const QString message = PlainTextFile::noEncodingMessage("utf-8, us-ascii");
-  QTest::newRow("no listed encoding decodes") << QByteArray("caf\xE9") << true << false << "utf-8, us-ascii" << message
-                                              << true;
-  QTest::newRow("the first that decodes") << QByteArray("caf\xE9") << true << false << "utf-8, iso-8859-1"
-                                          << QString("café") << false;
-  QTest::newRow("names trimmed, empty ones skipped") << QByteArray("caf\xE9") << true << false << " , ISO-8859-1 "
-                                                     << QString("café") << false;
-  QTest::newRow("a UTF-8 mark skips the list") << QByteArray("\xEF\xBB\xBF" "caf\xC3\xA9") << true << false << "us-ascii"
-                                               << QString("café") << false;
-  QTest::newRow("a UTF-16 mark skips the list") << QByteArray("\xFF\xFEh\0i\0", 6) << true << false << "us-ascii"
-                                                << QString("hi") << false;
+  QTest::newRow("no listed encoding decodes")
+      << QByteArray("caf\xE9") << true << false << "utf-8, us-ascii" << message << true;
+  QTest::newRow("the first that decodes")
+      << QByteArray("caf\xE9") << true << false << "utf-8, iso-8859-1" << QString("café") << false;
+  QTest::newRow("names trimmed, empty ones skipped")
+      << QByteArray("caf\xE9") << true << false << " , ISO-8859-1 " << QString("café") << false;
+  QTest::newRow("a UTF-8 mark skips the list") << QByteArray(
+                                                      "\xEF\xBB\xBF"
+                                                      "caf\xC3\xA9")
+                                               << true << false << "us-ascii" << QString("café") << false;
+  QTest::newRow("a UTF-16 mark skips the list")
+      << QByteArray("\xFF\xFEh\0i\0", 6) << true << false << "us-ascii" << QString("hi") << false;
   QTest::newRow("the limit alone tries the default list")
-      << QByteArray("caf\xE9") << false << true << QString(PlainTextFile::kDefaultEncodings) << QString("café") << false;
-  QTest::newRow("no setting: detected, never empty") << QByteArray("caf\xE9 au lait") << false << false
-                                                     << QString(PlainTextFile::kDefaultEncodings)
-                                                     << QString("café au lait") << false;
+      << QByteArray("caf\xE9") << false << true << QString(PlainTextFile::kDefaultEncodings) << QString("café")
+      << false;
+  QTest::newRow("no setting: detected, never empty")
+      << QByteArray("caf\xE9 au lait") << false << false << QString(PlainTextFile::kDefaultEncodings)
+      << QString("café au lait") << false;
   QTest::newRow("no setting, UTF-8") << QByteArray("caf\xC3\xA9") << false << false
                                      << QString(PlainTextFile::kDefaultEncodings) << QString("café") << false;
 }
@@ -95,8 +98,9 @@ void PlainTextEncodingsTest::theFileRoadShowsTheMessageWithTheList() {
     QByteArray bytes;
     QString shown;
   };
-  for (const Case& c : {Case{"caf\xE9", PlainTextFile::noEncodingMessage("utf-8, us-ascii")},
-                        Case{"\xEF\xBB\xBF" "caf\xC3\xA9", "café"}}) {
+  for (const Case& c : {Case{"caf\xE9", PlainTextFile::noEncodingMessage("utf-8, us-ascii")}, Case{"\xEF\xBB\xBF"
+                                                                                                   "caf\xC3\xA9",
+                                                                                                   "café"}}) {
     preview.updatePreviewWithFile(WriteFile("shown.txt", c.bytes), 0, 0, "shown.txt", false);
     QTRY_COMPARE_WITH_TIMEOUT(pane->page(), PreviewPane::kText, 20000);
     QCOMPARE(pane->textView()->toPlainText(), c.shown);
@@ -104,7 +108,8 @@ void PlainTextEncodingsTest::theFileRoadShowsTheMessageWithTheList() {
   }
   QVERIFY(pane->textView()->toPlainText().contains("PlainTextPreferredEncodings (utf-8, us-ascii)") == false);
   preview.updatePreviewWithFile(WriteFile("again.txt", "caf\xE9"), 0, 0, "again.txt", false);
-  QTRY_VERIFY_WITH_TIMEOUT(pane->textView()->toPlainText().contains("PlainTextPreferredEncodings (utf-8, us-ascii)"), 20000);
+  QTRY_VERIFY_WITH_TIMEOUT(pane->textView()->toPlainText().contains("PlainTextPreferredEncodings (utf-8, us-ascii)"),
+                           20000);
   defaults.removeObjectForKey(PlainTextFile::kPreferredEncodingsKey);
 }
 

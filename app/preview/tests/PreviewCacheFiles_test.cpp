@@ -69,8 +69,8 @@ void PreviewCacheFilesTest::aRichTextComesBackEqual() {
   PreviewCache* cache = PreviewCacheMgr::richTextCache();
   const QString source = Source("letter.rtf");
   QVERIFY(Write(source, "{\\rtf1 letter}"));
-  for (const PreviewCacheFiles::RichText& stored :
-       {PreviewCacheFiles::RichText{"Dear Ann,\n\tthe quillwort…", false}, PreviewCacheFiles::RichText{"<b>bold</b>", true}}) {
+  for (const PreviewCacheFiles::RichText& stored : {PreviewCacheFiles::RichText{"Dear Ann,\n\tthe quillwort…", false},
+                                                    PreviewCacheFiles::RichText{"<b>bold</b>", true}}) {
     QVERIFY(PreviewCacheFiles::writeRichText(cache, source, stored));
     const QByteArray file = Read(cache->getCacheFileForFile(source));
     QCOMPARE(int(file[0]), 2);

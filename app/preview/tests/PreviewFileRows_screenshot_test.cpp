@@ -70,7 +70,8 @@ void PreviewFileRowsTest::initTestCase() {
                 testsupport::OfficeSuiteOdtOf({"Herbarium sheets", "A quillwort pressed in 1921 at the lake shore."})));
   QVERIFY(Write(mDocs + "/field-notes.docx",
                 testsupport::OfficeSuiteDocxOf({"Field notes", "The quillwort grows in the shallow pools."})));
-  QVERIFY(pdftest::WritePdf(mDocs + "/report.pdf", {{{{72, 100}, "Survey report"}}, {{{72, 300}, "quillwort counts"}}}));
+  QVERIFY(
+      pdftest::WritePdf(mDocs + "/report.pdf", {{{{72, 100}, "Survey report"}}, {{{72, 300}, "quillwort counts"}}}));
   QCOMPARE(previewtest::OpenPreviewWindow(mDocs, 6, mShell, mWindow, mTab), QString());
   QVERIFY(searchtest::SearchFor(mTab, "quillwort", "5 items found"));
 }
@@ -92,8 +93,8 @@ void PreviewFileRowsTest::aMailShowsItsHeaderLines() {
   selectRowNamed("survey.eml");
   QTRY_COMPARE_WITH_TIMEOUT(pane()->page(), PreviewPane::kText, 20000);
   const QString text = pane()->textView()->toPlainText();
-  for (const char* line : {"Subject: Pond survey", "From: Ann Rowe <ann@example.org>", "To: Bob Lane <bob@example.org>",
-                           "Date: "})
+  for (const char* line :
+       {"Subject: Pond survey", "From: Ann Rowe <ann@example.org>", "To: Bob Lane <bob@example.org>", "Date: "})
     QVERIFY2(text.contains(line), qPrintable(text));
   QVERIFY(text.contains("The quillwort came back this spring"));
   QTRY_COMPARE(preview()->occurrences().size(), 1);

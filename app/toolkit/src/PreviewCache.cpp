@@ -29,8 +29,8 @@ QString ResolveFolder(const QString& folder, bool createIfNeeded) {
 }
 }  // namespace
 
-PreviewCache::PreviewCache(const QString& folder, const QString& name, const QString& extension,
-                           bool createIfNeeded, int days)
+PreviewCache::PreviewCache(const QString& folder, const QString& name, const QString& extension, bool createIfNeeded,
+                           int days)
     : mName(name), mExtension(extension) {
   mWriteTimer.setSingleShot(true);
   connect(&mWriteTimer, &QTimer::timeout, this, &PreviewCache::writeDict);

@@ -39,7 +39,8 @@ PreviewCache* OpenCache(int index) {
   const QString name = kCacheNames[index];
   // The setting is read on the main thread (the defaults live there); a cache opened first on
   // a worker uses what the main thread read last, or the default.
-  const bool mainThread = QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
+  const QCoreApplication* app = QCoreApplication::instance();
+  const bool mainThread = app && QThread::currentThread() == app->thread();
   const int days = mainThread ? PreviewCacheMgr::removeFromPreviewCacheAfterDays()
                               : (sDays.load() >= 0 ? sDays.load() : PreviewCache::kDefaultDays);
   if (name == PreviewCacheMgr::kQuickLookCacheName) {

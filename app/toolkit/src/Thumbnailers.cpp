@@ -68,9 +68,12 @@ std::optional<Entry> ReadEntry(const QString& file) {
     const qsizetype equals = line.indexOf('=');
     if (!inGroup || equals <= 0) continue;
     const QString key = line.left(equals).trimmed(), value = line.mid(equals + 1).trimmed();
-    if (key == "Exec") entry.exec = SplitExec(value);
-    else if (key == "TryExec") tryExec = value;
-    else if (key == "MimeType") entry.mimeTypes = value.split(';', Qt::SkipEmptyParts);
+    if (key == "Exec")
+      entry.exec = SplitExec(value);
+    else if (key == "TryExec")
+      tryExec = value;
+    else if (key == "MimeType")
+      entry.mimeTypes = value.split(';', Qt::SkipEmptyParts);
   }
   if (entry.exec.isEmpty() || entry.mimeTypes.isEmpty()) return std::nullopt;
   if (!tryExec.isEmpty() && QStandardPaths::findExecutable(tryExec).isEmpty() &&
@@ -106,12 +109,23 @@ QStringList argumentsFor(const Entry& entry, const QString& path, const QString&
         continue;
       }
       switch (word[++i].unicode()) {
-        case 'i': replaced += path; break;
-        case 'u': replaced += QString::fromUtf8(QUrl::fromLocalFile(path).toEncoded()); break;
-        case 'o': replaced += output; break;
-        case 's': replaced += QString::number(side); break;
-        case '%': replaced += '%'; break;
-        default: break;  // an unknown field is dropped
+        case 'i':
+          replaced += path;
+          break;
+        case 'u':
+          replaced += QString::fromUtf8(QUrl::fromLocalFile(path).toEncoded());
+          break;
+        case 'o':
+          replaced += output;
+          break;
+        case 's':
+          replaced += QString::number(side);
+          break;
+        case '%':
+          replaced += '%';
+          break;
+        default:
+          break;  // an unknown field is dropped
       }
     }
     arguments << replaced;
@@ -151,7 +165,8 @@ QImage thumbnail(const QString& path, const QString& mimeType, int side) {
     QImageReader reader(output);
     QImage image = reader.read();
     if (image.isNull()) return {};
-    if (image.width() > side || image.height() > side) image = image.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    if (image.width() > side || image.height() > side)
+      image = image.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     return image;
   }
   return {};

@@ -143,8 +143,10 @@ void PreviewCacheTest::openingEmptiesWhatMayNotBeReused() {
     QVERIFY(indexFile.open(QIODevice::ReadOnly));
     QByteArray text = indexFile.readAll();
     indexFile.close();
-    if (why == "system") text.replace(PreviewCache::systemVersion().toUtf8(), "Some Other System 1.0");
-    else text.truncate(text.size() / 2);
+    if (why == "system")
+      text.replace(PreviewCache::systemVersion().toUtf8(), "Some Other System 1.0");
+    else
+      text.truncate(text.size() / 2);
     QVERIFY(Write(index, text));
   }
   PreviewCache* cache = PreviewCacheMgr::pdfCache();

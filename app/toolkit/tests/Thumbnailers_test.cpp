@@ -43,8 +43,9 @@ private slots:
 };
 
 void ThumbnailersTest::theExecLineBecomesAnArgumentVector() {
-  QVERIFY(Write(EntriesFolder() + "/words.thumbnailer",
-                "[Thumbnailer Entry]\nTryExec=sh\nExec=draw -s %s \"%u\" %o --in=%i 100%% %x\nMimeType=image/x-tga;\n"));
+  QVERIFY(
+      Write(EntriesFolder() + "/words.thumbnailer",
+            "[Thumbnailer Entry]\nTryExec=sh\nExec=draw -s %s \"%u\" %o --in=%i 100%% %x\nMimeType=image/x-tga;\n"));
   const QList<Thumbnailers::Entry> entries = Thumbnailers::entries();
   QCOMPARE(entries.size(), 1);
   const QStringList words = Thumbnailers::argumentsFor(entries[0], "/a b/pond; $(x).tga", "/out/t.png", 128);
@@ -53,8 +54,9 @@ void ThumbnailersTest::theExecLineBecomesAnArgumentVector() {
 }
 
 void ThumbnailersTest::anEntryWithoutItsProgramIsLeftOut() {
-  QVERIFY(Write(EntriesFolder() + "/missing.thumbnailer",
-                "[Thumbnailer Entry]\nTryExec=/nonexistent/drawer\nExec=/nonexistent/drawer %i %o\nMimeType=image/x-tga;\n"));
+  QVERIFY(Write(
+      EntriesFolder() + "/missing.thumbnailer",
+      "[Thumbnailer Entry]\nTryExec=/nonexistent/drawer\nExec=/nonexistent/drawer %i %o\nMimeType=image/x-tga;\n"));
   QVERIFY(Thumbnailers::entries().isEmpty());
 }
 

@@ -74,5 +74,5 @@ private:
   mutable QMutex mLock;
   std::map<QString, Entry> mEntries;
   std::atomic<bool> mDirty{false};  // an index write is due
-  QTimer mWriteTimer{this};  // a child: it moves with the cache to the main thread
+  QTimer mWriteTimer{this};         // a child: it moves with the cache to the main thread
 };

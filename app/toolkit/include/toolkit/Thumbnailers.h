@@ -16,7 +16,7 @@ namespace Thumbnailers {
 constexpr int kTimeoutMs = 8000;
 
 struct Entry {
-  QString file;  // the entry's own path
+  QString file;      // the entry's own path
   QStringList exec;  // the Exec line's words, placeholders not yet replaced
   QStringList mimeTypes;
 };
