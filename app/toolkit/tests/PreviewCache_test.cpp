@@ -5,6 +5,7 @@
 // folder; clearing through the open caches.
 #include <QDir>
 #include <QFile>
+#include <QtConcurrent>
 #include <QtTest>
 
 #include "bedrock/CPropertyListXML.h"
@@ -37,6 +38,7 @@ private slots:
   void openingEmptiesWhatMayNotBeReused();
   void theFormerQuickLookFolderGoes();
   void clearingGoesThroughTheOpenCaches();
+  void aCacheOpenedOnAWorkerWritesItsIndexOnTheMainThread();
 };
 
 void PreviewCacheTest::init() {
@@ -172,6 +174,23 @@ void PreviewCacheTest::clearingGoesThroughTheOpenCaches() {
   QCOMPARE(cache->getCacheFileForFile(Source("doc.rtf")), QString());
   QVERIFY(QFileInfo(cache->folder()).isDir());
   QVERIFY(QDir(cache->folder()).isEmpty());
+}
+
+void PreviewCacheTest::aCacheOpenedOnAWorkerWritesItsIndexOnTheMainThread() {
+  QVERIFY(Write(Source("worker.odt"), "odt"));
+  PreviewCacheMgr::removeFromPreviewCacheAfterDays();
+  const QString file = QtConcurrent::run([] {
+                         return PreviewCacheMgr::quickLookCache()->createCacheFileForFile(Source("worker.odt"));
+                       }).result();
+  QVERIFY(!file.isEmpty());
+  PreviewCache* cache = PreviewCacheMgr::quickLookCache();
+  QCOMPARE(cache->thread(), QCoreApplication::instance()->thread());
+  const QString index = cache->folder() + "/" + cache->name() + ".plist";
+  // The write comes from the main thread's event loop, a few seconds after the change.
+  QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(index), 4 * PreviewCache::kIndexWriteDelayMs);
+  QFile written(index);
+  QVERIFY(written.open(QIODevice::ReadOnly));
+  QVERIFY(written.readAll().contains("worker.odt.QVQLCache"));
 }
 
 QUORVAL_QTEST_MAIN(PreviewCacheTest)
