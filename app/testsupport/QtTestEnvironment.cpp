@@ -41,6 +41,11 @@ void PrepareEnvironment() {
   }
   // Desktop entries and MIME defaults of the test come only from the private folders.
   setenv("XDG_DATA_DIRS", (base + "/data-dirs").c_str(), 1);
+  // The shared MIME database (content types) is the system's, as on any desktop; only the
+  // applications that open them are the test's.
+  std::filesystem::create_directories(base + "/data-dirs");
+  std::error_code linked;
+  std::filesystem::create_directory_symlink("/usr/share/mime", base + "/data-dirs/mime", linked);
   setenv("XDG_CONFIG_DIRS", (base + "/config-dirs").c_str(), 1);
   QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 }

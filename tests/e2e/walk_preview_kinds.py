@@ -45,13 +45,13 @@ def walk():
         preview = find(window, "text", "Preview", timeout=30)
         wait_for(lambda: WORD in text_of(preview).lower(), "the preview to show the document", 30)
 
-        # A pop-up is read by its chosen item ("Plain Text" for a text file's indexed text);
+        # A pop-up is read by its chosen item ("Automatic" for a text file shown by its own viewer);
         # what it chooses is its description.
         combo = wait_for(lambda: next(iter(c for c in find_all(window, "combo box")
                                           if c.description == "Preview Kind"), None),
                          "the \"Preview Kind\" pop-up", 30)
-        if combo.name != "Plain Text":
-            raise WalkFailure(f"the pop-up shows {combo.name!r}, not the plain text shown")
+        if combo.name != "Automatic":
+            raise WalkFailure(f"the pop-up shows {combo.name!r}, not the automatic kind of a text file")
         choose_kind(session, window, combo, "End")  # the last kind: "File Thumbnail"
         session.screenshot("persistent-notice")
         press_in_any_window(session, "Just this Once")

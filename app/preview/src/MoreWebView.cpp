@@ -94,6 +94,11 @@ void MoreWebView::loadLocalFile(const QString& path) {
   mPage->load(QUrl::fromLocalFile(path));
 }
 
+void MoreWebView::loadURL(const QUrl& url) {
+  replacePage();
+  mPage->load(url);
+}
+
 void MoreWebView::clear() {
   // An empty page stays: a page costs WebEngine a frame of its own.
   if (!mPage || (mPage->url().isEmpty() && mPage->history()->count() == 0 && !mRemoteBlocked)) return;

@@ -216,7 +216,9 @@ bool PreviewController::showRows(const QList<int>& rows) {
   const bool altOnce = SearchCenterController::keyIsDown(58) && !mPreviewTypeTemporary;
   previewTypeForFile(mShown.path);
   if (altOnce) setPreviewType(PreviewKinds::PreviewTypeText);
-  bool afterFailedFileRoad = false;
+  // The file road of this row found nothing to show it with: its indexed text follows it.
+  bool afterFailedFileRoad = mFileRoadFellBack;
+  mFileRoadFellBack = false;
   if (!infos.filesReachable) {
     if (mPreviewType != PreviewKinds::PreviewTypeText) setPreviewType(PreviewKinds::PreviewTypeText);
   } else if (mPreviewType != PreviewKinds::PreviewTypeTextWithMetadata &&
@@ -393,7 +395,10 @@ void PreviewController::updatePreviewWithPDFFile(const QString& file) {
 
 void PreviewController::pdfFileRead() {
   if (mPdfReading.property("run").toULongLong() != mPdfReadingRun || !mPane) return;
-  const PdfFile file = mPdfReading.result();
+  showPdfDocument(mPdfReading.result());
+}
+
+void PreviewController::showPdfDocument(const PdfFile& file) {
   if (file.status != PdfFile::kReadable) {
     mPane->showMessage(file.problem());
     if (mOccurrencesController) mOccurrencesController->animateProgress(false);
@@ -422,6 +427,7 @@ void PreviewController::scrolledAroundMark(int64_t identifier) {
 
 void PreviewController::connectPdfPreview() {
   connect(&mPdfReading, &QFutureWatcherBase::finished, this, &PreviewController::pdfFileRead);
+  connect(&mFileReading, &QFutureWatcherBase::finished, this, &PreviewController::fileRoadRead);
   // Each slice's hits go to the owner's list with their pages and rectangles.
   connect(mPdfHighlighter, &PdfHitHighlighter::sliceDone, this, [this] {
     const QList<Occurrence>& occurrences = mPdfHighlighter->occurrences();

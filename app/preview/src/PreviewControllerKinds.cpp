@@ -82,25 +82,14 @@ void PreviewController::showOriginAgain() {
 
 bool PreviewController::previewWithFile(const QString& path, int64_t sourceID, uint64_t documentID,
                                         const QString& displayName, bool skipIfNotFound) {
-  Q_UNUSED(skipIfNotFound);
-  if (!mPane || !QFileInfo(path).isFile()) return false;
+  if (!mPane) return false;
   if (mPreviewType == PreviewKinds::PreviewTypeQuickLook || mPreviewType == PreviewKinds::PreviewTypeThumbnail) {
+    if (!QFileInfo(path).isFile()) return false;
     showFilePicture(path, mPreviewType);
     if (mOccurrencesController) mOccurrencesController->animateProgress(false);
     return true;
   }
-  switch (fileViewerFor(path)) {
-    case FileViewer::Web:
-      updatePreviewWithWebFile(path, displayName, sourceID, documentID);
-      return true;
-    case FileViewer::PDF:
-      updatePreviewWithPDFFile(path);
-      return true;
-    case FileViewer::None:
-      break;
-  }
-  // No viewer of the file's own: the indexed text is shown instead.
-  return false;
+  return updatePreviewWithFile(path, sourceID, documentID, displayName, skipIfNotFound);
 }
 
 void PreviewController::showFilePicture(const QString& path, int32_t kind) {

@@ -10,7 +10,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "preview/ImagePreviewView.h"
 #include "preview/JVMarkedScroller.h"
+#include "preview/MediaPreviewHolder.h"
 #include "preview/MorePDFView.h"
 #include "preview/MoreTextView.h"
 #include "search/PopoverThumbnailView.h"
@@ -84,6 +86,10 @@ PreviewPane::PreviewPane(QWidget* parent) : QWidget(parent) {
   mPDFView = new MorePDFView(mPages);  // kPDF
   mPDFScroller = JVMarkedScroller::replaceVerticalScrollerWithMarkedScroller(mPDFView);
   mPages->addWidget(mPDFView);
+  mImage = new ImagePreviewView(mPages);  // kImage
+  mPages->addWidget(mImage);
+  mMedia = new MediaPreviewHolder(mPages);  // kMedia
+  mPages->addWidget(mMedia);
   connect(mWeb, &WebPreviewHolder::nextOccurrenceRequested, this, &PreviewPane::nextOccurrenceRequested);
   connect(mWeb, &WebPreviewHolder::previousOccurrenceRequested, this, &PreviewPane::previousOccurrenceRequested);
 
@@ -99,6 +105,7 @@ PreviewPane::PreviewPane(QWidget* parent) : QWidget(parent) {
 }
 
 void PreviewPane::showPage(Page page) {
+  if (page != kMedia) mMedia->clear();  // a sound stops when its page goes
   mPages->setCurrentIndex(page);
   mMatchBar->setVisible(page == kText || page == kPDF);
 }
@@ -115,6 +122,8 @@ void PreviewPane::showMessage(const QString& message) {
   mMessage->setAccessibleName(message);
   showPage(kMessage);
 }
+
+QString PreviewPane::message() const { return mMessage->text(); }
 
 void PreviewPane::showPicture(const QImage& image, bool isIcon, const QString& name) {
   mPicture->setQuickLookThumbnail(image, isIcon);

@@ -109,6 +109,13 @@ void WebPreviewHolder::showFile(const QString& path) {
   updateHistoryButtons();
 }
 
+void WebPreviewHolder::showURL(const QUrl& url) {
+  mHighlighter->cancel();
+  mRemoteBar->hide();
+  webView()->loadURL(url);
+  updateHistoryButtons();
+}
+
 void WebPreviewHolder::clear() {
   mHighlighter->cancel();
   mRemoteBar->hide();

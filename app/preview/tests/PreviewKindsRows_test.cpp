@@ -142,9 +142,9 @@ void PreviewKindsRowsTest::theBarShowsTheKindAndTheOccurrences() {
   selectRowNamed("lighthouse.txt");
   QTRY_VERIFY_WITH_TIMEOUT(showsText("lighthouse keeper"), 20000);
   QTRY_VERIFY(preview()->highlighter()->finished());
-  // A text file has no viewer of its own: its indexed text is shown, as plain text.
-  QCOMPARE(kinds->currentText(), QString("Plain Text"));
-  QCOMPARE(mTab->previewType(), int(PreviewKinds::PreviewTypeText));
+  // A text file is shown by the file road in the text view: the kind stays Automatic.
+  QCOMPARE(kinds->currentText(), QString("Automatic"));
+  QCOMPARE(mTab->previewType(), int(PreviewKinds::PreviewTypeAutomatic));
   QVERIFY(kinds->isEnabled());
   QCOMPARE(PreviewKinds::table().at("txt"), 0);
   QTRY_COMPARE(bar()->occurrencesButton()->text(), QString("1/1"));
@@ -184,7 +184,7 @@ void PreviewKindsRowsTest::justThisOnceShowsTheRowInTheNewKindAndTheNextInItsSto
   // The next row in its stored kind.
   selectRowNamed("harbour.txt");
   QTRY_VERIFY_WITH_TIMEOUT(showsText("harbour keeper"), 20000);
-  QCOMPARE(bar()->kindPopUp()->currentText(), QString("Plain Text"));
+  QCOMPARE(bar()->kindPopUp()->currentText(), QString("Automatic"));
   QCOMPARE(PreviewKinds::table().at("txt"), 0);
 }
 
@@ -246,7 +246,7 @@ void PreviewKindsRowsTest::theToolbarKindItemFollowsTheSelection() {
   QStringList entries;
   for (QAction* entry : item->menu()->actions())
     entries << entry->text() + (entry->isChecked() ? " ✓" : "");
-  QCOMPARE(entries, (QStringList{"Automatic", "Plain Text ✓", "Quick Preview", "File Thumbnail"}));
+  QCOMPARE(entries, (QStringList{"Automatic ✓", "Plain Text", "Quick Preview", "File Thumbnail"}));
   AlertAnswer alerts;
   alerts.answer = Alert::SecondButton;
   item->menu()->actions().last()->trigger();
@@ -290,16 +290,26 @@ void PreviewKindsRowsTest::exportProposesTheNameAndWritesTheCopy() {
 }
 
 void PreviewKindsRowsTest::aMailShowsItsSenderAndSubjectOverItsText() {
-  // A mail has no viewer of its own: its indexed text comes with the mail's header lines.
+  // The mail file itself: the file road lays out its header lines over its body.
   selectRowNamed("note.eml");
   QTRY_VERIFY_WITH_TIMEOUT(showsText("meets you at the pier"), 20000);
   MoreTextView* view = pane()->textView();
+  QVERIFY2(view->toPlainText().startsWith("Subject: Boats at dawn\nFrom: Ann Rowe <ann@example.org>\n"),
+           qPrintable(view->toPlainText()));
+  // A mail gone since it was indexed: its indexed text comes with the mail's header lines.
+  const QString path = mDocs + "/note.eml", away = mDocs + "/../note.eml.away";
+  QVERIFY(QFile::rename(path, away));
+  mTable->clearSelection();
+  QTRY_COMPARE(pane()->page(), PreviewPane::kNothing);
+  selectRowNamed("note.eml");
+  QTRY_VERIFY_WITH_TIMEOUT(showsText("meets you at the pier") && !view->toPlainText().startsWith("Subject: "), 20000);
   const QStringList lines = view->toPlainText().split('\n');
   QVERIFY2(lines.value(0).contains("Ann Rowe"), qPrintable(view->toPlainText()));
   QCOMPARE(lines.value(1), QString("Boats at dawn"));
   QVERIFY(!view->toPlainText().contains("Title: "));
   QVERIFY(view->document()->firstBlock().begin().fragment().charFormat().font().bold());
   QCOMPARE(view->widthFont(), MoreTextView::WidthFont::VariableWidth);
+  QVERIFY(QFile::rename(away, path));
   // Chosen as plain text directly (Alt held, or the kind stored), it is not laid out as a mail.
   PreviewKinds::storeKindForExtension("eml", PreviewKinds::PreviewTypeText);
   mTable->clearSelection();

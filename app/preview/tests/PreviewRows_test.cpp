@@ -10,6 +10,7 @@
 #include "preview/JVMarkedScroller.h"
 #include "preview/MoreTextView.h"
 #include "preview/PreviewController.h"
+#include "preview/PreviewKinds.h"
 #include "preview/PreviewPane.h"
 #include "preview/TextHitHighlighter.h"
 #include "search/MatchesTable.h"
@@ -48,6 +49,8 @@ void PreviewRowsTest::initTestCase() {
                                                 {"harbour.txt", "the harbour keeper counts the boats"},
                                                 {"shop.txt", "keep the change"},
                                             }));
+  // These rows are shown as the index holds them (a text file's own viewer is the file road's).
+  PreviewKinds::storeKindForExtension("txt", PreviewKinds::PreviewTypeText);
   QCOMPARE(previewtest::OpenPreviewWindow(mDocs, 3, mShell, mWindow, mTab), QString());
   mTable = mTab->matchesTable();
   QVERIFY(mTab->layoutManager()->previewVisible());  // the pane holds the preview: it takes room

@@ -60,8 +60,7 @@ private slots:
 void ResultCellsTest::initTestCase() {
   // The test's private data folders see the system's MIME types (what names a file by its type).
   const QString dataDirs = qgetenv("XDG_DATA_DIRS");
-  QVERIFY(QDir().mkpath(dataDirs));
-  QVERIFY(QFile::link("/usr/share/mime", dataDirs + "/mime"));
+  QVERIFY(QFileInfo(dataDirs + "/mime").isDir());  // the test environment links it
 }
 
 void ResultCellsTest::locations_data() {

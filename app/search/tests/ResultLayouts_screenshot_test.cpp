@@ -59,8 +59,7 @@ void ResultLayoutsScreenshotTest::shoot(QWidget* window, const QString& name) {
 void ResultLayoutsScreenshotTest::threeLayouts() {
   // The private data folders see the system's MIME types and icon themes: rows show their icons.
   const QString dataDirs = qgetenv("XDG_DATA_DIRS");
-  QVERIFY(QDir().mkpath(dataDirs));
-  QVERIFY(QFile::link("/usr/share/mime", dataDirs + "/mime"));
+  QVERIFY(QFileInfo(dataDirs + "/mime").isDir());  // the test environment links it
   QVERIFY(QFile::link("/usr/share/icons", dataDirs + "/icons"));
   const QString docs = qtestsupport::TestRoot() + "/docs";
   const char* sentences[] = {

@@ -1,5 +1,7 @@
 #include "toolkit/ThumbnailProvider.h"
 
+#include "toolkit/Thumbnailers.h"
+
 #include <poppler-qt6.h>
 
 #include <QApplication>
@@ -96,8 +98,12 @@ QImage ThumbnailProvider::makeThumbnail(const QString& path, int side) {
   if (!QImageReader::imageFormat(path).isEmpty()) return FromImageFile(path, side);
   const QMimeType type = QMimeDatabase().mimeTypeForFile(path);
   if (type.inherits(QStringLiteral("application/pdf"))) return FromPdf(path, side);
-  if (type.name().startsWith(QLatin1String("image/"))) return FromImageFile(path, side);
-  return {};
+  if (type.name().startsWith(QLatin1String("image/"))) {
+    image = FromImageFile(path, side);
+    if (!image.isNull()) return image;
+  }
+  // A type we cannot draw: the desktop's thumbnailer for it, if one is installed.
+  return Thumbnailers::thumbnail(path, type.name(), side);
 }
 
 QImage ThumbnailProvider::contentTypeIcon(const QString& path, int side) {

@@ -9,7 +9,7 @@
 #include <map>
 #include <vector>
 
-#include "PlainTextDecoder.h"
+#include "gleaners/PlainTextDecoder.h"
 #include "bedrock/CFile.h"
 #include "bedrock/CFileSpec.h"
 #include "gleaners/FileSpecCachedInfo.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "PlainTextDecoder.h"
+#include "gleaners/PlainTextDecoder.h"
 #include "bedrock/CFile.h"
 #include "gleaners/CopySharedCFPreference.h"
 #include "gleaners/FileSpecCachedInfo.h"

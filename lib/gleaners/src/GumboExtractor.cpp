@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "PlainTextDecoder.h"
+#include "gleaners/PlainTextDecoder.h"
 #include "bedrock/CUTFConverter.h"
 #include "gleaners/FileSpecCachedInfo.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "PlainTextDecoder.h"
+#include "gleaners/PlainTextDecoder.h"
 #include "bedrock/CFile.h"
 #include "gleaners/FileSpecCachedInfo.h"
 #include "quorvalopen/TextHelpers.h"

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "DocumentFields.h"
+#include "gleaners/MailMessage.h"
 #include "gleaners/GumboExtractor.h"
 #include "toolbelt/ErrorClasses.h"
 
@@ -155,11 +156,8 @@ void Finish(MailText& out) {
   DocumentFields::AppendAttribute(u"kMDItemAuthors", out.people, out.spotlightAttributes);
 }
 
-}  // namespace
-
-namespace MailReader {
-
-bool ReadMessageFile(const std::string& path, bool emlx, MailText& out, const std::atomic<bool>* aborted) {
+// The message of a message file (null when it holds none); the caller unrefs it.
+GMimeMessage* ParseMessageFile(const std::string& path, bool emlx) {
   InitGMime();
   GMimeStream* stream = OpenStream(path);
   if (emlx) {
@@ -176,6 +174,47 @@ bool ReadMessageFile(const std::string& path, bool emlx, MailText& out, const st
   g_object_unref(stream);
   GMimeMessage* message = g_mime_parser_construct_message(parser, nullptr);
   g_object_unref(parser);
+  return message;
+}
+
+std::u16string AddressText(GMimeMessage* message, GMimeAddressType type) {
+  InternetAddressList* list = g_mime_message_get_addresses(message, type);
+  if (!list) return {};
+  gchar* text = internet_address_list_to_string(list, nullptr, FALSE);
+  std::u16string result = DocumentFields::Trimmed(U16(text));
+  g_free(text);
+  return result;
+}
+
+}  // namespace
+
+bool MailMessage::Read(const std::string& path, bool emlx, MailMessage& out) {
+  out = MailMessage();
+  GMimeMessage* message = nullptr;
+  try {
+    message = ParseMessageFile(path, emlx);
+  } catch (const HierarchicalException&) {
+    return false;
+  }
+  if (!message) return false;
+  out.subject = DocumentFields::Trimmed(U16(g_mime_message_get_subject(message)));
+  out.from = AddressText(message, GMIME_ADDRESS_TYPE_FROM);
+  out.to = AddressText(message, GMIME_ADDRESS_TYPE_TO);
+  if (GDateTime* date = g_mime_message_get_date(message)) out.date = g_date_time_to_unix(date);
+  // The body alone: the parts as the extractors read them, without the header lines.
+  MailText text;
+  Reader reader;
+  reader.out = &text;
+  reader.Part(g_mime_message_get_mime_part(message), 0);
+  g_object_unref(message);
+  out.body = std::move(text.content);
+  return true;
+}
+
+namespace MailReader {
+
+bool ReadMessageFile(const std::string& path, bool emlx, MailText& out, const std::atomic<bool>* aborted) {
+  GMimeMessage* message = ParseMessageFile(path, emlx);
   if (!message) return false;
   Reader reader;
   reader.out = &out;

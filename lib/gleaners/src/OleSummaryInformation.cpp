@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "DocumentFields.h"
-#include "PlainTextDecoder.h"
+#include "gleaners/PlainTextDecoder.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "PlainTextDecoder.h"
+#include "gleaners/PlainTextDecoder.h"
 
 #include <iconv.h>
 #include <uchardet/uchardet.h>

@@ -32,6 +32,8 @@ public:
   static QWebEngineProfile* previewProfile();
 
   // Shows `path` in a fresh page.
+  // A fresh page loading `url` (a remote one is refused until the user asks for remote content).
+  void loadURL(const QUrl& url);
   void loadLocalFile(const QString& path);
   // Forgets the shown document (an empty page).
   void clear();

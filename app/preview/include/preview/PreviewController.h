@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "lexon/QuorvalQuery.h"
+#include "preview/FileRoadReading.h"
 #include "preview/IndexedContent.h"
 #include "preview/Occurrence.h"
 #include "preview/PdfFile.h"
@@ -143,10 +144,21 @@ public:
   enum class Command { ChangePreviewType, ToggleTextOnly, ExportDocumentWithHighlights, AddTextToCompendium };
   bool validateMenuItem(Command command, int tag, bool* checked = nullptr) const;
   // The shown file when the kind allows it: its picture for kinds 3 and 4, else (kind 0) the
-  // viewer its type has; false when it cannot be shown so (then the indexed text is shown).
+  // file road; false when it cannot be shown so (then the indexed text is shown).
   bool previewWithFile(const QString& path, int64_t sourceID, uint64_t documentID, const QString& displayName,
                        bool skipIfNotFound);
-  // The viewer of its own a file's type has (by its extension, else its content type by name).
+  // The file road (PreviewControllerFileRoad.cpp): the file read off the main thread and shown
+  // in the viewer of its type (PDF, web page, link, image, sound or video, mail, text, an office
+  // document laid out as PDF), or the message saying why it cannot be read. True when the road
+  // took the file (the answer then comes later); false, with nothing shown, when the file
+  // cannot be opened and `skipIfNotFound` lets the caller show the indexed text. A file the
+  // road finds no viewer for shows the indexed text of its row of origin. `displayPosition`
+  // (0 or more) is the reading position to keep instead of going to the first hit.
+  bool updatePreviewWithFile(const QString& path, int64_t sourceID, uint64_t documentID, const QString& displayName,
+                             bool skipIfNotFound, int32_t displayPosition = -1);
+  // What the last file road read (tests look at its family and source).
+  const FileRoadReading& fileRoadReading() const { return mFileRoadReading; }
+  // The viewer of its own a file's type has by its name alone (extension, else content type).
   enum class FileViewer { None, PDF, Web };
   static FileViewer fileViewerFor(const QString& path);
   // Export with Highlights: the extension of the copy of the shown document ("rtf" for the
@@ -178,6 +190,14 @@ private:
   void connectWebPreview();
   void connectPdfPreview();
   void pdfFileRead();
+  void showPdfDocument(const PdfFile& file);
+  // The file road's answer on the main thread, and the viewers it installs.
+  void fileRoadRead();
+  void showFileRoadReading(const FileRoadReading& reading);
+  void showMail(const FileRoadReading& reading);
+  void showReadText(const FileRoadReading& reading);
+  // The file has no viewer here: the indexed text of its row, or a message without one.
+  void fallBackToIndexedText();
   // The user scrolled near another hit's mark: it becomes the current one, the view stays.
   void scrolledAroundMark(int64_t identifier);
 
@@ -186,6 +206,10 @@ private:
   TextHitHighlighter* mHighlighter;
   PdfHitHighlighter* mPdfHighlighter;
   QFutureWatcher<PdfFile> mPdfReading;
+  QFutureWatcher<FileRoadReading> mFileReading;
+  FileRoadReading mFileRoadReading;
+  bool mFileRoadSkipIfNotFound = false;
+  bool mFileRoadFellBack = false;  // the row is shown again as its indexed text
   uint64_t mPdfReadingRun = 0;        // a read for an older preview is dropped
   QElapsedTimer mGoToOccurrenceTime;  // since the view was last moved to a hit on request
   QString mInitialSearchString;

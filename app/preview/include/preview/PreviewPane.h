@@ -2,13 +2,16 @@
 // nothing, a busy indicator while the engine reads the document, the text view with its
 // marked scroller and the Previous Match / Next Match buttons, the holder that says how many
 // items are selected, a message, a picture of the file, a web page (WebPreviewHolder), or the
-// PDF viewer with its marked scroller (under the same buttons as the text). Owned by the widget
+// PDF viewer with its marked scroller (under the same buttons as the text), an image file's
+// picture, or the player of a sound or video file. Owned by the widget
 // it is placed in; main thread only.
 #pragma once
 
 #include <QWidget>
 
+class ImagePreviewView;
 class JVMarkedScroller;
+class MediaPreviewHolder;
 class MorePDFView;
 class MoreTextView;
 class PopoverThumbnailView;
@@ -21,7 +24,7 @@ class WebPreviewHolder;
 class PreviewPane : public QWidget {
   Q_OBJECT
 public:
-  enum Page { kNothing = 0, kWaiting, kText, kItems, kMessage, kPicture, kWeb, kPDF };
+  enum Page { kNothing = 0, kWaiting, kText, kItems, kMessage, kPicture, kWeb, kPDF, kImage, kMedia };
 
   explicit PreviewPane(QWidget* parent = nullptr);
 
@@ -29,6 +32,7 @@ public:
   Page page() const;
   void showItemCount(int count);
   void showMessage(const QString& message);
+  QString message() const;
   // A picture of the file (the Quick Preview picture or the thumbnail), named for screen
   // readers; a null image leaves the page empty until the picture comes.
   void showPicture(const QImage& image, bool isIcon, const QString& name);
@@ -43,6 +47,8 @@ public:
   QToolButton* previousButton() const { return mPrevious; }
   QLabel* itemsLabel() const { return mItems; }
   PopoverThumbnailView* pictureView() const { return mPicture; }
+  ImagePreviewView* imageView() const { return mImage; }
+  MediaPreviewHolder* mediaHolder() const { return mMedia; }
   // The web page: its web view is made when the first page is shown.
   WebPreviewHolder* webHolder() const { return mWeb; }
 
@@ -62,4 +68,6 @@ private:
   QProgressBar* mWaiting;
   PopoverThumbnailView* mPicture;
   WebPreviewHolder* mWeb;
+  ImagePreviewView* mImage;
+  MediaPreviewHolder* mMedia;
 };

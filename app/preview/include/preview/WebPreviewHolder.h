@@ -13,6 +13,7 @@ class MoreWebView;
 class QHBoxLayout;
 class QLabel;
 class QToolButton;
+class QUrl;
 class WebHitHighlighter;
 
 class WebPreviewHolder : public QWidget {
@@ -29,6 +30,8 @@ public:
 
   // Shows the local file `path`.
   void showFile(const QString& path);
+  // Shows the page at `url` (a link file's address; remote content waits for the user).
+  void showURL(const QUrl& url);
   // Forgets the shown page and its hits.
   void clear();
   // "3 of 120" beside the buttons; the buttons follow what can be reached.

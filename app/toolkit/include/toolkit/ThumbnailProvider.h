@@ -5,7 +5,8 @@
 // Where a thumbnail comes from, in this order: the freedesktop thumbnail cache
 // ($XDG_CACHE_HOME/thumbnails, "x-large" then "large", the file named by the MD5 of the
 // file's URI) when its entry is as recent as the file; else the image itself (QImageReader)
-// or the first page of a PDF document (Poppler); else the icon of the file's content type
+// or the first page of a PDF document (Poppler); else the desktop's thumbnailer for its type
+// (Thumbnailers); else the icon of the file's content type
 // (made on the main thread, where icons live). Owned by its parent; main thread only, except
 // makeThumbnail, which any thread may call.
 #pragma once

@@ -220,6 +220,43 @@ inline std::string OpenDocumentOf(const std::string& mimeType, const std::string
                                  "</office:meta></office:document-meta>"}});
 }
 
+// A ".docx" an office suite opens: DocxOf's parts with the content types and the package
+// relationship that point at the document.
+inline std::string OfficeSuiteDocxOf(const std::vector<std::string>& paragraphs) {
+  return ZipOf({{"[Content_Types].xml",
+                 "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Types "
+                 "xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"><Default Extension=\"rels\" "
+                 "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/><Default Extension=\"xml\" "
+                 "ContentType=\"application/xml\"/><Override PartName=\"/word/document.xml\" "
+                 "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>"
+                 "</Types>"},
+                {"_rels/.rels",
+                 "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships "
+                 "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId1\" "
+                 "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
+                 "Target=\"word/document.xml\"/></Relationships>"},
+                {"word/document.xml", WordDocumentXml(paragraphs)}});
+}
+
+// An ".odt" an office suite opens: the type, the manifest and the paragraphs.
+inline std::string OfficeSuiteOdtOf(const std::vector<std::string>& paragraphs) {
+  std::string body;
+  for (const std::string& p : paragraphs) body += "<text:p>" + XmlEscaped(p) + "</text:p>";
+  return ZipOf({{"mimetype", "application/vnd.oasis.opendocument.text"},
+                {"META-INF/manifest.xml",
+                 "<?xml version=\"1.0\" encoding=\"UTF-8\"?><manifest:manifest "
+                 "xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\" manifest:version=\"1.2\">"
+                 "<manifest:file-entry manifest:full-path=\"/\" "
+                 "manifest:media-type=\"application/vnd.oasis.opendocument.text\"/><manifest:file-entry "
+                 "manifest:full-path=\"content.xml\" manifest:media-type=\"text/xml\"/></manifest:manifest>"},
+                {"content.xml",
+                 "<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-content "
+                 "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+                 "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" office:version=\"1.2\"><office:body>"
+                 "<office:text>" + body + "</office:text></office:body></office:document-content>"}},
+               false);
+}
+
 namespace oledetail {
 inline void Put16At(std::string& b, size_t at, uint32_t v) {
   b[at] = char(v & 0xFF);
