@@ -46,7 +46,7 @@ QString profileFolder() { return PreviewCacheMgr::cachesFolder() + "/OfficeProfi
 
 int conversionsRun() { return sConversions.load(); }
 
-Result convert(const QString& path, const QString& contentType, const QStringList& crashing) {
+Result convert(const QString& path, const QString& contentType, const QStringList& crashing, int timeoutMs) {
   Result result;
   const QString program = converterProgram();
   if (program.isEmpty()) {
@@ -70,7 +70,7 @@ Result convert(const QString& path, const QString& contentType, const QStringLis
   converter.setStandardInputFile(QProcess::nullDevice());
   ++sConversions;
   converter.start();
-  if (!converter.waitForFinished(kTimeoutMs)) {
+  if (!converter.waitForFinished(timeoutMs)) {
     // Past its time the converter is stopped: a document it cannot finish is not shown.
     converter.kill();
     converter.waitForFinished(2000);

@@ -108,7 +108,7 @@ void OfficeConversionTest::aCrashingConverterIsNotAskedAgainForTheType() {
 void OfficeConversionTest::aConverterPastItsTimeIsStopped() {
   standIn("echo $$ > \"$(dirname \"$0\")/pid\"\nexec sleep 60\n");
   QVERIFY(Write(mDocs + "/slow.odt", "odt"));
-  const OfficeConversion::Result result = OfficeConversion::convert(mDocs + "/slow.odt", kOdt, {});
+  const OfficeConversion::Result result = OfficeConversion::convert(mDocs + "/slow.odt", kOdt, {}, 2000);
   QCOMPARE(int(result.status), int(OfficeConversion::Status::Failed));
   QVERIFY(result.pdf.isEmpty());
   QFile pidFile(mBin + "/pid");

@@ -15,7 +15,9 @@
 #include <atomic>
 
 namespace OfficeConversion {
-constexpr int kTimeoutMs = 8000;
+// A converter's first start (its profile made, its libraries loaded) takes seconds on a busy
+// machine; the conversion runs on a worker, so the bound only stops a converter that hangs.
+constexpr int kTimeoutMs = 30000;
 constexpr const char* kCrashingTypesKey = "qlmanage-crashing-UTIs";
 
 enum class Status { Converted, NoConverter, Refused, Crashed, Failed };
@@ -29,7 +31,8 @@ QString converterProgram();
 // The profile folder the converter runs with.
 QString profileFolder();
 // Converts `path` (of `contentType`) unless that type is in `crashingTypes`.
-Result convert(const QString& path, const QString& contentType, const QStringList& crashingTypes);
+Result convert(const QString& path, const QString& contentType, const QStringList& crashingTypes,
+               int timeoutMs = kTimeoutMs);
 // The conversions started in this process (tests see that a cached preview ran none).
 int conversionsRun();
 
