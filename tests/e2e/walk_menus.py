@@ -118,6 +118,18 @@ def walk_application_menu(session, window, done):
     wait_for(lambda: about not in session.windows(), "the About window to close", 20)
     done.add(("Quorval Search", "About Quorval Search"))
 
+    # This machine has no way to the feed of new versions: the check says so (or, with a way,
+    # what it found); either way an alert answers the command.
+    before = session.windows()
+    choose(session, window, "Quorval Search", "Check for Updates…")
+    answer = new_window(session, before, "the answer of the version check")
+    title = find(answer, "label", re.compile(r"^(Update Error!|You’re up-to-date!|A new version of Quorval Search)"))
+    print(f"Check for Updates: {name_of(title)}")
+    session.screenshot("check-for-updates")
+    session.key("Escape")
+    wait_for(lambda: answer not in session.windows(), "the version check's answer to close", 20)
+    done.add(("Quorval Search", "Check for Updates…"))
+
     before = session.windows()
     choose(session, window, "Quorval Search", "Preferences…")
     expect_window(session, before, "the preferences window", ("alt+F4",))
