@@ -206,6 +206,21 @@ def walk_tools_menu(session, window, done):
     wait_for(lambda: aid not in session.windows(), "the troubleshooting window to close", 20)
     done.add(("Tools", "Troubleshooting…"))
 
+    # Its extractor step opens the extractor options, whose OK writes the choices.
+    before = session.windows()
+    choose(session, window, "Tools", "Troubleshooting…")
+    aid = new_window(session, before, "the troubleshooting window")
+    session.click(find(aid, "check box", "Choose which extractors read some kinds of files"))
+    press_button(session, aid, "OK")
+    options = wait_for(lambda: next((w for w in session.windows() if name_of(w) == "Extractor Options"), None),
+                       "the extractor options", 20)
+    session.click(find(options, "check box", "Web pages (HTML extractor)"))
+    session.screenshot("extractor-options")
+    press_button(session, options, "OK")
+    wait_for(lambda: options not in session.windows(), "the extractor options to close", 20)
+    shared = os.path.join(session.env["XDG_CONFIG_HOME"], "Quorval", "com.hvnsoft.QuorvalShared.plist")
+    wait_for(lambda: os.path.exists(shared) and "PreferGumbo" in open(shared, encoding="utf-8").read(),
+             "the choice in the shared settings", 20)
 
 def found_count(window, expected):
     return fixtures.count_line(window, expected)
