@@ -222,6 +222,7 @@ def walk_tools_menu(session, window, done):
     wait_for(lambda: os.path.exists(shared) and "PreferGumbo" in open(shared, encoding="utf-8").read(),
              "the choice in the shared settings", 20)
 
+
 def found_count(window, expected):
     return fixtures.count_line(window, expected)
 
@@ -285,6 +286,18 @@ def walk_help_menu(session, window, done):
     press_button(session, tip, "Close")
     wait_for(lambda: tip not in session.windows(), "the tips window to close", 20)
     done.add(("Help", "Show Tips…"))
+
+    before = session.windows()
+    choose(session, window, "Help", "Discover Satchel…")
+    satchel = new_window(session, before, "the companion's window")
+    find(satchel, "page tab", "Up to Date")
+    session.screenshot("discover-satchel")
+    count = len(session.opened())
+    press_button(session, satchel, "Open Store Page")
+    wait_for(lambda: satchel not in session.windows(), "the companion's window to close", 20)
+    wait_for(lambda: len(session.opened()) > count and "/satchel/" in session.opened()[-1],
+             "the desktop to be asked to open the store page", 20)
+    done.add(("Help", "Discover Satchel…"))
 
     pages = {"Getting Started": "/getting-started/", "Quorval Web Site": "https://quorval.example.org/",
              "User Forum": "/forum/", "Release Notes": "/release-notes/", "Send Feedback to HVN…": "mailto:"}
