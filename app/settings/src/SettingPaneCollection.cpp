@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "IndexLogsWindow.h"
 #include "TaggedPopup.h"
 #include "searchcenter/QVCollections.h"
 #include "searchcenter/QVSearchCenter.h"
@@ -212,6 +213,7 @@ void SettingPaneCollection::load() {
       setSharedFolderPath(Utf8(folderPath));
       mUi.sharingSharedFolderNameFld->setText(Utf8(folderName));
       mUi.sharingSharedFolderURLFld->setText(Utf8(folderURL));
+      loadUsers(h);
       updateButtonsStatus();
     } catch (const HierarchicalException&) {
       mNameAndPathKnown = false;  // the server's settings went away meanwhile
@@ -417,8 +419,8 @@ void SettingPaneCollection::applyServerSettings(const Handles& h) {
                                        mUi.sharingSharedFolderNameFld->text().toUtf8().constData(),
                                        mUi.sharingSharedFolderURLFld->text().toUtf8().constData());
   mUi.sharingAnonymousPasswordFld->setModified(false);
-  // The users' grants of the index are kept as they are: the pane has no way to give them
-  // back once taken, so it does not take them.
+  // Only the grants of unticked users go (a ticked user keeps the one the server holds).
+  applyUsers(h);
   QVSaveServerSettings(h.server);
 }
 
@@ -467,6 +469,7 @@ void SettingPaneCollection::terminateAndRelease() {
   if (mTerminated) return;
   mTerminated = true;
   mTimer->stop();
+  mLogsWnd.reset();
   mIndexedLocationController->terminateAndRelease();
   if (SearchCenterController* shell = SearchCenterController::sharedInstance()) {
     shell->removeCollectionListener(this);

@@ -17,6 +17,7 @@
 #include "ScheduleEntries.h"
 #include "TaggedPopup.h"
 #include "settings/GenericPathControl.h"
+#include "toolkit/CheckTable.h"
 
 namespace {
 QString Tr(const char* key) { return QCoreApplication::translate("SettingsCollection", key); }
@@ -153,6 +154,11 @@ void BuildSharingTab(SettingsCollectionView& v, QWidget* page) {
   v.sharingAnonymousPasswordFld->setEchoMode(QLineEdit::Password);
   form->addRow(Tr("Password for anonymous access:"), v.sharingAnonymousPasswordFld);
   layout->addLayout(form);
+  layout->addWidget(new QLabel(Tr("Users of the server who may search this index:"), page));
+  v.sharingUsersTable = new CheckTable(page);
+  v.sharingUsersTable->setAccessibleName(Tr("Users"));
+  v.sharingUsersTable->setMaximumHeight(110);
+  layout->addWidget(v.sharingUsersTable);
   v.sharingSharedFolderChk = Check(Tr("Let clients open the found files through file sharing"), page);
   layout->addWidget(v.sharingSharedFolderChk);
   auto* folderForm = new QFormLayout;
