@@ -19,6 +19,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeView>
@@ -140,6 +141,12 @@ void IndexManagementTest::theWindowListsThisComputerAndItsIndex() {
   QVERIFY(mController->outline()->isExpanded(mController->outlineModel()->indexForItem(server())));
   QCOMPARE(mController->outlineModel()->headerData(SettingsOutlineModel::kActivity, Qt::Horizontal, Qt::DisplayRole),
            QVariant("Activity"));
+  // Without any engine event the rows are redrawn from fresh engine values, status and
+  // activity included, every few seconds.
+  QSignalSpy redrawn(mController->outlineModel(), &QAbstractItemModel::dataChanged);
+  QVERIFY(redrawn.wait(SettingsController::kRefreshInterval * 3));
+  const QModelIndex last = redrawn.first().at(1).toModelIndex();
+  QCOMPARE(last.column(), SettingsOutlineModel::kColumnCount - 1);
 }
 
 void IndexManagementTest::aSecondIndexIsLaunchedAndSearched() {
