@@ -110,6 +110,9 @@ void SettingPaneCollection::wire() {
   connect(mUi.archiveFTPEditScriptBtn, &QPushButton::clicked, this, &SettingPaneCollection::editArchiveScript);
   connect(mUi.archiveFTPNewScriptBtn, &QPushButton::clicked, this, &SettingPaneCollection::newArchiveScript);
   connect(mUi.archiveScriptLogBtn, &QPushButton::clicked, this, &SettingPaneCollection::viewArchiveScriptLog);
+  connect(mUi.archiveDiscoverSatchelBtn, &QPushButton::clicked, this, [] {
+    if (SearchCenterController* shell = SearchCenterController::sharedInstance()) shell->discoverSatchel();
+  });
   connect(mUi.archiveFTPServerFld, &QLineEdit::editingFinished, this, &SettingPaneCollection::ftpServerChanged);
   connect(mUi.archiveFTPPathFld, &QLineEdit::editingFinished, this, &SettingPaneCollection::ftpPathChanged);
   for (QCheckBox* box : {mUi.archiveAfterManualBtn, mUi.archiveAfterScheduledBtn}) {

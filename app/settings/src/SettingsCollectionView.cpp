@@ -257,6 +257,12 @@ void BuildArchiveTab(SettingsCollectionView& v, QWidget* page) {
   statusRow->addWidget(v.archiveStopBtn);
   sync->addLayout(statusRow);
   layout->addWidget(v.archiveSyncView);
+  // The archives are for the companion mobile application: its presentation, one click away.
+  v.archiveDiscoverSatchelBtn = Button(Tr("About Satchel…"), page);
+  auto* satchelRow = new QHBoxLayout;
+  satchelRow->addWidget(v.archiveDiscoverSatchelBtn);
+  satchelRow->addStretch(1);
+  layout->addLayout(satchelRow);
   layout->addStretch(1);
 }
 }  // namespace

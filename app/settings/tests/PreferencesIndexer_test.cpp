@@ -9,7 +9,9 @@
 #include <QFileInfo>
 #include <QUrl>
 #include <QPointer>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QTimer>
 #include <csignal>
 
 #include "../../search/tests/LocalIndexFixture.h"
@@ -17,6 +19,7 @@
 #include "qtestsupport/QtTestEnvironment.h"
 #include "searchcenter/QVCollections.h"
 #include "settings/PreferencePaneUpdate.h"
+#include "shell/SatchelFeatures.h"
 
 using preftest::Named;
 
@@ -78,6 +81,31 @@ char* toString(const Schedule& s) {
 }
 }  // namespace QTest
 
+namespace {
+// Presses the button titled `title` of `view` and answers the companion's window with Not
+// Now; true when the window showed.
+bool PresentsTheCompanion(QWidget* view, const QString& title) {
+  QPushButton* button = nullptr;
+  for (QPushButton* b : view->findChildren<QPushButton*>()) {
+    if (b->text() == title) button = b;
+  }
+  if (!button) return false;
+  bool shown = false;
+  QTimer timer;
+  timer.setInterval(20);
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    SatchelFeatures* window = SatchelFeatures::current();
+    if (!window || !window->isVisible()) return;
+    timer.stop();
+    shown = window->tabView()->count() > 0;
+    window->done(0);
+  });
+  timer.start();
+  button->click();
+  return shown;
+}
+}  // namespace
+
 class PreferencesIndexerTest : public QObject {
   Q_OBJECT
 private slots:
@@ -89,6 +117,7 @@ private slots:
   void enablingRules();
   void theLogButtonsOpenTheIndexLogs();
   void aStoppedIndexerIsReported();
+  void theIndexPanePresentsTheCompanion();
 
 private:
   std::unique_ptr<SearchCenterController> mShell;
@@ -218,6 +247,13 @@ void PreferencesIndexerTest::aStoppedIndexerIsReported() {
   // Nothing of the schedule was written, not even by the close.
   QCOMPARE(ReadBack(mCollection), (Schedule{true, 5, 1, 15}));
   QVERIFY(!pane);
+}
+
+void PreferencesIndexerTest::theIndexPanePresentsTheCompanion() {
+  Preferences* preferences = preftest::Open();
+  PreferencePane* pane = preferences->switchToPreferencePane("PreferencePaneUpdate");
+  QVERIFY(pane);
+  QVERIFY(PresentsTheCompanion(pane->view(), "About Satchel…"));
 }
 
 QUORVAL_QTEST_MAIN(PreferencesIndexerTest)

@@ -10,6 +10,7 @@
 
 #include "shell/AboutBox.h"
 #include "shell/HelpWindow.h"
+#include "shell/SatchelFeatures.h"
 #include "shell/SearchCenterController.h"
 
 #include "shell/UpdateCheck.h"
@@ -32,6 +33,8 @@ constexpr const char* kReportHelper = "QuorvalReport";
 }  // namespace
 
 void SearchCenterController::checkForUpdates() { mUpdateCheck->checkForUpdates(); }
+
+void SearchCenterController::discoverSatchel() { SatchelFeatures::run(0); }
 
 void SearchCenterController::aboutBox() {
   auto* box = new AboutBox(mWindows->searchWindows().empty() ? nullptr : mWindows->searchWindows().back()->window());

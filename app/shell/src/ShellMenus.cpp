@@ -19,7 +19,6 @@
 #include "shell/IndexUpdateCommands.h"
 #include "shell/LocalIndex.h"
 #include "shell/ProgressGear.h"
-#include "shell/SatchelFeatures.h"
 #include "shell/SearchCenterController.h"
 #include "shell/Tips.h"
 
@@ -191,7 +190,7 @@ QMenu* helpMenu(QWidget* window) {
   AddShellItem(menu, "goToWebSite", "Quorval Web Site", [](SearchCenterController& s) { s.goToWebSite(); });
   AddShellItem(menu, "quorvalDiscussionGroup", "User Forum", [](SearchCenterController& s) { s.quorvalDiscussionGroup(); });
   AddShellItem(menu, "releaseNotes", "Release Notes", [](SearchCenterController& s) { s.releaseNotes(); });
-  AddShellItem(menu, "discoverSatchel", "Discover Satchel…", [](SearchCenterController&) { SatchelFeatures::run(0); });
+  AddShellItem(menu, "discoverSatchel", "Discover Satchel…", [](SearchCenterController& s) { s.discoverSatchel(); });
   menu->addSeparator();
   QAction* feedback = AddShellItem(menu, "sendMessageToSupport", "Send Feedback to HVN…",
                                    [](SearchCenterController& s) { s.sendMessageToSupport(); });

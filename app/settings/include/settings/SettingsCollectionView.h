@@ -69,6 +69,7 @@ struct SettingsCollectionView {
   // Tab "iOSSync"
   QComboBox* archiveActionPopup = nullptr;
   QLabel* archiveDescription = nullptr;
+  QPushButton* archiveDiscoverSatchelBtn = nullptr;
   GenericPathControl* archiveFolderPath = nullptr;
   QPushButton* archiveFolderBtn = nullptr;
   QWidget* archiveFTPView = nullptr;

@@ -147,6 +147,8 @@ public:
   void sendMessageToSupport();
   // Check for Updates…: asks the feed now and tells what it found.
   void checkForUpdates();
+  // The companion mobile application's presentation, on its first page.
+  void discoverSatchel();
   UpdateCheck& updateCheck() { return *mUpdateCheck; }
   IndexUpdateCommands& indexUpdates() { return *mIndexUpdates; }
 
