@@ -2,16 +2,20 @@
 // from the application domains into the shared one (where the crawler reads them), the boxes
 // as the shared domain sets them, what OK writes and Cancel keeps, and the troubleshooting
 // dialog's steps in order (its extractor step opens the options dialog, its benchmark box
-// stays hidden).
+// stays hidden, its report step writes the request and, with no report program installed,
+// says where the logs are).
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QTest>
 #include <QTimer>
 
+#include "qtestsupport/AlertRecorder.h"
 #include "qtestsupport/QtTestEnvironment.h"
 #include "shell/FirstAid.h"
 #include "shell/OtherMDICtrl.h"
+#include "shell/SearchCenterController.h"
 #include "toolkit/UserDefaults.h"
 
 namespace {
@@ -57,6 +61,7 @@ private slots:
   void plainTextBox();
   void okWritesAndCancelKeepsTheMoves();
   void troubleshootingStepsInOrder();
+  void theReportStepWithoutItsHelperSaysWhereTheLogsAre();
 };
 
 void ExtractorOptionsTest::valuesMoveToTheSharedDomain() {
@@ -165,6 +170,25 @@ void ExtractorOptionsTest::troubleshootingStepsInOrder() {
   QCOMPARE(Shared().boolForKey("PreferGumbo"), true);
   QCOMPARE(App().boolForKey("rebuildIndexAtStartup"), true);
   QCOMPARE(App().stringForKey("Benchmark"), QString("yes"));
+}
+
+void ExtractorOptionsTest::theReportStepWithoutItsHelperSaysWhereTheLogsAre() {
+  SearchCenterController shell;
+  qtestsupport::AlertRecorder alerts;
+  alerts.answer = Alert::FirstButton;
+  FirstAid dialog;
+  dialog.reportBox()->setChecked(true);
+  dialog.apply();
+  // The request is written for the helper all the same: the agents to quit, the title.
+  UserDefaults report("com.hvnsoft.quorvalreport");
+  report.synchronize();
+  QCOMPARE(report.boolForKey("quitApp"), false);
+  QCOMPARE(report.boolForKey("quitAgents"), true);
+  QCOMPARE(report.stringForKey("reportAlertTitle"), QString("FirstAid"));
+  QVERIFY(!report.stringForKey("relaunchAppName").isEmpty());
+  QCOMPARE(alerts.messageTexts(), QStringList{"The report could not be sent"});
+  QVERIFY(alerts.seen[0].informative.contains(QFileInfo(SearchCenterController::logPath()).path()));
+  QCOMPARE(alerts.buttons[0], (QStringList{"OK", "Show Logs"}));
 }
 
 QUORVAL_QTEST_MAIN(ExtractorOptionsTest)
