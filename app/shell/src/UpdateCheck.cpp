@@ -73,18 +73,21 @@ std::optional<UpdateCheck::Offer> UpdateCheck::newestOffer(const QByteArray& fee
 }
 
 UpdateCheck::UpdateCheck(UserDefaults& defaults, QObject* parent)
-    : QObject(parent), mDefaults(defaults), mNetwork(new QNetworkAccessManager(this)) {
-  const SoftwareUpdater updater(defaults);
-  mFeed = QUrl(VersionChecker::feedAddress(QString::fromLatin1(kFeedAddress), VersionChecker::currentAppVersionIsBeta(true, true, true),
-                                           updater.checksBetaVersions(), false));
-}
+    : QObject(parent), mDefaults(defaults), mNetwork(new QNetworkAccessManager(this)) {}
 
 UpdateCheck::~UpdateCheck() {
-  if (mReply) mReply->abort();
+  // A check still under way ends without a word.
+  if (!mReply) return;
+  mReply->disconnect(this);
+  mReply->abort();
 }
 
 QUrl UpdateCheck::requestAddress() const {
-  QUrl address = mFeed;
+  // The beta choice is read at each check: the user may have changed it since.
+  QUrl address = !mFeed.isEmpty() ? mFeed
+                                  : QUrl(VersionChecker::feedAddress(QString::fromLatin1(kFeedAddress),
+                                                                     VersionChecker::currentAppVersionIsBeta(true, true, true),
+                                                                     SoftwareUpdater(mDefaults).checksBetaVersions(), false));
   QUrlQuery query(address);
   query.addQueryItem("vers", QCoreApplication::applicationVersion());
   address.setQuery(query);

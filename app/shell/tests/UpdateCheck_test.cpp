@@ -56,6 +56,7 @@ private slots:
   void upToDateAndErrorsAreToldOnlyWhenAsked();
   void automaticChecksRunWhenOnAndDue();
   void betaFeedIsAsked();
+  void aCheckUnderWayEndsQuietlyWithItsOwner();
 
 private:
   void serveFeed(const QByteArray& xml);
@@ -231,11 +232,25 @@ void UpdateCheckTest::automaticChecksRunWhenOnAndDue() {
 
 void UpdateCheckTest::betaFeedIsAsked() {
   UserDefaults defaults("com.hvnsoft.UpdateCheckTest.beta");
-  QCOMPARE(UpdateCheck(defaults).requestAddress().toString(),
+  UpdateCheck check(defaults);
+  QCOMPARE(check.requestAddress().toString(),
            QString("https://quorval.example.org/updates/QVPersonal_appcast?vers=8.6.2"));
+  // Turned on while the application runs: the next check asks the beta feed.
   defaults.setBool("VersionCheckingBeta", true);
-  QCOMPARE(UpdateCheck(defaults).requestAddress().toString(),
+  QCOMPARE(check.requestAddress().toString(),
            QString("https://quorval.example.org/updates/QVPersonal_beta_appcast?vers=8.6.2"));
+}
+
+void UpdateCheckTest::aCheckUnderWayEndsQuietlyWithItsOwner() {
+  UserDefaults defaults("com.hvnsoft.UpdateCheckTest.quit");
+  qtestsupport::AlertRecorder alerts;
+  {
+    UpdateCheck check(defaults);
+    // Gone before the event loop ran again: the request is still under way.
+    check.setFeedAddress(QUrl("http://192.0.2.1:9/QVPersonal_appcast"));
+    check.checkForUpdates();
+  }
+  QVERIFY(alerts.seen.empty());
 }
 
 QUORVAL_QTEST_MAIN(UpdateCheckTest)

@@ -62,5 +62,5 @@ private:
   UserDefaults& mDefaults;
   QNetworkAccessManager* mNetwork = nullptr;
   QNetworkReply* mReply = nullptr;
-  QUrl mFeed;
+  QUrl mFeed;  // given by setFeedAddress; empty: the release or beta feed
 };
