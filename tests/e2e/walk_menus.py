@@ -118,6 +118,18 @@ def walk_application_menu(session, window, done):
     wait_for(lambda: about not in session.windows(), "the About window to close", 20)
     done.add(("Quorval Search", "About Quorval Search"))
 
+    # This machine has no way to the feed of new versions: the check says so (or, with a way,
+    # what it found); either way an alert answers the command.
+    before = session.windows()
+    choose(session, window, "Quorval Search", "Check for Updates…")
+    answer = new_window(session, before, "the answer of the version check")
+    title = find(answer, "label", re.compile(r"^(Update Error!|You’re up-to-date!|A new version of Quorval Search)"))
+    print(f"Check for Updates: {name_of(title)}")
+    session.screenshot("check-for-updates")
+    session.key("Escape")
+    wait_for(lambda: answer not in session.windows(), "the version check's answer to close", 20)
+    done.add(("Quorval Search", "Check for Updates…"))
+
     before = session.windows()
     choose(session, window, "Quorval Search", "Preferences…")
     expect_window(session, before, "the preferences window", ("alt+F4",))
@@ -194,6 +206,22 @@ def walk_tools_menu(session, window, done):
     wait_for(lambda: aid not in session.windows(), "the troubleshooting window to close", 20)
     done.add(("Tools", "Troubleshooting…"))
 
+    # Its extractor step opens the extractor options, whose OK writes the choices.
+    before = session.windows()
+    choose(session, window, "Tools", "Troubleshooting…")
+    aid = new_window(session, before, "the troubleshooting window")
+    session.click(find(aid, "check box", "Choose which extractors read some kinds of files"))
+    press_button(session, aid, "OK")
+    options = wait_for(lambda: next((w for w in session.windows() if name_of(w) == "Extractor Options"), None),
+                       "the extractor options", 20)
+    session.click(find(options, "check box", "Web pages (HTML extractor)"))
+    session.screenshot("extractor-options")
+    press_button(session, options, "OK")
+    wait_for(lambda: options not in session.windows(), "the extractor options to close", 20)
+    shared = os.path.join(session.env["XDG_CONFIG_HOME"], "Quorval", "com.hvnsoft.QuorvalShared.plist")
+    wait_for(lambda: os.path.exists(shared) and "PreferGumbo" in open(shared, encoding="utf-8").read(),
+             "the choice in the shared settings", 20)
+
 
 def found_count(window, expected):
     return fixtures.count_line(window, expected)
@@ -258,6 +286,18 @@ def walk_help_menu(session, window, done):
     press_button(session, tip, "Close")
     wait_for(lambda: tip not in session.windows(), "the tips window to close", 20)
     done.add(("Help", "Show Tips…"))
+
+    before = session.windows()
+    choose(session, window, "Help", "Discover Satchel…")
+    satchel = new_window(session, before, "the companion's window")
+    find(satchel, "page tab", "Up to Date")
+    session.screenshot("discover-satchel")
+    count = len(session.opened())
+    press_button(session, satchel, "Open Store Page")
+    wait_for(lambda: satchel not in session.windows(), "the companion's window to close", 20)
+    wait_for(lambda: len(session.opened()) > count and "/satchel/" in session.opened()[-1],
+             "the desktop to be asked to open the store page", 20)
+    done.add(("Help", "Discover Satchel…"))
 
     pages = {"Getting Started": "/getting-started/", "Quorval Web Site": "https://quorval.example.org/",
              "User Forum": "/forum/", "Release Notes": "/release-notes/", "Send Feedback to HVN…": "mailto:"}

@@ -64,7 +64,9 @@ void ApplicationMenuTest::preferencesAndQuitComeFirstAndCtrlQQuitsInOrder() {
   const QList<QAction*> menus = window->menuBar()->actions();
   QVERIFY(!menus.isEmpty() && menus.front()->menu());
   QCOMPARE(menus.front()->text(), QString("Quorval Search"));
-  QCOMPARE(Titles(menus.front()->menu()), (QStringList{"About Quorval Search ", "-", "Preferences… Ctrl+,", "Manage Indexes… ", "-", "Quit Quorval Search Ctrl+Q"}));
+  QCOMPARE(Titles(menus.front()->menu()),
+           (QStringList{"About Quorval Search ", "Check for Updates… ", "-", "Preferences… Ctrl+,", "Manage Indexes… ",
+                        "-", "Quit Quorval Search Ctrl+Q"}));
 
   QTest::keyClick(window, Qt::Key_Comma, Qt::ControlModifier);
   QCOMPARE(CountingPreferences::opened, 1);

@@ -71,12 +71,17 @@ PreferencePaneUpdate::PreferencePaneUpdate(Preferences* preferences) : Preferenc
   connect(manage, &QPushButton::clicked, this, [] {
     if (SettingsController* indexes = SettingsController::getSettings(true)) indexes->open();
   });
+  // The companion mobile application, which searches an index's archive on a phone.
+  QPushButton* satchel = PaneControls::button(Tr("About Satchel…"), mView);
+  connect(satchel, &QPushButton::clicked, this, [] {
+    if (SearchCenterController* shell = SearchCenterController::sharedInstance()) shell->discoverSatchel();
+  });
   auto* manageRow = new QHBoxLayout;
   manageRow->addWidget(manage);
+  manageRow->addWidget(satchel);
   manageRow->addStretch(1);
   layout->addLayout(manageRow);
   layout->addStretch(1);
-  // The companion mobile application's presentation comes later: its item is absent.
 }
 
 void PreferencePaneUpdate::load() {

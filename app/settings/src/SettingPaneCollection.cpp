@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "IndexLogsWindow.h"
 #include "TaggedPopup.h"
 #include "searchcenter/QVCollections.h"
 #include "searchcenter/QVSearchCenter.h"
@@ -109,6 +110,9 @@ void SettingPaneCollection::wire() {
   connect(mUi.archiveFTPEditScriptBtn, &QPushButton::clicked, this, &SettingPaneCollection::editArchiveScript);
   connect(mUi.archiveFTPNewScriptBtn, &QPushButton::clicked, this, &SettingPaneCollection::newArchiveScript);
   connect(mUi.archiveScriptLogBtn, &QPushButton::clicked, this, &SettingPaneCollection::viewArchiveScriptLog);
+  connect(mUi.archiveDiscoverSatchelBtn, &QPushButton::clicked, this, [] {
+    if (SearchCenterController* shell = SearchCenterController::sharedInstance()) shell->discoverSatchel();
+  });
   connect(mUi.archiveFTPServerFld, &QLineEdit::editingFinished, this, &SettingPaneCollection::ftpServerChanged);
   connect(mUi.archiveFTPPathFld, &QLineEdit::editingFinished, this, &SettingPaneCollection::ftpPathChanged);
   for (QCheckBox* box : {mUi.archiveAfterManualBtn, mUi.archiveAfterScheduledBtn}) {
@@ -212,6 +216,7 @@ void SettingPaneCollection::load() {
       setSharedFolderPath(Utf8(folderPath));
       mUi.sharingSharedFolderNameFld->setText(Utf8(folderName));
       mUi.sharingSharedFolderURLFld->setText(Utf8(folderURL));
+      loadUsers(h);
       updateButtonsStatus();
     } catch (const HierarchicalException&) {
       mNameAndPathKnown = false;  // the server's settings went away meanwhile
@@ -417,8 +422,8 @@ void SettingPaneCollection::applyServerSettings(const Handles& h) {
                                        mUi.sharingSharedFolderNameFld->text().toUtf8().constData(),
                                        mUi.sharingSharedFolderURLFld->text().toUtf8().constData());
   mUi.sharingAnonymousPasswordFld->setModified(false);
-  // The users' grants of the index are kept as they are: the pane has no way to give them
-  // back once taken, so it does not take them.
+  // Only the grants of unticked users go (a ticked user keeps the one the server holds).
+  applyUsers(h);
   QVSaveServerSettings(h.server);
 }
 
@@ -467,6 +472,7 @@ void SettingPaneCollection::terminateAndRelease() {
   if (mTerminated) return;
   mTerminated = true;
   mTimer->stop();
+  mLogsWnd.reset();
   mIndexedLocationController->terminateAndRelease();
   if (SearchCenterController* shell = SearchCenterController::sharedInstance()) {
     shell->removeCollectionListener(this);

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "IndexLogsWindow.h"
 #include "TaggedPopup.h"
 #include "ScheduleEntries.h"
 #include "searchcenter/QVCollections.h"
@@ -185,6 +186,15 @@ void SettingPaneCollection::compactIndex() {
 
 QStringList SettingPaneCollection::viewLogs(bool indexer, bool crawler, bool extractors, bool extractorFiles) {
   const Handles h = handles();
+  if (mRemoteSource) {
+    // Its files are on its server: the viewer shows the logs the server lists.
+    if (IndexLogsWindow* window = logsWindow()) {
+      window->show();
+      window->raise();
+      window->showLogList();
+    }
+    return {};
+  }
   if (!h.server || !h.serverReceived) return {};
   const QString location = indexLocation(h);
   if (location.isEmpty()) return {};
@@ -192,6 +202,13 @@ QStringList SettingPaneCollection::viewLogs(bool indexer, bool crawler, bool ext
       location, {.indexer = indexer, .crawler = crawler, .extractors = extractors, .extractorFiles = extractorFiles});
   for (const QString& path : logs) IndexLogFiles::openFile(path);
   return logs;
+}
+
+IndexLogsWindow* SettingPaneCollection::logsWindow() {
+  const Handles h = handles();
+  if (!h.source || !h.server) return nullptr;
+  if (!mLogsWnd) mLogsWnd = std::make_unique<IndexLogsWindow>(h.source, h.server, mSubview);
+  return mLogsWnd.get();
 }
 
 void SettingPaneCollection::changeLocation() {

@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+#include "IndexLogsWindow.h"
 #include "CloudDriveFolder.h"
 #include "TaggedPopup.h"
 #include "searchcenter/QVCollections.h"
@@ -245,10 +246,18 @@ bool SettingPaneCollection::newArchiveScript() {
 
 void SettingPaneCollection::viewArchiveScriptLog() {
   const Handles h = handles();
+  if (mRemoteSource) {
+    // The log stays on the index's server: the viewer asks for it by name.
+    if (IndexLogsWindow* window = logsWindow()) {
+      window->show();
+      window->raise();
+      window->showSingleLog("UploadScript.log");
+    }
+    return;
+  }
   if (!h.server || !h.serverReceived) return;
   const QString location = indexLocation(h);
-  // A remote index's log stays on its server: the protocol carries no file of it.
-  if (location.isEmpty() || mRemoteSource) return;
+  if (location.isEmpty()) return;
   const QString log = location + "/UploadScript.log";
   if (QFileInfo::exists(log)) IndexLogFiles::openFile(log);
 }

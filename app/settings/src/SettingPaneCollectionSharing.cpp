@@ -10,6 +10,7 @@
 #include "settings/IndexedLocationController.h"
 #include "settings/SettingPaneCollection.h"
 #include "settings/SettingsController.h"
+#include "settings/UserItem.h"
 #include "settings/UserShares.h"
 #include "toolbelt/HierarchicalException.h"
 #include "toolkit/Alert.h"
@@ -28,6 +29,7 @@ void SettingPaneCollection::updateButtonsStatus() {
   const bool shared = mUi.sharingSharedChk->isChecked();
   const bool folder = shared && mUi.sharingSharedFolderChk->isChecked();
   mUi.sharingAnonymousPasswordFld->setEnabled(shared);
+  mUi.sharingUsersTable->setEnabled(shared);
   mUi.sharingSharedFolderChk->setEnabled(shared);
   mUi.sharingSharedFolderPathBtn->setEnabled(folder);
   mUi.sharingSharedFolderNameFld->setEnabled(folder);
@@ -145,4 +147,43 @@ void SettingPaneCollection::sharingSetSharedFolder() {
                       Setting("“Volume Name” and “Auto-mount URL” have been set automatically, but you should make "
                               "sure that their values are correct"),
                       OK());
+}
+
+void SettingPaneCollection::loadUsers(const Handles& h) {
+  mUserList.clear();
+  mGrantedUsers.clear();
+  const int32_t grants = QVServerSettingsCollectionCountUserUIDs(h.server, h.infos.indexNumber);
+  for (int32_t j = 0; j < grants; ++j)
+    mGrantedUsers.insert(uint32_t(QVServerSettingsCollectionGetUserUID(h.server, h.infos.indexNumber, j)));
+  const int32_t users = QVServerSettingsCountUsers(h.server);
+  for (int32_t i = 0; i < users; ++i) {
+    int32_t uid = 0;
+    const char* name = nullptr;
+    if (!QVServerSettingsGetUser(h.server, i, &uid, &name, nullptr, nullptr, nullptr, nullptr)) continue;
+    mUserList << UserItem::userWithTitle(QString::fromUtf8(name ? name : ""), mGrantedUsers.contains(uint32_t(uid)),
+                                         uint32_t(uid));
+  }
+  mUi.sharingUsersTable->setClient(this);
+  mUi.sharingUsersTable->setItems(mUserList);
+}
+
+void SettingPaneCollection::applyUsers(const Handles& h) {
+  QSet<uint32_t> unticked;
+  for (const CheckItemPtr& item : std::as_const(mUserList)) {
+    if (!item->checked()) unticked.insert(static_cast<const UserItem&>(*item).uid());
+  }
+  // From the end, so that the positions still to look at do not move.
+  for (int32_t j = QVServerSettingsCollectionCountUserUIDs(h.server, h.infos.indexNumber) - 1; j >= 0; --j) {
+    const uint32_t uid = uint32_t(QVServerSettingsCollectionGetUserUID(h.server, h.infos.indexNumber, j));
+    if (unticked.contains(uid)) {
+      QVServerSettingsCollectionRemoveUserUID(h.server, h.infos.indexNumber, j);
+      mGrantedUsers.remove(uid);
+    }
+  }
+}
+
+std::optional<bool> SettingPaneCollection::checkTableAllowValue(CheckTable*, bool proposed, const CheckItem& item) {
+  // Only a grant the server holds can be kept: none can be given from here.
+  if (proposed && !mGrantedUsers.contains(static_cast<const UserItem&>(item).uid())) return false;
+  return std::nullopt;
 }

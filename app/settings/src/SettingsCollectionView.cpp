@@ -17,6 +17,7 @@
 #include "ScheduleEntries.h"
 #include "TaggedPopup.h"
 #include "settings/GenericPathControl.h"
+#include "toolkit/CheckTable.h"
 
 namespace {
 QString Tr(const char* key) { return QCoreApplication::translate("SettingsCollection", key); }
@@ -153,6 +154,11 @@ void BuildSharingTab(SettingsCollectionView& v, QWidget* page) {
   v.sharingAnonymousPasswordFld->setEchoMode(QLineEdit::Password);
   form->addRow(Tr("Password for anonymous access:"), v.sharingAnonymousPasswordFld);
   layout->addLayout(form);
+  layout->addWidget(new QLabel(Tr("Users of the server who may search this index:"), page));
+  v.sharingUsersTable = new CheckTable(page);
+  v.sharingUsersTable->setAccessibleName(Tr("Users"));
+  v.sharingUsersTable->setMaximumHeight(110);
+  layout->addWidget(v.sharingUsersTable);
   v.sharingSharedFolderChk = Check(Tr("Let clients open the found files through file sharing"), page);
   layout->addWidget(v.sharingSharedFolderChk);
   auto* folderForm = new QFormLayout;
@@ -251,6 +257,12 @@ void BuildArchiveTab(SettingsCollectionView& v, QWidget* page) {
   statusRow->addWidget(v.archiveStopBtn);
   sync->addLayout(statusRow);
   layout->addWidget(v.archiveSyncView);
+  // The archives are for the companion mobile application: its presentation, one click away.
+  v.archiveDiscoverSatchelBtn = Button(Tr("About Satchel…"), page);
+  auto* satchelRow = new QHBoxLayout;
+  satchelRow->addWidget(v.archiveDiscoverSatchelBtn);
+  satchelRow->addStretch(1);
+  layout->addLayout(satchelRow);
   layout->addStretch(1);
 }
 }  // namespace

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "NewIndexWindow.h"
 #include "searchcenter/QVCollections.h"
 #include "searchcenter/QVSearchCenter.h"
 #include "settings/SettingItem.h"
@@ -483,10 +484,14 @@ void SettingsController::newCollection() {
   }
   QVSourceInfos infos;
   mRemoteSource = ReadInfos(mSelectedSource, &infos) && !infos.local;
-  // A remote server's settings and files are not reachable through the protocol, so its
-  // server settings never arrive and this action stays disabled for it.
   try {
     const QString folder = QString::fromUtf8(QVServerSettingsGetQuorvalFolder(mSelectedServer));
+    if (mRemoteSource) {
+      // The server's folders are not this machine's: its own window, with the server browser.
+      NewIndexWindow window(mSelectedServer, folder, mWnd);
+      if (window.runModal()) newCollectionWithPath(window.folder(), window.name(), false, false);
+      return;
+    }
     const char* unique = QVServerSettingsMakeUniqueCollectionName(mSelectedServer, Admin("New Index").toUtf8().constData());
     QFileDialog panel(mWnd, Admin("New Index"), folder, Admin("Indexes (*.qvindex)"));
     panel.setOption(QFileDialog::DontUseNativeDialog);

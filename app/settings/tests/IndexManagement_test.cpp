@@ -19,6 +19,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeView>
@@ -34,6 +35,7 @@
 #include "settings/SettingPaneCollection.h"
 #include "settings/SettingsController.h"
 #include "settings/UserShares.h"
+#include "shell/SatchelFeatures.h"
 
 using preftest::AlertRecorder;
 using searchtest::WaitFor;
@@ -60,6 +62,29 @@ SettingItem* Node(SettingsController* c, const QString& name, SettingItem* paren
     if (CellText(c, item, SettingsOutlineModel::kName) == name) return item;
   }
   return nullptr;
+}
+
+// Presses the button titled `title` of `view` and answers the companion's window with Not
+// Now; true when the window showed.
+bool PresentsTheCompanion(QWidget* view, const QString& title) {
+  QPushButton* button = nullptr;
+  for (QPushButton* b : view->findChildren<QPushButton*>()) {
+    if (b->text() == title) button = b;
+  }
+  if (!button) return false;
+  bool shown = false;
+  QTimer timer;
+  timer.setInterval(20);
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    SatchelFeatures* window = SatchelFeatures::current();
+    if (!window || !window->isVisible()) return;
+    timer.stop();
+    shown = window->tabView()->count() > 0;
+    window->done(0);
+  });
+  timer.start();
+  button->click();
+  return shown;
 }
 
 SettingPaneCollection* Pane(SettingsController* c) { return qobject_cast<SettingPaneCollection*>(c->currentPane()); }
@@ -89,6 +114,7 @@ private slots:
   void encryptionPasswordsAreChecked();
   void compactionWithoutRoomExplains();
   void theArchiveTabFollowsItsAction();
+  void theArchiveTabPresentsTheCompanion();
   void uploadScriptsAndTheDriveFolder();
   void fileSharingIsSetUpFromTheSambaShares();
   void aDropReordersTheServersIndexes();
@@ -140,6 +166,12 @@ void IndexManagementTest::theWindowListsThisComputerAndItsIndex() {
   QVERIFY(mController->outline()->isExpanded(mController->outlineModel()->indexForItem(server())));
   QCOMPARE(mController->outlineModel()->headerData(SettingsOutlineModel::kActivity, Qt::Horizontal, Qt::DisplayRole),
            QVariant("Activity"));
+  // Without any engine event the rows are redrawn from fresh engine values, status and
+  // activity included, every few seconds.
+  QSignalSpy redrawn(mController->outlineModel(), &QAbstractItemModel::dataChanged);
+  QVERIFY(redrawn.wait(SettingsController::kRefreshInterval * 3));
+  const QModelIndex last = redrawn.first().at(1).toModelIndex();
+  QCOMPARE(last.column(), SettingsOutlineModel::kColumnCount - 1);
 }
 
 void IndexManagementTest::aSecondIndexIsLaunchedAndSearched() {
@@ -376,6 +408,12 @@ std::unique_ptr<QTimer> AnswerSavePanel(const QString& objectName, const QString
   return timer;
 }
 }  // namespace
+
+void IndexManagementTest::theArchiveTabPresentsTheCompanion() {
+  QVERIFY(selectSecondAndWaitForSettings());
+  QVERIFY(PresentsTheCompanion(Pane(mController)->widgets().archiveDiscoverSatchelBtn->parentWidget(), "About Satchel…"));
+  QVERIFY(!SatchelFeatures::current());
+}
 
 void IndexManagementTest::theArchiveTabFollowsItsAction() {
   QVERIFY(selectSecondAndWaitForSettings());

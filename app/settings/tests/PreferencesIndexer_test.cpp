@@ -1,7 +1,8 @@
 // The Index pane over the real local indexer: the schedule the indexer holds shows in the
 // pane, an apply sends the pane's schedule (read back through the engine), the enabling
-// rules of the schedule pop-ups, and an indexer that does not answer (stopped) is reported
-// and closes the window.
+// rules of the schedule pop-ups, an indexer that does not answer (stopped) is reported and
+// closes the window, the companion's presentation, and the gear's notices of blacklisted
+// files (which open the blacklist) and of a full disk.
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QDir>
@@ -9,14 +10,20 @@
 #include <QFileInfo>
 #include <QUrl>
 #include <QPointer>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QTimer>
 #include <csignal>
 
 #include "../../search/tests/LocalIndexFixture.h"
 #include "PreferencesTestSupport.h"
 #include "qtestsupport/QtTestEnvironment.h"
 #include "searchcenter/QVCollections.h"
+#include "settings/PreferencePaneFiles.h"
 #include "settings/PreferencePaneUpdate.h"
+#include "shell/IndexingProgressSource.h"
+#include "shell/ProgressGear.h"
+#include "shell/SatchelFeatures.h"
 
 using preftest::Named;
 
@@ -78,6 +85,31 @@ char* toString(const Schedule& s) {
 }
 }  // namespace QTest
 
+namespace {
+// Presses the button titled `title` of `view` and answers the companion's window with Not
+// Now; true when the window showed.
+bool PresentsTheCompanion(QWidget* view, const QString& title) {
+  QPushButton* button = nullptr;
+  for (QPushButton* b : view->findChildren<QPushButton*>()) {
+    if (b->text() == title) button = b;
+  }
+  if (!button) return false;
+  bool shown = false;
+  QTimer timer;
+  timer.setInterval(20);
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    SatchelFeatures* window = SatchelFeatures::current();
+    if (!window || !window->isVisible()) return;
+    timer.stop();
+    shown = window->tabView()->count() > 0;
+    window->done(0);
+  });
+  timer.start();
+  button->click();
+  return shown;
+}
+}  // namespace
+
 class PreferencesIndexerTest : public QObject {
   Q_OBJECT
 private slots:
@@ -89,6 +121,8 @@ private slots:
   void enablingRules();
   void theLogButtonsOpenTheIndexLogs();
   void aStoppedIndexerIsReported();
+  void theIndexPanePresentsTheCompanion();
+  void theGearTellsOfTheBlacklistAndAFullDisk();
 
 private:
   std::unique_ptr<SearchCenterController> mShell;
@@ -218,6 +252,52 @@ void PreferencesIndexerTest::aStoppedIndexerIsReported() {
   // Nothing of the schedule was written, not even by the close.
   QCOMPARE(ReadBack(mCollection), (Schedule{true, 5, 1, 15}));
   QVERIFY(!pane);
+}
+
+void PreferencesIndexerTest::theIndexPanePresentsTheCompanion() {
+  Preferences* preferences = preftest::Open();
+  PreferencePane* pane = preferences->switchToPreferencePane("PreferencePaneUpdate");
+  QVERIFY(pane);
+  QVERIFY(PresentsTheCompanion(pane->view(), "About Satchel…"));
+}
+
+void PreferencesIndexerTest::theGearTellsOfTheBlacklistAndAFullDisk() {
+  // The figures the gear reads, as an indexer would give them.
+  struct Figures : IndexingProgressSource {
+    int state = 202;
+    uint8_t blacklistChanged = 1;
+    bool read(QVIndexingProgress& p) override {
+      p.state = state;
+      p.blacklistChanged = blacklistChanged;
+      return true;
+    }
+  } figures;
+  preftest::AlertRecorder alerts;
+  alerts.answer = Alert::SecondButton;  // View Blacklist…
+  QWidget bar;
+  ProgressGear gear(&bar, &figures);  // reads the figures at once
+  QCOMPARE(alerts.messageTexts(), QStringList{"Some files have not been indexed"});
+  QCOMPARE(alerts.buttons[0], (QStringList{"OK", "View Blacklist…"}));
+  // The preferences open on the Files pane with the blacklist shown.
+  Preferences* preferences = Preferences::openedPreferences();
+  QVERIFY(preferences && preferences->window()->isVisible());
+  QVERIFY(qobject_cast<PreferencePaneFiles*>(preferences->currentPane()));
+  QWidget* blacklist = nullptr;
+  for (QWidget* w : preferences->window()->findChildren<QWidget*>()) {
+    if (w->isWindow() && w->isVisible() && w->windowTitle() == "Blacklist") blacklist = w;
+  }
+  QVERIFY(blacklist);
+  blacklist->close();
+  // A full disk is told once, when it becomes full.
+  alerts.clear();
+  figures.blacklistChanged = 0;
+  figures.state = 1;
+  gear.timer();
+  gear.timer();
+  QCOMPARE(alerts.messageTexts(), QStringList{"The disk is almost full."});
+  figures.state = 100;
+  gear.timer();
+  QCOMPARE(alerts.seen.size(), size_t(1));
 }
 
 QUORVAL_QTEST_MAIN(PreferencesIndexerTest)

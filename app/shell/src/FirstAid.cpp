@@ -3,10 +3,12 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "shell/OtherMDICtrl.h"
 #include "shell/SearchCenterController.h"
 #include "toolkit/ToolkitStrings.h"
 #include "toolkit/UserDefaults.h"
@@ -28,11 +30,19 @@ FirstAid::FirstAid(QWidget* parent) : QDialog(parent) {
   intro->setWordWrap(true);
   layout->addWidget(intro);
   mReportChk = new QCheckBox(Tr("Send a problem report, with the logs, to Quorval Support"));
+  mMDIChk = new QCheckBox(Tr("Choose which extractors read some kinds of files"));
   mRebuildChk = new QCheckBox(Tr("Rebuild the index at the next start"));
   layout->addWidget(mReportChk);
+  layout->addWidget(mMDIChk);
   layout->addWidget(mRebuildChk);
-  // The extractor options (system metadata importers) and the benchmark have no place on
-  // Linux: there are no importers to choose from, and the benchmark box is hidden anyway.
+  // Support asks for a benchmark only in a session with the user: the box is made but kept
+  // hidden, and the window takes only the room of what shows.
+  mBenchmarkBox = new QGroupBox(Tr("Benchmark"));
+  auto* benchmark = new QVBoxLayout(mBenchmarkBox);
+  mBenchmarkChk = new QCheckBox(Tr("Measure the indexing speed at the next start"));
+  benchmark->addWidget(mBenchmarkChk);
+  layout->addWidget(mBenchmarkBox);
+  mBenchmarkBox->hide();
   auto* buttons = new QDialogButtonBox;
   buttons->addButton(LocalizableTr::tr("Cancel"), QDialogButtonBox::RejectRole);
   buttons->addButton(LocalizableTr::tr("OK"), QDialogButtonBox::AcceptRole)->setDefault(true);
@@ -48,5 +58,8 @@ void FirstAid::apply() {
       shell->launchSendReportHelperAndQuitApp(false, true, "FirstAid", QString());
     }
   }
-  if (mRebuildChk->isChecked()) UserDefaults::standardUserDefaults().setBool("rebuildIndexAtStartup", true);
+  if (mMDIChk->isChecked()) OtherMDICtrl::run();
+  UserDefaults& defaults = UserDefaults::standardUserDefaults();
+  if (mRebuildChk->isChecked()) defaults.setBool("rebuildIndexAtStartup", true);
+  if (mBenchmarkChk->isChecked()) defaults.setString("Benchmark", "yes");
 }

@@ -10,7 +10,10 @@
 
 #include "shell/AboutBox.h"
 #include "shell/HelpWindow.h"
+#include "shell/SatchelFeatures.h"
 #include "shell/SearchCenterController.h"
+
+#include "shell/UpdateCheck.h"
 #include "shell/SupportInfo.h"
 #include "shell/VersionChecker.h"
 #include "toolkit/Alert.h"
@@ -28,6 +31,10 @@ void OpenSettingsAddress(const char* key) { QDesktopServices::openUrl(QUrl(Suppo
 // The program that sends reports, beside the application.
 constexpr const char* kReportHelper = "QuorvalReport";
 }  // namespace
+
+void SearchCenterController::checkForUpdates() { mUpdateCheck->checkForUpdates(); }
+
+void SearchCenterController::discoverSatchel() { SatchelFeatures::run(0); }
 
 void SearchCenterController::aboutBox() {
   auto* box = new AboutBox(mWindows->searchWindows().empty() ? nullptr : mWindows->searchWindows().back()->window());

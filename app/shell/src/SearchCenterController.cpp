@@ -25,6 +25,7 @@
 #include "shell/QuorvalApp.h"
 #include "shell/ShellDefaults.h"
 #include "shell/SoftwareUpdater.h"
+#include "shell/UpdateCheck.h"
 #include "shell/ShellException.h"
 #include "toolbelt/HierarchicalException.h"
 #include "toolkit/ApplicationSetup.h"
@@ -56,6 +57,7 @@ void UpgradeDisabledImporters() {
 SearchCenterController::SearchCenterController(QObject* parent)
     : QObject(parent), mWindows(std::make_unique<WindowRegistry>()) {
   mIndexUpdates = std::make_unique<IndexUpdateCommands>(*this);
+  mUpdateCheck = std::make_unique<UpdateCheck>(UserDefaults::standardUserDefaults());
   connect(mIndexUpdates.get(), &IndexUpdateCommands::relaunchRequested, this, &SearchCenterController::relaunch);
   mHasAlreadyRunAnyVersion = UserDefaults::standardUserDefaults().boolForKey("FirstTimeAssistantRun");
   sInstance = this;
@@ -136,6 +138,8 @@ void SearchCenterController::applicationWillFinishLaunching() {
   ShellDefaults::upgradeOpenDocumentsInTabs(defaults);
   mShowThumbnailPopover = defaults.boolForKey("ShowThumbnailPopover");
   mDockStatus = std::make_unique<DockStatus>();
+  // Only when the user turned automatic checks on, and once a day.
+  mUpdateCheck->checkInBackgroundIfDue();
   mInitialized = true;
 }
 

@@ -258,7 +258,7 @@ void SearchCenterController::indexerDiskFull(bool full) {
 void SearchCenterController::delayedSuggestRebootAlert() {
   AlertFixWidth::runModalAlertWithMessage(
       Controller("An unexpected situation occurred"),
-      Controller("It is recommended that you reboot your Mac. If the problem persists, please report "
+      Controller("It is recommended that you restart your computer. If the problem persists, please report "
                  "it to Quorval Support via the Help menu or our website."),
       LocalizableTr::tr("Continue"), QString(), QString());
   mSuggestRebootAlertPending = false;

@@ -92,7 +92,8 @@ QMenu* applicationMenu(QWidget* window) {
   menu->setObjectName("applicationMenu");
   QAction* about = AddShellItem(menu, "about", "About Quorval Search", [](SearchCenterController& s) { s.aboutBox(); });
   about->setMenuRole(QAction::AboutRole);
-  // Checking for new versions is left out: the package manager of the system brings them.
+  // The package manager installs new versions; the check only tells of one and its page.
+  AddShellItem(menu, "checkForUpdates", "Check for Updates…", [](SearchCenterController& s) { s.checkForUpdates(); });
   return menu;
 }
 
@@ -189,6 +190,7 @@ QMenu* helpMenu(QWidget* window) {
   AddShellItem(menu, "goToWebSite", "Quorval Web Site", [](SearchCenterController& s) { s.goToWebSite(); });
   AddShellItem(menu, "quorvalDiscussionGroup", "User Forum", [](SearchCenterController& s) { s.quorvalDiscussionGroup(); });
   AddShellItem(menu, "releaseNotes", "Release Notes", [](SearchCenterController& s) { s.releaseNotes(); });
+  AddShellItem(menu, "discoverSatchel", "Discover Satchel…", [](SearchCenterController& s) { s.discoverSatchel(); });
   menu->addSeparator();
   QAction* feedback = AddShellItem(menu, "sendMessageToSupport", "Send Feedback to HVN…",
                                    [](SearchCenterController& s) { s.sendMessageToSupport(); });

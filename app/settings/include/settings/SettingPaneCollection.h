@@ -17,16 +17,19 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 #include "searchcenter/QVTypes.h"
 #include "settings/SettingPane.h"
 #include "settings/SettingsCollectionView.h"
 #include "shell/CommandResultListener.h"
+#include "toolkit/CheckTable.h"
 
+class IndexLogsWindow;
 class IndexedLocationController;
 class QTimer;
 
-class SettingPaneCollection : public SettingPane, public CommandResultListener {
+class SettingPaneCollection : public SettingPane, public CommandResultListener, public CheckTableClient {
   Q_OBJECT
 public:
   static constexpr int kStatusInterval = 1000;  // ms
@@ -79,8 +82,11 @@ public:
   void fixSanityWarning();
   void scheduleClickEvery();
   // The log files of the index: indexer logs, crawler log, extractor logs, extractor file
-  // lists; answers the paths opened.
+  // lists; answers the paths opened. An index on another machine shows the logs its server
+  // lists in the log viewer instead (nothing is opened here).
   QStringList viewLogs(bool indexer, bool crawler, bool extractors, bool extractorFiles);
+  // The log viewer of the index (made on first use), for an index on another machine.
+  IndexLogsWindow* logsWindow();
   // Archive tab
   void changeArchiveAction();
   void changeArchivePath();
@@ -95,7 +101,8 @@ public:
   bool newArchiveScript();
   // Writes the template to `path` (never over an existing file); false when it could not.
   static bool writeArchiveScriptTemplate(const QString& path);
-  // The upload script's log in the index, opened with the default application.
+  // The upload script's log in the index, opened with the default application (in the log
+  // viewer for an index on another machine).
   void viewArchiveScriptLog();
   // Shows the archive folder (the index's own folder when none, or when `check` finds it
   // unusable), tinted when it cannot hold archives.
@@ -111,6 +118,10 @@ public:
   bool autoSetupFileSharingIntegration();
   void setSharedFolderPath(const QString& path);
   void sharingSetSharedFolder();
+  // The users table: one row per user of the server, ticked when the index's grants hold
+  // the user. Applying takes the index from unticked users; a grant is given on the server
+  // itself, so a user without one cannot be ticked here.
+  std::optional<bool> checkTableAllowValue(CheckTable* table, bool proposed, const CheckItem& item) override;
   // Normalises the FTP server and path fields.
   void ftpServerChanged();
   void ftpPathChanged();
@@ -133,6 +144,8 @@ private:
     bool known = false;
   };
   Handles handles() const;
+  void loadUsers(const Handles& h);
+  void applyUsers(const Handles& h);
   QString indexLocation(const Handles& h) const;
   QString indexFolder() const;
   void wire();
@@ -172,4 +185,7 @@ private:
   bool mChangingArchiveAction = false;
   // The suggestion the user last declined, with the values then shown (seven texts).
   QStringList mFileSharingIntegrationLastReplaceDialog;
+  std::unique_ptr<IndexLogsWindow> mLogsWnd;
+  QVector<CheckItemPtr> mUserList;
+  QSet<uint32_t> mGrantedUsers;  // the grants as the server's settings hold them
 };

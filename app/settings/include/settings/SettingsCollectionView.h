@@ -7,6 +7,7 @@
 
 #include <QString>
 
+class CheckTable;
 class GenericPathControl;
 class QCheckBox;
 class QComboBox;
@@ -59,6 +60,7 @@ struct SettingsCollectionView {
   // Tab "sharing"
   QCheckBox* sharingSharedChk = nullptr;
   QLineEdit* sharingAnonymousPasswordFld = nullptr;
+  CheckTable* sharingUsersTable = nullptr;
   QCheckBox* sharingSharedFolderChk = nullptr;
   GenericPathControl* sharingSharedFolderPathPath = nullptr;
   QPushButton* sharingSharedFolderPathBtn = nullptr;
@@ -67,6 +69,7 @@ struct SettingsCollectionView {
   // Tab "iOSSync"
   QComboBox* archiveActionPopup = nullptr;
   QLabel* archiveDescription = nullptr;
+  QPushButton* archiveDiscoverSatchelBtn = nullptr;
   GenericPathControl* archiveFolderPath = nullptr;
   QPushButton* archiveFolderBtn = nullptr;
   QWidget* archiveFTPView = nullptr;

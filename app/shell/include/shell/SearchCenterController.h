@@ -30,6 +30,7 @@ class FirstTime;
 class HierarchicalException;
 class LoginWindow;
 class UpdateAtLaunch;
+class UpdateCheck;
 
 // The search-center handle: null before start-up and after termination.
 extern QVSearchCenterRef sSearchCenterRef;
@@ -144,6 +145,11 @@ public:
   void quorvalDiscussionGroup();
   void releaseNotes();
   void sendMessageToSupport();
+  // Check for Updates…: asks the feed now and tells what it found.
+  void checkForUpdates();
+  // The companion mobile application's presentation, on its first page.
+  void discoverSatchel();
+  UpdateCheck& updateCheck() { return *mUpdateCheck; }
   IndexUpdateCommands& indexUpdates() { return *mIndexUpdates; }
 
   // ---- Opening files, folders and URLs
@@ -208,6 +214,7 @@ private:
   FirstTime* mFirstTime = nullptr;  // the running assistant
   std::unique_ptr<IndexUpdateCommands> mIndexUpdates;
   std::unique_ptr<DockStatus> mDockStatus;
+  std::unique_ptr<UpdateCheck> mUpdateCheck;
   QPointer<HelpWindow> mHelpWindow;
   QStringList mPendingArguments;  // arrived before start-up was over
   bool mReadyForOpening = false;

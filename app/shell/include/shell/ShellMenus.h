@@ -12,7 +12,7 @@ class QWidget;
 
 namespace ShellMenus {
 // Each menu is made for `window` (its parent) and acts through the shell.
-QMenu* applicationMenu(QWidget* window);  // About; the window adds Preferences and Quit
+QMenu* applicationMenu(QWidget* window);  // About, Check for Updates; the window adds Preferences and Quit
 QMenu* editMenu(QWidget* window);
 QMenu* goMenu(QWidget* window);
 QMenu* toolsMenu(QWidget* window);
