@@ -10,10 +10,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/IndexerDocData.h"
+#include "service/AttributeValueTest.h"
+#include "service/FilterRegex.h"
 #include "service/IndexerQueryTerms.h"
 #include "lexon/QuorvalCallbacks.h"
 
@@ -53,11 +56,23 @@ private:
   int FilterResult(Quorval* engine, int docID, size_t index, const IndexerDocData::Fields& f);
   int TextTest(const QVFilter& filter, const std::vector<std::u16string>& tokens,
                std::u16string text);
+  // Operators 4 and 9: the filter's expressions over the text; a metadata-attribute filter
+  // (kind 50) also compares the value its expression captured.
+  int RegexTest(size_t index, const std::u16string& text);
   int DateTest(const QVFilter& filter, int64_t d);
   int64_t Now() const;
 
   std::vector<QVFilter> mFilters;
   std::vector<std::vector<std::u16string>> mTokens;
+  // Per filter, made once per search: the compiled expressions of operators 4 and 9 and the
+  // comparison of a metadata-attribute filter.
+  struct RegexState {
+    std::vector<std::unique_ptr<FilterRegex>> patterns;
+    std::unique_ptr<FilterRegex> valueRegex;
+    AttributeValueTest::Comparison comparison;
+  };
+  std::vector<RegexState> mRegexes;
+  static RegexState RegexStateOf(const QVFilter& filter, int64_t now);
   bool mOrOperator = false;
   std::string mPathPrefix;
   int32_t mMajor = 3;
