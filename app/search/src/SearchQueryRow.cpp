@@ -111,6 +111,12 @@ void SearchQueryRow::showSearchOnFields(uint32_t mask) {
   }
 }
 
+void SearchQueryRow::setCriteriaMode(bool criteria) {
+  mQueryField->setVisible(!criteria);
+  mFieldChoiceButton->setVisible(!criteria);
+  setFocusProxy(criteria ? nullptr : mQueryField);
+}
+
 void SearchQueryRow::showSearchButton(bool show) {
   mSearchButton->setVisible(show);
   mSearchButtonVisible = show;

@@ -25,6 +25,7 @@ QString Tr(const char* english) { return QCoreApplication::translate("SearchPane
 
 void SearchTab::performSearchFromUser() {
   if (!search()) return;
+  syncCriteria();
   if (!(QGuiApplication::keyboardModifiers() & Qt::ControlModifier)) {
     performSearch();
     return;
@@ -54,6 +55,7 @@ void SearchTab::performSearchInNewTab() {
 
 void SearchTab::performSearch() {
   if (!search()) return;
+  syncCriteria();
   QLineEdit* field = queryField();
   if (!mTabSearch->hasCriteria() && field->text().isEmpty()) return;  // nothing at all: not even an abort
   if (!mTabSearch->hasCriteria()) SearchQueryRow::fixCurlyQuotesIn(field);
@@ -77,7 +79,7 @@ void SearchTab::performSearch() {
 }
 
 void SearchTab::liveSearch() {
-  if (!queryField()->hasFocus()) queryField()->setFocus();
+  if (!mTabSearch->hasCriteria() && !queryField()->hasFocus()) queryField()->setFocus();
   // One search at a time while typing: the next starts when this one is done.
   if (mTabSearch->searchInProgress()) {
     mLiveSearchWaiting = true;

@@ -16,6 +16,7 @@
 #include "shell/ShellWindows.h"
 
 class ContentReceiver;
+class CriteriaStack;
 class IndexStatus;
 class MatchesModel;
 class PreviewHandoff;
@@ -66,6 +67,8 @@ public:
   void unregisterContentReceiver(ContentReceiver* receiver);
 
   SearchQueryRow* queryRow() const { return mQueryRow; }
+  // The search area: the query row or the criterion rows, the search folder.
+  CriteriaStack* criteriaStack() const { return mCriteria; }
   QLineEdit* queryField() const;
   SearchSourceList* sourceList() const { return mSourceList; }
   QLabel* resultCountField() const { return mResultCountField; }
@@ -114,6 +117,9 @@ signals:
 
 private:
   void connectTabSearch();
+  void connectCriteria();
+  // The criterion rows as the search will run them.
+  void syncCriteria();
   void sourcesChanged();
   void liveSearch();
   void performSearchInNewTab();
@@ -123,6 +129,7 @@ private:
 
   TabSearch* mTabSearch = nullptr;
   SearchQueryRow* mQueryRow = nullptr;
+  CriteriaStack* mCriteria = nullptr;
   SearchSourceList* mSourceList = nullptr;
   QLabel* mResultCountField = nullptr;
   MatchesTable* mMatchesTable = nullptr;
