@@ -753,6 +753,8 @@ bool ComplexSearchViewController::updateCurrentQueryAndFilter() {
                 (op == 105 && (filter.dateRangeStart != old.dateRangeStart || filter.dateRangeEnd != old.dateRangeEnd));
     }
   }
+  if (filterFlag && filter.filterKind == 101 && (!mCurrentFilterFlag || mCurrentFilter.filterKind != 101) && mHost)
+    mHost->verifyCreationDatesOfCheckedIndexes();
   mCurrentQueryFlag = queryFlag;
   mCurrentFilterFlag = filterFlag;
   mCurrentQuery = query;

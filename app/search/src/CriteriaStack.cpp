@@ -263,6 +263,20 @@ void CriteriaStack::showSearchButton(bool show) {
   for (ComplexSearchViewController* row : mComplexSearchViewControllers) row->showSearchButton(show);
 }
 
+void CriteriaStack::verifyCreationDatesOfCheckedIndexes() const {
+  if (mSources) SelectedSourceChecks::verifySelectedIndexMinimumVersionForCreationDate(*mSources, true);
+}
+
+void CriteriaStack::rememberLastChoices() const {
+  if (!mComplexSearch) return;
+  for (const ComplexSearchViewController* row : mComplexSearchViewControllers) {
+    QVQuery query;
+    QVFilter filter;
+    row->getQuery(&query);
+    row->getFilter(&filter);
+  }
+}
+
 bool CriteriaStack::oneCheckedIndexHasMoreFilesThan(int64_t files) const {
   return mSources && SelectedSourceChecks::chexkIfOneSelectedSourceHasMoreThanIndexedFiles(*mSources, long(files));
 }

@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 
 #include "search/CompletionRequests.h"
+#include "search/CriteriaStack.h"
 #include "search/SearchQueryRow.h"
 #include "search/SearchSourceList.h"
 #include "search/SearchTab.h"
@@ -56,6 +57,7 @@ void SearchTab::performSearchInNewTab() {
 void SearchTab::performSearch() {
   if (!search()) return;
   syncCriteria();
+  mCriteria->rememberLastChoices();
   QLineEdit* field = queryField();
   if (!mTabSearch->hasCriteria() && field->text().isEmpty()) return;  // nothing at all: not even an abort
   if (!mTabSearch->hasCriteria()) SearchQueryRow::fixCurlyQuotesIn(field);

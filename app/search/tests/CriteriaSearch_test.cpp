@@ -23,6 +23,7 @@
 #include "search/SearchWindow.h"
 #include "search/TabSearch.h"
 #include "shell/SearchCenterController.h"
+#include "toolkit/NotificationCenter.h"
 #include "toolkit/UserDefaults.h"
 
 namespace {
@@ -47,6 +48,7 @@ private slots:
   void twoRowsFindTheDocumentsThatHoldBoth();
   void aMetadataRowComparesTheAttributesValue();
   void aSearchFolderLimitsTheResults();
+  void rowsSearchAsTheyChangeWhenSearchAsYouTypeIsOn();
 
 private:
   SearchTab* readyTab(SearchWindow& window);
@@ -201,6 +203,35 @@ void CriteriaSearchTest::aSearchFolderLimitsTheResults() {
   QCOMPARE(alerts.messageTexts(), QStringList{"Do you really want to clear the list of recent folders?"});
   QVERIFY(mShell->recentSearchFolders().isEmpty());
   QVERIFY(folder->searchFolder().isEmpty());
+  window.close();
+}
+
+void CriteriaSearchTest::rowsSearchAsTheyChangeWhenSearchAsYouTypeIsOn() {
+  UserDefaults::standardUserDefaults().setBool("SearchAsYouType", true);
+  NotificationCenter::defaultCenter().postNotificationName("SearchAsYouTypeChanged");
+  SearchWindow window;
+  SearchTab* tab = readyTab(window);
+  QVERIFY(tab);
+  CriteriaStack* stack = tab->criteriaStack();
+  tab->queryField()->setText("harbour");
+  ComplexSearchViewController* near = stack->addCriterionWithTag(1);
+  Choose(near->operatorMenu(), 6);  // words near each other
+  near->operatorChanged(true);
+  near->setProximity(10);
+  // Typing searches: no Return, no button.
+  QTest::keyClicks(near->textField(), "harbour wall");
+  QTRY_COMPARE_WITH_TIMEOUT(tab->resultCountField()->text(), QString("1 item found"), 20000);
+  QCOMPARE(FoundNames(tab), QStringList{"beta.txt"});
+  // The search left the row's choices for the next new row.
+  QCOMPARE(UserDefaults::standardUserDefaults().integerForKey("complexLastOperator"), 6);
+  QCOMPARE(UserDefaults::standardUserDefaults().integerForKey("complexLastProximity"), 10);
+  // Removing the row searches again at once.
+  tab->resultCountField()->clear();
+  stack->removeCriterion(near);
+  QTRY_COMPARE_WITH_TIMEOUT(tab->resultCountField()->text(), QString("5 items found"), 20000);
+  UserDefaults::standardUserDefaults().setBool("SearchAsYouType", false);
+  NotificationCenter::defaultCenter().postNotificationName("SearchAsYouTypeChanged");
+  UserDefaults::standardUserDefaults().setInteger("complexLastOperator", 0);
   window.close();
 }
 

@@ -347,6 +347,23 @@ void CriterionRowsTest::theStackAddsAndRemovesRows() {
   QVERIFY(stack.anyCriterion());
   QCOMPARE(later->operatorMenu()->currentData().toInt(), 0);
   QCOMPARE(recorder.messages, QStringList());
+
+  // A filter chosen for the first row: refused; "Apply on All Files" makes the first row every
+  // file of any type and the filter a new row after it.
+  stack.booleanPopup()->setCurrentIndex(0);
+  emit stack.booleanPopup()->activated(0);
+  stack.removeCriterion(later);
+  recorder.answer = Alert::ThirdButton;
+  ComplexSearchViewController* first = stack.rowAt(0);
+  first->fieldMenu()->setCurrentIndex(first->fieldMenu()->findData(int(CriterionRecord::kDateRow)));
+  first->searchOnFieldsChanged(true);
+  QCOMPARE(recorder.messages, QStringList{"“Date” may not be used as a first criterion / "});
+  QCOMPARE(recorder.buttons.back(), (QStringList{"Add Criterion", "Cancel", "Apply on All Files"}));
+  QCOMPARE(stack.countCriteria(), 2);
+  rows = stack.records();
+  QCOMPARE(rows[0].fieldTag, int(CriterionRecord::kFileTypeRow));
+  QCOMPARE(rows[0].fileType, -1);
+  QCOMPARE(rows[1].fieldTag, int(CriterionRecord::kDateRow));
 }
 
 QUORVAL_QTEST_MAIN(CriterionRowsTest)

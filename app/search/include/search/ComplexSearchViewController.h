@@ -30,6 +30,8 @@ public:
   // Whether one of the checked indexes holds more than `files` files (slow
   // filters warn).
   virtual bool oneCheckedIndexHasMoreFilesThan(int64_t files) const = 0;
+  // A row began to filter on creation dates: warns when a checked index does not keep them.
+  virtual void verifyCreationDatesOfCheckedIndexes() const = 0;
 };
 
 class ComplexSearchViewController : public QWidget, private TooltipSliderDelegate {

@@ -48,6 +48,9 @@ public:
   // The rows' records, in order, and whether any of them suffices.
   std::vector<CriterionRecord> records() const;
   bool anyCriterion() const;
+  // Each row leaves its choices in the user defaults for the next new row (as a search
+  // reads the rows).
+  void rememberLastChoices() const;
   // Replaces the rows by rows set from records (a bookmark's); none: the simple
   // query row.
   void setupWithRecords(const std::vector<CriterionRecord>& rows, bool any);
@@ -76,6 +79,7 @@ signals:
 private:
   QList<QWidget*> subviewsForStackView(OAStackView* stack) override;
   bool oneCheckedIndexHasMoreFilesThan(int64_t files) const override;
+  void verifyCreationDatesOfCheckedIndexes() const override;
   ComplexSearchViewController* insertNewComplexSearchViewAtIndex(int index);
   ComplexSearchViewController* getNewComplexSearchView();
   void reloadStackViewsAndSetFirstResponderAtIndex(int index);
