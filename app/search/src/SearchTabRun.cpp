@@ -8,6 +8,7 @@
 
 #include "search/CompletionRequests.h"
 #include "search/CriteriaStack.h"
+#include "search/SearchFolderPopup.h"
 #include "search/SearchQueryRow.h"
 #include "search/SearchSourceList.h"
 #include "search/SearchTab.h"
@@ -47,11 +48,22 @@ void SearchTab::performSearchInNewTab() {
     QVBookmark bookmark;
     QVSetBookmarkFromSearch(temporary, nullptr, &bookmark);
     if (auto* window = qobject_cast<SearchWindow*>(this->window())) {
-      if (SearchTab* tab = window->createNewTabAndSelect(false))
-        tab->setupWithBookmark(bookmark, true, true, false, true, true);
+      if (SearchTab* tab = window->createNewTabAndSelect(false)) {
+        // A bookmark keeps one query and no filter: criterion rows go over as they are.
+        const bool rows = mTabSearch->hasCriteria();
+        if (rows) tab->takeCriteria(mCriteria->records(), mCriteria->anyCriterion(), mTabSearch->searchFolder());
+        tab->setupWithBookmark(bookmark, true, !rows, false, true, true);
+      }
     }
   }
   calls.releaseSearch(temporary);
+}
+
+void SearchTab::takeCriteria(const std::vector<CriterionRecord>& rows, bool any, const QString& searchFolder) {
+  mCriteria->setupWithRecords(rows, any);
+  mCriteria->searchFolderPopup()->setSearchFolder(searchFolder);
+  mTabSearch->setSearchFolder(searchFolder);
+  syncCriteria();
 }
 
 void SearchTab::performSearch() {

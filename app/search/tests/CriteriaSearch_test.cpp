@@ -123,6 +123,14 @@ void CriteriaSearchTest::twoRowsFindTheDocumentsThatHoldBoth() {
   QCOMPARE(FoundNames(tab), QStringList{"alpha.txt"});
   QCOMPARE(tab->tabSearch()->countCriteria(), 2);
 
+  // Ctrl+Return runs the rows, not only the first one, in a new tab.
+  QTest::keyClick(regex->textField(), Qt::Key_Return, Qt::ControlModifier);
+  QCOMPARE(window.tabCount(), 2);
+  SearchTab* copy = window.tabAt(1);
+  QCOMPARE(copy->criteriaStack()->countCriteria(), 2);
+  QTRY_COMPARE_WITH_TIMEOUT(copy->resultCountField()->text(), QString("1 item found"), 20000);
+  QCOMPARE(FoundNames(copy), QStringList{"alpha.txt"});
+
   // "Any Criterion" cannot take a regular expression: the row falls back to all
   // the words, and either row now suffices.
   Choose(regex->operatorMenu(), 0);

@@ -9,7 +9,9 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <vector>
 
+#include "search/CriterionRecord.h"
 #include "search/ResultViews.h"
 #include "search/SearchCountText.h"
 #include "searchcenter/QVTypes.h"
@@ -48,6 +50,8 @@ public:
   void performSearch();
   // The same from a control: with Ctrl held the query runs in a new, unselected tab.
   void performSearchFromUser();
+  // Shows these criterion rows (none: the query field) limited to that folder.
+  void takeCriteria(const std::vector<CriterionRecord>& rows, bool any, const QString& searchFolder);
   // The field choice of the simple query (stored in "searchOnFields"); a change made by the
   // user runs the query again when it runs as it is typed.
   void setSearchOnFields(uint32_t mask);
