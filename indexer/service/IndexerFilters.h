@@ -1,7 +1,9 @@
 // IndexerFilters: the per-search filter state and the engine's per-result filter callback.
 // A search sets the reordered filter list, the or-operator flag, the path prefix and the
 // record version, and hands this object to the engine's filtering stage, which calls Start,
-// then Filter once per candidate, then Stop.
+// then Filter once per candidate, then Stop. Start splits the tokens and compiles the
+// regular expressions (operators 4 and 9) once per search; a metadata-attribute filter
+// (kind 50) compares the value its expression captures (AttributeValueTest).
 //
 // Owned by the SearchService; indexer thread only (the engine calls back on the thread that runs
 // the search). Nothing throws but std::bad_alloc; a stored text the engine cannot give reads

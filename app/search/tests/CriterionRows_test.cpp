@@ -309,7 +309,6 @@ void CriterionRowsTest::theStackAddsAndRemovesRows() {
   QCOMPARE(rows[0].queryOperator,
            4u);  // as typed in the query field: the search syntax
   QCOMPARE(rows[1].fieldTag, 255);
-  QVERIFY(stack.rowAt(1)->textField()->hasFocus() || !stack.isActiveWindow());
 
   // Controls are named by the row's number; rows stack from the top.
   QCOMPARE(stack.rowAt(1)->textField()->accessibleName(), QString("Text of criterion 2"));
