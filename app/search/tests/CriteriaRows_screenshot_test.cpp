@@ -1,6 +1,6 @@
 // Pictures of a search tab with three criterion rows under a real X server: words, a date
-// filter and a metadata attribute over a real index, with the rows they find; then the
-// search-folder menu opened. Kept in build/screenshots/ to be looked at.
+// filter and a metadata attribute over a real index, with the rows they find; the
+// search-folder menu opened; then a row of each other kind. Kept in build/screenshots/ to be looked at.
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -81,6 +81,33 @@ void CriteriaRowsScreenshotTest::threeRowsOverARealIndex() {
   });
   folder->showMenu();  // returns when the menu closes
   QUORVAL_VERIFY_PICTURE_IN(menuShot, qtestsupport::ScreenRegion(&window));
+
+  // The other kinds of rows: words near each other (the slider), an exact string (the
+  // ignore menu), a text filter, a file type, a date range.
+  std::vector<CriterionRecord> kinds(5);
+  kinds[0].queryOperator = 6;
+  kinds[0].proximity = 10;
+  kinds[0].text = "harbour wall";
+  kinds[1].fieldTag = 1;
+  kinds[1].queryOperator = 7;
+  kinds[1].ignoreMask = 3;
+  kinds[1].text = "Harbour Lights";
+  kinds[2].fieldTag = CriterionRecord::kTextualRow;
+  kinds[2].textualField = 1;
+  kinds[2].textualOperator = 1;
+  kinds[2].text = "harbour";
+  kinds[3].fieldTag = CriterionRecord::kFileTypeRow;
+  kinds[3].fileType = 5;
+  kinds[4].fieldTag = CriterionRecord::kDateRow;
+  kinds[4].dateOperator = 105;
+  kinds[4].date = QDate::currentDate().addDays(-7);
+  kinds[4].endDate = QDate::currentDate();
+  tab->takeCriteria(kinds, false, QString());
+  QCOMPARE(stack->countCriteria(), 5);
+  QTest::keyClick(stack->rowAt(0)->textField(), Qt::Key_Return);
+  QTRY_COMPARE_WITH_TIMEOUT(tab->resultCountField()->text(), QString("1 item found"), 30000);
+  QTest::qWait(300);
+  QUORVAL_VERIFY_PICTURE(qtestsupport::SaveScreenshot(&window, "criteria-row-kinds"));
   shell.applicationWillTerminate();
 }
 
