@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QToolButton>
 
+#include "CriterionRowMenus.h"
 #include "search/ComplexSearchViewController.h"
 #include "search/SearchTermWriter.h"
 #include "shell/SearchCenterController.h"
@@ -21,11 +22,8 @@ constexpr int64_t kLargeIndexFiles = 100000;
 
 bool Forbidden(int op) { return op >= 0 && op < 32 && (SearchTermWriter::kForbiddenOperatorMask & (1u << op)); }
 
-int Tag(const QComboBox* menu) { return menu->currentData().toInt(); }
-void SelectTag(QComboBox* menu, int tag) {
-  const int index = menu->findData(tag);
-  if (index >= 0) menu->setCurrentIndex(index);
-}
+using CriterionRowMenus::selectTag;
+using CriterionRowMenus::tagOf;
 
 // The do-not-show-again warning with "OK", "Cancel" and "More Information…"
 // (the help at `anchor`); answers true to go on. Only "OK" is remembered.
@@ -63,7 +61,7 @@ void ComplexSearchViewController::setupAsFirstOperator(bool first, bool combineW
   mIsFirstOperator = first;
   mIsCombinedWithOr = combineWithOr;
   if (first || combineWithOr) {
-    if (Forbidden(Tag(mOperatorBtn))) {
+    if (Forbidden(tagOf(mOperatorBtn))) {
       for (int i = 0; i < mOperatorBtn->count(); ++i) {
         const int tag = mOperatorBtn->itemData(i).toInt();
         if (!Forbidden(tag)) {
@@ -86,7 +84,7 @@ void ComplexSearchViewController::setupAsFirstOperator(bool first, bool combineW
 void ComplexSearchViewController::refuseFilter(int tag) {
   const QString title = mFieldBtn->itemText(mFieldBtn->findData(tag));
   // Back to the field of the row's last query.
-  SelectTag(mFieldBtn, mCurrentQueryFlag && mCurrentQuery.searchFields <= 255 ? int(mCurrentQuery.searchFields) : 255);
+  selectTag(mFieldBtn, mCurrentQueryFlag && mCurrentQuery.searchFields <= 255 ? int(mCurrentQuery.searchFields) : 255);
   if (mIsCombinedWithOr) {
     ModernRunAlertPanel(Tr("“%1” may not be used with “Any Criterion”").arg(title), QString(),
                         LocalizableTr::tr("Cancel"));
@@ -97,8 +95,8 @@ void ComplexSearchViewController::refuseFilter(int tag) {
   if (answer == 0) return;
   if (answer == -1) {
     // Every file of any type, narrowed by the new row.
-    SelectTag(mFieldBtn, CriterionRecord::kFileTypeRow);
-    SelectTag(mAllOfFileTypePopup, -1);
+    selectTag(mFieldBtn, CriterionRecord::kFileTypeRow);
+    selectTag(mAllOfFileTypePopup, -1);
     searchOnFieldsChanged(false);
   }
   emit addCriterionRequested(tag);
@@ -147,7 +145,7 @@ void ComplexSearchViewController::operatorChanged(bool byUser) {
     updateCurrentQueryAndFilter();
     return;
   }
-  int op = Tag(mOperatorBtn);
+  int op = tagOf(mOperatorBtn);
   if (op == 7 && !Caution(Tr("Please use “Exact String” searches with caution"),
                           Tr("It can be very slow when including very frequent words, and "
                              "it requires “store document textual "
@@ -162,7 +160,7 @@ void ComplexSearchViewController::operatorChanged(bool byUser) {
                                  "wildcards are not handled inside an exact "
                                  "string."),
                           "#ExactStrings")) {
-    SelectTag(mOperatorBtn, 2);
+    selectTag(mOperatorBtn, 2);
     operatorChanged(true);
     return;
   }
@@ -171,7 +169,7 @@ void ComplexSearchViewController::operatorChanged(bool byUser) {
     if (mIsCombinedWithOr) {
       ModernRunAlertPanel(Tr("“%1” may not be used with “Any Criterion”").arg(title), QString(),
                           LocalizableTr::tr("Cancel"));
-      SelectTag(mOperatorBtn, 0);
+      selectTag(mOperatorBtn, 0);
       operatorChanged(false);
     } else {
       const QString details = op == 8 ? Tr("Regular expression searches are intricate, so you need "
@@ -180,14 +178,14 @@ void ComplexSearchViewController::operatorChanged(bool byUser) {
                                       : QString();
       const int answer = ModernRunAlertPanel(Tr("“%1” may not be used as a first criterion").arg(title), details,
                                              Tr("Add Criterion"), LocalizableTr::tr("Cancel"));
-      SelectTag(mOperatorBtn, 0);
+      selectTag(mOperatorBtn, 0);
       operatorChanged(false);
       if (answer == 1) emit addCriterionRequested(255);
     }
     performSearchIfModified(true);
     return;
   }
-  op = Tag(mOperatorBtn);
+  op = tagOf(mOperatorBtn);
   if ((op == 8 || op == 9) && !Caution(Tr("Please use “Regular Expression” searches with caution"),
                                        Tr("Regular expression searches are intricate, so you need to "
                                           "specify some restrictive criteria first.") +
@@ -196,7 +194,7 @@ void ComplexSearchViewController::operatorChanged(bool byUser) {
                                               "in settings to “store document textual "
                                               "contents”."),
                                        "#RegularExpressions")) {
-    SelectTag(mOperatorBtn, 0);
+    selectTag(mOperatorBtn, 0);
     operatorChanged(false);
   }
   performSearchIfModified(true);

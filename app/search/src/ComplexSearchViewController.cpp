@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QToolButton>
 
+#include "CriterionRowMenus.h"
 #include "search/CriterionRowDefaults.h"
 #include "search/ProximityScale.h"
 #include "search/SearchTabAppearance.h"
@@ -21,247 +22,7 @@
 
 namespace {
 QString Tr(const char* english) { return QCoreApplication::translate("SearchPanelController", english); }
-
-using Item = std::pair<int, const char*>;
-
-// The field menu: field masks for query rows, then the filter kinds.
-const Item kFieldItems[] = {
-    {255, QT_TRANSLATE_NOOP("SearchPanelController", "Everything")},
-    {254, QT_TRANSLATE_NOOP("SearchPanelController", "Everything but Contents")},
-    {1, QT_TRANSLATE_NOOP("SearchPanelController", "Contents")},
-    {2, QT_TRANSLATE_NOOP("SearchPanelController", "File Name")},
-    {64, QT_TRANSLATE_NOOP("SearchPanelController", "Name")},
-    {8, QT_TRANSLATE_NOOP("SearchPanelController", "People")},
-    {16, QT_TRANSLATE_NOOP("SearchPanelController", "Keywords")},
-    {128, QT_TRANSLATE_NOOP("SearchPanelController", "Tags")},
-    {36, QT_TRANSLATE_NOOP("SearchPanelController", "Other Metadata")},
-    {0, nullptr},
-    {CriterionRecord::kDateRow, QT_TRANSLATE_NOOP("SearchPanelController", "Date")},
-    {CriterionRecord::kTextualRow, QT_TRANSLATE_NOOP("SearchPanelController", "Text Filter")},
-    {CriterionRecord::kFileTypeRow, QT_TRANSLATE_NOOP("SearchPanelController", "File Type")},
-    {CriterionRecord::kSpotlightRow, QT_TRANSLATE_NOOP("SearchPanelController", "Metadata Attribute")},
-};
-const Item kOperatorItems[] = {
-    {0, QT_TRANSLATE_NOOP("SearchPanelController", "All of the Words")},
-    {1, QT_TRANSLATE_NOOP("SearchPanelController", "Any of the Words")},
-    {2, QT_TRANSLATE_NOOP("SearchPanelController", "Consecutive Words")},
-    {6, QT_TRANSLATE_NOOP("SearchPanelController", "Words Near Each Other")},
-    {4, QT_TRANSLATE_NOOP("SearchPanelController", "Search Syntax")},
-    {7, QT_TRANSLATE_NOOP("SearchPanelController", "Exact String")},
-    {10, QT_TRANSLATE_NOOP("SearchPanelController", "Exact Substring")},
-    {8, QT_TRANSLATE_NOOP("SearchPanelController", "Regular Expression")},
-    {3, QT_TRANSLATE_NOOP("SearchPanelController", "None of the Words")},
-    {5, QT_TRANSLATE_NOOP("SearchPanelController", "Not the Consecutive Words")},
-    {11, QT_TRANSLATE_NOOP("SearchPanelController", "Not the Exact Substring")},
-    {9, QT_TRANSLATE_NOOP("SearchPanelController", "Not the Regular Expression")},
-};
-const Item kIgnoreItems[] = {
-    {1, QT_TRANSLATE_NOOP("SearchPanelController", "Ignore Case")},
-    {2, QT_TRANSLATE_NOOP("SearchPanelController", "Ignore Accents")},
-    {4, QT_TRANSLATE_NOOP("SearchPanelController", "Ignore Punctuation")},
-    {8, QT_TRANSLATE_NOOP("SearchPanelController", "Ignore Spaces")},
-    {16, QT_TRANSLATE_NOOP("SearchPanelController", "Ignore Character Width")},
-    {32, QT_TRANSLATE_NOOP("SearchPanelController", "Ignore Kana Type")},
-};
-const Item kRegexOptionItems[] = {
-    {1, QT_TRANSLATE_NOOP("SearchPanelController", "Case Insensitive")},
-    {2, QT_TRANSLATE_NOOP("SearchPanelController", "Multiple Lines")},
-    {4, QT_TRANSLATE_NOOP("SearchPanelController", "Dot Matches Line Ends")},
-    {8, QT_TRANSLATE_NOOP("SearchPanelController", "Ungreedy")},
-    {16, QT_TRANSLATE_NOOP("SearchPanelController", "Unicode Properties")},
-};
-// The textual fields are the filter kinds the indexer tests.
-const Item kTextualFieldItems[] = {
-    {0, QT_TRANSLATE_NOOP("SearchPanelController", "Path")},
-    {1, QT_TRANSLATE_NOOP("SearchPanelController", "Name")},
-    {2, QT_TRANSLATE_NOOP("SearchPanelController", "Name without Extension")},
-    {3, QT_TRANSLATE_NOOP("SearchPanelController", "Extension")},
-    {4, QT_TRANSLATE_NOOP("SearchPanelController", "Folder Name")},
-    {5, QT_TRANSLATE_NOOP("SearchPanelController", "Contents")},
-    {6, QT_TRANSLATE_NOOP("SearchPanelController", "Metadata")},
-    {7, QT_TRANSLATE_NOOP("SearchPanelController", "Contents and Metadata")},
-    {8, QT_TRANSLATE_NOOP("SearchPanelController", "Title")},
-    {9, QT_TRANSLATE_NOOP("SearchPanelController", "People")},
-    {10, QT_TRANSLATE_NOOP("SearchPanelController", "Keywords")},
-    {11, QT_TRANSLATE_NOOP("SearchPanelController", "Tags")},
-    {12, QT_TRANSLATE_NOOP("SearchPanelController", "Other Metadata")},
-};
-// "without tokens|with tokens"
-const Item kTextualOperatorItems[] = {
-    {0, QT_TRANSLATE_NOOP("SearchPanelController", "contains|contains one of")},
-    {1, QT_TRANSLATE_NOOP("SearchPanelController", "begins with|begins with one of")},
-    {2, QT_TRANSLATE_NOOP("SearchPanelController", "ends with|ends with one of")},
-    {3, QT_TRANSLATE_NOOP("SearchPanelController", "is|is one of")},
-    {4, QT_TRANSLATE_NOOP("SearchPanelController", "matches|matches one of")},
-    {5, QT_TRANSLATE_NOOP("SearchPanelController", "does not contain|contains none of")},
-    {6, QT_TRANSLATE_NOOP("SearchPanelController", "does not begin with|begins with none of")},
-    {7, QT_TRANSLATE_NOOP("SearchPanelController", "does not end with|ends with none of")},
-    {8, QT_TRANSLATE_NOOP("SearchPanelController", "is not|is none of")},
-    {9, QT_TRANSLATE_NOOP("SearchPanelController", "does not match|matches none of")},
-};
-// Comparisons of an attribute's value: 0 all types, 1–99 text, 100–199 regular
-// expressions, 200–299 numbers, 300 and above dates, below 0 Booleans (the
-// indexer's tags).
-const Item kAttributeOperatorItems[] = {
-    {0, QT_TRANSLATE_NOOP("SearchPanelController", "exists")},
-    {1, QT_TRANSLATE_NOOP("SearchPanelController", "contains")},
-    {2, QT_TRANSLATE_NOOP("SearchPanelController", "begins with")},
-    {3, QT_TRANSLATE_NOOP("SearchPanelController", "ends with")},
-    {4, QT_TRANSLATE_NOOP("SearchPanelController", "is")},
-    {5, QT_TRANSLATE_NOOP("SearchPanelController", "does not contain")},
-    {6, QT_TRANSLATE_NOOP("SearchPanelController", "does not begin with")},
-    {7, QT_TRANSLATE_NOOP("SearchPanelController", "does not end with")},
-    {8, QT_TRANSLATE_NOOP("SearchPanelController", "is not")},
-    {100, QT_TRANSLATE_NOOP("SearchPanelController", "matches")},
-    {101, QT_TRANSLATE_NOOP("SearchPanelController", "does not match")},
-    {200, QT_TRANSLATE_NOOP("SearchPanelController", "=")},
-    {201, QT_TRANSLATE_NOOP("SearchPanelController", "≠")},
-    {202, QT_TRANSLATE_NOOP("SearchPanelController", "<")},
-    {203, QT_TRANSLATE_NOOP("SearchPanelController", ">")},
-    {300, QT_TRANSLATE_NOOP("SearchPanelController", "within the last")},
-    {301, QT_TRANSLATE_NOOP("SearchPanelController", "not within the last")},
-    {302, QT_TRANSLATE_NOOP("SearchPanelController", "before")},
-    {303, QT_TRANSLATE_NOOP("SearchPanelController", "after")},
-    {304, QT_TRANSLATE_NOOP("SearchPanelController", "on")},
-    {305, QT_TRANSLATE_NOOP("SearchPanelController", "between")},
-    {-1, QT_TRANSLATE_NOOP("SearchPanelController", "is true")},
-    {-2, QT_TRANSLATE_NOOP("SearchPanelController", "is false")},
-};
-const Item kNumberUnitItems[] = {
-    {0, QT_TRANSLATE_NOOP("SearchPanelController", "as typed")},
-    {2, QT_TRANSLATE_NOOP("SearchPanelController", "minutes")},
-    {3, QT_TRANSLATE_NOOP("SearchPanelController", "hours")},
-    {4, QT_TRANSLATE_NOOP("SearchPanelController", "days")},
-    {11, QT_TRANSLATE_NOOP("SearchPanelController", "thousands")},
-    {12, QT_TRANSLATE_NOOP("SearchPanelController", "millions")},
-    {13, QT_TRANSLATE_NOOP("SearchPanelController", "billions")},
-};
-const Item kDateUnitItems[] = {
-    {4, QT_TRANSLATE_NOOP("SearchPanelController", "days")},
-    {5, QT_TRANSLATE_NOOP("SearchPanelController", "months")},
-    {6, QT_TRANSLATE_NOOP("SearchPanelController", "years")},
-};
-const Item kDateFieldItems[] = {
-    {100, QT_TRANSLATE_NOOP("SearchPanelController", "Date")},
-    {101, QT_TRANSLATE_NOOP("SearchPanelController", "Creation Date")},
-};
-const Item kDateOperatorItems[] = {
-    {100, QT_TRANSLATE_NOOP("SearchPanelController", "is within the last")},
-    {101, QT_TRANSLATE_NOOP("SearchPanelController", "is not within the last")},
-    {102, QT_TRANSLATE_NOOP("SearchPanelController", "is before")},
-    {103, QT_TRANSLATE_NOOP("SearchPanelController", "is after")},
-    {104, QT_TRANSLATE_NOOP("SearchPanelController", "is on")},
-    {105, QT_TRANSLATE_NOOP("SearchPanelController", "is between")},
-    {106, QT_TRANSLATE_NOOP("SearchPanelController", "is today")},
-    {107, QT_TRANSLATE_NOOP("SearchPanelController", "is yesterday")},
-    {108, QT_TRANSLATE_NOOP("SearchPanelController", "is this week")},
-    {109, QT_TRANSLATE_NOOP("SearchPanelController", "is last week")},
-    {110, QT_TRANSLATE_NOOP("SearchPanelController", "is this month")},
-    {111, QT_TRANSLATE_NOOP("SearchPanelController", "is last month")},
-    {112, QT_TRANSLATE_NOOP("SearchPanelController", "is this year")},
-    {113, QT_TRANSLATE_NOOP("SearchPanelController", "is last year")},
-};
-const Item kAgeUnitItems[] = {
-    {0, QT_TRANSLATE_NOOP("SearchPanelController", "days")},
-    {1, QT_TRANSLATE_NOOP("SearchPanelController", "weeks")},
-    {2, QT_TRANSLATE_NOOP("SearchPanelController", "months")},
-    {3, QT_TRANSLATE_NOOP("SearchPanelController", "years")},
-};
-
-// The file-name extensions of the item types 0–19.
-const char* const kItemTypeExtensions[] = {
-    "pdf ps",
-    "htm html",
-    "doc docx docm dotx dotm rtf rtfd odt ott",
-    "xls xltx xltm xlsx xlsm xlsb ods ots odc otc csv tsv",
-    "ppt pptx pptm ppsx ppsm potx potm pot pps odp otp",
-    "txt",
-    "h hh hp hpp h++ hxx ipp c m cp cpp c++ cc cxx mm java jav swift md py pl "
-    "rb sh applescript sql",
-    "mime eml emlx olk15Message olk15MsgSource",
-    "",
-    "vcf",
-    "ics",
-    "jpg jpeg gif png tif tiff psd psb crw bmp heic",
-    "avi mov divx mpg mpeg wmv m4v",
-    "mp3 ogg wma aif aiff wav m4a m4p",
-    "",
-    "",
-    "aaf odg otg odm oth",
-    "xml json",
-    "log",
-    "zip zipx sit sitx z gz gzip tgz bz bz2 bzip2 tbz tar gtar 7z xar pkg mpkg "
-    "arj lzma rar dmg sparseimage sparsebundle "
-    "iso",
-};
-
-template <size_t N>
-QComboBox* Menu(QWidget* parent, const Item (&items)[N], const char* name) {
-  auto* menu = new QComboBox(parent);
-  for (const auto& [tag, title] : items) {
-    if (!title)
-      menu->insertSeparator(menu->count());
-    else
-      menu->addItem(Tr(title), tag);
-  }
-  menu->setAccessibleName(Tr(name));
-  menu->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-  return menu;
-}
-
-// A menu of check items (tags above 0) shown by a button; `tokenTitle` adds the
-// token item (tag -1).
-template <size_t N>
-QToolButton* CheckMenu(QWidget* parent, const Item (&items)[N], const char* name, const char* title) {
-  auto* button = new QToolButton(parent);
-  button->setText(Tr(title));
-  button->setAccessibleName(Tr(name));
-  button->setPopupMode(QToolButton::InstantPopup);
-  auto* menu = new QMenu(button);
-  for (const auto& [tag, itemTitle] : items) {
-    QAction* action = menu->addAction(Tr(itemTitle));
-    action->setData(tag);
-    action->setCheckable(true);
-  }
-  menu->addSeparator();
-  QAction* tokens = menu->addAction(QString());
-  tokens->setData(-1);
-  tokens->setCheckable(true);
-  button->setMenu(menu);
-  return button;
-}
-
-int Tag(const QComboBox* menu) { return menu->currentData().toInt(); }
-void SelectTag(QComboBox* menu, int tag) {
-  const int index = menu->findData(tag);
-  if (index >= 0) menu->setCurrentIndex(index);
-}
-QAction* TokenItem(const QToolButton* button) {
-  for (QAction* a : button->menu()->actions())
-    if (!a->isSeparator() && a->data().toInt() == -1) return a;
-  return nullptr;
-}
-
-// The bitwise OR of the tags of the items that are on (tags above 0 only), and
-// the reverse.
-uint32_t SelectedTagsMask(const QToolButton* button) {
-  uint32_t mask = 0;
-  for (QAction* a : button->menu()->actions())
-    if (a->isChecked() && a->data().toInt() > 0) mask |= uint32_t(a->data().toInt());
-  return mask;
-}
-void SetSelectedTagsMask(uint32_t mask, QToolButton* button) {
-  for (QAction* a : button->menu()->actions())
-    if (a->data().toInt() > 0) a->setChecked(mask & uint32_t(a->data().toInt()));
-}
-
-// How the separator shows in the token items' titles.
-QString SeparatorDisplay() {
-  const QString separator = UserDefaults::standardUserDefaults().stringForKey("StringSeparator");
-  if (separator == "—") return Tr("“em dash” —");
-  if (separator.contains(' ')) return Tr("“%1”").arg(separator);
-  return separator;
-}
+using namespace CriterionRowMenus;
 }  // namespace
 
 ComplexSearchViewController::ComplexSearchViewController(QWidget* parent) : QWidget(parent) {
@@ -295,14 +56,14 @@ void ComplexSearchViewController::buildControls() {
   mLayout = new QHBoxLayout(this);
   mLayout->setContentsMargins(6, 2, 6, 2);
   mLayout->setSpacing(4);
-  mFieldBtn = Menu(this, kFieldItems, "Criterion field");
+  mFieldBtn = tagMenu(this, fieldItems(), "Criterion field");
   for (int i = 0; i < mFieldBtn->count(); ++i) {
     const QString name = SearchTabAppearance::fieldChoiceImageName(mFieldBtn->itemData(i).toInt());
     if (!name.isEmpty()) mFieldBtn->setItemIcon(i, SearchTabAppearance::fieldChoiceImage(name));
   }
   mLayout->addWidget(mFieldBtn);
 
-  mOperatorBtn = Menu(this, kOperatorItems, "Criterion operator");
+  mOperatorBtn = tagMenu(this, operatorItems(), "Criterion operator");
   mProximitySlider = new TooltipSlider(Qt::Horizontal, this);
   mProximitySlider->setRange(0, ProximityScale::kSliderMax);
   mProximitySlider->setMinValue(0);
@@ -310,7 +71,7 @@ void ComplexSearchViewController::buildControls() {
   mProximitySlider->setFixedWidth(110);
   mProximitySlider->setDelegate(this);
   mProximitySlider->setAccessibleName(Tr("Maximum distance between the words"));
-  mIgnorePopup = CheckMenu(this, kIgnoreItems, "Differences to ignore", "Ignore");
+  mIgnorePopup = checkMenu(this, ignoreItems(), "Differences to ignore", "Ignore");
   mTextFld = new QLineEdit(this);
   mTextFld->setClearButtonEnabled(true);
   mTextFld->setMinimumWidth(120);
@@ -320,24 +81,24 @@ void ComplexSearchViewController::buildControls() {
   mAllOfFileTypePopup->setAccessibleName(Tr("Item type"));
   mAllOfFileTypePopup->addItem(Tr("Any Type"), -1);
   for (int type = 0; type < 20; ++type) mAllOfFileTypePopup->addItem(itemTypeName(type), type);
-  mTextualFilterFieldPopup = Menu(this, kTextualFieldItems, "Filtered text");
-  mTextualFilterOperatorPopup = Menu(this, kTextualOperatorItems, "Text comparison");
-  mTextualFilterStringOptionsPopup = CheckMenu(this, kIgnoreItems, "Text options", "Options");
-  mTextualFilterRegexOptionsPopup = CheckMenu(this, kRegexOptionItems, "Regular expression options", "Options");
+  mTextualFilterFieldPopup = tagMenu(this, textualFieldItems(), "Filtered text");
+  mTextualFilterOperatorPopup = tagMenu(this, textualOperatorItems(), "Text comparison");
+  mTextualFilterStringOptionsPopup = checkMenu(this, ignoreItems(), "Text options", "Options");
+  mTextualFilterRegexOptionsPopup = checkMenu(this, regexOptionItems(), "Regular expression options", "Options");
   mSpotlightFilterAttributePopup = new QComboBox(this);
   mSpotlightFilterAttributePopup->setAccessibleName(Tr("Metadata attribute"));
   mSpotlightFilterAttributePopup->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   mSpotlightFilterAttributePopup->insertSeparator(0);
   mSpotlightFilterAttributePopup->addItem(Tr("Other…"), 50);
-  mFilterSpotlightAttributeOperatorPopup = Menu(this, kAttributeOperatorItems, "Attribute comparison");
-  mFilterSpotlightAttributeUnitPopup = Menu(this, kNumberUnitItems, "Number unit");
-  mFilterSpotlightAttributeDateUnitPopup = Menu(this, kDateUnitItems, "Time unit");
-  mDateFilterFieldPopup = Menu(this, kDateFieldItems, "Date kind");
-  mDateFilterOperatorPopup = Menu(this, kDateOperatorItems, "Date comparison");
+  mFilterSpotlightAttributeOperatorPopup = tagMenu(this, attributeOperatorItems(), "Attribute comparison");
+  mFilterSpotlightAttributeUnitPopup = tagMenu(this, numberUnitItems(), "Number unit");
+  mFilterSpotlightAttributeDateUnitPopup = tagMenu(this, dateUnitItems(), "Time unit");
+  mDateFilterFieldPopup = tagMenu(this, dateFieldItems(), "Date kind");
+  mDateFilterOperatorPopup = tagMenu(this, dateOperatorItems(), "Date comparison");
   mDateFilterAgeField = new QLineEdit(this);
   mDateFilterAgeField->setFixedWidth(60);
   mDateFilterAgeField->setAccessibleName(Tr("Age"));
-  mDateFilterAgePopup = Menu(this, kAgeUnitItems, "Age unit");
+  mDateFilterAgePopup = tagMenu(this, ageUnitItems(), "Age unit");
   mDateFilterDatePicker = new QDateEdit(QDate::currentDate(), this);
   mDateFilterDatePicker->setCalendarPopup(true);
   mDateFilterDatePicker->setAccessibleName(Tr("Date"));
@@ -386,7 +147,7 @@ void ComplexSearchViewController::buildMenus() {
   for (QToolButton* options : {mIgnorePopup, mTextualFilterStringOptionsPopup, mTextualFilterRegexOptionsPopup}) {
     connect(options->menu(), &QMenu::triggered, this, [this, options] {
       if (options != mIgnorePopup) {
-        mHasTokenSeparator = TokenItem(options)->isChecked();
+        mHasTokenSeparator = tokenItem(options)->isChecked();
         applyOperatorTitles();
       }
       performSearchIfModified(true);
@@ -395,8 +156,8 @@ void ComplexSearchViewController::buildMenus() {
   connect(mAllOfFileTypePopup, qOverload<int>(&QComboBox::activated), this, [this] { performSearchIfModified(true); });
   connect(mTextualFilterFieldPopup, qOverload<int>(&QComboBox::activated), this, [this] { installDynamicViews(); });
   connect(mTextualFilterOperatorPopup, qOverload<int>(&QComboBox::activated), this, [this] {
-    const int op = Tag(mTextualFilterOperatorPopup);
-    TokenItem(op == 4 || op == 9 ? mTextualFilterRegexOptionsPopup : mTextualFilterStringOptionsPopup)
+    const int op = tagOf(mTextualFilterOperatorPopup);
+    tokenItem(op == 4 || op == 9 ? mTextualFilterRegexOptionsPopup : mTextualFilterStringOptionsPopup)
         ->setChecked(mHasTokenSeparator);
     applyOperatorTitles();
     installDynamicViews();
@@ -436,9 +197,9 @@ void ComplexSearchViewController::buildMenus() {
     mTextualFilterOperatorNoTokenNames << (parts.size() == 2 ? parts[0] : QString());
     mTextualFilterOperatorTokenNames << (parts.size() == 2 ? parts[1] : QString());
   }
-  const QString display = SeparatorDisplay();
+  const QString display = separatorDisplay();
   for (QToolButton* options : {mTextualFilterStringOptionsPopup, mTextualFilterRegexOptionsPopup})
-    TokenItem(options)->setText(Tr("Values Separated by %1").arg(display));
+    tokenItem(options)->setText(Tr("Values Separated by %1").arg(display));
   applyOperatorTitles();
 }
 
@@ -459,13 +220,12 @@ void ComplexSearchViewController::setRowNumber(int number) {
   mDeleteBtn->setToolTip(Tr("Remove this criterion"));
 }
 
-int ComplexSearchViewController::fieldTag() const { return Tag(mFieldBtn); }
+int ComplexSearchViewController::fieldTag() const { return tagOf(mFieldBtn); }
 
 QString ComplexSearchViewController::itemTypeName(int type) { return ItemTypeNames::titleForType(uint32_t(type)); }
 
 QStringList ComplexSearchViewController::extensionsForItemType(int type) {
-  if (type < 0 || type >= int(std::size(kItemTypeExtensions))) return {};
-  return QString::fromLatin1(kItemTypeExtensions[type]).split(' ', Qt::SkipEmptyParts);
+  return CriterionRowMenus::extensionsForItemType(type);
 }
 
 uint32_t ComplexSearchViewController::proximity() const {
@@ -492,7 +252,7 @@ void ComplexSearchViewController::installDynamicViews() {
   const int tag = fieldTag();
   bool filler = true;
   if (tag > 0) {
-    const int op = Tag(mOperatorBtn);
+    const int op = tagOf(mOperatorBtn);
     mShown << mOperatorBtn;
     if (op == 6) mShown << mProximitySlider;
     if (op == 7) mShown << mIgnorePopup;
@@ -501,14 +261,14 @@ void ComplexSearchViewController::installDynamicViews() {
   } else if (tag == CriterionRecord::kFileTypeRow) {
     mShown << mAllOfFileTypePopup;
   } else if (tag == CriterionRecord::kTextualRow) {
-    const int op = Tag(mTextualFilterOperatorPopup);
+    const int op = tagOf(mTextualFilterOperatorPopup);
     const bool regex = op == 4 || op == 9;
     QToolButton* options = regex ? mTextualFilterRegexOptionsPopup : mTextualFilterStringOptionsPopup;
-    TokenItem(options)->setVisible(true);
+    tokenItem(options)->setVisible(true);
     mShown << mTextualFilterFieldPopup << mTextualFilterOperatorPopup << options << mTextFld;
     filler = false;
   } else if (tag == CriterionRecord::kDateRow) {
-    const int op = Tag(mDateFilterOperatorPopup);
+    const int op = tagOf(mDateFilterOperatorPopup);
     mShown << mDateFilterFieldPopup << mDateFilterOperatorPopup;
     if (op == 100 || op == 101)
       mShown << mDateFilterAgeField << mDateFilterAgePopup;
@@ -518,11 +278,11 @@ void ComplexSearchViewController::installDynamicViews() {
       mShown << mDateFilterDatePicker << mDateFilterDateEndPicker;
   } else if (tag == CriterionRecord::kSpotlightRow) {
     showSpotlightOperatorItems();
-    const int op = Tag(mFilterSpotlightAttributeOperatorPopup);
+    const int op = tagOf(mFilterSpotlightAttributeOperatorPopup);
     mShown << mSpotlightFilterAttributePopup << mFilterSpotlightAttributeOperatorPopup;
     if (op >= 1 && op <= 99) {
-      TokenItem(mTextualFilterStringOptionsPopup)->setChecked(false);
-      TokenItem(mTextualFilterStringOptionsPopup)->setVisible(false);
+      tokenItem(mTextualFilterStringOptionsPopup)->setChecked(false);
+      tokenItem(mTextualFilterStringOptionsPopup)->setVisible(false);
       mShown << mTextualFilterStringOptionsPopup << mTextFld;
       filler = false;
     } else if (op >= 100 && op <= 199) {
@@ -581,30 +341,30 @@ void ComplexSearchViewController::showSpotlightOperatorItems() {
 CriterionRecord ComplexSearchViewController::record() const {
   CriterionRecord row;
   row.fieldTag = fieldTag();
-  row.queryOperator = uint32_t(Tag(mOperatorBtn));
+  row.queryOperator = uint32_t(tagOf(mOperatorBtn));
   row.proximity = proximity();
   row.text = mTextFld->text();
-  row.fileType = Tag(mAllOfFileTypePopup);
-  row.dateField = Tag(mDateFilterFieldPopup);
-  row.dateOperator = Tag(mDateFilterOperatorPopup);
+  row.fileType = tagOf(mAllOfFileTypePopup);
+  row.dateField = tagOf(mDateFilterFieldPopup);
+  row.dateOperator = tagOf(mDateFilterOperatorPopup);
   row.ageText = mDateFilterAgeField->text();
-  row.ageUnit = Tag(mDateFilterAgePopup);
+  row.ageUnit = tagOf(mDateFilterAgePopup);
   row.date = mDateFilterDatePicker->date();
   row.endDate = mDateFilterDateEndPicker->date();
-  row.textualField = Tag(mTextualFilterFieldPopup);
-  row.textualOperator = Tag(mTextualFilterOperatorPopup);
+  row.textualField = tagOf(mTextualFilterFieldPopup);
+  row.textualOperator = tagOf(mTextualFilterOperatorPopup);
   row.attributeKey = mCurrent.attributeKey;
-  row.attributeOperator = Tag(mFilterSpotlightAttributeOperatorPopup);
-  row.numberUnit = mShown.contains(mFilterSpotlightAttributeUnitPopup) ? Tag(mFilterSpotlightAttributeUnitPopup) : -1;
+  row.attributeOperator = tagOf(mFilterSpotlightAttributeOperatorPopup);
+  row.numberUnit = mShown.contains(mFilterSpotlightAttributeUnitPopup) ? tagOf(mFilterSpotlightAttributeUnitPopup) : -1;
   row.dateUnit =
-      mShown.contains(mFilterSpotlightAttributeDateUnitPopup) ? Tag(mFilterSpotlightAttributeDateUnitPopup) : -1;
-  row.regexOptions = SelectedTagsMask(mTextualFilterRegexOptionsPopup);
-  row.regexOptionsTokens = TokenItem(mTextualFilterRegexOptionsPopup)->isChecked();
-  row.stringOptionsTokens = TokenItem(mTextualFilterStringOptionsPopup)->isChecked();
+      mShown.contains(mFilterSpotlightAttributeDateUnitPopup) ? tagOf(mFilterSpotlightAttributeDateUnitPopup) : -1;
+  row.regexOptions = selectedTagsMask(mTextualFilterRegexOptionsPopup);
+  row.regexOptionsTokens = tokenItem(mTextualFilterRegexOptionsPopup)->isChecked();
+  row.stringOptionsTokens = tokenItem(mTextualFilterStringOptionsPopup)->isChecked();
   // The exact-string ignore bits of a query row; the string options of a filter
   // row.
   row.ignoreMask =
-      row.fieldTag > 0 ? SelectedTagsMask(mIgnorePopup) : SelectedTagsMask(mTextualFilterStringOptionsPopup);
+      row.fieldTag > 0 ? selectedTagsMask(mIgnorePopup) : selectedTagsMask(mTextualFilterStringOptionsPopup);
   return row;
 }
 
@@ -623,31 +383,31 @@ bool ComplexSearchViewController::getFilter(QVFilter* filter, QString* errorText
 }
 
 void ComplexSearchViewController::setupWithRecord(const CriterionRecord& row, bool clearString) {
-  SelectTag(mFieldBtn, row.fieldTag);
-  SelectTag(mOperatorBtn, int(row.queryOperator));
+  selectTag(mFieldBtn, row.fieldTag);
+  selectTag(mOperatorBtn, int(row.queryOperator));
   setProximity(row.proximity);
-  SelectTag(mAllOfFileTypePopup, row.fileType);
-  SelectTag(mDateFilterFieldPopup, row.dateField);
-  SelectTag(mDateFilterOperatorPopup, row.dateOperator);
+  selectTag(mAllOfFileTypePopup, row.fileType);
+  selectTag(mDateFilterFieldPopup, row.dateField);
+  selectTag(mDateFilterOperatorPopup, row.dateOperator);
   mDateFilterAgeField->setText(row.ageText);
-  SelectTag(mDateFilterAgePopup, row.ageUnit);
+  selectTag(mDateFilterAgePopup, row.ageUnit);
   {
     const QSignalBlocker a(mDateFilterDatePicker), b(mDateFilterDateEndPicker);
     if (row.date.isValid()) mDateFilterDatePicker->setDate(row.date);
     if (row.endDate.isValid()) mDateFilterDateEndPicker->setDate(row.endDate);
   }
-  SelectTag(mTextualFilterFieldPopup, row.textualField);
-  SelectTag(mTextualFilterOperatorPopup, row.textualOperator);
-  SetSelectedTagsMask(row.regexOptions, mTextualFilterRegexOptionsPopup);
-  TokenItem(mTextualFilterRegexOptionsPopup)->setChecked(row.regexOptionsTokens);
-  TokenItem(mTextualFilterStringOptionsPopup)->setChecked(row.stringOptionsTokens);
+  selectTag(mTextualFilterFieldPopup, row.textualField);
+  selectTag(mTextualFilterOperatorPopup, row.textualOperator);
+  setSelectedTagsMask(row.regexOptions, mTextualFilterRegexOptionsPopup);
+  tokenItem(mTextualFilterRegexOptionsPopup)->setChecked(row.regexOptionsTokens);
+  tokenItem(mTextualFilterStringOptionsPopup)->setChecked(row.stringOptionsTokens);
   const bool regex = row.textualOperator == 4 || row.textualOperator == 9;
   mHasTokenSeparator = regex ? row.regexOptionsTokens : row.stringOptionsTokens;
   applyOperatorTitles();
   if (row.fieldTag > 0)
-    SetSelectedTagsMask(row.ignoreMask, mIgnorePopup);
+    setSelectedTagsMask(row.ignoreMask, mIgnorePopup);
   else
-    SetSelectedTagsMask(row.ignoreMask, mTextualFilterStringOptionsPopup);
+    setSelectedTagsMask(row.ignoreMask, mTextualFilterStringOptionsPopup);
   // An attribute restored from a record is offered in the menu even when it is
   // not active.
   if (!row.attributeKey.isEmpty() && !mActiveSpotlightAttributes.contains(row.attributeKey))
@@ -656,9 +416,9 @@ void ComplexSearchViewController::setupWithRecord(const CriterionRecord& row, bo
   mSpotlightAttributesManager->updateSpotlightAttributePopup(mSpotlightFilterAttributePopup, row.attributeKey);
   if (row.attributeKey.isEmpty())
     mCurrent.attributeKey = mSpotlightAttributesManager->getSelectedAttributeInPopup(mSpotlightFilterAttributePopup);
-  SelectTag(mFilterSpotlightAttributeOperatorPopup, row.attributeOperator);
-  SelectTag(mFilterSpotlightAttributeUnitPopup, row.numberUnit > 0 ? row.numberUnit : 0);
-  SelectTag(mFilterSpotlightAttributeDateUnitPopup, row.dateUnit >= 4 ? row.dateUnit : 4);
+  selectTag(mFilterSpotlightAttributeOperatorPopup, row.attributeOperator);
+  selectTag(mFilterSpotlightAttributeUnitPopup, row.numberUnit > 0 ? row.numberUnit : 0);
+  selectTag(mFilterSpotlightAttributeDateUnitPopup, row.dateUnit >= 4 ? row.dateUnit : 4);
   mTextFld->setText(clearString ? QString() : row.text);
   installDynamicViews();
   updateCurrentQueryAndFilter();
@@ -672,7 +432,7 @@ void ComplexSearchViewController::setupWithQuery(const QVQuery& query, bool clea
   row.ignoreMask = query.exactStringIgnoreMask;
   row.text = QString::fromStdString(query.searchString);
   setupWithRecord(row, clearString);
-  if (query.queryOperator == 7) SetSelectedTagsMask(query.exactStringIgnoreMask, mIgnorePopup);
+  if (query.queryOperator == 7) setSelectedTagsMask(query.exactStringIgnoreMask, mIgnorePopup);
   updateCurrentQueryAndFilter();
 }
 
