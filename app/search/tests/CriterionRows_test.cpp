@@ -363,6 +363,11 @@ void CriterionRowsTest::theStackAddsAndRemovesRows() {
   QCOMPARE(rows[0].fieldTag, int(CriterionRecord::kFileTypeRow));
   QCOMPARE(rows[0].fileType, -1);
   QCOMPARE(rows[1].fieldTag, int(CriterionRecord::kDateRow));
+
+  // A date row that becomes the first turns into words on the first field.
+  stack.removeCriterion(stack.rowAt(0));
+  QCOMPARE(stack.countCriteria(), 1);
+  QCOMPARE(stack.records()[0].fieldTag, 255);
 }
 
 QUORVAL_QTEST_MAIN(CriterionRowsTest)
