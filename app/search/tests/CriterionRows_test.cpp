@@ -6,8 +6,10 @@
 // with the all/any choice and the rows' accessible names.
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
 
@@ -18,6 +20,7 @@
 #include "search/CriterionRowDefaults.h"
 #include "search/ProximityScale.h"
 #include "search/SearchQueryRow.h"
+#include "search/SpotlightAttributesManager.h"
 #include "toolkit/UserDefaults.h"
 
 namespace {
@@ -40,6 +43,7 @@ private slots:
   void proximitySliderScale();
   void eachKindShowsItsControlsAndYieldsItsRecords();
   void newRowsStartFromTheLastChoices();
+  void theAttributeMenuOpensTheChooser();
   void theStackAddsAndRemovesRows();
 };
 
@@ -283,6 +287,32 @@ void CriterionRowsTest::newRowsStartFromTheLastChoices() {
   QCOMPARE(QString::fromStdString(attribute.filterString),
            QString("^(?:.*‖)?kMDItemAuthors＝([^‖]*)(?:‖.*)?$(?#kMDItemAuthors)"));
   Defaults().removeObjectForKey("complexLastFilterSpotlightAttribute");
+}
+
+void CriterionRowsTest::theAttributeMenuOpensTheChooser() {
+  QWidget window;
+  auto* row = new ComplexSearchViewController(&window);
+  row->setupWithRecord(CriterionRowDefaults::presetForTag(CriterionRecord::kSpotlightRow));
+  QComboBox* attributes = row->attributeMenu();
+  const int other = attributes->findData(50);
+  QVERIFY(other >= 0);
+  QCOMPARE(attributes->itemText(other), QString("Other…"));
+  attributes->setCurrentIndex(other);
+  emit attributes->activated(other);
+  auto* manager = row->findChild<SpotlightAttributesManager*>();
+  QVERIFY(manager && manager->sheet() && manager->sheet()->isVisible());
+  auto* table = manager->sheet()->findChild<QTableWidget*>("spotlightAttributesTable");
+  manager->sheet()->findChild<QLineEdit*>("spotlightAttributesSearchField")->setText("album");
+  table->selectRow(0);
+  manager->spotlightAttributesOK();
+  // The chosen attribute is the row's, and a text attribute offers no number comparisons.
+  QCOMPARE(row->record().attributeKey, QString("kMDItemAlbum"));
+  QCOMPARE(attributes->currentData().toString(), QString("kMDItemAlbum"));
+  auto* comparisons = qobject_cast<QListView*>(row->attributeOperatorMenu()->view());
+  QVERIFY(comparisons);
+  QVERIFY(comparisons->isRowHidden(row->attributeOperatorMenu()->findData(200)));
+  QVERIFY(!comparisons->isRowHidden(row->attributeOperatorMenu()->findData(1)));
+  QVERIFY(!comparisons->isRowHidden(row->attributeOperatorMenu()->findData(0)));
 }
 
 void CriterionRowsTest::theStackAddsAndRemovesRows() {
