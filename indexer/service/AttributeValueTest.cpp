@@ -25,8 +25,8 @@ std::vector<std::u16string> Values(const std::u16string& captured) {
   }
 }
 
-// A number, then optionally one separator character and a second number; a
-// separator with nothing after it leaves the range open above.
+// A number, then optionally one separator character and a second number; a separator with
+// nothing after it leaves the range open above.
 struct NumberRange {
   double low = 0, high = 0;
   bool range = false;
@@ -119,8 +119,7 @@ bool ValuePasses(const AttributeValueTest::Comparison& c, int32_t positive, cons
       return value >= c.value;
     case 304:
     case 305:
-      // Another length than two date texts around one character sets no
-      // condition.
+      // Another length than two date texts around one character sets no condition.
       if (c.value.size() != 33) return true;
       return c.value.substr(0, 16) <= value && value < c.value.substr(17, 16);
   }

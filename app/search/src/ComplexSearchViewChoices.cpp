@@ -1,6 +1,6 @@
-// ComplexSearchViewController: what the user chooses in a row: the row's kind
-// and operator, the choices refused first or with "Any Criterion", the warnings
-// before slow searches, and the search that follows a change.
+// ComplexSearchViewController: what the user chooses in a row: the row's kind and operator,
+// the choices refused first or with "Any Criterion", the warnings before slow searches, and
+// the search that follows a change.
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
@@ -25,8 +25,8 @@ bool Forbidden(int op) { return op >= 0 && op < 32 && (SearchTermWriter::kForbid
 using CriterionRowMenus::selectTag;
 using CriterionRowMenus::tagOf;
 
-// The do-not-show-again warning with "OK", "Cancel" and "More Information…"
-// (the help at `anchor`); answers true to go on. Only "OK" is remembered.
+// The do-not-show-again warning with "OK", "Cancel" and "More Information…" (the help at
+// `anchor`); answers true to go on. Only "OK" is remembered.
 bool Caution(const QString& title, const QString& details, const char* anchor) {
   const int answer = AlertAccessoryViews::runIgnorableAlertPanel(
       title, details, LocalizableTr::tr("OK"), LocalizableTr::tr("Cancel"), Tr("More Information…"), QString(), 1000);
@@ -120,8 +120,7 @@ void ComplexSearchViewController::searchOnFieldsChanged(bool byUser) {
                                                 LocalizableTr::tr("OK"), QString(), QString(), QString(), 1000);
   } else if (byUser && tag == CriterionRecord::kFileTypeRow && mHost &&
              mHost->oneCheckedIndexHasMoreFilesThan(kLargeIndexFiles)) {
-    // The categorizers of the sidebar are not built here yet: the warning has
-    // its "OK" only.
+    // The categorizers of the sidebar are not built here yet: the warning has its "OK" only.
     AlertAccessoryViews::runIgnorableAlertPanel(Tr("Please use “%1” searches with caution").arg(title),
                                                 Tr("This search might return a large number of files, and it can be "
                                                    "slow to perform. When possible, use it in "

@@ -1,5 +1,5 @@
-// ComplexSearchViewController: building the row's controls and menus, showing
-// the ones its kind needs, and reading the row as a CriterionRecord.
+// ComplexSearchViewController: building the row's controls and menus, showing the ones its
+// kind needs, and reading the row as a CriterionRecord.
 #include "search/ComplexSearchViewController.h"
 
 #include <QComboBox>
@@ -361,8 +361,7 @@ CriterionRecord ComplexSearchViewController::record() const {
   row.regexOptions = selectedTagsMask(mTextualFilterRegexOptionsPopup);
   row.regexOptionsTokens = tokenItem(mTextualFilterRegexOptionsPopup)->isChecked();
   row.stringOptionsTokens = tokenItem(mTextualFilterStringOptionsPopup)->isChecked();
-  // The exact-string ignore bits of a query row; the string options of a filter
-  // row.
+  // The exact-string ignore bits of a query row; the string options of a filter row.
   row.ignoreMask =
       row.fieldTag > 0 ? selectedTagsMask(mIgnorePopup) : selectedTagsMask(mTextualFilterStringOptionsPopup);
   return row;
@@ -408,8 +407,7 @@ void ComplexSearchViewController::setupWithRecord(const CriterionRecord& row, bo
     setSelectedTagsMask(row.ignoreMask, mIgnorePopup);
   else
     setSelectedTagsMask(row.ignoreMask, mTextualFilterStringOptionsPopup);
-  // An attribute restored from a record is offered in the menu even when it is
-  // not active.
+  // An attribute restored from a record is offered in the menu even when it is not active.
   if (!row.attributeKey.isEmpty() && !mActiveSpotlightAttributes.contains(row.attributeKey))
     mActiveSpotlightAttributes.prepend(row.attributeKey);
   mCurrent.attributeKey = row.attributeKey;

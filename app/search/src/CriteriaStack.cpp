@@ -169,8 +169,7 @@ ComplexSearchViewController* CriteriaStack::getNewComplexSearchView() {
 
 ComplexSearchViewController* CriteriaStack::addCriterionWithTag(int tag) {
   if (!mComplexSearch) {
-    // The simple query becomes the first row: the words as typed, in the chosen
-    // fields.
+    // The simple query becomes the first row: the words as typed, in the chosen fields.
     const auto* field = mSimpleSearchView->findChild<QLineEdit*>("queryField");
     CriterionRecord first = CriterionRowDefaults::presetForTag(255);
     first.queryOperator = SearchTermWriter::kSearchPattern;

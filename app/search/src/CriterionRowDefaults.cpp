@@ -41,8 +41,7 @@ void registerDefaults() {
 QStringList activeSpotlightAttributes() {
   QStringList list = Store().stringArrayForKey("activeSpotlightAttributes");
   if (!Store().boolForKey("activeSpotlightAttributes-v8")) {
-    // Lists stored before these two keys existed get them once; the user may
-    // drop them again.
+    // Lists stored before these two keys existed get them once; the user may drop them again.
     if (list != defaultActiveSpotlightAttributes()) {
       list << "kMDItemLogicalSize"
            << "kMDItemTextContentLength";

@@ -89,9 +89,8 @@ const Item kTextualOperatorItems[] = {
     {8, QT_TRANSLATE_NOOP("SearchPanelController", "is not|is none of")},
     {9, QT_TRANSLATE_NOOP("SearchPanelController", "does not match|matches none of")},
 };
-// Comparisons of an attribute's value: 0 all types, 1–99 text, 100–199 regular
-// expressions, 200–299 numbers, 300 and above dates, below 0 Booleans (the
-// indexer's tags).
+// Comparisons of an attribute's value: 0 all types, 1–99 text, 100–199 regular expressions,
+// 200–299 numbers, 300 and above dates, below 0 Booleans (the indexer's tags).
 const Item kAttributeOperatorItems[] = {
     {0, QT_TRANSLATE_NOOP("SearchPanelController", "exists")},
     {1, QT_TRANSLATE_NOOP("SearchPanelController", "contains")},
@@ -219,8 +218,8 @@ QComboBox* tagMenu(QWidget* parent, Items items, const char* name) {
   return menu;
 }
 
-// A menu of check items (tags above 0) shown by a button; `tokenTitle` adds the
-// token item (tag -1).
+// A menu of check items (tags above 0) shown by a button; `tokenTitle` adds the token item
+// (tag -1).
 QToolButton* checkMenu(QWidget* parent, Items items, const char* name, const char* title) {
   auto* button = new QToolButton(parent);
   button->setText(Tr(title));
@@ -251,8 +250,7 @@ QAction* tokenItem(const QToolButton* button) {
   return nullptr;
 }
 
-// The bitwise OR of the tags of the items that are on (tags above 0 only), and
-// the reverse.
+// The bitwise OR of the tags of the items that are on (tags above 0 only), and the reverse.
 uint32_t selectedTagsMask(const QToolButton* button) {
   uint32_t mask = 0;
   for (QAction* a : button->menu()->actions())

@@ -1,7 +1,7 @@
 // CriterionRowMenus: the menus of a criterion row, which its interface file would hold
 // elsewhere: each menu's items with their tags (the codes the records and the indexer use),
-// built into a combo box or a button with check items, and the helpers that read and set
-// them by tag. Main thread only.
+// built into a combo box or a button with check items, and the helpers that read and set them
+// by tag. Main thread only.
 #pragma once
 
 #include <QString>

@@ -18,9 +18,8 @@ uint32_t proximityForSliderValue(int sliderValue) {
 int sliderValueForProximity(int64_t proximity) {
   if (proximity < 0) return -1;
   const double p = double(proximity);
-  // The small end of the track is shifted by one word, as in
-  // proximityForSliderValue; a rounding guard keeps exact powers of ten on
-  // their quarter mark (log10(100) * 2500 = 5000).
+  // The small end of the track is shifted by one word, as in proximityForSliderValue; a
+  // rounding guard keeps exact powers of ten on their quarter mark (log10(100) * 2500 = 5000).
   const double value = 2500.0 * std::log10(p < 10 ? p + 1.0 : p);
   return int(std::trunc(value + 1e-9));
 }

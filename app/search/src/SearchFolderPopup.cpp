@@ -26,8 +26,7 @@ SearchFolderPopup::SearchFolderPopup(QWidget* parent) : QToolButton(parent) {
   setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   setIcon(QIcon::fromTheme("folder", style()->standardIcon(QStyle::SP_DirIcon)));
   setMenu(new QMenu(this));
-  // The recent list may have changed in another tab since the menu was last
-  // built.
+  // The recent list may have changed in another tab since the menu was last built.
   connect(menu(), &QMenu::aboutToShow, this, &SearchFolderPopup::buildRecentSearchFoldersMenu);
   buildRecentSearchFoldersMenu();
 }
@@ -127,8 +126,7 @@ void SearchFolderPopup::buildRecentSearchFoldersMenu() {
     folder->setChecked(folders[i] == mSearchFolder);
   }
   if (!folders.isEmpty()) {
-    // The Linux menus have no alternate items: the removals sit in a submenu of
-    // their own.
+    // The Linux menus have no alternate items: the removals sit in a submenu of their own.
     QMenu* remove = popup->addMenu(Tr("Remove from Recent Folders"));
     for (int i = 0; i < folders.size(); ++i) {
       QAction* action = remove->addAction(Tr("Remove “%1” from Recent Folders").arg(DisplayName(folders[i])));

@@ -1,6 +1,7 @@
 // Pictures of a search tab with three criterion rows under a real X server: words, a date
 // filter and a metadata attribute over a real index, with the rows they find; the
-// search-folder menu opened; then a row of each other kind. Kept in build/screenshots/ to be looked at.
+// search-folder menu opened; then a row of each other kind. Kept in build/screenshots/ to be
+// looked at.
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -82,8 +83,8 @@ void CriteriaRowsScreenshotTest::threeRowsOverARealIndex() {
   folder->showMenu();  // returns when the menu closes
   QUORVAL_VERIFY_PICTURE_IN(menuShot, qtestsupport::ScreenRegion(&window));
 
-  // The other kinds of rows: words near each other (the slider), an exact string (the
-  // ignore menu), a text filter, a file type, a date range.
+  // The other kinds of rows: words near each other (the slider), an exact string (the ignore
+  // menu), a text filter, a file type, a date range.
   std::vector<CriterionRecord> kinds(5);
   kinds[0].queryOperator = 6;
   kinds[0].proximity = 10;

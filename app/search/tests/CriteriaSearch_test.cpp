@@ -1,9 +1,8 @@
-// Criterion rows against the real local indexer: rows built as a person builds
-// them (the query field, then "Add Criterion") find exactly the documents that
-// satisfy every row; a metadata-attribute row compares the attribute's value;
-// "Any Criterion" finds those that satisfy one; the search folder limits the
-// results to one folder and the count line counts the rest "outside", and the
-// recent search folders follow.
+// Criterion rows against the real local indexer: rows built as a person builds them (the query
+// field, then "Add Criterion") find exactly the documents that satisfy every row; a
+// metadata-attribute row compares the attribute's value; "Any Criterion" finds those that
+// satisfy one; the search folder limits the results to one folder and the count line counts
+// the rest "outside", and the recent search folders follow.
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLabel>
@@ -71,8 +70,7 @@ void CriteriaSearchTest::initTestCase() {
                                                  "<body>notes on the harbour</body></html>"},
                                             }));
   QVERIFY(searchtest::WriteTextFiles(mDocs + "/Projects", {{"gamma.txt", "harbour master report"}}));
-  // A sibling whose name begins with the folder's: outside the folder all the
-  // same.
+  // A sibling whose name begins with the folder's: outside the folder all the same.
   QVERIFY(searchtest::WriteTextFiles(mDocs + "/Projects Old", {{"epsilon.txt", "old harbour plans"}}));
   mShell = std::make_unique<SearchCenterController>();
   QVCollectionRef collection = searchtest::LaunchIndexingFolder(*mShell, mDocs);
@@ -131,8 +129,8 @@ void CriteriaSearchTest::twoRowsFindTheDocumentsThatHoldBoth() {
   QTRY_COMPARE_WITH_TIMEOUT(copy->resultCountField()->text(), QString("1 item found"), 20000);
   QCOMPARE(FoundNames(copy), QStringList{"alpha.txt"});
 
-  // "Any Criterion" cannot take a regular expression: the row falls back to all
-  // the words, and either row now suffices.
+  // "Any Criterion" cannot take a regular expression: the row falls back to all the words, and
+  // either row now suffices.
   Choose(regex->operatorMenu(), 0);
   regex->operatorChanged(true);
   regex->textField()->setText("lights");
@@ -200,8 +198,7 @@ void CriteriaSearchTest::aSearchFolderLimitsTheResults() {
   QCOMPARE(folder->searchFolder(), mDocs + "/Projects");
   QCOMPARE(searchFrom(tab, tab->queryField()), QString("1 item found in “Projects” (4 outside)"));
 
-  // Removing the folder searched from the recent list searches anywhere;
-  // clearing empties it.
+  // Removing the folder searched from the recent list searches anywhere; clearing empties it.
   folder->changeSearchFolder(-100);
   QVERIFY(folder->searchFolder().isEmpty());
   QVERIFY(mShell->recentSearchFolders().isEmpty());

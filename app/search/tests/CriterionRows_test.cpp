@@ -1,9 +1,8 @@
-// Criterion rows without an index: the registered row defaults and the one-time
-// addition to an older attribute list; operators refused first or with "Any
-// Criterion" and the warnings of slow searches; the proximity slider's scale;
-// the controls each kind of row shows and the records it yields; new rows
-// preset from the last choices; the criteria stack adding and removing rows
-// with the all/any choice and the rows' accessible names.
+// Criterion rows without an index: the registered row defaults and the one-time addition to an
+// older attribute list; operators refused first or with "Any Criterion" and the warnings of
+// slow searches; the proximity slider's scale; the controls each kind of row shows and the
+// records it yields; new rows preset from the last choices; the criteria stack adding and
+// removing rows with the all/any choice and the rows' accessible names.
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListView>
@@ -60,8 +59,7 @@ void CriterionRowsTest::registeredDefaultsAndTheAttributeListAddition() {
                              "kMDItemTextContentLength"};
   QCOMPARE(Defaults().stringArrayForKey("activeSpotlightAttributes"), seven);
 
-  // The default list is left alone; an older stored list gets the two keys
-  // once.
+  // The default list is left alone; an older stored list gets the two keys once.
   QCOMPARE(CriterionRowDefaults::activeSpotlightAttributes(), seven);
   Defaults().removeObjectForKey("activeSpotlightAttributes-v8");
   Defaults().setStringArray("activeSpotlightAttributes", {"kMDItemWhereFroms", "kMDItemAuthors"});
@@ -84,8 +82,7 @@ void CriterionRowsTest::forbiddenOperatorsAreRefusedWithTheirAlert() {
   QCOMPARE(recorder.messages, QStringList{"“None of the Words” may not be used as a first criterion / "});
   QCOMPARE(first.operatorMenu()->currentData().toInt(), 0);
 
-  // A regular expression first: the first-criterion alert with its details, no
-  // warning after.
+  // A regular expression first: the first-criterion alert with its details, no warning after.
   recorder.clear();
   ChooseOperator(first, 8);
   QCOMPARE(recorder.messages, QStringList{"“Regular Expression” may not be used as a first "
@@ -110,8 +107,8 @@ void CriterionRowsTest::forbiddenOperatorsAreRefusedWithTheirAlert() {
                                           "Criterion” / "});
   QCOMPARE(later.operatorMenu()->currentData().toInt(), 0);
 
-  // A later row under "All Criteria" may search a regular expression, after the
-  // warning; "Cancel" there goes back to all the words.
+  // A later row under "All Criteria" may search a regular expression, after the warning;
+  // "Cancel" there goes back to all the words.
   recorder.clear();
   recorder.answer = Alert::SecondButton;
   later.setupAsFirstOperator(false, false);
@@ -123,8 +120,8 @@ void CriterionRowsTest::forbiddenOperatorsAreRefusedWithTheirAlert() {
   ChooseOperator(later, 8);
   QCOMPARE(later.operatorMenu()->currentData().toInt(), 8);
 
-  // A row that becomes the first while on a forbidden operator takes the first
-  // allowed one; restoring a row warns of nothing.
+  // A row that becomes the first while on a forbidden operator takes the first allowed one;
+  // restoring a row warns of nothing.
   recorder.clear();
   later.setupAsFirstOperator(true, false);
   QCOMPARE(later.operatorMenu()->currentData().toInt(), 0);
@@ -204,15 +201,13 @@ void CriterionRowsTest::eachKindShowsItsControlsAndYieldsItsRecords() {
     QVERIFY2(row.getQuery(&q) == c.query, qPrintable(what));
     QVERIFY2(row.getFilter(&f) == c.filter, qPrintable(what));
   }
-  // The regex options show for a regular-expression filter, the string options
-  // otherwise.
+  // The regex options show for a regular-expression filter, the string options otherwise.
   row.setupWithRecord(make(CriterionRecord::kTextualRow, 4));
   QCOMPARE(row.shownDynamicViews().at(2)->accessibleName(), QString("Regular expression options"));
   row.setupWithRecord(make(CriterionRecord::kTextualRow, 0));
   QCOMPARE(row.shownDynamicViews().at(2)->accessibleName(), QString("Text options"));
 
-  // The records read the controls: a date row two weeks old, a words row from
-  // its field.
+  // The records read the controls: a date row two weeks old, a words row from its field.
   CriterionRecord age = make(CriterionRecord::kDateRow, 100);
   age.ageText = "2";
   age.ageUnit = 1;
@@ -253,8 +248,7 @@ void CriterionRowsTest::newRowsStartFromTheLastChoices() {
   QVERIFY(words.text.isEmpty());
   Defaults().setInteger("complexLastOperator", 0);
 
-  // A text filter's separator follows the token item of the options its
-  // operator uses.
+  // A text filter's separator follows the token item of the options its operator uses.
   Defaults().setBool("complexLastFilterStringOptionsTokens", true);
   Defaults().setBool("complexLastFilterRegexOptionsTokens", false);
   struct Case {
@@ -270,8 +264,7 @@ void CriterionRowsTest::newRowsStartFromTheLastChoices() {
   Defaults().setInteger("complexLastFilterOperator", 0);
   Defaults().setBool("complexLastFilterStringOptionsTokens", false);
 
-  // A date row: one day of age; a metadata row: the last attribute and
-  // comparison.
+  // A date row: one day of age; a metadata row: the last attribute and comparison.
   QVFilter date;
   QVERIFY(CriterionRowDefaults::presetForTag(CriterionRecord::kDateRow).getFilter(&date));
   QCOMPARE(date.filterKind, 100);
@@ -326,8 +319,7 @@ void CriterionRowsTest::theStackAddsAndRemovesRows() {
   QVERIFY(!stack.complexSearch());
   QVERIFY(stack.records().empty());
 
-  // The first added row takes over the query; the all/any choice shows with two
-  // rows.
+  // The first added row takes over the query; the all/any choice shows with two rows.
   QTest::mouseClick(stack.addCriterionButton(), Qt::LeftButton, {}, QPoint(4, 4));
   QVERIFY(stack.complexSearch());
   QCOMPARE(stack.countCriteria(), 2);
@@ -346,8 +338,7 @@ void CriterionRowsTest::theStackAddsAndRemovesRows() {
   QCOMPARE(stack.rowAt(0)->geometry().top(), 0);
   QCOMPARE(stack.rowAt(1)->geometry().top(), stack.rowAt(0)->geometry().bottom() + 1);
 
-  // A date filter joins as the third row; a filter asked for as the first row
-  // is refused.
+  // A date filter joins as the third row; a filter asked for as the first row is refused.
   ComplexSearchViewController* date = stack.addCriterionWithTag(CriterionRecord::kDateRow);
   QCOMPARE(stack.countCriteria(), 3);
   QCOMPARE(stack.records()[2].fieldTag, int(CriterionRecord::kDateRow));
@@ -367,8 +358,7 @@ void CriterionRowsTest::theStackAddsAndRemovesRows() {
   stack.removeCriterion(stack.rowAt(0));
   QCOMPARE(stack.countCriteria(), 1);
 
-  // "Any Criterion" turns a forbidden operator of a later row into an allowed
-  // one.
+  // "Any Criterion" turns a forbidden operator of a later row into an allowed one.
   ComplexSearchViewController* later = stack.addCriterionWithTag(255);
   later->operatorMenu()->setCurrentIndex(later->operatorMenu()->findData(3));
   stack.booleanPopup()->setCurrentIndex(1);

@@ -4,8 +4,8 @@
 #include <iterator>
 
 namespace {
-// The English entries of the table "Categories" for the item types (the keys
-// are not meant to be shown); indexed by type number.
+// The English entries of the table "Categories" for the item types (the keys are not meant to
+// be shown); indexed by type number.
 const char* const sEnglishTypeNames[] = {
     QT_TRANSLATE_NOOP("Categories", "PDF documents"),
     QT_TRANSLATE_NOOP("Categories", "Web pages"),

@@ -1,12 +1,11 @@
-// ComplexSearchViewController: one criterion row of a search tab in criteria
-// mode. The field menu chooses what the row tests: a text in chosen fields with
-// a search operator (a field mask), or one filter on a text field, a date, the
-// file type or a metadata attribute; the row then shows only the controls that
-// choice needs. It refuses operators and filters that cannot start the criteria
-// or go with "Any Criterion", warns before slow searches, and says through
-// signals when the user changed it, asked for a new row, or wants it removed;
-// the tab (CriteriaStack) runs the search. Its whole state reads as a
-// CriterionRecord. Main thread only.
+// ComplexSearchViewController: one criterion row of a search tab in criteria mode. The field
+// menu chooses what the row tests: a text in chosen fields with a search operator (a field
+// mask), or one filter on a text field, a date, the file type or a metadata attribute; the row
+// then shows only the controls that choice needs. It refuses operators and filters that cannot
+// start the criteria or go with "Any Criterion", warns before slow searches, and says through
+// signals when the user changed it, asked for a new row, or wants it removed; the tab
+// (CriteriaStack) runs the search. Its whole state reads as a CriterionRecord. Main thread
+// only.
 #pragma once
 
 #include <QWidget>
@@ -27,8 +26,7 @@ class SpotlightAttributesManager;
 class CriterionRowHost {
 public:
   virtual ~CriterionRowHost() = default;
-  // Whether one of the checked indexes holds more than `files` files (slow
-  // filters warn).
+  // Whether one of the checked indexes holds more than `files` files (slow filters warn).
   virtual bool oneCheckedIndexHasMoreFilesThan(int64_t files) const = 0;
   // A row began to filter on creation dates: warns when a checked index does not keep them.
   virtual void verifyCreationDatesOfCheckedIndexes() const = 0;
@@ -43,29 +41,25 @@ public:
   // ---- What the tab tells the row
   // The row's tab (not owned; may be null).
   void setSearchTabController(CriterionRowHost* host) { mHost = host; }
-  // The row's place: the first row, and whether rows are combined with "Any
-  // Criterion". A forbidden operator or filter is replaced by the first allowed
-  // choice.
+  // The row's place: the first row, and whether rows are combined with "Any Criterion". A
+  // forbidden operator or filter is replaced by the first allowed choice.
   void setupAsFirstOperator(bool first, bool combineWithOr);
   bool isFirstOperator() const { return mIsFirstOperator; }
   bool isCombinedWithOr() const { return mIsCombinedWithOr; }
   void setupDeleteButton(bool enabled);
-  // The row's number as the tab shows it (1 for the first), for the controls'
-  // names.
+  // The row's number as the tab shows it (1 for the first), for the controls' names.
   void setRowNumber(int number);
   void setString(const QString& text);
   void makeFirstResponderAndSelect(bool select);
   QWidget* firstKeyView() const;
-  // The search button shows unless search-as-you-type is on: then a change
-  // searches at once.
+  // The search button shows unless search-as-you-type is on: then a change searches at once.
   void showSearchButton(bool show) { mSearchButtonVisible = show; }
 
   // ---- The row's records
   CriterionRecord record() const;
   bool getQuery(QVQuery* query) const;
   bool getFilter(QVFilter* filter, QString* errorText = nullptr, int64_t* errorPosition = nullptr) const;
-  // Sets every control from a record (no warnings); with `clearString` the text
-  // stays empty.
+  // Sets every control from a record (no warnings); with `clearString` the text stays empty.
   void setupWithRecord(const CriterionRecord& row, bool clearString = false);
   void setupWithQuery(const QVQuery& query, bool clearString);
   void setupWithFilter(const QVFilter& filter);
@@ -106,8 +100,8 @@ signals:
   // Return in the text field.
   void returnPressed();
   void removeRequested(ComplexSearchViewController* row);
-  // A choice refused for the first row became a request for a new row of that
-  // kind (a field mask or a filter kind).
+  // A choice refused for the first row became a request for a new row of that kind (a field
+  // mask or a filter kind).
   void addCriterionRequested(int tag);
 
 private:
