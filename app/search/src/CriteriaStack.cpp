@@ -170,10 +170,9 @@ ComplexSearchViewController* CriteriaStack::getNewComplexSearchView() {
 ComplexSearchViewController* CriteriaStack::addCriterionWithTag(int tag) {
   if (!mComplexSearch) {
     // The simple query becomes the first row: the words as typed, in the chosen fields.
-    const auto* field = mSimpleSearchView->findChild<QLineEdit*>("queryField");
-    CriterionRecord first = CriterionRowDefaults::presetForTag(255);
+    CriterionRecord first = CriterionRowDefaults::presetForTag(int(mSimpleSearchView->shownSearchOnFields()));
     first.queryOperator = SearchTermWriter::kSearchPattern;
-    first.text = field ? field->text() : QString();
+    first.text = mSimpleSearchView->queryField()->text();
     mComplexSearch = true;
     mComplexSearchNb = 1;
     reloadStackViewsAndSetFirstResponderAtIndex(0);

@@ -117,6 +117,12 @@ void SearchQueryRow::setCriteriaMode(bool criteria) {
   setFocusProxy(criteria ? nullptr : mQueryField);
 }
 
+uint32_t SearchQueryRow::shownSearchOnFields() const {
+  for (const QAction* action : mFieldChoiceButton->menu()->actions())
+    if (action->isChecked()) return uint32_t(action->data().toInt());
+  return 255;
+}
+
 void SearchQueryRow::showSearchButton(bool show) {
   mSearchButton->setVisible(show);
   mSearchButtonVisible = show;

@@ -166,8 +166,8 @@ void CriteriaSearchTest::aMetadataRowComparesTheAttributesValue() {
   row.attributeOperator = 5;  // does not contain
   row.text = "ann";
   author->setupWithRecord(row);
-  QCOMPARE(searchFrom(tab, author->textField()),
-           QString("No item found"));  // only documents with authors
+  // Only documents with authors are candidates.
+  QCOMPARE(searchFrom(tab, author->textField()), QString("No item found"));
   window.close();
 }
 

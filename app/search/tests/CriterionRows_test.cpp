@@ -66,8 +66,7 @@ void CriterionRowsTest::registeredDefaultsAndTheAttributeListAddition() {
   const QStringList migrated = {"kMDItemWhereFroms", "kMDItemAuthors", "kMDItemLogicalSize",
                                 "kMDItemTextContentLength"};
   QCOMPARE(CriterionRowDefaults::activeSpotlightAttributes(), migrated);
-  QCOMPARE(CriterionRowDefaults::activeSpotlightAttributes(),
-           migrated);  // once only
+  QCOMPARE(CriterionRowDefaults::activeSpotlightAttributes(), migrated);  // once only
   QCOMPARE(Defaults().stringArrayForKey("activeSpotlightAttributes"), migrated);
   QVERIFY(Defaults().boolForKey("activeSpotlightAttributes-v8"));
   Defaults().removeObjectForKey("activeSpotlightAttributes");
@@ -315,6 +314,7 @@ void CriterionRowsTest::theStackAddsAndRemovesRows() {
   stack.resize(900, 200);
   stack.show();
   queryRow->queryField()->setText("harbour");
+  queryRow->showSearchOnFields(2);  // the file names
   QCOMPARE(stack.countCriteria(), 1);
   QVERIFY(!stack.complexSearch());
   QVERIFY(stack.records().empty());
@@ -328,8 +328,8 @@ void CriterionRowsTest::theStackAddsAndRemovesRows() {
   std::vector<CriterionRecord> rows = stack.records();
   QCOMPARE(rows.size(), size_t(2));
   QCOMPARE(rows[0].text, QString("harbour"));
-  QCOMPARE(rows[0].queryOperator,
-           4u);  // as typed in the query field: the search syntax
+  QCOMPARE(rows[0].queryOperator, 4u);  // as typed in the query field: the search syntax
+  QCOMPARE(rows[0].fieldTag, 2);
   QCOMPARE(rows[1].fieldTag, 255);
 
   // Controls are named by the row's number; rows stack from the top.
