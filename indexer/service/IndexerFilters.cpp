@@ -49,14 +49,46 @@ std::u16string StoredText(Quorval* engine, int docID, int32_t from, int32_t to) 
   }
 }
 
+bool RegexOperator(const QVFilter& f) {
+  return f.filterKind < 100 && (f.filterOperator == 4 || f.filterOperator == 9);
+}
+
 }  // namespace
+
+IndexerFilters::RegexState IndexerFilters::RegexStateOf(const QVFilter& f, int64_t now) {
+  RegexState state;
+  if (!RegexOperator(f)) return state;
+  const uint32_t options = uint32_t(f.filterRegexOptions);
+  const std::u16string separator = CUTFConverter::ToUTF16(f.filterTokenSeparator);
+  if (f.filterKind == 50) {
+    // One expression that captures the attribute's value; the typed value holds the tokens.
+    state.patterns.push_back(std::make_unique<FilterRegex>(CUTFConverter::ToUTF16(f.filterString), options));
+    AttributeValueTest::Comparison& c = state.comparison;
+    c.op = f.filterRegexResultOperator;
+    c.value = CUTFConverter::ToUTF16(f.filterRegexResultValue);
+    c.ignoreMask = uint32_t(f.filterIgnoreMask);
+    c.tokens = AttributeValueTest::TextTokens(c.op, c.value, separator, c.ignoreMask);
+    c.now = now;
+    if (c.op == 100 || c.op == 101) {
+      state.valueRegex = std::make_unique<FilterRegex>(c.value, options);
+      c.valueRegex = state.valueRegex.get();
+    }
+    return state;
+  }
+  std::vector<std::u16string> tokens;
+  IndexerDocData::tokenizestring(CUTFConverter::ToUTF16(f.filterString), separator, tokens);
+  for (const std::u16string& token : tokens) state.patterns.push_back(std::make_unique<FilterRegex>(token, options));
+  return state;
+}
 
 int64_t IndexerFilters::Now() const { return mNow ? mNow() : int64_t(std::time(nullptr)); }
 
 void IndexerFilters::StartFilteringDocData(Quorval*) {
   mFirstWeekday = mFirstWeekdayGiven;
   mTokens.clear();
+  mRegexes.clear();
   for (const QVFilter& f : mFilters) {
+    mRegexes.push_back(RegexStateOf(f, Now()));
     std::vector<std::u16string> tokens;
     // The texts compared are UTF-16: the tokens are made once per search.
     IndexerDocData::tokenizestring(CUTFConverter::ToUTF16(f.filterString),
@@ -71,7 +103,10 @@ void IndexerFilters::StartFilteringDocData(Quorval*) {
   }
 }
 
-void IndexerFilters::StopFilteringDocData(Quorval*) { mTokens.clear(); }
+void IndexerFilters::StopFilteringDocData(Quorval*) {
+  mTokens.clear();
+  mRegexes.clear();
+}
 
 bool IndexerFilters::EvaluateFilterListResultForFilterResult(bool filterResult,
                                                              bool& listResult) {
@@ -95,7 +130,7 @@ bool IndexerFilters::FilterDocData(Quorval* engine, int docID, float rank, const
   }
   bool listResult = mOrOperator ? mFilters.empty() : true;
   // A filter list longer than its token lists (Start not called) is tokenised now.
-  if (mTokens.size() != mFilters.size()) StartFilteringDocData(engine);
+  if (mTokens.size() != mFilters.size() || mRegexes.size() != mFilters.size()) StartFilteringDocData(engine);
   for (size_t i = 0; i < mFilters.size(); ++i) {
     const int result = FilterResult(engine, docID, i, f);
     if (result < 0) return false;
@@ -135,7 +170,8 @@ int IndexerFilters::FilterResult(Quorval* engine, int docID, size_t index,
       }
     }
   } else if (kind == 7 && (filter.filterOperator == 4 || filter.filterOperator == 9)) {
-    // no text: regular expressions are not evaluated here
+    // no text: an expression over whole documents and every metadata at once would make
+    // each candidate as slow as a full regular-expression search
   } else if (StoredRange(kind, from, to)) {
     text = StoredText(engine, docID, from, to);
   } else if (kind == 12) {
@@ -145,7 +181,26 @@ int IndexerFilters::FilterResult(Quorval* engine, int docID, size_t index,
     if (!container.empty() && !other.empty()) text += u' ';
     text += other;
   }
+  if (RegexOperator(filter)) return RegexTest(index, text);
   return TextTest(filter, mTokens[index], std::move(text));
+}
+
+int IndexerFilters::RegexTest(size_t index, const std::u16string& text) {
+  const QVFilter& filter = mFilters[index];
+  const RegexState& state = mRegexes[index];
+  bool passed = false;
+  if (filter.filterKind == 50) {
+    std::u16string captured;
+    passed = !state.patterns.empty() && state.patterns.front()->Matches(text, &captured) &&
+             AttributeValueTest::Passes(state.comparison, captured);
+  } else {
+    for (const auto& pattern : state.patterns)
+      if (pattern->Matches(text)) {
+        passed = true;
+        break;
+      }
+  }
+  return filter.filterOperator == 4 ? passed : !passed;
 }
 
 int IndexerFilters::TextTest(const QVFilter& filter,
@@ -169,7 +224,7 @@ int IndexerFilters::TextTest(const QVFilter& filter,
                  text.compare(text.size() - token.size(), token.size(), token) == 0;
         break;
       case 3: passed = text == token; break;
-      case 4: passed = false; break;
+      case 4: passed = false; break;  // expressions: RegexTest
     }
     if (passed) break;
   }

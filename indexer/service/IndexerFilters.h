@@ -1,7 +1,9 @@
 // IndexerFilters: the per-search filter state and the engine's per-result filter callback.
 // A search sets the reordered filter list, the or-operator flag, the path prefix and the
 // record version, and hands this object to the engine's filtering stage, which calls Start,
-// then Filter once per candidate, then Stop.
+// then Filter once per candidate, then Stop. Start splits the tokens and compiles the
+// regular expressions (operators 4 and 9) once per search; a metadata-attribute filter
+// (kind 50) compares the value its expression captures (AttributeValueTest).
 //
 // Owned by the SearchService; indexer thread only (the engine calls back on the thread that runs
 // the search). Nothing throws but std::bad_alloc; a stored text the engine cannot give reads
@@ -10,10 +12,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/IndexerDocData.h"
+#include "service/AttributeValueTest.h"
+#include "service/FilterRegex.h"
 #include "service/IndexerQueryTerms.h"
 #include "lexon/QuorvalCallbacks.h"
 
@@ -53,11 +58,23 @@ private:
   int FilterResult(Quorval* engine, int docID, size_t index, const IndexerDocData::Fields& f);
   int TextTest(const QVFilter& filter, const std::vector<std::u16string>& tokens,
                std::u16string text);
+  // Operators 4 and 9: the filter's expressions over the text; a metadata-attribute filter
+  // (kind 50) also compares the value its expression captured.
+  int RegexTest(size_t index, const std::u16string& text);
   int DateTest(const QVFilter& filter, int64_t d);
   int64_t Now() const;
 
   std::vector<QVFilter> mFilters;
   std::vector<std::vector<std::u16string>> mTokens;
+  // Per filter, made once per search: the compiled expressions of operators 4 and 9 and the
+  // comparison of a metadata-attribute filter.
+  struct RegexState {
+    std::vector<std::unique_ptr<FilterRegex>> patterns;
+    std::unique_ptr<FilterRegex> valueRegex;
+    AttributeValueTest::Comparison comparison;
+  };
+  std::vector<RegexState> mRegexes;
+  static RegexState RegexStateOf(const QVFilter& filter, int64_t now);
   bool mOrOperator = false;
   std::string mPathPrefix;
   int32_t mMajor = 3;

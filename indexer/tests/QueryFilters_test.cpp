@@ -1,4 +1,5 @@
-// The per-result filter: text tests by kind and operator, date tests, the file-type test,
+// The per-result filter: text tests by kind and operator, regular expressions, metadata
+// attribute comparisons, date tests, the file-type test,
 // the and/or list logic, the path prefix, and filters over stored texts of a real engine.
 #include "service/IndexerFilters.h"
 
@@ -111,8 +112,12 @@ INSTANTIATE_TEST_SUITE_P(
         FilterCase{"doesNotEndWith", {Make(1, 7, ".txt")}, {}, false},
         FilterCase{"isNotKeepsZ", {Make(1, 8, "x;y", ";")}, Named("/q/z"), true},
         FilterCase{"isNotRejectsY", {Make(1, 8, "x;y", ";")}, Named("/q/y"), false},
-        FilterCase{"regexNotEvaluatedFalse", {Make(1, 4, ".*")}, {}, false},
-        FilterCase{"negatedRegexTrue", {Make(1, 9, ".*")}, {}, true},
+        FilterCase{"regexMatches", {Make(1, 4, "^c\\.t")}, {}, true},
+        FilterCase{"regexDoesNotMatch", {Make(1, 4, "^x")}, {}, false},
+        FilterCase{"regexTokensOneMatches", {Make(0, 4, "^/q;b/c", ";")}, {}, true},
+        FilterCase{"negatedRegexRejectsAMatch", {Make(1, 9, "^c")}, {}, false},
+        FilterCase{"negatedRegexKeepsTheOthers", {Make(1, 9, "^x")}, {}, true},
+        FilterCase{"invalidRegexMatchesNothing", {Make(1, 4, "(")}, {}, false},
         FilterCase{"badTextOperatorRejects", {Make(1, 10, "c")}, {}, false},
         FilterCase{"sameDayLastSecond", {DateFilter(104, sMidnight)}, Dated(sMidnight + 86399), true},
         FilterCase{"nextMidnight", {DateFilter(104, sMidnight)}, Dated(sMidnight + 86400), false},
@@ -192,6 +197,75 @@ TEST(FiltersState, StoredTextsOfARealEngine) {
     EXPECT_EQ(Filter(filters, Doc{}, engine.get(), c.docID), c.kept)
         << c.filter.filterKind << "/" << c.filter.filterOperator;
   }
+  engine->Close();
+}
+
+// A metadata-attribute filter: the expression captures the attribute's value from the stored
+// attributes text, which each comparison then tests; one value of a multi-valued attribute
+// suffices, a negation needs all of them to fail.
+TEST(FiltersState, MetadataAttributesOfARealEngine) {
+  testsupport::TempFolder temp;
+  const std::string package = temp.Join("Test.qvindex");
+  IndexerDocDataCallbacks callbacks;
+  std::unique_ptr<Quorval> engine(Quorval::New());
+  int major = 3, minor = 0;
+  engine->OpenOrCreate(0x51725674, 0x496E6478, &major, &minor, package.c_str(), "Index", 1, 9,
+                       -1, &callbacks, &callbacks, true, false, 1, "", 1);
+  const std::u16string attributes =
+      u"kMDItemAuthors\uFF1DAnn Smith\u299ABob Stone\u2016kMDItemNumberOfPages\uFF1D12\u2016"
+      u"kMDItemContentCreationDate\uFF1D2024-03-10 09:30";
+  const char16_t* texts[Quorval::kFieldCount] = {u"body", nullptr, nullptr, nullptr, nullptr,
+                                                 nullptr, nullptr, nullptr, attributes.c_str()};
+  int32_t lengths[Quorval::kFieldCount] = {4, 0, 0, 0, 0, 0, 0, 0, int32_t(attributes.size())};
+  const int32_t id = engine->AddDocument(texts, lengths);
+  ASSERT_GE(id, 0);
+  auto attribute = [](const char* key, int op, const char* value) {
+    QVFilter f = Make(50, 4, std::string("^(?:.*\u2016)?") + key + "\uFF1D([^\u2016]*)(?:\u2016.*)?$(?#" + key + ")");
+    f.filterRegexResultOperator = op;
+    f.filterRegexResultValue = value;
+    f.filterIgnoreMask = 0x1;  // case
+    return f;
+  };
+  struct Case {
+    QVFilter filter;
+    bool kept;
+  };
+  const Case cases[] = {
+      {attribute("kMDItemAuthors", 0, ""), true},             // exists
+      {attribute("kMDItemTitle", 0, ""), false},              // absent
+      {attribute("kMDItemAuthors", 1, "smith"), true},        // contains, case ignored
+      {attribute("kMDItemAuthors", 2, "bob"), true},          // the second value begins with it
+      {attribute("kMDItemAuthors", 4, "Ann"), false},         // is: the whole value
+      {attribute("kMDItemAuthors", 5, "stone"), false},       // does not contain: one value does
+      {attribute("kMDItemAuthors", 5, "jones"), true},
+      {attribute("kMDItemAuthors", 100, "^A.n S"), true},     // matches
+      {attribute("kMDItemAuthors", 101, "^Carl"), true},      // does not match
+      {attribute("kMDItemNumberOfPages", 200, "12"), true},   // =
+      {attribute("kMDItemNumberOfPages", 200, "10-20"), true},
+      {attribute("kMDItemNumberOfPages", 200, "13-"), false}, // 13 and above
+      {attribute("kMDItemNumberOfPages", 201, "12"), false},  // differs
+      {attribute("kMDItemNumberOfPages", 202, "12.5"), true}, // less
+      {attribute("kMDItemNumberOfPages", 203, "12"), false},  // more
+      {attribute("kMDItemContentCreationDate", 302, "2024-03-11 00:00"), true},  // before
+      {attribute("kMDItemContentCreationDate", 303, "2024-03-11 00:00"), false}, // after
+      {attribute("kMDItemContentCreationDate", 304, "2024-03-10 00:00|2024-03-11 00:00"), true},
+      {attribute("kMDItemContentCreationDate", 305, "2024-03-01 00:00|2024-03-10 00:00"), false},
+  };
+  IndexerFilters filters;
+  for (const Case& c : cases) {
+    filters.SetFilters({c.filter});
+    EXPECT_EQ(Filter(filters, Doc{}, engine.get(), id), c.kept)
+        << c.filter.filterRegexResultOperator << " " << c.filter.filterRegexResultValue << " on "
+        << c.filter.filterString;
+  }
+  // Within the last N days follows the clock.
+  filters.SetClock([] { return int64_t(1710063000) + 2 * 86400; });  // 2024-03-12 09:30 UTC
+  filters.SetFilters({attribute("kMDItemContentCreationDate", 300, "3")});
+  EXPECT_TRUE(Filter(filters, Doc{}, engine.get(), id));
+  filters.SetFilters({attribute("kMDItemContentCreationDate", 300, "1")});
+  EXPECT_FALSE(Filter(filters, Doc{}, engine.get(), id));
+  filters.SetFilters({attribute("kMDItemContentCreationDate", 301, "1")});
+  EXPECT_TRUE(Filter(filters, Doc{}, engine.get(), id));
   engine->Close();
 }
 

@@ -111,6 +111,18 @@ void SearchQueryRow::showSearchOnFields(uint32_t mask) {
   }
 }
 
+void SearchQueryRow::setCriteriaMode(bool criteria) {
+  mQueryField->setVisible(!criteria);
+  mFieldChoiceButton->setVisible(!criteria);
+  setFocusProxy(criteria ? nullptr : mQueryField);
+}
+
+uint32_t SearchQueryRow::shownSearchOnFields() const {
+  for (const QAction* action : mFieldChoiceButton->menu()->actions())
+    if (action->isChecked()) return uint32_t(action->data().toInt());
+  return 255;
+}
+
 void SearchQueryRow::showSearchButton(bool show) {
   mSearchButton->setVisible(show);
   mSearchButtonVisible = show;

@@ -7,6 +7,9 @@
 
 #include "search/CompletionRequests.h"
 #include "search/CompositeLayoutTag.h"
+#include "search/CriteriaStack.h"
+#include "search/SearchFolderPopup.h"
+#include "search/SearchWindow.h"
 #include "search/IndexStatus.h"
 #include "search/MatchesModel.h"
 #include "search/MatchesTable.h"
@@ -35,14 +38,16 @@ SearchTab::SearchTab(QWidget* parent) : QWidget(parent) {
   mResultCountField->setAccessibleDescription(Tr("Result count"));
 
   mSourceList = new SearchSourceList(this);
+  mCriteria = new CriteriaStack(mQueryRow, mSourceList, this);
   mIndexStatus = new IndexStatus(this);
   mLayoutManager =
-      new SearchTabLayout(this, mQueryRow, mSourceList, mIndexStatus, mTabSearch->matches(), mResultCountField);
+      new SearchTabLayout(this, mCriteria, mSourceList, mIndexStatus, mTabSearch->matches(), mResultCountField);
   mMatchesTable = static_cast<MatchesTable*>(mLayoutManager->multiColumnResultTable());
   mResultViews = new ResultViews(this);
   connect(mResultViews, &ResultViews::selectionFlagsChanged, this, &SearchTab::selectionFlagsChanged);
   mResultViews->attach();
   connectTabSearch();
+  connectCriteria();
   // Wake: the tab's one engine search and its own source registration.
   const ResultSorter* sorter = mResultViews->resultSorter();
   mTabSearch->open(sorter->sortCriterion(), sorter->sortDescending(), sorter->activeDateKind());
@@ -97,6 +102,21 @@ void SearchTab::connectTabSearch() {
   connect(mQueryRow, &SearchQueryRow::abortRequested, mTabSearch, &TabSearch::abort);
 }
 
+void SearchTab::connectCriteria() {
+  connect(mCriteria, &CriteriaStack::criteriaChanged, this, [this] {
+    syncCriteria();
+    if (auto* window = qobject_cast<SearchWindow*>(this->window())) window->adjustWindowMinHeight();
+  });
+  connect(mCriteria, &CriteriaStack::liveSearchRequested, this, &SearchTab::liveSearch);
+  connect(mCriteria, &CriteriaStack::searchRequested, this, &SearchTab::performSearchFromUser);
+  connect(mCriteria, &CriteriaStack::searchFolderChanged, this,
+          [this] { mTabSearch->setSearchFolder(mCriteria->searchFolderPopup()->searchFolder()); });
+}
+
+void SearchTab::syncCriteria() {
+  if (mCriteria->complexSearch()) mTabSearch->setCriteria(mCriteria->records(), mCriteria->anyCriterion());
+}
+
 QVSearchRef SearchTab::search() const { return mTabSearch->search(); }
 MatchesModel* SearchTab::matches() const { return mTabSearch->matches(); }
 QLineEdit* SearchTab::queryField() const { return mQueryRow->queryField(); }
@@ -127,12 +147,14 @@ void SearchTab::setupWithBookmark(const QVBookmark& bookmark, bool sources, bool
     // Only the first query is applied, to the field: nothing stays behind as hidden criteria
     // that the next query typed there would still run.
     mTabSearch->setCriteria({}, bookmark.any != 0);
+    mCriteria->setupWithRecords({}, bookmark.any != 0);
     if (!bookmark.queries.empty()) {
       const QVQuery& first = bookmark.queries.front();
       if (first.searchFields > 0) setSearchOnFields(first.searchFields);  // no mask finds nothing
       queryField()->setText(onlyBasic ? QString() : QString::fromStdString(first.searchString));
     }
     mTabSearch->setSearchFolder(QString::fromStdString(bookmark.searchFolder));
+    mCriteria->searchFolderPopup()->setSearchFolder(mTabSearch->searchFolder());
   }
   if (!performSearchNow) return;
   // A search asked for before the sources are ready runs once they are.

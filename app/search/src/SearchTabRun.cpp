@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 
 #include "search/CompletionRequests.h"
+#include "search/CriteriaStack.h"
+#include "search/SearchFolderPopup.h"
 #include "search/SearchQueryRow.h"
 #include "search/SearchSourceList.h"
 #include "search/SearchTab.h"
@@ -25,6 +27,7 @@ QString Tr(const char* english) { return QCoreApplication::translate("SearchPane
 
 void SearchTab::performSearchFromUser() {
   if (!search()) return;
+  syncCriteria();
   if (!(QGuiApplication::keyboardModifiers() & Qt::ControlModifier)) {
     performSearch();
     return;
@@ -45,15 +48,28 @@ void SearchTab::performSearchInNewTab() {
     QVBookmark bookmark;
     QVSetBookmarkFromSearch(temporary, nullptr, &bookmark);
     if (auto* window = qobject_cast<SearchWindow*>(this->window())) {
-      if (SearchTab* tab = window->createNewTabAndSelect(false))
-        tab->setupWithBookmark(bookmark, true, true, false, true, true);
+      if (SearchTab* tab = window->createNewTabAndSelect(false)) {
+        // A bookmark keeps one query and no filter: criterion rows go over as they are.
+        const bool rows = mTabSearch->hasCriteria();
+        if (rows) tab->takeCriteria(mCriteria->records(), mCriteria->anyCriterion(), mTabSearch->searchFolder());
+        tab->setupWithBookmark(bookmark, true, !rows, false, true, true);
+      }
     }
   }
   calls.releaseSearch(temporary);
 }
 
+void SearchTab::takeCriteria(const std::vector<CriterionRecord>& rows, bool any, const QString& searchFolder) {
+  mCriteria->setupWithRecords(rows, any);
+  mCriteria->searchFolderPopup()->setSearchFolder(searchFolder);
+  mTabSearch->setSearchFolder(searchFolder);
+  syncCriteria();
+}
+
 void SearchTab::performSearch() {
   if (!search()) return;
+  syncCriteria();
+  mCriteria->rememberLastChoices();
   QLineEdit* field = queryField();
   if (!mTabSearch->hasCriteria() && field->text().isEmpty()) return;  // nothing at all: not even an abort
   if (!mTabSearch->hasCriteria()) SearchQueryRow::fixCurlyQuotesIn(field);
@@ -77,7 +93,7 @@ void SearchTab::performSearch() {
 }
 
 void SearchTab::liveSearch() {
-  if (!queryField()->hasFocus()) queryField()->setFocus();
+  if (!mTabSearch->hasCriteria() && !queryField()->hasFocus()) queryField()->setFocus();
   // One search at a time while typing: the next starts when this one is done.
   if (mTabSearch->searchInProgress()) {
     mLiveSearchWaiting = true;

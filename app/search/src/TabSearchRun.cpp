@@ -67,7 +67,10 @@ bool TabSearch::setupSearch(QVSearchRef search, const std::vector<QVSourceRef>& 
   } else {
     addCriteria(search, attributes);
   }
-  calls.setSearchFilterByPath(search, mSearchFolder.toUtf8().constData());
+  // The folder's own path ends with its separator, so that a sibling whose name only begins
+  // with it ("Projects Old" beside "Projects") stays outside.
+  const QString folder = mSearchFolder.isEmpty() || mSearchFolder.endsWith('/') ? mSearchFolder : mSearchFolder + '/';
+  calls.setSearchFilterByPath(search, folder.toUtf8().constData());
   if (updateTabName) emit queryNameChanged(mQueryName);
   return true;
 }

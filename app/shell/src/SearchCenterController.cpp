@@ -285,6 +285,21 @@ void SearchCenterController::setShowThumbnailPopover(bool show) {
   UserDefaults::standardUserDefaults().setBool("ShowThumbnailPopover", show);
 }
 
+void SearchCenterController::addRecentSearchFolder(const QString& path) {
+  if (path.isEmpty()) return;
+  QStringList folders = mRecentSearchFolders;
+  folders.removeAll(path);
+  folders.prepend(path);
+  setRecentSearchFolders(folders);
+}
+
+void SearchCenterController::setRecentSearchFolders(const QStringList& folders) {
+  mRecentSearchFolders = folders;
+  UserDefaults& defaults = UserDefaults::standardUserDefaults();
+  if (folders.isEmpty()) defaults.removeObjectForKey("RecentSearchFolders");
+  else defaults.setStringArray("RecentSearchFolders", folders);
+}
+
 void SearchCenterController::clearRecentFolderMenu() {
   mRecentSearchFolders.clear();
   mRecentMoveToFolders.clear();

@@ -24,6 +24,11 @@ public:
   QToolButton* fieldChoiceButton() const { return mFieldChoiceButton; }
   // Ticks the field choice of `mask` and shows its icon.
   void showSearchOnFields(uint32_t mask);
+  // The field choice ticked (255 when none is).
+  uint32_t shownSearchOnFields() const;
+  // With criterion rows the query field and its field choice give way; the progress and the
+  // search button stay.
+  void setCriteriaMode(bool criteria);
   // The search button shows unless search-as-you-type ("SearchAsYouType") is on.
   void showSearchButton(bool show);
   bool searchButtonVisible() const { return mSearchButtonVisible; }

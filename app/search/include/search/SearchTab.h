@@ -9,13 +9,16 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <vector>
 
+#include "search/CriterionRecord.h"
 #include "search/ResultViews.h"
 #include "search/SearchCountText.h"
 #include "searchcenter/QVTypes.h"
 #include "shell/ShellWindows.h"
 
 class ContentReceiver;
+class CriteriaStack;
 class IndexStatus;
 class MatchesModel;
 class PreviewHandoff;
@@ -47,6 +50,8 @@ public:
   void performSearch();
   // The same from a control: with Ctrl held the query runs in a new, unselected tab.
   void performSearchFromUser();
+  // Shows these criterion rows (none: the query field) limited to that folder.
+  void takeCriteria(const std::vector<CriterionRecord>& rows, bool any, const QString& searchFolder);
   // The field choice of the simple query (stored in "searchOnFields"); a change made by the
   // user runs the query again when it runs as it is typed.
   void setSearchOnFields(uint32_t mask);
@@ -66,6 +71,8 @@ public:
   void unregisterContentReceiver(ContentReceiver* receiver);
 
   SearchQueryRow* queryRow() const { return mQueryRow; }
+  // The search area: the query row or the criterion rows, the search folder.
+  CriteriaStack* criteriaStack() const { return mCriteria; }
   QLineEdit* queryField() const;
   SearchSourceList* sourceList() const { return mSourceList; }
   QLabel* resultCountField() const { return mResultCountField; }
@@ -114,6 +121,9 @@ signals:
 
 private:
   void connectTabSearch();
+  void connectCriteria();
+  // The criterion rows as the search will run them.
+  void syncCriteria();
   void sourcesChanged();
   void liveSearch();
   void performSearchInNewTab();
@@ -123,6 +133,7 @@ private:
 
   TabSearch* mTabSearch = nullptr;
   SearchQueryRow* mQueryRow = nullptr;
+  CriteriaStack* mCriteria = nullptr;
   SearchSourceList* mSourceList = nullptr;
   QLabel* mResultCountField = nullptr;
   MatchesTable* mMatchesTable = nullptr;

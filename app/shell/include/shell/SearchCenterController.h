@@ -115,6 +115,11 @@ public:
   bool showThumbnailPopover() const { return mShowThumbnailPopover; }
   void setShowThumbnailPopover(bool show);
   QStringList recentSearchFolders() const { return mRecentSearchFolders; }
+  // Puts a folder first in the recent search folders (moved there when listed; nothing for
+  // an empty path), and replaces the whole list; both are stored in "RecentSearchFolders"
+  // (an empty list removes the key).
+  void addRecentSearchFolder(const QString& path);
+  void setRecentSearchFolders(const QStringList& folders);
   QStringList recentMoveToFolders() const { return mRecentMoveToFolders; }
   void clearRecentFolderMenu();
 
