@@ -6,6 +6,8 @@
 #include <QToolTip>
 #include <cmath>
 
+#include "toolkit/NumberFormatters.h"
+
 namespace {
 QString Tr(const char* text) { return QCoreApplication::translate("HistoView", text); }
 
@@ -68,9 +70,8 @@ QPair<int, int> HistoView::sliderSpan(int viewX, int viewWidth, int bucketCount,
 
 QString HistoView::hoverText(const QString& name, int hits, double relativeRelevance) {
   return Tr("%1\n%2 items (relative cumulated relevance = %3 %)")
-      .arg(name)
-      .arg(hits)
-      .arg(qRound(relativeRelevance * 100));
+      .arg(name, IntegerFormatter::stringForIntValue(hits),
+           IntegerFormatter::stringForIntValue(int(std::floor(relativeRelevance * 100 + 0.5))));
 }
 
 void HistoView::paintEvent(QPaintEvent*) {

@@ -13,6 +13,7 @@
 #include "search/ResultSorter.h"
 #include "search/SearchQueryRow.h"
 #include "search/SearchSourceList.h"
+#include "search/SearchTabCategories.h"
 #include "search/SearchTabLayout.h"
 #include "search/SearchTabModel.h"
 #include "search/TabSearch.h"
@@ -42,6 +43,7 @@ SearchTab::SearchTab(QWidget* parent) : QWidget(parent) {
   mResultViews = new ResultViews(this);
   connect(mResultViews, &ResultViews::selectionFlagsChanged, this, &SearchTab::selectionFlagsChanged);
   mResultViews->attach();
+  mCategories = new SearchTabCategories(this);
   connectTabSearch();
   // Wake: the tab's one engine search and its own source registration.
   const ResultSorter* sorter = mResultViews->resultSorter();
@@ -98,6 +100,7 @@ void SearchTab::connectTabSearch() {
 }
 
 QVSearchRef SearchTab::search() const { return mTabSearch->search(); }
+CategoriesController* SearchTab::categoriesController() const { return mCategories->controller(); }
 MatchesModel* SearchTab::matches() const { return mTabSearch->matches(); }
 QLineEdit* SearchTab::queryField() const { return mQueryRow->queryField(); }
 
