@@ -121,6 +121,20 @@ void CategoriesController::buildLocationBrowser() {
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(mLocationBrowser);
   connect(mLocationBrowser, &QAbstractItemView::clicked, this, &CategoriesController::locationsBrowserAction);
+  mLocationBrowser->installEventFilter(this);
+}
+
+void CategoriesController::setupBrowserVisibleColumns() {
+  // "LocationBrowserColumns" columns share the browser's width (0 or less: the user sizes them).
+  const int64_t columns = UserDefaults::standardUserDefaults().integerForKey("LocationBrowserColumns");
+  if (columns <= 0) return;
+  const int width = std::max(40, int(mLocationBrowser->viewport()->width() / columns));
+  mLocationBrowser->setColumnWidths(QList<int>(16, width));
+}
+
+bool CategoriesController::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == mLocationBrowser && event->type() == QEvent::Resize) setupBrowserVisibleColumns();
+  return QObject::eventFilter(watched, event);
 }
 
 void CategoriesController::adjustLocationViewHeight() {

@@ -93,7 +93,11 @@ QVariant CategoryTreeModel::data(const QModelIndex& index, int role) const {
   if (item->isMoreItem())
     return index.column() == NameColumn ? QVariant(CategoryNames::localiseCategoryName(item->name())) : QVariant();
   const CategoryItem::Infos infos = item->subcategoryInfos();
-  const QString name = CategoryNames::localiseCategoryName(infos.key);
+  // A location reads as its folder's name below its parent row; the tip gives its path.
+  const bool location = mRoot && mRoot->name() == QLatin1String("!QVCategoryKind!Location!");
+  if (location && role == Qt::ToolTipRole) return infos.key;
+  const QString folder = location ? infos.key.section('/', -1) : QString();
+  const QString name = !folder.isEmpty() ? folder : CategoryNames::localiseCategoryName(infos.key);
   switch (index.column()) {
     case NameColumn:
       if (mForm == BrowserForm && role != Qt::AccessibleTextRole)

@@ -241,7 +241,8 @@ void CategoriesSidebarTest::aClickInTheLocationsBrowserMakesItTheOnlyLocationFil
   auto clickLocation = [&](const QString& folder) {
     for (int row = 0; row < model->rowCount(); ++row) {
       const QModelIndex index = model->index(row, 0);
-      if (!index.data().toString().startsWith(mDocs + "/" + folder + " (")) continue;
+      if (!index.data().toString().startsWith(folder + " (")) continue;
+      if (index.data(Qt::ToolTipRole).toString() != mDocs + "/" + folder) return false;
       QAbstractItemView* column = nullptr;
       for (QAbstractItemView* view : browser->findChildren<QAbstractItemView*>())
         if (view != browser && view->model() == model && view->isVisible() && view->rootIndex() == index.parent())

@@ -98,8 +98,12 @@ public:
   static float dayScaleForKey(const QString& key);
   bool datesPending() const { return mDateTimer.isActive(); }
 
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
   void buildPanes();
+  void setupBrowserVisibleColumns();
   CategoryTable* buildTable(RootCat& record);
   void buildLocationBrowser();
   void refreshTable(RootCat& record, int index, bool rootExpanded, bool flexible, bool useOr);
