@@ -24,6 +24,7 @@
 #include "search/SearchTabAppearance.h"
 #include "searchcenter/QVSearchCenterEngine.h"
 #include "shell/CategoryNames.h"
+#include "toolkit/NotificationCenter.h"
 #include "toolkit/NumberFormatters.h"
 #include "toolkit/TableCells.h"
 #include "toolkit/UserDefaults.h"
@@ -68,6 +69,8 @@ CategoriesController::CategoriesController(CategoriesTab* tab, QObject* parent) 
   connect(&mDateTimer, &QTimer::timeout, this, &CategoriesController::dateTimer);
   buildPanes();
   adjustLocationViewHeight();
+  // The sidebar's font size is a preference ("SidebarFontSize").
+  NotificationCenter::defaultCenter().observe("FontSizeChanged", this, [this](QObject*) { adjustLocationViewHeight(); });
 }
 
 CategoriesController::~CategoriesController() {

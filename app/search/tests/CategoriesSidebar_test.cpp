@@ -23,6 +23,7 @@
 #include "search/SearchSourceList.h"
 #include "search/SearchWindow.h"
 #include "search/TabSearch.h"
+#include "search/CriterionRecord.h"
 #include "shell/CategoryNames.h"
 #include "shell/SearchCenterController.h"
 
@@ -184,6 +185,23 @@ void CategoriesSidebarTest::sectionsAreKeptByKeyAcrossRefreshes() {
   double sum = 0;
   for (int i = 0; i < sidebar->cascadeView()->count(); ++i) sum += sidebar->cascadeView()->viewAt(i)->height();
   QCOMPARE(double(sidebar->cascadeView()->height()), sum - 1);
+
+  // Unranked results (every document): no relevance section, the others one place up;
+  // ranked ones bring it back at the top.
+  CriterionRecord everything;
+  everything.queryOperator = 12;
+  mTab->tabSearch()->setCriteria({everything}, false);
+  mTab->performSearch();
+  QTRY_VERIFY_WITH_TIMEOUT(!mTab->tabSearch()->searchInProgress() && !mTab->tabSearch()->resultsAreRanked() &&
+                               !sidebar->rootCats().empty(),
+                           20000);
+  QCOMPARE(sidebar->cascadeItemOffset(), 0);
+  QCOMPARE(sidebar->cascadeView()->indexOfView(sidebar->relevanceView()), -1);
+  QCOMPARE(sidebar->cascadeView()->viewAt(0), sidebar->rootCats()[0].sectionView);
+  mTab->tabSearch()->setCriteria({}, false);
+  QVERIFY(searchtest::SearchAndWaitForCategories(mTab, "lantern", "10 items found"));
+  QCOMPARE(sidebar->cascadeItemOffset(), 1);
+  QCOMPARE(sidebar->cascadeView()->viewAt(0), sidebar->relevanceView());
 
   // Nothing found: no category section is left.
   QVERIFY(searchtest::SearchFor(mTab, "zzzqqqnothing", "No item found") ||
