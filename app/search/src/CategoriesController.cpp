@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -327,6 +328,7 @@ void CategoriesController::updateCategories() {
       record.sectionView->resize(100, 100);
       if (key == kAgeKey) {
         record.sectionView->setContentView(mDateView);
+        record.sectionView->placeButton(mDateView->deselectButton());
       } else if (browser) {
         delete mLocationModel;
         mLocationModel = new CategoryTreeModel(record.rootItem.get(), CategoryTreeModel::BrowserForm, mLocationBrowser);
@@ -356,6 +358,10 @@ void CategoriesController::updateCategories() {
     // The shared panes stay for the next section that shows them.
     QWidget* content = record.sectionView->contentView();
     if (content == mDateView || content == mLocationBrowserView) record.sectionView->setContentView(nullptr);
+    if (content == mDateView) {
+      mDateView->deselectButton()->hide();
+      mDateView->deselectButton()->setParent(mDateView);  // the section's header goes with it
+    }
     if (content == mLocationBrowserView) {
       mLocationBrowser->setModel(nullptr);
       delete mLocationModel;

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QToolButton>
 #include <algorithm>
 #include <cmath>
 
@@ -136,6 +137,7 @@ void CategoriesController::dateAction() {
     from = to = -1;
   }
   mDateView->histoView()->setMatches(counts, scales, relevances, from, to);
+  mDateView->deselectButton()->setVisible(from >= 0);
   mDateTimer.start();
 }
 

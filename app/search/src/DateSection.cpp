@@ -6,6 +6,7 @@
 #include <QSlider>
 #include <QStyle>
 #include <QStyleOptionSlider>
+#include <QToolButton>
 
 #include "search/HistoView.h"
 
@@ -58,6 +59,18 @@ DateSection::DateSection(QWidget* parent) : QWidget(parent) {
   mText2->setObjectName("dateText2");
   mPicker1 = Picker(Tr("From date"), this);
   mPicker2 = Picker(Tr("To date"), this);
+  mDeselectButton = new QToolButton(this);
+  mDeselectButton->setObjectName("dateDeselectButton");
+  mDeselectButton->setText(Tr("Show All"));
+  mDeselectButton->setAccessibleName(Tr("Show all dates"));
+  mDeselectButton->setAutoRaise(true);
+  QFont small = mDeselectButton->font();
+  small.setPointSizeF(std::max(7.0, small.pointSizeF() - 1.5));
+  mDeselectButton->setFont(small);
+  mDeselectButton->setFixedHeight(14);
+  mDeselectButton->adjustSize();
+  mDeselectButton->hide();
+  connect(mDeselectButton, &QToolButton::clicked, mHistoView, &HistoView::histoDeselect);
   resize(200, kHistoTop + kHistoHeight + 2 * kSliderHeight + 2 * kRowHeight + 10);
 }
 

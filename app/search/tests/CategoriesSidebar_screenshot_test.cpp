@@ -2,6 +2,7 @@
 // limit, the dates histogram with a range, the locations browser with a location chosen, the
 // extensions and kinds. Kept in build/screenshots/.
 #include <QColumnView>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTest>
 
@@ -51,6 +52,11 @@ private Q_SLOTS:
       QTest::qWait(300);
       QUORVAL_VERIFY_PICTURE(qtestsupport::SaveScreenshot(&window, "search_categories_narrowed"));
       QUORVAL_VERIFY_PICTURE(qtestsupport::SaveScreenshot(sidebar->sidebarView(), "search_categories_sidebar_only"));
+      // Its lower sections (the extensions and kinds).
+      QScrollBar* scroll = sidebar->sidebarView()->verticalScrollBar();
+      scroll->setValue(scroll->maximum());
+      QTest::qWait(200);
+      QUORVAL_VERIFY_PICTURE(qtestsupport::SaveScreenshot(sidebar->sidebarView(), "search_categories_sidebar_lower"));
     }
     shell.applicationWillTerminate();
   }

@@ -6,6 +6,8 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QListView>
+#include <QMenu>
+#include <QToolButton>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
@@ -383,6 +385,17 @@ void CategoriesSidebarTest::theDateRangeNarrowsToItsBuckets() {
   QTRY_VERIFY_WITH_TIMEOUT(!sidebar->datesPending(), 5000);
   QCOMPARE(Names(mTab->matches()), (QStringList{"five.log", "four.csv", "one.txt", "three.md", "two.txt"}));
 
+  // While a range is set, the button and the menu item that clear it are offered.
+  QVERIFY(!dates->deselectButton()->isHidden());
+  {
+    std::unique_ptr<QMenu> menu(histo->contextMenu());
+    const QList<QAction*> items = menu->actions();
+    QVERIFY(items.first()->isEnabled());
+    int checked = 0;
+    for (QAction* item : items) checked += item->isChecked() ? 1 : 0;
+    QCOMPARE(checked, 1);
+  }
+
   // A double click clears the range: every date filter goes.
   calls.calls.clear();
   QSignalSpy clears(histo, &HistoView::histoDeselect);
@@ -392,6 +405,8 @@ void CategoriesSidebarTest::theDateRangeNarrowsToItsBuckets() {
   QCOMPARE(mTab->matches()->rowCount(), 10);
   QVERIFY(!sidebar->hasDatesSelected());
   QCOMPARE(histo->selectedFrom(), -1);
+  QVERIFY(dates->deselectButton()->isHidden());
+  QVERIFY(!std::unique_ptr<QMenu>(histo->contextMenu())->actions().first()->isEnabled());
   QVERIFY(!calls.calls.join(' ').contains("search"));
 }
 

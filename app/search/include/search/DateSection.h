@@ -11,6 +11,7 @@ class HistoView;
 class QDateEdit;
 class QLabel;
 class QSlider;
+class QToolButton;
 
 class DateSection : public QWidget {
   Q_OBJECT
@@ -23,6 +24,8 @@ public:
   QLabel* text2() const { return mText2; }
   QDateEdit* picker1() const { return mPicker1; }
   QDateEdit* picker2() const { return mPicker2; }
+  // The button that clears the range (shown while one is set); the section places it.
+  QToolButton* deselectButton() const { return mDeselectButton; }
   // Places the sliders for `buckets` buckets (as if 32 below 2).
   void repositionSliders(int buckets);
 
@@ -37,5 +40,6 @@ private:
   QLabel* mText2;
   QDateEdit* mPicker1;
   QDateEdit* mPicker2;
+  QToolButton* mDeselectButton;
   int mBuckets = 0;
 };
