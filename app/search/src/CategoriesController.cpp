@@ -6,6 +6,7 @@
 #include <QFontMetricsF>
 #include <QHeaderView>
 #include <QLocale>
+#include <QMenu>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QScrollArea>
@@ -77,7 +78,9 @@ CategoriesController::CategoriesController(CategoriesTab* tab, QObject* parent) 
 CategoriesController::~CategoriesController() {
   close();
   // The tab may have taken its widgets (the sidebar among them) first.
-  const QPointer<QWidget> relevance = mRelevanceView.data(), dates = mDateView.data(), browser = mLocationBrowserView.data();
+  const QPointer<QWidget> relevance = mRelevanceView.data(), dates = mDateView.data(), browser = mLocationBrowserView.data(),
+                          menu = mLocationMenuButton.data();
+  if (menu && !menu->parent()) delete menu;
   if (relevance && !relevance->parent()) delete relevance;  // out of the stack
   delete mScrollView;  // the sections and the panes they show with it
   for (QWidget* pane : {dates.data(), browser.data()})
@@ -126,6 +129,57 @@ void CategoriesController::buildLocationBrowser() {
   layout->addWidget(mLocationBrowser);
   connect(mLocationBrowser, &QAbstractItemView::clicked, this, &CategoriesController::locationsBrowserAction);
   mLocationBrowser->installEventFilter(this);
+  buildLocationMenu();
+}
+
+void CategoriesController::buildLocationMenu() {
+  mLocationMenuButton = new QToolButton;
+  mLocationMenuButton->setObjectName("locationMenuButton");
+  mLocationMenuButton->setText(QStringLiteral("⋯"));
+  mLocationMenuButton->setAccessibleName(Tr("Location options"));
+  mLocationMenuButton->setToolTip(mLocationMenuButton->accessibleName());
+  mLocationMenuButton->setAutoRaise(true);
+  mLocationMenuButton->setPopupMode(QToolButton::InstantPopup);
+  mLocationMenuButton->setFixedSize(22, 14);
+  mLocationMenuButton->setMenu(new QMenu(mLocationMenuButton));
+  connect(mLocationMenuButton->menu(), &QMenu::aboutToShow, this, &CategoriesController::fillLocationMenu);
+  fillLocationMenu();
+}
+
+void CategoriesController::fillLocationMenu() {
+  QMenu* menu = mLocationMenuButton->menu();
+  menu->clear();
+  UserDefaults& defaults = UserDefaults::standardUserDefaults();
+  const bool browser = defaults.boolForKey("LocationBrowser");
+  menu->addAction(browser ? Tr("Show as List") : Tr("Show as Columns"), this,
+                  [this, browser] { setLocationBrowserForm(!browser); });
+  if (!browser) return;
+  menu->addSeparator();
+  const int64_t columns = defaults.integerForKey("LocationBrowserColumns");
+  for (int c : {1, 2, 3}) {
+    QAction* item = menu->addAction(Tr("%1 Columns").arg(c), this, [this, c] {
+      UserDefaults::standardUserDefaults().setInteger("LocationBrowserColumns", c);
+      setupBrowserVisibleColumns();
+    });
+    item->setCheckable(true);
+    item->setChecked(c == columns);
+  }
+  menu->addSeparator();
+  const int64_t rows = defaults.integerForKey("LocationCategorizerRows");
+  for (int r : {5, 10, 15}) {
+    QAction* item = menu->addAction(Tr("%1 Rows").arg(r), this, [this, r] {
+      UserDefaults::standardUserDefaults().setInteger("LocationCategorizerRows", r);
+      adjustLocationViewHeight();
+    });
+    item->setCheckable(true);
+    item->setChecked(r == rows);
+  }
+}
+
+void CategoriesController::setLocationBrowserForm(bool browser) {
+  UserDefaults::standardUserDefaults().setBool("LocationBrowser", browser);
+  mResetLocationCategorizer = true;
+  updateCategories();
 }
 
 void CategoriesController::setupBrowserVisibleColumns() {
@@ -305,6 +359,21 @@ void CategoriesController::updateCategories() {
         break;
       }
     }
+    if (found >= 0 && mResetLocationCategorizer && key == kLocationKey) {
+      // The other form of the location section: built anew.
+      mResetLocationCategorizer = false;
+      RootCat& old = mRootCats[size_t(found)];
+      if (old.sectionView->contentView() == mLocationBrowserView) {
+        old.sectionView->setContentView(nullptr);
+        mLocationBrowser->setModel(nullptr);
+        delete mLocationModel;
+        mLocationModel = nullptr;
+      }
+      mLocationMenuButton->setParent(nullptr);
+      delete mCascadeView->removeViewAtIndex(found + int(mCascadeItemOffset));
+      mRootCats.erase(mRootCats.begin() + found);
+      found = -1;
+    }
     if (found >= 0) {
       RootCat& record = mRootCats[size_t(found)];
       record.rootItem->setCategoryRef(root);
@@ -338,6 +407,10 @@ void CategoriesController::updateCategories() {
       } else {
         record.sectionView->setContentView(buildTable(record));
       }
+      if (key == kLocationKey) {
+        record.sectionView->placeButton(mLocationMenuButton);
+        mLocationMenuButton->show();
+      }
       mRootCats.insert(mRootCats.begin() + i, std::move(record));
       mCascadeView->addView(mRootCats[size_t(i)].sectionView, i + int(mCascadeItemOffset));
     }
@@ -362,6 +435,7 @@ void CategoriesController::updateCategories() {
       mDateView->deselectButton()->hide();
       mDateView->deselectButton()->setParent(mDateView);  // the section's header goes with it
     }
+    if (mLocationMenuButton->parent() == record.sectionView) mLocationMenuButton->setParent(nullptr);
     if (content == mLocationBrowserView) {
       mLocationBrowser->setModel(nullptr);
       delete mLocationModel;

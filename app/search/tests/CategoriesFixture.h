@@ -1,5 +1,5 @@
-// What the categories sidebar's tests share: a folder of small files in two subfolders, with
-// seven extensions for one word ("lantern") and six for another ("harbour"), modified today,
+// What the categories sidebar's tests share: a folder of small files in two subfolders (and
+// one below), seven extensions for one word ("lantern") and six for another ("harbour"), modified today,
 // three days, two months and two years ago; the real local indexer over it; a search typed
 // into a tab, waited for until its sidebar shows; and the engine's filter and refine calls
 // recorded on their way to the real engine.
@@ -24,7 +24,8 @@ struct CategoryFile {
   int daysAgo;
 };
 
-// 10 files: "lantern" in all (7 extensions), "harbour" in 6 extensions.
+// 12 files: "lantern" in 10 (7 extensions), "harbour" in 7 (6 extensions), "estuary" in 2, one
+// of them a folder deeper.
 inline const std::vector<CategoryFile>& CategoryFiles() {
   static const std::vector<CategoryFile> files = {
       {"north/one.txt", "lantern harbour one", 0},   {"north/two.txt", "lantern harbour two", 0},
@@ -33,6 +34,7 @@ inline const std::vector<CategoryFile>& CategoryFiles() {
       {"south/seven.json", "{\"a\": \"lantern harbour seven\"}", 60},
       {"south/eight.html", "<p>lantern eight</p>", 800},
       {"south/nine.txt", "lantern nine", 800},        {"south/ten.txt", "lantern ten", 800},
+      {"south/deep/eleven.txt", "estuary eleven", 0}, {"north/twelve.txt", "estuary twelve", 0},
   };
   return files;
 }

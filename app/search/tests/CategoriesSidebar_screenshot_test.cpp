@@ -24,7 +24,7 @@ private Q_SLOTS:
     SearchCenterController shell;
     QVCollectionRef collection = searchtest::LaunchIndexingFolder(shell, docs);
     QVERIFY(collection);
-    QTRY_VERIFY_WITH_TIMEOUT(searchtest::IndexedAtLeast(collection, 10), 120000);
+    QTRY_VERIFY_WITH_TIMEOUT(searchtest::IndexedAtLeast(collection, 12), 120000);
     SearchWindow::installFactory();
     UserDefaults::standardUserDefaults().setDouble("CategoriesAnimationDuration", 0.0);
     UserDefaults::standardUserDefaults().setDouble("browserLayoutSourcesSize", 300.0);

@@ -69,6 +69,7 @@ private Q_SLOTS:
   void sectionsAreKeptByKeyAcrossRefreshes();
   void twoSelectedRowsAddBothFiltersAndRefineOnce();
   void aClickInTheLocationsBrowserMakesItTheOnlyLocationFilter();
+  void closingALocationRowTakesItsChildsFilterAway();
   void theRelevanceSliderSetsTheLimitOnce();
   void theDateRangeNarrowsToItsBuckets();
 
@@ -85,7 +86,7 @@ void CategoriesSidebarTest::initTestCase() {
   mShell = std::make_unique<SearchCenterController>();
   QVCollectionRef collection = searchtest::LaunchIndexingFolder(*mShell, mDocs);
   QVERIFY(collection);
-  QTRY_VERIFY_WITH_TIMEOUT(searchtest::IndexedAtLeast(collection, 10), 120000);
+  QTRY_VERIFY_WITH_TIMEOUT(searchtest::IndexedAtLeast(collection, 12), 120000);
   SearchWindow::installFactory();
   UserDefaults::standardUserDefaults().setDouble("CategoriesAnimationDuration", 0.0);
   mWindow = std::make_unique<SearchWindow>();
@@ -287,6 +288,50 @@ void CategoriesSidebarTest::aClickInTheLocationsBrowserMakesItTheOnlyLocationFil
   QVERIFY(clickLocation("south"));
   QCOMPARE(calls.calls, (QStringList{"remove " + mDocs + "/south", "refine"}));
   QCOMPARE(mTab->matches()->rowCount(), 10);
+}
+
+void CategoriesSidebarTest::closingALocationRowTakesItsChildsFilterAway() {
+  CategoriesController* sidebar = mTab->categoriesController();
+  // The locations as an outline: the section is built anew, with the form's pop-up.
+  const QPointer<RootCatView> browserSection = sidebar->rootCatForKey(kLocation)->sectionView;
+  QVERIFY(!sidebar->rootCatForKey(kLocation)->table);
+  sidebar->setLocationBrowserForm(false);
+  QVERIFY(sidebar->rootCatForKey(kLocation)->table);
+  QVERIFY(!browserSection);
+  QCOMPARE(sidebar->locationMenuButton()->parentWidget(), sidebar->rootCatForKey(kLocation)->sectionView);
+
+  QVERIFY(searchtest::SearchAndWaitForCategories(mTab, "estuary", "2 items found"));
+  const RootCat* locations = sidebar->rootCatForKey(kLocation);
+  QCOMPARE(RowTexts(locations), (QStringList{"north", "south"}));
+  QModelIndex south = RowNamed(locations, "south");
+  QVERIFY(locations->model->hasChildren(south));
+  locations->table->expand(south);
+  const QModelIndex deep = locations->model->index(0, 0, south);
+  QCOMPARE(deep.data().toString(), QString("deep"));
+  const int sectionHeight = locations->sectionView->height();
+
+  searchtest::RecordingCategoryCalls calls;
+  locations->table->selectionModel()->select(deep, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  QCOMPARE(calls.calls, (QStringList{"add " + mDocs + "/south/deep", "refine"}));
+  QCOMPARE(Names(mTab->matches()), QStringList{"eleven.txt"});
+  // The refresh keeps the row open (the engine knows) with its child selected.
+  locations = sidebar->rootCatForKey(kLocation);
+  south = RowNamed(locations, "south");
+  QVERIFY(locations->table->isExpanded(south));
+  QCOMPARE(locations->table->selectionModel()->selectedRows().size(), 1);
+  QCOMPARE(locations->sectionView->height(), sectionHeight);
+
+  // Closing the row: its child's filter goes, and the row stays closed.
+  calls.calls.clear();
+  locations->table->collapse(south);
+  QCOMPARE(calls.calls, (QStringList{"remove " + mDocs + "/south/deep", "refine"}));
+  QCOMPARE(mTab->matches()->rowCount(), 2);
+  locations = sidebar->rootCatForKey(kLocation);
+  QVERIFY(!locations->table->isExpanded(RowNamed(locations, "south")));
+  QCOMPARE(locations->table->visibleRowCount(), 2);
+
+  sidebar->setLocationBrowserForm(true);
+  QVERIFY(!sidebar->rootCatForKey(kLocation)->table);
 }
 
 void CategoriesSidebarTest::theRelevanceSliderSetsTheLimitOnce() {

@@ -13,6 +13,7 @@
 #include <QModelIndex>
 #include <QObject>
 #include <QScrollArea>
+#include <QToolButton>
 #include <QPointer>
 #include <QTimer>
 #include <vector>
@@ -49,6 +50,11 @@ public:
   // The section of record `index` as tall as its outline's rows.
   void adjustTableHeight(int index);
   void adjustLocationViewHeight();
+  // The locations as a column browser (the default) or as an outline ("LocationBrowser");
+  // the location section is built anew at once.
+  void setLocationBrowserForm(bool browser);
+  // The pop-up of the location section's header (its form, the browser's columns and rows).
+  QToolButton* locationMenuButton() const { return mLocationMenuButton; }
   void collapseAll();
   // The stack's height (the tab's split view sizes the sources above it).
   double getPaneHeight() const;
@@ -104,6 +110,8 @@ protected:
 private:
   void buildPanes();
   void setupBrowserVisibleColumns();
+  void buildLocationMenu();
+  void fillLocationMenu();
   CategoryTable* buildTable(RootCat& record);
   void buildLocationBrowser();
   void refreshTable(RootCat& record, int index, bool rootExpanded, bool flexible, bool useOr);
@@ -128,6 +136,8 @@ private:
   QPointer<QWidget> mLocationBrowserView;
   QColumnView* mLocationBrowser = nullptr;
   CategoryTreeModel* mLocationModel = nullptr;
+  QPointer<QToolButton> mLocationMenuButton;
+  bool mResetLocationCategorizer = false;
   std::vector<RootCat> mRootCats;
   int32_t mDisableNotifyOnSelectionChange = 0;
   int32_t mDelayNotifyOnSelectionChange = 0;
