@@ -330,6 +330,23 @@ void CategoriesSidebarTest::closingALocationRowTakesItsChildsFilterAway() {
   QVERIFY(!locations->table->isExpanded(RowNamed(locations, "south")));
   QCOMPARE(locations->table->visibleRowCount(), 2);
 
+  // Two filtering locations: the All/Any button; all (no file lies in both), then any.
+  calls.calls.clear();
+  QItemSelection both(RowNamed(locations, "north"), RowNamed(locations, "north"));
+  both.select(RowNamed(locations, "south"), RowNamed(locations, "south"));
+  locations->table->selectionModel()->select(both, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  QCOMPARE(calls.calls.filter("refine").size(), 1);
+  locations = sidebar->rootCatForKey(kLocation);
+  QVERIFY(locations->sectionView->operatorButtonShown());
+  QCOMPARE(locations->sectionView->operatorButton()->text(), QString("All"));
+  QCOMPARE(mTab->matches()->rowCount(), 0);
+  locations->sectionView->operatorButton()->click();
+  locations = sidebar->rootCatForKey(kLocation);
+  QCOMPARE(locations->sectionView->operatorButton()->text(), QString("Any"));
+  QCOMPARE(mTab->matches()->rowCount(), 2);
+  QCOMPARE(calls.calls.filter("refine").size(), 2);
+  locations->table->clearSelection();
+
   sidebar->setLocationBrowserForm(true);
   QVERIFY(!sidebar->rootCatForKey(kLocation)->table);
 }

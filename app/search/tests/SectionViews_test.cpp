@@ -117,6 +117,39 @@ private Q_SLOTS:
     QCOMPARE(section->accessibleName(), QString("3 items, by Extension"));
   }
 
+  void outlineClicksSelectDeselectAndExtend() {
+    CategoryTable table;
+    QStandardItemModel model;
+    for (int row = 0; row < 3; ++row) {
+      auto* item = new QStandardItem(QString("row %1").arg(row));
+      item->appendRow(new QStandardItem("inside"));
+      model.appendRow(item);
+    }
+    table.setModel(&model);
+    table.resize(200, 120);
+    table.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&table));
+    auto centre = [&](int row) { return table.visualRect(model.index(row, 0)).center() + QPoint(30, 0); };
+    QItemSelectionModel* selection = table.selectionModel();
+    QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, centre(0));
+    QVERIFY(selection->isRowSelected(0, {}));
+    // The middle button adds a row, and takes a selected one out.
+    QTest::mouseClick(table.viewport(), Qt::MiddleButton, {}, centre(2));
+    QCOMPARE(selection->selectedRows().size(), 2);
+    QTest::mouseClick(table.viewport(), Qt::MiddleButton, {}, centre(0));
+    QCOMPARE(selection->selectedRows(), QModelIndexList{model.index(2, 0)});
+    // A plain click on a selected row deselects it alone.
+    QTest::mouseClick(table.viewport(), Qt::MiddleButton, {}, centre(1));
+    QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, centre(2));
+    QCOMPARE(selection->selectedRows(), QModelIndexList{model.index(1, 0)});
+    // A click in the disclosure area opens the row and keeps the selection.
+    const QRect row1 = table.visualRect(model.index(1, 0));
+    QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, QPoint(8, row1.center().y()));
+    QVERIFY(table.isExpanded(model.index(1, 0)));
+    QCOMPARE(selection->selectedRows(), QModelIndexList{model.index(1, 0)});
+    QCOMPARE(table.visibleRowCount(), 4);
+  }
+
   void theDatesHeaderClearsTheRangeBeforeClosing() {
     SectionOwner owner;
     RootCatView section("!QVCategoryKind!AgeFlat!", &owner);
