@@ -20,18 +20,7 @@
 #include "shell/CategoryNames.h"
 
 namespace {
-const char* const kAgeKey = "!QVCategoryKind!AgeFlat!";
-
-QVCategoryRef AgeRoot(QVSearchRef search) {
-  const int32_t n = search ? QVCountRootCategories(search) : 0;
-  for (int32_t i = 0; i < n; ++i) {
-    QVCategoryRef root = QVGetRootCategory(search, i);
-    const char* key = nullptr;
-    QVGetCategoryInfos(root, &key, nullptr, nullptr, nullptr, nullptr);
-    if (key && std::string(key) == kAgeKey) return root;
-  }
-  return nullptr;
-}
+const QString kAgeKey = QStringLiteral("!QVCategoryKind!AgeFlat!");
 
 void SetValueIfDifferent(QSlider* slider, int value) {
   if (slider->value() != value) slider->setValue(value);
@@ -50,7 +39,10 @@ float CategoriesController::dayScaleForKey(const QString& key) {
 
 void CategoriesController::collectDateCategories(std::vector<QVCategoryRef>* categories, QList<int>* counts,
                                                  QList<float>* scales, QList<float>* relevances) const {
-  QVCategoryRef root = AgeRoot(mTab->getSearchRef());
+  // The references of the last refresh: reading the roots again here could make the engine
+  // build its tree anew behind the sections' backs.
+  const RootCat* age = rootCatForKey(kAgeKey);
+  QVCategoryRef root = age ? age->rootItem->categoryRef() : nullptr;
   if (!root) return;
   const int32_t n = QVCountSubCategories(root, nullptr);
   for (int32_t i = 0; i < n; ++i) {
@@ -149,7 +141,8 @@ void CategoriesController::dateTimer() {
   bool changed = false;
   for (QVCategoryRef bucket : mWillSelectDateCategories)
     changed = calls.searchAddFilteringCategory(search, bucket) || changed;
-  if (QVCategoryRef root = AgeRoot(search)) {
+  const RootCat* age = rootCatForKey(kAgeKey);
+  if (QVCategoryRef root = age ? age->rootItem->categoryRef() : nullptr) {
     const int32_t n = QVCountSubCategories(root, nullptr);
     for (int32_t i = 0; i < n; ++i) {
       QVCategoryRef bucket = QVGetSubcategory(root, i);

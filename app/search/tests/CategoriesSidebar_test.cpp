@@ -21,6 +21,8 @@
 #include "search/DateSection.h"
 #include "search/HistoView.h"
 #include "search/RelevancePane.h"
+#include "search/ResultSorter.h"
+#include "search/ResultViews.h"
 #include "search/RootCatView.h"
 #include "search/SearchSourceList.h"
 #include "search/SearchWindow.h"
@@ -220,6 +222,13 @@ void CategoriesSidebarTest::twoSelectedRowsAddBothFiltersAndRefineOnce() {
   const QModelIndex txt = RowNamed(extensions, "txt");
   const QModelIndex csv = RowNamed(extensions, "csv");
   QVERIFY(txt.isValid() && csv.isValid());
+  // Sorting the rows twice and reading the dates' labels meanwhile leaves the sections' rows
+  // usable (the sidebar reads the engine's tree only when it refreshes).
+  ResultSorter* sorter = mTab->resultViews()->resultSorter();
+  sorter->sortByColumnID("name", false, true);
+  QCOMPARE(sidebar->labelForDateCategoryIndex(0, false), QString("Today"));
+  sorter->sortByColumnID("rank", true, true);
+  QCOMPARE(sidebar->labelForDateCategoryIndex(0, false), QString("Today"));
   searchtest::RecordingCategoryCalls calls;
   QItemSelection both(txt, txt);
   both.select(csv, csv);
