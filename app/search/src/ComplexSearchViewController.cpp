@@ -17,7 +17,7 @@
 #include "search/ProximityScale.h"
 #include "search/SearchTabAppearance.h"
 #include "search/SpotlightAttributesManager.h"
-#include "shell/ItemTypeNames.h"
+#include "shell/CategoryNames.h"
 #include "toolkit/UserDefaults.h"
 
 namespace {
@@ -222,7 +222,7 @@ void ComplexSearchViewController::setRowNumber(int number) {
 
 int ComplexSearchViewController::fieldTag() const { return tagOf(mFieldBtn); }
 
-QString ComplexSearchViewController::itemTypeName(int type) { return ItemTypeNames::titleForType(uint32_t(type)); }
+QString ComplexSearchViewController::itemTypeName(int type) { return CategoryNames::typeName(uint32_t(type)); }
 
 QStringList ComplexSearchViewController::extensionsForItemType(int type) {
   return CriterionRowMenus::extensionsForItemType(type);

@@ -1,10 +1,15 @@
 #include "search/HistoView.h"
 
 #include <QCoreApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
 #include <cmath>
+
+#include "toolkit/NumberFormatters.h"
+#include "toolkit/UserDefaults.h"
 
 namespace {
 QString Tr(const char* text) { return QCoreApplication::translate("HistoView", text); }
@@ -20,6 +25,8 @@ HistoView::HistoView(QWidget* parent) : QWidget(parent) {
   setMouseTracking(true);
   setCursor(Qt::PointingHandCursor);
   setAccessibleName(Tr("Dates histogram"));
+  const int64_t stored = UserDefaults::standardUserDefaults().integerForKey("histoViewScaleType");
+  if (stored >= Linear && stored <= Logarithmic) mScale = Scale(stored);
   updateAccessibleDescription();
 }
 
@@ -36,7 +43,30 @@ void HistoView::setMatches(const QList<int>& matches, const QList<float>& scales
 
 void HistoView::setScale(Scale scale) {
   mScale = scale;
+  UserDefaults::standardUserDefaults().setInteger("histoViewScaleType", int(scale));
   update();
+}
+
+QMenu* HistoView::contextMenu() {
+  auto* menu = new QMenu(this);
+  QAction* clear = menu->addAction(Tr("Show All Dates"), this, &HistoView::histoDeselect);
+  clear->setEnabled(!(mFrom < 0 && mTo < 0));
+  menu->addSeparator();
+  const std::pair<Scale, const char*> scales[] = {{Linear, QT_TRANSLATE_NOOP("HistoView", "Linear Scale")},
+                                                  {Scaled, QT_TRANSLATE_NOOP("HistoView", "Scaled by Period Length")},
+                                                  {Logarithmic, QT_TRANSLATE_NOOP("HistoView", "Logarithmic Scale")}};
+  for (const auto& [scale, title] : scales) {
+    QAction* item = menu->addAction(Tr(title), this, [this, scale] { setScale(scale); });
+    item->setCheckable(true);
+    item->setChecked(scale == mScale);
+  }
+  return menu;
+}
+
+void HistoView::contextMenuEvent(QContextMenuEvent* event) {
+  QMenu* menu = contextMenu();
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->popup(event->globalPos());
 }
 
 float HistoView::bucketValue(int index) const {
@@ -68,9 +98,8 @@ QPair<int, int> HistoView::sliderSpan(int viewX, int viewWidth, int bucketCount,
 
 QString HistoView::hoverText(const QString& name, int hits, double relativeRelevance) {
   return Tr("%1\n%2 items (relative cumulated relevance = %3 %)")
-      .arg(name)
-      .arg(hits)
-      .arg(qRound(relativeRelevance * 100));
+      .arg(name, IntegerFormatter::stringForIntValue(hits),
+           IntegerFormatter::stringForIntValue(int(std::floor(relativeRelevance * 100 + 0.5))));
 }
 
 void HistoView::paintEvent(QPaintEvent*) {

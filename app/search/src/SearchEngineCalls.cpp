@@ -48,6 +48,15 @@ void SearchEngineCalls::performSearch(QVSearchRef search, bool any, uint32_t max
                                       double timeout) {
   QVPerformSearch(search, any, maxResults, timeout);
 }
+bool SearchEngineCalls::searchAddFilteringCategory(QVSearchRef search, QVCategoryRef category) {
+  return QVSearchAddFilteringCategory(search, category);
+}
+bool SearchEngineCalls::searchRemoveFilteringCategory(QVSearchRef search, QVCategoryRef category) {
+  return QVSearchRemoveFilteringCategory(search, category);
+}
+void SearchEngineCalls::refineSearch(QVSearchRef search, uint32_t sortCriterion, bool descending, uint32_t dateKind) {
+  QVRefineSearch(search, sortCriterion, descending, dateKind);
+}
 bool SearchEngineCalls::getSearchProgress(QVSearchRef search, uint32_t* phase, float* fraction) {
   return QVGetSearchProgress(search, phase, fraction);
 }

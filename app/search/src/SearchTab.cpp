@@ -16,6 +16,7 @@
 #include "search/ResultSorter.h"
 #include "search/SearchQueryRow.h"
 #include "search/SearchSourceList.h"
+#include "search/SearchTabCategories.h"
 #include "search/SearchTabLayout.h"
 #include "search/SearchTabModel.h"
 #include "search/TabSearch.h"
@@ -46,6 +47,7 @@ SearchTab::SearchTab(QWidget* parent) : QWidget(parent) {
   mResultViews = new ResultViews(this);
   connect(mResultViews, &ResultViews::selectionFlagsChanged, this, &SearchTab::selectionFlagsChanged);
   mResultViews->attach();
+  mCategories = new SearchTabCategories(this);
   connectTabSearch();
   connectCriteria();
   // Wake: the tab's one engine search and its own source registration.
@@ -118,6 +120,7 @@ void SearchTab::syncCriteria() {
 }
 
 QVSearchRef SearchTab::search() const { return mTabSearch->search(); }
+CategoriesController* SearchTab::categoriesController() const { return mCategories->controller(); }
 MatchesModel* SearchTab::matches() const { return mTabSearch->matches(); }
 QLineEdit* SearchTab::queryField() const { return mQueryRow->queryField(); }
 

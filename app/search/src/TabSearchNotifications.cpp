@@ -35,6 +35,12 @@ void TabSearch::sourceNotificationCallback() {
 }
 
 void TabSearch::countResults() {
+  const bool finished = readCounts();
+  if (finished) finish();
+  mMatches->reset(mLastCounts.listed);
+}
+
+bool TabSearch::readCounts() {
   SearchCounts c;
   uint8_t upTo = 0, ranked = 0, excerpts = 0, spotlight = 0, finished = 0;
   const char* indexName = "";
@@ -58,8 +64,7 @@ void TabSearch::countResults() {
     emit excerptsAvailabilityChanged();
   }
   emit resultsCounted(c, newStatus);
-  if (c.finished) finish();
-  mMatches->reset(c.listed);
+  return c.finished;
 }
 
 void TabSearch::collectQuerySuggestion() {

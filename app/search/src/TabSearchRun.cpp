@@ -41,6 +41,7 @@ bool TabSearch::start(const std::vector<QVSourceRef>& sources, const QString& fi
   SearchEngineCalls::shared().performSearch(mSearch, !mCriteria.empty() && mAnyCriterion, mMaxResults, 0.0);
   mProgressTimer.start();
   mSearchInProgress = true;
+  emit searchStarted();
   return true;
 }
 

@@ -180,6 +180,9 @@ void SearchCategories::BuildLocations(QVCategoryOpaque* root,
 void SearchCategories::Build(Search* owner, const std::vector<SearchMatch>& matches, int64_t now,
                              bool useCreation) {
   mOwner = owner;
+  // Whether a category is open is the user's choice: it outlives the tree, as the filtering
+  // categories do (a refinement rebuilds the tree at once).
+  for (const auto& node : mNodes) mExpanded[{node->rootKey, node->key}] = node->expanded;
   mPreviousNodes = std::move(mNodes);
   mNodes.clear();
   mRoots.clear();
@@ -235,6 +238,11 @@ void SearchCategories::Build(Search* owner, const std::vector<SearchMatch>& matc
     age->children.push_back(node);
   }
   for (QVCategoryOpaque* root : {label, language, extension, type}) SortByCount(root->children);
+  for (const auto& node : mNodes) {
+    const auto it = mExpanded.find({node->rootKey, node->key});
+    // A root shows its subcategories until the user closes it; a subcategory is closed.
+    node->expanded = it != mExpanded.end() ? it->second : node->root;
+  }
   for (QVCategoryOpaque* root : {location, age, label, language, extension, type}) {
     root->count = int32_t(matches.size());
     Relativize(root->children);

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -78,5 +79,7 @@ class SearchCategories {
 
   std::vector<std::unique_ptr<QVCategoryOpaque>> mNodes, mPreviousNodes;
   std::vector<QVCategoryOpaque*> mRoots;
+  // Open or closed, by (root key, key): the last state of every category seen.
+  std::map<std::pair<std::string, std::string>, bool> mExpanded;
   Search* mOwner = nullptr;
 };

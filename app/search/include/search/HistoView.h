@@ -8,6 +8,8 @@
 #include <QList>
 #include <QWidget>
 
+class QMenu;
+
 // Supplies the hover text of a bucket (its name and hit count).
 class HistoLabelSource {
 public:
@@ -25,7 +27,11 @@ public:
   // from and to are an inclusive bucket range, both -1 for none.
   void setMatches(const QList<int>& matches, const QList<float>& scales,
                   const QList<float>& normalizedCumulatedRank, int from, int to);
+  // Also stored as "histoViewScaleType" for the next histogram.
   void setScale(Scale scale);
+  // The context menu: "Show All Dates" (disabled without a range), then the three scales with
+  // the current one checked. The caller owns it.
+  QMenu* contextMenu();
   Scale scale() const { return mScale; }
   int selectedFrom() const { return mFrom; }
   int selectedTo() const { return mTo; }
@@ -52,6 +58,7 @@ protected:
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void enterEvent(QEnterEvent* event) override;
   void leaveEvent(QEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
   void hoverAt(const QPoint& pos);

@@ -27,6 +27,10 @@ public:
   virtual void addFileTypeFilter(QVSearchRef search, uint32_t fileType);
   virtual void setSearchFilterByPath(QVSearchRef search, const char* path);
   virtual void performSearch(QVSearchRef search, bool any, uint32_t maxResults, double timeout);
+  // Narrowing a search without a new query: its filtering categories, then a refinement.
+  virtual bool searchAddFilteringCategory(QVSearchRef search, QVCategoryRef category);
+  virtual bool searchRemoveFilteringCategory(QVSearchRef search, QVCategoryRef category);
+  virtual void refineSearch(QVSearchRef search, uint32_t sortCriterion, bool descending, uint32_t dateKind);
   virtual bool getSearchProgress(QVSearchRef search, uint32_t* phase, float* fraction);
   virtual void registerSourceNotification(QVSearchCenterRef center,
                                           QVSourceNotificationCallback callback, void* context);

@@ -17,6 +17,7 @@
 #include "searchcenter/QVTypes.h"
 #include "shell/ShellWindows.h"
 
+class CategoriesController;
 class ContentReceiver;
 class CriteriaStack;
 class IndexStatus;
@@ -29,6 +30,7 @@ class MatchesTable;
 class ResultPreview;
 class SearchQueryRow;
 class SearchSourceList;
+class SearchTabCategories;
 class SearchTabLayout;
 class SearchTabModel;
 class TabSearch;
@@ -78,6 +80,8 @@ public:
   QLabel* resultCountField() const { return mResultCountField; }
   SearchTabLayout* layoutManager() const { return mLayoutManager; }
   IndexStatus* indexStatus() const { return mIndexStatus; }
+  // The categories sidebar under the source list.
+  CategoriesController* categoriesController() const;
 
   // ---- What the user does with the result rows
   ResultViews* resultViews() const { return mResultViews; }
@@ -140,6 +144,7 @@ private:
   SearchTabLayout* mLayoutManager = nullptr;
   IndexStatus* mIndexStatus = nullptr;
   ResultViews* mResultViews = nullptr;
+  SearchTabCategories* mCategories = nullptr;
   SearchTabModel* mModel = nullptr;
   QString mDefaultTabName;
   bool mSearchTabStillVirgin = true;

@@ -101,6 +101,13 @@ public:
   void togglePreview();
   bool previewToggledOff() const { return mPreviewToggledOff; }
   QWidget* categoriesView() const { return mCategoriesView; }
+  // Where the categories sidebar goes (above the index status panel).
+  QWidget* categoriesScrollView() const { return mCategoriesScrollView; }
+  // The sources above the categories: the sources get the height of all their rows, or
+  // (unless `showAll`) only what leaves the categories pane of `categoriesHeight` and the
+  // status panel their room, never below 79 points unless the rows need less
+  // (SourcesCategoriesSplit.cpp).
+  void smartSourcesCategoriesSplitViewAdjust(bool showAll, double categoriesHeight);
   BetterSplitView* mainSplitView() const;
   BetterSplitView* secondarySplitView() const;
 
@@ -147,6 +154,7 @@ private:
   bool mIndexStatusVisible = true;
   bool mLayoutNeedsReset = false;
   bool mResetPreviewSizeOnExpand = false;
+  bool mDisplayAllSources = false;  // the last sources/categories sizing showed all sources
   bool mPreviewToggledOff = false;  // hidden by togglePreview, the window shrunk with it
   int mPreviewToggledShrink = -1;   // how much it shrank then (-1: not known, another launch)
   SearchTabFonts mFonts;

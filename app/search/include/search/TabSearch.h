@@ -66,6 +66,12 @@ public:
   // run. At most "maxResults" matches are listed.
   bool start(const std::vector<QVSourceRef>& sources, const QString& fieldText);
   void abort();
+  // The result limit of the runs (0: none).
+  uint32_t maxResults() const { return mMaxResults; }
+  void setMaxResults(uint32_t maxResults) { mMaxResults = maxResults; }
+  // The same search narrowed to its filtering categories in that order (no new query); the
+  // new counts and rows follow at once (TabSearchRefine.cpp).
+  void refine(uint32_t sortCriterion, bool descending, uint32_t dateKind);
   // The highlight string of the current query and its parsed words.
   void buildSearchString(const QString& fieldText);
   QString searchString() const { return mSearchString; }
@@ -93,6 +99,8 @@ signals:
   // differs from the last run's or that run had not finished.
   void resultsCounted(const SearchCounts& counts, bool newStatus);
   void searchFinished();
+  // A run started (its categories are still empty).
+  void searchStarted();
   // Whether excerpts or Spotlight attributes can be asked for the rows changed.
   void excerptsAvailabilityChanged();
   // A progress poll of the running search (phase 0 or a negative fraction: unknown).
@@ -108,6 +116,8 @@ signals:
 private:
   void pollProgress();
   void countResults();
+  // The counts read and told (resultsCounted); whether the search is finished.
+  bool readCounts();
   void finish();
   void collectQuerySuggestion();
   uint32_t adjustSearchFieldMask(uint32_t mask) const;
