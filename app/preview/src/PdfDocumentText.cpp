@@ -88,6 +88,7 @@ void PdfDocumentText::appendPage(const QString& text, const QVector<QRectF>& box
     mBoxes << QRectF();
   }
   mPageStops << int(mText.size());
+  if (!mPageHasBoxes.isEmpty()) mPageHasBoxes << true;
 }
 
 QString PdfDocumentText::pageText(int page) const {
@@ -118,4 +119,32 @@ QList<PdfHitPart> PdfDocumentText::partsOf(int position, int length) const {
     parts << part;
   }
   return parts;
+}
+
+std::optional<PdfDocumentText> PdfDocumentText::fromJoined(const QString& text, const QVector<int>& stops) {
+  int previous = 0;
+  for (int stop : stops) {
+    if (stop < previous || stop > text.size()) return std::nullopt;
+    previous = stop;
+  }
+  if (previous != text.size()) return std::nullopt;
+  PdfDocumentText joined;
+  joined.mText = text;
+  joined.mPageStops = stops;
+  joined.mBoxes.resize(text.size());
+  joined.mPageHasBoxes.fill(false, stops.size());
+  return joined;
+}
+
+bool PdfDocumentText::hasBoxes(int page) const {
+  return page >= 0 && page < pageCount() && (mPageHasBoxes.isEmpty() || mPageHasBoxes[page]);
+}
+
+bool PdfDocumentText::setPageBoxes(int page, const Page& read) {
+  if (page < 0 || page >= pageCount() || read.text != pageText(page)) return false;
+  const int start = page == 0 ? 0 : mPageStops[page - 1];
+  std::copy(read.boxes.begin(), read.boxes.begin() + std::min<qsizetype>(read.boxes.size(), read.text.size()),
+            mBoxes.begin() + start);
+  if (!mPageHasBoxes.isEmpty()) mPageHasBoxes[page] = true;
+  return true;
 }
