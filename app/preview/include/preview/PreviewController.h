@@ -197,6 +197,7 @@ private:
   IndexedContent mShown;
   int mCurrentFoundWord = -1;
   bool mDontGoToFirstOccurrence = false;
+  bool mJumpingToOccurrence = false;  // the PDF view scrolls to a hit, not by the user's hand
   double mExcerptsLengthCursor = -1.0;
   // Owner, kinds and origin
   OccurrencesController* mOccurrencesController = nullptr;
