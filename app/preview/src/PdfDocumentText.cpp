@@ -56,6 +56,17 @@ QVector<PageText> PdfDocumentText::readPages(const QByteArray& pdf, int first, i
   return pages;
 }
 
+QVector<QPair<int, PageText>> PdfDocumentText::readListedPages(const QByteArray& pdf, const QList<int>& pages) {
+  QVector<QPair<int, PageText>> read;
+  std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(pdf);
+  if (!document || document->isLocked()) return read;
+  for (int i : pages) {
+    std::unique_ptr<Poppler::Page> page = document->page(i);
+    read.append({i, page ? ReadPage(*page) : PageText()});
+  }
+  return read;
+}
+
 int PdfDocumentText::pageCountOf(const QByteArray& pdf) {
   std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(pdf);
   return document && !document->isLocked() ? std::max(0, document->numPages()) : 0;

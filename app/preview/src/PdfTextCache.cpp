@@ -72,6 +72,7 @@ void PdfTextCache::saveIndex() {
   CPropertyList::Dictionary index{{"items", CPropertyList::MakeDictionary(mItems)},
                                   {"readerVersion", CPropertyList::String(ReaderVersion())}};
   const std::string text = CPropertyListXML::Format(CPropertyList::MakeDictionary(std::move(index)));
+  mIndexChanged = false;
   QSaveFile file(mFolder + "/" + kName + ".plist");
   if (!file.open(QIODevice::WriteOnly)) return;
   file.write(text.data(), qint64(text.size()));
@@ -104,8 +105,13 @@ std::optional<PdfTextCacheEntry> PdfTextCache::read(const QString& sourcePath) {
     return std::nullopt;
   }
   (*it->second.AsDictionary())["usedDate"] = CPropertyList::MakeDate(DateOf(QDateTime::currentDateTimeUtc()));
-  saveIndex();
+  mIndexChanged = true;
   return entry;
+}
+
+void PdfTextCache::flush() {
+  QMutexLocker locker(&mLock);
+  if (mIndexChanged) saveIndex();
 }
 
 bool PdfTextCache::write(const QString& sourcePath, const PdfTextCacheEntry& entry) {

@@ -6,6 +6,15 @@
 #include "bedrock/CDataCompressionServices.h"
 
 namespace {
+// The codec behind each compressor byte of the file.
+std::optional<int> CodecOf(quint8 compressor) {
+  switch (compressor) {
+    case 0: return CDataCompressor::kNone;
+    case 1: return CDataCompressor::kZstd;
+    default: return std::nullopt;
+  }
+}
+
 template <class T>
 void Put(QByteArray& out, T value) {
   char bytes[sizeof(T)];
@@ -55,7 +64,7 @@ QByteArray PdfTextCacheFile::encode(const PdfTextCacheEntry& entry) {
   // UTF-16 in the host's order after a byte-order mark, as a reader on any host can tell.
   const QString marked = QChar(0xFEFF) + entry.text;
   const std::string text(reinterpret_cast<const char*>(marked.utf16()), size_t(marked.size()) * 2);
-  const std::string packed = CDataCompressionServices::Compress(kCompressor, text);
+  const std::string packed = CDataCompressionServices::Compress(*CodecOf(kCompressor), text);
   Put<qint64>(out, qint64(packed.size()));
   out.append(packed.data(), qsizetype(packed.size()));
   return out;
@@ -80,9 +89,9 @@ std::optional<PdfTextCacheEntry> PdfTextCacheFile::decode(const QByteArray& byte
   if (length > 0) {
     std::string text;
     try {
-      if (!CDataCompressor::IsKnownMethod(compressor) ||
-          !CDataCompressionServices::Decompress(compressor, std::string(reader.here(), size_t(length)), text,
-                                                size_t(kMaximumTextBytes)))
+      const std::optional<int> codec = CodecOf(compressor);
+      if (!codec || !CDataCompressionServices::Decompress(*codec, std::string(reader.here(), size_t(length)), text,
+                                                          size_t(kMaximumTextBytes)))
         return std::nullopt;
     } catch (...) {
       return std::nullopt;

@@ -14,45 +14,17 @@ int PageOf(const PdfDocumentText& text, int position) {
   return int(std::upper_bound(stops.begin(), stops.end(), position) - stops.begin());
 }
 
-// Reads the listed pages of `pdf` with a document of the caller's own.
-QVector<QPair<int, PdfDocumentText::Page>> ReadListedPages(const QByteArray& pdf, const QList<int>& pages) {
-  QVector<QPair<int, PdfDocumentText::Page>> read;
-  for (int page : pages) read.append({page, PdfDocumentText::readPages(pdf, page, page + 1).value(0)});
-  return read;
-}
-
 // A cached text: searched whole at once; its hits are handed over page run by page run as the
 // glyph boxes of their pages are read again (pages without hits are not read).
 void RunCached(QPromise<PdfSearchStep>& promise, const QByteArray& pdf, PdfDocumentText text,
-               const std::vector<QuorvalSearchWord>& words, int width) {
+               const std::vector<QuorvalSearchWord>& words, int width, PdfTextCache& cache) {
   auto shown = std::make_shared<const PdfDocumentText>(text);
-  std::vector<PdfHit> hits = PdfTextSearch::search(text, 0, 0, int(text.text().size()), words);
-  promise.addResult(PdfSearchStep{shown, {}, true});
-  QList<int> needed;
-  for (const PdfHit& hit : hits)
-    for (int page = PageOf(text, hit.found.position); page <= PageOf(text, hit.found.position + hit.found.length - 1);
-         ++page)
-      if (needed.isEmpty() || needed.last() < page) needed << page;
-  QList<QList<int>> runs;
-  for (qsizetype i = 0; i < needed.size();) {
-    const qsizetype size = runs.isEmpty() ? PdfTextSearch::kFirstRunPages : PdfTextSearch::kRunPages;
-    runs << needed.mid(i, size);
-    i += size;
-  }
-  QThreadPool pool;
-  pool.setMaxThreadCount(std::max(1, width));
-  QFuture<QVector<QPair<int, PdfDocumentText::Page>>> reading = QtConcurrent::mapped(
-      &pool, runs, [pdf](const QList<int>& pages) { return ReadListedPages(pdf, pages); });
   size_t next = 0;
-  for (qsizetype i = 0; i < runs.size(); ++i) {
-    const QVector<QPair<int, PdfDocumentText::Page>> pages = reading.resultAt(int(i));
-    if (promise.isCanceled()) {
-      reading.cancel();
-      break;
-    }
+  std::vector<PdfHit> hits;
+  // Hands over the hits whose pages all have their boxes now, up to page `lastRead`.
+  auto handOver = [&](const QVector<QPair<int, PdfDocumentText::Page>>& pages, int lastRead) {
     // A page read differently now keeps no boxes: its hits are listed without rectangles.
     for (const auto& [page, read] : pages) text.setPageBoxes(page, read);
-    const int lastRead = runs[i].last();
     PdfSearchStep step{shown, {}, true};
     for (; next < hits.size(); ++next) {
       const QuorvalFoundWord& found = hits[next].found;
@@ -60,8 +32,55 @@ void RunCached(QPromise<PdfSearchStep>& promise, const QByteArray& pdf, PdfDocum
       step.hits.push_back({found, text.partsOf(found.position, found.length)});
     }
     promise.addResult(step);
+  };
+  auto pagesOf = [&](size_t from) {
+    QList<int> pages;
+    for (size_t i = from; i < hits.size(); ++i)
+      for (int page = PageOf(text, hits[i].found.position);
+           page <= PageOf(text, hits[i].found.position + hits[i].found.length - 1); ++page)
+        if (pages.isEmpty() || pages.last() < page) pages << page;
+    return pages;
+  };
+  // The first pages first, searched and given their boxes alone, so that their hits show
+  // before the whole text is searched; the page after them is searched too, for a phrase
+  // that runs over their end.
+  const int firstEnd = std::min(text.pageCount(), PdfTextSearch::kFirstRunPages);
+  const int firstStop = text.pageStops()[firstEnd - 1];
+  const int searchEnd = text.pageStops()[std::min(text.pageCount(), firstEnd + 1) - 1];
+  hits = PdfTextSearch::search(text, 0, 0, firstStop, words, searchEnd);
+  std::stable_sort(hits.begin(), hits.end(),
+                   [](const PdfHit& a, const PdfHit& b) { return a.found.position < b.found.position; });
+  const QList<int> firstPages = pagesOf(0);
+  handOver(PdfDocumentText::readListedPages(pdf, firstPages), firstEnd - 1);
+  cache.flush();  // the entry's date of use, once the first hits are out
+  if (promise.isCanceled()) return;
+  // Then the rest: from the last page of the first run on, so that a phrase beginning there
+  // is found whole; its hits come after those handed over.
+  const size_t handed = hits.size();
+  std::vector<PdfHit> rest =
+      PdfTextSearch::search(text, firstEnd >= 2 ? text.pageStops()[firstEnd - 2] : 0, firstStop,
+                            int(text.text().size()), words);
+  std::stable_sort(rest.begin(), rest.end(),
+                   [](const PdfHit& a, const PdfHit& b) { return a.found.position < b.found.position; });
+  hits.insert(hits.end(), rest.begin(), rest.end());
+  QList<int> needed = pagesOf(handed);
+  needed.removeIf([&firstPages](int page) { return firstPages.contains(page); });
+  QList<QList<int>> runs;
+  for (qsizetype i = 0; i < needed.size(); i += PdfTextSearch::kRunPages) runs << needed.mid(i, PdfTextSearch::kRunPages);
+  QThreadPool pool;
+  pool.setMaxThreadCount(std::max(1, width));
+  QFuture<QVector<QPair<int, PdfDocumentText::Page>>> reading = QtConcurrent::mapped(
+      &pool, runs, [pdf](const QList<int>& pages) { return PdfDocumentText::readListedPages(pdf, pages); });
+  for (qsizetype i = 0; i < runs.size(); ++i) {
+    const QVector<QPair<int, PdfDocumentText::Page>> pages = reading.resultAt(int(i));
+    if (promise.isCanceled()) {
+      reading.cancel();
+      break;
+    }
+    handOver(pages, runs[i].last());
   }
   reading.waitForFinished();
+  if (!promise.isCanceled()) handOver({}, text.pageCount());
 }
 
 void Run(QPromise<PdfSearchStep>& promise, const QByteArray& pdf, const QString& path,
@@ -76,7 +95,7 @@ void Run(QPromise<PdfSearchStep>& promise, const QByteArray& pdf, const QString&
     if (std::optional<PdfTextCacheEntry> entry = cache->read(path)) {
       std::optional<PdfDocumentText> text;
       if (entry->pageStops.size() == pageCount) text = PdfDocumentText::fromJoined(entry->text, entry->pageStops);
-      if (text) return RunCached(promise, pdf, std::move(*text), words, width);
+      if (text) return RunCached(promise, pdf, std::move(*text), words, width, *cache);
       cache->remove(path);  // made for another document: its pages would not line up
     }
   }
@@ -126,16 +145,17 @@ QFuture<PdfSearchStep> PdfTextSearch::start(const QByteArray& pdf, const QString
 }
 
 std::vector<PdfHit> PdfTextSearch::search(const PdfDocumentText& text, int from, int emitFrom, int emitBefore,
-                                          const std::vector<QuorvalSearchWord>& words) {
+                                          const std::vector<QuorvalSearchWord>& words, int until) {
   std::vector<PdfHit> hits;
   const QString& joined = text.text();
-  if (words.empty() || from >= joined.size()) return hits;
+  const int end = until < 0 ? int(joined.size()) : std::min(until, int(joined.size()));
+  if (words.empty() || from >= end) return hits;
   std::vector<QuorvalFoundWord> found;
-  QuorvalQueryText::SearchOneDoc(reinterpret_cast<const char16_t*>(joined.utf16()) + from,
-                                 int32_t(joined.size() - from), words, found);
+  QuorvalQueryText::SearchOneDoc(reinterpret_cast<const char16_t*>(joined.utf16()) + from, int32_t(end - from), words,
+                                 found);
   for (QuorvalFoundWord f : found) {
     f.position += from;
-    if (f.position < 0 || f.length <= 0 || f.position + f.length > joined.size()) continue;
+    if (f.position < 0 || f.length <= 0 || f.position + f.length > end) continue;
     if (f.position < emitFrom || f.position >= emitBefore) continue;
     hits.push_back({f, text.partsOf(f.position, f.length)});
   }

@@ -49,7 +49,7 @@ QByteArray VersionZero(const QByteArray& utf8, const QVector<int>& stops) {
   QByteArray bytes = PdfTextCacheFile::encode(entry);
   bytes[1] = 0;
   bytes.truncate(2 + 4 + 4 * stops.size() + 1);
-  const std::string packed = CDataCompressionServices::Compress(1, utf8.toStdString());
+  const std::string packed = CDataCompressionServices::Compress(CDataCompressor::kZstd, utf8.toStdString());
   const qint64 length = qToBigEndian(qint64(packed.size()));
   bytes.append(reinterpret_cast<const char*>(&length), 8);
   bytes.append(packed.data(), qsizetype(packed.size()));
@@ -114,7 +114,7 @@ void PdfTextCacheTest::damagedFilesAreRefused_data() {
   QTest::newRow("length beyond the file") << changed(lengthAt, QByteArray::fromHex("7fffffffffffffff"));
   QTest::newRow("negative length") << changed(lengthAt, QByteArray::fromHex("ffffffffffffffff"));
   QTest::newRow("negative page count") << changed(2, QByteArray::fromHex("ffffffff"));
-  QTest::newRow("unknown compressor") << changed(lengthAt - 1, QByteArray(1, 9));
+  QTest::newRow("unknown compressor") << changed(lengthAt - 1, QByteArray(1, 2));
   QTest::newRow("damaged text") << changed(lengthAt + 8 + 4, QByteArray("xxxx"));
   QTest::newRow("a stop beyond the text") << changed(2 + 4 + 8, QByteArray::fromHex("00000040"));
   QTest::newRow("decreasing stops") << changed(2 + 4 + 4, QByteArray::fromHex("00000001"));

@@ -32,6 +32,9 @@ public:
   // The pages [first, end) of `pdf` read with a document of the caller's own (empty pages
   // for a document that cannot be read). Slow: never on the main thread.
   static QVector<Page> readPages(const QByteArray& pdf, int first, int end);
+  // The listed pages of `pdf` (page index and its text), read with one document of the
+  // caller's own. Slow: never on the main thread.
+  static QVector<QPair<int, Page>> readListedPages(const QByteArray& pdf, const QList<int>& pages);
   // The number of pages of `pdf`; 0 when it cannot be read.
   static int pageCountOf(const QByteArray& pdf);
 

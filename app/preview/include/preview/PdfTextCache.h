@@ -36,8 +36,11 @@ public:
   const QString& folder() const { return mFolder; }
   int minimumExtractionMs() const { return mMinimumExtractionMs; }
 
-  // The text cached for the PDF at `sourcePath`, when its entry is still valid.
+  // The text cached for the PDF at `sourcePath`, when its entry is still valid. Its date of
+  // use reaches the index file at the next flush() or change.
   std::optional<PdfTextCacheEntry> read(const QString& sourcePath);
+  // Writes the index when a lookup changed it.
+  void flush();
   // Caches the text of `sourcePath` (replacing an earlier entry); false when nothing could be
   // written.
   bool write(const QString& sourcePath, const PdfTextCacheEntry& entry);
@@ -56,5 +59,6 @@ private:
   const int mMinimumExtractionMs;
   QMutex mLock;
   bool mLoaded = false;
+  bool mIndexChanged = false;
   CPropertyList::Dictionary mItems;
 };

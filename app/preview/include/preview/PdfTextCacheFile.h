@@ -1,8 +1,9 @@
 // PdfTextCacheFile: the bytes of one PDF text cache file, a document's joined text with its
 // page stops. Layout (integers big-endian): type byte 0, version byte, N (signed 32-bit), N
-// page stops (signed 32-bit each), compressor byte (a method of CDataCompressionServices),
-// L (signed 64-bit), L bytes of compressed text. Version 1 holds the text as UTF-16 with a
-// byte-order mark, version 0 as UTF-8; files are written in version 1 with compressor 1.
+// page stops (signed 32-bit each), compressor byte, L (signed 64-bit), L bytes of compressed
+// text. Version 1 holds the text as UTF-16 with a byte-order mark, version 0 as UTF-8; files
+// are written in version 1 with compressor 1. Compressor 1 is zstd (a second look at a long
+// PDF must not wait for a slower codec to inflate its text), 0 the text stored as it is.
 // Stateless; safe for concurrent use.
 #pragma once
 

@@ -44,10 +44,10 @@ QFuture<PdfSearchStep> start(const QByteArray& pdf, const QString& path, std::sh
                              std::shared_ptr<PdfTextCache> cache, const std::vector<QuorvalSearchWord>& words,
                              int width);
 
-// The hits of `words` in the joined text searched from `from` on whose position lies in
-// [emitFrom, emitBefore): each step searches from a page before those it reports, and keeps
-// its last page's hits for the next step, so that a phrase running over a page end is found
-// whole and the hits come in ascending order.
+// The hits of `words` in the joined text searched from `from` on (up to `until`; -1: the
+// end) whose position lies in [emitFrom, emitBefore): each step searches from a page before
+// those it reports, and keeps its last page's hits for the next step, so that a phrase
+// running over a page end is found whole and the hits come in ascending order.
 std::vector<PdfHit> search(const PdfDocumentText& text, int from, int emitFrom, int emitBefore,
-                           const std::vector<QuorvalSearchWord>& words);
+                           const std::vector<QuorvalSearchWord>& words, int until = -1);
 }  // namespace PdfTextSearch
