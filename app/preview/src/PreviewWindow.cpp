@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QMenuBar>
 #include <QPointer>
+#include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
 
@@ -37,7 +38,7 @@ public:
 protected:
   QSize tabSizeHint(int index) const override {
     QSize size = QTabBar::tabSizeHint(index);
-    size.setWidth(std::clamp(size.width(), mWidths.minimum, std::max(mWidths.optimum, mWidths.minimum)));
+    size.setWidth(std::clamp(size.width(), mWidths.minimum, std::max(mWidths.maximum, mWidths.minimum)));
     return size;
   }
 
@@ -77,16 +78,23 @@ PreviewWindow::PreviewWindow(QWidget* parent) : QMainWindow(parent) {
     addAction(action);
     return action;
   };
+  // Ctrl+W closes the tab, or the window when it has one tab (each enabled only then).
   mCloseTab = command("Close Tab", QKeySequence::Close, &PreviewWindow::closeTab);
+  mCloseWindow = new QAction(MainTr("Close Window"), this);
+  mCloseWindow->setShortcut(QKeySequence::Close);
+  connect(mCloseWindow, &QAction::triggered, this, &PreviewWindow::close);
+  addAction(mCloseWindow);
   mNextTab = command("Select Next Tab", QKeySequence(Qt::CTRL | Qt::Key_PageDown), &PreviewWindow::selectNextTab);
   mPreviousTab =
       command("Select Previous Tab", QKeySequence(Qt::CTRL | Qt::Key_PageUp), &PreviewWindow::selectPreviousTab);
   mMoveTab = command("Move Tab to New Window", QKeySequence(), &PreviewWindow::moveTabToNewWindow);
   mShowTabBar = command("Show Tab Bar", QKeySequence(), &PreviewWindow::showTabBar);
   QMenu* menu = menuBar()->addMenu(QCoreApplication::translate("MainMenu", "Window"));
-  menu->addActions({mShowTabBar, mCloseTab, mNextTab, mPreviousTab, mMoveTab});
+  menu->addActions({mShowTabBar, mCloseWindow, mCloseTab, mNextTab, mPreviousTab, mMoveTab});
   connect(menu, &QMenu::aboutToShow, this, &PreviewWindow::validateMenuItems);
-  resize(900, 700);
+  // 900 × 700 where the screen has the room.
+  const QRect room = screen() ? screen()->availableGeometry() : QRect(0, 0, 900, 700);
+  resize(std::min(900, room.width()), std::min(700, room.height() - 40));
   validateMenuItems();
   updateWindowTitleAndToolbar();
 }
@@ -167,6 +175,7 @@ void PreviewWindow::removeTab(int index) {
 
 void PreviewWindow::tabsChanged() {
   validateMenuItems();
+
   if (mTabs->count() == 0 && mCloseWhenNoTab) {
     // After the tab's own close has run to its end.
     QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
@@ -230,6 +239,7 @@ void PreviewWindow::validateMenuItems() {
   const bool several = mTabs->count() >= 2;
   for (QAction* action : {mCloseTab, mNextTab, mPreviousTab, mMoveTab}) action->setEnabled(several);
   mShowTabBar->setEnabled(!several);
+  mCloseWindow->setEnabled(!several);
   mShowTabBar->setText(mHideTabBarForSingleTab && !several ? Tr("Show Tab Bar") : Tr("Hide Tab Bar"));
 }
 
@@ -240,6 +250,13 @@ void PreviewWindow::showWindow() {
 }
 
 void PreviewWindow::close() { QMainWindow::close(); }
+
+void PreviewWindow::openResultRow(SearchTabController* tab, int row, const QString& searchString) {
+  PreviewDocument document;
+  document.rows = QList<int>{row};
+  document.initialSearchString = searchString;
+  openTab(dynamic_cast<SearchTab*>(tab), document);
+}
 
 void PreviewWindow::closeEvent(QCloseEvent* event) {
   event->accept();

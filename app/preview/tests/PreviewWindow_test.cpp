@@ -130,9 +130,11 @@ void PreviewWindowTest::tabNavigationWrapsAndNeedsTwoTabs() {
   for (QAction* action : {window.closeTabAction(), window.nextTabAction(), window.previousTabAction(),
                           window.moveTabAction()})
     QVERIFY2(!action->isEnabled(), qPrintable(action->text()));
+  QVERIFY(window.closeWindowAction()->isEnabled());  // Ctrl+W closes the one-tab window
   window.openTab(nullptr, File("b.pdf"));
   window.openTab(nullptr, File("a.pdf", 3));
   QVERIFY(window.closeTabAction()->isEnabled());
+  QVERIFY(!window.closeWindowAction()->isEnabled());  // Ctrl+W is the tab's
   QCOMPARE(window.tabView()->currentIndex(), 2);
   window.nextTabAction()->trigger();
   QCOMPARE(window.tabView()->currentIndex(), 0);

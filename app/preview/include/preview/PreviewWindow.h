@@ -49,6 +49,7 @@ public:
   void showTabBar();
   bool hideTabBarForSingleTab() const { return mHideTabBarForSingleTab; }
   QAction* closeTabAction() const { return mCloseTab; }
+  QAction* closeWindowAction() const { return mCloseWindow; }
   QAction* showTabBarAction() const { return mShowTabBar; }
   QAction* nextTabAction() const { return mNextTab; }
   QAction* previousTabAction() const { return mPreviousTab; }
@@ -61,6 +62,7 @@ public:
   void showWindow() override;
   void disableWindowWillCloseNotification() override { mDisableWindowWillCloseNotification = true; }
   void close() override;
+  void openResultRow(SearchTabController* tab, int row, const QString& searchString) override;
 
 protected:
   void closeEvent(QCloseEvent* event) override;
@@ -71,7 +73,7 @@ private:
   void tabsChanged();
 
   QTabWidget* mTabs;
-  QAction *mCloseTab, *mNextTab, *mPreviousTab, *mMoveTab, *mShowTabBar;
+  QAction *mCloseTab, *mCloseWindow, *mNextTab, *mPreviousTab, *mMoveTab, *mShowTabBar;
   bool mCloseWhenNoTab = true;
   bool mHideTabBarForSingleTab = true;
   int mSuspendUpdateWindowTitle = 0;
