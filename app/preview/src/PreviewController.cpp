@@ -10,6 +10,7 @@
 #include "preview/IndexedTextLayout.h"
 #include "preview/MorePDFView.h"
 #include "preview/MoreTextView.h"
+#include "preview/InfoViewController.h"
 #include "preview/PdfHitHighlighter.h"
 #include "preview/OccurrencesController.h"
 #include "preview/PreviewKinds.h"
@@ -84,6 +85,10 @@ ResultPreview* PreviewController::installInSearchTab(SearchTab* tab) {
   auto* owner = new PreviewOwnerBar(controller, tab, pane);
   controller->setOccurrencesController(owner);
   pane->layout()->addWidget(owner);
+  // What the selected rows are, under the bar.
+  auto* info = new InfoViewController(tab, pane);
+  connect(controller, &PreviewController::previewItemsSet, info, &InfoViewController::updateInfo);
+  pane->layout()->addWidget(info);
   pane->layout()->addWidget(controller->getContainerView());
   tab->previewHandoff()->setPreview(controller);
   tab->layoutManager()->resetLayout();
@@ -185,6 +190,7 @@ void PreviewController::setPreviewItems(const QList<int>& rows) {
   mPreviewOriginSearchRef = rows.size() == 1 && mTab ? mTab->search() : nullptr;
   mPreviewOriginItemIndex = mPreviewOriginSearchRef ? rows[0] : -1;
   updatePreviewWithItems(rows);
+  emit previewItemsSet(rows);
 }
 
 void PreviewController::updatePreviewWithItems(const QList<int>& rows) {

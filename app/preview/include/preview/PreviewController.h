@@ -158,6 +158,8 @@ public:
 signals:
   // The engine was asked for a row's content with this tag.
   void contentRequested(uint32_t tag);
+  // The tab handed over these selected rows.
+  void previewItemsSet(const QList<int>& rows);
   void currentOccurrenceChanged(int n);
 
 private:
