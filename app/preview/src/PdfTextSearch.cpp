@@ -14,13 +14,29 @@ int PageOf(const PdfDocumentText& text, int position) {
   return int(std::upper_bound(stops.begin(), stops.end(), position) - stops.begin());
 }
 
-// A cached text: searched whole at once; its hits are handed over page run by page run as the
-// glyph boxes of their pages are read again (pages without hits are not read).
+// A cached text, whose first pages were read from the document meanwhile and their hits
+// before `handed` handed over; the rest of the text is searched at once and its hits are
+// handed over page run by page run as the glyph boxes of their pages are read again (pages
+// without hits are not read).
 void RunCached(QPromise<PdfSearchStep>& promise, const QByteArray& pdf, PdfDocumentText text,
+               const QVector<PdfDocumentText::Page>& firstPages, int handed,
                const std::vector<QuorvalSearchWord>& words, int width, PdfTextCache& cache) {
+  const int known = int(firstPages.size());
+  for (int i = 0; i < known; ++i) text.setPageBoxes(i, firstPages[i]);
+  cache.flush();  // the entry's date of use, once the first hits are out
+  if (promise.isCanceled() || handed == text.text().size()) return;
+
   auto shown = std::make_shared<const PdfDocumentText>(text);
+  std::vector<PdfHit> hits =
+      PdfTextSearch::search(text, known >= 2 ? text.pageStops()[known - 2] : 0, handed, int(text.text().size()), words);
+  std::stable_sort(hits.begin(), hits.end(),
+                   [](const PdfHit& a, const PdfHit& b) { return a.found.position < b.found.position; });
+  QList<int> needed;
+  for (const PdfHit& hit : hits)
+    for (int page = PageOf(text, hit.found.position); page <= PageOf(text, hit.found.position + hit.found.length - 1);
+         ++page)
+      if (page >= known && (needed.isEmpty() || needed.last() < page)) needed << page;
   size_t next = 0;
-  std::vector<PdfHit> hits;
   // Hands over the hits whose pages all have their boxes now, up to page `lastRead`.
   auto handOver = [&](const QVector<QPair<int, PdfDocumentText::Page>>& pages, int lastRead) {
     // A page read differently now keeps no boxes: its hits are listed without rectangles.
@@ -33,38 +49,6 @@ void RunCached(QPromise<PdfSearchStep>& promise, const QByteArray& pdf, PdfDocum
     }
     promise.addResult(step);
   };
-  auto pagesOf = [&](size_t from) {
-    QList<int> pages;
-    for (size_t i = from; i < hits.size(); ++i)
-      for (int page = PageOf(text, hits[i].found.position);
-           page <= PageOf(text, hits[i].found.position + hits[i].found.length - 1); ++page)
-        if (pages.isEmpty() || pages.last() < page) pages << page;
-    return pages;
-  };
-  // The first pages first, searched and given their boxes alone, so that their hits show
-  // before the whole text is searched; the page after them is searched too, for a phrase
-  // that runs over their end.
-  const int firstEnd = std::min(text.pageCount(), PdfTextSearch::kFirstRunPages);
-  const int firstStop = text.pageStops()[firstEnd - 1];
-  const int searchEnd = text.pageStops()[std::min(text.pageCount(), firstEnd + 1) - 1];
-  hits = PdfTextSearch::search(text, 0, 0, firstStop, words, searchEnd);
-  std::stable_sort(hits.begin(), hits.end(),
-                   [](const PdfHit& a, const PdfHit& b) { return a.found.position < b.found.position; });
-  const QList<int> firstPages = pagesOf(0);
-  handOver(PdfDocumentText::readListedPages(pdf, firstPages), firstEnd - 1);
-  cache.flush();  // the entry's date of use, once the first hits are out
-  if (promise.isCanceled()) return;
-  // Then the rest: from the last page of the first run on, so that a phrase beginning there
-  // is found whole; its hits come after those handed over.
-  const size_t handed = hits.size();
-  std::vector<PdfHit> rest =
-      PdfTextSearch::search(text, firstEnd >= 2 ? text.pageStops()[firstEnd - 2] : 0, firstStop,
-                            int(text.text().size()), words);
-  std::stable_sort(rest.begin(), rest.end(),
-                   [](const PdfHit& a, const PdfHit& b) { return a.found.position < b.found.position; });
-  hits.insert(hits.end(), rest.begin(), rest.end());
-  QList<int> needed = pagesOf(handed);
-  needed.removeIf([&firstPages](int page) { return firstPages.contains(page); });
   QList<QList<int>> runs;
   for (qsizetype i = 0; i < needed.size(); i += PdfTextSearch::kRunPages) runs << needed.mid(i, PdfTextSearch::kRunPages);
   QThreadPool pool;
@@ -83,6 +67,21 @@ void RunCached(QPromise<PdfSearchStep>& promise, const QByteArray& pdf, PdfDocum
   if (!promise.isCanceled()) handOver({}, text.pageCount());
 }
 
+// The cached text of `path` when it fits the document: as many pages, and the same text on
+// the pages read from the document.
+std::optional<PdfDocumentText> CachedText(PdfTextCache& cache, const QString& path, int pageCount,
+                                          const QVector<PdfDocumentText::Page>& firstPages,
+                                          const std::optional<PdfTextCacheEntry>& entry) {
+  if (!entry) return std::nullopt;
+  std::optional<PdfDocumentText> text;
+  if (entry->pageStops.size() == pageCount) text = PdfDocumentText::fromJoined(entry->text, entry->pageStops);
+  for (int i = 0; text && i < firstPages.size(); ++i)
+    if (text->pageText(i) != firstPages[i].text) text.reset();
+  // Made for another document, or by a reader that cuts words otherwise: of no use.
+  if (!text) cache.remove(path);
+  return text;
+}
+
 void Run(QPromise<PdfSearchStep>& promise, const QByteArray& pdf, const QString& path,
          std::shared_ptr<const PdfDocumentText> known, std::shared_ptr<PdfTextCache> cache,
          const std::vector<QuorvalSearchWord>& words, int width) {
@@ -91,20 +90,31 @@ void Run(QPromise<PdfSearchStep>& promise, const QByteArray& pdf, const QString&
     return;
   }
   const int pageCount = PdfDocumentText::pageCountOf(pdf);
-  if (cache && !path.isEmpty() && pageCount > 0) {
-    if (std::optional<PdfTextCacheEntry> entry = cache->read(path)) {
-      std::optional<PdfDocumentText> text;
-      if (entry->pageStops.size() == pageCount) text = PdfDocumentText::fromJoined(entry->text, entry->pageStops);
-      if (text) return RunCached(promise, pdf, std::move(*text), words, width, *cache);
-      cache->remove(path);  // made for another document: its pages would not line up
-    }
-  }
+  if (pageCount <= 0) return;
   QElapsedTimer reading;
   reading.start();
+  // The cache file is read and inflated while the first pages are read from the document:
+  // their hits are the first shown, whether the rest comes from the cache or not.
+  const bool cached = cache && !path.isEmpty();
+  QFuture<std::optional<PdfTextCacheEntry>> entry;
+  if (cached) entry = QtConcurrent::run([cache, path] { return cache->read(path); });
+  const int firstEnd = std::min(pageCount, PdfTextSearch::kFirstRunPages);
+  const QVector<PdfDocumentText::Page> firstPages = PdfDocumentText::readPages(pdf, 0, firstEnd);
+  if (firstPages.size() != firstEnd) return;  // the document cannot be read
+  PdfDocumentText text;
+  for (const PdfDocumentText::Page& page : firstPages) text.appendPage(page.text, page.boxes);
+  auto pageStart = [&text](int page) { return page <= 0 ? 0 : text.pageStops()[page - 1]; };
+  // The hits before this place are handed over; the last page read is held back for a phrase
+  // that runs on into the next.
+  int reported = firstEnd == pageCount ? int(text.text().size()) : pageStart(firstEnd - 1);
+  auto firstShown = std::make_shared<const PdfDocumentText>(text);
+  promise.addResult(PdfSearchStep{firstShown, PdfTextSearch::search(*firstShown, 0, 0, reported, words)});
+  if (cached)
+    if (std::optional<PdfDocumentText> whole = CachedText(*cache, path, pageCount, firstPages, entry.result()))
+      return RunCached(promise, pdf, std::move(*whole), firstPages, reported, words, width, *cache);
   QList<QPair<int, int>> runs;
-  for (int first = 0; first < pageCount;) {
-    const int end =
-        std::min(pageCount, first + (runs.isEmpty() ? PdfTextSearch::kFirstRunPages : PdfTextSearch::kRunPages));
+  for (int first = firstEnd; first < pageCount;) {
+    const int end = std::min(pageCount, first + PdfTextSearch::kRunPages);
     runs << qMakePair(first, end);
     first = end;
   }
@@ -113,9 +123,6 @@ void Run(QPromise<PdfSearchStep>& promise, const QByteArray& pdf, const QString&
   QFuture<QVector<PdfDocumentText::Page>> pagesRead = QtConcurrent::mapped(
       &pool, runs,
       [pdf](const QPair<int, int>& run) { return PdfDocumentText::readPages(pdf, run.first, run.second); });
-  PdfDocumentText text;
-  auto pageStart = [&text](int page) { return page <= 0 ? 0 : text.pageStops()[page - 1]; };
-  int reported = 0;  // the hits before this place are handed over
   for (qsizetype i = 0; i < runs.size(); ++i) {
     const QVector<PdfDocumentText::Page> pages = pagesRead.resultAt(int(i));  // waits for this run only
     if (promise.isCanceled()) {

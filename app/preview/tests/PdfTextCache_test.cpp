@@ -39,7 +39,10 @@ std::vector<PdfHit> Run(const QString& path, std::shared_ptr<PdfTextCache> cache
   steps.waitForFinished();
   std::vector<PdfHit> hits;
   for (const PdfSearchStep& step : steps.results()) hits.insert(hits.end(), step.hits.begin(), step.hits.end());
-  if (fromCache) *fromCache = steps.resultCount() > 0 && steps.resultAt(0).fromCache;
+  if (fromCache) {
+    *fromCache = false;
+    for (const PdfSearchStep& step : steps.results()) *fromCache = *fromCache || step.fromCache;
+  }
   return hits;
 }
 
@@ -65,8 +68,8 @@ private slots:
   void damagedFilesAreRefused_data();
   void damagedFilesAreRefused();
   void anEntryHoldsWhileItsSourceIsUnchanged();
-  void aCachedTextIsSearchedWithoutReadingThePagesText();
-  void anEntryOfAnotherPageCountIsDropped();
+  void aCachedTextNeedsOnlyTheFirstPagesAndThoseWithHits();
+  void anEntryThatDoesNotFitTheDocumentIsDropped();
   void aShortReadingIsNotCached();
   void thePreviewHighlightsACachedText();
 
@@ -75,10 +78,13 @@ private:
 };
 
 void PdfTextCacheTest::initTestCase() {
-  // Pages "ab", nothing and "cd", with keepers for the search.
+  // Five pages, two of them empty, with keepers for the search: more than the first pages,
+  // which are always read from the document.
   QVERIFY(pdftest::WritePdf(mPdf, {{{{72, 100}, "the keeper of the lamp"}},
                                    {},
-                                   {{{72, 200}, "light keeper"}, {{72, 400}, "keeper again"}}}));
+                                   {{{72, 200}, "light keeper"}, {{72, 400}, "keeper again"}},
+                                   {},
+                                   {{{72, 300}, "the last keeper"}}}));
 }
 
 void PdfTextCacheTest::aFileStartsWithItsHeaderAndReadsBackEqual() {
@@ -162,18 +168,19 @@ void PdfTextCacheTest::anEntryHoldsWhileItsSourceIsUnchanged() {
   QVERIFY(cache.cacheFileOf(Path("b/doc.pdf")).isEmpty());
 }
 
-void PdfTextCacheTest::aCachedTextIsSearchedWithoutReadingThePagesText() {
+void PdfTextCacheTest::aCachedTextNeedsOnlyTheFirstPagesAndThoseWithHits() {
   auto cache = std::make_shared<PdfTextCache>(Path("search"), 0);
   bool fromCache = true;
   const std::vector<PdfHit> read = Run(mPdf, cache, "keeper", &fromCache);
   QVERIFY(!fromCache);
-  QCOMPARE(int(read.size()), 3);
+  QCOMPARE(int(read.size()), 4);
   const std::optional<PdfTextCacheEntry> entry = cache->read(mPdf);
   QVERIFY(entry);
-  QCOMPARE(entry->pageStops.size(), 3);
+  QCOMPARE(entry->pageStops.size(), 5);
   QCOMPARE(entry->pageStops[0], entry->pageStops[1]);  // the empty page adds nothing
 
-  // The cached text, with no page's text read: the same hits, the same rectangles.
+  // The cached text, the pages after the first ones read only for their hits' boxes: the same
+  // hits, the same rectangles.
   const std::vector<PdfHit> cached = Run(mPdf, cache, "keeper", &fromCache);
   QVERIFY(fromCache);
   QCOMPARE(cached.size(), read.size());
@@ -185,20 +192,25 @@ void PdfTextCacheTest::aCachedTextIsSearchedWithoutReadingThePagesText() {
   }
 }
 
-void PdfTextCacheTest::anEntryOfAnotherPageCountIsDropped() {
+void PdfTextCacheTest::anEntryThatDoesNotFitTheDocumentIsDropped() {
   auto cache = std::make_shared<PdfTextCache>(Path("pages"), 0);
-  QVERIFY(cache->write(mPdf, {"keeper keeper ", {7, 14}}));  // two stops for a three-page document
+  QVERIFY(cache->write(mPdf, {"keeper keeper ", {7, 14}}));  // two stops for a five-page document
   bool fromCache = true;
-  QCOMPARE(int(Run(mPdf, cache, "keeper", &fromCache).size()), 3);
+  QCOMPARE(int(Run(mPdf, cache, "keeper", &fromCache).size()), 4);
   QVERIFY(!fromCache);
-  // Read from the pages, the text is cached anew with its three stops.
-  QCOMPARE(cache->read(mPdf)->pageStops.size(), 3);
+  // Read from the pages, the text is cached anew with its five stops.
+  QCOMPARE(cache->read(mPdf)->pageStops.size(), 5);
   QCOMPARE(QDir(Path("pages")).entryList({"*.QVPDFCache"}).size(), 1);
+  // Five stops, but a first page that reads otherwise: dropped as well.
+  QVERIFY(cache->write(mPdf, {"other words here ", {6, 6, 12, 12, 17}}));
+  QCOMPARE(int(Run(mPdf, cache, "keeper", &fromCache).size()), 4);
+  QVERIFY(!fromCache);
+  QVERIFY(cache->read(mPdf)->text.startsWith("the keeper"));
 }
 
 void PdfTextCacheTest::aShortReadingIsNotCached() {
   auto cache = std::make_shared<PdfTextCache>(Path("short"), 60 * 60 * 1000);
-  QCOMPARE(int(Run(mPdf, cache, "keeper").size()), 3);
+  QCOMPARE(int(Run(mPdf, cache, "keeper").size()), 4);
   QVERIFY(!cache->read(mPdf));
   QVERIFY(!QFile::exists(Path("short")));
 }
@@ -212,9 +224,10 @@ void PdfTextCacheTest::thePreviewHighlightsACachedText() {
     preview.updatePreviewWithPDFFile(mPdf);
     QTRY_VERIFY(preview.pdfHighlighter()->finished());
     QCOMPARE(preview.pdfHighlighter()->textFromCache(), cachedBefore);
-    QCOMPARE(preview.occurrences().size(), 3);
+    QCOMPARE(preview.occurrences().size(), 4);
     QCOMPARE(preview.occurrences()[2].page, 2);
-    QVERIFY(!preview.occurrences()[2].rect.isEmpty());
+    QCOMPARE(preview.occurrences()[3].page, 4);
+    QVERIFY(!preview.occurrences()[3].rect.isEmpty());
     QCOMPARE(preview.pdfHighlighter()->text()->pageText(2), QString("light keeper keeper again"));
   }
 }
