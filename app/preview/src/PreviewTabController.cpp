@@ -33,6 +33,11 @@ PreviewTabController::PreviewTabController(SearchTab* searchTab, QWidget* parent
   layout->addWidget(mBar);
   layout->addWidget(mSplitter, 1);
   mPreview->setOccurrencesController(this);
+  // The search tab may close first: its receivers' list goes with it.
+  if (searchTab)
+    connect(searchTab, &QObject::destroyed, this, [this] {
+      if (mPreview) mPreview->forgetSearchTabController();
+    });
   connect(mOutline, &PdfOutlineView::destinationChosen, this, [this](int page, double y) {
     mPreview->getContainerView()->pdfView()->scrollToPageRect(page, QRectF(0, y, 1, 1), 0);
   });

@@ -54,6 +54,9 @@ public:
 
   SearchTab* searchTabController() const { return mTab; }
   void detachFromSearchTabController();
+  // The search tab is being destroyed (a preview window's tab outlives it): it is forgotten
+  // without being called.
+  void forgetSearchTabController() { mTab = nullptr; }
   // The pane to place in the owner's layout (its parent becomes the owner's widget).
   PreviewPane* getContainerView() const { return mPane; }
 
