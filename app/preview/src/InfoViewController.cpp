@@ -127,8 +127,9 @@ void InfoViewController::updateInfo(const QList<int>& rows) {
     const char* path = nullptr;
     uint64_t size = 0;
     QVSourceRef source = nullptr;
-    if (!search || !QVGetMatchInfos(search, row, 1, nullptr, &path, nullptr, nullptr, nullptr, nullptr, &size, nullptr,
-                                    &source, nullptr, nullptr, nullptr, nullptr, nullptr) ||
+    if (!search ||
+        !QVGetMatchInfos(search, row, 1, nullptr, &path, nullptr, nullptr, nullptr, nullptr, &size, nullptr, &source,
+                         nullptr, nullptr, nullptr, nullptr, nullptr) ||
         !path)
       continue;
     if (source && !reachableBySource.contains(source)) {

@@ -18,10 +18,12 @@ PdfOutlineView::PdfOutlineView(QWidget* parent) : QTreeWidget(parent) {
   setUniformRowHeights(true);
   hide();
   connect(this, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* row) {
-    if (TOCItem* entry = mEntries.value(row)) emit destinationChosen(int(entry->destinationPage()), entry->destinationY());
+    if (TOCItem* entry = mEntries.value(row))
+      emit destinationChosen(int(entry->destinationPage()), entry->destinationY());
   });
   connect(this, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* row) {
-    if (TOCItem* entry = mEntries.value(row)) emit destinationChosen(int(entry->destinationPage()), entry->destinationY());
+    if (TOCItem* entry = mEntries.value(row))
+      emit destinationChosen(int(entry->destinationPage()), entry->destinationY());
   });
 }
 

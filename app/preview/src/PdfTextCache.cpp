@@ -58,8 +58,7 @@ void PdfTextCache::loadIndex() {
   const std::optional<CPropertyList> index = CPropertyListXML::Parse(std::string_view(text.data(), text.size()));
   const CPropertyList* version = index ? Field(*index, "readerVersion") : nullptr;
   const CPropertyList* items = index ? Field(*index, "items") : nullptr;
-  if (!version || !version->AsString() || *version->AsString() != ReaderVersion() || !items ||
-      !items->AsDictionary()) {
+  if (!version || !version->AsString() || *version->AsString() != ReaderVersion() || !items || !items->AsDictionary()) {
     // Made by another reader, or damaged: its files are of no use.
     for (const QString& name : QDir(mFolder).entryList({QString("*.") + kName}, QDir::Files))
       QFile::remove(mFolder + "/" + name);

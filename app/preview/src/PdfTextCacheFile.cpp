@@ -9,9 +9,12 @@ namespace {
 // The codec behind each compressor byte of the file.
 std::optional<int> CodecOf(quint8 compressor) {
   switch (compressor) {
-    case 0: return CDataCompressor::kNone;
-    case 1: return CDataCompressor::kZstd;
-    default: return std::nullopt;
+    case 0:
+      return CDataCompressor::kNone;
+    case 1:
+      return CDataCompressor::kZstd;
+    default:
+      return std::nullopt;
   }
 }
 

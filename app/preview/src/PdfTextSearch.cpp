@@ -50,7 +50,8 @@ void RunCached(QPromise<PdfSearchStep>& promise, const QByteArray& pdf, PdfDocum
     promise.addResult(step);
   };
   QList<QList<int>> runs;
-  for (qsizetype i = 0; i < needed.size(); i += PdfTextSearch::kRunPages) runs << needed.mid(i, PdfTextSearch::kRunPages);
+  for (qsizetype i = 0; i < needed.size(); i += PdfTextSearch::kRunPages)
+    runs << needed.mid(i, PdfTextSearch::kRunPages);
   QThreadPool pool;
   pool.setMaxThreadCount(std::max(1, width));
   QFuture<QVector<QPair<int, PdfDocumentText::Page>>> reading = QtConcurrent::mapped(

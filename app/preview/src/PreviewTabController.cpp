@@ -14,7 +14,7 @@
 namespace {
 // The outline starts narrow beside the page.
 constexpr int kOutlineWidth = 220;
-}
+}  // namespace
 
 PreviewTabController::PreviewTabController(SearchTab* searchTab, QWidget* parent)
     : QWidget(parent), mSearchTab(searchTab) {

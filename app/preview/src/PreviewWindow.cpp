@@ -55,8 +55,7 @@ public:
 PreviewWindow::PreviewWindow(QWidget* parent) : QMainWindow(parent) {
   setAttribute(Qt::WA_DeleteOnClose, false);  // the shell's registry owns the controller
   Registry().append(this);
-  UserDefaults::standardUserDefaults().registerDefaults(
-      {{"hidePreviewTabBarForSingleTab", CPropertyList::Bool(true)}});
+  UserDefaults::standardUserDefaults().registerDefaults({{"hidePreviewTabBarForSingleTab", CPropertyList::Bool(true)}});
   // Every window starts hiding the bar of a single tab; "Show Tab Bar" stores the user's choice.
   mHideTabBarForSingleTab = true;
   mTabs = new PreviewTabView(this);
@@ -135,8 +134,10 @@ PreviewTabController* PreviewWindow::openTab(SearchTab* searchTab, const Preview
   PreviewTabController* tab = getNewTab(searchTab);
   if (!document.initialSearchString.isNull()) tab->setSearchString(document.initialSearchString, true);
   if (!document.highlightSearchString.isNull()) tab->setSearchString(document.highlightSearchString, false);
-  if (!document.url.isEmpty()) tab->setPreviewURL(document.url);
-  else if (document.rows) tab->setPreviewItems(*document.rows);
+  if (!document.url.isEmpty())
+    tab->setPreviewURL(document.url);
+  else if (document.rows)
+    tab->setPreviewItems(*document.rows);
   else if (!document.path.isEmpty())
     tab->setPreviewFile(document.path, document.sourceID, document.documentID, document.displayName,
                         document.displayPosition);
@@ -178,7 +179,8 @@ void PreviewWindow::tabsChanged() {
 
   if (mTabs->count() == 0 && mCloseWhenNoTab) {
     // After the tab's own close has run to its end.
-    QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { close(); }, Qt::QueuedConnection);
     return;
   }
   updateWindowTitleAndToolbar();
@@ -216,8 +218,8 @@ void PreviewWindow::selectPreviousTab() {
 
 void PreviewWindow::moveTabToNewWindow() {
   SearchCenterController* shell = SearchCenterController::sharedInstance();
-  auto* target = shell ? dynamic_cast<PreviewWindow*>(shell->windows().getNewOrExistingPreviewWindowController(false))
-                       : nullptr;
+  auto* target =
+      shell ? dynamic_cast<PreviewWindow*>(shell->windows().getNewOrExistingPreviewWindowController(false)) : nullptr;
   auto* tab = selectedPreviewTabController();
   if (!target || !tab || target == this) return;
   mTabs->removeTab(mTabs->currentIndex());
@@ -264,8 +266,11 @@ void PreviewWindow::closeEvent(QCloseEvent* event) {
   mClosing = true;
   // The shell's registry deletes this controller: leave the close event first.
   QPointer<PreviewWindow> self(this);
-  QMetaObject::invokeMethod(qApp, [self] {
-    SearchCenterController* shell = SearchCenterController::sharedInstance();
-    if (self && shell) shell->windows().closePreviewWindow(self.data());
-  }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      qApp,
+      [self] {
+        SearchCenterController* shell = SearchCenterController::sharedInstance();
+        if (self && shell) shell->windows().closePreviewWindow(self.data());
+      },
+      Qt::QueuedConnection);
 }

@@ -47,8 +47,8 @@ void InfoPaneTest::theCommonPathOfSeveralRows_data() {
   QTest::newRow("one") << QStringList{"/a/b/x.txt"} << "/a/b/x.txt";
   QTest::newRow("the same twice") << QStringList{"/a/b/x.txt", "/a/b/x.txt"} << "/a/b/x.txt";
   QTest::newRow("two folders") << QStringList{"/a/b/x.txt", "/a/c/y.txt"} << QString("/a/\u2026");
-  QTest::newRow("a third in the first folder") << QStringList{"/a/b/x.txt", "/a/c/y.txt", "/a/b/z.txt"}
-                                               << QString("/a/\u2026");
+  QTest::newRow("a third in the first folder")
+      << QStringList{"/a/b/x.txt", "/a/c/y.txt", "/a/b/z.txt"} << QString("/a/\u2026");
   QTest::newRow("names with a common start") << QStringList{"/a/report-1", "/a/report-2"} << QString("/a/\u2026");
 }
 

@@ -14,8 +14,9 @@ inline bool WriteOutlinedPdf(const QString& path, const QStringList& pageTexts) 
   objects << "<< /Type /Catalog /Pages 2 0 R /Outlines 10 0 R /PageMode /UseOutlines >>"
           << "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >>";
   for (int i = 0; i < 3; ++i)
-    objects << QString("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents %1 0 R "
-                       "/Resources << /Font << /F1 9 0 R >> >> >>")
+    objects << QString(
+                   "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents %1 0 R "
+                   "/Resources << /Font << /F1 9 0 R >> >> >>")
                    .arg(6 + i);
   for (int i = 0; i < 3; ++i) {
     const QString stream = QString("BT /F1 14 Tf 72 700 Td (%1) Tj ET").arg(pageTexts.value(i));

@@ -2,6 +2,8 @@
 // (valid while the source keeps its date and size, distinct files for sources of one name), and
 // the search over it: a cached text is searched without reading the pages' text, gives the hits
 // a reading gives, and an entry whose page count is not the document's is dropped.
+#include "preview/PdfTextCache.h"
+
 #include <QtEndian>
 #include <QtTest>
 
@@ -9,7 +11,6 @@
 #include "bedrock/CDataCompressionServices.h"
 #include "preview/PdfDocumentText.h"
 #include "preview/PdfHitHighlighter.h"
-#include "preview/PdfTextCache.h"
 #include "preview/PdfTextSearch.h"
 #include "preview/PreviewController.h"
 #include "qtestsupport/QtTestEnvironment.h"

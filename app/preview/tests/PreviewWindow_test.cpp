@@ -2,6 +2,8 @@
 // either), closing the last tab closes the window, the tab bar hides for a single tab until
 // "Show Tab Bar" (stored), the commands need two tabs, tab navigation wraps, and the class-wide
 // list of windows follows their lives.
+#include "preview/PreviewWindow.h"
+
 #include <QTabBar>
 #include <QTabWidget>
 #include <QtTest>
@@ -9,7 +11,6 @@
 #include "PdfFixture.h"
 #include "preview/PdfHitHighlighter.h"
 #include "preview/PreviewController.h"
-#include "preview/PreviewWindow.h"
 #include "qtestsupport/QtTestEnvironment.h"
 #include "toolkit/UserDefaults.h"
 
@@ -42,7 +43,9 @@ void PreviewWindowTest::initTestCase() {
   QVERIFY(pdftest::WritePdf(Path("b.pdf"), {{{{72, 100}, "a ship and its keeper"}}}));
 }
 
-void PreviewWindowTest::init() { UserDefaults::standardUserDefaults().removeObjectForKey("hidePreviewTabBarForSingleTab"); }
+void PreviewWindowTest::init() {
+  UserDefaults::standardUserDefaults().removeObjectForKey("hidePreviewTabBarForSingleTab");
+}
 
 void PreviewWindowTest::theSameDocumentSelectsItsTab() {
   PreviewWindow window;
@@ -127,8 +130,8 @@ void PreviewWindowTest::theTabBarHidesForASingleTab() {
 void PreviewWindowTest::tabNavigationWrapsAndNeedsTwoTabs() {
   PreviewWindow window;
   window.openTab(nullptr, File("a.pdf"));
-  for (QAction* action : {window.closeTabAction(), window.nextTabAction(), window.previousTabAction(),
-                          window.moveTabAction()})
+  for (QAction* action :
+       {window.closeTabAction(), window.nextTabAction(), window.previousTabAction(), window.moveTabAction()})
     QVERIFY2(!action->isEnabled(), qPrintable(action->text()));
   QVERIFY(window.closeWindowAction()->isEnabled());  // Ctrl+W closes the one-tab window
   window.openTab(nullptr, File("b.pdf"));

@@ -23,4 +23,4 @@ using PdfOutline = QList<PdfOutlineEntry>;
 namespace PdfOutlineReader {
 // The outline of `document` (empty when it has none). Slow for long outlines: worker threads.
 PdfOutline read(const Poppler::Document& document);
-}
+}  // namespace PdfOutlineReader
