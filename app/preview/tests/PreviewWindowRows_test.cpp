@@ -20,6 +20,7 @@ private slots:
   void initTestCase();
   void cleanupTestCase();
   void viewOpensTheRowInAPreviewWindowOnce();
+  void aTabMovesToANewWindow();
   void aPreviewWindowOutlivesItsSearchWindow();
 
 private:
@@ -65,6 +66,29 @@ void PreviewWindowRowsTest::viewOpensTheRowInAPreviewWindowOnce() {
   // Again: the window that "OpenDocumentsInTabs" picks already shows the row.
   mTab->toolbarActionWithIdentifier("DetachMatchItemID");
   QCOMPARE(window->tabCount(), 1);
+}
+
+void PreviewWindowRowsTest::aTabMovesToANewWindow() {
+  auto* window = dynamic_cast<PreviewWindow*>(mShell->windows().previewWindows().front().get());
+  PreviewDocument notes;
+  notes.path = mDocs + "/notes.txt";
+  notes.sourceID = 1;
+  PreviewTabController* moved = window->openTab(mTab, notes);
+  QCOMPARE(window->tabCount(), 2);
+  window->validateMenuItems();
+  QVERIFY(window->moveTabAction()->isEnabled());
+  window->moveTabToNewWindow();
+  QCOMPARE(int(mShell->windows().previewWindows().size()), 2);
+  auto* other = dynamic_cast<PreviewWindow*>(mShell->windows().previewWindows().back().get());
+  QCOMPARE(window->tabCount(), 1);
+  QCOMPARE(other->tabCount(), 1);
+  QCOMPARE(other->selectedPreviewTabController(), moved);
+  QCOMPARE(other->windowTitle(), QString("notes.txt"));
+  QCOMPARE(window->windowTitle(), QString("herbarium.pdf"));
+  // The moved tab's window closes with its one tab; the first window stays.
+  other->closeTab();
+  QTRY_COMPARE(int(mShell->windows().previewWindows().size()), 1);
+  QCOMPARE(mShell->windows().previewWindows().front().get(), static_cast<PreviewWindowController*>(window));
 }
 
 void PreviewWindowRowsTest::aPreviewWindowOutlivesItsSearchWindow() {
