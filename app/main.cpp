@@ -2,9 +2,12 @@
 // second one hands its arguments to the first over D-Bus and ends. The shell controller then
 // creates the engine, launches the local indexer and opens the first search window.
 #include <QIcon>
+#include <QStandardPaths>
 #include <QTimer>
 
+#include "preview/PdfTextCache.h"
 #include "preview/PreviewController.h"
+#include "preview/PreviewWindow.h"
 #include "search/SearchWindow.h"
 #include "settings/Preferences.h"
 #include "settings/QuickLark.h"
@@ -34,6 +37,10 @@ int main(int argc, char** argv) {
   TerminationSignals::install();
   SearchWindow::installFactory();
   PreviewController::installInSearchTabs();
+  PreviewWindow::installFactory();
+  // Long PDF texts are kept under the user's cache folder so that a second look is instant.
+  PdfTextCache::setShared(std::make_shared<PdfTextCache>(
+      QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + "/" + PdfTextCache::kName));
   Preferences::installOpener();
   SettingsController::installOpener();
   SearchCenterController controller;

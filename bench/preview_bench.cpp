@@ -4,7 +4,8 @@
 // going there, and the longest stretch the main thread was busy (a zero-delay timer measures
 // the gaps between passes of the event loop), and the peak memory. Then a 300-page PDF
 // written by the bench: the time from asking for the file to the first page with hits shown
-// (rendered, its hits drawn), to all hits marked, and the longest main-thread stretch.
+// (rendered, its hits drawn), to all hits marked, and the longest main-thread stretch; then
+// the same PDF looked at again, its text from the PDF text cache.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
@@ -23,6 +24,7 @@
 #include "preview/MorePDFView.h"
 #include "preview/MoreTextView.h"
 #include "preview/PdfHitHighlighter.h"
+#include "preview/PdfTextCache.h"
 #include "preview/PreviewController.h"
 #include "preview/PreviewPane.h"
 #include "preview/JVMarkedScroller.h"
@@ -30,7 +32,7 @@
 #include "qtestsupport/QtTestEnvironment.h"
 
 namespace {
-// 300 A4 pages of 40 lines; "keeper" on every third line from the second page on.
+// 300 A4 pages of 40 lines; "keeper" on every sixth line: 2,000 hits.
 QString WriteLongPdf() {
   const QString path = qtestsupport::TestRoot() + "/long-log.pdf";
   QPdfWriter writer(path);
@@ -43,7 +45,7 @@ QString WriteLongPdf() {
   for (int page = 0; page < 300; ++page) {
     if (page > 0) writer.newPage();
     for (int line = 0; line < 40; ++line) {
-      const bool hit = page > 0 && line % 3 == 0;
+      const bool hit = (page * 40 + line) % 6 == 0;
       painter.drawText(QPointF(50, 60 + line * 18), QString("Page %1 line %2: the quiet harbour lies under the north wind%3")
                                                        .arg(page + 1).arg(line + 1).arg(hit ? ", the keeper rows out" : ""));
     }
@@ -51,6 +53,8 @@ QString WriteLongPdf() {
   painter.end();
   return path;
 }
+
+void LookAt(QApplication& app, const QString& path, std::shared_ptr<PdfTextCache> cache, const char* look);
 
 void BenchPdf(QApplication& app) {
   QElapsedTimer part;
@@ -67,7 +71,17 @@ void BenchPdf(QApplication& app) {
       std::printf("PDF: text of %d pages read, %d at a time: %.0f ms\n", text.pageCount(), width, part.nsecsElapsed() / 1e6);
     }
   }
+  // The first look writes the text to the cache whatever its reading took, so that the
+  // second look comes from it.
+  auto cache = std::make_shared<PdfTextCache>(qtestsupport::TestRoot() + "/cache/" + PdfTextCache::kName, 0);
+  LookAt(app, path, cache, "first look");
+  LookAt(app, path, cache, "second look, text from the cache");
+}
+
+void LookAt(QApplication& app, const QString& path, std::shared_ptr<PdfTextCache> cache, const char* look) {
+  std::printf("PDF, %s (%d page readers):\n", look, PdfHitHighlighter::extractionWidth());
   PreviewController preview(nullptr);
+  preview.pdfHighlighter()->setTextCache(cache);
   preview.getContainerView()->resize(800, 600);
   preview.getContainerView()->show();
   preview.setSearchString("keeper", true);
@@ -108,11 +122,13 @@ void BenchPdf(QApplication& app) {
   });
   QTimer::singleShot(120000, &app, &QApplication::quit);
   app.exec();
-  std::printf("PDF: hits found (text of 300 pages read and searched): %.1f ms\n", hitsMs);
-  std::printf("PDF: first page with hits shown: %.1f ms (target <= 300)\n", pageMs);
-  std::printf("PDF: all hits marked: %.1f ms; occurrences %lld, pages rendered and kept %d\n", allMs,
-              static_cast<long long>(preview.occurrences().size()), view->cachedPageCount());
-  std::printf("PDF: longest main-thread stretch: %.1f ms (target <= 100)\n", longest);
+  const bool cached = preview.pdfHighlighter()->textFromCache();
+  std::printf("PDF:   first hits found (text %s): %.1f ms\n", cached ? "from the cache" : "read from the pages",
+              hitsMs);
+  std::printf("PDF:   first page with hits shown: %.1f ms (target <= %d)\n", pageMs, cached ? 50 : 300);
+  std::printf("PDF:   all hits marked: %.1f ms (target <= 3000); occurrences %lld, pages rendered and kept %d\n",
+              allMs, static_cast<long long>(preview.occurrences().size()), view->cachedPageCount());
+  std::printf("PDF:   longest main-thread stretch: %.1f ms (target <= 100)\n", longest);
 }
 }  // namespace
 

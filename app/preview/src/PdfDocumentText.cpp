@@ -56,6 +56,17 @@ QVector<PageText> PdfDocumentText::readPages(const QByteArray& pdf, int first, i
   return pages;
 }
 
+QVector<QPair<int, PageText>> PdfDocumentText::readListedPages(const QByteArray& pdf, const QList<int>& pages) {
+  QVector<QPair<int, PageText>> read;
+  std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(pdf);
+  if (!document || document->isLocked()) return read;
+  for (int i : pages) {
+    std::unique_ptr<Poppler::Page> page = document->page(i);
+    read.append({i, page ? ReadPage(*page) : PageText()});
+  }
+  return read;
+}
+
 int PdfDocumentText::pageCountOf(const QByteArray& pdf) {
   std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(pdf);
   return document && !document->isLocked() ? std::max(0, document->numPages()) : 0;
@@ -88,6 +99,7 @@ void PdfDocumentText::appendPage(const QString& text, const QVector<QRectF>& box
     mBoxes << QRectF();
   }
   mPageStops << int(mText.size());
+  if (!mPageHasBoxes.isEmpty()) mPageHasBoxes << true;
 }
 
 QString PdfDocumentText::pageText(int page) const {
@@ -118,4 +130,32 @@ QList<PdfHitPart> PdfDocumentText::partsOf(int position, int length) const {
     parts << part;
   }
   return parts;
+}
+
+std::optional<PdfDocumentText> PdfDocumentText::fromJoined(const QString& text, const QVector<int>& stops) {
+  int previous = 0;
+  for (int stop : stops) {
+    if (stop < previous || stop > text.size()) return std::nullopt;
+    previous = stop;
+  }
+  if (previous != text.size()) return std::nullopt;
+  PdfDocumentText joined;
+  joined.mText = text;
+  joined.mPageStops = stops;
+  joined.mBoxes.resize(text.size());
+  joined.mPageHasBoxes.fill(false, stops.size());
+  return joined;
+}
+
+bool PdfDocumentText::hasBoxes(int page) const {
+  return page >= 0 && page < pageCount() && (mPageHasBoxes.isEmpty() || mPageHasBoxes[page]);
+}
+
+bool PdfDocumentText::setPageBoxes(int page, const Page& read) {
+  if (page < 0 || page >= pageCount() || read.text != pageText(page)) return false;
+  const int start = page == 0 ? 0 : mPageStops[page - 1];
+  std::copy(read.boxes.begin(), read.boxes.begin() + std::min<qsizetype>(read.boxes.size(), read.text.size()),
+            mBoxes.begin() + start);
+  if (!mPageHasBoxes.isEmpty()) mPageHasBoxes[page] = true;
+  return true;
 }

@@ -34,6 +34,7 @@ PdfFile PdfFile::fromBytes(const QString& path, const QByteArray& bytes) {
     result.pageSizes << size;
   }
   if (result.pageSizes.isEmpty()) return result;
+  result.outline = PdfOutlineReader::read(*document);
   result.status = kReadable;
   result.bytes = bytes;
   return result;

@@ -10,6 +10,7 @@
 #include "preview/HighlightPalette.h"
 #include "preview/JVMarkedScroller.h"
 #include "preview/MorePDFView.h"
+#include "preview/PdfTextCache.h"
 #include "toolkit/UserDefaults.h"
 
 PdfHitHighlighter::PdfHitHighlighter(MorePDFView* view, JVMarkedScroller* scroller, QObject* parent)
@@ -31,7 +32,7 @@ void PdfHitHighlighter::clear() {
   ++mRun;
   mSearch.cancel();
   mSliceTimer.stop();
-  mSearching = mFinished = mTextComplete = false;
+  mSearching = mFinished = mTextComplete = mTextFromCache = false;
   mText.reset();
   mFile = PdfFile();
   mHits.clear();
@@ -74,7 +75,8 @@ void PdfHitHighlighter::search() {
   // A text read before is searched again as it is; a text read in part is read again.
   if (!mTextComplete) mText.reset();
   mSearch.setProperty("run", QVariant::fromValue(mRun));
-  mSearch.setFuture(PdfTextSearch::start(mFile.bytes, mTextComplete ? mText : nullptr, mWords, width));
+  mSearch.setFuture(PdfTextSearch::start(mFile.bytes, mFile.path, mTextComplete ? mText : nullptr,
+                                         mCache ? mCache : PdfTextCache::shared(), mWords, width));
 }
 
 int PdfHitHighlighter::extractionWidth() {
@@ -91,6 +93,7 @@ void PdfHitHighlighter::stepDone(int index) {
   const PdfSearchStep step = mSearch.resultAt(index);
   const bool grew = !mText || step.text->pageCount() != mText->pageCount();
   mText = step.text;
+  if (step.fromCache) mTextFromCache = true;
   if (grew) {
     QStringList pages;
     for (int i = 0; i < mText->pageCount(); ++i) pages << mText->pageText(i);

@@ -10,6 +10,7 @@
 #include "preview/IndexedTextLayout.h"
 #include "preview/MorePDFView.h"
 #include "preview/MoreTextView.h"
+#include "preview/InfoViewController.h"
 #include "preview/PdfHitHighlighter.h"
 #include "preview/OccurrencesController.h"
 #include "preview/PreviewKinds.h"
@@ -84,6 +85,10 @@ ResultPreview* PreviewController::installInSearchTab(SearchTab* tab) {
   auto* owner = new PreviewOwnerBar(controller, tab, pane);
   controller->setOccurrencesController(owner);
   pane->layout()->addWidget(owner);
+  // What the selected rows are, under the bar.
+  auto* info = new InfoViewController(tab, pane);
+  connect(controller, &PreviewController::previewItemsSet, info, &InfoViewController::updateInfo);
+  pane->layout()->addWidget(info);
   pane->layout()->addWidget(controller->getContainerView());
   tab->previewHandoff()->setPreview(controller);
   tab->layoutManager()->resetLayout();
@@ -130,6 +135,7 @@ void PreviewController::highlightShownText() {
   mCurrentFoundWord = -1;
   mOccurrencesReported = 0;
   if (mPane && mPane->page() == PreviewPane::kPDF) {
+    if (mOccurrencesController) mOccurrencesController->resetHits();  // the outline's counts start again
     mPdfHighlighter->start(mSearchWordList, mSearchWordHighlightFlags,
                            HitExtractor::extensionForCursor(mExcerptsLengthCursor));
     occurrencesChanged();
@@ -161,6 +167,7 @@ void PreviewController::updatePreviewInit() {
   if (mOccurrencesController) {
     mOccurrencesController->animateProgress(true);
     mOccurrencesController->clearOccurrencesList();
+    if (mPane && mPane->page() == PreviewPane::kPDF) mOccurrencesController->setTOCRoot(nullptr, 0);
   }
   mOccurrencesReported = 0;
   mCurrentFoundWord = -1;
@@ -183,6 +190,7 @@ void PreviewController::setPreviewItems(const QList<int>& rows) {
   mPreviewOriginSearchRef = rows.size() == 1 && mTab ? mTab->search() : nullptr;
   mPreviewOriginItemIndex = mPreviewOriginSearchRef ? rows[0] : -1;
   updatePreviewWithItems(rows);
+  emit previewItemsSet(rows);
 }
 
 void PreviewController::updatePreviewWithItems(const QList<int>& rows) {
@@ -284,8 +292,13 @@ void PreviewController::goToOccurrence(int n) {
   if (mPane && mPane->page() == PreviewPane::kPDF) {
     if (n >= 0 && n < occurrences.size()) {
       const PdfHitPart& part = mPdfHighlighter->partsOf(n).first();
+      // A jump is not a scroll by hand: the outline marks the hit's own entry instead.
+      mJumpingToOccurrence = true;
       mPane->pdfView()->scrollToPageRect(part.page, part.bounds, kOccurrenceTopOffset);
+      mJumpingToOccurrence = false;
       mPane->pdfView()->setCurrentHighlight(part.page, part.bounds);
+      if (mOccurrencesController)
+        mOccurrencesController->highlightTOCItemForPage(uint32_t(part.page), part.bounds, true, false);
     }
   } else if (mPane && mPane->page() == PreviewPane::kWeb) {
     if (n >= 0 && n < occurrences.size()) mPane->webHolder()->highlighter()->scrollToOccurrence(n);
@@ -407,6 +420,8 @@ void PreviewController::showPdfDocument(const PdfFile& file) {
   mPane->pdfView()->setDocument(file);
   mPane->showPage(PreviewPane::kPDF);
   mPdfHighlighter->setDocument(file);
+  if (mOccurrencesController)
+    mOccurrencesController->setTOCRoot(file.outline.isEmpty() ? nullptr : &file.outline, int(file.pageSizes.size()));
   startSearching();
 }
 
@@ -431,11 +446,16 @@ void PreviewController::connectPdfPreview() {
   // Each slice's hits go to the owner's list with their pages and rectangles.
   connect(mPdfHighlighter, &PdfHitHighlighter::sliceDone, this, [this] {
     const QList<Occurrence>& occurrences = mPdfHighlighter->occurrences();
-    if (mOccurrencesController)
+    if (mOccurrencesController) {
       for (int i = mOccurrencesReported; i < occurrences.size(); ++i) {
+        // Every page part counts for the outline entry it lies under.
+        for (const PdfHitPart& part : mPdfHighlighter->partsOf(i))
+          mOccurrencesController->addHitForTOCItemForPage(uint32_t(part.page), part.bounds.topLeft());
         const Occurrence& o = occurrences[i];
         mOccurrencesController->addOccurrence(o.excerpt, o.excerptHit, uint32_t(o.page), o.rect, o.searchItemIdx);
       }
+      if (occurrences.size() > mOccurrencesReported) mOccurrencesController->reloadTOC();
+    }
     mOccurrencesReported = int(occurrences.size());
     occurrencesChanged();
   });
@@ -453,4 +473,11 @@ void PreviewController::connectPdfPreview() {
   connect(mPane->pdfScroller(), &JVMarkedScroller::markClicked, this,
           [goThroughOwner](int64_t id) { goThroughOwner(int(id)); });
   connect(mPane->pdfScroller(), &JVMarkedScroller::nearestMarkChanged, this, &PreviewController::scrolledAroundMark);
+  // A page scrolled to by hand: the outline marks the entry in force at the page's middle.
+  connect(mPane->pdfView(), &MorePDFView::currentPageChanged, this, [this](int page) {
+    if (!mOccurrencesController || mJumpingToOccurrence || page < 0) return;
+    const QSizeF size = mPane->pdfView()->pageSize(page);
+    mOccurrencesController->highlightTOCItemForPage(uint32_t(page), QRectF(QPointF(size.width() / 2, size.height() / 2), QSizeF()),
+                                                    false, true);
+  });
 }

@@ -87,7 +87,7 @@ void PdfTextTest::theRunAfterRunSearchFindsWhatOneSearchFinds() {
     const std::vector<QuorvalSearchWord> words = Words(query);
     const std::vector<PdfHit> expected = PdfTextSearch::search(whole, 0, 0, int(whole.text().size()), words);
     QVERIFY(!expected.empty());
-    QFuture<PdfSearchStep> steps = PdfTextSearch::start(bytes, nullptr, words, 3);
+    QFuture<PdfSearchStep> steps = PdfTextSearch::start(bytes, QString(), nullptr, nullptr, words, 3);
     steps.waitForFinished();
     std::vector<PdfHit> found;
     for (const PdfSearchStep& step : steps.results()) found.insert(found.end(), step.hits.begin(), step.hits.end());

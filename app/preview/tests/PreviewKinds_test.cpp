@@ -85,7 +85,7 @@ public:
     QVERIFY(rect.isNull());
   }
   void updateOccurrencesInThumbnails() override { calls << "updateOccurrencesInThumbnails"; }
-  void setTOCRoot(const QList<Poppler::OutlineItem>*) override { calls << "setTOCRoot"; }
+  void setTOCRoot(const PdfOutline*, int) override { calls << "setTOCRoot"; }
   void resetHits() override { calls << "resetHits"; }
   void addHitForTOCItemForPage(uint32_t, const QPointF&) override { calls << "addHitForTOCItemForPage"; }
   void reloadTOC() override { calls << "reloadTOC"; }

@@ -8,6 +8,8 @@
 #include "search/QuickPreviewPanel.h"
 #include "search/ResultSelection.h"
 #include "search/SearchTab.h"
+#include "search/TabSearch.h"
+#include "shell/SearchCenterController.h"
 #include "toolkit/FileContextual.h"
 #include "toolkit/ModernRunAlertPanel.h"
 #include "toolkit/NumberFormatters.h"
@@ -51,6 +53,7 @@ bool ResultActions::validateToolbarItemIdentifier(const QString& identifier) con
   if (identifier == "OpenMatchItemID" || identifier == "RevealMatchItemID")
     return selection->someFileSelectedAndAllAreAccessible() &&
            (!selection->singleFileSelected() || selection->singleFileSelectedAndExists());
+  if (identifier == "DetachMatchItemID") return !mTab->resultViews()->selectedResultRows().isEmpty();
   return identifier == "QuickLookMatchItemID" || identifier == "CopyPathMatchItemID";
 }
 
@@ -60,8 +63,18 @@ void ResultActions::toolbarActionWithIdentifier(const QString& identifier) {
   } else if (identifier == "OpenMatchItemID" || identifier == "RevealMatchItemID" ||
              identifier == "CopyPathMatchItemID") {
     actOnSelectedFiles(identifier);
+  } else if (identifier == "DetachMatchItemID") {
+    viewInPreviewWindow();
   }
-  // "DetachMatchItemID" (a separate preview window) comes with the preview windows.
+}
+
+void ResultActions::viewInPreviewWindow() {
+  SearchCenterController* shell = SearchCenterController::sharedInstance();
+  const QList<int> rows = mTab->resultViews()->selectedResultRows();
+  if (!shell || rows.isEmpty()) return;
+  PreviewWindowController* window = shell->windows().getNewOrExistingPreviewWindowControllerForMultipleDocs(rows.size() > 1);
+  if (!window) return;  // no preview library in this program
+  for (int row : rows) window->openResultRow(mTab, row, mTab->tabSearch()->searchString());
 }
 
 void ResultActions::actOnSelectedFiles(const QString& identifier) {

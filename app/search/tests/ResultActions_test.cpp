@@ -330,7 +330,7 @@ void ResultActionsTest::theSelectionFlagsFollowTheSelection() {
   mTable->selectRow(0);
   QTRY_VERIFY(open->isEnabled());
   QVERIFY(mWindow->toolbar()->itemForIdentifier("QuickLookMatchItemID")->isEnabled());
-  QVERIFY(!mWindow->toolbar()->itemForIdentifier("DetachMatchItemID")->isEnabled());  // not here yet
+  QVERIFY(mWindow->toolbar()->itemForIdentifier("DetachMatchItemID")->isEnabled());  // a row to view in a window
   auto* openButton = qobject_cast<QAbstractButton*>(open->itemWidget());
   QVERIFY(openButton && openButton->isEnabled());
   openButton->click();

@@ -95,6 +95,8 @@ public:
   bool goToPageFromField(const QString& text);
   bool zoomToField(const QString& text);
 
+  // The size of `page` in points (empty outside the document).
+  QSizeF pageSize(int page) const { return page >= 0 && page < mPageSizes.size() ? mPageSizes[page] : QSizeF(); }
   // The page nearest to the centre of the view; -1 without a document.
   int actualCurrentPage() const;
   void goToPage(int page);

@@ -15,9 +15,7 @@
 
 #include "preview/HitExtractor.h"
 
-namespace Poppler {
-class OutlineItem;
-}
+#include "preview/PdfOutline.h"
 
 class OccurrencesController {
 public:
@@ -42,8 +40,9 @@ public:
                              const QRectF& rect, int64_t searchItemIdx) = 0;
   // The PDF hits changed (cleared at a new search, grown while highlighting).
   virtual void updateOccurrencesInThumbnails() = 0;
-  // A PDF is shown: its outline (null: none).
-  virtual void setTOCRoot(const QList<Poppler::OutlineItem>* root) = 0;
+  // A PDF is shown: its outline and its number of pages (null: no PDF, or one without an
+  // outline).
+  virtual void setTOCRoot(const PdfOutline* outline, int pageCount) = 0;
   // Counting a PDF's hits per outline entry starts / one hit / is done.
   virtual void resetHits() = 0;
   virtual void addHitForTOCItemForPage(uint32_t page, const QPointF& point) = 0;

@@ -12,6 +12,7 @@
 #include <QRectF>
 #include <QString>
 #include <QVector>
+#include <optional>
 
 // One page's share of a hit: the bounds of the part and one rectangle per line it covers.
 struct PdfHitPart {
@@ -31,6 +32,9 @@ public:
   // The pages [first, end) of `pdf` read with a document of the caller's own (empty pages
   // for a document that cannot be read). Slow: never on the main thread.
   static QVector<Page> readPages(const QByteArray& pdf, int first, int end);
+  // The listed pages of `pdf` (page index and its text), read with one document of the
+  // caller's own. Slow: never on the main thread.
+  static QVector<QPair<int, Page>> readListedPages(const QByteArray& pdf, const QList<int>& pages);
   // The number of pages of `pdf`; 0 when it cannot be read.
   static int pageCountOf(const QByteArray& pdf);
 
@@ -51,8 +55,18 @@ public:
   // Appends one page's text and glyph boxes (the page's own order); used by extract().
   void appendPage(const QString& text, const QVector<QRectF>& boxes);
 
+  // A text kept from an earlier reading (the PDF text cache): the joined text and its stops,
+  // no glyph boxes yet. Null when the stops do not fit the text.
+  static std::optional<PdfDocumentText> fromJoined(const QString& text, const QVector<int>& stops);
+  // Whether page `page`'s glyph boxes are known (always for a text read from the pages).
+  bool hasBoxes(int page) const;
+  // Gives page `page` the boxes of `read`, that page read again; false (boxes left unknown)
+  // when its text is not the one kept, as after a change of the PDF library.
+  bool setPageBoxes(int page, const Page& read);
+
 private:
   QString mText;
   QVector<int> mPageStops;
   QVector<QRectF> mBoxes;  // one per code unit of mText; empty for the spaces added
+  QVector<bool> mPageHasBoxes;  // empty: every page's boxes are known
 };

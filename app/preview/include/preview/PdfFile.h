@@ -8,6 +8,8 @@
 #include <QString>
 #include <QVector>
 
+#include "preview/PdfOutline.h"
+
 struct PdfFile {
   enum Status { kReadable, kMissing, kUnreadable, kLocked };
 
@@ -15,6 +17,7 @@ struct PdfFile {
   Status status = kUnreadable;
   QByteArray bytes;
   QVector<QSizeF> pageSizes;  // in points, as the page's own rotation turns it
+  PdfOutline outline;         // its table of contents, empty when it has none
 
   // Reads the file at `path` (at most `maximumBytes` of it: a larger file is not shown).
   static PdfFile read(const QString& path, qint64 maximumBytes = kMaximumBytes);

@@ -25,6 +25,7 @@
 
 class JVMarkedScroller;
 class MorePDFView;
+class PdfTextCache;
 
 class PdfHitHighlighter : public QObject {
   Q_OBJECT
@@ -42,6 +43,12 @@ public:
   // count as on); excerpts reach `excerptExtension` characters to each side. Waits for the
   // text when it is still being read.
   void start(const std::vector<QuorvalSearchWord>& words, const QList<bool>& flags, qsizetype excerptExtension);
+
+  // The PDF text cache asked before the pages are read (null: the application's, when it set
+  // one).
+  void setTextCache(std::shared_ptr<PdfTextCache> cache) { mCache = std::move(cache); }
+  // The text searched came from the PDF text cache, not from the pages.
+  bool textFromCache() const { return mTextFromCache; }
 
   // The whole text is read (the hits may still be being registered).
   bool textReady() const { return mTextComplete; }
@@ -81,6 +88,8 @@ private:
   PdfFile mFile;
   std::shared_ptr<const PdfDocumentText> mText;  // what is read so far
   bool mTextComplete = false;
+  bool mTextFromCache = false;
+  std::shared_ptr<PdfTextCache> mCache;
   QFutureWatcher<PdfSearchStep> mSearch;
   uint64_t mRun = 0;  // steps of an older document or search are dropped
   QTimer mSliceTimer;

@@ -55,6 +55,9 @@ public:
 
   SearchTab* searchTabController() const { return mTab; }
   void detachFromSearchTabController();
+  // The search tab is being destroyed (a preview window's tab outlives it): it is forgotten
+  // without being called.
+  void forgetSearchTabController() { mTab = nullptr; }
   // The pane to place in the owner's layout (its parent becomes the owner's widget).
   PreviewPane* getContainerView() const { return mPane; }
 
@@ -170,6 +173,8 @@ public:
 signals:
   // The engine was asked for a row's content with this tag.
   void contentRequested(uint32_t tag);
+  // The tab handed over these selected rows.
+  void previewItemsSet(const QList<int>& rows);
   void currentOccurrenceChanged(int n);
 
 private:
@@ -221,6 +226,7 @@ private:
   IndexedContent mShown;
   int mCurrentFoundWord = -1;
   bool mDontGoToFirstOccurrence = false;
+  bool mJumpingToOccurrence = false;  // the PDF view scrolls to a hit, not by the user's hand
   double mExcerptsLengthCursor = -1.0;
   // Owner, kinds and origin
   OccurrencesController* mOccurrencesController = nullptr;

@@ -49,7 +49,7 @@ public:
   void addOccurrence(const QString& excerpt, HitExtractor::Range excerptHit, uint32_t page, const QRectF& rect,
                      int64_t searchItemIdx) override;
   void updateOccurrencesInThumbnails() override {}
-  void setTOCRoot(const QList<Poppler::OutlineItem>*) override {}
+  void setTOCRoot(const PdfOutline*, int) override {}
   void resetHits() override {}
   void addHitForTOCItemForPage(uint32_t, const QPointF&) override {}
   void reloadTOC() override {}

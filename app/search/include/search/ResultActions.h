@@ -32,7 +32,8 @@ public:
   // Runs an action number.
   void actionForTag(int action);
   // Runs the toolbar item's action on the selected results ("OpenMatchItemID",
-  // "RevealMatchItemID", "CopyPathMatchItemID", "QuickLookMatchItemID"); others do nothing.
+  // "RevealMatchItemID", "CopyPathMatchItemID", "QuickLookMatchItemID", and "DetachMatchItemID":
+  // each selected row in a tab of a preview window); others do nothing.
   void toolbarActionWithIdentifier(const QString& identifier);
   // Whether the item can act on the selection now.
   bool validateToolbarItemIdentifier(const QString& identifier) const;
@@ -44,6 +45,7 @@ public:
 
 private:
   void actOnSelectedFiles(const QString& identifier);
+  void viewInPreviewWindow();
   void toggleQuickPreview();
 
   SearchTab* mTab;

@@ -39,6 +39,9 @@ public:
   virtual void showWindow() = 0;
   virtual void disableWindowWillCloseNotification() = 0;
   virtual void close() = 0;
+  // Shows result row `row` of the search tab `tab` in a tab of this window, its hits of
+  // `searchString` highlighted; a tab already showing that row is selected instead.
+  virtual void openResultRow(SearchTabController* tab, int row, const QString& searchString) = 0;
 };
 
 // What the shell needs of the one preferences window, which the settings library implements
