@@ -145,6 +145,13 @@ void ResultSorter::sortByColumnID(const QString& columnID, bool descending, bool
   updateSortPopups();
 }
 
+void ResultSorter::setActiveDateKind(uint32_t kind) {
+  if (kind == mActiveDateKind) return;
+  mActiveDateKind = kind;
+  UserDefaults::standardUserDefaults().setInteger("sortingUsesDateKind", int64_t(kind));
+  sortByColumnID(sortedColumnID(), sortDescending(), true);
+}
+
 void ResultSorter::setResultsAreRanked(bool ranked) {
   if (ranked == mResultsAreRanked) return;
   mResultsAreRanked = ranked;

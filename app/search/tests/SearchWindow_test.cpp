@@ -440,11 +440,9 @@ void SearchWindowTest::theTemplatesMenuRunsATemplateUnsearched() {
   window->templatesMenu()->fill();  // filled anew each time, never twice
   QStringList titles;
   for (QAction* a : window->templatesMenu()->actions()) titles << (a->isSeparator() ? "-" : a->text());
-  // "New Template…" leads only when the tab can make a template.
-  const bool adds = SearchTab::staticMetaObject.indexOfMethod("addTemplate()") >= 0;
-  if (adds) titles.removeFirst();
-  QCOMPARE(titles, (QStringList{"Harbour notes", "Work", "-"}));
-  const int first = adds ? 1 : 0;
+  // "New Template…" leads, the editor closes the menu.
+  QCOMPARE(titles, (QStringList{"New Template…", "Harbour notes", "Work", "-", "Edit Templates…"}));
+  const int first = 1;
   QMenu* folder = window->templatesMenu()->actions().at(first + 1)->menu();
   QVERIFY(folder);
   QCOMPARE(folder->actions().size(), 1);
