@@ -298,7 +298,8 @@ void SearchWindowTest::mergingTwoTabsCombinesTheirResults() {
   };
   const Case cases[] = {{0, "AND", "1 item found", "harbour lights"},
                         {1, "OR", "4 items found", "harbour lights"},
-                        {2, "AND NOT", "2 items found", "harbour"}};
+                        {2, "AND NOT", "2 items found", "harbour"},
+                        {3, "XOR", "3 items found", "harbour lights"}};
   for (const Case& c : cases) {
     window->tabs()->setCurrentWidget(lights);
     window->mergeTabsWithOperator(c.op);
