@@ -50,6 +50,7 @@ void SearchTabCommands::addBookmarkToCollection(int kind) {
   dialog->setLabelText(bookmark ? Tr("Bookmark name:") : Tr("Template name:"));
   dialog->setTextValue(mTab->getTabName());
   dialog->setOkButtonText(Tr("Add"));
+  dialog->setMinimumWidth(380);  // the title and a long name shown whole
   if (auto* field = dialog->findChild<QLineEdit*>())
     field->setAccessibleName(bookmark ? Tr("Bookmark name") : Tr("Template name"));
   QPointer<SearchTab> tab = mTab;
