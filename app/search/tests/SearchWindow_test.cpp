@@ -79,6 +79,7 @@ private slots:
   void theTemplatesMenuRunsATemplateUnsearched();
   void theMinimumHeightFollowsTheCriteria();
   void theToolbarComesFromItsTable();
+  void becomingActiveGivesTheQueryTheKeyboard();
 
 private:
   SearchWindow* newWindow();
@@ -505,6 +506,24 @@ void SearchWindowTest::theToolbarComesFromItsTable() {
            (QStringList{"TemplateItemID", SearchWindowToolbar::kFlexibleSpace, "zoomItemID"}));
   next->toolbar()->setItemIdentifiers(SearchWindowToolbar::defaultItemIdentifiers());
   next->close();
+  window->close();
+}
+
+void SearchWindowTest::becomingActiveGivesTheQueryTheKeyboard() {
+  SearchWindow* window = newWindow();
+  window->showWindow();
+  QVERIFY(QTest::qWaitForWindowActive(window));
+  SearchTab* tab = window->tabAt(0);
+  if (QWidget* focus = window->focusWidget()) focus->clearFocus();
+  QVERIFY(!window->focusWidget());
+  // Another window in front, then this one again: the keyboard goes to the query.
+  QWidget other;
+  other.show();
+  other.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&other));
+  window->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(window));
+  QTRY_VERIFY(tab->queryField()->hasFocus());
   window->close();
 }
 
