@@ -126,6 +126,9 @@ void MenuValidationTest::theViewAndBookmarkItemsFollowTheTab() {
       {"useCreationDates", {"useModificationDates", nullptr}, [&] { return tab->resultViews()->resultSorter()->activeDateKind() == 1; }},
       {"useModificationDates", {"useCreationDates", nullptr}, [&] { return tab->resultViews()->resultSorter()->activeDateKind() == 0; }},
   };
+  // The date column says which dates it shows.
+  auto dateTitle = [&] { return table->model()->headerData(MatchesModel::DateColumn, Qt::Horizontal).toString(); };
+  QCOMPARE(dateTitle(), QString("Date"));
   for (const Choice& c : choices) {
     menus->item(c.selector)->trigger();
     QVERIFY2(c.done(), c.selector);
@@ -133,7 +136,9 @@ void MenuValidationTest::theViewAndBookmarkItemsFollowTheTab() {
     QVERIFY2(menus->item(c.selector)->isChecked() && menus->item(c.selector)->isEnabled(), c.selector);
     for (const char* other : c.others)
       if (other) QVERIFY2(!menus->item(other)->isChecked(), other);
+    if (QByteArray(c.selector) == "useCreationDates") QCOMPARE(dateTitle(), QString("Creation Date"));
   }
+  QCOMPARE(dateTitle(), QString("Date"));
   window.close();
 }
 
