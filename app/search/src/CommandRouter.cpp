@@ -19,8 +19,8 @@ bool IsPreviewControllerCommand(const QByteArray& selector) {
 // Commands that the tab always answers itself: what the window asks of the tab while it
 // validates or closes, never a preview's.
 bool IsTabOnly(const QByteArray& selector) {
-  return selector == "validateUserInterfaceItem" || selector == "worksWhenModal" ||
-         selector == "windowDidResignKey" || selector == "selectionItems" || selector == "cancelOperation";
+  return selector == "validateUserInterfaceItem" || selector == "worksWhenModal" || selector == "windowDidResignKey" ||
+         selector == "selectionItems" || selector == "cancelOperation";
 }
 
 int MethodIndex(const QObject* object, const QByteArray& selector, bool withInt) {

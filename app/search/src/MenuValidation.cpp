@@ -1,7 +1,7 @@
 #include "search/MenuValidation.h"
 
-#include <QAction>
 #include <QAbstractItemView>
+#include <QAction>
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QTableView>
@@ -62,9 +62,12 @@ bool ValidateZoom(const State& s, QAction* item) {
   switch (item->data().toInt()) {
     case 0:
     case 1:
-    case 2: return any;
-    case 3: return s.previewView == View::PDF;
-    default: return true;
+    case 2:
+      return any;
+    case 3:
+      return s.previewView == View::PDF;
+    default:
+      return true;
   }
 }
 
@@ -79,7 +82,8 @@ const std::vector<Row>& Table() {
       {{"contextQuickLook"}, Yes},
       {{"contextOpen", "contextReveal"}, Accessible},
       {{"contextDetach"}, [](const State& s, QAction*) { return s.someFileSelected; }},
-      {{"rename"}, [](const State& s, QAction*) { return s.someFileSelectedAndAllAreAccessible && s.singleFileSelected; }},
+      {{"rename"},
+       [](const State& s, QAction*) { return s.someFileSelectedAndAllAreAccessible && s.singleFileSelected; }},
       {{"contextCopyPath", "copy"}, [](const State& s, QAction*) { return s.someFileSelected; }},
       {{"chooseExtractor", "reindexNow", "moveToTrash", "moveToFolder"}, Accessible},
       {{"contextTwinbrook"}, No},
@@ -163,9 +167,12 @@ TabMenuState TabMenuState::of(const SearchTab* tab, bool searchDone) {
     s.recentSearchFolders = !shell->recentSearchFolders().isEmpty();
   if (const ResultPreview* preview = tab->preview(); preview && s.previewVisible) {
     if (const QObject* shown = preview->targetPreview()) {
-      if (shown->inherits("MorePDFView")) s.previewView = PreviewView::PDF;
-      else if (shown->inherits("MoreWebView")) s.previewView = PreviewView::Web;
-      else if (shown->inherits("QTextEdit")) s.previewView = PreviewView::Text;
+      if (shown->inherits("MorePDFView"))
+        s.previewView = PreviewView::PDF;
+      else if (shown->inherits("MoreWebView"))
+        s.previewView = PreviewView::Web;
+      else if (shown->inherits("QTextEdit"))
+        s.previewView = PreviewView::Text;
     }
   }
   if (const QTableView* table = tab->matchesTable(); table && table->model()) {

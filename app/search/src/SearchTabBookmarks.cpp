@@ -15,7 +15,9 @@ void SearchTab::setupWithBookmark(const QVBookmark& bookmark, bool sources, bool
   applyBookmark(bookmark, sources, criteria, onlyBasic, categories, performSearchNow, false);
 }
 
-void SearchTab::openBookmark(const QVBookmark& bookmark) { applyBookmark(bookmark, true, true, false, true, true, true); }
+void SearchTab::openBookmark(const QVBookmark& bookmark) {
+  applyBookmark(bookmark, true, true, false, true, true, true);
+}
 
 void SearchTab::applyBookmark(const QVBookmark& bookmark, bool sources, bool criteria, bool onlyBasic, bool categories,
                               bool performSearchNow, bool everyQuery) {
@@ -30,8 +32,9 @@ void SearchTab::applyBookmark(const QVBookmark& bookmark, bool sources, bool cri
     if (hasRows) {
       // The criteria hold the search; a query the user types into the field replaces them,
       // so that nothing unseen goes on narrowing what the field asks.
-      connect(queryField(), &QLineEdit::textEdited, mTabSearch,
-              [search = mTabSearch] { search->setCriteria({}, false); }, Qt::SingleShotConnection);
+      connect(
+          queryField(), &QLineEdit::textEdited, mTabSearch, [search = mTabSearch] { search->setCriteria({}, false); },
+          Qt::SingleShotConnection);
     }
     if (!bookmark.queries.empty()) {
       const QVQuery& first = bookmark.queries.front();

@@ -48,8 +48,10 @@ void TabMenus::validate(QMenu* menu) {
   SearchTab* tab = mWindow->selectedSearchTab();
   for (QAction* a : menu->actions()) {
     if (!mItems.contains(a)) continue;
-    if (tab) tab->commandRouter()->validateMenuItem(a);
-    else a->setEnabled(false);
+    if (tab)
+      tab->commandRouter()->validateMenuItem(a);
+    else
+      a->setEnabled(false);
   }
 }
 
@@ -71,14 +73,17 @@ void TabMenus::addViewItems(QMenu* view) {
   QAction* before = view->actions().value(0);
   auto* items = new QMenu(view);  // collects the items, then hands them over in order
   for (const ViewItem& spec : kLayouts) {
-    if (!spec.selector) items->addSeparator();
-    else addItem(items, spec.selector, Tr(spec.table, spec.title));
+    if (!spec.selector)
+      items->addSeparator();
+    else
+      addItem(items, spec.selector, Tr(spec.table, spec.title));
   }
   // The multi-column table's columns by tag; each is titled with its header when validated.
   QMenu* columns = items->addMenu(TrMenu("Columns"));
   columns->setObjectName("columnsMenu");
   static const char* const kColumns[] = {"Name", "Relevance", "Excerpt", "Size", "Date", "Location"};
-  for (int tag = 0; tag < 6; ++tag) addItem(columns, "customizeColumns", Tr("SearchPanelController", kColumns[tag]), tag);
+  for (int tag = 0; tag < 6; ++tag)
+    addItem(columns, "customizeColumns", Tr("SearchPanelController", kColumns[tag]), tag);
   connect(columns, &QMenu::aboutToShow, this, [this, columns] { validate(columns); });
   items->addSeparator();
   addItem(items, "useModificationDates", TrMenu("Use Modification Dates"));
@@ -106,9 +111,8 @@ TemplatesMenu* TabMenus::buildBookmarksMenu() {
   connect(edit, &QAction::triggered, this, [this] { openEditor(SearchBookmarks::kBookmarks); });
   menu->setCollections({SearchBookmarks::kBookmarks, SearchBookmarks::kHistory}, 2);
   connect(menu, &QMenu::aboutToShow, this, [this, menu] { validate(menu); });
-  connect(menu, &TemplatesMenu::templateChosen, this, [](const QVBookmark& bookmark) {
-    SearchBookmarks::openInNewWindow(bookmark);
-  });
+  connect(menu, &TemplatesMenu::templateChosen, this,
+          [](const QVBookmark& bookmark) { SearchBookmarks::openInNewWindow(bookmark); });
   return menu;
 }
 

@@ -20,7 +20,8 @@ constexpr int kIndexRole = Qt::UserRole;  // the row's place in the list as read
 
 QString TitleOf(const QVBookmark& bookmark) {
   QString title = QString::fromStdString(bookmark.name);
-  if (title.isEmpty() && !bookmark.queries.empty()) title = QString::fromStdString(bookmark.queries.front().searchString);
+  if (title.isEmpty() && !bookmark.queries.empty())
+    title = QString::fromStdString(bookmark.queries.front().searchString);
   return title;
 }
 
@@ -40,8 +41,8 @@ TemplatesEditor::TemplatesEditor(int32_t kind, QWidget* parent) : QDialog(parent
         if (b) mBookmarks.push_back(*b);
 
   auto* layout = new QVBoxLayout(this);
-  auto* hint = new QLabel(templates ? Tr("Double-click a template to rename it.")
-                                    : Tr("Double-click a bookmark to rename it."), this);
+  auto* hint = new QLabel(
+      templates ? Tr("Double-click a template to rename it.") : Tr("Double-click a bookmark to rename it."), this);
   layout->addWidget(hint);
   auto* row = new QHBoxLayout;
   mList = new QListWidget(this);

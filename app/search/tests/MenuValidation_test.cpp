@@ -3,6 +3,8 @@
 // table's columns, the index status item by the panel, "Add Search Bookmark" once a search
 // completed), carried out through the tab's router, and disabled when no one carries it out;
 // the validation table's answers for the selection and the rows.
+#include "search/MenuValidation.h"
+
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
@@ -15,7 +17,6 @@
 #include "search/CommandRouter.h"
 #include "search/MatchesModel.h"
 #include "search/MatchesTable.h"
-#include "search/MenuValidation.h"
 #include "search/ResultSorter.h"
 #include "search/ResultViews.h"
 #include "search/SearchSourceList.h"
@@ -50,9 +51,9 @@ private:
 void MenuValidationTest::initTestCase() {
   const QString docs = qtestsupport::TestRoot() + "/docs";
   QVERIFY(searchtest::WriteTextFiles(docs, {
-      {"alpha.txt", "the harbour lights at night"},
-      {"beta.txt", "a walk along the harbour wall"},
-  }));
+                                               {"alpha.txt", "the harbour lights at night"},
+                                               {"beta.txt", "a walk along the harbour wall"},
+                                           }));
   mShell = std::make_unique<SearchCenterController>();
   QVCollectionRef collection = searchtest::LaunchIndexingFolder(*mShell, docs);
   QVERIFY(collection);
@@ -120,11 +121,21 @@ void MenuValidationTest::theViewAndBookmarkItemsFollowTheTab() {
   const Choice choices[] = {
       {"toggleLayoutTall", {"toggleLayoutWide", nullptr}, [&] { return tab->layoutManager()->layout() == 1; }},
       {"toggleLayoutWide", {"toggleLayoutTall", nullptr}, [&] { return tab->layoutManager()->layout() == 0; }},
-      {"contactSheetTable", {"multiColumnTable", "compactTable"}, [&] { return tab->layoutManager()->resultTableMode() == 2; }},
-      {"compactTable", {"multiColumnTable", "contactSheetTable"}, [&] { return tab->layoutManager()->resultTableMode() == 1; }},
-      {"multiColumnTable", {"compactTable", "contactSheetTable"}, [&] { return tab->layoutManager()->resultTableMode() == 0; }},
-      {"useCreationDates", {"useModificationDates", nullptr}, [&] { return tab->resultViews()->resultSorter()->activeDateKind() == 1; }},
-      {"useModificationDates", {"useCreationDates", nullptr}, [&] { return tab->resultViews()->resultSorter()->activeDateKind() == 0; }},
+      {"contactSheetTable",
+       {"multiColumnTable", "compactTable"},
+       [&] { return tab->layoutManager()->resultTableMode() == 2; }},
+      {"compactTable",
+       {"multiColumnTable", "contactSheetTable"},
+       [&] { return tab->layoutManager()->resultTableMode() == 1; }},
+      {"multiColumnTable",
+       {"compactTable", "contactSheetTable"},
+       [&] { return tab->layoutManager()->resultTableMode() == 0; }},
+      {"useCreationDates",
+       {"useModificationDates", nullptr},
+       [&] { return tab->resultViews()->resultSorter()->activeDateKind() == 1; }},
+      {"useModificationDates",
+       {"useCreationDates", nullptr},
+       [&] { return tab->resultViews()->resultSorter()->activeDateKind() == 0; }},
   };
   // The date column says which dates it shows.
   auto dateTitle = [&] { return table->model()->headerData(MatchesModel::DateColumn, Qt::Horizontal).toString(); };

@@ -74,11 +74,11 @@ private:
 void SearchBookmarksTest::initTestCase() {
   mDocs = qtestsupport::TestRoot() + "/docs";
   QVERIFY(searchtest::WriteTextFiles(mDocs, {
-      {"alpha.txt", "the harbour lights at night"},
-      {"beta.txt", "a walk along the harbour wall"},
-      {"gamma.txt", "harbour master report"},
-      {"delta.txt", "lights of the town"},
-  }));
+                                                {"alpha.txt", "the harbour lights at night"},
+                                                {"beta.txt", "a walk along the harbour wall"},
+                                                {"gamma.txt", "harbour master report"},
+                                                {"delta.txt", "lights of the town"},
+                                            }));
   mShell = std::make_unique<SearchCenterController>();
   QVCollectionRef collection = searchtest::LaunchIndexingFolder(*mShell, mDocs);
   QVERIFY(collection);

@@ -54,9 +54,9 @@ void TabMenusScreenshotTest::shootMenu(SearchWindow& window, const char* name, c
 void TabMenusScreenshotTest::menusOfTheTab() {
   const QString docs = qtestsupport::TestRoot() + "/docs";
   QVERIFY(searchtest::WriteTextFiles(docs, {
-      {"alpha.txt", "the harbour lights at night"},
-      {"beta.txt", "a walk along the harbour wall"},
-  }));
+                                               {"alpha.txt", "the harbour lights at night"},
+                                               {"beta.txt", "a walk along the harbour wall"},
+                                           }));
   SearchCenterController shell;
   SearchWindow::installFactory();
   QVCollectionRef collection = searchtest::LaunchIndexingFolder(shell, docs);
