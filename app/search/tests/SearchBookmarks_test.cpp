@@ -17,6 +17,7 @@
 #include "search/MatchesModel.h"
 #include "search/SearchSourceList.h"
 #include "search/SearchTab.h"
+#include "search/SearchWindowToolbar.h"
 #include "search/SearchWindow.h"
 #include "search/TabMenus.h"
 #include "search/TabSearch.h"
@@ -138,6 +139,12 @@ void SearchBookmarksTest::aThreeCriteriaBookmarkReopensWithTheSameRows() {
   QCOMPARE(bookmark.queries.size(), size_t(3));
   QCOMPARE(bookmark.any, uint8_t(1));
 
+  // The toolbar's "Bookmarks and History" opens the same menu.
+  QCOMPARE(window->tabCommands().validateToolbarItem(window->toolbar()->itemForIdentifier("HistoryItemID")),
+           std::optional<bool>(true));
+  window->tabCommands().toolbarAction("HistoryItemID", -1);
+  QTRY_VERIFY(window->bookmarksMenu()->isVisible());
+  window->bookmarksMenu()->hide();
   // Reopened from the Bookmarks menu: a new window runs the same search.
   window->bookmarksMenu()->fill();
   QAction* entry = nullptr;
