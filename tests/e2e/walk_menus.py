@@ -195,6 +195,34 @@ def walk_view_menu(session, window, done):
              "the compact toolbar to change", 20)
     choose(session, window, "View", "Compact Toolbar")
     done.add(("View", "Compact Toolbar"))
+    # The tab's own items: each choice of a group is ticked once chosen, the index status item
+    # says the other way once used.
+    for group in (("Tall Screen Layout", "Wide Screen Layout"),
+                  ("Compact Result List", "Thumbnails Result List", "Multi-Column Result List"),
+                  ("Use Creation Dates", "Use Modification Dates")):
+        for item in group:
+            choose(session, window, "View", item)
+            wait_for(lambda: dict(enabled_items(session, window, "View")).get(item), f"\"{item}\" ticked", 20)
+            done.add(("View", item))
+    choose(session, window, "View", "Hide Index Status")
+    wait_for(lambda: "Show Index Status" in dict(enabled_items(session, window, "View")), "\"Show Index Status\"", 20)
+    choose(session, window, "View", "Show Index Status")
+    wait_for(lambda: "Hide Index Status" in dict(enabled_items(session, window, "View")), "\"Hide Index Status\"", 20)
+    done.update({("View", "Hide Index Status"), ("View", "Show Index Status")})
+
+
+def walk_bookmark_and_template_items(session, window, done):
+    """Each asks its question or shows its editor (walk_bookmarks saves and reopens one)."""
+    for menu, item, what in (("Bookmarks", "Add Search Bookmark", "the bookmark's name"),
+                             ("Bookmarks", "Edit Bookmarks…", "the bookmarks editor"),
+                             ("Templates", "New Template…", "the template's name"),
+                             ("Templates", "Edit Templates…", "the templates editor")):
+        if item not in dict(enabled_items(session, window, menu)):
+            continue  # a bookmark needs a search done first
+        before = session.windows()
+        choose(session, window, menu, item)
+        expect_window(session, before, what)
+        done.add((menu, item))
 
 
 def walk_tools_menu(session, window, done):
@@ -344,7 +372,9 @@ def every_enabled_item(session, window):
     return found
 
 
-SUBMENUS = {("Window", "Merge Tabs")}  # its items are walked as the menu's own: none enabled with one tab
+# Merge Tabs: its items are walked as the menu's own: none enabled with one tab. Columns: the
+# table's columns, shown and hidden by MenuValidation_test.
+SUBMENUS = {("Window", "Merge Tabs"), ("View", "Columns")}
 
 
 def walk():
@@ -360,7 +390,7 @@ def walk():
         session.screenshot("menu-bar")
         done = set()
         for part in (walk_application_menu, walk_file_menu, walk_view_menu, walk_tools_menu, walk_help_menu,
-                     walk_window_menu, walk_indexing_menu, walk_edit_menu):
+                     walk_window_menu, walk_indexing_menu, walk_bookmark_and_template_items, walk_edit_menu):
             part(session, window, done)
             session.activate(window)
         # Every item that was enabled at some point of the walk acted.

@@ -361,6 +361,16 @@ void PreviewController::updatePreviewWithWebFile(const QString& path, const QStr
   mPane->webHolder()->showFile(shown.path);
 }
 
+QWidget* PreviewController::targetPreview() const {
+  if (!mPane) return nullptr;
+  switch (mPane->page()) {
+    case PreviewPane::kText: return mPane->textView();
+    case PreviewPane::kPDF: return mPane->pdfView();
+    case PreviewPane::kWeb: return mPane->webHolder()->existingWebView();
+    default: return nullptr;
+  }
+}
+
 MoreWebView* PreviewController::webView() const {
   return mPane && mPane->page() == PreviewPane::kWeb ? mPane->webHolder()->existingWebView() : nullptr;
 }

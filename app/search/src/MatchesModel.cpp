@@ -143,8 +143,15 @@ QVariant MatchesModel::headerData(int section, Qt::Orientation orientation, int 
       QT_TRANSLATE_NOOP("SearchPanelController", "Name"),    QT_TRANSLATE_NOOP("SearchPanelController", "Relevance"),
       QT_TRANSLATE_NOOP("SearchPanelController", "Excerpt"), QT_TRANSLATE_NOOP("SearchPanelController", "Size"),
       QT_TRANSLATE_NOOP("SearchPanelController", "Date"),    QT_TRANSLATE_NOOP("SearchPanelController", "Location")};
+  if (section == DateColumn && !mDateColumnTitle.isEmpty()) return mDateColumnTitle;
   return section >= 0 && section < ColumnCount ? QCoreApplication::translate("SearchPanelController", sTitles[section])
                                                : QVariant();
+}
+
+void MatchesModel::setDateColumnTitle(const QString& title) {
+  if (title == mDateColumnTitle) return;
+  mDateColumnTitle = title;
+  emit headerDataChanged(Qt::Horizontal, DateColumn, DateColumn);
 }
 
 Qt::ItemFlags MatchesModel::flags(const QModelIndex& index) const {

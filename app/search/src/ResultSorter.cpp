@@ -54,6 +54,7 @@ bool ResultSorter::sortDescending() const { return descendingForColumn(sortedCol
 
 void ResultSorter::attach(QHeaderView* header) {
   mHeader = header;
+  mTab->matches()->setDateColumnTitle(activeDateName());
   header->setSectionsClickable(true);
   header->setSortIndicatorShown(true);
   connect(header, &QHeaderView::sectionClicked, this, &ResultSorter::columnClicked);
@@ -143,6 +144,16 @@ void ResultSorter::sortByColumnID(const QString& columnID, bool descending, bool
     mTab->matches()->reset(mTab->matches()->rowCount());
   }
   updateSortPopups();
+}
+
+QString ResultSorter::activeDateName() const { return mActiveDateKind ? Tr("Creation Date") : Tr("Date"); }
+
+void ResultSorter::setActiveDateKind(uint32_t kind) {
+  if (kind == mActiveDateKind) return;
+  mActiveDateKind = kind;
+  UserDefaults::standardUserDefaults().setInteger("sortingUsesDateKind", int64_t(kind));
+  mTab->matches()->setDateColumnTitle(activeDateName());
+  sortByColumnID(sortedColumnID(), sortDescending(), true);
 }
 
 void ResultSorter::setResultsAreRanked(bool ranked) {

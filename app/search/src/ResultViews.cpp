@@ -27,7 +27,6 @@
 #include "toolkit/UserDefaults.h"
 
 namespace {
-QString Tr(const char* english) { return QCoreApplication::translate("SearchPanelController", english); }
 constexpr double kPreviewDelaySeconds = 0.25;
 ResultViews::PreviewInstaller sPreviewInstaller = nullptr;
 }  // namespace
@@ -183,7 +182,7 @@ std::optional<ResultTooltip::Context> ResultViews::toolTipContext(const QAbstrac
   if (!search->search() || view != mTab->layoutManager()->currentResultTable()) return std::nullopt;
   ResultTooltip::Context context;
   context.search = search->search();
-  context.dateName = Tr("Date");
+  context.dateName = mSorter->activeDateName();
   context.includeExcerpt = !mTab->layoutManager()->currentViewShowsExcerpts();
   context.excerptsCanBeRequested = search->excerptsCanBeRequested();
   context.excerptWords = int(mEstimatedExcerptsLengthInWords);

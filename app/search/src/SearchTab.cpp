@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QTableView>
 
+#include "search/CommandRouter.h"
 #include "search/CompletionRequests.h"
 #include "search/CompositeLayoutTag.h"
 #include "search/CriteriaStack.h"
@@ -14,6 +15,7 @@
 #include "search/MatchesModel.h"
 #include "search/MatchesTable.h"
 #include "search/ResultSorter.h"
+#include "search/SearchBookmarks.h"
 #include "search/SearchQueryRow.h"
 #include "search/SearchSourceList.h"
 #include "search/SearchTabCategories.h"
@@ -50,9 +52,13 @@ SearchTab::SearchTab(QWidget* parent) : QWidget(parent) {
   mCategories = new SearchTabCategories(this);
   connectTabSearch();
   connectCriteria();
+  mCommandRouter = new CommandRouter(this);
   // Wake: the tab's one engine search and its own source registration.
   const ResultSorter* sorter = mResultViews->resultSorter();
   mTabSearch->open(sorter->sortCriterion(), sorter->sortDescending(), sorter->activeDateKind());
+  // A new tab starts from the default template or the latest search, unsearched.
+  if (const std::optional<QVBookmark> initial = SearchBookmarks::initialBookmark())
+    setupWithBookmark(*initial, true, true, true, false, false);
 }
 
 SearchTab::~SearchTab() {
@@ -136,35 +142,6 @@ void SearchTab::toolbarActionWithIdentifier(const QString& identifier) {
 
 bool SearchTab::validateToolbarItemIdentifier(const QString& identifier) const {
   return mResultViews->validateToolbarItemIdentifier(identifier);
-}
-
-void SearchTab::setupWithBookmark(const QVBookmark& bookmark, bool sources, bool criteria, bool onlyBasic,
-                                  bool, bool performSearchNow) {
-  if (sources && !bookmark.sources.empty()) {
-    // The saved sources are checked as they appear (the others are unchecked now).
-    std::vector<SearchSourceList::SavedSource> saved;
-    for (const QVBookmark::Source& s : bookmark.sources) saved.push_back({s.indexNumber, s.kind, s.name});
-    mSourceList->setAutoselectSearchSources(saved);
-  }
-  if (criteria) {
-    // Only the first query is applied, to the field: nothing stays behind as hidden criteria
-    // that the next query typed there would still run.
-    mTabSearch->setCriteria({}, bookmark.any != 0);
-    mCriteria->setupWithRecords({}, bookmark.any != 0);
-    if (!bookmark.queries.empty()) {
-      const QVQuery& first = bookmark.queries.front();
-      if (first.searchFields > 0) setSearchOnFields(first.searchFields);  // no mask finds nothing
-      queryField()->setText(onlyBasic ? QString() : QString::fromStdString(first.searchString));
-    }
-    mTabSearch->setSearchFolder(QString::fromStdString(bookmark.searchFolder));
-    mCriteria->searchFolderPopup()->setSearchFolder(mTabSearch->searchFolder());
-  }
-  if (!performSearchNow) return;
-  // A search asked for before the sources are ready runs once they are.
-  if (mSourceList->checkedSources().empty() || mSourceList->launchingCount() > 0 ||
-      !mSourceList->autoselectSearchSources().empty())
-    mPendingSearch = true;
-  else performSearch();
 }
 
 void SearchTab::sourcesChanged() {

@@ -14,6 +14,7 @@
 #include "search/SearchTab.h"
 #include "search/SearchWindow.h"
 #include "search/SearchEngineCalls.h"
+#include "search/SearchTermWriter.h"
 #include "search/TabSearch.h"
 #include "search/WordCompletion.h"
 #include "searchcenter/QVSearchCenterEngine.h"
@@ -137,13 +138,29 @@ void SearchTab::startAutoComplete(QLineEdit* field) {
 
 void SearchTab::suggestFix() {
   if (mSuggestBadWord.isEmpty()) return;
-  // The word is replaced where it stands as a whole word of the query.
-  QString text = queryField()->text();
+  // The word is replaced where it stands as a whole word: in the query field and in every
+  // criterion that queries a text (not "all documents", whose text means nothing).
   const QRegularExpression word(
       "(?<!\\w)" + QRegularExpression::escape(mSuggestBadWord) + "(?!\\w)",
       QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+  bool changed = false;
+  QString text = queryField()->text();
   text.replace(word, mSuggestBetterWord);
-  if (text == queryField()->text()) return;
-  queryField()->setText(text);
-  performSearch();
+  if (text != queryField()->text()) {
+    queryField()->setText(text);
+    changed = true;
+  }
+  if (mTabSearch->hasCriteria()) {
+    std::vector<CriterionRecord> criteria = mTabSearch->criteria();
+    for (CriterionRecord& row : criteria) {
+      QVQuery query;
+      if (!row.getQuery(&query) || query.queryOperator == SearchTermWriter::kFindAllDocuments) continue;
+      const QString fixed = QString(row.text).replace(word, mSuggestBetterWord);
+      changed = changed || fixed != row.text;
+      row.text = fixed;
+    }
+    mTabSearch->setCriteria(std::move(criteria), mTabSearch->anyCriterion());
+  }
+  mQueryRow->hideSuggestion();
+  if (changed) performSearch();
 }

@@ -277,7 +277,10 @@ void SearchWindow::closeEvent(QCloseEvent* event) {
 
 void SearchWindow::changeEvent(QEvent* event) {
   QMainWindow::changeEvent(event);
-  if (event->type() == QEvent::ActivationChange && mToolbar) mToolbar->validateItems();
+  if (event->type() != QEvent::ActivationChange) return;
+  if (mToolbar) mToolbar->validateItems();
+  if (isActiveWindow())
+    for (int i = 0; i < tabCount(); ++i) tabAt(i)->windowDidBecomeKey();
 }
 
 void SearchWindow::updateWindowTitle() {

@@ -16,6 +16,7 @@
 #include "shell/ShellWindows.h"
 #include "search/SearchWindowList.h"
 #include "search/SearchWindowToolbar.h"
+#include "search/TabMenus.h"
 #include "search/TemplatesMenu.h"
 #include "searchcenter/QVSearch.h"
 #include "shell/LocalIndex.h"
@@ -27,11 +28,6 @@
 namespace {
 QString Tr(const char* english) { return QCoreApplication::translate("SearchPanelController", english); }
 QString TrMenu(const char* english) { return QCoreApplication::translate("SearchWindow", english); }
-
-// The templates menu: "New Template…" first when the tab can make one, a separator last; the
-// templates go between them.
-bool TabsAddTemplates() { return SearchTab::staticMetaObject.indexOfMethod("addTemplate()") >= 0; }
-int LeadingTemplateItems() { return TabsAddTemplates() ? 1 : 0; }
 
 QString TrApp(const char* english) { return QCoreApplication::translate("SearchCenterController", english); }
 
@@ -159,23 +155,22 @@ void SearchWindow::buildMenus() {
 
   menuBar()->addMenu(ShellMenus::editMenu(this));
 
+  mTabMenus = new TabMenus(this);
   QMenu* view = menuBar()->addMenu(TrMenu("View"));
   view->setObjectName("viewMenu");
   view->addAction(action("showTabBar"));
   view->addAction(action("toggleTitlebar"));
   view->addAction(action("toggleCompactToolbar"));
+  mTabMenus->addViewItems(view);
   connect(view, &QMenu::aboutToShow, this, &SearchWindow::validateActions);
 
   menuBar()->addMenu(ShellMenus::goMenu(this));
+  mBookmarksMenu = mTabMenus->buildBookmarksMenu();
+  menuBar()->addMenu(mBookmarksMenu);
 
-  mTemplatesMenu = new TemplatesMenu(QCoreApplication::translate("Toolbar", "Templates"), LeadingTemplateItems(), this);
+  mTemplatesMenu = new TemplatesMenu(QCoreApplication::translate("Toolbar", "Templates"), 1, this);
   mTemplatesMenu->setObjectName("templatesMenu");
-  // "New Template…" only once the tab can make a template from its criteria.
-  if (TabsAddTemplates()) {
-    mTemplatesMenu->addAction(TrMenu("New Template…"), this, [this] { mTabCommands.forwardToSelectedTab("addTemplate"); });
-  }
-  mTemplatesMenu->addSeparator();
-  // Templates are edited in the index management window, which has its own menu command.
+  mTabMenus->addTemplateItems(mTemplatesMenu);
   connect(mTemplatesMenu, &TemplatesMenu::templateChosen, this, [this](const QVBookmark& bookmark) {
     if (SearchTab* tab = selectedSearchTab()) tab->setupWithBookmark(bookmark, true, true, false, true, false);
   });

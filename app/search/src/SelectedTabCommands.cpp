@@ -16,7 +16,7 @@ SelectedTabCommands::SelectedTabCommands(SearchWindow* window) : mWindow(window)
 
 std::optional<bool> SelectedTabCommands::validateToolbarItem(MoreToolbarItem* item) {
   const QString id = item->objectName();
-  if (id == "TemplateItemID" || id == "MergeTabsItemID") return true;
+  if (id == "TemplateItemID" || id == "MergeTabsItemID" || id == "HistoryItemID") return true;  // the window's menus
   SearchTab* tab = mWindow->selectedSearchTab();
   if (!tab) return false;
   // The preview kinds' menu ticks the kind the preview shows.
@@ -65,8 +65,11 @@ void SelectedTabCommands::forwardToSelectedTab(const char* method, int argument)
 
 void SelectedTabCommands::toolbarAction(const QString& identifier, int index) {
   SearchTab* tab = mWindow->selectedSearchTab();
-  if (identifier == "TemplateItemID" || identifier == "MergeTabsItemID") {
-    QMenu* menu = identifier == "TemplateItemID" ? mWindow->templatesMenu() : mWindow->mergeMenu();
+  if (identifier == "TemplateItemID" || identifier == "MergeTabsItemID" || identifier == "HistoryItemID") {
+    // "Bookmarks and History": the Bookmarks menu, which lists both.
+    QMenu* menu = identifier == "TemplateItemID"  ? static_cast<QMenu*>(mWindow->templatesMenu())
+                  : identifier == "HistoryItemID" ? static_cast<QMenu*>(mWindow->bookmarksMenu())
+                                                  : mWindow->mergeMenu();
     MoreToolbarItem* item = mWindow->toolbar()->itemForIdentifier(identifier);
     QWidget* button = item ? item->itemWidget() : nullptr;
     menu->popup(button ? button->mapToGlobal(QPoint(0, button->height())) : QCursor::pos());

@@ -5,24 +5,26 @@
 #include "searchcenter/QVSearch.h"
 #include "shell/SearchCenterController.h"
 
-namespace {
-constexpr int kTrailingItems = 1;  // the separator
-}
-
 TemplatesMenu::TemplatesMenu(const QString& title, int leadingItems, QWidget* parent)
     : QMenu(title, parent), mLeadingItems(leadingItems) {
   connect(this, &QMenu::aboutToShow, this, &TemplatesMenu::fill);
 }
 
+void TemplatesMenu::setCollections(const QList<int32_t>& kinds, int trailingItems) {
+  mKinds = kinds;
+  mTrailingItems = trailingItems;
+}
+
 void TemplatesMenu::fill() {
   QList<QAction*> items = actions();
-  for (int i = mLeadingItems; i < items.size() - kTrailingItems; ++i) {
+  for (int i = mLeadingItems; i < items.size() - mTrailingItems; ++i) {
     removeAction(items[i]);
     items[i]->deleteLater();
   }
-  const std::vector<QVBookmark*>* templates = sSearchCenterRef ? QVGetBookmarks(sSearchCenterRef, 1) : nullptr;
-  if (!templates) return;
-  populate(this, *templates, actions().value(mLeadingItems));
+  if (!sSearchCenterRef) return;
+  for (int32_t kind : mKinds)
+    if (const std::vector<QVBookmark*>* list = QVGetBookmarks(sSearchCenterRef, kind))
+      populate(this, *list, actions().value(actions().size() - mTrailingItems));
 }
 
 void TemplatesMenu::populate(QMenu* menu, const std::vector<QVBookmark*>& templates, QAction* before) {

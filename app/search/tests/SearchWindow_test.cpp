@@ -79,6 +79,7 @@ private slots:
   void theTemplatesMenuRunsATemplateUnsearched();
   void theMinimumHeightFollowsTheCriteria();
   void theToolbarComesFromItsTable();
+  void becomingActiveGivesTheQueryTheKeyboard();
 
 private:
   SearchWindow* newWindow();
@@ -298,7 +299,8 @@ void SearchWindowTest::mergingTwoTabsCombinesTheirResults() {
   };
   const Case cases[] = {{0, "AND", "1 item found", "harbour lights"},
                         {1, "OR", "4 items found", "harbour lights"},
-                        {2, "AND NOT", "2 items found", "harbour"}};
+                        {2, "AND NOT", "2 items found", "harbour"},
+                        {3, "XOR", "3 items found", "harbour lights"}};
   for (const Case& c : cases) {
     window->tabs()->setCurrentWidget(lights);
     window->mergeTabsWithOperator(c.op);
@@ -440,11 +442,9 @@ void SearchWindowTest::theTemplatesMenuRunsATemplateUnsearched() {
   window->templatesMenu()->fill();  // filled anew each time, never twice
   QStringList titles;
   for (QAction* a : window->templatesMenu()->actions()) titles << (a->isSeparator() ? "-" : a->text());
-  // "New Template…" leads only when the tab can make a template.
-  const bool adds = SearchTab::staticMetaObject.indexOfMethod("addTemplate()") >= 0;
-  if (adds) titles.removeFirst();
-  QCOMPARE(titles, (QStringList{"Harbour notes", "Work", "-"}));
-  const int first = adds ? 1 : 0;
+  // "New Template…" leads, the editor closes the menu.
+  QCOMPARE(titles, (QStringList{"New Template…", "Harbour notes", "Work", "-", "Edit Templates…"}));
+  const int first = 1;
   QMenu* folder = window->templatesMenu()->actions().at(first + 1)->menu();
   QVERIFY(folder);
   QCOMPARE(folder->actions().size(), 1);
@@ -506,6 +506,24 @@ void SearchWindowTest::theToolbarComesFromItsTable() {
            (QStringList{"TemplateItemID", SearchWindowToolbar::kFlexibleSpace, "zoomItemID"}));
   next->toolbar()->setItemIdentifiers(SearchWindowToolbar::defaultItemIdentifiers());
   next->close();
+  window->close();
+}
+
+void SearchWindowTest::becomingActiveGivesTheQueryTheKeyboard() {
+  SearchWindow* window = newWindow();
+  window->showWindow();
+  QVERIFY(QTest::qWaitForWindowActive(window));
+  SearchTab* tab = window->tabAt(0);
+  if (QWidget* focus = window->focusWidget()) focus->clearFocus();
+  QVERIFY(!window->focusWidget());
+  // Another window in front, then this one again: the keyboard goes to the query.
+  QWidget other;
+  other.show();
+  other.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&other));
+  window->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(window));
+  QTRY_VERIFY(tab->queryField()->hasFocus());
   window->close();
 }
 

@@ -1,15 +1,20 @@
 // Word completion while typing in the query field, over the real local indexer: what each word
 // asks the engine (starting-with from two letters, near words from three within the edit
 // distance set, ten words), completions offered as the user types, one request in flight at a
-// time, and text commands that change nothing ask nothing.
+// time, and text commands that change nothing ask nothing; a proposed typo fix replaces the
+// word everywhere in the field and in the criteria that query a text.
 #include <QAbstractItemView>
 #include <QCompleter>
+#include <QLabel>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QTest>
 
 #include "LocalIndexFixture.h"
 #include "qtestsupport/QtTestEnvironment.h"
+#include "search/SearchQueryRow.h"
 #include "search/SearchSourceList.h"
+#include "search/SuggestPopover.h"
 #include "search/SearchTab.h"
 #include "search/TabSearch.h"
 #include "search/CompletionRequests.h"
@@ -29,6 +34,7 @@ private slots:
   void typingOffersTheIndexsWords_data();
   void typingOffersTheIndexsWords();
   void oneRequestIsInFlightAndCursorMovesAskNothing();
+  void aTypoFixReplacesEveryOccurrenceButInAllDocuments();
 
 private:
   SearchTab* readyTab(SearchWindow& window);
@@ -59,6 +65,7 @@ void WordCompletionTest::cleanupTestCase() {
 void WordCompletionTest::cleanup() {
   UserDefaults::standardUserDefaults().removeObjectForKey("AutocompleteSuggestMaxEditDistance");
   UserDefaults::standardUserDefaults().removeObjectForKey("AutocompleteSuggestStartingWith");
+  UserDefaults::standardUserDefaults().removeObjectForKey("ProposeFixingTypos");
 }
 
 SearchTab* WordCompletionTest::readyTab(SearchWindow& window) {
@@ -172,6 +179,36 @@ void WordCompletionTest::oneRequestIsInFlightAndCursorMovesAskNothing() {
   QVERIFY(tab->tabSearch()->completions()->commandTag() != 0);
   words = offered(tab);
   QVERIFY2(words.contains("zebroid") && words.contains("zebra"), qPrintable(words.join(",")));
+}
+
+void WordCompletionTest::aTypoFixReplacesEveryOccurrenceButInAllDocuments() {
+  UserDefaults::standardUserDefaults().setBool("ProposeFixingTypos", true);
+  SearchWindow window;
+  SearchTab* tab = readyTab(window);
+  QVERIFY(tab);
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  auto row = [](const char* text, uint32_t op) {
+    CriterionRecord r;
+    r.fieldTag = 255;
+    r.queryOperator = op;
+    r.text = text;
+    return r;
+  };
+  // Two criteria that query the misspelt word, one "all documents" whose text means nothing,
+  // and the field holding the word twice.
+  tab->tabSearch()->setCriteria({row("harbuor lights", 0), row("harbuor", 1), row("harbuor", 12)}, false);
+  tab->queryField()->setText("harbuor and harbuor");
+  tab->performSearch();
+  QTRY_VERIFY_WITH_TIMEOUT(tab->queryRow()->suggestPopover() && tab->queryRow()->suggestPopover()->isVisible(), 20000);
+  tab->queryRow()->suggestPopover()->fixButton()->click();
+  QCOMPARE(tab->queryField()->text(), QString("harbour and harbour"));
+  const std::vector<CriterionRecord>& criteria = tab->tabSearch()->criteria();
+  QCOMPARE(criteria.size(), size_t(3));
+  QCOMPARE(criteria[0].text, QString("harbour lights"));
+  QCOMPARE(criteria[1].text, QString("harbour"));
+  QCOMPARE(criteria[2].text, QString("harbuor"));
+  // The corrected criteria run: the one file with both words.
+  QTRY_COMPARE_WITH_TIMEOUT(tab->resultCountField()->text(), QString("1 item found"), 20000);
 }
 
 QUORVAL_QTEST_MAIN(WordCompletionTest)

@@ -447,6 +447,20 @@ const std::vector<QVBookmark*>* QVGetBookmarks(QVSearchCenterRef center, int32_t
   return &c->Book().Bookmarks(kind);
 }
 
+void QVAddBookmark(QVSearchCenterRef center, int32_t kind, const QVBookmark* bookmark) {
+  if (!bookmark || (kind != 1 && kind != 2)) return;
+  SearchCenter* c = SearchCenter::From(center);
+  StMutexLocker lock(c->Link().lock);
+  c->Book().Bookmarks(kind).push_back(new QVBookmark(*bookmark));
+}
+
+void QVSetBookmarks(QVSearchCenterRef center, int32_t kind, const std::vector<QVBookmark>& bookmarks) {
+  if (kind != 1 && kind != 2) return;
+  SearchCenter* c = SearchCenter::From(center);
+  StMutexLocker lock(c->Link().lock);
+  c->Book().ReplaceBookmarks(kind, bookmarks);
+}
+
 void QVSetBookmarkFromSearch(QVSearchRef ref, const char* name, QVBookmark* bookmark) {
   if (!bookmark) return;
   Search& s = Checked(ref);

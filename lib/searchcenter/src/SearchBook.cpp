@@ -17,6 +17,7 @@ namespace {
 // The bookmarks in the settings file.
 constexpr const char* kBookmarks = "Bookmarks";
 constexpr const char* kTemplates = "Templates";
+constexpr const char* kSaved = "SearchBookmarks";
 constexpr const char* kBookmark = "Bookmark";
 constexpr const char* kKind = "Kind";
 constexpr const char* kName = "Name";
@@ -112,6 +113,13 @@ SearchBook::~SearchBook() {
   for (Search* s : mSearches) delete s;
   Clear(mFolders);
   Clear(mTemplates);
+  Clear(mSaved);
+}
+
+void SearchBook::ReplaceBookmarks(int32_t kind, const std::vector<QVBookmark>& bookmarks) {
+  std::vector<QVBookmark*>& list = Bookmarks(kind);
+  Clear(list);
+  for (const QVBookmark& b : bookmarks) list.push_back(new QVBookmark(b));
 }
 
 void SearchBook::Add(Search* search) { mSearches.push_back(search); }
@@ -256,10 +264,15 @@ void SearchBook::WriteBookmarks(mxml_node_t* parent) const {
   for (const QVBookmark* b : mTemplates) {
     if (b) WriteOne(templates, *b);
   }
+  mxml_node_t* saved = XMLHelper::AddElement(parent, kSaved);
+  for (const QVBookmark* b : mSaved) {
+    if (b) WriteOne(saved, *b);
+  }
 }
 
 void SearchBook::ReadBookmarks(mxml_node_t* parent) {
-  for (auto [name, list] : {std::make_pair(kBookmarks, &mFolders), std::make_pair(kTemplates, &mTemplates)}) {
+  for (auto [name, list] : {std::make_pair(kBookmarks, &mFolders), std::make_pair(kTemplates, &mTemplates),
+                            std::make_pair(kSaved, &mSaved)}) {
     mxml_node_t* node = XMLHelper::GetElement(parent, name);
     if (!node) continue;
     Clear(*list);

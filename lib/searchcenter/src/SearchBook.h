@@ -53,7 +53,13 @@ class SearchBook {
   };
   bool NextSuggestion(Suggestion* suggestion);
 
-  std::vector<QVBookmark*>& Bookmarks(int32_t kind) { return kind == 1 ? mTemplates : mFolders; }
+  // kind 0 the folders of saved searches (the history first), 1 the templates, 2 the user's
+  // search bookmarks.
+  std::vector<QVBookmark*>& Bookmarks(int32_t kind) {
+    return kind == 1 ? mTemplates : kind == 2 ? mSaved : mFolders;
+  }
+  // The list of `kind` becomes copies of `bookmarks`.
+  void ReplaceBookmarks(int32_t kind, const std::vector<QVBookmark>& bookmarks);
   // The history folder (first of the saved searches): the latest search first.
   void RecordHistory(const QVBookmark& search, int32_t keep);
   // The lists as children of `parent` in the settings file, and back.
@@ -74,4 +80,5 @@ class SearchBook {
   std::deque<Suggestion> mSuggestions;
   std::vector<QVBookmark*> mFolders;    // kind 0: folders of saved searches
   std::vector<QVBookmark*> mTemplates;  // kind 1: search templates
+  std::vector<QVBookmark*> mSaved;      // kind 2: the user's search bookmarks
 };

@@ -321,6 +321,32 @@ TEST_F(TwoIndexes, BookmarkFromASearchGivesItBackAndTemplatesSurviveTheSettings)
   EXPECT_EQ(back.searchFolder, bookmark.searchFolder);
   ASSERT_EQ(back.sources.size(), 2u);
   EXPECT_EQ(back.sources[1].name, bookmark.sources[1].name);
+
+  // The user's bookmarks are a list of their own beside the templates; an edited list
+  // replaces the old one whole, and both come back from the settings file.
+  QVBookmark second = bookmark;
+  second.name = "second";
+  QVAddBookmark(other.center, 2, &bookmark);
+  QVAddBookmark(other.center, 2, &second);
+  QVAddBookmark(other.center, 0, &second);  // the history is the engine's own: refused
+  ASSERT_EQ(QVGetBookmarks(other.center, 2)->size(), 2u);
+  EXPECT_EQ(QVGetBookmarks(other.center, 0)->size(), 0u);
+  QVBookmark renamed = *read->front();
+  renamed.name = "renamed";
+  renamed.defaultTemplate = false;
+  QVSetBookmarks(other.center, 1, {renamed, bookmark});
+  QVWriteSearchCenterSettings(other.center);
+  Engine third;
+  QVReadSearchCenterSettings(third.center, path.c_str(), nullptr);
+  const std::vector<QVBookmark*>* saved = QVGetBookmarks(third.center, 2);
+  ASSERT_EQ(saved->size(), 2u);
+  EXPECT_EQ(saved->at(0)->name, "mine");
+  EXPECT_EQ(saved->at(1)->name, "second");
+  EXPECT_EQ(saved->at(1)->queries[0].searchString, "apple date");
+  const std::vector<QVBookmark*>* edited = QVGetBookmarks(third.center, 1);
+  ASSERT_EQ(edited->size(), 2u);
+  EXPECT_EQ(edited->at(0)->name, "renamed");
+  EXPECT_FALSE(edited->at(0)->defaultTemplate);
   QVReleaseSearch(search);
 }
 

@@ -134,11 +134,15 @@ public:
   // unless "Just this Once" is chosen there) or, `temporarily`, for the next preview only;
   // the document is shown again in it.
   void changePreviewType(int32_t kind, bool temporarily) override;
+  // The text, PDF or web view showing the document, else null.
+  QWidget* targetPreview() const override;
   // The preview comes from one result row of a search.
   bool previewTypeCanBeChanged() const override { return mPreviewOriginSearchRef != nullptr; }
   // Shows the shown document's text alone, or back as it was: `textOnly` true or false as a
   // two-segment control asks; none switches to the other state.
-  void toggleTextOnly(std::optional<bool> textOnly = std::nullopt);
+  void toggleTextOnly(std::optional<bool> textOnly);
+  // The menu command: the other state.
+  Q_INVOKABLE void toggleTextOnly() { toggleTextOnly(std::nullopt); }
   bool textOnlyToggleable() const { return mTextOnlyToggleable; }
   bool displayedAsTextOnly() const { return mDisplayAsTextOnly; }
   // The preview's commands, for menus: whether one can act now and, for the kinds and the
@@ -167,7 +171,7 @@ public:
   // Export with Highlights: the extension of the copy of the shown document ("rtf" for the
   // text), the save dialog, and the writing of the copy (false when nothing was written).
   QString pathExtensionForExportDocumentAtPath(const QString& path) const;
-  void exportDocumentWithHighlights();
+  Q_INVOKABLE void exportDocumentWithHighlights();
   bool exportDocumentWithHighlightsToPath(const QString& path);
 
 signals:

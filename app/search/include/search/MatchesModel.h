@@ -75,7 +75,11 @@ public:
   static QString dateText(int32_t date);
   static QString sizeText(uint64_t size);
 
+  // The date column's title: the dates it shows ("Date", or "Creation Date").
+  void setDateColumnTitle(const QString& title);
+
 private:
+  QString mDateColumnTitle;  // empty: "Date"
   QVSearchRef mSearch = nullptr;
   int mRows = 0;
   bool mResultsAreRanked = true;

@@ -9,6 +9,8 @@
 #include <QString>
 #include <cstdint>
 
+class QWidget;
+
 class ResultPreview {
 public:
   virtual ~ResultPreview() = default;
@@ -19,4 +21,6 @@ public:
   // The user's change of kind (the tag of the chosen kind; for the shown row only when
   // `temporarily`).
   virtual void changePreviewType(int32_t kind, bool temporarily) { (void)kind, (void)temporarily; }
+  // The view that shows the document now (menu commands walk up from it), null for none.
+  virtual QWidget* targetPreview() const { return nullptr; }
 };

@@ -40,6 +40,11 @@ public:
   uint32_t sortCriterion() const;
   bool sortDescending() const;
   uint32_t activeDateKind() const { return mActiveDateKind; }
+  // The dates the results show and sort by: 0 modification, 1 creation (stored in
+  // "sortingUsesDateKind"); the engine sorts again.
+  void setActiveDateKind(uint32_t kind);
+  // "Creation Date" while the results show creation dates, else "Date".
+  QString activeDateName() const;
   bool resultsAreRanked() const { return mResultsAreRanked; }
   // The stored direction of a column (a column without one reads ascending).
   bool descendingForColumn(const QString& columnID) const { return mColumnsSortOrder.value(columnID, false); }

@@ -18,6 +18,7 @@
 #include "shell/ShellWindows.h"
 
 class CategoriesController;
+class CommandRouter;
 class ContentReceiver;
 class CriteriaStack;
 class IndexStatus;
@@ -42,9 +43,26 @@ public:
   ~SearchTab() override;
 
   // SearchTabController
-  bool isVirgin() const override { return mSearchTabStillVirgin; }
+  // Whether a new search may take this tab: no rows shown, no search waiting for sources,
+  // and no search run or asked for yet (SearchTabBookmarks.cpp).
+  bool isVirgin() const override;
+  // Applies a saved search (a folder of them changes nothing): with `criteria` its first
+  // query's text (empty with `onlyBasic`) and field choice to the field, its any/all and
+  // search folder; with `categories` its filtering categories; with `sources` its checked
+  // sources, and with `performSearch` the search runs once they are ready
+  // (SearchTabBookmarks.cpp).
   void setupWithBookmark(const QVBookmark& bookmark, bool sources, bool criteria, bool onlyBasic,
                          bool categories, bool performSearch) override;
+  // Runs a bookmark as it was saved: the same, with every query of a criteria search as a
+  // criterion, searched once its sources are ready. Typing a new query into the field drops
+  // those criteria.
+  void openBookmark(const QVBookmark& bookmark);
+  // The window became the active one: the keyboard focus goes to the query when the window
+  // has none.
+  void windowDidBecomeKey();
+
+  // Where the menu commands of this tab go, and their validation.
+  CommandRouter* commandRouter() const { return mCommandRouter; }
 
   // ---- Running the query (SearchTabRun.cpp)
   // Runs the tab's query (the simple query field, or the criteria when there are some) over
@@ -128,6 +146,8 @@ private:
   void connectCriteria();
   // The criterion rows as the search will run them.
   void syncCriteria();
+  void applyBookmark(const QVBookmark& bookmark, bool sources, bool criteria, bool onlyBasic, bool categories,
+                     bool performSearch, bool everyQuery);
   void sourcesChanged();
   void liveSearch();
   void performSearchInNewTab();
@@ -145,6 +165,7 @@ private:
   IndexStatus* mIndexStatus = nullptr;
   ResultViews* mResultViews = nullptr;
   SearchTabCategories* mCategories = nullptr;
+  CommandRouter* mCommandRouter = nullptr;
   SearchTabModel* mModel = nullptr;
   QString mDefaultTabName;
   bool mSearchTabStillVirgin = true;

@@ -22,6 +22,7 @@ class SearchTab;
 class SearchTabBar;
 class SearchTabModel;
 class SearchWindowToolbar;
+class TabMenus;
 class TemplatesMenu;
 struct QVBookmark;
 
@@ -80,6 +81,10 @@ public:
   // sources, criteria and categories, unsearched.
   TemplatesMenu* templatesMenu() const { return mTemplatesMenu; }
   QMenu* mergeMenu() const { return mMergeMenu; }
+  // The Bookmarks menu: a bookmark chosen there runs in a new window.
+  TemplatesMenu* bookmarksMenu() const { return mBookmarksMenu; }
+  // The menu items whose commands go to the selected tab.
+  TabMenus* tabMenus() const { return mTabMenus; }
   // Titles the merge items with the tab left of the selected one and the selected one ("Tab 1"
   // and "Tab 2" while the first is selected); kept up to date as tabs come, go, move, are
   // selected or renamed.
@@ -106,6 +111,8 @@ private:
   SelectedTabCommands mTabCommands{this};
   SearchWindowToolbar* mToolbar = nullptr;
   TemplatesMenu* mTemplatesMenu = nullptr;
+  TemplatesMenu* mBookmarksMenu = nullptr;
+  TabMenus* mTabMenus = nullptr;
   QMenu* mMergeMenu = nullptr;
   QList<QAction*> mActions;
   QString mMergeTabsAndMenuTemplate, mMergeTabsOrMenuTemplate, mMergeTabsAndNotMenuTemplate;

@@ -1,7 +1,7 @@
 // SelectedTabCommands: the toolbar's and the menus' commands that a search window hands to
 // its selected tab: each item is validated by the tab and carried out by the tab's method of
-// that name (an item whose command the tab does not carry out is disabled); the templates and
-// merge items open their menus. Owned by its window. Main thread only.
+// that name (an item whose command the tab does not carry out is disabled); the templates,
+// history and merge items open their menus. Owned by its window. Main thread only.
 #pragma once
 
 #include <QByteArray>

@@ -50,6 +50,8 @@ public:
   // The criteria (empty: the query field) and "any" rather than "all".
   void setCriteria(std::vector<CriterionRecord> criteria, bool any);
   bool hasCriteria() const { return !mCriteria.empty(); }
+  const std::vector<CriterionRecord>& criteria() const { return mCriteria; }
+  bool anyCriterion() const { return mAnyCriterion; }
   int countCriteria() const { return mCriteria.empty() ? 1 : int(mCriteria.size()); }
   // The field choice of the query field (stored in "searchOnFields").
   void setSearchOnFields(uint32_t mask);

@@ -103,7 +103,14 @@ bool QVSearchRemoveFilteringCategory(QVSearchRef search, QVCategoryRef category)
 void QVSetFilteringCategoriesFromBookmark(QVSearchRef search, const QVBookmark* bookmark);
 
 // ==== Bookmarks ========================================================================
-// kind 0 the saved searches, 1 the search templates; the list belongs to the engine.
+// kind 0 the folders of saved searches (the history folder first), 1 the search templates,
+// 2 the user's search bookmarks; the list belongs to the engine and stays valid until the
+// next QVAddBookmark or QVSetBookmarks of that kind.
 const std::vector<QVBookmark*>* QVGetBookmarks(QVSearchCenterRef center, int32_t kind);
+// Appends a copy of bookmark to the list of kind (1 or 2; the history is the engine's own).
+// The settings file keeps it from its next write.
+void QVAddBookmark(QVSearchCenterRef center, int32_t kind, const QVBookmark* bookmark);
+// The list of kind (1 or 2) becomes copies of bookmarks, in that order (an edited list).
+void QVSetBookmarks(QVSearchCenterRef center, int32_t kind, const std::vector<QVBookmark>& bookmarks);
 // Fills bookmark from the search (name: null keeps the bookmark's name).
 void QVSetBookmarkFromSearch(QVSearchRef search, const char* name, QVBookmark* bookmark);

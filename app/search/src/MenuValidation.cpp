@@ -1,0 +1,187 @@
+#include "search/MenuValidation.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QCoreApplication>
+#include <QHeaderView>
+#include <QTableView>
+#include <functional>
+#include <vector>
+
+#include "search/MatchesModel.h"
+#include "search/MatchesTable.h"
+#include "search/ResultPreview.h"
+#include "search/ResultSelection.h"
+#include "search/ResultSorter.h"
+#include "search/ResultViews.h"
+#include "search/SearchTab.h"
+#include "search/SearchTabLayout.h"
+#include "shell/SearchCenterController.h"
+
+namespace {
+QString Tr(const char* english) { return QCoreApplication::translate("SearchPanelController", english); }
+
+using State = TabMenuState;
+using Answer = std::function<bool(const State&, QAction*)>;
+
+struct Row {
+  std::vector<const char*> selectors;
+  Answer answer;
+};
+
+bool Accessible(const State& s, QAction*) { return s.someFileSelectedAndAllAreAccessible; }
+bool Yes(const State&, QAction*) { return true; }
+bool No(const State&, QAction*) { return false; }
+
+// A check item that shows one value of the tab's state.
+Answer CheckedWhen(std::function<bool(const State&)> on) {
+  return [on](const State& s, QAction* item) {
+    item->setCheckable(true);
+    item->setChecked(on(s));
+    return true;
+  };
+}
+
+bool ValidateColumn(const State& s, QAction* item) {
+  const int tag = item->data().toInt();
+  if (tag < 0 || tag >= 6 || !s.columns[tag].present) {
+    item->setVisible(false);
+    return false;
+  }
+  item->setVisible(true);
+  item->setCheckable(true);
+  item->setChecked(s.columns[tag].shown);
+  if (!s.columns[tag].title.isEmpty()) item->setText(s.columns[tag].title);
+  return tag != MatchesModel::NameColumn;  // a row always says what it is
+}
+
+// The zoom item's segments by tag: 0 out, 1 actual size, 2 in, 3 to fit.
+bool ValidateZoom(const State& s, QAction* item) {
+  using View = State::PreviewView;
+  const bool any = s.previewView != View::None;
+  switch (item->data().toInt()) {
+    case 0:
+    case 1:
+    case 2:
+      return any;
+    case 3:
+      return s.previewView == View::PDF;
+    default:
+      return true;
+  }
+}
+
+bool ValidateToolbarAction(const State& s, QAction* item) {
+  if (item->property("toolbarItem").toString() == QLatin1String("zoomItemID")) return ValidateZoom(s, item);
+  return true;
+}
+
+const std::vector<Row>& Table() {
+  static const std::vector<Row> sRows = {
+      {{"undo", "redo"}, No},
+      {{"contextQuickLook"}, Yes},
+      {{"contextOpen", "contextReveal"}, Accessible},
+      {{"contextDetach"}, [](const State& s, QAction*) { return s.someFileSelected; }},
+      {{"rename"},
+       [](const State& s, QAction*) { return s.someFileSelectedAndAllAreAccessible && s.singleFileSelected; }},
+      {{"contextCopyPath", "copy"}, [](const State& s, QAction*) { return s.someFileSelected; }},
+      {{"chooseExtractor", "reindexNow", "moveToTrash", "moveToFolder"}, Accessible},
+      {{"contextTwinbrook"}, No},
+      {{"printDocument"}, [](const State& s, QAction*) { return s.singleFileSelected && s.previewVisible; }},
+      {{"performOCROnPDF", "convertImagesToPDF"}, Accessible},
+      {{"addBookmark"},
+       [](const State& s, QAction* item) {
+         item->setText(Tr("Add Search Bookmark"));
+         return s.searchDone;
+       }},
+      {{"addDocumentBookmark"}, Accessible},
+      {{"toggleLayout", "toggleLayoutWide"}, CheckedWhen([](const State& s) { return s.layout == 0; })},
+      {{"toggleLayoutTall"}, CheckedWhen([](const State& s) { return s.layout == 1; })},
+      {{"multiColumnTable"}, CheckedWhen([](const State& s) { return s.resultTableMode == 0; })},
+      {{"compactTable"}, CheckedWhen([](const State& s) { return s.resultTableMode == 1; })},
+      {{"contactSheetTable"}, CheckedWhen([](const State& s) { return s.resultTableMode == 2; })},
+      // No source row is selected from a menu: the source list's own menu handles these.
+      {{"removeSource", "resetLogin", "disconnectSource"}, No},
+      {{"addDocumentsToCompendium"}, Accessible},
+      {{"toggleIndexStatus"},
+       [](const State& s, QAction* item) {
+         item->setText(s.indexStatusVisible ? Tr("Hide Index Status") : Tr("Show Index Status"));
+         return true;
+       }},
+      {{"customizeColumns"}, ValidateColumn},
+      {{"useModificationDates"}, CheckedWhen([](const State& s) { return s.activeDateKind == 0; })},
+      {{"useCreationDates"}, CheckedWhen([](const State& s) { return s.activeDateKind == 1; })},
+      {{"toolbarAction"}, ValidateToolbarAction},
+      {{"changeSearchFolder"},
+       [](const State& s, QAction* item) {
+         if (item->data().toInt() == -3) item->setVisible(s.recentSearchFolders);
+         return true;
+       }},
+      {{"previousFoundFile"},
+       [](const State& s, QAction*) { return s.selectedRowCount == 1 && s.firstSelectedRow > 0; }},
+      {{"nextFoundFile"},
+       [](const State& s, QAction*) { return s.selectedRowCount == 1 && s.firstSelectedRow + 1 < s.rowCount; }},
+  };
+  return sRows;
+}
+}  // namespace
+
+QString MenuValidation::columnIdentifierForTag(int tag) {
+  const char* identifier = MatchesModel::columnIdentifier(tag);
+  return identifier ? QString::fromLatin1(identifier) : QString();
+}
+
+std::optional<bool> MenuValidation::validateMenuItem(const TabMenuState& state, QAction* item) {
+  if (!item) return false;
+  const QByteArray selector = item->objectName().toLatin1();
+  for (const Row& row : Table())
+    for (const char* name : row.selectors)
+      if (selector == name) return row.answer(state, item);
+  return std::nullopt;
+}
+
+TabMenuState TabMenuState::of(const SearchTab* tab, bool searchDone) {
+  TabMenuState s;
+  if (!tab) return s;
+  s.searchDone = searchDone;
+  const ResultViews* views = tab->resultViews();
+  if (const ResultSelection* selection = views ? views->resultSelection() : nullptr) {
+    s.someFileSelected = selection->someFileSelected();
+    s.someFileSelectedAndAllAreAccessible = selection->someFileSelectedAndAllAreAccessible();
+    s.singleFileSelected = selection->singleFileSelected();
+  }
+  if (views) {
+    const QList<int> rows = views->selectedResultRows();
+    s.selectedRowCount = int(rows.size());
+    s.firstSelectedRow = rows.isEmpty() ? -1 : rows.front();
+    s.activeDateKind = int(views->resultSorter()->activeDateKind());
+  }
+  const SearchTabLayout* layout = tab->layoutManager();
+  s.layout = layout->layout();
+  s.resultTableMode = layout->resultTableMode();
+  s.indexStatusVisible = layout->indexStatusVisible();
+  s.previewVisible = layout->previewVisible();
+  if (const QAbstractItemView* view = layout->currentResultTable(); view && view->model())
+    s.rowCount = view->model()->rowCount();
+  if (const SearchCenterController* shell = SearchCenterController::sharedInstance())
+    s.recentSearchFolders = !shell->recentSearchFolders().isEmpty();
+  if (const ResultPreview* preview = tab->preview(); preview && s.previewVisible) {
+    if (const QObject* shown = preview->targetPreview()) {
+      if (shown->inherits("MorePDFView"))
+        s.previewView = PreviewView::PDF;
+      else if (shown->inherits("MoreWebView"))
+        s.previewView = PreviewView::Web;
+      else if (shown->inherits("QTextEdit"))
+        s.previewView = PreviewView::Text;
+    }
+  }
+  if (const QTableView* table = tab->matchesTable(); table && table->model()) {
+    for (int tag = 0; tag < 6; ++tag) {
+      if (tag >= table->model()->columnCount()) continue;
+      s.columns[tag].present = true;
+      s.columns[tag].shown = !table->isColumnHidden(tag);
+      s.columns[tag].title = table->model()->headerData(tag, Qt::Horizontal, Qt::DisplayRole).toString();
+    }
+  }
+  return s;
+}

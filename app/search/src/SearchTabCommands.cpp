@@ -1,0 +1,61 @@
+#include "search/SearchTabCommands.h"
+
+#include <QCoreApplication>
+#include <QInputDialog>
+#include <QLineEdit>
+
+#include "search/MatchesColumnChooser.h"
+#include "search/ResultSorter.h"
+#include "search/ResultViews.h"
+#include "search/SearchBookmarks.h"
+#include "search/SearchTab.h"
+#include "search/SearchTabLayout.h"
+#include "search/TabSearch.h"
+
+namespace {
+QString Tr(const char* english) { return QCoreApplication::translate("SearchPanelController", english); }
+}  // namespace
+
+SearchTabCommands::SearchTabCommands(SearchTab* tab, QObject* parent) : QObject(parent), mTab(tab) {
+  setObjectName("tabCommands");
+  connect(tab->tabSearch(), &TabSearch::searchFinished, this, [this] { mSearchDone = true; });
+}
+
+void SearchTabCommands::toggleIndexStatus() { mTab->layoutManager()->toggleIndexStatus(); }
+void SearchTabCommands::toggleLayout() { mTab->layoutManager()->toggleLayout(); }
+void SearchTabCommands::toggleLayoutWide() { mTab->layoutManager()->setLayoutMode(SearchTabLayout::kHorizontalLayout); }
+void SearchTabCommands::toggleLayoutTall() { mTab->layoutManager()->setLayoutMode(SearchTabLayout::kVerticalLayout); }
+void SearchTabCommands::multiColumnTable() { mTab->layoutManager()->multiColumnTable(); }
+void SearchTabCommands::compactTable() { mTab->layoutManager()->compactTable(); }
+void SearchTabCommands::contactSheetTable() {
+  mTab->layoutManager()->setResultTableMode(SearchTabLayout::kThumbnailsTable);
+}
+
+void SearchTabCommands::customizeColumns(int tag) { mTab->layoutManager()->columnChooser()->customizeColumns(tag); }
+
+void SearchTabCommands::useModificationDates() { mTab->resultViews()->resultSorter()->setActiveDateKind(0); }
+void SearchTabCommands::useCreationDates() { mTab->resultViews()->resultSorter()->setActiveDateKind(1); }
+
+void SearchTabCommands::addBookmark() { addBookmarkToCollection(SearchBookmarks::kBookmarks); }
+void SearchTabCommands::addTemplate() { addBookmarkToCollection(SearchBookmarks::kTemplates); }
+
+void SearchTabCommands::addBookmarkToCollection(int kind) {
+  if (!mTab->search()) return;
+  // Asked beside the window, not in a loop of its own: the tab goes on showing its results.
+  auto* dialog = new QInputDialog(mTab->window());
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->setWindowModality(Qt::WindowModal);
+  const bool bookmark = kind == SearchBookmarks::kBookmarks;
+  dialog->setWindowTitle(bookmark ? Tr("Add Search Bookmark") : Tr("New Template"));
+  dialog->setLabelText(bookmark ? Tr("Bookmark name:") : Tr("Template name:"));
+  dialog->setTextValue(mTab->getTabName());
+  dialog->setOkButtonText(Tr("Add"));
+  dialog->setMinimumWidth(380);  // the title and a long name shown whole
+  if (auto* field = dialog->findChild<QLineEdit*>())
+    field->setAccessibleName(bookmark ? Tr("Bookmark name") : Tr("Template name"));
+  QPointer<SearchTab> tab = mTab;
+  connect(dialog, &QInputDialog::textValueSelected, this, [tab, kind](const QString& name) {
+    if (tab) SearchBookmarks::addSearchOfTab(tab, kind, name.trimmed());
+  });
+  dialog->open();
+}
