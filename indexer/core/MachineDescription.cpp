@@ -10,7 +10,7 @@
 void MachineDescription::Write(CLogFile* log, const std::string& indexPath) {
   if (!log) return;
   std::string text;
-  if (SimpleSysCtlText("hw.model", text)) log->Log("Mac model: %s\n", text.c_str());
+  if (SimpleSysCtlText("hw.model", text)) log->Log("Machine model: %s\n", text.c_str());
   if (SimpleSysCtlText("machdep.cpu.brand_string", text)) log->Log("CPU: %s\n", text.c_str());
   int32_t count = 0;
   if (SimpleSysCtl("hw.physicalcpu_max", &count, sizeof count)) {

@@ -16,6 +16,7 @@
 #include "qtestsupport/QtTestEnvironment.h"
 #include "search/MatchesModel.h"
 #include "search/SearchSourceList.h"
+#include "search/CriteriaStack.h"
 #include "search/SearchTab.h"
 #include "search/SearchWindowToolbar.h"
 #include "search/SearchWindow.h"
@@ -160,10 +161,12 @@ void SearchBookmarksTest::aThreeCriteriaBookmarkReopensWithTheSameRows() {
   QTRY_COMPARE_WITH_TIMEOUT(Names(again), rows, 30000);
   QCOMPARE(again->tabSearch()->countCriteria(), 3);
   QVERIFY(!again->isVirgin());
-  // A query typed into its field replaces the bookmark's criteria.
-  again->queryField()->clear();
-  QTest::keyClicks(again->queryField(), "lights");
-  QCOMPARE(again->tabSearch()->countCriteria(), 1);
+  // The criteria are shown as rows the user can change, not kept out of sight.
+  QCOMPARE(again->criteriaStack()->countCriteria(), 3);
+  QVERIFY(again->criteriaStack()->complexSearch());
+  QCOMPARE(again->criteriaStack()->records().size(), size_t(3));
+  again->criteriaStack()->removeCriterion(again->criteriaStack()->rowAt(2));
+  QCOMPARE(again->tabSearch()->countCriteria(), 2);
 }
 
 void SearchBookmarksTest::aBookmarkIsAppliedAsItsFlagsSay() {
