@@ -2,12 +2,21 @@
 
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QGuiApplication>
+#include <QMenu>
 
 #include "search/MatchFiles.h"
 #include "search/QuickPreviewPanel.h"
+#include "search/ResultContextMenu.h"
 #include "search/ResultSelection.h"
+#include "search/MatchesTable.h"
 #include "search/SearchTab.h"
+#include "search/SearchWindow.h"
+#include "search/SearchWindowToolbar.h"
+#include "search/ShareMenu.h"
+#include "shell/SearchCenterController.h"
+#include "toolkit/MoreToolbarItem.h"
 #include "toolkit/FileContextual.h"
 #include "toolkit/ModernRunAlertPanel.h"
 #include "toolkit/NumberFormatters.h"
@@ -46,22 +55,34 @@ void ResultActions::actionForTag(int action) {
   }
 }
 
-bool ResultActions::validateToolbarItemIdentifier(const QString& identifier) const {
-  const ResultSelection* selection = mTab->resultViews()->resultSelection();
-  if (identifier == "OpenMatchItemID" || identifier == "RevealMatchItemID")
-    return selection->someFileSelectedAndAllAreAccessible() &&
-           (!selection->singleFileSelected() || selection->singleFileSelectedAndExists());
-  return identifier == "QuickLookMatchItemID" || identifier == "CopyPathMatchItemID";
-}
-
 void ResultActions::toolbarActionWithIdentifier(const QString& identifier) {
   if (identifier == "QuickLookMatchItemID") {
     toggleQuickPreview();
   } else if (identifier == "OpenMatchItemID" || identifier == "RevealMatchItemID" ||
              identifier == "CopyPathMatchItemID") {
     actOnSelectedFiles(identifier);
+  } else if (identifier == "ShareItemID") {
+    popUpAtToolbarItem(new ShareMenu(MatchFiles::reachablePaths(mTab->search(), mTab->resultViews()->selectedResultRows()),
+                                     mTab),
+                       identifier);
+  } else if (identifier == "ActionItemID") {
+    // The rows' contextual menu, for the selected rows.
+    QMenu* menu = mTab->matchesTable()->contextualMenu();
+    mTab->resultViews()->contextMenu()->populateContextualMenu(menu);
+    popUpAtToolbarItem(menu, identifier);
+  } else if (identifier == "SourcesItemID") {
+    if (SearchCenterController* shell = SearchCenterController::sharedInstance()) shell->connectServer();
   }
   // "DetachMatchItemID" (a separate preview window) comes with the preview windows.
+}
+
+void ResultActions::popUpAtToolbarItem(QMenu* menu, const QString& identifier) {
+  // Under the item's button when the window shows it, else at the pointer.
+  QWidget* button = nullptr;
+  if (auto* window = qobject_cast<SearchWindow*>(mTab->window()))
+    if (MoreToolbarItem* item = window->toolbar()->itemForIdentifier(identifier)) button = item->itemWidget();
+  mLastMenu = menu;
+  menu->popup(button && button->isVisible() ? button->mapToGlobal(QPoint(0, button->height())) : QCursor::pos());
 }
 
 void ResultActions::actOnSelectedFiles(const QString& identifier) {

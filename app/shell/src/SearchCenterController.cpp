@@ -281,6 +281,11 @@ void SearchCenterController::setShowThumbnailPopover(bool show) {
   UserDefaults::standardUserDefaults().setBool("ShowThumbnailPopover", show);
 }
 
+void SearchCenterController::setRecentMoveToFolders(const QStringList& folders) {
+  mRecentMoveToFolders = folders;
+  UserDefaults::standardUserDefaults().setStringArray("RecentMoveToFolders", folders);
+}
+
 void SearchCenterController::clearRecentFolderMenu() {
   mRecentSearchFolders.clear();
   mRecentMoveToFolders.clear();

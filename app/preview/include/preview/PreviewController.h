@@ -132,6 +132,10 @@ public:
   void changePreviewType(int32_t kind, bool temporarily) override;
   // The preview comes from one result row of a search.
   bool previewTypeCanBeChanged() const override { return mPreviewOriginSearchRef != nullptr; }
+  // The toolbar's zoom on the viewer shown (PreviewControllerZoom.cpp): out, actual size and
+  // in for the text, the PDF and the web page (as far as it can go); to fit for a PDF.
+  bool canZoom(int segment) const override;
+  void zoom(int segment) override;
   // Shows the shown document's text alone, or back as it was: `textOnly` true or false as a
   // two-segment control asks; none switches to the other state.
   void toggleTextOnly(std::optional<bool> textOnly = std::nullopt);
@@ -212,4 +216,5 @@ private:
   ThumbnailProvider* mThumbnails = nullptr;  // made at the first picture shown
   QString mPicturePath;                       // the file whose picture is awaited or shown
   int32_t mPictureKind = 0;
+  int mTextZoomSteps = 0;  // the text's zoom steps from the size it was shown at
 };

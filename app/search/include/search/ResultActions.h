@@ -13,6 +13,7 @@
 
 #include "search/QuickPreviewPanel.h"
 
+class QMenu;
 class SearchTab;
 
 class ResultActions : public QObject {
@@ -32,10 +33,12 @@ public:
   // Runs an action number.
   void actionForTag(int action);
   // Runs the toolbar item's action on the selected results ("OpenMatchItemID",
-  // "RevealMatchItemID", "CopyPathMatchItemID", "QuickLookMatchItemID"); others do nothing.
+  // "RevealMatchItemID", "CopyPathMatchItemID", "QuickLookMatchItemID"), pops up the Share
+  // menu ("ShareItemID") or the rows' contextual menu ("ActionItemID") under the item, or
+  // opens the window that connects to a server ("SourcesItemID"); others do nothing.
   void toolbarActionWithIdentifier(const QString& identifier);
-  // Whether the item can act on the selection now.
-  bool validateToolbarItemIdentifier(const QString& identifier) const;
+  // The menu the last Share or Action item popped up (null once it went).
+  QMenu* lastPoppedUpMenu() const { return mLastMenu; }
 
   // The quick preview panel (null until first opened).
   QuickPreviewPanel* quickPreviewPanel() const { return mQuickPreview; }
@@ -45,7 +48,9 @@ public:
 private:
   void actOnSelectedFiles(const QString& identifier);
   void toggleQuickPreview();
+  void popUpAtToolbarItem(QMenu* menu, const QString& identifier);
 
   SearchTab* mTab;
   QPointer<QuickPreviewPanel> mQuickPreview;  // its window's; the tab may move to another
+  QPointer<QMenu> mLastMenu;
 };

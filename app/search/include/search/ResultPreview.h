@@ -19,4 +19,8 @@ public:
   // The user's change of kind (the tag of the chosen kind; for the shown row only when
   // `temporarily`).
   virtual void changePreviewType(int32_t kind, bool temporarily) { (void)kind, (void)temporarily; }
+  // Zoom segments of the toolbar: 0 out, 1 actual size, 2 in, 3 to fit. Whether the viewer
+  // shown takes the step, and the step itself.
+  virtual bool canZoom(int segment) const { return (void)segment, false; }
+  virtual void zoom(int segment) { (void)segment; }
 };

@@ -115,6 +115,8 @@ public:
   void setShowThumbnailPopover(bool show);
   QStringList recentSearchFolders() const { return mRecentSearchFolders; }
   QStringList recentMoveToFolders() const { return mRecentMoveToFolders; }
+  // The folders found files were moved to, most recent first (written to "RecentMoveToFolders").
+  void setRecentMoveToFolders(const QStringList& folders);
   void clearRecentFolderMenu();
 
   // ---- Preferences (the settings library installs the opener; without one nothing opens)
