@@ -56,10 +56,7 @@ void WriteExtractorChoice(const QString& path, const QByteArray& value) {
 }
 }  // namespace
 
-FoundFileCommands::FoundFileCommands(SearchTab* tab)
-    : QObject(tab), mTab(tab), mChooseExtractorView(makeChooseExtractorView()) {}
-
-FoundFileCommands::~FoundFileCommands() { delete mChooseExtractorView; }
+FoundFileCommands::FoundFileCommands(SearchTab* tab) : QObject(tab), mTab(tab) {}
 
 QWidget* FoundFileCommands::makeChooseExtractorView() {
   auto* view = new QWidget;
@@ -74,9 +71,12 @@ QWidget* FoundFileCommands::makeChooseExtractorView() {
   for (const auto& [title, tag] : choices) {
     auto* radio = new QRadioButton(Tr(title), view);
     DisableSubviews::setTag(radio, tag);
+    connect(radio, &QRadioButton::toggled, this, [this, tag = tag](bool on) {
+      if (on) mExtractorTag = tag;
+    });
     layout->addWidget(radio);
   }
-  DisableSubviews::selectControlSubviewWithTag(view, kNoForcedExtractor);
+  DisableSubviews::selectControlSubviewWithTag(view, mExtractorTag);
   auto* faq = new QPushButton(Tr("About the PDF Parsers…"), view);
   faq->setAccessibleName(Tr("About the PDF Parsers"));
   connect(faq, &QPushButton::clicked, this, &FoundFileCommands::chooseExtractorFAQ);
@@ -145,10 +145,10 @@ void FoundFileCommands::chooseExtractor() {
                   "Quorval First Aid window."));
   const int answer = AlertAccessoryViews::runAlertPanel(
       Tr("Please choose the parser to use to extract indexable text for the selected PDF files"), details,
-      LocalizableTr::tr("OK"), LocalizableTr::tr("Cancel"), QString(), mChooseExtractorView, nullptr);
+      LocalizableTr::tr("OK"), LocalizableTr::tr("Cancel"), QString(), makeChooseExtractorView(), nullptr);
   if (answer == Alert::SecondButton) return;
   QByteArray value;
-  switch (DisableSubviews::tagOfSelectedControlSubview(mChooseExtractorView)) {
+  switch (mExtractorTag) {
     case kSpotlightExtractor:
       value = "spotlight";
       break;

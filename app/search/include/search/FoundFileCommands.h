@@ -26,7 +26,6 @@ public:
   enum ExtractorTag { kNoForcedExtractor = 0, kSpotlightExtractor = 1, kXpdfExtractor = 2 };
 
   explicit FoundFileCommands(SearchTab* tab);
-  ~FoundFileCommands() override;
 
   // Opens each selected file with the application of that desktop file id.
   void contextOpenWith(const QString& applicationId);
@@ -37,10 +36,10 @@ public:
   void rename();
   QFileDialog* renamePanel() const { return mRenamePanel; }
 
-  // Forces (or no longer forces) the extractor of the selected PDF files, as the accessory
-  // view's selected control says.
+  // Forces (or no longer forces) the extractor of the selected PDF files, as the control
+  // chosen in the alert's accessory view (object name "chooseExtractorView", made for each
+  // alert with the last choice selected) says.
   void chooseExtractor();
-  QWidget* chooseExtractorView() const { return mChooseExtractorView; }
   void chooseExtractorFAQ();
 
   // Tells the index of each selected file that it changed.
@@ -62,6 +61,6 @@ private:
   void renameTo(const QString& oldPath, const QString& newPath, QVServerSettingsRef server);
 
   SearchTab* mTab;
-  QWidget* mChooseExtractorView;  // owned here (the alert only shows it)
+  int mExtractorTag = kNoForcedExtractor;  // the last control chosen in the accessory view
   QPointer<QFileDialog> mRenamePanel;
 };
