@@ -4,6 +4,8 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QAbstractItemView>
+#include <QKeyEvent>
 #include <QMenu>
 
 #include "search/MatchFiles.h"
@@ -12,6 +14,7 @@
 #include "search/ResultSelection.h"
 #include "search/MatchesTable.h"
 #include "search/SearchTab.h"
+#include "search/SearchTabLayout.h"
 #include "search/SearchWindow.h"
 #include "search/SearchWindowToolbar.h"
 #include "search/ShareMenu.h"
@@ -113,7 +116,15 @@ void ResultActions::toggleQuickPreview() {
     mQuickPreview->close();
     return;
   }
-  if (!mQuickPreview) mQuickPreview = new QuickPreviewPanel(mTab->window());
+  if (!mQuickPreview) {
+    mQuickPreview = new QuickPreviewPanel(mTab->window());
+    // The arrows of the panel step through the results as Up and Down in the results do.
+    connect(mQuickPreview, &QuickPreviewPanel::stepRequested, this, [this](int step) {
+      QAbstractItemView* view = mTab->layoutManager()->currentResultTable();
+      QKeyEvent key(QEvent::KeyPress, step < 0 ? Qt::Key_Up : Qt::Key_Down, Qt::NoModifier);
+      if (view) QCoreApplication::sendEvent(view, &key);
+    });
+  }
   mQuickPreview->showItems(mTab->resultViews()->resultSelection()->quickLookItems());
 }
 

@@ -46,7 +46,8 @@ public:
   explicit PreviewController(SearchTab* tab, QObject* parent = nullptr);
   ~PreviewController() override;
 
-  // Every search tab made from now on gets a preview in its preview pane.
+  // Every search tab made from now on gets a preview in its preview pane (and its quick
+  // preview panel the preview's viewers).
   static void installInSearchTabs();
   // Puts a new preview into the pane of `tab` and hands it the tab's selection; the tab owns
   // the result.

@@ -7,13 +7,13 @@
 // more; the quick preview panel opens and closes in turn. Owned by its tab; main thread only.
 #pragma once
 
+#include <QMenu>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
 #include "search/QuickPreviewPanel.h"
 
-class QMenu;
 class SearchTab;
 
 class ResultActions : public QObject {
