@@ -46,8 +46,9 @@ QuickPreviewPanel::QuickPreviewPanel(QWidget* parent)
 void QuickPreviewPanel::showItems(const QStringList& paths) {
   reloadItems(paths);
   if (!mPlaced && parentWidget()) {
-    // The first time over the middle of the search window; then where the user put it.
-    adjustSize();
+    // The first time over the middle of the search window; then where the user put it. A
+    // document shown keeps the room it was given.
+    if (!showsViewer()) adjustSize();
     const QRect over = parentWidget()->window()->frameGeometry();
     move(over.center() - QPoint(width() / 2, height() / 2));
     mPlaced = true;
