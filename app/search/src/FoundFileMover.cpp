@@ -70,8 +70,9 @@ void FoundFileMover::moveToFolder(int tag) {
     panel->setWindowTitle(Tr("Move to"));
     panel->setLabelText(QFileDialog::Accept, Tr("Move to"));
     panel->setWindowModality(Qt::WindowModal);
-    connect(panel, &QFileDialog::fileSelected, this, [this](const QString& folder) {
-      moveToPath(folder, false, false);
+    const QList<int> rows = mTab->resultViews()->selectedResultRows();
+    connect(panel, &QFileDialog::fileSelected, this, [this, rows](const QString& folder) {
+      moveRows(rows, folder, false, false);
       if (SearchCenterController* shell = SearchCenterController::sharedInstance()) {
         QStringList list = shell->recentMoveToFolders();
         RecentFoldersMenu::addFolder(folder, list, "RecentMoveToFolders");
@@ -90,7 +91,10 @@ void FoundFileMover::moveToFolder(int tag) {
 }
 
 void FoundFileMover::moveToPath(const QString& folder, bool toTrash, bool confirm) {
-  const QList<int> rows = mTab->resultViews()->selectedResultRows();
+  moveRows(mTab->resultViews()->selectedResultRows(), folder, toTrash, confirm);
+}
+
+void FoundFileMover::moveRows(const QList<int>& rows, const QString& folder, bool toTrash, bool confirm) {
   if (rows.isEmpty() || (!toTrash && folder.isEmpty())) return;
   if (confirm) {
     const QString count = ItemsText(int(rows.size()));

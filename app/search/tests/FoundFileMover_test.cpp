@@ -181,6 +181,9 @@ void FoundFileMoverTest::theRecentFoldersOfTheMenu() {
   QCOMPARE(panel->labelText(QFileDialog::Accept), QString("Move to"));
   panel->setDirectory(chosen);
   panel->selectFile(chosen);
+  // The rows of the moment the user asked move, whatever the selection became since (a menu
+  // opened on an unselected row gives the earlier selection back once it closes).
+  mTable->clearSelection();
   QMetaObject::invokeMethod(panel, "accept");
   QVERIFY(alerts.seen.empty());
   QVERIFY(QFile::exists(chosen + "/hook.txt"));

@@ -9,6 +9,7 @@
 // the engine lacks, are skipped. Owned by its tab; main thread only.
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -34,6 +35,10 @@ public:
   QFileDialog* folderPanel() const { return mFolderPanel; }
 
 private:
+  // The same for `rows` (the rows selected when the user asked: a folder chosen later in a
+  // panel moves the rows of that moment, whatever the selection became meanwhile).
+  void moveRows(const QList<int>& rows, const QString& folder, bool toTrash, bool confirm);
+
   SearchTab* mTab;
   QPointer<QFileDialog> mFolderPanel;
 };
