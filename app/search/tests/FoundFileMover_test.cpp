@@ -2,9 +2,13 @@
 // desktop's trash) with one update of the indexes for files of both, after which a search
 // finds them no more; to a folder (old and new paths in one update), never over a file of
 // the same name; the confirmation and its separate silencing; and the recent move-to folders
-// of the contextual menu (a folder chosen goes first, Alt turns an item into its removal).
+// of the contextual menu (a folder chosen goes first, Alt turns an item into its removal); and
+// files the Bin refuses, deleted or kept as the user answers.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
 #include <QFileDialog>
 #include <QMenu>
 #include <QStandardPaths>
@@ -36,6 +40,7 @@ private slots:
   void aMoveToAFolderNeverReplacesAFile();
   void theConfirmationIsSilencedByItsOwnKind();
   void theRecentFoldersOfTheMenu();
+  void filesTheBinRefusesAreDeletedOrKeptAsAnswered();
 
 private:
   void selectNamed(const QStringList& names);
@@ -57,13 +62,15 @@ void FoundFileMoverTest::initTestCase() {
                                              {"basket.txt", "a basket of herring"},
                                              {"crate.txt", "a crate of herring"},
                                              {"net.txt", "a net of mackerel"},
-                                             {"hook.txt", "a hook of mackerel"}}));
+                                             {"hook.txt", "a hook of mackerel"},
+                                             {"oar.txt", "an oar of sprat"},
+                                             {"keel.txt", "a keel of sprat"}}));
   QVERIFY(searchtest::WriteTextFiles(mLetters, {{"letter.txt", "a letter about herring"}}));
   QVERIFY(searchtest::WriteTextFiles(mTarget, {{"hook.txt", "the hook already there"}}));
   mShell = std::make_unique<SearchCenterController>();
   QVCollectionRef collection = searchtest::LaunchIndexingFolder(*mShell, mDocs);
   QVERIFY(collection);
-  QTRY_VERIFY_WITH_TIMEOUT(searchtest::IndexedAtLeast(collection, 5), 120000);
+  QTRY_VERIFY_WITH_TIMEOUT(searchtest::IndexedAtLeast(collection, 7), 120000);
   SearchWindow::installFactory();
   mWindow = std::make_unique<SearchWindow>();
   mWindow->showWindow();
@@ -206,6 +213,50 @@ void FoundFileMoverTest::theRecentFoldersOfTheMenu() {
   removal->trigger();
   QCOMPARE(mShell->recentMoveToFolders(), QStringList{chosen});
   QVERIFY(alerts.seen.empty());  // nothing moved, nothing asked
+}
+
+void FoundFileMoverTest::filesTheBinRefusesAreDeletedOrKeptAsAnswered() {
+  QVERIFY(searchtest::SearchFor(mTab, "sprat", "2 items found"));
+  // Files gone since they were indexed: the Bin refuses them.
+  QVERIFY(QFile::remove(mDocs + "/oar.txt") && QFile::remove(mDocs + "/keel.txt"));
+  FoundFileMover* mover = mTab->resultViews()->foundFileMover();
+  qtestsupport::AlertRecorder alerts;
+  const QStringList names = searchtest::RowNames(mTab->matches());
+  const QString question = QString("The item “%1” can’t be moved to the Bin. Do you want to try to delete it "
+                                   "immediately?").arg(names.first());
+  struct Case {
+    const char* answer;  // to the first refusal
+    QStringList messages;
+    size_t updates;
+  };
+  const Case cases[] = {
+      // Continue: the first file is no error; the second one counts, without a question.
+      {"Continue",
+       {"Do you really want to move 2 items to the Bin?", question, "An error occurred when moving 1 item to the Bin."},
+       0},
+      // Delete: asked once; both are deleted (gone already) and their index is told.
+      {"Delete", {"Do you really want to move 2 items to the Bin?", question}, 1},
+  };
+  for (const Case& c : cases) {
+    alerts.clear();
+    mUpdates->updates.clear();
+    alerts.answerFor = [&c](const qtestsupport::SeenAlert& alert) {
+      const int index = int(alert.buttons.indexOf(c.answer));
+      return index >= 0 ? Alert::codeForButton(index) : int(Alert::FirstButton);
+    };
+    mTable->selectAll();
+    mover->moveToTrash();
+    QCOMPARE(alerts.messageTexts(), c.messages);
+    QCOMPARE(mUpdates->updates.size(), c.updates);
+  }
+  QCOMPARE(mUpdates->updates.front().paths, (QStringList{mDocs + "/" + names[0], mDocs + "/" + names[1]}));
+  // The index lets them go.
+  auto searchFindsNothing = [this] {
+    mTab->queryField()->setText("sprat");
+    QTest::keyClick(mTab->queryField(), Qt::Key_Return);
+    return searchtest::WaitFor([this] { return mTab->resultCountField()->text() == "No item found"; }, 5000);
+  };
+  QTRY_VERIFY_WITH_TIMEOUT(searchFindsNothing(), 60000);
 }
 
 QUORVAL_QTEST_MAIN_WITH_APP(FoundFileMoverTest, QuorvalApp)
