@@ -100,7 +100,8 @@ void FoundFileMover::moveRows(const QList<int>& rows, const QString& folder, boo
     const QString count = ItemsText(int(rows.size()));
     const QString action = toTrash ? TrConfirm("move %1 to the Bin").arg(count)
                                    : TrConfirm("move %1 to folder “%2”").arg(count, DisplayName(folder));
-    const QString signature = QString("MoveToPath") + (rows.size() == 1 ? "-Single" : "-Multi") + (toTrash ? "-Trash" : "");
+    const QString signature =
+        QString("MoveToPath") + (rows.size() == 1 ? "-Single" : "-Multi") + (toTrash ? "-Trash" : "");
     const int answer = AlertAccessoryViews::runIgnorableAlertPanel(
         TrConfirm("Do you really want to %1?").arg(action), QString(),
         toTrash ? TrConfirm("Move to Bin") : TrConfirm("Move to Folder"), LocalizableTr::tr("Cancel"), QString(),

@@ -65,9 +65,8 @@ void ResultActions::toolbarActionWithIdentifier(const QString& identifier) {
              identifier == "CopyPathMatchItemID") {
     actOnSelectedFiles(identifier);
   } else if (identifier == "ShareItemID") {
-    popUpAtToolbarItem(new ShareMenu(MatchFiles::reachablePaths(mTab->search(), mTab->resultViews()->selectedResultRows()),
-                                     mTab),
-                       identifier);
+    const QStringList paths = MatchFiles::reachablePaths(mTab->search(), mTab->resultViews()->selectedResultRows());
+    popUpAtToolbarItem(new ShareMenu(paths, mTab), identifier);
   } else if (identifier == "ActionItemID") {
     // The rows' contextual menu, for the selected rows.
     QMenu* menu = mTab->matchesTable()->contextualMenu();

@@ -48,7 +48,8 @@ void ResultContextMenu::populateContextualMenu(QMenu* menu) {
   add("Re-index Now", allAccessible, [this] { mCommands->reindexNow(); });
   menu->addSeparator();
   add("Move to Bin", allAccessible, [this] { mMover->moveToTrash(); });
-  QAction* choose = add("Move to Folder…", allAccessible, [this] { mMover->moveToFolder(FoundFileMover::kChooseFolderTag); });
+  QAction* choose =
+      add("Move to Folder…", allAccessible, [this] { mMover->moveToFolder(FoundFileMover::kChooseFolderTag); });
   // The recent folders follow the item that asks for one, up to the next separator.
   menu->addSeparator();
   const SearchCenterController* shell = SearchCenterController::sharedInstance();
@@ -69,8 +70,9 @@ void ResultContextMenu::addOpenWithSubmenu(QMenu* menu) {
   openWith->setObjectName("openWithMenu");
   const QStringList paths =
       MatchFiles::reachablePaths(mTab->search(), mTab->resultViews()->selectedResultRows());
-  FileContextual::buildOpenWithMenu(openWith, paths,
-                                    [this](const QString& applicationId) { mCommands->contextOpenWith(applicationId); });
+  FileContextual::buildOpenWithMenu(openWith, paths, [this](const QString& applicationId) {
+    mCommands->contextOpenWith(applicationId);
+  });
   openWith->menuAction()->setEnabled(!openWith->isEmpty());
 }
 
