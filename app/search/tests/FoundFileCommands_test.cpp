@@ -57,6 +57,7 @@ private slots:
   void nextAndPreviousFoundFileStopAtTheEnds();
   void reindexingTellsEachFilesIndex();
   void aRenamedFileIsFoundUnderItsNewName();
+  void copyPathTakesRemoteResultsOpenSkipsThem();
 
 private:
   void select(QList<int> rows);
@@ -70,6 +71,7 @@ private:
   SearchTab* mTab = nullptr;
   MatchesTable* mTable = nullptr;
   QString mDocs;
+  uint16_t mPort = 0;
 };
 
 void FoundFileCommandsTest::initTestCase() {
@@ -86,8 +88,11 @@ void FoundFileCommandsTest::initTestCase() {
     painter.drawText(QPointF(100, 100), "the keeper report");
   }
   mShell = std::make_unique<SearchCenterController>();
-  QVCollectionRef collection = searchtest::LaunchIndexingFolder(*mShell, mDocs);
+  // On a port of its own: the same index is reached again as a server of another machine.
+  mPort = searchtest::FreeLoopbackPort();
+  QVCollectionRef collection = searchtest::LaunchLocalIndexer(*mShell, mPort);
   QVERIFY(collection);
+  searchtest::AddIndexedLocation(collection, mDocs);
   QTRY_VERIFY_WITH_TIMEOUT(searchtest::IndexedAtLeast(collection, 13), 120000);
   mUpdates = std::make_unique<searchtest::RecordingIndexUpdates>();
   SearchWindow::installFactory();
@@ -375,6 +380,27 @@ void FoundFileCommandsTest::aRenamedFileIsFoundUnderItsNewName() {
   QTRY_VERIFY_WITH_TIMEOUT(searchtest::SearchFor(mTab, "lighthouse", "1 item found") &&
                                searchtest::RowNames(mTab->matches()) == QStringList{"beacon.txt"},
                            60000);
+}
+
+void FoundFileCommandsTest::copyPathTakesRemoteResultsOpenSkipsThem() {
+  // The index served to this machine as a remote server: its rows' files are not reachable.
+  QVSourceRef server = QVAddSource(sSearchCenterRef, "127.0.0.1", mPort, false, false, "Mirror");
+  QVERIFY(server);
+  QVConnectSource(server, 0, false);
+  SearchSourceList* list = mTab->sourceList();
+  QTRY_VERIFY_WITH_TIMEOUT((list->checkEveryAvailableIndex(), list->checkedSources().size() == 2), 30000);
+  QVERIFY(searchtest::SearchFor(mTab, "harbour", "2 items found"));
+  mTable->selectAll();
+  QVERIFY(!mTab->resultViews()->resultSelection()->someFileSelectedAndAllAreAccessible());
+  QVERIFY(!mTab->validateToolbarItemIdentifier("OpenMatchItemID"));
+  mTab->toolbarActionWithIdentifier("CopyPathMatchItemID");
+  QCOMPARE(QGuiApplication::clipboard()->text(), mDocs + "/harbour.txt\n" + mDocs + "/harbour.txt");
+  mTab->toolbarActionWithIdentifier("OpenMatchItemID");
+  mTab->toolbarActionWithIdentifier("RevealMatchItemID");
+  QTRY_COMPARE_WITH_TIMEOUT(mXdgOpen->opened(), QStringList{QUrl::fromLocalFile(mDocs + "/harbour.txt").toString()},
+                            10000);
+  QTRY_COMPARE_WITH_TIMEOUT(mFileManager.shown.size(), 1, 10000);
+  QVRemoveSource(server);
 }
 
 QUORVAL_QTEST_MAIN_WITH_APP(FoundFileCommandsTest, QuorvalApp)

@@ -3,6 +3,11 @@
 // it was asked to show, and a second local index over a folder of its own.
 #pragma once
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <QDBusConnection>
 #include <QObject>
 #include <QStringList>
@@ -95,6 +100,21 @@ inline QVSourceRef AddSecondLocalIndex(SearchSourceList* list, const char* name,
   AddIndexedLocation(s.collection, folder);
   list->checkEveryAvailableIndex();
   return added;
+}
+
+// A loopback port free a moment ago (for an indexer that must be reached again by its port).
+inline uint16_t FreeLoopbackPort() {
+  const int probe = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof(address);
+  uint16_t port = 0;
+  if (bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+      getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+    port = ntohs(address.sin_port);
+  close(probe);
+  return port;
 }
 
 }  // namespace searchtest
