@@ -44,6 +44,27 @@ bool DeleteNow(const QString& path) {
   }
 }
 
+// Moves the item to the desktop's trash. Where the trash folder cannot be made, Qt answers
+// success with the item moved under the current folder ("files/…"): such a move is taken
+// back and counts as refused.
+bool MoveToTrash(const QString& path) {
+  QString trashed;
+  if (!QFile::moveToTrash(path, &trashed)) return false;
+  const QString folder = QFileInfo(trashed).absolutePath();
+  const QString trashRoot = QFileInfo(folder).absolutePath();
+  const QString rootName = QFileInfo(trashRoot).fileName();
+  const bool inTrash = QFileInfo(trashed).isAbsolute() && QFileInfo(folder).fileName() == "files" &&
+                       (rootName == "Trash" || rootName.startsWith(".Trash") ||
+                        QFileInfo(QFileInfo(trashRoot).absolutePath()).fileName() == ".Trash");
+  if (inTrash) return true;
+  QDir().rename(trashed, path);
+  QFile::remove(trashRoot + "/info/" + QFileInfo(trashed).fileName() + ".trashinfo");
+  // The folders it made for that, when nothing else is in them.
+  QDir().rmdir(trashRoot + "/info");
+  QDir().rmdir(folder);
+  return false;
+}
+
 // Moves one item into `folder` under its own name; never over an item already there.
 bool MoveInto(const QString& path, const QString& folder, QString* moved) {
   *moved = QDir(folder).filePath(QFileInfo(path).fileName());
@@ -127,7 +148,7 @@ void FoundFileMover::moveRows(const QList<int>& rows, const QString& folder, boo
       }
       continue;
     }
-    if (QFile::moveToTrash(file->path)) {
+    if (MoveToTrash(file->path)) {
       updates.push_back(file->path.toStdString());
       continue;
     }

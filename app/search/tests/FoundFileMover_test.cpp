@@ -41,6 +41,7 @@ private slots:
   void theConfirmationIsSilencedByItsOwnKind();
   void theRecentFoldersOfTheMenu();
   void filesTheBinRefusesAreDeletedOrKeptAsAnswered();
+  void aTrashThatCannotBeMadeRefusesTheFile();
 
 private:
   void selectNamed(const QStringList& names);
@@ -257,6 +258,30 @@ void FoundFileMoverTest::filesTheBinRefusesAreDeletedOrKeptAsAnswered() {
     return searchtest::WaitFor([this] { return mTab->resultCountField()->text() == "No item found"; }, 5000);
   };
   QTRY_VERIFY_WITH_TIMEOUT(searchFindsNothing(), 60000);
+}
+
+void FoundFileMoverTest::aTrashThatCannotBeMadeRefusesTheFile() {
+  // A file where the trash folder would go: the move is refused, and the file stays where it
+  // is (never moved somewhere else).
+  const QString trash = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Trash";
+  const bool kept = QFileInfo::exists(trash);
+  QVERIFY(!kept || QDir().rename(trash, trash + ".kept"));
+  QVERIFY(searchtest::WriteTextFiles(QFileInfo(trash).absolutePath(), {{"Trash", "not a folder"}}));
+  QVERIFY(searchtest::SearchFor(mTab, "herring", "1 item found"));
+  qtestsupport::AlertRecorder alerts;
+  alerts.answerFor = [](const qtestsupport::SeenAlert& alert) {
+    const int index = int(alert.buttons.indexOf("Continue"));
+    return index >= 0 ? Alert::codeForButton(index) : int(Alert::FirstButton);
+  };
+  mTable->selectAll();
+  mTab->resultViews()->foundFileMover()->moveToTrash();
+  QCOMPARE(alerts.messageTexts(), (QStringList{"Do you really want to move 1 item to the Bin?",
+                                               "The item “crate.txt” can’t be moved to the Bin. Do you want to try "
+                                               "to delete it immediately?"}));
+  QVERIFY(QFile::exists(mDocs + "/crate.txt"));
+  QVERIFY(mUpdates->updates.empty());
+  QVERIFY(QFile::remove(trash));
+  QVERIFY(!kept || QDir().rename(trash + ".kept", trash));
 }
 
 QUORVAL_QTEST_MAIN_WITH_APP(FoundFileMoverTest, QuorvalApp)
