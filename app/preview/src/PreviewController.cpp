@@ -1,4 +1,5 @@
 #include "preview/PreviewController.h"
+#include "preview/QuickPreviewFileView.h"
 
 #include <QCoreApplication>
 #include <QtConcurrent>
@@ -73,7 +74,11 @@ PreviewController::~PreviewController() {
   delete mPane;
 }
 
-void PreviewController::installInSearchTabs() { SearchTab::setPreviewInstaller(&PreviewController::installInSearchTab); }
+void PreviewController::installInSearchTabs() {
+  SearchTab::setPreviewInstaller(&PreviewController::installInSearchTab);
+  // The tabs' quick preview panels show files in the same viewers.
+  QuickPreviewFileView::installInQuickPreviews();
+}
 
 ResultPreview* PreviewController::installInSearchTab(SearchTab* tab) {
   auto* controller = new PreviewController(tab);

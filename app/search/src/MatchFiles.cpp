@@ -17,6 +17,12 @@ std::optional<MatchFile> MatchFiles::fileOfRow(QVSearchRef search, int row) {
     QVSourceInfos infos;
     QVGetSourceInfos(source, &infos);
     file.reachable = infos.filesReachable == 1;
+    file.collection = infos.collection;
+    if (infos.fileServer) {
+      QVSourceInfos server;
+      QVGetSourceInfos(infos.fileServer, &server);
+      file.server = server.serverSettings;
+    }
   }
   return file;
 }

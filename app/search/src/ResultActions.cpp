@@ -2,14 +2,25 @@
 
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QGuiApplication>
+#include <QAbstractItemView>
+#include <QKeyEvent>
+#include <QMenu>
 
 #include "search/MatchFiles.h"
 #include "search/QuickPreviewPanel.h"
+#include "search/ResultContextMenu.h"
 #include "search/ResultSelection.h"
+#include "search/MatchesTable.h"
 #include "search/SearchTab.h"
+#include "search/SearchTabLayout.h"
+#include "search/SearchWindow.h"
+#include "search/SearchWindowToolbar.h"
+#include "search/ShareMenu.h"
 #include "search/TabSearch.h"
 #include "shell/SearchCenterController.h"
+#include "toolkit/MoreToolbarItem.h"
 #include "toolkit/FileContextual.h"
 #include "toolkit/ModernRunAlertPanel.h"
 #include "toolkit/NumberFormatters.h"
@@ -48,15 +59,6 @@ void ResultActions::actionForTag(int action) {
   }
 }
 
-bool ResultActions::validateToolbarItemIdentifier(const QString& identifier) const {
-  const ResultSelection* selection = mTab->resultViews()->resultSelection();
-  if (identifier == "OpenMatchItemID" || identifier == "RevealMatchItemID")
-    return selection->someFileSelectedAndAllAreAccessible() &&
-           (!selection->singleFileSelected() || selection->singleFileSelectedAndExists());
-  if (identifier == "DetachMatchItemID") return !mTab->resultViews()->selectedResultRows().isEmpty();
-  return identifier == "QuickLookMatchItemID" || identifier == "CopyPathMatchItemID";
-}
-
 void ResultActions::toolbarActionWithIdentifier(const QString& identifier) {
   if (identifier == "QuickLookMatchItemID") {
     toggleQuickPreview();
@@ -65,6 +67,16 @@ void ResultActions::toolbarActionWithIdentifier(const QString& identifier) {
     actOnSelectedFiles(identifier);
   } else if (identifier == "DetachMatchItemID") {
     viewInPreviewWindow();
+  } else if (identifier == "ShareItemID") {
+    const QStringList paths = MatchFiles::reachablePaths(mTab->search(), mTab->resultViews()->selectedResultRows());
+    popUpAtToolbarItem(new ShareMenu(paths, mTab), identifier);
+  } else if (identifier == "ActionItemID") {
+    // The rows' contextual menu, for the selected rows.
+    QMenu* menu = mTab->matchesTable()->contextualMenu();
+    mTab->resultViews()->contextMenu()->populateContextualMenu(menu);
+    popUpAtToolbarItem(menu, identifier);
+  } else if (identifier == "SourcesItemID") {
+    if (SearchCenterController* shell = SearchCenterController::sharedInstance()) shell->connectServer();
   }
 }
 
@@ -75,6 +87,15 @@ void ResultActions::viewInPreviewWindow() {
   PreviewWindowController* window = shell->windows().getNewOrExistingPreviewWindowControllerForMultipleDocs(rows.size() > 1);
   if (!window) return;  // no preview library in this program
   for (int row : rows) window->openResultRow(mTab, row, mTab->tabSearch()->searchString());
+}
+
+void ResultActions::popUpAtToolbarItem(QMenu* menu, const QString& identifier) {
+  // Under the item's button when the window shows it, else at the pointer.
+  QWidget* button = nullptr;
+  if (auto* window = qobject_cast<SearchWindow*>(mTab->window()))
+    if (MoreToolbarItem* item = window->toolbar()->itemForIdentifier(identifier)) button = item->itemWidget();
+  mLastMenu = menu;
+  menu->popup(button && button->isVisible() ? button->mapToGlobal(QPoint(0, button->height())) : QCursor::pos());
 }
 
 void ResultActions::actOnSelectedFiles(const QString& identifier) {
@@ -105,7 +126,15 @@ void ResultActions::toggleQuickPreview() {
     mQuickPreview->close();
     return;
   }
-  if (!mQuickPreview) mQuickPreview = new QuickPreviewPanel(mTab->window());
+  if (!mQuickPreview) {
+    mQuickPreview = new QuickPreviewPanel(mTab->window());
+    // The arrows of the panel step through the results as Up and Down in the results do.
+    connect(mQuickPreview, &QuickPreviewPanel::stepRequested, this, [this](int step) {
+      QAbstractItemView* view = mTab->layoutManager()->currentResultTable();
+      QKeyEvent key(QEvent::KeyPress, step < 0 ? Qt::Key_Up : Qt::Key_Down, Qt::NoModifier);
+      if (view) QCoreApplication::sendEvent(view, &key);
+    });
+  }
   mQuickPreview->showItems(mTab->resultViews()->resultSelection()->quickLookItems());
 }
 

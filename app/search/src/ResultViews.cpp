@@ -5,17 +5,21 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QListView>
+#include <QMenu>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "search/CompositeLayoutTag.h"
 #include "search/ExcerptLengthEstimate.h"
+#include "search/FoundFileCommands.h"
+#include "search/FoundFileMover.h"
 #include "search/MatchesColumnChooser.h"
 #include "search/MatchesGestures.h"
 #include "search/MatchesTable.h"
 #include "search/PreviewHandoff.h"
 #include "search/ResultActions.h"
+#include "search/ResultContextMenu.h"
 #include "search/ResultPreview.h"
 #include "search/ResultSelection.h"
 #include "search/ResultSorter.h"
@@ -38,6 +42,9 @@ ResultViews::ResultViews(SearchTab* tab) : QObject(tab), mTab(tab) {
   mResultSelection = new ResultSelection(tab);
   mPreviewHandoff = new PreviewHandoff(tab);
   mResultActions = new ResultActions(tab);
+  mFoundFileCommands = new FoundFileCommands(tab);
+  mFoundFileMover = new FoundFileMover(tab);
+  mContextMenu = new ResultContextMenu(tab, mFoundFileCommands, mFoundFileMover);
 
   SearchTabLayout* layout = tab->layoutManager();
   // Tooltips over the result views: plain in the lists, rich over the thumbnails.
@@ -107,8 +114,10 @@ void ResultViews::connectGestures(MatchesGestures* gestures) {
   connect(gestures, &MatchesGestures::hitSpace, this, [this, current](QAbstractItemView* view) {
     if (current(view)) mResultActions->hitSpace();
   });
-  // The context menu's commands on found files come with those commands; until then the
-  // menu stays empty and does not open.
+  connect(gestures, &MatchesGestures::populateContextualMenu, this, [this, gestures, current](QMenu* menu) {
+    if (current(gestures->view())) mContextMenu->populateContextualMenu(menu);
+    else menu->clear();  // a hidden view opens no menu
+  });
 }
 
 void ResultViews::connectResultSelection() {
@@ -155,15 +164,6 @@ void ResultViews::toolbarActionWithIdentifier(const QString& identifier) {
   } else {
     mResultActions->toolbarActionWithIdentifier(identifier);
   }
-}
-
-bool ResultViews::validateToolbarItemIdentifier(const QString& identifier) const {
-  if (identifier == "IndexStatusItemID") return true;
-  if (identifier == "PreviewMatchItemID") return mPreview != nullptr;
-  if (identifier == "changePreviewTypeItemID")
-    return mPreview && mTab->layoutManager()->previewVisible() && mPreview->previewTypeCanBeChanged();
-  if (identifier == "PopoverItemID") return mTab->layoutManager()->currentResultTable() != mTab->layoutManager()->thumbnailsResultTable();
-  return mResultActions->validateToolbarItemIdentifier(identifier);
 }
 
 void ResultViews::updateExcerptRequests() {

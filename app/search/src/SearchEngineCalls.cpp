@@ -68,3 +68,12 @@ void SearchEngineCalls::registerSourceNotification(QVSearchCenterRef center,
 void SearchEngineCalls::unregisterSourceNotification(QVSearchCenterRef center, void* context) {
   QVUnregisterSourceNotification(center, context);
 }
+
+bool SearchEngineCalls::updatePathsForRelevantCollections(QVSearchCenterRef center, QVServerSettingsRef server,
+                                                          const std::vector<std::string>& paths) {
+  return QVUpdatePathsForRelevantCollections(center, server, paths);
+}
+
+void SearchEngineCalls::updatePathForRelevantLocations(QVCollectionRef collection, const char* path) {
+  QVUpdatePathForRelevantLocations(collection, path);
+}

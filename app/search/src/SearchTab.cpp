@@ -136,12 +136,6 @@ void SearchTab::unregisterContentReceiver(ContentReceiver* receiver) {
   mTabSearch->contentReceivers().remove(receiver);
 }
 
-void SearchTab::toolbarActionWithIdentifier(const QString& identifier) {
-  mResultViews->toolbarActionWithIdentifier(identifier);
-}
-
-bool SearchTab::validateToolbarItemIdentifier(const QString& identifier) const {
-  return mResultViews->validateToolbarItemIdentifier(identifier);
 }
 
 void SearchTab::sourcesChanged() {

@@ -9,6 +9,7 @@
 #include "search/SearchTab.h"
 #include "search/SearchWindow.h"
 #include "search/SearchWindowToolbar.h"
+#include "search/TabToolbarValidation.h"
 #include "search/TemplatesMenu.h"
 #include "toolkit/MoreToolbarItem.h"
 
@@ -19,12 +20,8 @@ std::optional<bool> SelectedTabCommands::validateToolbarItem(MoreToolbarItem* it
   if (id == "TemplateItemID" || id == "MergeTabsItemID" || id == "HistoryItemID") return true;  // the window's menus
   SearchTab* tab = mWindow->selectedSearchTab();
   if (!tab) return false;
-  // The preview kinds' menu ticks the kind the preview shows.
-  if (id == "changePreviewTypeItemID" && item->menu())
-    for (QAction* entry : item->menu()->actions()) {
-      entry->setCheckable(true);
-      entry->setChecked(entry->data().toInt() == tab->previewType());
-    }
+  // The items with state show the tab's (the layout, the result view, the preview kind…).
+  TabToolbarValidation::showState(*tab, item);
   // The tab validates the rest when it knows the item; an item whose command the tab does
   // not carry out is disabled rather than left to do nothing.
   const int method = tab->metaObject()->indexOfMethod("validateToolbarItemIdentifier(QString)");

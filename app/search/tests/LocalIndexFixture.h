@@ -36,11 +36,12 @@ inline bool WriteTextFiles(const QString& folder,
   return true;
 }
 
-inline QVCollectionRef LaunchLocalIndexer(SearchCenterController& shell) {
+// `queryPort`: the port the indexer serves on (0: any free one).
+inline QVCollectionRef LaunchLocalIndexer(SearchCenterController& shell, uint16_t queryPort = 0) {
   SearchCenterController::setHelperProgramFolder(QUORVAL_BIN_DIR);
   StarterSettingsFile starter;
   starter.Load(StarterSettingsFile::DefaultPath());
-  starter.firstQueryPort = starter.lastQueryPort = 0;  // any free port: tests run side by side
+  starter.firstQueryPort = starter.lastQueryPort = queryPort;  // 0, any free port: tests run side by side
   starter.Save(StarterSettingsFile::DefaultPath());
   UserDefaults::standardUserDefaults().removeObjectForKey("LaunchLocalIndexer");
   // These tests add their own folders: no welcome window on the fresh index.

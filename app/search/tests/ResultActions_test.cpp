@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 #include "ResultRowsFixture.h"
@@ -344,6 +345,9 @@ void ResultActionsTest::aRightClickFillsTheMenuForTheRowClicked() {
     QCOMPARE(menu, mTable->contextualMenu());
     filledFor << mTab->resultViews()->selectedResultRows();
   });
+  // The filled menu opens in a loop of its own: closed as soon as it shows.
+  auto closing = connect(mTable->contextualMenu(), &QMenu::aboutToShow, this,
+                         [this] { QTimer::singleShot(0, mTable->contextualMenu(), &QMenu::close); });
   auto rightClick = [&](QPoint at) {
     QContextMenuEvent event(QContextMenuEvent::Mouse, at, mTable->viewport()->mapToGlobal(at));
     QCoreApplication::sendEvent(mTable->viewport(), &event);
@@ -361,6 +365,7 @@ void ResultActionsTest::aRightClickFillsTheMenuForTheRowClicked() {
   rightClick(QPoint(10, mTable->viewport()->height() - 5));
   QCOMPARE(filledFor.size(), 2);
   disconnect(connection);
+  disconnect(closing);
 }
 
 void ResultActionsTest::draggedRowsAreTheirFiles() {

@@ -496,9 +496,11 @@ void SearchWindowTest::theToolbarComesFromItsTable() {
   QCOMPARE(templates->toolTip(), QString("Search Templates"));
   QCOMPARE(toolbar->itemForIdentifier("SourcesItemID")->toolTip(), QString("Servers"));
   QVERIFY(window->tabCommands().validateToolbarItem(templates).value());
-  // The other items are the tab's: those it does not carry out are disabled.
+  // The other items are the tab's: zoom acts on the preview, which these tabs lack (the
+  // preview's tests zoom).
   MoreToolbarItem* zoom = toolbar->itemForIdentifier("zoomItemID");
-  QCOMPARE(window->tabCommands().validateToolbarItem(zoom).value(), window->selectedSearchTab()->metaObject()->indexOfMethod("zoomIn()") >= 0);
+  QVERIFY(window->selectedSearchTab()->metaObject()->indexOfMethod("zoomIn()") >= 0);
+  QVERIFY(!window->tabCommands().validateToolbarItem(zoom).value());
   // A saved configuration is what the next window shows.
   toolbar->setItemIdentifiers({"TemplateItemID", SearchWindowToolbar::kFlexibleSpace, "zoomItemID"});
   SearchWindow* next = newWindow();

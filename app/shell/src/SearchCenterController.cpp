@@ -300,6 +300,11 @@ void SearchCenterController::setRecentSearchFolders(const QStringList& folders) 
   else defaults.setStringArray("RecentSearchFolders", folders);
 }
 
+void SearchCenterController::setRecentMoveToFolders(const QStringList& folders) {
+  mRecentMoveToFolders = folders;
+  UserDefaults::standardUserDefaults().setStringArray("RecentMoveToFolders", folders);
+}
+
 void SearchCenterController::clearRecentFolderMenu() {
   mRecentSearchFolders.clear();
   mRecentMoveToFolders.clear();

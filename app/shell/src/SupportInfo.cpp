@@ -22,6 +22,7 @@ const struct {
     {"Quorval engineering address", "engineering@quorval.example.org"},
     {"Do's and don'ts FAQ URL", "https://quorval.example.org/faq/#indexing-large-amounts-of-data"},
     {"Tips URL", "https://quorval.example.org/tips/%@.html"},
+    {"PDF Importer FAQ URL", "https://quorval.example.org/faq/#pdf-parsers"},
 };
 }  // namespace
 

@@ -47,7 +47,8 @@ public:
   explicit PreviewController(SearchTab* tab, QObject* parent = nullptr);
   ~PreviewController() override;
 
-  // Every search tab made from now on gets a preview in its preview pane.
+  // Every search tab made from now on gets a preview in its preview pane (and its quick
+  // preview panel the preview's viewers).
   static void installInSearchTabs();
   // Puts a new preview into the pane of `tab` and hands it the tab's selection; the tab owns
   // the result.
@@ -138,6 +139,10 @@ public:
   QWidget* targetPreview() const override;
   // The preview comes from one result row of a search.
   bool previewTypeCanBeChanged() const override { return mPreviewOriginSearchRef != nullptr; }
+  // The toolbar's zoom on the viewer shown (PreviewControllerZoom.cpp): out, actual size and
+  // in for the text, the PDF and the web page (as far as it can go); to fit for a PDF.
+  bool canZoom(int segment) const override;
+  void zoom(int segment) override;
   // Shows the shown document's text alone, or back as it was: `textOnly` true or false as a
   // two-segment control asks; none switches to the other state.
   void toggleTextOnly(std::optional<bool> textOnly);
@@ -246,4 +251,5 @@ private:
   ThumbnailProvider* mThumbnails = nullptr;  // made at the first picture shown
   QString mPicturePath;                       // the file whose picture is awaited or shown
   int32_t mPictureKind = 0;
+  int mTextZoomSteps = 0;  // the text's zoom steps from the size it was shown at
 };

@@ -1,7 +1,7 @@
 // MatchFiles: the files behind result rows, as the commands on found files need them: a
-// row's path (as the index stores it) and whether this machine can reach it (its source's
-// files-reachable flag). Rows whose infos the engine does not have are left out. Stateless;
-// main thread only (engine calls).
+// row's path (as the index stores it), whether this machine can reach it (its source's
+// files-reachable flag), its index and the server of its files. Rows whose infos the engine
+// does not have are left out. Stateless; main thread only (engine calls).
 #pragma once
 
 #include <QList>
@@ -14,6 +14,8 @@
 struct MatchFile {
   QString path;
   bool reachable = false;  // the source's files are files of this machine
+  QVCollectionRef collection = nullptr;  // the index that holds the document
+  QVServerSettingsRef server = nullptr;  // the server that handles its files (null: this machine)
 };
 
 class MatchFiles {

@@ -7,6 +7,7 @@
 // more; the quick preview panel opens and closes in turn. Owned by its tab; main thread only.
 #pragma once
 
+#include <QMenu>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -32,11 +33,13 @@ public:
   // Runs an action number.
   void actionForTag(int action);
   // Runs the toolbar item's action on the selected results ("OpenMatchItemID",
-  // "RevealMatchItemID", "CopyPathMatchItemID", "QuickLookMatchItemID", and "DetachMatchItemID":
-  // each selected row in a tab of a preview window); others do nothing.
+  // "RevealMatchItemID", "CopyPathMatchItemID", "QuickLookMatchItemID"), opens each selected row
+  // in a tab of a preview window ("DetachMatchItemID"), pops up the Share menu ("ShareItemID")
+  // or the rows' contextual menu ("ActionItemID") under the item, or opens the window that
+  // connects to a server ("SourcesItemID"); others do nothing.
   void toolbarActionWithIdentifier(const QString& identifier);
-  // Whether the item can act on the selection now.
-  bool validateToolbarItemIdentifier(const QString& identifier) const;
+  // The menu the last Share or Action item popped up (null once it went).
+  QMenu* lastPoppedUpMenu() const { return mLastMenu; }
 
   // The quick preview panel (null until first opened).
   QuickPreviewPanel* quickPreviewPanel() const { return mQuickPreview; }
@@ -47,7 +50,9 @@ private:
   void actOnSelectedFiles(const QString& identifier);
   void viewInPreviewWindow();
   void toggleQuickPreview();
+  void popUpAtToolbarItem(QMenu* menu, const QString& identifier);
 
   SearchTab* mTab;
   QPointer<QuickPreviewPanel> mQuickPreview;  // its window's; the tab may move to another
+  QPointer<QMenu> mLastMenu;
 };

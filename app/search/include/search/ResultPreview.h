@@ -23,4 +23,8 @@ public:
   virtual void changePreviewType(int32_t kind, bool temporarily) { (void)kind, (void)temporarily; }
   // The view that shows the document now (menu commands walk up from it), null for none.
   virtual QWidget* targetPreview() const { return nullptr; }
+  // Zoom segments of the toolbar: 0 out, 1 actual size, 2 in, 3 to fit. Whether the viewer
+  // shown takes the step, and the step itself.
+  virtual bool canZoom(int segment) const { return (void)segment, false; }
+  virtual void zoom(int segment) { (void)segment; }
 };

@@ -11,10 +11,13 @@
 
 #include "search/ResultTooltip.h"
 
+class FoundFileCommands;
+class FoundFileMover;
 class MatchesGestures;
 class MatchesTable;
 class PreviewHandoff;
 class ResultActions;
+class ResultContextMenu;
 class ResultPreview;
 class ResultSelection;
 class ResultSorter;
@@ -43,11 +46,14 @@ public:
   ResultPreview* preview() const { return mPreview.get(); }
   ResultSorter* resultSorter() const { return mSorter; }
   ResultActions* resultActions() const { return mResultActions; }
+  // The commands on the selected files, their moves and the rows' contextual menu.
+  FoundFileCommands* foundFileCommands() const { return mFoundFileCommands; }
+  FoundFileMover* foundFileMover() const { return mFoundFileMover; }
+  ResultContextMenu* contextMenu() const { return mContextMenu; }
   // Shows or hides the preview pane (the toolbar's Preview item).
   void togglePreview();
   // The toolbar's items that act on the selected results.
   void toolbarActionWithIdentifier(const QString& identifier);
-  bool validateToolbarItemIdentifier(const QString& identifier) const;
   // New rows replace the shown ones: nothing stays selected and the views go to the top.
   void resultsReplaced();
 
@@ -72,6 +78,9 @@ private:
   ResultSelection* mResultSelection = nullptr;
   PreviewHandoff* mPreviewHandoff = nullptr;
   ResultActions* mResultActions = nullptr;
+  FoundFileCommands* mFoundFileCommands = nullptr;
+  FoundFileMover* mFoundFileMover = nullptr;
+  ResultContextMenu* mContextMenu = nullptr;
   std::unique_ptr<ResultPreview> mPreview;
   QMetaObject::Connection mSelectionConnection;
   int64_t mEstimatedExcerptsLengthInWords = 0;

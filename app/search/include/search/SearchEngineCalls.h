@@ -1,7 +1,11 @@
-// SearchEngineCalls: the engine calls a search tab makes to run its search, behind one
+// SearchEngineCalls: the engine calls a search tab makes to run its search (and to tell the
+// indexes of files its commands moved), behind one
 // object so that a test can record their order around the real engine. The shared object
 // forwards each call to the engine unchanged. Main thread only.
 #pragma once
+
+#include <string>
+#include <vector>
 
 #include "searchcenter/QVTypes.h"
 
@@ -35,4 +39,9 @@ public:
   virtual void registerSourceNotification(QVSearchCenterRef center,
                                           QVSourceNotificationCallback callback, void* context);
   virtual void unregisterSourceNotification(QVSearchCenterRef center, void* context);
+  // Files moved, renamed or changed: the indexes that cover the paths update them (the
+  // commands on found files).
+  virtual bool updatePathsForRelevantCollections(QVSearchCenterRef center, QVServerSettingsRef server,
+                                                 const std::vector<std::string>& paths);
+  virtual void updatePathForRelevantLocations(QVCollectionRef collection, const char* path);
 };

@@ -119,6 +119,16 @@ public:
   // The toolbar's items that act on the selected results (the window asks these by name).
   Q_INVOKABLE void toolbarActionWithIdentifier(const QString& identifier);
   Q_INVOKABLE bool validateToolbarItemIdentifier(const QString& identifier) const;
+  // The toolbar's layout, result-view and zoom items (SearchTabToolbar.cpp).
+  Q_INVOKABLE void toggleLayoutWide();
+  Q_INVOKABLE void toggleLayoutTall();
+  Q_INVOKABLE void multiColumnTable();
+  Q_INVOKABLE void compactTable();
+  Q_INVOKABLE void contactSheetTable();
+  Q_INVOKABLE void zoomOut();
+  Q_INVOKABLE void zoomActualSize();
+  Q_INVOKABLE void zoomIn();
+  Q_INVOKABLE void zoomAutomatically();
 
   // ---- Life in a window (SearchTabLife.cpp)
   // The tab-bar identifier; null detaches the tab: no engine signal reaches it any more and

@@ -121,6 +121,8 @@ public:
   void addRecentSearchFolder(const QString& path);
   void setRecentSearchFolders(const QStringList& folders);
   QStringList recentMoveToFolders() const { return mRecentMoveToFolders; }
+  // The folders found files were moved to, most recent first (written to "RecentMoveToFolders").
+  void setRecentMoveToFolders(const QStringList& folders);
   void clearRecentFolderMenu();
 
   // ---- Preferences (the settings library installs the opener; without one nothing opens)
