@@ -136,8 +136,6 @@ void SearchTab::unregisterContentReceiver(ContentReceiver* receiver) {
   mTabSearch->contentReceivers().remove(receiver);
 }
 
-}
-
 void SearchTab::sourcesChanged() {
   const SearchSourceList::SourceCounts counts = mSourceList->readSourceChanges(sSearchCenterRef, mTabSearch);
   mLayoutManager->compositeLayoutTag()->setAtLeastOneSourceStoresContents(mSourceList->atLeastOneSourceStoresContents());
