@@ -145,7 +145,7 @@ void FoundFileCommandsTest::theToolbarItemsFollowTheirTable() {
       {"OpenMatchItemID", false, true},       {"RevealMatchItemID", false, true},
       {"ShareItemID", false, true},           {"ActionItemID", false, true},
       {"zoomItemID", false, false},           {"changePreviewTypeItemID", false, false},
-      {"DetachMatchItemID", false, false},    {"TwinbrookMatchItemID", false, false},
+      {"DetachMatchItemID", false, true},     {"TwinbrookMatchItemID", false, false},
   };
   for (bool selected : {false, true}) {
     if (selected) select({0});
