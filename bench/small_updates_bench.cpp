@@ -37,6 +37,7 @@ using testsupport::QuorvalTestClient;
 namespace {
 
 const char* kLoginKey = "small-updates-bench-key";
+constexpr int kRounds = 26 * 26;  // the words SmallUpdates.h has for rounds
 
 double Seconds(Clock::time_point since) {
   return std::chrono::duration<double>(Clock::now() - since).count();
@@ -146,7 +147,7 @@ int main(int argc, char** argv) {
   const long count = long(changed.size());
   int tag = 5000;
   // A round's word is one the files do not hold yet (a kept folder holds earlier runs').
-  for (int round = 0, done = 0; round < 26 && done < rounds; ++round) {
+  for (int round = 0, done = 0; round < kRounds && done < rounds; ++round) {
     if (smallupdates::Found(admin, smallupdates::RoundPattern(round), ++tag) != 0) continue;
     ++done;
     smallupdates::ChangeFiles(changed, round);
@@ -159,7 +160,7 @@ int main(int argc, char** argv) {
 
     // The same files change again, and the whole index is updated.
     ++round;
-    if (round >= 26) break;
+    if (round >= kRounds) break;
     smallupdates::ChangeFiles(changed, round);
     cpu = CpuSeconds(launcher.Pid());
     logFrom = ReadAll(logPath).size();
