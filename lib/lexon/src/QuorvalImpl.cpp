@@ -189,13 +189,27 @@ bool Quorval::Impl::ReadRecordUnchecked(Xapian::docid id, std::string& record) {
   record.clear();
   if (id == 0 || id > lastID || (!removedSet.empty() && removedSet.count(id))) return false;
   if (hasPending && id == pendingID) return ReadRecord(id, record);
+  if (!recordCache.empty()) {
+    auto hit = recordCache.find(id);
+    if (hit != recordCache.end()) {
+      record = hit->second;
+      return !record.empty();
+    }
+  }
   // Without the existence check, which reads another part of the shard's table than the
-  // value does, so that records of neighbouring documents come from the block read last.
+  // value does.
   record = OpenRecord(RawDb().get_document(id, Xapian::DOC_ASSUME_VALID).get_value(kRecordSlot));
   if (record.empty()) return false;
   if (foreignByteOrder && swapper)
     swapper->SwapDocData(owner, record.data(), (long long)record.size());
+  KeepRecord(id, record);
   return true;
+}
+
+void Quorval::Impl::KeepRecord(Xapian::docid id, const std::string& record) {
+  const size_t cost = record.size() + kRecordCacheEntryCost;
+  if (recordCacheFull || recordCacheBytes + cost > kRecordCacheBytes) return;
+  if (recordCache.try_emplace(id, record).second) recordCacheBytes += cost;
 }
 
 bool Quorval::Impl::ReadRecord(Xapian::docid id, std::string& record) {
@@ -315,9 +329,14 @@ bool Quorval::Impl::FillPathDirectory() {
   return pathDirectory.Fill(live, [&](auto&& note) {
     const Xapian::ValueIterator end = d.valuestream_end(kRecordSlot);
     for (Xapian::ValueIterator it = d.valuestream_begin(kRecordSlot); it != end; ++it) {
-      const std::string record = OpenRecord(*it);
+      std::string record = OpenRecord(*it);
       const std::string_view path = RecordPath(record);
-      if (!path.empty()) note(QuorvalPathDirectory::Hash(PathTerm(path)), it.get_docid());
+      if (path.empty()) continue;
+      note(QuorvalPathDirectory::Hash(PathTerm(path)), it.get_docid());
+      // The comparisons that follow read these records again: kept while the cache has room.
+      if (foreignByteOrder && swapper)
+        swapper->SwapDocData(owner, record.data(), (long long)record.size());
+      KeepRecord(it.get_docid(), record);
     }
   });
 }

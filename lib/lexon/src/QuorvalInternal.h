@@ -191,7 +191,9 @@ struct Quorval::Impl {
   bool TakeKnownSizes(Xapian::docid id, int64_t& stored, int64_t& raw);
 
   // The records the searches' filter stages read lately, by ID (byte order fixed), so that
-  // the next searches over the same documents read none from the database. Always current:
+  // the next searches over the same documents read none from the database; also those that
+  // filling the path directory and finding documents by path read, for an update's
+  // comparisons of every walked file. Always current:
   // every write to a document forgets its record (ForgetRecord: a record set, a removal, a
   // stored file, the pending document's write), every reopen and rollback forgets them all
   // (ForgetRecords); a commit changes no record. Bounded: once recordCacheBytes (records and
@@ -257,8 +259,11 @@ struct Quorval::Impl {
   // The record of a live document, byte order fixed; false when not live.
   bool ReadRecord(Xapian::docid id, std::string& record);
   // The same, for a document that may be gone: false also for an empty record, which a
-  // document that is not there reads as. Fewer reads of the database than ReadRecord.
+  // document that is not there reads as. Fewer reads of the database than ReadRecord: the
+  // record cache first, and what is read is kept there while it has room.
   bool ReadRecordUnchecked(Xapian::docid id, std::string& record);
+  // Puts a record (byte order fixed) into the record cache while it has room.
+  void KeepRecord(Xapian::docid id, const std::string& record);
   // A record value as stored (sealed when the cipher is on) and back. A value that does not
   // open reads as an empty record.
   std::string SealRecord(std::string_view record) const { return cipher.Seal(record); }
