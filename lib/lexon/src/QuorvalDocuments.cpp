@@ -177,7 +177,7 @@ bool Quorval::FindDocument(const void* keyRecord, int32_t keySize, int32_t* docI
       if (foundRecord) *foundRecord = std::move(record);
       return true;
     };
-    if (m.pathDirectory.IsComplete() || m.FillPathDirectory()) {
+    if (m.pathDirectory.IsComplete() || (m.pathDirectory.MayFill() && m.FillPathDirectory())) {
       const uint64_t hash = QuorvalPathDirectory::Hash(term);
       std::vector<Xapian::docid> candidates;
       m.pathDirectory.Candidates(hash, candidates);

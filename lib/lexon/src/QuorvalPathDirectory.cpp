@@ -9,6 +9,7 @@ void QuorvalPathDirectory::Reset(bool complete) {
   std::pmr::unordered_multimap<uint64_t, Xapian::docid>(&mPool).swap(mEntries);
   mPool.release();
   mComplete = complete;
+  mTooLarge = false;
 }
 
 void QuorvalPathDirectory::Note(uint64_t hash, Xapian::docid id) {
@@ -18,6 +19,7 @@ void QuorvalPathDirectory::Note(uint64_t hash, Xapian::docid id) {
     if (it->second == id) return;
   if (mEntries.size() >= kMaxEntries) {  // a very large index: its paths are looked up
     Reset(false);
+    mTooLarge = true;
     return;
   }
   mEntries.emplace(hash, id);

@@ -33,16 +33,23 @@ public:
   }
 
   // Empties the directory; `complete`: the index holds no document (a new or emptied index),
-  // so that the paths given from now on are all of them.
+  // so that the paths given from now on are all of them. Either way it may be filled again.
   void Reset(bool complete);
   bool IsComplete() const { return mComplete; }
-  // Makes the directory complete from every document's path; false, leaving it incomplete,
-  // when `documents` (the live count) is past the bound. `forEachPath` calls its argument
-  // with (path term hash, document ID) for every document that has a record.
+  // False once the directory went past its bound, until the next Reset: filling it again
+  // would only go past it again.
+  bool MayFill() const { return !mTooLarge; }
+  // Makes the directory complete from every document's path; false, leaving it incomplete
+  // (and MayFill false), when `documents` (the live count) or the paths given are past the
+  // bound. `forEachPath` calls its argument with (path term hash, document ID) for every
+  // document that has a record.
   template <class ForEachPath>
   bool Fill(int64_t documents, ForEachPath&& forEachPath) {
     Reset(false);
-    if (documents < 0 || size_t(documents) > kMaxEntries) return false;
+    if (documents < 0 || size_t(documents) > kMaxEntries) {
+      mTooLarge = true;
+      return false;
+    }
     mComplete = true;
     forEachPath([this](uint64_t hash, Xapian::docid id) { Note(hash, id); });
     return mComplete;
@@ -58,6 +65,7 @@ public:
 
 private:
   bool mComplete = false;
+  bool mTooLarge = false;
   // The entries come from a pool of their own: added one at a time among the passing blocks
   // of adding a document, as single heap blocks they would stay scattered through the
   // thread's heap after those go, and leave it in thousands of holes that every later
