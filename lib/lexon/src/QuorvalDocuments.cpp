@@ -182,12 +182,16 @@ bool Quorval::FindDocument(const void* keyRecord, int32_t keySize, int32_t* docI
       std::vector<Xapian::docid> candidates;
       m.pathDirectory.Candidates(hash, candidates);
       for (Xapian::docid id : candidates) {
-        // Another path of the same hash, or a document that left this path or the index.
-        if (!m.ReadRecordUnchecked(id, record) || PathTerm(m.RecordPath(record)) != term) {
+        if (!m.ReadRecordUnchecked(id, record)) {  // gone from the index
           m.pathDirectory.Forget(hash, id);
           continue;
         }
-        if (found(id)) return true;
+        const std::string itsTerm = PathTerm(m.RecordPath(record));
+        if (itsTerm == term) {
+          if (found(id)) return true;
+        } else if (QuorvalPathDirectory::Hash(itsTerm) != hash) {  // it left this path
+          m.pathDirectory.Forget(hash, id);
+        }  // else another path of the same hash: kept for its own look-ups
       }
       return false;
     }
