@@ -38,16 +38,18 @@ inline std::vector<std::string> PickFiles(const doccorpus::Corpus& corpus, size_
   return picked;
 }
 
-// The word the file `index` gets in round `round`, of letters only ("zqrbxaah": a number in
-// it could be a word of its own); RoundPattern finds them all.
+// The word the file `index` gets in round `round` (0 to 675), of letters only ("zqrbaxaah":
+// a number in it could be a word of its own); RoundPattern finds them all.
+inline std::string RoundLetters(int round) {
+  const char letters[] = {char('a' + round % 26), char('a' + round / 26 % 26), 0};
+  return std::string("zqr") + letters + "x";
+}
 inline std::string RoundWord(int round, size_t index) {
-  std::string word = "zqr" + std::string(1, char('a' + round)) + "x";
+  std::string word = RoundLetters(round);
   for (int digit = 0; digit < 3; ++digit, index /= 26) word += char('a' + index % 26);
   return word;
 }
-inline std::string RoundPattern(int round) {
-  return "zqr" + std::string(1, char('a' + round)) + "x*";
-}
+inline std::string RoundPattern(int round) { return RoundLetters(round) + "*"; }
 
 // Appends the round's word to every file and moves its modification time a few seconds on,
 // past the time the last update saw.

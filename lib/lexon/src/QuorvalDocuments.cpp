@@ -106,7 +106,7 @@ bool Quorval::SetDocData(int32_t docID, const void* record, int32_t size) {
     std::string_view oldPath = m.RecordPath(oldRecord), newPath = m.RecordPath(newRecord);
     if (oldPath != newPath) {
       m.RemoveKeyTerms(doc, oldPath);
-      m.AddKeyTerms(doc, newPath);
+      m.AddKeyTerms(doc, newPath, id);
     }
     if (m.foreignByteOrder && m.swapper && !newRecord.empty())
       m.swapper->SwapDocData(this, newRecord.data(), (long long)newRecord.size());
@@ -168,16 +168,37 @@ bool Quorval::FindDocument(const void* keyRecord, int32_t keySize, int32_t* docI
     std::string_view path = m.RecordPath(key);
     if (path.empty()) return false;
     std::string term = PathTerm(path), record;
-    if (m.SurelyNoDocumentAt(term)) return false;
+    // A found document is one of those with the path term, the lowest ID first, as the
+    // term's posting list gives them; the directory names them without reading the database.
+    // `record` holds the record of `id`.
+    auto found = [&](Xapian::docid id) {
+      if (!m.RecordMatches(key, record)) return false;
+      if (docID) *docID = int32_t(id);
+      if (foundRecord) *foundRecord = std::move(record);
+      return true;
+    };
+    if (m.pathDirectory.IsComplete() || (m.pathDirectory.MayFill() && m.FillPathDirectory())) {
+      const uint64_t hash = QuorvalPathDirectory::Hash(term);
+      std::vector<Xapian::docid> candidates;
+      m.pathDirectory.Candidates(hash, candidates);
+      for (Xapian::docid id : candidates) {
+        if (!m.ReadRecordUnchecked(id, record)) {  // gone from the index
+          m.pathDirectory.Forget(hash, id);
+          continue;
+        }
+        const std::string itsTerm = PathTerm(m.RecordPath(record));
+        if (itsTerm == term) {
+          if (found(id)) return true;
+        } else if (QuorvalPathDirectory::Hash(itsTerm) != hash) {  // it left this path
+          m.pathDirectory.Forget(hash, id);
+        }  // else another path of the same hash: kept for its own look-ups
+      }
+      return false;
+    }
     m.FlushPending();
     Xapian::WritableDatabase& db = m.RawDb();
-    for (Xapian::PostingIterator it = db.postlist_begin(term); it != db.postlist_end(term); ++it) {
-      if (m.ReadRecord(*it, record) && m.RecordMatches(key, record)) {
-        if (docID) *docID = int32_t(*it);
-        if (foundRecord) *foundRecord = std::move(record);
-        return true;
-      }
-    }
+    for (Xapian::PostingIterator it = db.postlist_begin(term); it != db.postlist_end(term); ++it)
+      if (m.ReadRecord(*it, record) && found(*it)) return true;
     return false;
   } catch (...) {
     m.Rethrow(kWhenFind, false);

@@ -185,6 +185,33 @@ bool Quorval::Impl::LoadDocument(Xapian::docid id, Xapian::Document& doc) {
   }
 }
 
+bool Quorval::Impl::ReadRecordUnchecked(Xapian::docid id, std::string& record) {
+  record.clear();
+  if (id == 0 || id > lastID || (!removedSet.empty() && removedSet.count(id))) return false;
+  if (hasPending && id == pendingID) return ReadRecord(id, record);
+  if (!recordCache.empty()) {
+    auto hit = recordCache.find(id);
+    if (hit != recordCache.end()) {
+      record = hit->second;
+      return !record.empty();
+    }
+  }
+  // Without the existence check, which reads another part of the shard's table than the
+  // value does.
+  record = OpenRecord(RawDb().get_document(id, Xapian::DOC_ASSUME_VALID).get_value(kRecordSlot));
+  if (record.empty()) return false;
+  if (foreignByteOrder && swapper)
+    swapper->SwapDocData(owner, record.data(), (long long)record.size());
+  KeepRecord(id, record);
+  return true;
+}
+
+void Quorval::Impl::KeepRecord(Xapian::docid id, const std::string& record) {
+  const size_t cost = record.size() + kRecordCacheEntryCost;
+  if (recordCacheFull || recordCacheBytes + cost > kRecordCacheBytes) return;
+  if (recordCache.try_emplace(id, record).second) recordCacheBytes += cost;
+}
+
 bool Quorval::Impl::ReadRecord(Xapian::docid id, std::string& record) {
   Xapian::Document doc;
   if (!LoadDocument(id, doc)) return false;
@@ -287,25 +314,31 @@ void ForEachAncestorFolder(std::string_view path, F&& f) {
 
 }  // namespace
 
-void Quorval::Impl::AddKeyTerms(Xapian::Document& doc, std::string_view path) {
+void Quorval::Impl::AddKeyTerms(Xapian::Document& doc, std::string_view path, Xapian::docid id) {
   if (path.empty()) return;
   std::string term = PathTerm(path);
-  if (knowsEveryPath) {
-    pathHashes.insert(PathHash(term));
-    if (pathHashes.size() > kMaxPathHashes) {  // a very large first build: look them up
-      knowsEveryPath = false;
-      ForgetPathHashes();
-    }
-  }
+  pathDirectory.Note(QuorvalPathDirectory::Hash(term), id);
   doc.add_boolean_term(term);
   ForEachAncestorFolder(path, [&](std::string_view folder) { doc.add_boolean_term(FolderTerm(folder)); });
 }
 
-void Quorval::Impl::ForgetPathHashes() {
-  // The emptied set's blocks go back to the pool as the temporary goes; then the pool frees
-  // them all.
-  std::pmr::unordered_set<uint64_t>(&pathHashPool).swap(pathHashes);
-  pathHashPool.release();
+bool Quorval::Impl::FillPathDirectory() {
+  // One ascending pass over the record value stream: neighbouring records share its blocks.
+  FlushPending();
+  Xapian::WritableDatabase& d = RawDb();
+  return pathDirectory.Fill(live, [&](auto&& note) {
+    const Xapian::ValueIterator end = d.valuestream_end(kRecordSlot);
+    for (Xapian::ValueIterator it = d.valuestream_begin(kRecordSlot); it != end; ++it) {
+      std::string record = OpenRecord(*it);
+      const std::string_view path = RecordPath(record);
+      if (path.empty()) continue;
+      note(QuorvalPathDirectory::Hash(PathTerm(path)), it.get_docid());
+      // The comparisons that follow read these records again: kept while the cache has room.
+      if (foreignByteOrder && swapper)
+        swapper->SwapDocData(owner, record.data(), (long long)record.size());
+      KeepRecord(it.get_docid(), record);
+    }
+  });
 }
 
 void Quorval::Impl::RemoveKeyTerms(Xapian::Document& doc, std::string_view path) {
@@ -516,8 +549,7 @@ void Quorval::Impl::OpenDatabase(bool create) {
   uint32_t committedLast = std::max<uint32_t>(next > 0 ? uint32_t(next - 1) : 0, d.get_lastdocid());
   lastID = std::max(lastID, committedLast);
   live = int64_t(d.get_doccount());
-  ForgetPathHashes();
-  knowsEveryPath = live == 0;
+  pathDirectory.Reset(live == 0);
   storedContents = MetaNumber(d, kMetaStoredContents);
   storedFiles = MetaNumber(d, kMetaStoredFiles);
   if (int64_t date = MetaNumber(d, kMetaLastArchive)) archive->lastDate = int32_t(date);

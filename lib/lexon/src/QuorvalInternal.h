@@ -20,6 +20,7 @@
 #include "lexon/Quorval.h"
 #include "lexon/QuorvalPreparedDocument.h"
 #include "lexon/Tokenizer.h"
+#include "QuorvalPathDirectory.h"
 #include "QuorvalShardWriter.h"
 #include "QuorvalStoredTexts.h"
 #include "StoredCipher.h"
@@ -32,7 +33,6 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
-#include <memory_resource>
 #include <string>
 #include <deque>
 #include <string_view>
@@ -166,26 +166,13 @@ struct Quorval::Impl {
   std::vector<Xapian::docid> removed;
   std::unordered_set<Xapian::docid> removedSet;
 
-  // The path terms of the documents this engine gave a path since the index opened (hashes),
-  // complete when the index held no documents then: FindDocument answers "no such document"
-  // for a path not among them without a lookup in the database, which is most of the cost of
-  // naming the files of a first build. Never lowered (a changed path leaves its old hash, a
-  // mere lookup), cleared on every open. Bounded: past kMaxPathHashes (about 15 MB) every
-  // path is looked up again. The hashes come from a pool of their own: added one at a time
-  // among the passing blocks of adding a document, as single heap blocks they would stay
-  // scattered through the thread's heap after those go, and leave it in thousands of holes
-  // that every later allocation there, and every trim after a search, has to walk.
-  static constexpr size_t kMaxPathHashes = size_t(1) << 19;
-  bool knowsEveryPath = false;
-  std::pmr::unsynchronized_pool_resource pathHashPool;  // before the set: it outlives it
-  std::pmr::unordered_set<uint64_t> pathHashes{&pathHashPool};
-  void ForgetPathHashes();  // empties the set and gives the pool's memory back
-  static uint64_t PathHash(std::string_view pathTerm) {
-    return std::hash<std::string_view>()(pathTerm);
-  }
-  bool SurelyNoDocumentAt(std::string_view pathTerm) const {
-    return knowsEveryPath && pathHashes.count(PathHash(pathTerm)) == 0;
-  }
+  // The documents by path (QuorvalPathDirectory.h): complete from the open of an empty index,
+  // else from the first look-up of a document by its path (FillPathDirectory); cleared on
+  // every open.
+  QuorvalPathDirectory pathDirectory;
+  // Makes `pathDirectory` complete from the records of every document; false when the index
+  // is too large for it.
+  bool FillPathDirectory();
 
   // The stored sizes of the documents written since the index opened (by ID, from
   // sessionFirstID), so that removing one of them reads nothing of the database: every
@@ -204,7 +191,9 @@ struct Quorval::Impl {
   bool TakeKnownSizes(Xapian::docid id, int64_t& stored, int64_t& raw);
 
   // The records the searches' filter stages read lately, by ID (byte order fixed), so that
-  // the next searches over the same documents read none from the database. Always current:
+  // the next searches over the same documents read none from the database; also those that
+  // filling the path directory and finding documents by path read, for an update's
+  // comparisons of every walked file. Always current:
   // every write to a document forgets its record (ForgetRecord: a record set, a removal, a
   // stored file, the pending document's write), every reopen and rollback forgets them all
   // (ForgetRecords); a commit changes no record. Bounded: once recordCacheBytes (records and
@@ -269,6 +258,12 @@ struct Quorval::Impl {
   bool LoadDocument(Xapian::docid id, Xapian::Document& doc);
   // The record of a live document, byte order fixed; false when not live.
   bool ReadRecord(Xapian::docid id, std::string& record);
+  // The same, for a document that may be gone: false also for an empty record, which a
+  // document that is not there reads as. Fewer reads of the database than ReadRecord: the
+  // record cache first, and what is read is kept there while it has room.
+  bool ReadRecordUnchecked(Xapian::docid id, std::string& record);
+  // Puts a record (byte order fixed) into the record cache while it has room.
+  void KeepRecord(Xapian::docid id, const std::string& record);
   // A record value as stored (sealed when the cipher is on) and back. A value that does not
   // open reads as an empty record.
   std::string SealRecord(std::string_view record) const { return cipher.Seal(record); }
@@ -286,7 +281,8 @@ struct Quorval::Impl {
   std::string_view RecordPath(std::string_view record) const;
   // The comparator's verdict (byte equality of paths without one).
   bool RecordMatches(const std::string& key, std::string& record);
-  void AddKeyTerms(Xapian::Document& doc, std::string_view path);
+  // The path and ancestor-folder terms of document `id`'s path (noted in `pathDirectory`).
+  void AddKeyTerms(Xapian::Document& doc, std::string_view path, Xapian::docid id);
   void RemoveKeyTerms(Xapian::Document& doc, std::string_view path);
   void Remove(Xapian::docid id);
   void WriteCounters();

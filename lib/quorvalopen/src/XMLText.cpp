@@ -206,7 +206,43 @@ bool ParseBool(const std::string& text, bool& value) {
   return false;
 }
 
+namespace {
+
+// The form AppendDateTimeUTC writes, "YYYY-MM-DDTHH:MM:SSZ", read without the C library (three
+// dates of every found file go through here); false for any other text. Out-of-range days
+// roll over as timegm rolls them.
+bool ParseWrittenDateTime(const std::string& t, int64_t& seconds) {
+  if (t.size() != 20 || t[4] != '-' || t[7] != '-' || t[10] != 'T' || t[13] != ':' ||
+      t[16] != ':' || t[19] != 'Z')
+    return false;
+  auto number = [&t](size_t from, size_t count, int64_t& value) {
+    value = 0;
+    for (size_t i = from; i < from + count; ++i) {
+      if (t[i] < '0' || t[i] > '9') return false;
+      value = value * 10 + (t[i] - '0');
+    }
+    return true;
+  };
+  int64_t y, mo, d, h, mi, sec;
+  if (!number(0, 4, y) || !number(5, 2, mo) || !number(8, 2, d) || !number(11, 2, h) ||
+      !number(14, 2, mi) || !number(17, 2, sec))
+    return false;
+  if (mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || sec > 60) return false;
+  // Days from the civil date (proleptic Gregorian), the inverse of AppendDateTimeUTC's.
+  const int64_t year = mo <= 2 ? y - 1 : y;
+  const int64_t era = (year >= 0 ? year : year - 399) / 400;
+  const int64_t yoe = year - era * 400;
+  const int64_t doy = (153 * (mo > 2 ? mo - 3 : mo + 9) + 2) / 5 + d - 1;
+  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  const int64_t days = era * 146097 + doe - 719468;
+  seconds = days * 86400 + h * 3600 + mi * 60 + sec;
+  return true;
+}
+
+}  // namespace
+
 bool ParseDateTime(const std::string& text, bool localTime, int64_t& seconds) {
+  if (ParseWrittenDateTime(text, seconds)) return true;
   std::string t = Trim(text);
   int64_t plain;
   if (ParseInt64(t, plain)) {

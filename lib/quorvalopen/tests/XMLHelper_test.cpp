@@ -156,6 +156,33 @@ TEST(XMLHelper, UTCDatesAreWrittenInTheirCalendarForm) {
     std::string written;
     EXPECT_TRUE(XMLHelper::GetString(root, "D", written));
     EXPECT_EQ(written, text) << seconds;
+    int64_t read = 0;
+    EXPECT_TRUE(XMLHelper::GetDateTime(root, "D", read) && read == seconds) << text;
+  }
+}
+
+TEST(XMLHelper, DatesReadAsTheCalendarHasThem) {
+  // The written form and the others the reader takes; a day past the month's end rolls over.
+  const std::pair<const char*, int64_t> cases[] = {
+      {"2000-02-29T00:00:00Z", 951782400},      {" 2000-02-29T00:00:00Z ", 951782400},
+      {"2000-02-29 00:00", 951782400},          {"2000-02-29T01:00:00+01:00", 951782400},
+      {"2000-02-30T00:00:00Z", 951868800},      {"1900-03-01T00:00:00Z", -2203891200},
+      {"2024-12-31T23:59:60Z", 1735689600},     {"0001-01-01T00:00:00Z", -62135596800},
+      {"1700000000", 1700000000},
+  };
+  for (const auto& [text, seconds] : cases) {
+    Tree root(XMLHelper::AddElement(nullptr, "R"));
+    XMLHelper::AddString(root, "D", std::string(text));
+    int64_t read = 0;
+    EXPECT_TRUE(XMLHelper::GetDateTime(root, "D", read)) << text;
+    EXPECT_EQ(read, seconds) << text;
+  }
+  for (const char* bad : {"2000-13-01T00:00:00Z", "2000-02-29T24:00:00Z", "2000-02-2xT00:00:00Z",
+                          "2000-02-29T00:00:00Q"}) {
+    Tree root(XMLHelper::AddElement(nullptr, "R"));
+    XMLHelper::AddString(root, "D", std::string(bad));
+    int64_t read = 0;
+    EXPECT_FALSE(XMLHelper::GetDateTime(root, "D", read)) << bad;
   }
 }
 
