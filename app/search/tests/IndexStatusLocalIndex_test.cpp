@@ -54,7 +54,14 @@ void IndexStatusLocalIndexTest::aRefreshShowsTheAnswerToItsOwnRequest() {
     QCOMPARE(panel->showsIndexingPane(), false);
     // A second location of thousands of files: the indexer is busy with it for seconds.
     searchtest::AddIndexedLocation(collection, WriteFolder("second", 6000));
-    QTest::qWait(1200);
+    // Refreshed as soon as the indexer says it is busy (a fixed wait could see it done).
+    QVERIFY(searchtest::WaitFor(
+        [&] {
+          QVIndexingProgress progress;
+          QVGetIndexingProgress(collection, &progress);
+          return progress.state > 100;
+        },
+        60000));
     panel->refresh();
     // The panel's schedule is stopped: no other refresh comes, so whatever it shows from here
     // is the answer to this one (the wait is a ceiling for a busy machine, not a window).
