@@ -38,9 +38,8 @@ int main(int argc, char** argv) {
   SearchWindow::installFactory();
   PreviewController::installInSearchTabs();
   PreviewWindow::installFactory();
-  // Long PDF texts are kept under the user's cache folder so that a second look is instant.
-  PdfTextCache::setShared(std::make_shared<PdfTextCache>(
-      QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + "/" + PdfTextCache::kName));
+  // Long PDF texts are kept in the preview caches so that a second look is instant.
+  PdfTextCache::setShared(std::make_shared<PdfTextCache>());
   Preferences::installOpener();
   SettingsController::installOpener();
   SearchCenterController controller;

@@ -1,43 +1,26 @@
 #include "preview/PdfTextCache.h"
 
-#include <poppler-version.h>
-
-#include <QDateTime>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
+#include <QMutex>
 
-#include "bedrock/CPropertyListXML.h"
+#include "toolkit/PreviewCache.h"
+#include "toolkit/PreviewCacheMgr.h"
 
 namespace {
 std::shared_ptr<PdfTextCache> sShared;
 QMutex sSharedLock;
-
-// Texts read by another version of the PDF library may be cut into words differently: the
-// index of another version is not reused.
-std::string ReaderVersion() { return "poppler " POPPLER_VERSION; }
-
-CPropertyList::Date DateOf(const QDateTime& time) { return {time.toSecsSinceEpoch()}; }
-
-const CPropertyList* Field(const CPropertyList& entry, const char* key) {
-  const CPropertyList::Dictionary* fields = entry.AsDictionary();
-  if (!fields) return nullptr;
-  const auto it = fields->find(key);
-  return it == fields->end() ? nullptr : &it->second;
-}
-
-// The source is as it was when its entry was made.
-bool Matches(const CPropertyList& entry, const QFileInfo& source) {
-  const CPropertyList* modified = Field(entry, "modificationDate");
-  const CPropertyList* size = Field(entry, "fileSize");
-  return source.exists() && modified && size && modified->AsDate() == DateOf(source.lastModified()) &&
-         size->AsInteger() == source.size();
-}
 }  // namespace
 
-PdfTextCache::PdfTextCache(QString folder, int minimumExtractionMs)
-    : mFolder(std::move(folder)), mMinimumExtractionMs(minimumExtractionMs) {}
+PdfTextCache::PdfTextCache(int minimumExtractionMs) : mMinimumExtractionMs(minimumExtractionMs) {}
+
+PdfTextCache::PdfTextCache(const QString& folder, int minimumExtractionMs)
+    : mOwned(std::make_unique<PreviewCache>(folder, kName, kName, true,
+                                            PreviewCacheMgr::removeFromPreviewCacheAfterDays())),
+      mMinimumExtractionMs(minimumExtractionMs) {}
+
+PdfTextCache::~PdfTextCache() = default;
+
+PreviewCache* PdfTextCache::cache() const { return mOwned ? mOwned.get() : PreviewCacheMgr::pdfCache(); }
 
 std::shared_ptr<PdfTextCache> PdfTextCache::shared() {
   QMutexLocker locker(&sSharedLock);
@@ -49,110 +32,47 @@ void PdfTextCache::setShared(std::shared_ptr<PdfTextCache> cache) {
   sShared = std::move(cache);
 }
 
-void PdfTextCache::loadIndex() {
-  if (mLoaded) return;
-  mLoaded = true;
-  QFile file(mFolder + "/" + kName + ".plist");
-  if (!file.open(QIODevice::ReadOnly)) return;
-  const QByteArray text = file.readAll();
-  const std::optional<CPropertyList> index = CPropertyListXML::Parse(std::string_view(text.data(), text.size()));
-  const CPropertyList* version = index ? Field(*index, "readerVersion") : nullptr;
-  const CPropertyList* items = index ? Field(*index, "items") : nullptr;
-  if (!version || !version->AsString() || *version->AsString() != ReaderVersion() || !items || !items->AsDictionary()) {
-    // Made by another reader, or damaged: its files are of no use.
-    for (const QString& name : QDir(mFolder).entryList({QString("*.") + kName}, QDir::Files))
-      QFile::remove(mFolder + "/" + name);
-    return;
-  }
-  mItems = *items->AsDictionary();
-}
-
-void PdfTextCache::saveIndex() {
-  CPropertyList::Dictionary index{{"items", CPropertyList::MakeDictionary(mItems)},
-                                  {"readerVersion", CPropertyList::String(ReaderVersion())}};
-  const std::string text = CPropertyListXML::Format(CPropertyList::MakeDictionary(std::move(index)));
-  mIndexChanged = false;
-  QSaveFile file(mFolder + "/" + kName + ".plist");
-  if (!file.open(QIODevice::WriteOnly)) return;
-  file.write(text.data(), qint64(text.size()));
-  file.commit();
-}
-
-void PdfTextCache::removeEntry(const std::string& key) {
-  const auto it = mItems.find(key);
-  if (it == mItems.end()) return;
-  const CPropertyList* name = Field(it->second, "cacheFile");
-  if (name && name->AsString()) QFile::remove(mFolder + "/" + QString::fromStdString(*name->AsString()));
-  mItems.erase(it);
+QString PdfTextCache::folder() const {
+  PreviewCache* cache = this->cache();
+  return cache ? cache->folder() : QString();
 }
 
 std::optional<PdfTextCacheEntry> PdfTextCache::read(const QString& sourcePath) {
-  QMutexLocker locker(&mLock);
-  loadIndex();
-  const std::string key = sourcePath.toStdString();
-  const auto it = mItems.find(key);
-  if (it == mItems.end()) return std::nullopt;
-  const CPropertyList* name = Field(it->second, "cacheFile");
+  PreviewCache* const previews = cache();
+  if (!previews) return std::nullopt;
+  const QString path = previews->getCacheFileForFile(sourcePath);
+  if (path.isEmpty()) return std::nullopt;
+  QFile file(path);
   std::optional<PdfTextCacheEntry> entry;
-  if (name && name->AsString() && Matches(it->second, QFileInfo(sourcePath))) {
-    QFile file(mFolder + "/" + QString::fromStdString(*name->AsString()));
-    if (file.open(QIODevice::ReadOnly)) entry = PdfTextCacheFile::decode(file.readAll());
-  }
-  if (!entry) {
-    removeEntry(key);
-    saveIndex();
-    return std::nullopt;
-  }
-  (*it->second.AsDictionary())["usedDate"] = CPropertyList::MakeDate(DateOf(QDateTime::currentDateTimeUtc()));
-  mIndexChanged = true;
+  if (file.open(QIODevice::ReadOnly)) entry = PdfTextCacheFile::decode(file.readAll());
+  if (!entry) previews->removeCacheFileForFile(sourcePath);  // damaged or unreadable
   return entry;
 }
 
-void PdfTextCache::flush() {
-  QMutexLocker locker(&mLock);
-  if (mIndexChanged) saveIndex();
-}
-
 bool PdfTextCache::write(const QString& sourcePath, const PdfTextCacheEntry& entry) {
-  const QFileInfo source(sourcePath);
-  if (!source.exists() || !QDir().mkpath(mFolder)) return false;
+  PreviewCache* const previews = cache();
+  if (!previews) return false;
   const QByteArray bytes = PdfTextCacheFile::encode(entry);
-  QMutexLocker locker(&mLock);
-  loadIndex();
-  const std::string key = sourcePath.toStdString();
-  removeEntry(key);
-  // The source's name first, then a number when another source of that name is cached.
-  QString name = source.fileName() + "." + kName;
-  for (int n = 2; QFileInfo::exists(mFolder + "/" + name); ++n)
-    name = QString("%1 %2.%3").arg(source.fileName()).arg(n).arg(kName);
-  QFile file(mFolder + "/" + name);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(bytes) != bytes.size()) {
-    file.remove();
+  const QString path = previews->createCacheFileForFile(sourcePath);
+  if (path.isEmpty()) return false;
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush()) {
+    file.close();
+    previews->removeCacheFileForFile(sourcePath);
     return false;
   }
-  file.close();
-  const CPropertyList::Date now = DateOf(QDateTime::currentDateTimeUtc());
-  mItems[key] = CPropertyList::MakeDictionary({
-      {"modificationDate", CPropertyList::MakeDate(DateOf(source.lastModified()))},
-      {"fileSize", CPropertyList::Integer(source.size())},
-      {"usedDate", CPropertyList::MakeDate(now)},
-      {"cacheFile", CPropertyList::String(name.toStdString())},
-  });
-  saveIndex();
   return true;
 }
 
 void PdfTextCache::remove(const QString& sourcePath) {
-  QMutexLocker locker(&mLock);
-  loadIndex();
-  removeEntry(sourcePath.toStdString());
-  saveIndex();
+  if (PreviewCache* cache = this->cache()) cache->removeCacheFileForFile(sourcePath);
+}
+
+void PdfTextCache::flush() {
+  if (PreviewCache* cache = this->cache()) cache->writeDict();
 }
 
 QString PdfTextCache::cacheFileOf(const QString& sourcePath) {
-  QMutexLocker locker(&mLock);
-  loadIndex();
-  const auto it = mItems.find(sourcePath.toStdString());
-  const CPropertyList* name = it == mItems.end() ? nullptr : Field(it->second, "cacheFile");
-  return name && name->AsString() ? mFolder + "/" + QString::fromStdString(*name->AsString()) : QString();
+  PreviewCache* cache = this->cache();
+  return cache ? cache->getCacheFileForFile(sourcePath) : QString();
 }

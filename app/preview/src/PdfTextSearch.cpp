@@ -23,7 +23,6 @@ void RunCached(QPromise<PdfSearchStep>& promise, const QByteArray& pdf, PdfDocum
                const std::vector<QuorvalSearchWord>& words, int width, PdfTextCache& cache) {
   const int known = int(firstPages.size());
   for (int i = 0; i < known; ++i) text.setPageBoxes(i, firstPages[i]);
-  cache.flush();  // the entry's date of use, once the first hits are out
   if (promise.isCanceled() || handed == text.text().size()) return;
 
   auto shown = std::make_shared<const PdfDocumentText>(text);

@@ -147,7 +147,8 @@ void PdfTextCacheTest::anEntryHoldsWhileItsSourceIsUnchanged() {
   QVERIFY(QFileInfo(cache.cacheFileOf(Path("b/doc.pdf"))).fileName().startsWith("doc.pdf"));
   QVERIFY(cache.cacheFileOf(Path("a/doc.pdf")).endsWith(".QVPDFCache"));
   QCOMPARE(cache.read(Path("a/doc.pdf")), std::optional(a));
-  // A second cache over the same folder finds the entries through the index.
+  // Once the index is written, a second cache over the same folder finds the entries.
+  cache.flush();
   QCOMPARE(PdfTextCache(folder).read(Path("b/doc.pdf")), std::optional(b));
 
   // A source touched (another modification date) or rewritten to another size: its entry and
@@ -213,7 +214,7 @@ void PdfTextCacheTest::aShortReadingIsNotCached() {
   auto cache = std::make_shared<PdfTextCache>(Path("short"), 60 * 60 * 1000);
   QCOMPARE(int(Run(mPdf, cache, "keeper").size()), 4);
   QVERIFY(!cache->read(mPdf));
-  QVERIFY(!QFile::exists(Path("short")));
+  QVERIFY(QDir(Path("short")).entryList({QString("*.") + PdfTextCache::kName}, QDir::Files).isEmpty());
 }
 
 void PdfTextCacheTest::thePreviewHighlightsACachedText() {

@@ -90,6 +90,14 @@ void PreviewCache::removeEntry(std::map<QString, Entry>::iterator it) {
   mEntries.erase(it);
 }
 
+void PreviewCache::removeCacheFileForFile(const QString& source) {
+  QMutexLocker locker(&mLock);
+  const auto it = mEntries.find(source);
+  if (it == mEntries.end()) return;
+  removeEntry(it);
+  setNeedsWriteDict();
+}
+
 QString PreviewCache::getCacheFileForFile(const QString& source, int imageWidth) {
   QMutexLocker locker(&mLock);
   if (!valid()) return {};

@@ -45,6 +45,8 @@ public:
   // source's file name), its entry replacing an earlier one; empty when the source or the
   // folder is missing. The caller writes the file.
   QString createCacheFileForFile(const QString& source, int imageWidth = 0);
+  // Drops the entry of `source` and its file (its reader found the file of no use).
+  void removeCacheFileForFile(const QString& source);
   // Drops the entries used last before `cutOff`, and those whose source vanished or changed,
   // with their files.
   void pruneItemsObsoleteOrNotUsedAfter(const QDateTime& cutOff);
