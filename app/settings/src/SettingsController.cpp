@@ -1,10 +1,8 @@
 #include "settings/SettingsController.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QFileDialog>
-#include <QFileInfo>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -16,11 +14,11 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <cstring>
 
-#include "NewIndexWindow.h"
+#include "IndexManagementSupport.h"
 #include "searchcenter/QVCollections.h"
 #include "searchcenter/QVSearchCenter.h"
+#include "settings/IndexManagementActions.h"
 #include "settings/SettingItem.h"
 #include "settings/SettingPane.h"
 #include "settings/SettingPaneCollection.h"
@@ -29,44 +27,19 @@
 #include "shell/ShellAlerts.h"
 #include "shell/ShellWindows.h"
 #include "toolbelt/HierarchicalException.h"
-#include "toolkit/AlertFixWidth.h"
 #include "toolkit/BetterSplitView.h"
 #include "toolkit/FileContextual.h"
-#include "toolkit/ModernRunAlertPanel.h"
-#include "toolkit/TextFormat.h"
-#include "toolkit/ToolkitStrings.h"
 #include "toolkit/WindowFrameAutosave.h"
 
 namespace {
 SettingsController* sUniqueSettingsController = nullptr;
 
 QString Admin(const char* key) { return QCoreApplication::translate("Admin", key); }
-QString Setting(const char* key) { return QCoreApplication::translate("Setting", key); }
-QString Main(const char* key) { return LocalizableTr::tr(key); }
-constexpr const char* kPackageExtension = ".qvindex";
-
-bool ReadInfos(QVSourceRef source, QVSourceInfos* infos) {
-  if (!source) return false;
-  try {
-    QVGetSourceInfos(source, infos);
-    return true;
-  } catch (const HierarchicalException&) {
-    return false;
-  }
-}
 
 QPushButton* Button(const QString& title, const QString& accessibleName, QWidget* parent) {
   auto* button = new QPushButton(title, parent);
   button->setAccessibleName(accessibleName);
   return button;
-}
-
-// Splits "<folder>/<name>.qvindex" into its folder and its name without the extension.
-void SplitPackagePath(const QString& path, QString* folder, QString* name) {
-  const QFileInfo info(path);
-  *folder = info.path();
-  *name = info.fileName();
-  if (name->endsWith(kPackageExtension, Qt::CaseInsensitive)) name->chop(int(strlen(kPackageExtension)));
 }
 
 class ShellIndexManagementOpener : public IndexManagementOpener {
@@ -94,6 +67,7 @@ SettingsController::SettingsController() {
   SettingsControllerNotifier::shared().addListener(this);
   mRootItem = std::make_unique<SettingItem>(nullptr, SettingItem::kUnknown);
   mModel = new SettingsOutlineModel(mRootItem.get(), this, this);
+  mActions = new IndexManagementActions(*this);
   buildWindow();
   mRefreshSrcTimer = new QTimer(this);
   mRefreshSrcTimer->setInterval(kRefreshInterval);
@@ -153,10 +127,10 @@ void SettingsController::buildWindow() {
   for (QPushButton* b : {mNewButton, mOpenButton, mCloseButton, mDeleteButton}) buttons->addWidget(b);
   buttons->addStretch(1);
   leftLayout->addLayout(buttons);
-  connect(mNewButton, &QPushButton::clicked, this, &SettingsController::newCollection);
-  connect(mOpenButton, &QPushButton::clicked, this, &SettingsController::openCollection);
-  connect(mCloseButton, &QPushButton::clicked, this, &SettingsController::closeCollection);
-  connect(mDeleteButton, &QPushButton::clicked, this, &SettingsController::deleteCollection);
+  connect(mNewButton, &QPushButton::clicked, mActions, &IndexManagementActions::newCollection);
+  connect(mOpenButton, &QPushButton::clicked, mActions, &IndexManagementActions::openCollection);
+  connect(mCloseButton, &QPushButton::clicked, mActions, &IndexManagementActions::closeCollection);
+  connect(mDeleteButton, &QPushButton::clicked, mActions, &IndexManagementActions::deleteCollection);
 
   mContainerView = new QWidget(mSplitView);
   mContainerView->setObjectName("ContainerView");
@@ -193,26 +167,26 @@ void SettingsController::buildWindow() {
 void SettingsController::populateContextualMenu(QMenu* menu) {
   SettingItem* item = selectedItem();
   QVSourceInfos infos;
-  const bool known = item && ReadInfos(item->source(), &infos);
-  auto add = [&](const QString& title, bool enabled, void (SettingsController::*action)()) {
-    QAction* entry = menu->addAction(title, this, action);
+  const bool known = item && ReadSourceInfos(item->source(), &infos);
+  auto add = [&](const QString& title, bool enabled, auto receiver, auto action) {
+    QAction* entry = menu->addAction(title, receiver, action);
     entry->setEnabled(enabled);
   };
-  add(Admin("New Index…"), mAddCollectionEnabled, &SettingsController::newCollection);
-  add(Admin("Add Index…"), mAddCollectionEnabled, &SettingsController::openCollection);
+  add(Admin("New Index…"), mAddCollectionEnabled, mActions, &IndexManagementActions::newCollection);
+  add(Admin("Add Index…"), mAddCollectionEnabled, mActions, &IndexManagementActions::openCollection);
   menu->addSeparator();
-  add(Admin("Close Index"), mRemoveCollectionEnabled, &SettingsController::closeCollection);
-  add(Admin("Delete Index…"), mRemoveCollectionEnabled, &SettingsController::deleteCollection);
+  add(Admin("Close Index"), mRemoveCollectionEnabled, mActions, &IndexManagementActions::closeCollection);
+  add(Admin("Delete Index…"), mRemoveCollectionEnabled, mActions, &IndexManagementActions::deleteCollection);
   menu->addSeparator();
-  add(Admin("Remove Server"), mRemoveSourceEnabled, &SettingsController::removeServer);
+  add(Admin("Remove Server"), mRemoveSourceEnabled, mActions, &IndexManagementActions::removeServer);
   bool hasLogin = false;
   try {
     hasLogin = known && QVHasSourcePersistentLogin(item->source());
   } catch (const HierarchicalException&) {
   }
-  add(Admin("Forget Login"), hasLogin, &SettingsController::resetLogin);
+  add(Admin("Forget Login"), hasLogin, mActions, &IndexManagementActions::resetLogin);
   add(Admin("Show in Folder"), known && infos.local && infos.kind == kQVSourceKindIndex,
-      &SettingsController::doubleClickItem);
+      this, &SettingsController::doubleClickItem);
 }
 
 void SettingsController::open() {
@@ -266,21 +240,15 @@ QString SettingsController::pathnameFromPath(const QString& folder, const QStrin
 
 QVServerSettingsRef SettingsController::getServerForSource(QVSourceRef source) {
   QVSourceInfos infos;
-  if (!ReadInfos(source, &infos)) return nullptr;
+  if (!ReadSourceInfos(source, &infos)) return nullptr;
   if (infos.serverSettings) return infos.serverSettings;
   QVSourceInfos parentInfos;
-  if (!ReadInfos(infos.parentSource, &parentInfos)) return nullptr;
+  if (!ReadSourceInfos(infos.parentSource, &parentInfos)) return nullptr;
   return parentInfos.serverSettings;
 }
 
 void SettingsController::applyChanges(bool apply, bool) {
   if (mCurrentSettingPane) mCurrentSettingPane->applyChanges(apply);
-}
-
-void SettingsController::reportEngineError(const char* place) {
-  // The engine refused a call on a handle that went away meanwhile: the next source event
-  // brings the outline up to date.
-  qWarning("index management: engine call failed in %s", place);
 }
 
 // ---- Engine events
@@ -297,7 +265,7 @@ void SettingsController::sourceNotificationCallback() {
       QVGetSourceChange(sSearchCenterRef, this, &source, &removed);
       if (!source) break;
       QVSourceInfos infos;
-      const bool known = ReadInfos(source, &infos);
+      const bool known = ReadSourceInfos(source, &infos);
       if (removed || !known) {
         changed = true;
         SettingItem* node = itemForSource(source);
@@ -316,25 +284,17 @@ void SettingsController::sourceNotificationCallback() {
       if (!node) {
         node = mModel->appendItem(parentNode, source, SettingItem::kUnknown);
         if (!toExpand.contains(parentNode)) toExpand << parentNode;
-        if (mWaitingForNewCollection && infos.kind == kQVSourceKindIndex) {
-          mWaitingForNewCollection = false;
-          QVLaunchSource(source, false, 0, nullptr);
-          newNode = node;
-        }
+        if (mActions->adoptNewSource(source, infos)) newNode = node;
       }
       if (infos.runState == kQVRunStateRunning && infos.availability == kQVAvailabilityNotConnected &&
           infos.connectionAttemptState <= 1)
         QVConnectSource(source, 1, false);
       if (infos.kind == kQVSourceKindServer || infos.kind == kQVSourceKindIndex) node->setTag(infos.kind);
       changed = true;
-      if (mDeleteSourceWhenStopped == source &&
-          (infos.runState == kQVRunStateNotRunning || infos.runState == kQVRunStateFailed)) {
-        mDeleteSourceWhenStopped = nullptr;
-        deleteCollectionSource(source, mDeleteFilesWhenStopped);
-      }
+      mActions->sourceChanged(source, infos);
     }
   } catch (const HierarchicalException&) {
-    reportEngineError("sourceNotificationCallback");
+    ReportIndexManagementEngineError("sourceNotificationCallback");
   }
   if (changed) {
     SettingItem* toSelect = newNode ? newNode : selectedItem();
@@ -343,7 +303,7 @@ void SettingsController::sourceNotificationCallback() {
     if (!toSelect) {
       for (int i = 0; i < mRootItem->childCount() && !toSelect; ++i) {
         QVSourceInfos infos;
-        if (ReadInfos(mRootItem->child(i)->source(), &infos) && infos.availability == kQVAvailabilityAvailable)
+        if (ReadSourceInfos(mRootItem->child(i)->source(), &infos) && infos.availability == kQVAvailabilityAvailable)
           toSelect = mRootItem->child(i);
       }
     }
@@ -360,7 +320,7 @@ void SettingsController::listenServer(QVServerSettingsRef server, uint32_t tag) 
     mAddCollectionEnabled = true;
     SettingItem* item = selectedItem();
     QVSourceInfos infos;
-    if (item && mCurrentSettingPane && ReadInfos(item->source(), &infos) && infos.kind == kQVSourceKindIndex)
+    if (item && mCurrentSettingPane && ReadSourceInfos(item->source(), &infos) && infos.kind == kQVSourceKindIndex)
       mCurrentSettingPane->load();
   }
   if (mCurrentSettingPane) mCurrentSettingPane->updateStatus();
@@ -383,14 +343,14 @@ void SettingsController::outlineViewSelectionDidChange() {
     mItemsTable->expand(mModel->indexForItem(item));
     QVSourceInfos infos;
     try {
-      if (item->source() && ReadInfos(item->source(), &infos)) {
+      if (item->source() && ReadSourceInfos(item->source(), &infos)) {
         QVUpdateSourceStatus(item->source());
         if (infos.kind == kQVSourceKindServer ||
             (infos.kind == kQVSourceKindIndex && infos.runState == kQVRunStateRunning))
           QVConnectSource(item->source(), 1, false);
       }
     } catch (const HierarchicalException&) {
-      reportEngineError("outlineViewSelectionDidChange");
+      ReportIndexManagementEngineError("outlineViewSelectionDidChange");
     }
     if (mSelectedServer && !mCurrentSettingPane) makePaneIfNeeded();
   } else {
@@ -457,7 +417,7 @@ void SettingsController::switchToSubview() {
 void SettingsController::updateRemoveButton() {
   QVSourceInfos infos;
   SettingItem* item = selectedItem();
-  if (item && ReadInfos(item->source(), &infos)) {
+  if (item && ReadSourceInfos(item->source(), &infos)) {
     mRemoveCollectionEnabled = infos.kind == kQVSourceKindIndex &&
                                (infos.runState == kQVRunStateNotRunning || infos.runState == kQVRunStateRunning ||
                                 infos.runState == kQVRunStateFailed);
@@ -475,177 +435,6 @@ void SettingsController::refreshSrcTimer() {
   if (sSearchCenterRef) mModel->refresh();
 }
 
-// ---- New, add, close and delete
-
-void SettingsController::newCollection() {
-  if (!mSelectedServer || !mAddCollectionEnabled) {
-    QApplication::beep();
-    return;
-  }
-  QVSourceInfos infos;
-  mRemoteSource = ReadInfos(mSelectedSource, &infos) && !infos.local;
-  try {
-    const QString folder = QString::fromUtf8(QVServerSettingsGetQuorvalFolder(mSelectedServer));
-    if (mRemoteSource) {
-      // The server's folders are not this machine's: its own window, with the server browser.
-      NewIndexWindow window(mSelectedServer, folder, mWnd);
-      if (window.runModal()) newCollectionWithPath(window.folder(), window.name(), false, false);
-      return;
-    }
-    const char* unique = QVServerSettingsMakeUniqueCollectionName(mSelectedServer, Admin("New Index").toUtf8().constData());
-    QFileDialog panel(mWnd, Admin("New Index"), folder, Admin("Indexes (*.qvindex)"));
-    panel.setOption(QFileDialog::DontUseNativeDialog);
-    panel.setAcceptMode(QFileDialog::AcceptSave);
-    panel.setFileMode(QFileDialog::AnyFile);
-    panel.setDefaultSuffix("qvindex");
-    panel.selectFile(QString::fromUtf8(unique ? unique : "") + kPackageExtension);
-    if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty()) return;
-    QString chosenFolder, name;
-    SplitPackagePath(panel.selectedFiles().first(), &chosenFolder, &name);
-    newCollectionWithPath(chosenFolder, name, true, false);
-  } catch (const HierarchicalException&) {
-    reportEngineError("newCollection");
-  }
-}
-
-void SettingsController::openCollection() {
-  if (!mSelectedServer || !mAddCollectionEnabled) {
-    QApplication::beep();
-    return;
-  }
-  try {
-    const QString folder = QString::fromUtf8(QVServerSettingsGetQuorvalFolder(mSelectedServer));
-    // An index package is a folder: the panel chooses folders, and only packages are taken.
-    QFileDialog panel(mWnd, Admin("Add Index"), folder);
-    panel.setOption(QFileDialog::DontUseNativeDialog);
-    panel.setFileMode(QFileDialog::Directory);
-    if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty()) return;
-    const QString chosen = panel.selectedFiles().first();
-    if (!SettingsOutlineModel::allIndexPackages({chosen})) {
-      QApplication::beep();
-      return;
-    }
-    QString chosenFolder, name;
-    SplitPackagePath(chosen, &chosenFolder, &name);
-    newCollectionWithPath(chosenFolder, name, false, true);
-  } catch (const HierarchicalException&) {
-    reportEngineError("openCollection");
-  }
-}
-
-void SettingsController::newCollectionWithPath(const QString& folder, const QString& name, bool replaceExisting,
-                                               bool useExisting) {
-  if (!mSelectedServer) return;
-  QVServerSettingsRef server = mSelectedServer;
-  const QString path = pathnameFromPath(folder, name);
-  const QByteArray pathBytes = path.toUtf8();
-  try {
-    bool exists = false;
-    if (!QVServerCheckPath(server, pathBytes.constData(), &exists, nullptr, nullptr, nullptr, nullptr, nullptr,
-                           nullptr, nullptr, nullptr, kServerTimeout))
-      exists = true;
-    bool replace = false;
-    if (exists) {
-      if (replaceExisting) {
-        replace = true;
-      } else if (!useExisting) {
-        const int answer = RunCriticalAlertPanel(
-            TextFormat::fill(Setting("“%@” already exists. Do you want to replace it?"), {path}), QString(),
-            Main("Replace"), Main("Use Existing"), Main("Cancel"), -1);
-        if (answer == -1) return;
-        replace = answer == 1;
-      }
-    }
-    if (replace && !QVServerDeletePath(server, pathBytes.constData(), kServerTimeout)) {
-      ModernRunAlertPanel(Setting("The file can’t be deleted from the server"), QString(), Main("Cancel"));
-      return;
-    }
-    if (QVServerSettingsNewCollection(server, name.toUtf8().constData(), folder.toUtf8().constData()) < 0) {
-      // A name the server does not take (empty, or with a path separator): say so rather
-      // than wait for an index that never comes.
-      ModernRunAlertPanel(Setting("The index can’t be created with this name or location"), QString(),
-                          Main("OK"));
-      return;
-    }
-    QVSaveServerSettings(server);
-    mWaitingForNewCollection = true;
-  } catch (const HierarchicalException&) {
-    reportEngineError("newCollectionWithPath");
-  }
-}
-
-void SettingsController::removeCollectionAndDeleteFiles(bool deleteFiles) {
-  SettingItem* item = selectedItem();
-  QVSourceInfos infos;
-  if (!item || !ReadInfos(item->source(), &infos) || infos.kind != kQVSourceKindIndex) return;
-  QVSourceRef source = item->source();
-  if (deleteFiles) {
-    AlertFixWidth::setDestructiveActionButtonNumber(1);
-    const QString name = SearchCenterController::localizedSourceName(infos.name);
-    const int answer =
-        ModernRunAlertPanel(TextFormat::fill(Admin("Do you really want to delete the index “%@”?"), {name}),
-                            Admin("Its index file will be erased, and its settings deleted."), Main("Delete"),
-                            Main("Cancel"));
-    if (answer != 1) return;
-    if (!ReadInfos(source, &infos)) return;  // went away while the question was shown
-  }
-  try {
-    switch (infos.runState) {
-      case kQVRunStateNotRunning:
-      case kQVRunStateFailed: deleteCollectionSource(source, deleteFiles); break;
-      case kQVRunStateRunning:
-        mDeleteSourceWhenStopped = source;
-        mDeleteFilesWhenStopped = deleteFiles;
-        QVQuitSource(source, 0, nullptr);
-        break;
-      default: break;  // launching or quitting: nothing now
-    }
-  } catch (const HierarchicalException&) {
-    reportEngineError("removeCollectionAndDeleteFiles");
-  }
-}
-
-void SettingsController::deleteCollectionSource(QVSourceRef source, bool deleteFiles) {
-  QVSourceInfos infos, parentInfos;
-  if (!ReadInfos(source, &infos) || !ReadInfos(infos.parentSource, &parentInfos) || !parentInfos.serverSettings)
-    return;
-  try {
-    const bool deleted =
-        QVServerSettingsDeleteCollection(parentInfos.serverSettings, infos.indexNumber, deleteFiles, kServerTimeout);
-    QVSaveServerSettings(parentInfos.serverSettings);
-    if (!deleted) {
-      // The engine keeps an index whose files it could not erase (or that runs again):
-      // the user learns that it is still there.
-      ModernRunAlertPanel(TextFormat::fill(Admin("The index “%@” could not be deleted."),
-                                           {SearchCenterController::localizedSourceName(infos.name)}),
-                          Admin("It may be in use, or its files may not be writable."), Main("OK"));
-    }
-  } catch (const HierarchicalException&) {
-    reportEngineError("deleteCollectionSource");
-  }
-}
-
-void SettingsController::removeServer() {
-  QVSourceInfos infos;
-  QVSourceRef source = selectedSource();
-  if (!ReadInfos(source, &infos) || !infos.removable) return;
-  try {
-    QVRemoveSource(source);
-  } catch (const HierarchicalException&) {
-    reportEngineError("removeServer");
-  }
-}
-
-void SettingsController::resetLogin() {
-  QVSourceRef source = selectedSource();
-  if (!source) return;
-  try {
-    QVSetSourceLogin(source, "", "", "", false);
-  } catch (const HierarchicalException&) {
-    reportEngineError("resetLogin");
-  }
-}
-
 void SettingsController::doubleClickItem() {
   const QString location = localIndexLocation(selectedItem());
   if (!location.isEmpty()) RevealInFinder(location);
@@ -655,7 +444,7 @@ void SettingsController::doubleClickItem() {
 
 QString SettingsController::localIndexLocation(SettingItem* item) {
   QVSourceInfos infos;
-  if (!item || !ReadInfos(item->source(), &infos) || !infos.local || infos.kind != kQVSourceKindIndex) return {};
+  if (!item || !ReadSourceInfos(item->source(), &infos) || !infos.local || infos.kind != kQVSourceKindIndex) return {};
   QVServerSettingsRef server = getServerForSource(item->source());
   if (!server) return {};
   try {
@@ -673,7 +462,7 @@ QString SettingsController::localIndexLocation(SettingItem* item) {
 bool SettingsController::moveIndex(SettingItem* item, int childIndex) {
   QVSourceInfos infos;
   QVServerSettingsRef server = getServerForSource(item->source());
-  if (!server || !ReadInfos(item->source(), &infos)) return false;
+  if (!server || !ReadSourceInfos(item->source(), &infos)) return false;
   const int from = item->row();
   const int count = item->parent()->childCount();
   // The stored position is where the index ends up (the engine takes it out first), kept
@@ -684,7 +473,7 @@ bool SettingsController::moveIndex(SettingItem* item, int childIndex) {
     QVServerSettingsSetCollectionPositionIndex(server, infos.indexNumber, to);
     QVSaveServerSettings(server);
   } catch (const HierarchicalException&) {
-    reportEngineError("moveIndex");
+    ReportIndexManagementEngineError("moveIndex");
     return false;
   }
   return mModel->moveItem(item, childIndex);
@@ -694,8 +483,8 @@ bool SettingsController::addIndexPackages(const QStringList& paths) {
   if (!mSelectedServer) return false;
   for (const QString& path : paths) {
     QString folder, name;
-    SplitPackagePath(path, &folder, &name);
-    newCollectionWithPath(folder, name, false, true);
+    SplitPackagePath(path, kPackageExtension, &folder, &name);
+    mActions->newCollectionWithPath(folder, name, false, true);
   }
   return true;
 }

@@ -31,6 +31,7 @@
 #include "searchcenter/QVCollections.h"
 #include "searchcenter/StarterSettingsFile.h"
 #include "settings/GenericPathControl.h"
+#include "settings/IndexManagementActions.h"
 #include "settings/SettingItem.h"
 #include "settings/SettingPaneCollection.h"
 #include "settings/SettingsController.h"
@@ -178,7 +179,7 @@ void IndexManagementTest::aSecondIndexIsLaunchedAndSearched() {
   AlertRecorder alerts;
   mController->selectItem(server());
   QTRY_VERIFY_WITH_TIMEOUT(mController->addCollectionEnabled(), 20000);
-  mController->newCollectionWithPath(mIndexes, "Second", false, false);
+  mController->actions()->newCollectionWithPath(mIndexes, "Second", false, false);
   // The engine reports it; the window launches and selects it.
   QTRY_VERIFY_WITH_TIMEOUT(second(), 20000);
   QTRY_COMPARE_WITH_TIMEOUT(CellText(mController, second(), SettingsOutlineModel::kStatus), QString("Connected"), 60000);
@@ -665,7 +666,7 @@ void IndexManagementTest::deletingARunningIndexQuitsAndErasesIt() {
   QVERIFY(selectSecondAndWaitForSettings());
   QCOMPARE(Status(mController), QString("Running"));
   AlertRecorder alerts;
-  mController->deleteCollection();
+  mController->actions()->deleteCollection();
   QCOMPARE(alerts.messages, QStringList{"Do you really want to delete the index “Second”? / "
                                         "Its index file will be erased, and its settings deleted."});
   QCOMPARE(alerts.buttons.value(0), (QStringList{"Delete", "Cancel"}));
@@ -682,7 +683,7 @@ void IndexManagementTest::closingAnIndexKeepsItsPackage() {
   AlertRecorder alerts;
   mController->selectItem(server());
   QTRY_VERIFY_WITH_TIMEOUT(mController->addCollectionEnabled(), 20000);
-  mController->newCollectionWithPath(mIndexes, "Third", false, false);
+  mController->actions()->newCollectionWithPath(mIndexes, "Third", false, false);
   QTRY_VERIFY_WITH_TIMEOUT(Node(mController, "Third", server()), 20000);
   SettingItem* third = Node(mController, "Third", server());
   QTRY_COMPARE_WITH_TIMEOUT(CellText(mController, third, SettingsOutlineModel::kStatus), QString("Connected"), 60000);
@@ -690,11 +691,11 @@ void IndexManagementTest::closingAnIndexKeepsItsPackage() {
   {
     AlertRecorder cancel;
     cancel.answer = Alert::SecondButton;  // Cancel: nothing happens
-    mController->deleteCollection();
+    mController->actions()->deleteCollection();
     QCOMPARE(cancel.messages.size(), 1);
   }
   QCOMPARE(CellText(mController, third, SettingsOutlineModel::kStatus), QString("Connected"));
-  mController->closeCollection();  // no question: only the settings entry goes
+  mController->actions()->closeCollection();  // no question: only the settings entry goes
   QTRY_VERIFY_WITH_TIMEOUT(!Node(mController, "Third", server()), 60000);
   QVERIFY(QFileInfo(mIndexes + "/Third.qvindex").isDir());
   // Added again as an existing package, it is used as it is.

@@ -3,7 +3,8 @@
 // their live status and activity (redrawn every 5 s), and beside it the settings pane of
 // the selected node (SettingPane). From it the user creates an index, adds an existing
 // index package, closes (forgets) or deletes an index, reorders the indexes of a server by
-// dragging, adds index packages by dropping them, removes a server and forgets its login.
+// dragging, adds index packages by dropping them, removes a server and forgets its login
+// (those actions: IndexManagementActions, which it owns).
 //
 // At most one window at a time: getSettings(true) makes it, open shows it; it frees itself
 // just after its window closes (getSettings(false) is null from then on). The engine's
@@ -26,6 +27,7 @@ class QTimer;
 class QTreeView;
 class QWidget;
 class BetterSplitView;
+class IndexManagementActions;
 class SettingItem;
 class SettingPane;
 
@@ -36,6 +38,8 @@ public:
   static constexpr int kRefreshInterval = 5000;
   // Time-out of the server's file checks, in seconds.
   static constexpr int kServerTimeout = 10;
+  // The extension of an index package's folder.
+  static constexpr const char* kPackageExtension = ".qvindex";
 
   // The window's controller; with create, made when there is none.
   static SettingsController* getSettings(bool create);
@@ -54,6 +58,8 @@ public:
   // The selected node's server (its server settings), null without one, and whether that
   // server's settings have arrived.
   QVServerSettingsRef selectedServer() const { return mSelectedServer; }
+  // The source whose server is selectedServer() (the selection as last seen).
+  QVSourceRef selectedServerSource() const { return mSelectedSource; }
   bool selectedServerSettingsReceived() const { return mSelectedServerSettingsReceived; }
   bool addCollectionEnabled() const { return mAddCollectionEnabled; }
   bool removeCollectionEnabled() const { return mRemoveCollectionEnabled; }
@@ -62,6 +68,9 @@ public:
   SettingItem* itemForSource(QVSourceRef source) const;
   // Selects that node alone (null: no selection).
   void selectItem(SettingItem* item);
+  // The selected node and its source, null without one.
+  SettingItem* selectedItem() const;
+  QVSourceRef selectedSource() const;
 
   // The full path of the package "<name>.qvindex" in `folder`.
   QString pathnameFromPath(const QString& folder, const QString& name) const;
@@ -70,20 +79,8 @@ public:
   // Forwards apply to the current pane (nothing without one).
   void applyChanges(bool apply, bool deselecting);
 
-  // ---- Actions (buttons and menu of the window)
-  void newCollection();
-  void openCollection();
-  // Adds an index package at folder/name to the selected server: replace (erase what is
-  // there) or use existing (keep it) decide when a package exists; with neither the user
-  // is asked. The engine reports the new index, which is launched and selected.
-  void newCollectionWithPath(const QString& folder, const QString& name, bool replaceExisting, bool useExisting);
-  // Close (forget, files kept) or delete (files erased, after a question) the selected
-  // index; a running one is asked to quit first and goes once it has stopped.
-  void removeCollectionAndDeleteFiles(bool deleteFiles);
-  void deleteCollection() { removeCollectionAndDeleteFiles(true); }
-  void closeCollection() { removeCollectionAndDeleteFiles(false); }
-  void removeServer();
-  void resetLogin();
+  // The actions of the buttons and of the contextual menu.
+  IndexManagementActions* actions() const { return mActions; }
   void doubleClickItem();
 
   // Engine events, through the notifier.
@@ -110,14 +107,10 @@ private:
   void makePaneIfNeeded();
   void switchToSubview();
   void updateRemoveButton();
-  void deleteCollectionSource(QVSourceRef source, bool deleteFiles);
   void refreshSrcTimer();
   void populateContextualMenu(QMenu* menu);
   void windowWillClose();
   void terminateAndRelease();
-  SettingItem* selectedItem() const;
-  QVSourceRef selectedSource() const;
-  void reportEngineError(const char* place);
 
   QWidget* mWnd = nullptr;
   BetterSplitView* mSplitView = nullptr;
@@ -135,10 +128,7 @@ private:
   QVSourceRef mSelectedSource = nullptr;
   bool mSelectedServerSettingsReceived = false;
   uint32_t mGetServerSettingsTag = 0;
-  bool mWaitingForNewCollection = false;
-  QVSourceRef mDeleteSourceWhenStopped = nullptr;  // kept as its source: the node may go first
-  bool mDeleteFilesWhenStopped = false;
-  bool mRemoteSource = false;
+  IndexManagementActions* mActions = nullptr;
   QTimer* mRefreshSrcTimer = nullptr;
   bool mAddCollectionEnabled = false;
   bool mRemoveCollectionEnabled = false;
