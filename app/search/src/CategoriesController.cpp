@@ -6,23 +6,23 @@
 #include <QFontMetricsF>
 #include <QHeaderView>
 #include <QLocale>
-#include <QMenu>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalBlocker>
-#include <QSlider>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
 
 #include "search/CascadeView.h"
+#include "search/CategoriesDateRange.h"
 #include "search/CategoriesTab.h"
 #include "search/CategoryTable.h"
 #include "search/CategoryTreeModel.h"
 #include "search/DateSection.h"
 #include "search/RelevancePane.h"
+#include "search/RelevancePaneController.h"
 #include "search/SearchTabAppearance.h"
 #include "searchcenter/QVSearchCenterEngine.h"
 #include "shell/CategoryNames.h"
@@ -63,12 +63,6 @@ CategoriesController::CategoriesController(CategoriesTab* tab, QObject* parent) 
   mScrollView->setWidgetResizable(true);
   mScrollView->setWidget(mCascadeView);
   mScrollView->viewport()->setAutoFillBackground(false);  // no background of its own
-  mRelevanceTimer.setSingleShot(true);
-  mRelevanceTimer.setInterval(0);
-  connect(&mRelevanceTimer, &QTimer::timeout, this, [this] { relevanceSliderAction(false); });
-  mDateTimer.setSingleShot(true);
-  mDateTimer.setInterval(0);
-  connect(&mDateTimer, &QTimer::timeout, this, &CategoriesController::dateTimer);
   buildPanes();
   adjustLocationViewHeight();
   // The sidebar's font size is a preference ("SidebarFontSize").
@@ -89,9 +83,13 @@ CategoriesController::~CategoriesController() {
 }
 
 void CategoriesController::close() {
-  mRelevanceTimer.stop();
-  mDateTimer.stop();
+  mRelevance->stop();
+  mDates->stop();
 }
+
+bool CategoriesController::hasDatesSelected() { return mDates->hasDatesSelected(); }
+
+void CategoriesController::histoDeselect() { mDates->histoDeselect(); }
 
 QFont CategoriesController::sidebarFont() const { return SearchTabAppearance::currentFonts().sidebarFont; }
 
@@ -100,99 +98,28 @@ int CategoriesController::sidebarRowHeight() const {
 }
 
 void CategoriesController::buildPanes() {
-  mRelevancePane = new RelevancePane;
-  connect(mRelevancePane->slider(), &QSlider::valueChanged, this, [this] { relevanceSliderAction(true); });
+  mRelevance = new RelevancePaneController(this);
+  connect(mRelevance, &RelevancePaneController::maxResultsChosen, this,
+          [this](uint32_t maxResults) { mTab->setMaxResults(maxResults); });
 
   mDateView = new DateSection;
-  HistoView* histo = mDateView->histoView();
-  histo->setLabelSource(this);
-  connect(histo, &HistoView::histoAction, this, &CategoriesController::histoAction);
-  connect(histo, &HistoView::histoDeselect, this, &CategoriesController::histoDeselect);
-  for (QSlider* slider : {mDateView->slider1(), mDateView->slider2()})
-    connect(slider, &QSlider::valueChanged, this, &CategoriesController::dateAction);
+  mDates = new CategoriesDateRange(mDateView, mTab, this);
+  connect(mDates, &CategoriesDateRange::filtersChanged, this, &CategoriesController::refine);
 
-  buildLocationBrowser();
-}
-
-void CategoriesController::buildLocationBrowser() {
-  mLocationBrowserView = new QWidget;
-  mLocationBrowserView->setObjectName("locationBrowserView");
-  mLocationBrowser = new QColumnView(mLocationBrowserView);
-  mLocationBrowser->setObjectName("locationBrowser");
-  mLocationBrowser->setAccessibleName(Tr("Locations"));
-  mLocationBrowser->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  mLocationBrowser->setResizeGripsVisible(false);
-  mLocationBrowser->setFrameShape(QFrame::NoFrame);
-  mLocationBrowser->setTextElideMode(Qt::ElideRight);
-  auto* layout = new QVBoxLayout(mLocationBrowserView);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(mLocationBrowser);
+  mLocationBrowserView = new LocationBrowserPane;
+  mLocationBrowser = mLocationBrowserView->browser();
   connect(mLocationBrowser, &QAbstractItemView::clicked, this, &CategoriesController::locationsBrowserAction);
-  mLocationBrowser->installEventFilter(this);
-  buildLocationMenu();
-}
-
-void CategoriesController::buildLocationMenu() {
-  mLocationMenuButton = new QToolButton;
-  mLocationMenuButton->setObjectName("locationMenuButton");
-  mLocationMenuButton->setText(QStringLiteral("⋯"));
-  mLocationMenuButton->setAccessibleName(Tr("Location options"));
-  mLocationMenuButton->setToolTip(mLocationMenuButton->accessibleName());
-  mLocationMenuButton->setAutoRaise(true);
-  mLocationMenuButton->setPopupMode(QToolButton::InstantPopup);
-  mLocationMenuButton->setFixedSize(22, 14);
-  mLocationMenuButton->setMenu(new QMenu(mLocationMenuButton));
-  connect(mLocationMenuButton->menu(), &QMenu::aboutToShow, this, &CategoriesController::fillLocationMenu);
-  fillLocationMenu();
-}
-
-void CategoriesController::fillLocationMenu() {
-  QMenu* menu = mLocationMenuButton->menu();
-  menu->clear();
-  UserDefaults& defaults = UserDefaults::standardUserDefaults();
-  const bool browser = defaults.boolForKey("LocationBrowser");
-  menu->addAction(browser ? Tr("Show as List") : Tr("Show as Columns"), this,
-                  [this, browser] { setLocationBrowserForm(!browser); });
-  if (!browser) return;
-  menu->addSeparator();
-  const int64_t columns = defaults.integerForKey("LocationBrowserColumns");
-  for (int c : {1, 2, 3}) {
-    QAction* item = menu->addAction(Tr("%1 Columns").arg(c), this, [this, c] {
-      UserDefaults::standardUserDefaults().setInteger("LocationBrowserColumns", c);
-      setupBrowserVisibleColumns();
-    });
-    item->setCheckable(true);
-    item->setChecked(c == columns);
-  }
-  menu->addSeparator();
-  const int64_t rows = defaults.integerForKey("LocationCategorizerRows");
-  for (int r : {5, 10, 15}) {
-    QAction* item = menu->addAction(Tr("%1 Rows").arg(r), this, [this, r] {
-      UserDefaults::standardUserDefaults().setInteger("LocationCategorizerRows", r);
-      adjustLocationViewHeight();
-    });
-    item->setCheckable(true);
-    item->setChecked(r == rows);
-  }
+  mLocationMenuButton = new LocationMenuButton;
+  connect(mLocationMenuButton, &LocationMenuButton::formChosen, this, &CategoriesController::setLocationBrowserForm);
+  connect(mLocationMenuButton, &LocationMenuButton::columnsChosen, mLocationBrowserView,
+          &LocationBrowserPane::setupVisibleColumns);
+  connect(mLocationMenuButton, &LocationMenuButton::rowsChosen, this, &CategoriesController::adjustLocationViewHeight);
 }
 
 void CategoriesController::setLocationBrowserForm(bool browser) {
   UserDefaults::standardUserDefaults().setBool("LocationBrowser", browser);
   mResetLocationCategorizer = true;
   updateCategories();
-}
-
-void CategoriesController::setupBrowserVisibleColumns() {
-  // "LocationBrowserColumns" columns share the browser's width (0 or less: the user sizes them).
-  const int64_t columns = UserDefaults::standardUserDefaults().integerForKey("LocationBrowserColumns");
-  if (columns <= 0) return;
-  const int width = std::max(40, int(mLocationBrowser->viewport()->width() / columns));
-  mLocationBrowser->setColumnWidths(QList<int>(16, width));
-}
-
-bool CategoriesController::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == mLocationBrowser && event->type() == QEvent::Resize) setupBrowserVisibleColumns();
-  return QObject::eventFilter(watched, event);
 }
 
 void CategoriesController::adjustLocationViewHeight() {
@@ -314,7 +241,7 @@ void CategoriesController::updateCategories() {
     mRelevanceView->setObjectName("relevanceSection");
     mRelevanceView->setUseDisclosureTriangle(true);
     mRelevanceView->resize(100, 40);
-    mRelevanceView->setContentView(mRelevancePane);
+    mRelevanceView->setContentView(mRelevance->pane());
     mCascadeView->addView(mRelevanceView, 0);
     mCascadeItemOffset = 1;
   }
@@ -323,14 +250,7 @@ void CategoriesController::updateCategories() {
   if (search) QVCountMatches(search, &listed, &further, nullptr, nullptr, &ranked, nullptr, nullptr, nullptr, nullptr, nullptr);
   mRelevanceView->setTitle(Tr("%1 items, by %2").arg(IntegerFormatter::stringForIntValue(listed + further), Tr("Relevance")));
 
-  const uint32_t maxResults = mTab->getMaxResults();
-  {
-    const QSignalBlocker blocker(mRelevancePane->slider());
-    if (maxResults == 0) mRelevancePane->setValue(mRelevancePane->maximum());
-    else if (uint32_t(calcMaxResults(mRelevancePane->value())) != maxResults)
-      mRelevancePane->setValue(float(std::log10(double(maxResults))));
-  }
-  updateRelevanceField();
+  mRelevance->showMaxResults(mTab->getMaxResults());
 
   if (ranked && mCascadeItemOffset == 0) {
     mCascadeView->addView(mRelevanceView, 0);
@@ -415,7 +335,7 @@ void CategoriesController::updateCategories() {
       mCascadeView->addView(mRootCats[size_t(i)].sectionView, i + int(mCascadeItemOffset));
     }
     RootCat& record = mRootCats[size_t(i)];
-    if (key == kAgeKey) bringSlidersInLine(root);
+    if (key == kAgeKey) mDates->bringSlidersInLine(root);
     int32_t count = 0;
     uint8_t flexible = 0, useOr = 0;
     QVGetCategoryInfos(root, nullptr, nullptr, &count, &flexible, &useOr);
@@ -445,9 +365,12 @@ void CategoriesController::updateCategories() {
     mRootCats.pop_back();
   }
 
+  const RootCat* age = rootCatForKey(kAgeKey);
+  mDates->setAgeRoot(age ? age->rootItem->categoryRef() : nullptr);
+
   mCascadeView->adjust();
   --mDisableNotifyOnExpandCollapse;
-  dateAction();
+  mDates->dateAction();
   mTab->smartSourcesCategoriesSplitViewAdjust();
 }
 

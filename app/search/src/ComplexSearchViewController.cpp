@@ -14,7 +14,6 @@
 
 #include "CriterionRowMenus.h"
 #include "search/CriterionRowDefaults.h"
-#include "search/ProximityScale.h"
 #include "search/SearchTabAppearance.h"
 #include "search/SpotlightAttributesManager.h"
 #include "shell/CategoryNames.h"
@@ -33,7 +32,8 @@ ComplexSearchViewController::ComplexSearchViewController(QWidget* parent) : QWid
   buildMenus();
   mSpotlightAttributesManager = new SpotlightAttributesManager(&mActiveSpotlightAttributes, this);
   std::vector<SpotlightAttributesManager::FileKind> kinds;
-  for (int type = 0; type < 20; ++type) kinds.push_back({itemTypeName(type), extensionsForItemType(type)});
+  for (int type = 0; type < 20; ++type)
+    kinds.push_back({CategoryNames::typeName(uint32_t(type)), extensionsForItemType(type)});
   mSpotlightAttributesManager->setFilenameExtensionsForFileKinds(std::move(kinds));
   connect(mSpotlightAttributesManager, &SpotlightAttributesManager::attributeChosen, this, [this](const QString& key) {
     mSpotlightAttributesManager->updateSpotlightAttributePopup(mSpotlightFilterAttributePopup,
@@ -64,12 +64,8 @@ void ComplexSearchViewController::buildControls() {
   mLayout->addWidget(mFieldBtn);
 
   mOperatorBtn = tagMenu(this, operatorItems(), "Criterion operator");
-  mProximitySlider = new TooltipSlider(Qt::Horizontal, this);
-  mProximitySlider->setRange(0, ProximityScale::kSliderMax);
-  mProximitySlider->setMinValue(0);
-  mProximitySlider->setMaxValue(ProximityScale::kSliderMax);
+  mProximitySlider = new ProximitySlider(this);
   mProximitySlider->setFixedWidth(110);
-  mProximitySlider->setDelegate(this);
   mProximitySlider->setAccessibleName(Tr("Maximum distance between the words"));
   mIgnorePopup = checkMenu(this, ignoreItems(), "Differences to ignore", "Ignore");
   mTextFld = new QLineEdit(this);
@@ -80,7 +76,7 @@ void ComplexSearchViewController::buildControls() {
   mAllOfFileTypePopup = new QComboBox(this);
   mAllOfFileTypePopup->setAccessibleName(Tr("Item type"));
   mAllOfFileTypePopup->addItem(Tr("Any Type"), -1);
-  for (int type = 0; type < 20; ++type) mAllOfFileTypePopup->addItem(itemTypeName(type), type);
+  for (int type = 0; type < 20; ++type) mAllOfFileTypePopup->addItem(CategoryNames::typeName(uint32_t(type)), type);
   mTextualFilterFieldPopup = tagMenu(this, textualFieldItems(), "Filtered text");
   mTextualFilterOperatorPopup = tagMenu(this, textualOperatorItems(), "Text comparison");
   mTextualFilterStringOptionsPopup = checkMenu(this, ignoreItems(), "Text options", "Options");
@@ -222,27 +218,6 @@ void ComplexSearchViewController::setRowNumber(int number) {
 
 int ComplexSearchViewController::fieldTag() const { return tagOf(mFieldBtn); }
 
-QString ComplexSearchViewController::itemTypeName(int type) { return CategoryNames::typeName(uint32_t(type)); }
-
-QStringList ComplexSearchViewController::extensionsForItemType(int type) {
-  return CriterionRowMenus::extensionsForItemType(type);
-}
-
-uint32_t ComplexSearchViewController::proximity() const {
-  return ProximityScale::proximityForSliderValue(mProximitySlider->value());
-}
-
-void ComplexSearchViewController::setProximity(int64_t proximity) {
-  const int value = ProximityScale::sliderValueForProximity(proximity);
-  if (value < 0) return;
-  const QSignalBlocker quiet(mProximitySlider);
-  mProximitySlider->setValue(value);
-}
-
-std::optional<TooltipText> ComplexSearchViewController::tooltipForIntegerValue(TooltipSlider*, qint64 value) {
-  return TooltipText(ProximityScale::tooltipForSliderValue(int(value)));
-}
-
 void ComplexSearchViewController::installDynamicViews() {
   for (QWidget* view : mShown) {
     mLayout->removeWidget(view);
@@ -342,7 +317,7 @@ CriterionRecord ComplexSearchViewController::record() const {
   CriterionRecord row;
   row.fieldTag = fieldTag();
   row.queryOperator = uint32_t(tagOf(mOperatorBtn));
-  row.proximity = proximity();
+  row.proximity = mProximitySlider->proximity();
   row.text = mTextFld->text();
   row.fileType = tagOf(mAllOfFileTypePopup);
   row.dateField = tagOf(mDateFilterFieldPopup);
@@ -384,7 +359,7 @@ bool ComplexSearchViewController::getFilter(QVFilter* filter, QString* errorText
 void ComplexSearchViewController::setupWithRecord(const CriterionRecord& row, bool clearString) {
   selectTag(mFieldBtn, row.fieldTag);
   selectTag(mOperatorBtn, int(row.queryOperator));
-  setProximity(row.proximity);
+  mProximitySlider->setProximity(row.proximity);
   selectTag(mAllOfFileTypePopup, row.fileType);
   selectTag(mDateFilterFieldPopup, row.dateField);
   selectTag(mDateFilterOperatorPopup, row.dateOperator);

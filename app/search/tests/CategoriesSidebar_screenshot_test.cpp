@@ -9,6 +9,7 @@
 #include "CategoriesFixture.h"
 #include "qtestsupport/QtTestEnvironment.h"
 #include "search/CascadeView.h"
+#include "search/CategoriesDateRange.h"
 #include "search/DateSection.h"
 #include "search/SearchSourceList.h"
 #include "search/SearchTabLayout.h"
@@ -44,7 +45,7 @@ private Q_SLOTS:
       DateSection* dates = sidebar->dateSection();
       dates->slider1()->setValue(dates->slider1()->maximum());
       dates->slider2()->setValue(dates->slider2()->maximum() - 1);
-      QTRY_VERIFY_WITH_TIMEOUT(!sidebar->datesPending(), 5000);
+      QTRY_VERIFY_WITH_TIMEOUT(!sidebar->dateRange()->pending(), 5000);
       QColumnView* browser = sidebar->locationBrowser();
       const QModelIndex first = browser->model()->index(0, 0);
       browser->selectionModel()->select(first, QItemSelectionModel::ClearAndSelect);

@@ -16,11 +16,13 @@
 #include "CategoriesFixture.h"
 #include "qtestsupport/QtTestEnvironment.h"
 #include "search/CascadeView.h"
+#include "search/CategoriesDateRange.h"
 #include "search/CategoryTable.h"
 #include "search/CategoryTreeModel.h"
 #include "search/DateSection.h"
 #include "search/HistoView.h"
 #include "search/RelevancePane.h"
+#include "search/RelevancePaneController.h"
 #include "search/ResultSorter.h"
 #include "search/ResultViews.h"
 #include "search/RootCatView.h"
@@ -226,9 +228,9 @@ void CategoriesSidebarTest::twoSelectedRowsAddBothFiltersAndRefineOnce() {
   // usable (the sidebar reads the engine's tree only when it refreshes).
   ResultSorter* sorter = mTab->resultViews()->resultSorter();
   sorter->sortByColumnID("name", false, true);
-  QCOMPARE(sidebar->labelForDateCategoryIndex(0, false), QString("Today"));
+  QCOMPARE(sidebar->dateRange()->labelForDateCategoryIndex(0, false), QString("Today"));
   sorter->sortByColumnID("rank", true, true);
-  QCOMPARE(sidebar->labelForDateCategoryIndex(0, false), QString("Today"));
+  QCOMPARE(sidebar->dateRange()->labelForDateCategoryIndex(0, false), QString("Today"));
   searchtest::RecordingCategoryCalls calls;
   QItemSelection both(txt, txt);
   both.select(csv, csv);
@@ -362,7 +364,7 @@ void CategoriesSidebarTest::closingALocationRowTakesItsChildsFilterAway() {
 
 void CategoriesSidebarTest::theRelevanceSliderSetsTheLimitOnce() {
   CategoriesController* sidebar = mTab->categoriesController();
-  RelevancePane* pane = sidebar->relevancePane();
+  RelevancePane* pane = sidebar->relevance()->pane();
   // Wide enough that every position in use has a pixel of its own.
   pane->slider()->resize(4000, pane->slider()->height());
   struct Case {
@@ -373,7 +375,7 @@ void CategoriesSidebarTest::theRelevanceSliderSetsTheLimitOnce() {
                      {1234, 1200, "1,200 most relevant items"},
                      {2600, 3000, "3,000 most relevant items"},
                      {12000, 0, "Show all items"}};
-  for (const Case& c : cases) QCOMPARE(sidebar->calcMaxResults(float(std::log10(c.n))), c.limit);
+  for (const Case& c : cases) QCOMPARE(sidebar->relevance()->calcMaxResults(float(std::log10(c.n))), c.limit);
 
   searchtest::RecordingCategoryCalls calls;
   // A drag over several values runs one search, with the last one.
@@ -398,11 +400,11 @@ void CategoriesSidebarTest::theDateRangeNarrowsToItsBuckets() {
   CategoriesController* sidebar = mTab->categoriesController();
   DateSection* dates = sidebar->dateSection();
   HistoView* histo = dates->histoView();
-  QTRY_VERIFY_WITH_TIMEOUT(!sidebar->datesPending(), 5000);
+  QTRY_VERIFY_WITH_TIMEOUT(!sidebar->dateRange()->pending(), 5000);
   // Four buckets: today (3), three days ago (2), two months ago (2), two years ago (3).
   std::vector<QVCategoryRef> buckets;
   QList<int> counts;
-  sidebar->collectDateCategories(&buckets, &counts, nullptr, nullptr);
+  sidebar->dateRange()->collectDateCategories(&buckets, &counts, nullptr, nullptr);
   QCOMPARE(counts, (QList<int>{3, 2, 2, 3}));
   QCOMPARE(dates->slider1()->maximum(), 3);
   QCOMPARE(dates->slider2()->value(), 3);
@@ -410,9 +412,9 @@ void CategoriesSidebarTest::theDateRangeNarrowsToItsBuckets() {
 
   // Hover text: its name, count and relevance.
   const CategoryItem::Infos today = CategoryItem::subcategoryInfos(buckets[0]);
-  QCOMPARE(sidebar->labelForDateCategoryIndex(0, true), HistoView::hoverText("Today", 3, today.relevance));
+  QCOMPARE(sidebar->dateRange()->labelForDateCategoryIndex(0, true), HistoView::hoverText("Today", 3, today.relevance));
   QCOMPARE(HistoView::hoverText("Today", 3, 0.256), QString("Today\n3 items (relative cumulated relevance = 26 %)"));
-  QCOMPARE(sidebar->labelForDateCategoryIndex(99, false), QString("2 years ago"));
+  QCOMPARE(sidebar->dateRange()->labelForDateCategoryIndex(99, false), QString("2 years ago"));
 
   // Dragging from the right end to the left end: start 0, current n - 1; the whole range is no
   // filter.
@@ -425,15 +427,15 @@ void CategoriesSidebarTest::theDateRangeNarrowsToItsBuckets() {
   QVERIFY(drags.size() >= 2);
   QCOMPARE(drags.last().at(0).toLongLong(), 0);
   QCOMPARE(drags.last().at(1).toLongLong(), 3);
-  QTRY_VERIFY_WITH_TIMEOUT(!sidebar->datesPending(), 5000);
+  QTRY_VERIFY_WITH_TIMEOUT(!sidebar->dateRange()->pending(), 5000);
   QCOMPARE(calls.calls, QStringList());
   QCOMPARE(mTab->matches()->rowCount(), 10);
 
   // Both sliders on one bucket: exactly its documents, and a range is set.
   dates->slider1()->setValue(1);
   dates->slider2()->setValue(1);
-  QVERIFY(sidebar->datesPending());
-  QTRY_VERIFY_WITH_TIMEOUT(!sidebar->datesPending(), 5000);
+  QVERIFY(sidebar->dateRange()->pending());
+  QTRY_VERIFY_WITH_TIMEOUT(!sidebar->dateRange()->pending(), 5000);
   QCOMPARE(calls.calls, (QStringList{"add !QVCategoryKind!AgeFlat!2MonthsAgo!", "refine"}));
   QCOMPARE(Names(mTab->matches()), (QStringList{"seven.json", "six.xml"}));
   QVERIFY(sidebar->hasDatesSelected());
@@ -453,7 +455,7 @@ void CategoriesSidebarTest::theDateRangeNarrowsToItsBuckets() {
   QTest::mousePress(histo, Qt::LeftButton, {}, QPoint(int(column * 3.5), y));  // bucket 0
   QTest::mouseMove(histo, QPoint(int(column * 2.5), y));                        // bucket 1
   QTest::mouseRelease(histo, Qt::LeftButton, {}, QPoint(int(column * 2.5), y));
-  QTRY_VERIFY_WITH_TIMEOUT(!sidebar->datesPending(), 5000);
+  QTRY_VERIFY_WITH_TIMEOUT(!sidebar->dateRange()->pending(), 5000);
   QCOMPARE(Names(mTab->matches()), (QStringList{"five.log", "four.csv", "one.txt", "three.md", "two.txt"}));
 
   // While a range is set, the button and the menu item that clear it are offered.
@@ -472,7 +474,7 @@ void CategoriesSidebarTest::theDateRangeNarrowsToItsBuckets() {
   QSignalSpy clears(histo, &HistoView::histoDeselect);
   QTest::mouseDClick(histo, Qt::LeftButton, {}, QPoint(5, y));
   QCOMPARE(clears.size(), 1);
-  QTRY_VERIFY_WITH_TIMEOUT(!sidebar->datesPending(), 5000);
+  QTRY_VERIFY_WITH_TIMEOUT(!sidebar->dateRange()->pending(), 5000);
   QCOMPARE(mTab->matches()->rowCount(), 10);
   QVERIFY(!sidebar->hasDatesSelected());
   QCOMPARE(histo->selectedFrom(), -1);

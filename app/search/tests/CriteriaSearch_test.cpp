@@ -222,7 +222,7 @@ void CriteriaSearchTest::rowsSearchAsTheyChangeWhenSearchAsYouTypeIsOn() {
   ComplexSearchViewController* near = stack->addCriterionWithTag(1);
   Choose(near->operatorMenu(), 6);  // words near each other
   near->operatorChanged(true);
-  near->setProximity(10);
+  near->proximitySlider()->setProximity(10);
   // Typing searches: no Return, no button.
   QTest::keyClicks(near->textField(), "harbour wall");
   QTRY_COMPARE_WITH_TIMEOUT(tab->resultCountField()->text(), QString("1 item found"), 20000);

@@ -151,9 +151,9 @@ void CriterionRowsTest::proximitySliderScale() {
   QCOMPARE(int(ProximityScale::proximityForSliderValue(slider)), proximity);
   if (inverse) QCOMPARE(ProximityScale::sliderValueForProximity(proximity), slider);
   ComplexSearchViewController row;
-  row.setProximity(100);
+  row.proximitySlider()->setProximity(100);
   QCOMPARE(row.proximitySlider()->value(), 5000);
-  row.setProximity(-1);  // no proximity: the slider stays
+  row.proximitySlider()->setProximity(-1);  // no proximity: the slider stays
   QCOMPARE(row.proximitySlider()->value(), 5000);
   QCOMPARE(ProximityScale::tooltipForSliderValue(5000), QString("Around a few lines (maximum distance = 100 words)"));
 }
@@ -236,7 +236,7 @@ void CriterionRowsTest::newRowsStartFromTheLastChoices() {
     near.queryOperator = 6;
     near.text = "harbour lights";
     row.setupWithRecord(near);
-    row.setProximity(10);
+    row.proximitySlider()->setProximity(10);
     QVQuery q;
     QVERIFY(row.getQuery(&q));
   }

@@ -5,35 +5,37 @@
 // section slides to its new place). Selections in the sections become the engine search's
 // filtering categories, and every change of them is followed by one refinement of the same
 // search (never a new query) and a refresh, so that the sidebar always shows the engine's
-// filters. The dates section narrows to a range of age buckets through its histogram and two
-// sliders, applied one event-loop pass after the last move. Main thread only.
+// filters. The relevance section (RelevancePaneController), the dates section
+// (CategoriesDateRange) and the location section's browser and pop-up are parts of their own.
+// Main thread only.
 #pragma once
 
 #include <QFont>
 #include <QModelIndex>
 #include <QObject>
+#include <QPointer>
 #include <QScrollArea>
 #include <QToolButton>
-#include <QPointer>
-#include <QTimer>
 #include <vector>
 
 #include "search/DateSection.h"
-#include "search/HistoView.h"
+#include "search/LocationBrowserPane.h"
+#include "search/LocationMenuButton.h"
 #include "search/RootCat.h"
 #include "search/RootCatView.h"
 #include "searchcenter/QVTypes.h"
 
 class CascadeView;
+class CategoriesDateRange;
 class CategoriesTab;
 class CategoryTable;
 class CategoryTreeModel;
 class QColumnView;
 class QLabel;
 class QSlider;
-class RelevancePane;
+class RelevancePaneController;
 
-class CategoriesController : public QObject, public RootCatController, public HistoLabelSource {
+class CategoriesController : public QObject, public RootCatController {
   Q_OBJECT
 public:
   // `tab` must outlive the controller.
@@ -68,56 +70,32 @@ public:
   const RootCat* rootCatForKey(const QString& key) const;
   RootCatView* relevanceView() const { return mRelevanceView; }
   int cascadeItemOffset() const { return int(mCascadeItemOffset); }
-  RelevancePane* relevancePane() const { return mRelevancePane; }
+  RelevancePaneController* relevance() const { return mRelevance; }
   DateSection* dateSection() const { return mDateView; }
+  CategoriesDateRange* dateRange() const { return mDates; }
   QColumnView* locationBrowser() const { return mLocationBrowser; }
 
-  // ---- Filtering (CategoriesFiltering.cpp)
+  // ---- Filtering (CategoriesControllerFiltering.cpp)
   // QVRefineSearch with the tab's order and date kind, then a refresh.
   void refine();
   bool hasSomeSelectedSubcategories(QVCategoryRef category);
   void unselectAllSubcategories(QVCategoryRef category);
-  // The result limit for a slider value (a logarithm): 0 for all results.
-  int32_t calcMaxResults(float value) const;
-  void updateRelevanceField();
-  // The slider moved (by the user: the limit goes to the tab one pass later, once).
-  void relevanceSliderAction(bool fromUser);
   // A click in the locations browser on `clicked`.
   void locationsBrowserAction(const QModelIndex& clicked);
   // RootCatController
   void toggleExpanded(RootCatView* section) override;
   void toggleOperator(RootCatView* section) override;
 
-  // ---- Dates (CategoriesDates.cpp)
-  // The buckets in order: their references, counts, per-day scales and relevances.
-  void collectDateCategories(std::vector<QVCategoryRef>* categories, QList<int>* counts, QList<float>* scales,
-                             QList<float>* relevances) const;
-  // The sliders moved: the range shown and, one pass later, applied.
-  void dateAction();
-  // Applies the chosen buckets as the search's date filters.
-  void dateTimer();
-  void histoAction(qint64 startIndex, qint64 currentIndex);
+  // RootCatController: the dates section's range.
   bool hasDatesSelected() override;
   void histoDeselect() override;
-  QString labelForDateCategoryIndex(int index, bool withHitCount) override;
-  // The per-day scale of a bucket by its key.
-  static float dayScaleForKey(const QString& key);
-  bool datesPending() const { return mDateTimer.isActive(); }
-
-protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   void buildPanes();
-  void setupBrowserVisibleColumns();
-  void buildLocationMenu();
-  void fillLocationMenu();
   CategoryTable* buildTable(RootCat& record);
-  void buildLocationBrowser();
   void refreshTable(RootCat& record, int index, bool rootExpanded, bool flexible, bool useOr);
   void selectFilteringLocations(RootCat& record);
   void setCountColumnWidth(RootCat& record);
-  void bringSlidersInLine(QVCategoryRef root);
   int indexOfRecord(const QWidget* sectionView) const;
   QFont sidebarFont() const;
   int sidebarRowHeight() const;
@@ -131,12 +109,13 @@ private:
   CategoriesTab* mTab;
   QPointer<QScrollArea> mScrollView;
   CascadeView* mCascadeView = nullptr;
-  RelevancePane* mRelevancePane = nullptr;
+  RelevancePaneController* mRelevance = nullptr;
   QPointer<DateSection> mDateView;
-  QPointer<QWidget> mLocationBrowserView;
+  CategoriesDateRange* mDates = nullptr;
+  QPointer<LocationBrowserPane> mLocationBrowserView;
   QColumnView* mLocationBrowser = nullptr;
   CategoryTreeModel* mLocationModel = nullptr;
-  QPointer<QToolButton> mLocationMenuButton;
+  QPointer<LocationMenuButton> mLocationMenuButton;
   bool mResetLocationCategorizer = false;
   std::vector<RootCat> mRootCats;
   int32_t mDisableNotifyOnSelectionChange = 0;
@@ -145,10 +124,4 @@ private:
   QPointer<RootCatView> mRelevanceView;
   uint32_t mCascadeItemOffset = 0;
   int mDigitCount = 1;
-  QTimer mRelevanceTimer;
-  // Dates
-  std::vector<QVCategoryRef> mWillSelectDateCategories;
-  bool mFlipDateSliders = false;
-  bool mDateSlidersInitialized = false;
-  QTimer mDateTimer;
 };

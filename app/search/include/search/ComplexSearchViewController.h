@@ -12,7 +12,7 @@
 #include <cstdint>
 
 #include "search/CriterionRecord.h"
-#include "toolkit/TooltipSlider.h"
+#include "search/ProximitySlider.h"
 
 class QComboBox;
 class QDateEdit;
@@ -32,7 +32,7 @@ public:
   virtual void verifyCreationDatesOfCheckedIndexes() const = 0;
 };
 
-class ComplexSearchViewController : public QWidget, private TooltipSliderDelegate {
+class ComplexSearchViewController : public QWidget {
   Q_OBJECT
 public:
   explicit ComplexSearchViewController(QWidget* parent = nullptr);
@@ -70,15 +70,11 @@ public:
   // `byUser`: a person chose it (alerts may follow); false when restoring.
   void searchOnFieldsChanged(bool byUser);
   void operatorChanged(bool byUser);
-  // The proximity as the slider shows it, and the slider set to a proximity.
-  uint32_t proximity() const;
-  void setProximity(int64_t proximity);
-
   // The controls, by role (tests and the tab find them here).
   QComboBox* fieldMenu() const { return mFieldBtn; }
   QComboBox* operatorMenu() const { return mOperatorBtn; }
   QLineEdit* textField() const { return mTextFld; }
-  TooltipSlider* proximitySlider() const { return mProximitySlider; }
+  ProximitySlider* proximitySlider() const { return mProximitySlider; }
   QToolButton* deleteButton() const { return mDeleteBtn; }
   QComboBox* fileTypeMenu() const { return mAllOfFileTypePopup; }
   QComboBox* attributeMenu() const { return mSpotlightFilterAttributePopup; }
@@ -89,10 +85,6 @@ public:
   QLineEdit* ageField() const { return mDateFilterAgeField; }
   // The dynamic controls in the order they show now.
   QList<QWidget*> shownDynamicViews() const { return mShown; }
-
-  // The names of the item types 0–19 and their file-name extensions.
-  static QString itemTypeName(int type);
-  static QStringList extensionsForItemType(int type);
 
 signals:
   // A choice changed the row's records while search-as-you-type is on.
@@ -105,7 +97,6 @@ signals:
   void addCriterionRequested(int tag);
 
 private:
-  std::optional<TooltipText> tooltipForIntegerValue(TooltipSlider*, qint64 value) override;
   void buildControls();
   void buildMenus();
   // Shows the controls the row's kind and operators need.
@@ -122,7 +113,7 @@ private:
   QLineEdit* mTextFld = nullptr;
   QWidget* mFillerFld = nullptr;
   QToolButton* mDeleteBtn = nullptr;
-  TooltipSlider* mProximitySlider = nullptr;
+  ProximitySlider* mProximitySlider = nullptr;
   QToolButton* mIgnorePopup = nullptr;
   QComboBox* mAllOfFileTypePopup = nullptr;
   QComboBox* mTextualFilterFieldPopup = nullptr;

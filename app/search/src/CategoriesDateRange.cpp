@@ -1,6 +1,8 @@
-// CategoriesController: the dates section: the buckets of the age root category, the two
-// sliders and the histogram kept in step with the engine's date filters, and the chosen
-// range applied one event-loop pass after the last move.
+// CategoriesDateRange: the buckets of the age root category, the two sliders and the
+// histogram kept in step with the engine's date filters, and the chosen range applied one
+// event-loop pass after the last move.
+#include "search/CategoriesDateRange.h"
+
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QDateTime>
@@ -11,7 +13,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "search/CategoriesController.h"
 #include "search/CategoryItem.h"
 #include "search/DateSection.h"
 #include "search/SearchEngineCalls.h"
@@ -20,8 +21,6 @@
 #include "shell/CategoryNames.h"
 
 namespace {
-const QString kAgeKey = QStringLiteral("!QVCategoryKind!AgeFlat!");
-
 void SetValueIfDifferent(QSlider* slider, int value) {
   if (slider->value() != value) slider->setValue(value);
 }
@@ -29,7 +28,20 @@ void SetValueIfDifferent(QSlider* slider, int value) {
 QDate DayOf(int32_t seconds) { return QDateTime::fromSecsSinceEpoch(seconds).date(); }
 }  // namespace
 
-float CategoriesController::dayScaleForKey(const QString& key) {
+CategoriesDateRange::CategoriesDateRange(DateSection* view, CategoriesTab* tab, QObject* parent)
+    : QObject(parent), mView(view), mTab(tab) {
+  mDateTimer.setSingleShot(true);
+  mDateTimer.setInterval(0);
+  connect(&mDateTimer, &QTimer::timeout, this, &CategoriesDateRange::applyRange);
+  HistoView* histo = mView->histoView();
+  histo->setLabelSource(this);
+  connect(histo, &HistoView::histoAction, this, &CategoriesDateRange::histoAction);
+  connect(histo, &HistoView::histoDeselect, this, &CategoriesDateRange::histoDeselect);
+  for (QSlider* slider : {mView->slider1(), mView->slider2()})
+    connect(slider, &QSlider::valueChanged, this, &CategoriesDateRange::dateAction);
+}
+
+float CategoriesDateRange::dayScaleForKey(const QString& key) {
   if (key.contains("!QVCategoryKind!AgeFlat!10OrMoreYearsAgo!")) return float(1.0 / 3652.5);
   if (key.contains("YearsAgo!")) return float(1.0 / 365.25);
   if (key.contains("MonthsAgo!")) return float(1.0 / 30.4375);
@@ -37,12 +49,9 @@ float CategoriesController::dayScaleForKey(const QString& key) {
   return 1.0f;
 }
 
-void CategoriesController::collectDateCategories(std::vector<QVCategoryRef>* categories, QList<int>* counts,
+void CategoriesDateRange::collectDateCategories(std::vector<QVCategoryRef>* categories, QList<int>* counts,
                                                  QList<float>* scales, QList<float>* relevances) const {
-  // The references of the last refresh: reading the roots again here could make the engine
-  // build its tree anew behind the sections' backs.
-  const RootCat* age = rootCatForKey(kAgeKey);
-  QVCategoryRef root = age ? age->rootItem->categoryRef() : nullptr;
+  QVCategoryRef root = mAgeRoot;
   if (!root) return;
   const int32_t n = QVCountSubCategories(root, nullptr);
   for (int32_t i = 0; i < n; ++i) {
@@ -55,9 +64,9 @@ void CategoriesController::collectDateCategories(std::vector<QVCategoryRef>* cat
   }
 }
 
-void CategoriesController::bringSlidersInLine(QVCategoryRef root) {
-  QSlider* slider1 = mDateView->slider1();
-  QSlider* slider2 = mDateView->slider2();
+void CategoriesDateRange::bringSlidersInLine(QVCategoryRef root) {
+  QSlider* slider1 = mView->slider1();
+  QSlider* slider2 = mView->slider2();
   const int32_t n = QVCountSubCategories(root, nullptr);
   int first = -1, last = -1;
   for (int32_t i = 0; i < n; ++i) {
@@ -71,7 +80,7 @@ void CategoriesController::bringSlidersInLine(QVCategoryRef root) {
     slider1->setMaximum(n - 1);
     slider2->setMaximum(n - 1);
   }
-  mDateView->repositionSliders(n);
+  mView->repositionSliders(n);
   if (n >= 2 && !mDateSlidersInitialized) {
     slider2->setValue(slider2->maximum());
     mDateSlidersInitialized = true;
@@ -90,9 +99,9 @@ void CategoriesController::bringSlidersInLine(QVCategoryRef root) {
   }
 }
 
-void CategoriesController::dateAction() {
-  QSlider* slider1 = mDateView->slider1();
-  QSlider* slider2 = mDateView->slider2();
+void CategoriesDateRange::dateAction() {
+  QSlider* slider1 = mView->slider1();
+  QSlider* slider2 = mView->slider2();
   mFlipDateSliders = slider1->value() > slider2->value();
   std::vector<QVCategoryRef> buckets;
   QList<int> counts;
@@ -108,13 +117,13 @@ void CategoriesController::dateAction() {
   auto infosAt = [&](int i) { return CategoryItem::subcategoryInfos(buckets[size_t(i)]); };
   if (i1 >= 0) {
     const CategoryItem::Infos infos = infosAt(i1);
-    mDateView->text1()->setText(CategoryNames::localiseCategoryName(infos.key));
-    mDateView->picker1()->setDate(i1 < i2 ? DayOf(infos.endSecond).addDays(-1) : DayOf(infos.firstSecond));
+    mView->text1()->setText(CategoryNames::localiseCategoryName(infos.key));
+    mView->picker1()->setDate(i1 < i2 ? DayOf(infos.endSecond).addDays(-1) : DayOf(infos.firstSecond));
   }
   if (i2 >= 0) {
     const CategoryItem::Infos infos = infosAt(i2);
-    mDateView->text2()->setText(CategoryNames::localiseCategoryName(infos.key));
-    mDateView->picker2()->setDate(i2 > i1 ? DayOf(infos.firstSecond) : DayOf(infos.endSecond).addDays(-1));
+    mView->text2()->setText(CategoryNames::localiseCategoryName(infos.key));
+    mView->picker2()->setDate(i2 > i1 ? DayOf(infos.firstSecond) : DayOf(infos.endSecond).addDays(-1));
   }
   mWillSelectDateCategories.clear();
   int from = -1, to = -1;
@@ -128,12 +137,12 @@ void CategoriesController::dateAction() {
     mWillSelectDateCategories.clear();
     from = to = -1;
   }
-  mDateView->histoView()->setMatches(counts, scales, relevances, from, to);
-  mDateView->deselectButton()->setVisible(from >= 0);
+  mView->histoView()->setMatches(counts, scales, relevances, from, to);
+  mView->deselectButton()->setVisible(from >= 0);
   mDateTimer.start();
 }
 
-void CategoriesController::dateTimer() {
+void CategoriesDateRange::applyRange() {
   mDateTimer.stop();
   QVSearchRef search = mTab->getSearchRef();
   if (!search) return;
@@ -141,8 +150,7 @@ void CategoriesController::dateTimer() {
   bool changed = false;
   for (QVCategoryRef bucket : mWillSelectDateCategories)
     changed = calls.searchAddFilteringCategory(search, bucket) || changed;
-  const RootCat* age = rootCatForKey(kAgeKey);
-  if (QVCategoryRef root = age ? age->rootItem->categoryRef() : nullptr) {
+  if (QVCategoryRef root = mAgeRoot) {
     const int32_t n = QVCountSubCategories(root, nullptr);
     for (int32_t i = 0; i < n; ++i) {
       QVCategoryRef bucket = QVGetSubcategory(root, i);
@@ -152,12 +160,12 @@ void CategoriesController::dateTimer() {
       changed = calls.searchRemoveFilteringCategory(search, bucket) || changed;
     }
   }
-  if (changed) refine();
+  if (changed) emit filtersChanged();
 }
 
-void CategoriesController::histoAction(qint64 startIndex, qint64 currentIndex) {
-  QSlider* slider1 = mDateView->slider1();
-  QSlider* slider2 = mDateView->slider2();
+void CategoriesDateRange::histoAction(qint64 startIndex, qint64 currentIndex) {
+  QSlider* slider1 = mView->slider1();
+  QSlider* slider2 = mView->slider2();
   {
     const QSignalBlocker block1(slider1), block2(slider2);
     slider1->setValue(slider1->maximum() - int(startIndex));
@@ -167,9 +175,9 @@ void CategoriesController::histoAction(qint64 startIndex, qint64 currentIndex) {
   dateAction();
 }
 
-void CategoriesController::histoDeselect() {
-  QSlider* slider1 = mDateView->slider1();
-  QSlider* slider2 = mDateView->slider2();
+void CategoriesDateRange::histoDeselect() {
+  QSlider* slider1 = mView->slider1();
+  QSlider* slider2 = mView->slider2();
   {
     const QSignalBlocker block1(slider1), block2(slider2);
     slider1->setValue(0);
@@ -179,15 +187,15 @@ void CategoriesController::histoDeselect() {
   dateAction();
 }
 
-bool CategoriesController::hasDatesSelected() {
-  const QSlider* slider1 = mDateView->slider1();
-  const QSlider* slider2 = mDateView->slider2();
+bool CategoriesDateRange::hasDatesSelected() const {
+  const QSlider* slider1 = mView->slider1();
+  const QSlider* slider2 = mView->slider2();
   if (slider1->value() == slider2->value()) return true;
   auto inside = [](const QSlider* s) { return s->value() > 0 && s->value() < s->maximum(); };
   return inside(slider1) || inside(slider2);
 }
 
-QString CategoriesController::labelForDateCategoryIndex(int index, bool withHitCount) {
+QString CategoriesDateRange::labelForDateCategoryIndex(int index, bool withHitCount) {
   std::vector<QVCategoryRef> buckets;
   collectDateCategories(&buckets, nullptr, nullptr, nullptr);
   if (buckets.empty()) return QString();

@@ -1,17 +1,13 @@
-// CategoriesController: selections, openings, the operator, the locations browser and the
-// relevance slider turned into the search's filtering categories and refinements.
+// CategoriesController: selections, openings, the operator and the locations browser turned
+// into the search's filtering categories and refinements.
 #include <QAbstractItemView>
 #include <QColumnView>
-#include <QLabel>
-#include <QSlider>
 #include <algorithm>
 
 #include "search/CategoriesController.h"
 #include "search/CategoriesTab.h"
 #include "search/CategoryTable.h"
 #include "search/CategoryTreeModel.h"
-#include "search/RelevanceLimit.h"
-#include "search/RelevancePane.h"
 #include "search/SearchEngineCalls.h"
 #include "searchcenter/QVSearchCenterEngine.h"
 
@@ -183,22 +179,4 @@ void CategoriesController::unselectAllSubcategories(QVCategoryRef category) {
     if (infos.filtering) SearchEngineCalls::shared().searchRemoveFilteringCategory(search, sub);
     if (infos.hasSubcategories && infos.descend) unselectAllSubcategories(sub);
   }
-}
-
-int32_t CategoriesController::calcMaxResults(float value) const {
-  return RelevanceLimit::maxResultsForSliderValue(value, mRelevancePane->minimum(), mRelevancePane->maximum(),
-                                                  mRelevancePane->slider()->width());
-}
-
-void CategoriesController::updateRelevanceField() {
-  mRelevancePane->field()->setText(RelevanceLimit::relevanceText(calcMaxResults(mRelevancePane->value())));
-}
-
-void CategoriesController::relevanceSliderAction(bool fromUser) {
-  updateRelevanceField();
-  if (fromUser) {
-    mRelevanceTimer.start();  // one search, with the final value, once the drag leaves time
-    return;
-  }
-  mTab->setMaxResults(uint32_t(calcMaxResults(mRelevancePane->value())));
 }
