@@ -13,6 +13,7 @@
 #include "toolkit/FreedesktopThumbnails.h"
 #include "toolkit/ThumbnailImageBudget.h"
 #include "toolkit/ThumbnailQueue.h"
+#include "toolkit/UserDefaults.h"
 
 namespace {
 QString Folder() { return qtestsupport::TestRoot() + "/files"; }
@@ -74,6 +75,7 @@ private slots:
   void sidesPickTheirSizeFolder();
   void aWithdrawnRequestIsNeverBuilt();
   void theQueueWidthFollowsTheSetting();
+  void theTuningComesFromTheUserDefaults();
   void theBudgetReleasesTheLeastRecentlyUsedHalf();
 };
 
@@ -201,6 +203,29 @@ void ThumbnailQueueTest::theQueueWidthFollowsTheSetting() {
   for (const Case& c : {Case{2, 8, 2}, Case{8, 8, 8}, Case{0, 8, 8}, Case{20, 8, 8}, Case{-1, 8, 8}, Case{1, 8, 1},
                         Case{0, 0, 4}, Case{3, 0, 3}})
     QCOMPARE(ThumbnailSettings::queueWidth(c.setting, c.processors), c.width);
+}
+
+void ThumbnailQueueTest::theTuningComesFromTheUserDefaults() {
+  UserDefaults& defaults = UserDefaults::standardUserDefaults();
+  const ThumbnailSettings unset = ThumbnailSettings::fromDefaults();
+  QCOMPARE(unset.buildInVisibleAreaAfterSeconds, 0.1);
+  QCOMPARE(unset.buildInPrefetchAreaAfterSeconds, 0.5);
+  QCOMPARE(unset.cacheWhenLongerThanSeconds, 0.5);
+  QCOMPARE(unset.maxThumbnailsInRAM, 1000);
+  QCOMPARE(unset.threads, 0.0);
+  QVERIFY(defaults.setDouble("buildThumbnailsInVisibleAreaAfterSeconds", 0.3));
+  QVERIFY(defaults.setDouble("thumbnailsMaxThumbnailsInRAM", 10.7));
+  QVERIFY(defaults.setInteger("thumbnailsThreads", 2));
+  QVERIFY(defaults.setBool("thumbnailsPrefetchAreaFactor", false));  // a stored zero is a value, not "unset"
+  const ThumbnailSettings stored = ThumbnailSettings::fromDefaults();
+  QCOMPARE(stored.buildInVisibleAreaAfterSeconds, 0.3);
+  QCOMPARE(stored.maxThumbnailsInRAM, 10);
+  QCOMPARE(stored.threads, 2.0);
+  QCOMPARE(stored.prefetchAreaFactor, 0.0);
+  QCOMPARE(stored.buildInPrefetchAreaAfterSeconds, 0.5);
+  for (const char* key : {"buildThumbnailsInVisibleAreaAfterSeconds", "thumbnailsMaxThumbnailsInRAM",
+                          "thumbnailsThreads", "thumbnailsPrefetchAreaFactor"})
+    defaults.removeObjectForKey(key);
 }
 
 void ThumbnailQueueTest::theBudgetReleasesTheLeastRecentlyUsedHalf() {
