@@ -97,6 +97,16 @@ FileRoadReading::Settings FileRoadReading::Settings::fromDefaults() {
   return settings;
 }
 
+QByteArray FileRoadReading::officePdf(const QString& path, const QString& contentType, const Settings& settings,
+                                      bool* converterCrashed) {
+  FileRoadReading reading;
+  reading.path = path;
+  reading.facts.contentType = contentType;
+  const bool laidOut = LayOut(reading, settings);
+  if (converterCrashed) *converterCrashed = reading.converterCrashed;
+  return laidOut ? reading.pdf : QByteArray();
+}
+
 FileRoadReading FileRoadReading::read(const QString& path, const Settings& settings) {
   FileRoadReading reading;
   reading.path = path;

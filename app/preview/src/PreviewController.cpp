@@ -1,4 +1,6 @@
 #include "preview/PreviewController.h"
+
+#include "preview/OfficeThumbnailConverter.h"
 #include "preview/QuickPreviewFileView.h"
 
 #include <QCoreApplication>
@@ -78,6 +80,8 @@ void PreviewController::installInSearchTabs() {
   SearchTab::setPreviewInstaller(&PreviewController::installInSearchTab);
   // The tabs' quick preview panels show files in the same viewers.
   QuickPreviewFileView::installInQuickPreviews();
+  // Result thumbnails of office documents come from the same laid-out PDF.
+  OfficeThumbnailConverter::install();
 }
 
 ResultPreview* PreviewController::installInSearchTab(SearchTab* tab) {

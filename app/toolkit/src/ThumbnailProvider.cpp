@@ -1,5 +1,6 @@
 #include "toolkit/ThumbnailProvider.h"
 
+#include "toolkit/FreedesktopThumbnails.h"
 #include "toolkit/Thumbnailers.h"
 
 #include <poppler-qt6.h>
@@ -21,35 +22,20 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <memory>
+#include <mutex>
 
 namespace {
-QString FileUri(const QString& path) { return QString::fromUtf8(QUrl::fromLocalFile(path).toEncoded()); }
+std::mutex sConverterLock;
+std::shared_ptr<const ThumbnailDocumentConverter> sConverter;
 
-QString CacheHome() {
-  const QByteArray xdg = qgetenv("XDG_CACHE_HOME");
-  return xdg.isEmpty() ? QDir::homePath() + "/.cache" : QString::fromLocal8Bit(xdg);
+std::shared_ptr<const ThumbnailDocumentConverter> Converter() {
+  const std::lock_guard<std::mutex> lock(sConverterLock);
+  return sConverter;
 }
 
 QImage Scaled(const QImage& image, int side) {
   if (image.isNull() || (image.width() <= side && image.height() <= side)) return image;
   return image.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-}
-
-// A cache entry counts only when it names this file and was made from its current contents.
-QImage FromCache(const QString& path, int side) {
-  const QFileInfo info(path);
-  const QString mtime = QString::number(info.lastModified().toSecsSinceEpoch());
-  for (const char* folder : {"x-large", "large"}) {
-    QImageReader reader(ThumbnailProvider::cachedThumbnailPath(path, QString::fromLatin1(folder)));
-    if (!reader.canRead()) continue;
-    // A PNG's text may follow its pixels: the entry is read whole before it is judged.
-    const QImage image = reader.read();
-    if (image.text("Thumb::MTime") != mtime) continue;
-    const QString uri = image.text("Thumb::URI");
-    if (!uri.isEmpty() && uri != FileUri(path)) continue;
-    if (!image.isNull()) return Scaled(image, side);
-  }
-  return {};
 }
 
 QImage FromImageFile(const QString& path, int side) {
@@ -67,8 +53,7 @@ bool IsPdf(const QString& path) {
   return file.open(QIODevice::ReadOnly) && file.read(5) == "%PDF-";
 }
 
-QImage FromPdf(const QString& path, int side) {
-  std::unique_ptr<Poppler::Document> document = Poppler::Document::load(path);
+QImage FromPdf(std::unique_ptr<Poppler::Document> document, int side) {
   if (!document || document->isLocked() || document->numPages() < 1) return {};
   std::unique_ptr<Poppler::Page> page = document->page(0);
   if (!page) return {};
@@ -85,25 +70,40 @@ QImage FromPdf(const QString& path, int side) {
 ThumbnailProvider::ThumbnailProvider(QObject* parent) : QObject(parent) {}
 
 QString ThumbnailProvider::cachedThumbnailPath(const QString& path, const QString& sizeFolder) {
-  const QByteArray md5 = QCryptographicHash::hash(FileUri(path).toUtf8(), QCryptographicHash::Md5).toHex();
-  return CacheHome() + "/thumbnails/" + sizeFolder + "/" + QString::fromLatin1(md5) + ".png";
+  return FreedesktopThumbnails::entryPath(path, sizeFolder);
+}
+
+void ThumbnailProvider::setDocumentConverter(std::shared_ptr<const ThumbnailDocumentConverter> converter) {
+  const std::lock_guard<std::mutex> lock(sConverterLock);
+  sConverter = std::move(converter);
 }
 
 QImage ThumbnailProvider::makeThumbnail(const QString& path, int side) {
   if (path.isEmpty() || side <= 0 || !QFileInfo(path).isFile()) return {};
-  QImage image = FromCache(path, side);
-  if (!image.isNull()) return image;
+  const QImage image = FreedesktopThumbnails::read(path, side);
+  return image.isNull() ? generateThumbnail(path, side) : image;
+}
+
+QImage ThumbnailProvider::generateThumbnail(const QString& path, int side) {
+  if (path.isEmpty() || side <= 0 || !QFileInfo(path).isFile()) return {};
+  QImage image;
   // By content first: a file's name may say nothing, and the MIME database may be missing.
-  if (IsPdf(path)) return FromPdf(path, side);
+  if (IsPdf(path)) return FromPdf(Poppler::Document::load(path), side);
   if (!QImageReader::imageFormat(path).isEmpty()) return FromImageFile(path, side);
   const QMimeType type = QMimeDatabase().mimeTypeForFile(path);
-  if (type.inherits(QStringLiteral("application/pdf"))) return FromPdf(path, side);
+  if (type.inherits(QStringLiteral("application/pdf"))) return FromPdf(Poppler::Document::load(path), side);
   if (type.name().startsWith(QLatin1String("image/"))) {
     image = FromImageFile(path, side);
     if (!image.isNull()) return image;
   }
-  // A type we cannot draw: the desktop's thumbnailer for it, if one is installed.
-  return Thumbnailers::thumbnail(path, type.name(), side);
+  // A type we cannot draw: the desktop's thumbnailer for it, if one is installed; else the first
+  // page of the document laid out as a PDF (office files), the slowest way, so the last.
+  image = Thumbnailers::thumbnail(path, type.name(), side);
+  if (!image.isNull()) return image;
+  const std::shared_ptr<const ThumbnailDocumentConverter> converter = Converter();
+  if (!converter || !converter->converts(type.name())) return {};
+  const QByteArray pdf = converter->pdfOf(path, type.name());
+  return pdf.isEmpty() ? QImage() : FromPdf(Poppler::Document::loadFromData(pdf), side);
 }
 
 QImage ThumbnailProvider::contentTypeIcon(const QString& path, int side) {

@@ -58,4 +58,8 @@ struct FileRoadReading {
   bool converterCrashed = false;  // remember facts.contentType on the crash list
 
   static FileRoadReading read(const QString& path, const Settings& settings);
+  // The office document at `path` (of `contentType`) laid out as a PDF, from the quick-preview
+  // cache else converted (and cached); empty when it could not be. Any thread but the main one.
+  static QByteArray officePdf(const QString& path, const QString& contentType, const Settings& settings,
+                              bool* converterCrashed);
 };
