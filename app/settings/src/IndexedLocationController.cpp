@@ -16,6 +16,7 @@
 #include "settings/HogsTable.h"
 #include "settings/RemoteFilesTable.h"
 #include "shell/SearchCenterController.h"
+#include "toolkit/FilesTableColumns.h"
 #include "toolkit/FilesTableModel.h"
 #include "toolkit/SegmentedControlWithMenu.h"
 
@@ -53,10 +54,12 @@ void IndexedLocationController::wireTables() {
 
   RemoteFilesTable* locations = mUi.mLocationsTable;
   locations->setClient(this);
-  locations->setAcceptAliases(true);
-  locations->setAcceptDiskImages(true);
-  locations->setUsePreviewForIcons(true);
-  locations->setShowCheckboxes(true);
+  FilesTableOptions locationOptions = locations->options();
+  locationOptions.acceptAliases = true;
+  locationOptions.acceptDiskImages = true;
+  locationOptions.usePreviewForIcons = true;
+  locations->setOptions(locationOptions);
+  locations->columns().setShowCheckboxes(true);
   connect(locations, &FilesTable::checkboxToggled, this, [this] { scheduleCheckPrivilegePaths(); });
   locations->setAddRemoveButtons(mUi.mLocationsSegments->segment(IndexedLocationsView::kAddSegment),
                                  mUi.mLocationsSegments->segment(IndexedLocationsView::kRemoveSegment));
@@ -67,17 +70,21 @@ void IndexedLocationController::wireTables() {
 
   mUi.mIgnoredFoldersTable->setClient(this);
   BlacklistTable* blacklist = mUi.mBlackListTable;
-  blacklist->setAcceptFiles(true);
-  blacklist->setAcceptPackages(true);
-  blacklist->setAcceptFolders(false);
-  blacklist->setShowStatusIcons(true);
+  FilesTableOptions blacklistOptions = blacklist->options();
+  blacklistOptions.acceptFiles = true;
+  blacklistOptions.acceptPackages = true;
+  blacklistOptions.acceptFolders = false;
+  blacklist->setOptions(blacklistOptions);
+  blacklist->columns().setShowStatusIcons(true);
   HogsTable* hogs = mUi.mHogsTable;
-  hogs->setAcceptFiles(false);
-  hogs->setAcceptFolders(false);
-  hogs->setAcceptPackages(false);
-  hogs->setAllowsDuplicates(true);
-  hogs->setShowRanks(true);
-  hogs->setEditable(false);
+  FilesTableOptions hogsOptions = hogs->options();
+  hogsOptions.acceptFiles = false;
+  hogsOptions.acceptFolders = false;
+  hogsOptions.acceptPackages = false;
+  hogsOptions.allowsDuplicates = true;
+  hogsOptions.editable = false;
+  hogs->setOptions(hogsOptions);
+  hogs->columns().setShowRanks(true);
 
   connect(mUi.mChooseButton, &QPushButton::clicked, this, &IndexedLocationController::setPath);
   connect(mUi.mIndexHiddenPopupButton->menu(), &QMenu::triggered, this, &IndexedLocationController::toggleHidden);
