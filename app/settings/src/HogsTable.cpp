@@ -2,6 +2,7 @@
 
 #include "SettingsStrings.h"
 #include "settings/BlacklistTable.h"
+#include "toolkit/FilesTableContextMenu.h"
 #include "toolkit/FilesTableModel.h"
 #include "toolkit/ModernRunAlertPanel.h"
 #include "toolkit/NumberFormatters.h"
@@ -27,20 +28,20 @@ void HogsTable::updateButtons() {
   FilesTable::updateButtons();
   if (!mHogsSeg) return;
   // Opening and showing work on this machine's files only.
-  const bool local = getLocalFilesystem() && someSelectedFileExists();
+  const bool local = options().localFilesystem && someSelectedFileExists();
   mHogsSeg->setSegmentEnabled(kSegmentOpen, local);
   mHogsSeg->setSegmentEnabled(kSegmentReveal, local);
   mHogsSeg->setSegmentEnabled(kSegmentAddToBlackList,
-                              getLocalFilesystem() ? someSelectedFileExists() : someSelectedRowExists());
+                              options().localFilesystem ? someSelectedFileExists() : someSelectedRowExists());
 }
 
 void HogsTable::hogsAction(int segment) {
   switch (segment) {
     case kSegmentOpen:
-      contextualOpen();
+      contextActions()->contextualOpen();
       break;
     case kSegmentReveal:
-      contextualReveal();
+      contextActions()->contextualReveal();
       break;
     case kSegmentAddToBlackList:
       addToBlackList();

@@ -8,7 +8,7 @@
 #include <QMenu>
 #include <QToolButton>
 
-#include "FolderAccessCheck.h"
+#include "IndexedLocationPrivileges.h"
 #include "SettingsStrings.h"
 #include "searchcenter/QVCollections.h"
 #include "searchcenter/QVSearchCenter.h"
@@ -16,6 +16,7 @@
 #include "settings/HogsTable.h"
 #include "settings/RemoteFilesTable.h"
 #include "shell/SearchCenterController.h"
+#include "toolkit/FilesTableColumns.h"
 #include "toolkit/FilesTableModel.h"
 #include "toolkit/SegmentedControlWithMenu.h"
 
@@ -27,15 +28,8 @@ IndexedLocationController::IndexedLocationController(QObject* parent)
     : QObject(parent),
       mUi(IndexedLocations()),
       mView(mUi.view),
-      mTimer(new QTimer(this)),
-      mCheckPrivilegeTimer(new QTimer(this)),
-      mAccessCheck(new FolderAccessCheck(this)) {
-  mTimer->setInterval(1000);
-  connect(mTimer, &QTimer::timeout, this, &IndexedLocationController::handlePrivilegeErrors);
-  mCheckPrivilegeTimer->setSingleShot(true);
-  mCheckPrivilegeTimer->setInterval(100);
-  connect(mCheckPrivilegeTimer, &QTimer::timeout, this, &IndexedLocationController::checkPrivilegePaths);
-  connect(mAccessCheck, &FolderAccessCheck::checked, this, &IndexedLocationController::reportUnreadableFolders);
+      mPrivileges(new IndexedLocationPrivileges(this)) {
+  connect(mPrivileges, &IndexedLocationPrivileges::checkDue, this, &IndexedLocationController::checkPrivilegePaths);
   // A host that deletes the view with its own widgets ends the editor's work with it.
   connect(mView, &QObject::destroyed, this, &IndexedLocationController::terminateAndRelease);
   wireTables();
@@ -53,11 +47,13 @@ void IndexedLocationController::wireTables() {
 
   RemoteFilesTable* locations = mUi.mLocationsTable;
   locations->setClient(this);
-  locations->setAcceptAliases(true);
-  locations->setAcceptDiskImages(true);
-  locations->setUsePreviewForIcons(true);
-  locations->setShowCheckboxes(true);
-  connect(locations, &FilesTable::checkboxToggled, this, [this] { scheduleCheckPrivilegePaths(); });
+  FilesTableOptions locationOptions = locations->options();
+  locationOptions.acceptAliases = true;
+  locationOptions.acceptDiskImages = true;
+  locationOptions.usePreviewForIcons = true;
+  locations->setOptions(locationOptions);
+  locations->columns().setShowCheckboxes(true);
+  connect(locations, &FilesTable::checkboxToggled, this, [this] { mPrivileges->scheduleCheck(); });
   locations->setAddRemoveButtons(mUi.mLocationsSegments->segment(IndexedLocationsView::kAddSegment),
                                  mUi.mLocationsSegments->segment(IndexedLocationsView::kRemoveSegment));
   connect(mUi.mLocationsSegments, &SegmentedControlWithMenu::segmentClicked, this,
@@ -67,17 +63,21 @@ void IndexedLocationController::wireTables() {
 
   mUi.mIgnoredFoldersTable->setClient(this);
   BlacklistTable* blacklist = mUi.mBlackListTable;
-  blacklist->setAcceptFiles(true);
-  blacklist->setAcceptPackages(true);
-  blacklist->setAcceptFolders(false);
-  blacklist->setShowStatusIcons(true);
+  FilesTableOptions blacklistOptions = blacklist->options();
+  blacklistOptions.acceptFiles = true;
+  blacklistOptions.acceptPackages = true;
+  blacklistOptions.acceptFolders = false;
+  blacklist->setOptions(blacklistOptions);
+  blacklist->columns().setShowStatusIcons(true);
   HogsTable* hogs = mUi.mHogsTable;
-  hogs->setAcceptFiles(false);
-  hogs->setAcceptFolders(false);
-  hogs->setAcceptPackages(false);
-  hogs->setAllowsDuplicates(true);
-  hogs->setShowRanks(true);
-  hogs->setEditable(false);
+  FilesTableOptions hogsOptions = hogs->options();
+  hogsOptions.acceptFiles = false;
+  hogsOptions.acceptFolders = false;
+  hogsOptions.acceptPackages = false;
+  hogsOptions.allowsDuplicates = true;
+  hogsOptions.editable = false;
+  hogs->setOptions(hogsOptions);
+  hogs->columns().setShowRanks(true);
 
   connect(mUi.mChooseButton, &QPushButton::clicked, this, &IndexedLocationController::setPath);
   connect(mUi.mIndexHiddenPopupButton->menu(), &QMenu::triggered, this, &IndexedLocationController::toggleHidden);
@@ -92,12 +92,13 @@ QString IndexedLocationController::commonIndexedFoldersAncestor() const { return
 
 void IndexedLocationController::loadCollection(QVCollectionRef collection, const QVSourceInfos* infos) {
   mAllowApplyChanges = false;
+  QString sourceName;
   if (infos) {
-    mSourceName = SearchCenterController::localizedSourceName(infos->name);
+    sourceName = SearchCenterController::localizedSourceName(infos->name);
     mSourceIsLocal = infos->local != 0;
     mSourceServer = mSourceIsLocal ? nullptr : infos->serverSettings;
   } else {
-    mSourceName = SearchCenterController::localizedSourceName(kQVLocalIndexName);
+    sourceName = SearchCenterController::localizedSourceName(kQVLocalIndexName);
     mSourceIsLocal = true;
     mSourceServer = nullptr;
   }
@@ -110,7 +111,7 @@ void IndexedLocationController::loadCollection(QVCollectionRef collection, const
   mGetSettingsTag = QVGetCollectionSettings(collection);
   SearchCenterController::sharedInstance()->setCollectionListener(this, collection, mGetSettingsTag);
   mCollection = collection;
-  mTimer->start();
+  mPrivileges->watch(collection, sourceName, mSourceServer);
 }
 
 void IndexedLocationController::listenCollection(QVCollectionRef collection, uint32_t tag, bool success) {
@@ -323,8 +324,7 @@ void IndexedLocationController::receiveHogs() {
 void IndexedLocationController::didSelectTabView() { checkBlacklistChangeCount(); }
 
 void IndexedLocationController::terminateAndRelease() {
-  mTimer->stop();
-  mCheckPrivilegeTimer->stop();
+  mPrivileges->stop();
   if (SearchCenterController* shell = SearchCenterController::sharedInstance()) shell->removeCollectionListener(this);
 }
 
@@ -336,7 +336,7 @@ FilesTableItemPtr IndexedLocationController::filesTableItemWithPath(FilesTable* 
 }
 
 void IndexedLocationController::filesTableChanged(FilesTable* table) {
-  if (table == mUi.mLocationsTable) scheduleCheckPrivilegePaths();
+  if (table == mUi.mLocationsTable) mPrivileges->scheduleCheck();
 }
 
 QString IndexedLocationController::localPath(const QString& path) const {

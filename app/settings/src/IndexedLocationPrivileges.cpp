@@ -1,59 +1,47 @@
-// The indexed-locations editor's watch over folders the indexer cannot read, and its
-// blacklist-change notice.
+#include "IndexedLocationPrivileges.h"
+
 #include <QTimer>
 
 #include "FolderAccessCheck.h"
 #include "SettingsStrings.h"
 #include "searchcenter/QVCollections.h"
-#include "settings/IndexedLocationController.h"
-#include "settings/RemoteFilesTable.h"
-#include "toolkit/Alert.h"
-#include "toolkit/AlertAccessoryViews.h"
 #include "toolkit/ModernRunAlertPanel.h"
 #include "toolkit/TextFormat.h"
 #include "toolkit/ToolkitStrings.h"
 
-void IndexedLocationController::checkBlacklistChangeCount() {
-  if (!mAllowApplyChanges || !mCollection || mIgnoredFilesNewChangeCount == mIgnoredFilesOldChangeCount) return;
-  mIgnoredFilesOldChangeCount = mIgnoredFilesNewChangeCount;
-  QVCollectionSettingsSetIgnoredFilesOldChangeCount(mCollection, mIgnoredFilesOldChangeCount);
-  const int answer = AlertAccessoryViews::runIgnorableAlertPanel(
-      CollectionSettingsTr::tr("Some files have been recently added to the blacklist"),
-      CollectionSettingsTr::tr("Files that caused problems to the indexer are automatically added to the blacklist."),
-      LocalizableTr::tr("OK"), CollectionSettingsTr::tr("View blacklist…"), QString(), QString(), Alert::FirstButton);
-  if (answer == Alert::SecondButton) blackListOpen();
+IndexedLocationPrivileges::IndexedLocationPrivileges(QObject* parent)
+    : QObject(parent), mPollTimer(new QTimer(this)), mCheckTimer(new QTimer(this)), mAccessCheck(new FolderAccessCheck(this)) {
+  mPollTimer->setInterval(1000);
+  connect(mPollTimer, &QTimer::timeout, this, &IndexedLocationPrivileges::handlePrivilegeErrors);
+  mCheckTimer->setSingleShot(true);
+  mCheckTimer->setInterval(100);
+  connect(mCheckTimer, &QTimer::timeout, this, &IndexedLocationPrivileges::checkDue);
+  connect(mAccessCheck, &FolderAccessCheck::checked, this, &IndexedLocationPrivileges::reportUnreadableFolders);
 }
 
-void IndexedLocationController::scheduleCheckPrivilegePaths() { mCheckPrivilegeTimer->start(); }
-
-void IndexedLocationController::checkPrivilegePaths() {
-  QStringList paths;
-  for (const FilesTableItemPtr& item : mUi.mLocationsTable->getItems()) {
-    const auto& row = static_cast<const IndexedLocation&>(*item);
-    if (row.mIsSeparator) continue;
-    if (row.isCustomFolder()) {
-      paths << localPath(row.mPath);
-      continue;
-    }
-    if (!row.mSelected) continue;
-    for (int32_t k : row.mLocationIndexes) {
-      const char* path = nullptr;
-      if (QVCollectionSettingsIndexedLocationGetInfo(mCollection, k, nullptr, nullptr, nullptr, nullptr, nullptr, &path,
-                                                     nullptr, nullptr, nullptr, nullptr))
-        paths << localPath(QString::fromUtf8(path ? path : ""));
-    }
-  }
-  // The macOS privacy-database steps (the Library and Mail folders, Full Disk Access) have
-  // no counterpart here: a folder either opens for this user or it does not.
-  mAccessCheck->check(paths, mSourceServer);
+void IndexedLocationPrivileges::watch(QVCollectionRef collection, const QString& sourceName,
+                                      QVServerSettingsRef server) {
+  mCollection = collection;
+  mSourceName = sourceName;
+  mServer = server;
+  mPollTimer->start();
 }
 
-void IndexedLocationController::reportUnreadableFolders(const QStringList& refused) {
+void IndexedLocationPrivileges::scheduleCheck() { mCheckTimer->start(); }
+
+void IndexedLocationPrivileges::check(const QStringList& paths) { mAccessCheck->check(paths, mServer); }
+
+void IndexedLocationPrivileges::stop() {
+  mPollTimer->stop();
+  mCheckTimer->stop();
+}
+
+void IndexedLocationPrivileges::reportUnreadableFolders(const QStringList& refused) {
   reportPaths(refused, SettingTr::tr("The indexer cannot read the following folders of the index “%@”:\n\n"));
 }
 
-void IndexedLocationController::handlePrivilegeErrors() {
-  if (!mCollection || mUnreadableAlertVisible) return;
+void IndexedLocationPrivileges::handlePrivilegeErrors() {
+  if (!mCollection || mAlertVisible) return;
   QVIndexingProgress progress;
   QVGetIndexingProgress(mCollection, &progress);
   if (!progress.strings || progress.strings->empty()) return;
@@ -63,15 +51,15 @@ void IndexedLocationController::handlePrivilegeErrors() {
   reportPaths(refused, SettingTr::tr("The indexer was refused access to the following folders of the index “%@”:\n\n"));
 }
 
-void IndexedLocationController::reportPaths(const QStringList& paths, const QString& detailsIntro) {
+void IndexedLocationPrivileges::reportPaths(const QStringList& paths, const QString& detailsIntro) {
   QStringList report;
   for (const QString& path : paths) {
-    if (mListOfPathsRequiringPrivilegeAlreadyNotified.contains(path)) continue;
-    mListOfPathsRequiringPrivilegeAlreadyNotified << path;
+    if (mAlreadyNotified.contains(path)) continue;
+    mAlreadyNotified << path;
     if (!report.contains(path)) report << path;
   }
-  if (report.isEmpty() || mUnreadableAlertVisible) return;
-  mUnreadableAlertVisible = true;
+  if (report.isEmpty() || mAlertVisible) return;
+  mAlertVisible = true;
   QString details = TextFormat::fill(detailsIntro, {mSourceName});
   for (const QString& path : report) details += path + "\n";
   details += SettingTr::tr("\nTheir files cannot be indexed until your user account may open them.");
@@ -79,5 +67,5 @@ void IndexedLocationController::reportPaths(const QStringList& paths, const QStr
   // The paths go in as an argument: a "%" in a folder name is no placeholder.
   ModernRunAlertPanel(SettingTr::tr("Quorval cannot read some of your folders"), QStringLiteral("%@"),
                       LocalizableTr::tr("OK"), QString(), QString(), {details});
-  mUnreadableAlertVisible = false;
+  mAlertVisible = false;
 }

@@ -12,13 +12,16 @@ RemoteFilesTable::RemoteFilesTable(QWidget* parent) : FilesTable(parent) {}
 
 void RemoteFilesTable::setRemoteServer(QVServerSettingsRef server) {
   mRemoteServer = server;
-  setLocalFilesystem(server == nullptr);
+  FilesTableOptions local = options();
+  local.localFilesystem = server == nullptr;
+  setOptions(local);
 }
 
 bool RemoteFilesTable::chooseFiles(bool multiple, std::function<void(const QStringList&)> done) {
   if (!mRemoteServer) return FilesTable::chooseFiles(multiple, std::move(done));
   const QString path = RemoteFileBrowser::chooseFile(
-      acceptFiles(), acceptFolders(), acceptAliases(), acceptDiskImages(), std::nullopt, false,
+      options().acceptFiles, options().acceptFolders, options().acceptAliases, options().acceptDiskImages,
+      std::nullopt, false,
       SearchCenterController::keyIsDown(kAltKeyCode), mRemoteServer, QString(), RemoteFileBrowser::kActionChoose);
   done(path.isNull() ? QStringList() : QStringList{path});
   return true;

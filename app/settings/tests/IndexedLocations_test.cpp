@@ -455,7 +455,7 @@ void IndexedLocationsTest::theServerExistenceCacheIsSharedPerServer() {
   first.setRemoteServer(local);
   second.setRemoteServer(local);
   elsewhere.setRemoteServer(unreachable);
-  QVERIFY(!first.getLocalFilesystem());
+  QVERIFY(!first.options().localFilesystem);
   const QString path = folder("later.txt");
   QVERIFY(!first.fileExists(path));  // asked from the server: missing
   QVERIFY(searchtest::WriteTextFiles(mRoot, {{"later.txt", "now here"}}));
@@ -473,7 +473,7 @@ void IndexedLocationsTest::theServerExistenceCacheIsSharedPerServer() {
   QVERIFY(first.findChildren<QLineEdit*>().isEmpty());
   // Without a server the table is local again and asks this machine.
   first.setRemoteServer(nullptr);
-  QVERIFY(first.getLocalFilesystem());
+  QVERIFY(first.options().localFilesystem);
   QVERIFY(first.fileExists(path));
   QVRemoveSource(unreachableSource);
 }

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "toolkit/FilesTableColumns.h"
 #include "toolkit/ToolkitStrings.h"
 #include "toolkit/TextFormat.h"
 
@@ -43,9 +44,11 @@ WelcomeWindow::WelcomeWindow(QWidget* parent) : QDialog(parent) {
   mWelcomeFilesTable = new FilesTable;
   mWelcomeFilesTable->setAccessibleName(Tr("Folders to index"));
   mWelcomeFilesTable->setClient(this);
-  mWelcomeFilesTable->setAcceptFiles(false);
-  mWelcomeFilesTable->setAcceptFolders(true);
-  mWelcomeFilesTable->setShowCheckboxes(true);
+  FilesTableOptions options = mWelcomeFilesTable->options();
+  options.acceptFiles = false;
+  options.acceptFolders = true;
+  mWelcomeFilesTable->setOptions(options);
+  mWelcomeFilesTable->columns().setShowCheckboxes(true);
   mWelcomeFilesTable->setMinimumHeight(130);
 
   mSelectFolderButton = new QPushButton(Tr("Add Folder…"));

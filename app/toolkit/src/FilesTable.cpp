@@ -1,66 +1,45 @@
 #include "toolkit/FilesTable.h"
 
 #include <QAbstractButton>
-#include <QApplication>
-#include <QClipboard>
 #include <QContextMenuEvent>
-#include <QDesktopServices>
 #include <QDragEnterEvent>
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QFileSystemModel>
-#include <QSortFilterProxyModel>
 #include <QHeaderView>
+#include <QSortFilterProxyModel>
 #include <QMenu>
 #include <QMimeData>
 #include <QUrl>
 
 #include "toolkit/FileContextual.h"
+#include "toolkit/FilesTableColumns.h"
+#include "toolkit/FilesTableContextMenu.h"
 #include "toolkit/FilesTableModel.h"
-#include "toolkit/ModernRunAlertPanel.h"
-#include "toolkit/NumberFormatters.h"
-#include "toolkit/TableCells.h"
-#include "toolkit/TextFormat.h"
 #include "toolkit/ToolkitStrings.h"
 
 namespace {
-// What the path is, for the drop and open-dialog rules. There are no packages or disk
-// images here; an alias is a symbolic link.
-struct PathKind {
-  bool exists = false, directory = false, package = false, alias = false, diskImage = false;
-};
-
-PathKind KindOf(const QString& path) {
-  PathKind kind;
-  const QFileInfo info(path);
-  kind.exists = info.exists();  // follows links
-  kind.directory = info.isDir();
-  kind.alias = info.isSymLink();
-  return kind;
-}
-
 // The open dialog's filter when the table takes links or disk images but no plain files.
 class PanelFilter : public QSortFilterProxyModel {
 public:
-  PanelFilter(const FilesTable* table, QObject* parent) : QSortFilterProxyModel(parent), mTable(table) {}
+  PanelFilter(const FilesTableOptions& options, QObject* parent) : QSortFilterProxyModel(parent), mOptions(options) {}
 
 protected:
   bool filterAcceptsRow(int row, const QModelIndex& parent) const override {
     auto* files = qobject_cast<QFileSystemModel*>(sourceModel());
     if (!files) return true;
-    return mTable->panelShouldEnable(files->filePath(files->index(row, 0, parent))) || files->isDir(files->index(row, 0, parent));
+    return mOptions.panelShouldEnable(files->filePath(files->index(row, 0, parent))) || files->isDir(files->index(row, 0, parent));
   }
 
 private:
-  const FilesTable* mTable;
+  const FilesTableOptions mOptions;
 };
 
-constexpr int kCheckboxWidth = 22;
-constexpr int kSmallColumnWidth = 20;
 }  // namespace
 
-FilesTable::FilesTable(QWidget* parent) : MoreTableView(parent), mModel(new FilesTableModel(this)) {
+FilesTable::FilesTable(QWidget* parent)
+    : MoreTableView(parent), mModel(new FilesTableModel(this)), mColumns(std::make_unique<FilesTableColumns>(this, mModel)) {
   mModel->setFileExists([this](const QString& path) { return fileExists(path); });
   mModel->setIconForPath([this](const QString& path) { return imageForPath(path); });
   connect(mModel, &FilesTableModel::fileEdited, this, &FilesTable::onFileEdited);
@@ -78,105 +57,23 @@ FilesTable::FilesTable(QWidget* parent) : MoreTableView(parent), mModel(new File
   connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { updateButtons(); });
   connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) { doubleClick(index.row()); });
 
-  mMenu = new QMenu(this);
-  mOpenAction = mMenu->addAction(FilesTableTr::tr("Open"), this, &FilesTable::contextualOpen);
-  mRevealAction = mMenu->addAction(FilesTableTr::tr("Show in Folder"), this, &FilesTable::contextualReveal);
-  mCopyPathAction = mMenu->addAction(FilesTableTr::tr("Copy Path"), this, &FilesTable::contextualCopyPath);
-  mMoveToTrashAction = mMenu->addAction(FilesTableTr::tr("Move to Bin…"), this, &FilesTable::contextualMoveToTrash);
-  connect(mMenu, &QMenu::aboutToShow, this, &FilesTable::validateMenuItems);
-  setLocalFilesystem(true);
+  mContextMenu = new FilesTableContextMenu(this);
+  setOptions(mOptions);
   setColumnAutoresizingStyle(NoColumnAutoresizing);  // the "file" column takes what is left
-  connect(mModel, &QAbstractItemModel::columnsInserted, this, &FilesTable::updateColumnModes);
-  connect(mModel, &QAbstractItemModel::columnsRemoved, this, &FilesTable::updateColumnModes);
-  updateColumnModes();
+  connect(mModel, &QAbstractItemModel::columnsInserted, this, [this] { mColumns->updateModes(); });
+  connect(mModel, &QAbstractItemModel::columnsRemoved, this, [this] { mColumns->updateModes(); });
+  mColumns->updateModes();
   updateButtons();
-}
-
-void FilesTable::updateColumnModes() {
-  QHeaderView* header = horizontalHeader();
-  const int file = mModel->columnWithIdentifier(QStringLiteral("file"));
-  for (int i = 0; i < mModel->columnCount(); ++i)
-    header->setSectionResizeMode(i, i == file ? QHeaderView::Stretch
-                                              : (columnResizingMask(i) & ColumnUserResizing ? QHeaderView::Interactive
-                                                                                           : QHeaderView::Fixed));
 }
 
 FilesTable::~FilesTable() = default;
 
-void FilesTable::setAcceptFiles(bool v) {
-  mAcceptFiles = v;
-  mModel->setAcceptFiles(v);
-}
-
-void FilesTable::setLocalFilesystem(bool local) {
-  mLocalFilesystem = local;
-  mModel->setLocalFilesystem(local);
-  setEditTriggers(local ? QAbstractItemView::NoEditTriggers
-                        : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
-}
-
-void FilesTable::setShowCheckboxes(bool show) {
-  if (show != mShowCheckboxes) {
-    mShowCheckboxes = show;
-    if (show) {
-      mModel->insertColumnWithIdentifier(0, QStringLiteral("checkbox"));
-      setColumnWidth(0, kCheckboxWidth);
-      setColumnResizingMask(0, ColumnNoResizing);
-      setColumnResizingMask(1, ColumnAutoresizing);
-    } else {
-      mModel->removeColumnWithIdentifier(QStringLiteral("checkbox"));
-      setColumnResizingMask(0, ColumnAutoresizing);
-    }
-  }
-  adjustAutoresizeColumn();
-  updateColumnModes();
-}
-
-void FilesTable::setShowStatusIcons(bool show) {
-  if (show == mShowStatusIcons) return;
-  mShowStatusIcons = show;
-  const int file = mModel->columnWithIdentifier(QStringLiteral("file"));
-  if (show) {
-    mModel->insertColumnWithIdentifier(int(mModel->columnIdentifiers().size()), QStringLiteral("status"));
-    const int column = mModel->columnWithIdentifier(QStringLiteral("status"));
-    setColumnWidth(column, kSmallColumnWidth);
-    setColumnResizingMask(column, ColumnNoResizing);
-    setColumnWidth(file, std::max(40, columnWidth(file) - 22));
-  } else {
-    mModel->removeColumnWithIdentifier(QStringLiteral("status"));
-  }
-  updateColumnModes();
-}
-
-void FilesTable::setShowRanks(bool show) {
-  if (show == mShowRanks) return;
-  mShowRanks = show;
-  if (show) {
-    mModel->insertColumnWithIdentifier(int(mModel->columnIdentifiers().size()), QStringLiteral("rank"));
-    const int column = mModel->columnWithIdentifier(QStringLiteral("rank"));
-    setItemDelegateForColumn(column, new RelevanceCell(this));
-    setColumnWidth(column, kSmallColumnWidth * 3);
-    setColumnResizingMask(column, ColumnNoResizing);
-  } else {
-    const int column = mModel->columnWithIdentifier(QStringLiteral("rank"));
-    if (column >= 0) setItemDelegateForColumn(column, nullptr);
-    mModel->removeColumnWithIdentifier(QStringLiteral("rank"));
-  }
-  updateColumnModes();
-}
-
-void FilesTable::setShowSizes(bool show, const QString& title) {
-  const bool shown = mModel->columnWithIdentifier(QStringLiteral("size")) >= 0;
-  if (show == shown) return;
-  if (show) {
-    mModel->insertColumnWithIdentifier(int(mModel->columnIdentifiers().size()), QStringLiteral("size"), title);
-    const int column = mModel->columnWithIdentifier(QStringLiteral("size"));
-    setColumnWidth(column, 80);
-    setColumnResizingMask(column, ColumnUserResizing);
-  } else {
-    mModel->removeColumnWithIdentifier(QStringLiteral("size"));
-  }
-  updateColumnModes();
+void FilesTable::setOptions(const FilesTableOptions& options) {
+  mOptions = options;
+  mModel->setAcceptFiles(options.acceptFiles);
+  mModel->setLocalFilesystem(options.localFilesystem);
+  setEditTriggers(options.localFilesystem ? QAbstractItemView::NoEditTriggers
+                                          : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
 }
 
 void FilesTable::setAddRemoveButtons(QAbstractButton* add, QAbstractButton* remove) {
@@ -209,7 +106,7 @@ void FilesTable::setFiles(const QStringList& paths) {
 
 void FilesTable::setItems(const QVector<FilesTableItemPtr>& items) {
   mModel->setRows(items);
-  if (!mAllowsDuplicates) removeDuplicates();
+  if (!mOptions.allowsDuplicates) removeDuplicates();
   reloadData();
   mFileListChanged = false;  // filling by program never counts as the user's change
 }
@@ -255,34 +152,18 @@ void FilesTable::updateButtons() {
     }
 }
 
-bool FilesTable::panelShouldEnable(const QString& path) const {
-  if (path.isEmpty()) return true;
-  if (mAcceptAliases || mAcceptDiskImages) {
-    const PathKind kind = KindOf(path);
-    if (kind.exists && !kind.directory)
-      return (mAcceptAliases && kind.alias) || (mAcceptDiskImages && kind.diskImage);
-  }
-  const QFileInfo info(path);
-  if (!info.exists() || !info.isDir()) return false;
-  return mAcceptPackages || !KindOf(path).package;
-}
-
 bool FilesTable::chooseFiles(bool multiple, std::function<void(const QStringList&)> done) {
-  if (!mLocalFilesystem) return false;
+  if (!mOptions.localFilesystem) return false;
   auto* dialog = new QFileDialog(window());
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->setLabelText(QFileDialog::Accept, LocalizableTr::tr("Select"));
-  // A file dialog chooses either files or folders. Links and disk images make it a file
-  // chooser only where folders cannot be chosen: a table of folders that also takes links
-  // chooses folders (a link to a folder is chosen as one, unresolved).
-  const bool files = mAcceptFiles || (!mAcceptFolders && (mAcceptAliases || mAcceptDiskImages));
-  if (files) dialog->setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+  if (mOptions.choosesFiles()) dialog->setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
   else dialog->setFileMode(QFileDialog::Directory);
-  dialog->setOption(QFileDialog::DontResolveSymlinks, mAcceptAliases);
-  if (!mAcceptFiles && (mAcceptAliases || mAcceptDiskImages)) {
+  dialog->setOption(QFileDialog::DontResolveSymlinks, mOptions.acceptAliases);
+  if (!mOptions.acceptFiles && (mOptions.acceptAliases || mOptions.acceptDiskImages)) {
     // Folders stay visible to be opened; only links (or disk images) may be chosen among files.
     dialog->setOption(QFileDialog::DontUseNativeDialog, true);
-    dialog->setProxyModel(new PanelFilter(this, dialog));
+    dialog->setProxyModel(new PanelFilter(mOptions, dialog));
   }
   dialog->setWindowModality(Qt::WindowModal);
   connect(dialog, &QFileDialog::finished, this, [dialog, done](int result) {
@@ -373,7 +254,7 @@ void FilesTable::removeDuplicates(QVector<int>* indexes) {
 }
 
 void FilesTable::removeSelection() {
-  if (!mEditable) return;
+  if (!mOptions.editable) return;
   if (QWidget* editor = indexWidget(currentIndex())) editor->clearFocus();
   const QVector<int> rows = selectedRowIndexes();
   for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
@@ -386,21 +267,15 @@ void FilesTable::removeSelection() {
 }
 
 bool FilesTable::acceptDroppedPaths(const QStringList& paths) {
-  if (!mLocalFilesystem) return false;
+  if (!mOptions.localFilesystem) return false;
   QVector<int> added;
   for (const QString& path : paths) {
-    const PathKind kind = KindOf(path);
-    if (!kind.exists) continue;
-    const bool folder = kind.directory && !kind.package;
-    const bool accepted = (!kind.alias && !kind.diskImage && !kind.directory && mAcceptFiles) ||
-                          (folder && mAcceptFolders) || (kind.package && mAcceptPackages) ||
-                          (kind.alias && mAcceptAliases) || (kind.diskImage && mAcceptDiskImages);
-    if (!accepted) continue;
+    if (!mOptions.acceptsDroppedPath(path)) continue;
     mFileListChanged = true;
     mModel->appendRow(itemWithPath(path));
     added.append(mModel->rowCount() - 1);
   }
-  if (!mAllowsDuplicates) removeDuplicates(&added);
+  if (!mOptions.allowsDuplicates) removeDuplicates(&added);
   reloadData();
   selectRows(added);
   setFocus(Qt::OtherFocusReason);
@@ -409,17 +284,17 @@ bool FilesTable::acceptDroppedPaths(const QStringList& paths) {
 }
 
 void FilesTable::dragEnterEvent(QDragEnterEvent* event) {
-  if (acceptsDrops() && event->mimeData()->hasUrls()) event->acceptProposedAction();
+  if (mOptions.acceptsDrops() && event->mimeData()->hasUrls()) event->acceptProposedAction();
   else event->ignore();
 }
 
 void FilesTable::dragMoveEvent(QDragMoveEvent* event) {
-  if (acceptsDrops() && event->mimeData()->hasUrls()) event->acceptProposedAction();
+  if (mOptions.acceptsDrops() && event->mimeData()->hasUrls()) event->acceptProposedAction();
   else event->ignore();
 }
 
 void FilesTable::dropEvent(QDropEvent* event) {
-  if (!acceptsDrops()) {
+  if (!mOptions.acceptsDrops()) {
     event->ignore();
     return;
   }
@@ -436,7 +311,7 @@ void FilesTable::keyPressEvent(QKeyEvent* event) {
     if (!selectedRowIndexes().isEmpty()) removeSelection();
     return;  // never further
   }
-  if (key == Qt::Key_Space && mShowCheckboxes) {
+  if (key == Qt::Key_Space && mColumns->showCheckboxes()) {
     const QVector<int> rows = selectedRowIndexes();
     if (!rows.isEmpty()) {
       const bool state = !mModel->rows()[rows.first()]->mSelected;
@@ -452,7 +327,7 @@ bool FilesTable::fileExists(const QString& path) const { return path.isNull() ||
 
 QIcon FilesTable::imageForPath(const QString& path) const {
   if (path.isNull()) return QIcon();
-  if (mUsePreviewForIcons) {
+  if (mOptions.usePreviewForIcons) {
     QIcon preview(path);
     if (!preview.availableSizes().isEmpty()) return preview;
   }
@@ -463,59 +338,15 @@ QIcon FilesTable::imageForPath(const QString& path) const {
 void FilesTable::doubleClick(int row) {
   if (row < 0 || row >= mModel->rowCount()) return;
   const QString path = mModel->rows()[row]->mPath;
-  if (!mLocalFilesystem) {
+  if (!mOptions.localFilesystem) {
     edit(mModel->index(row, mModel->columnWithIdentifier(QStringLiteral("file"))));
     return;
   }
   if (fileExists(path)) RevealInFinder(path);
 }
 
-QMenu* FilesTable::menuForEvent(const QPoint& pos) {
-  if (!mLocalFilesystem) return nullptr;
-  const QModelIndex index = indexAt(pos);
-  if (!index.isValid()) return nullptr;
-  if (!selectionModel()->isRowSelected(index.row(), QModelIndex())) selectRows({index.row()});
-  return mMenu;
-}
+QMenu* FilesTable::contextMenu() const { return mContextMenu->menu(); }
 
 void FilesTable::contextMenuEvent(QContextMenuEvent* event) {
-  if (QMenu* menu = menuForEvent(viewport()->mapFrom(this, event->pos()))) menu->popup(event->globalPos());
-}
-
-void FilesTable::validateMenuItems() {
-  updateButtons();
-  mCopyPathAction->setEnabled(true);
-  mMoveToTrashAction->setEnabled(mLocalFilesystem && mSomeSelectedFileExists);
-  mOpenAction->setEnabled(mSomeSelectedFileExists);
-  mRevealAction->setEnabled(mSomeSelectedFileExists);
-}
-
-void FilesTable::contextualOpen() {
-  for (const QString& path : selectedPaths()) QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-}
-
-void FilesTable::contextualReveal() {
-  for (const QString& path : selectedPaths()) RevealInFinder(path);
-}
-
-void FilesTable::contextualCopyPath() {
-  const QStringList paths = selectedPaths();
-  auto* data = new QMimeData;
-  data->setText(paths.join(u'\n'));
-  QList<QUrl> urls;
-  for (const QString& path : paths) urls << QUrl::fromLocalFile(path);
-  data->setUrls(urls);
-  QApplication::clipboard()->setMimeData(data);
-}
-
-void FilesTable::contextualMoveToTrash() {
-  const QStringList paths = selectedPaths();
-  if (paths.isEmpty()) return;
-  const QString question =
-      TextFormat::fill(FilesTableTr::tr("Do you really want to move %@ file(s) to the Bin?"),
-                       {IntegerFormatter::stringForIntegerValue(paths.size())});
-  if (ModernRunAlertPanel(question, QString(""), FilesTableTr::tr("Move to Bin"), LocalizableTr::tr("Cancel")) != 1)
-    return;
-  for (const QString& path : paths) QFile::moveToTrash(path);
-  reloadData();  // the rows stay; moved files now show as missing
+  if (QMenu* menu = mContextMenu->menuForEvent(viewport()->mapFrom(this, event->pos()))) menu->popup(event->globalPos());
 }

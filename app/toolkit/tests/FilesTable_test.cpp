@@ -19,9 +19,18 @@
 #include "qtestsupport/QtTestEnvironment.h"
 #include "toolkit/Alert.h"
 #include "toolkit/FilesTable.h"
+#include "toolkit/FilesTableColumns.h"
+#include "toolkit/FilesTableContextMenu.h"
 #include "toolkit/FilesTableModel.h"
 
 namespace {
+// Changes some of a table's options, keeping the others.
+template <class Change>
+void Configure(FilesTable& table, Change change) {
+  FilesTableOptions options = table.options();
+  change(options);
+  table.setOptions(options);
+}
 void WriteFile(const QString& path, int bytes) {
   QFile file(path);
   QVERIFY(file.open(QIODevice::WriteOnly));
@@ -84,8 +93,7 @@ private Q_SLOTS:
     QCOMPARE(table.selectedRowIndexes(), QVector<int>{1});
 
     // Files and links are taken when the table accepts them.
-    table.setAcceptFiles(true);
-    table.setAcceptAliases(true);
+    Configure(table, [](FilesTableOptions& o) { o.acceptFiles = o.acceptAliases = true; });
     QVERIFY(table.acceptDroppedPaths({mRoot + "/plain.txt", mRoot + "/link.txt"}));
     QCOMPARE(table.getFiles().size(), 4);
   }
@@ -109,9 +117,11 @@ private Q_SLOTS:
     for (const Case& c : cases) {
       QWidget window;
       auto* table = new FilesTable(&window);
-      table->setAcceptFiles(c.files);
-      table->setAcceptFolders(c.folders);
-      table->setAcceptAliases(c.aliases);
+      Configure(*table, [&c](FilesTableOptions& o) {
+        o.acceptFiles = c.files;
+        o.acceptFolders = c.folders;
+        o.acceptAliases = c.aliases;
+      });
       window.show();
       table->addFiles();
       auto* dialog = window.findChild<QFileDialog*>();
@@ -132,14 +142,14 @@ private Q_SLOTS:
   void notEditableOrServerTablesTakeNoDrops() {
     QDir().mkpath(mRoot + "/folder");
     FilesTable table;
-    table.setEditable(false);
+    Configure(table, [](FilesTableOptions& o) { o.editable = false; });
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(mRoot + "/folder")});
     QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(table.viewport(), &enter);
     QVERIFY(!enter.isAccepted());
-    table.setEditable(true);
-    table.setLocalFilesystem(false);
+    Configure(table, [](FilesTableOptions& o) { o.editable = true; });
+    Configure(table, [](FilesTableOptions& o) { o.localFilesystem = false; });
     QVERIFY(!table.acceptDroppedPaths({mRoot + "/folder"}));
     QVERIFY(table.getFiles().isEmpty());
   }
@@ -149,11 +159,11 @@ private Q_SLOTS:
     table.setFiles({"/a", "/b", "/a"});
     QCOMPARE(table.getFiles(), (QStringList{"/a", "/b"}));
     QVERIFY(!table.hasFileListChanged());
-    table.setAllowsDuplicates(true);
+    Configure(table, [](FilesTableOptions& o) { o.allowsDuplicates = true; });
     table.setFiles({"/a", "/a"});
     QCOMPARE(table.getFiles().size(), 2);
     // Equal paths with different labels are not duplicates.
-    table.setAllowsDuplicates(false);
+    Configure(table, [](FilesTableOptions& o) { o.allowsDuplicates = false; });
     table.setItems({FilesTableItem::itemWithPath("/a", "One", QString(), true),
                     FilesTableItem::itemWithPath("/a", "Two", QString(), true)});
     QCOMPARE(table.getItems().size(), 2);
@@ -170,7 +180,7 @@ private Q_SLOTS:
     QCOMPARE(table.getFiles(), QStringList{"/b"});
     QCOMPARE(client.changes, 1);
     // Not editable: Delete does nothing and goes no further.
-    table.setEditable(false);
+    Configure(table, [](FilesTableOptions& o) { o.editable = false; });
     table.selectAll();
     QTest::keyClick(&table, Qt::Key_Delete);
     QCOMPARE(table.getFiles(), QStringList{"/b"});
@@ -191,7 +201,7 @@ private Q_SLOTS:
 
   void typedServerPaths() {
     FilesTable table;
-    table.setLocalFilesystem(false);
+    Configure(table, [](FilesTableOptions& o) { o.localFilesystem = false; });
     table.setFiles({"C:\\Data\\Reports", "C:\\Data\\", "Data", "/srv/data"});
     auto name = [&](int row) { return table.filesModel()->index(row, 0).data().toString(); };
     QCOMPARE(name(0), QString("Reports"));
@@ -211,7 +221,7 @@ private Q_SLOTS:
     FilesTable table;
     int toggled = 0;
     QObject::connect(&table, &FilesTable::checkboxToggled, [&] { ++toggled; });
-    table.setShowCheckboxes(true);
+    table.columns().setShowCheckboxes(true);
     table.setFiles({"/a", "/b", "/c"});
     table.getItems()[1]->mSelected = false;  // mixed: on, off, on
     table.selectAll();
@@ -231,7 +241,7 @@ private Q_SLOTS:
     QVERIFY(QFile::link(folder + "/a.bin", folder + "/link"));  // links count nothing
     WriteFile(mRoot + "/plain.bin", 1536);
     FilesTable table;
-    table.setShowSizes(true, "Size");
+    table.columns().setShowSizes(true, "Size");
     table.setFiles({folder, mRoot + "/plain.bin", mRoot + "/gone"});
     QSignalSpy changed(table.filesModel(), &QAbstractItemModel::dataChanged);
     QCOMPARE(SizeText(table, 1), QString("1.5 kB"));
@@ -239,7 +249,7 @@ private Q_SLOTS:
     const QString first = SizeText(table, 0);
     QVERIFY(first == FilesTableModel::pendingSizeText() || first == "150 B");
     QTRY_COMPARE(SizeText(table, 0), QString("150 B"));
-    table.setLocalFilesystem(false);
+    Configure(table, [](FilesTableOptions& o) { o.localFilesystem = false; });
     QCOMPARE(SizeText(table, 1), QString("N/A"));
   }
 
@@ -253,7 +263,7 @@ private Q_SLOTS:
       f.write("x", 1);
     }
     FilesTable table;
-    table.setShowSizes(true);
+    table.columns().setShowSizes(true);
     table.setFiles({folder});
     table.show();
     QElapsedTimer clock;
@@ -276,7 +286,7 @@ private Q_SLOTS:
     FilesTable table;
     table.setFiles({mRoot + "/doomed.txt"});
     table.selectRow(0);
-    table.validateMenuItems();
+    table.contextActions()->validateMenuItems();
     QVERIFY(table.contextMenu()->actions()[3]->isEnabled());
     QString question;
     int answer = Alert::codeForButton(1);  // Cancel first
@@ -284,18 +294,18 @@ private Q_SLOTS:
       question = alert.messageText();
       return answer;
     });
-    table.contextualMoveToTrash();
+    table.contextActions()->contextualMoveToTrash();
     QVERIFY(QFile::exists(mRoot + "/doomed.txt"));
     QCOMPARE(question, QString("Do you really want to move 1 file(s) to the Bin?"));
     answer = Alert::codeForButton(0);
-    table.contextualMoveToTrash();
+    table.contextActions()->contextualMoveToTrash();
     QVERIFY(!QFile::exists(mRoot + "/doomed.txt"));
     const QString trash = qEnvironmentVariable("XDG_DATA_HOME") + "/Trash";
     QVERIFY(QFile::exists(trash + "/files/doomed.txt"));
     QVERIFY(QFile::exists(trash + "/info/doomed.txt.trashinfo"));
     QCOMPARE(table.getFiles().size(), 1);  // the row stays, greyed as missing
     QVERIFY(table.filesModel()->index(0, 0).data(Qt::ForegroundRole).isValid());
-    table.validateMenuItems();
+    table.contextActions()->validateMenuItems();
     QVERIFY(!table.contextMenu()->actions()[3]->isEnabled());
     QVERIFY(table.contextMenu()->actions()[2]->isEnabled());  // Copy Path always
   }
@@ -312,7 +322,7 @@ private Q_SLOTS:
     FilesTable table;
     table.setFiles({"/x/one", "/x/two"});
     table.selectAll();
-    table.contextualCopyPath();
+    table.contextActions()->contextualCopyPath();
     QCOMPARE(QApplication::clipboard()->text(), QString("/x/one\n/x/two"));
   }
 

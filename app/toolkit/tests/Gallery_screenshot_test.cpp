@@ -13,6 +13,7 @@
 #include "toolkit/CheckTable.h"
 #include "toolkit/DetachablePopover.h"
 #include "toolkit/FilesTable.h"
+#include "toolkit/FilesTableColumns.h"
 #include "toolkit/FilesTableModel.h"
 #include "toolkit/GradientView.h"
 #include "toolkit/HeaderView.h"
@@ -76,7 +77,7 @@ private Q_SLOTS:
     grid->addWidget(outline, 1, 1);
 
     auto* ranks = new FilesTable;
-    ranks->setShowRanks(true);
+    ranks->columns().setShowRanks(true);
     ranks->setFiles({"/home/ann/report.pdf", "/home/ann/notes.txt"});
     ranks->getItems()[0]->mRank = 0.9f;
     ranks->getItems()[1]->mRank = 0.35f;

@@ -16,6 +16,7 @@
 #include "toolkit/TagPopoverCloser.h"
 #include "toolkit/BetterSplitView.h"
 #include "toolkit/FilesTable.h"
+#include "toolkit/FilesTableColumns.h"
 #include "toolkit/FilesTableModel.h"
 #include "toolkit/FileTags.h"
 #include "toolkit/ModernRunAlertPanel.h"
@@ -46,8 +47,8 @@ private Q_SLOTS:
     window.setWindowTitle("Indexed Locations");
     auto* layout = new QVBoxLayout(&window);
     auto* table = new FilesTable;
-    table->setShowCheckboxes(true);
-    table->setShowSizes(true, "Size");
+    table->columns().setShowCheckboxes(true);
+    table->columns().setShowSizes(true, "Size");
     table->horizontalHeader()->show();
     table->setFiles({root + "/Projects", root + "/Photos", root + "/Missing"});
     table->getItems()[1]->mSelected = false;

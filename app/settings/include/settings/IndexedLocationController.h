@@ -19,7 +19,7 @@
 #include "toolkit/CheckTable.h"
 #include "toolkit/FilesTable.h"
 
-class FolderAccessCheck;
+class IndexedLocationPrivileges;
 class QAction;
 class QTimer;
 class QWidget;
@@ -94,11 +94,7 @@ private:
   uint32_t invisibleFlagsOfPopup() const;
 
   void checkBlacklistChangeCount();
-  void scheduleCheckPrivilegePaths();
   void checkPrivilegePaths();
-  void handlePrivilegeErrors();
-  void reportUnreadableFolders(const QStringList& paths);
-  void reportPaths(const QStringList& paths, const QString& detailsIntro);
   QString localPath(const QString& path) const;
 
   IndexedLocationsView mUi;
@@ -113,10 +109,5 @@ private:
   uint32_t mGetSettingsTag = 0, mGetHogsTag = 0;
   QString mCommonIndexedFoldersAncestor = QStringLiteral("/");
   int32_t mIgnoredFilesNewChangeCount = 0, mIgnoredFilesOldChangeCount = 0;
-  bool mUnreadableAlertVisible = false;
-  QTimer* mTimer;
-  QTimer* mCheckPrivilegeTimer;
-  FolderAccessCheck* mAccessCheck;
-  QString mSourceName;
-  QStringList mListOfPathsRequiringPrivilegeAlreadyNotified;
+  IndexedLocationPrivileges* mPrivileges;
 };

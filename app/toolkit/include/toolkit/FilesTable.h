@@ -13,11 +13,15 @@
 #include <QPointer>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 #include "toolkit/FilesTableItem.h"
+#include "toolkit/FilesTableOptions.h"
 #include "toolkit/MoreTableView.h"
 
 class FilesTable;
+class FilesTableColumns;
+class FilesTableContextMenu;
 class FilesTableModel;
 class QAbstractButton;
 class QAction;
@@ -42,34 +46,11 @@ public:
   void setClient(FilesTableClient* client) { mClient = client; }
   FilesTableModel* filesModel() const { return mModel; }
 
-  // Configuration.
-  void setEditable(bool v) { mEditable = v; }
-  bool editable() const { return mEditable; }
-  void setAcceptFiles(bool v);
-  bool acceptFiles() const { return mAcceptFiles; }
-  void setAcceptFolders(bool v) { mAcceptFolders = v; }
-  bool acceptFolders() const { return mAcceptFolders; }
-  void setAcceptPackages(bool v) { mAcceptPackages = v; }
-  bool acceptPackages() const { return mAcceptPackages; }
-  void setAcceptAliases(bool v) { mAcceptAliases = v; }
-  bool acceptAliases() const { return mAcceptAliases; }
-  void setAcceptDiskImages(bool v) { mAcceptDiskImages = v; }
-  bool acceptDiskImages() const { return mAcceptDiskImages; }
-  void setUsePreviewForIcons(bool v) { mUsePreviewForIcons = v; }
-  bool usePreviewForIcons() const { return mUsePreviewForIcons; }
-  void setAllowsDuplicates(bool v) { mAllowsDuplicates = v; }
-  bool allowsDuplicates() const { return mAllowsDuplicates; }
-  void setShowCheckboxes(bool show);
-  bool showCheckboxes() const { return mShowCheckboxes; }
-  void setShowStatusIcons(bool show);
-  bool showStatusIcons() const { return mShowStatusIcons; }
-  void setShowRanks(bool show);
-  bool showRanks() const { return mShowRanks; }
-  // A column of formatted sizes ("size"), appended.
-  void setShowSizes(bool show, const QString& title = QString());
-  // Local paths (true) or paths on a server, typed by the user (false).
-  void setLocalFilesystem(bool local);
-  bool getLocalFilesystem() const { return mLocalFilesystem; }
+  // What the user may do and which paths the table takes; set as a whole.
+  void setOptions(const FilesTableOptions& options);
+  const FilesTableOptions& options() const { return mOptions; }
+  // The optional columns (check boxes, status icons, ranks, sizes).
+  FilesTableColumns& columns() const { return *mColumns; }
 
   // The add (first) and remove (second) buttons under the table; the table drives them.
   void setAddRemoveButtons(QAbstractButton* add, QAbstractButton* remove);
@@ -90,8 +71,6 @@ public:
   // no dialog can be shown (paths not local). Subclasses show their own chooser.
   virtual bool chooseFiles(bool multiple, std::function<void(const QStringList&)> done);
   void addOrSetFilesDidEnd(const QStringList& paths);
-  // Whether the open dialog lets `path` be chosen (aliases or disk images accepted).
-  bool panelShouldEnable(const QString& path) const;
 
   void removeSelection();
   // Deselects the row when it is the only selected one, drops it from `indexes`, removes it.
@@ -110,18 +89,14 @@ public:
   virtual void doubleClick(int row);
 
   // The context menu and its actions.
-  QMenu* contextMenu() const { return mMenu; }
-  QMenu* menuForEvent(const QPoint& pos);
-  void validateMenuItems();
-  void contextualOpen();
-  void contextualReveal();
-  void contextualCopyPath();
-  void contextualMoveToTrash();
+  FilesTableContextMenu* contextActions() const { return mContextMenu; }
+  QMenu* contextMenu() const;
 
   // The paths of the selected rows, in row order.
   QStringList selectedPaths() const;
   QVector<int> selectedRowIndexes() const;
-
+  // Redraws the rows from their items and refreshes the buttons.
+  void reloadData();
 
 Q_SIGNALS:
   // The user ticked or unticked a row's check box.
@@ -134,25 +109,16 @@ protected:
   void dropEvent(QDropEvent* event) override;
 
 private:
-  bool acceptsDrops() const { return mLocalFilesystem && mEditable; }
   void onFileEdited(int row, const QString& text);
   void selectRows(const QVector<int>& rows);
-  void reloadData();
-  void updateColumnModes();
 
   FilesTableModel* mModel;
+  FilesTableOptions mOptions;
+  std::unique_ptr<FilesTableColumns> mColumns;
+  FilesTableContextMenu* mContextMenu;
   QPointer<QAbstractButton> mAddButton, mRemoveButton;
   FilesTableClient* mClient = nullptr;
-  bool mEditable = true;
-  bool mAcceptFiles = false, mAcceptFolders = true, mAcceptPackages = true, mAcceptAliases = false,
-       mAcceptDiskImages = false;
   bool mSomeSelectedFileExists = false;
   bool mFileListChanged = false;
-  bool mLocalFilesystem = true;
   bool mRemoveAllBeforeAdding = false;
-  bool mShowCheckboxes = false, mShowStatusIcons = false, mShowRanks = false;
-  bool mUsePreviewForIcons = false;
-  bool mAllowsDuplicates = false;
-  QMenu* mMenu;
-  QAction *mOpenAction, *mRevealAction, *mCopyPathAction, *mMoveToTrashAction;
 };
