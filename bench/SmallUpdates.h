@@ -25,6 +25,7 @@
 namespace smallupdates {
 
 using Clock = std::chrono::steady_clock;
+constexpr std::chrono::milliseconds kPollInterval(50);
 
 // Up to `count` text documents spread through the corpus.
 inline std::vector<std::string> PickFiles(const doccorpus::Corpus& corpus, size_t count) {
@@ -78,8 +79,10 @@ inline long Found(testsupport::QuorvalTestClient& client, const std::string& que
   }
 }
 
-// Seconds from now until a search for the round's words finds all `count` files (polled every
-// 5 ms), -1 after `limit` seconds.
+// Seconds from now until a search for the round's words finds all `count` files, -1 after
+// `limit` seconds. Polled every 50 ms, as a client showing results to a person would (well
+// under what the eye notices); the figure's resolution is that interval. A tighter loop
+// measured its own searches: every 5 ms they took about a third of the indexer thread.
 inline double UntilAllFound(testsupport::QuorvalTestClient& client, int round, long count,
                             Clock::time_point since, double limit) {
   for (int tag = 1000;; ++tag) {
@@ -88,7 +91,7 @@ inline double UntilAllFound(testsupport::QuorvalTestClient& client, int round, l
       return std::chrono::duration<double>(Clock::now() - since).count();
     }
     if (elapsed > limit) return -1;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(kPollInterval);
   }
 }
 

@@ -21,4 +21,6 @@ struct ArchiveUploadState {
 
   // One message of the uploader thread, logged when `log` is open.
   void Apply(const IndexerAction::Action& action, CLogFile* log);
+
+  bool operator==(const ArchiveUploadState&) const = default;
 };

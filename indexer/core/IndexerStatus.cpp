@@ -1,5 +1,6 @@
-// The "IndexStatus" tree that administration clients read: rebuilt by the indexer thread after
-// each turn of the main loop and around long engine operations (sort, commit), cached under
+// The "IndexStatus" tree that administration clients read: published by the indexer thread
+// after each turn of the main loop and around long engine operations (sort, commit), built
+// again only when something it shows changed (StatusShown), cached under
 // the status mutex so that a client never waits for the indexer thread. Building it also
 // writes the periodic progress line of the indexer log.
 #include <mxml.h>
@@ -12,6 +13,7 @@
 #include "core/CrawlState.h"
 #include "core/IndexerSettingsStore.h"
 #include "core/IndexerStatus.h"
+#include "core/StatusShown.h"
 #include "bedrock/CLogFile.h"
 #include "bedrock/StMutexLocker.h"
 #include "bedrock/CUTFConverter.h"
@@ -49,8 +51,6 @@ const char* TaskWord(int32_t task) {
   }
 }
 
-int32_t KB(int64_t bytes) { return int32_t(bytes / 1024); }
-
 }  // namespace
 
 bool IndexerStatus::Running(QP::StatusKind status) {
@@ -71,67 +71,17 @@ int64_t IndexerStatus::RemainingSeconds(int64_t now) const {
   return int64_t((1.0 - double(f)) * double(perFraction) + 0.5);
 }
 
-XMLTree IndexerStatus::DoGetStatus(int32_t task, const Facts& facts) {
+StatusShown IndexerStatus::GatherShown(int32_t task, const Facts& facts) const {
   const QP::StatusKind status = mCrawl.StatusCode;
-  const CrawlState& p = mCrawl;
-  const IndexState& state = mStore.State();
-  const ArchiveUploadState& upload = mStore.ArchiveUpload();
-  XMLTree owner(mxmlNewElement(MXML_NO_PARENT, QP::indexStatus));
-  mxml_node_t* tree = owner.get();
-  XMLHelper::AddInt(tree, QP::statusStatus, int32_t(status));
-  XMLHelper::AddInt(tree, QP::statusTask, task);
-  int64_t remaining = -1;
-  if (status == QP::StatusKind::kIndexing || status == QP::StatusKind::kUpdating) {
-    XMLHelper::AddInt(tree, QP::statusItemsDone, int32_t(uint32_t(p.ItemsDone)));
-    XMLHelper::AddInt(tree, QP::statusItemsTotal, int32_t(uint32_t(p.ItemsTotal)));
-    remaining = RemainingSeconds(facts.Now);
-    if (remaining >= 0) XMLHelper::AddInt(tree, QP::statusTimeRemaining, int32_t(remaining));
-  } else if (status == QP::StatusKind::kCrawling) {
-    XMLHelper::AddInt(tree, QP::statusItemsDone, int32_t(uint32_t(p.ItemsDone)));
-    XMLHelper::AddInt(tree, QP::statusItemsNextPhase, int32_t(uint32_t(p.ItemsNextPhase)));
-  }
-  std::string nextExtracted;
-  if (Running(status)) {
-    XMLHelper::AddString(tree, QP::statusLastCrawled, p.LastCrawledPath, true);
-    if (!facts.NextExtracted.empty()) {
-      nextExtracted = facts.NextExtracted;
-      XMLHelper::AddString(tree, QP::statusNextExtracted, nextExtracted, true);
-    }
-  }
-  XMLHelper::AddBool(tree, QP::statusOrphanFilesNotPruned, p.OrphanFilesNotPruned);
-  XMLHelper::AddDateTime(tree, QP::statusFirstUpdateDate, p.FirstUpdateStopDate, false);
-  XMLHelper::AddDateTime(tree, QP::statusLastUpdateDate, p.LastUpdateStopDate, false);
+  const bool timed = status == QP::StatusKind::kIndexing || status == QP::StatusKind::kUpdating;
+  return StatusShown::Gather(task, mCrawl, mStore, facts.Engine,
+                             timed ? RemainingSeconds(facts.Now) : -1, facts.NextExtracted);
+}
 
-  QuorvalStatistics s;
-  if (facts.Engine) facts.Engine->GetStatistics(s);
-  XMLHelper::AddInt(tree, QP::statusDocumentCount, s.documents - s.deletedDocuments);
-  XMLHelper::AddInt(tree, QP::statusIndexSizeKB, KB(s.indexSize));
-  XMLHelper::AddInt(tree, QP::statusIndexCompactSizeKB, KB(s.temporarySize));
-  XMLHelper::AddInt(tree, QP::statusIndexContentsSizeKB, KB(s.storedContentsSize));
-  XMLHelper::AddInt(tree, QP::statusIndexRawFilesSizeKB, KB(s.storedRawFilesSize));
-  XMLHelper::AddInt(tree, QP::statusArchiveStatus, s.archiveStatus);
-  XMLHelper::AddInt(tree, QP::statusCompactStatus, s.compactStatus);
-  XMLHelper::AddInt(tree, QP::statusLastArchiveDate, s.lastArchiveDate);
-  XMLHelper::AddInt(tree, QP::statusCurrentArchiveSizeKB, KB(s.currentArchiveSize));
-  XMLHelper::AddInt(tree, QP::statusMissingDiskSpaceForCompact, KB(s.missingDiskSpaceForCompact));
-  XMLHelper::AddInt(tree, QP::statusSanityFlags, s.sanityFlags);
-
-  mxml_node_t* privilege = XMLHelper::AddElement(tree, QP::statusPathsHavingPrivilegeError);
-  for (const std::string& path : state.PathsHavingPrivilegeError) {
-    XMLHelper::AddString(privilege, "Path", path, true);
-  }
-  XMLHelper::AddConditionalInt(tree, QP::statusArchiveUploadStatus, upload.Status);
-  XMLHelper::AddConditionalInt(tree, QP::statusArchiveUploaderErrorKind,
-                               upload.ErrorKind);
-  XMLHelper::AddConditionalInt(tree, QP::statusArchiveUploaderLibcurlError,
-                               upload.LibcurlError);
-  XMLHelper::AddConditionalString(tree, QP::statusArchiveUploaderLibcurlErrorDescription,
-                                  upload.LibcurlErrorDescription);
-  XMLHelper::AddConditionalInt64(tree, QP::statusArchiveUploaderBytesDone, upload.BytesDone);
-  XMLHelper::AddConditionalInt64(tree, QP::statusArchiveUploaderBytesTotal, upload.BytesTotal);
-
-  WriteProgressLine(task, remaining, nextExtracted, facts);
-  return owner;
+XMLTree IndexerStatus::DoGetStatus(int32_t task, const Facts& facts) {
+  const StatusShown shown = GatherShown(task, facts);
+  WriteProgressLine(task, shown.Remaining, shown.NextExtracted, facts);
+  return shown.Tree();
 }
 
 void IndexerStatus::WriteProgressLine(int32_t task, int64_t remaining, const std::string& next,
@@ -182,7 +132,13 @@ constexpr int64_t kBurstStatusMilliseconds = 250;
 }  // namespace
 
 void IndexerStatus::PrepareGetStatus(int32_t task, const Facts& facts) {
-  SetStatusNode(DoGetStatus(task, facts));
+  StatusShown shown = GatherShown(task, facts);
+  WriteProgressLine(task, shown.Remaining, shown.NextExtracted, facts);
+  if (!mShownPublished || shown != mShown) {
+    InstallStatusNode(shown.Tree());
+    mShown = std::move(shown);
+    mShownPublished = true;
+  }
   mPublishedStatusCode = int32_t(mCrawl.StatusCode);
   mPublishedStatusAt = SteadyMilliseconds();
 }
@@ -199,6 +155,11 @@ XMLTree IndexerStatus::CopyStatusNode() {
 }
 
 void IndexerStatus::SetStatusNode(XMLTree tree) {
+  InstallStatusNode(std::move(tree));
+  mShownPublished = false;
+}
+
+void IndexerStatus::InstallStatusNode(XMLTree tree) {
   StMutexLocker lock(mStatusMutex);
   std::swap(mStatusTree, tree);
 }

@@ -1,12 +1,13 @@
 // IndexerStatus: the "IndexStatus" tree that administration clients read. The indexer thread
-// builds it after each turn of the main loop and around long engine operations (sort,
-// commit); it is cached under its own mutex, so that a client never waits for the indexer
-// thread. Building it also writes the periodic progress line of the indexer log.
+// publishes it after each turn of the main loop and around long engine operations (sort,
+// commit), building a new tree only when what it shows changed; it is cached under its own
+// mutex, so that a client never waits for the indexer thread. Building it also writes the periodic progress line of the indexer log.
 //
 // The progress and the building belong to the indexer thread; the cached tree is read and
 // replaced by any thread.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -14,8 +15,8 @@
 
 #include "bedrock/CMutex.h"
 #include "common/QuorvalProtocol.h"
+#include "core/StatusShown.h"
 #include "quorvalopen/XMLTree.h"
-#include "common/QuorvalProtocol.h"
 
 class CLogFile;
 class IndexerSettingsStore;
@@ -46,7 +47,8 @@ public:
 
   // A new "IndexStatus" tree for `task` (QuorvalProtocol::Task); may write the progress line.
   XMLTree DoGetStatus(int32_t task, const Facts& facts);
-  // DoGetStatus, then the result replaces the cached status tree.
+  // DoGetStatus, then the result replaces the cached status tree (kept when it would show
+  // the same).
   void PrepareGetStatus(int32_t task, const Facts& facts);
   // Inside a burst of actions handled in one turn: a new tree is due when the state changed
   // since the last one or a quarter second has passed, so that clients follow every phase.
@@ -54,10 +56,12 @@ public:
 
   // Any thread: a copy (an empty "IndexStatus" until the first build).
   XMLTree CopyStatusNode();
-  // Any thread: the tree becomes the cached one.
+  // Any thread: the tree becomes the cached one (the next publishing builds its own again).
   void SetStatusNode(XMLTree tree);
 
 private:
+  StatusShown GatherShown(int32_t task, const Facts& facts) const;
+  void InstallStatusNode(XMLTree tree);
   void WriteProgressLine(int32_t task, int64_t remaining, const std::string& nextExtracted,
                          const Facts& facts);
 
@@ -71,6 +75,8 @@ private:
   int32_t mLastLoggedTask = 0;
   std::string mLastProgressPath;
   int64_t mLastProgressPathTime = 0;
+  StatusShown mShown;  // what the cached tree shows, once published
+  std::atomic<bool> mShownPublished = false;  // cleared by a tree set from outside
   CMutex mStatusMutex;
   XMLTree mStatusTree;
 };

@@ -214,6 +214,30 @@ TEST(SessionEndTasks, ClientsSeeSortingThenCommittingWhileTheSessionEnds) {
   EXPECT_FALSE(Has(status, "ArchiveUploadStatus"));
 }
 
+TEST(StatusPublishing, EachChangeShownReachesTheCachedTree) {
+  SessionIndexer s(0, 0xC5);
+  ASSERT_TRUE(s.indexer.QueueCrawlerSession(Location(0x001), 15, 2, u"", 0, false));
+  s.indexer.CheckCrawlerQueue(true);
+  CrawlState& crawl = s.indexer.Parts().crawl;
+  crawl.ItemsTotal = 40;
+  crawl.ItemsDone = 10;
+  s.indexer.PrepareGetStatus(0);
+  EXPECT_EQ(Text(s.indexer.CopyStatusNode().get(), "ItemsDone"), "10");
+  s.indexer.PrepareGetStatus(0);  // nothing changed: the same tree
+  EXPECT_EQ(Text(s.indexer.CopyStatusNode().get(), "ItemsDone"), "10");
+  crawl.ItemsDone = 11;
+  s.indexer.PrepareGetStatus(0);
+  EXPECT_EQ(Text(s.indexer.CopyStatusNode().get(), "ItemsDone"), "11");
+  s.indexer.PrepareGetStatus(1);
+  EXPECT_EQ(Text(s.indexer.CopyStatusNode().get(), "Task"), "1");
+
+  // A tree set from outside is replaced by the next publishing, though nothing changed.
+  s.indexer.Parts().status.SetStatusNode(XMLTree(mxmlNewElement(MXML_NO_PARENT, "IndexStatus")));
+  EXPECT_FALSE(Has(s.indexer.CopyStatusNode().get(), "ItemsDone"));
+  s.indexer.PrepareGetStatus(1);
+  EXPECT_EQ(Text(s.indexer.CopyStatusNode().get(), "ItemsDone"), "11");
+}
+
 struct RemainingCase {
   const char* label;
   int64_t done, total, base, elapsed;
