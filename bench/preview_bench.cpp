@@ -24,6 +24,7 @@
 #include "preview/MorePDFView.h"
 #include "preview/MoreTextView.h"
 #include "preview/PdfHitHighlighter.h"
+#include "preview/PdfPageImages.h"
 #include "preview/PdfTextCache.h"
 #include "preview/PreviewController.h"
 #include "preview/PreviewPane.h"
@@ -127,7 +128,7 @@ void LookAt(QApplication& app, const QString& path, std::shared_ptr<PdfTextCache
               hitsMs);
   std::printf("PDF:   first page with hits shown: %.1f ms (target <= %d)\n", pageMs, cached ? 50 : 300);
   std::printf("PDF:   all hits marked: %.1f ms (target <= 3000); occurrences %lld, pages rendered and kept %d\n",
-              allMs, static_cast<long long>(preview.occurrences().size()), view->cachedPageCount());
+              allMs, static_cast<long long>(preview.occurrences().size()), view->pageImages()->cachedPageCount());
   std::printf("PDF:   longest main-thread stretch: %.1f ms (target <= 100)\n", longest);
 }
 }  // namespace

@@ -41,7 +41,7 @@ void PdfHitHighlighter::clear() {
   mParts.clear();
   if (!mView || !mScroller) return;
   mScroller->removeAllMarks();
-  mView->clearHighlights();
+  mView->hits()->clearHighlights();
 }
 
 void PdfHitHighlighter::setDocument(const PdfFile& file) {
@@ -62,7 +62,7 @@ void PdfHitHighlighter::start(const std::vector<QuorvalSearchWord>& words, const
   mParts.clear();
   if (!mView || !mScroller) return;
   mScroller->removeAllMarks();
-  mView->clearHighlights();
+  mView->hits()->clearHighlights();
   if (mFile.status != PdfFile::kReadable) return;
   search();
 }
@@ -148,7 +148,7 @@ void PdfHitHighlighter::nextSlice() {
     }
     if (slice.elapsed() >= kSliceMs) break;
   }
-  mView->addHighlights(rects, colors);
+  mView->hits()->addHighlights(rects, colors);
   emit sliceDone(int(mOccurrences.size() - first));
   if (noneListedBefore && !mOccurrences.isEmpty()) emit firstOccurrencesReady();
   if (mProcessed < mHits.size()) {

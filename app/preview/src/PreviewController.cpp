@@ -4,24 +4,24 @@
 #include "preview/QuickPreviewFileView.h"
 
 #include <QCoreApplication>
-#include <QtConcurrent>
 #include <QFileInfo>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <QtConcurrent>
 
 #include "preview/HitExtractor.h"
 #include "preview/IndexedTextLayout.h"
+#include "preview/InfoViewController.h"
+#include "preview/JVMarkedScroller.h"
 #include "preview/MorePDFView.h"
 #include "preview/MoreTextView.h"
-#include "preview/InfoViewController.h"
-#include "preview/PdfHitHighlighter.h"
+#include "preview/MoreWebView.h"
 #include "preview/OccurrencesController.h"
+#include "preview/PdfHitHighlighter.h"
 #include "preview/PreviewKinds.h"
 #include "preview/PreviewOwnerBar.h"
 #include "preview/PreviewPane.h"
 #include "preview/TextHitHighlighter.h"
-#include "preview/JVMarkedScroller.h"
-#include "preview/MoreWebView.h"
 #include "preview/WebHitHighlighter.h"
 #include "preview/WebPreviewHolder.h"
 #include "search/PreviewHandoff.h"
@@ -57,8 +57,10 @@ PreviewController::PreviewController(SearchTab* tab, QObject* parent) : QObject(
   connect(mPane, &PreviewPane::previousOccurrenceRequested, this, &PreviewController::goToPreviousOccurrence);
   // A clicked mark goes through the owner, whose list then makes it current.
   connect(mPane->scroller(), &JVMarkedScroller::markClicked, this, [this](int64_t id) {
-    if (mOccurrencesController) mOccurrencesController->goToOccurrence(int32_t(id));
-    else goToOccurrence(int(id));
+    if (mOccurrencesController)
+      mOccurrencesController->goToOccurrence(int32_t(id));
+    else
+      goToOccurrence(int(id));
   });
   connect(mHighlighter, &TextHitHighlighter::batchDone, this, &PreviewController::reportOccurrences);
   connect(mHighlighter, &TextHitHighlighter::highlightingFinished, this, [this] {
@@ -161,7 +163,8 @@ void PreviewController::highlightShownText() {
     if (mOccurrencesController) mOccurrencesController->animateProgress(false);
     return;
   }
-  mHighlighter->start(mSearchWordList, mSearchWordHighlightFlags, HitExtractor::extensionForCursor(mExcerptsLengthCursor));
+  mHighlighter->start(mSearchWordList, mSearchWordHighlightFlags,
+                      HitExtractor::extensionForCursor(mExcerptsLengthCursor));
   occurrencesChanged();
 }
 
@@ -305,7 +308,7 @@ void PreviewController::goToOccurrence(int n) {
       mJumpingToOccurrence = true;
       mPane->pdfView()->scrollToPageRect(part.page, part.bounds, kOccurrenceTopOffset);
       mJumpingToOccurrence = false;
-      mPane->pdfView()->setCurrentHighlight(part.page, part.bounds);
+      mPane->pdfView()->hits()->setCurrentHighlight(part.page, part.bounds);
       if (mOccurrencesController)
         mOccurrencesController->highlightTOCItemForPage(uint32_t(part.page), part.bounds, true, false);
     }
@@ -336,12 +339,17 @@ bool PreviewController::canPrintDocument() const {
 void PreviewController::printDocument() {
   if (!mPane) return;
   switch (mPane->page()) {
-    case PreviewPane::kText: mPane->textView()->printDocument(); break;
-    case PreviewPane::kPDF: mPane->pdfView()->printDocument(); break;
+    case PreviewPane::kText:
+      mPane->textView()->printDocument();
+      break;
+    case PreviewPane::kPDF:
+      mPane->pdfView()->printDocument();
+      break;
     case PreviewPane::kWeb:
       if (MoreWebView* web = mPane->webHolder()->existingWebView()) web->printDocument();
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -373,10 +381,14 @@ void PreviewController::updatePreviewWithWebFile(const QString& path, const QStr
 QWidget* PreviewController::targetPreview() const {
   if (!mPane) return nullptr;
   switch (mPane->page()) {
-    case PreviewPane::kText: return mPane->textView();
-    case PreviewPane::kPDF: return mPane->pdfView();
-    case PreviewPane::kWeb: return mPane->webHolder()->existingWebView();
-    default: return nullptr;
+    case PreviewPane::kText:
+      return mPane->textView();
+    case PreviewPane::kPDF:
+      return mPane->pdfView();
+    case PreviewPane::kWeb:
+      return mPane->webHolder()->existingWebView();
+    default:
+      return nullptr;
   }
 }
 
@@ -384,7 +396,9 @@ MoreWebView* PreviewController::webView() const {
   return mPane && mPane->page() == PreviewPane::kWeb ? mPane->webHolder()->existingWebView() : nullptr;
 }
 
-WebHitHighlighter* PreviewController::webHighlighter() const { return mPane ? mPane->webHolder()->highlighter() : nullptr; }
+WebHitHighlighter* PreviewController::webHighlighter() const {
+  return mPane ? mPane->webHolder()->highlighter() : nullptr;
+}
 
 const QList<Occurrence>& PreviewController::shownOccurrences() const {
   if (mPane && mPane->page() == PreviewPane::kPDF) return mPdfHighlighter->occurrences();
@@ -404,8 +418,10 @@ void PreviewController::connectWebPreview() {
     if (mOccurrencesController) mOccurrencesController->animateProgress(false);
   });
   connect(web->scroller(), &JVMarkedScroller::markClicked, this, [this](int64_t id) {
-    if (mOccurrencesController) mOccurrencesController->goToOccurrence(int32_t(id));
-    else goToOccurrence(int(id));
+    if (mOccurrencesController)
+      mOccurrencesController->goToOccurrence(int32_t(id));
+    else
+      goToOccurrence(int(id));
   });
 }
 
@@ -483,8 +499,10 @@ void PreviewController::connectPdfPreview() {
   });
   // The first hit and a clicked mark go through the owner's list, which makes them current.
   auto goThroughOwner = [this](int n) {
-    if (mOccurrencesController) mOccurrencesController->goToOccurrence(n);
-    else goToOccurrence(n);
+    if (mOccurrencesController)
+      mOccurrencesController->goToOccurrence(n);
+    else
+      goToOccurrence(n);
   };
   connect(mPdfHighlighter, &PdfHitHighlighter::firstOccurrencesReady, this, [this, goThroughOwner] {
     if (!mDontGoToFirstOccurrence) goThroughOwner(0);
@@ -496,7 +514,7 @@ void PreviewController::connectPdfPreview() {
   connect(mPane->pdfView(), &MorePDFView::currentPageChanged, this, [this](int page) {
     if (!mOccurrencesController || mJumpingToOccurrence || page < 0) return;
     const QSizeF size = mPane->pdfView()->pageSize(page);
-    mOccurrencesController->highlightTOCItemForPage(uint32_t(page), QRectF(QPointF(size.width() / 2, size.height() / 2), QSizeF()),
-                                                    false, true);
+    mOccurrencesController->highlightTOCItemForPage(
+        uint32_t(page), QRectF(QPointF(size.width() / 2, size.height() / 2), QSizeF()), false, true);
   });
 }

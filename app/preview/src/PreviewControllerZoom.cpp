@@ -4,6 +4,7 @@
 #include "preview/MorePDFView.h"
 #include "preview/MoreTextView.h"
 #include "preview/MoreWebView.h"
+#include "preview/PdfViewCommands.h"
 #include "preview/PreviewController.h"
 #include "preview/PreviewPane.h"
 
@@ -34,15 +35,22 @@ bool PreviewController::canZoom(int segment) const {
 void PreviewController::zoom(int segment) {
   if (!canZoom(segment)) return;
   if (mPane->page() == PreviewPane::kPDF) {
-    MorePDFView* pdf = mPane->pdfView();
-    if (segment == kZoomOut) pdf->zoomOut();
-    else if (segment == kZoomActualSize) pdf->zoomActualSize();
-    else if (segment == kZoomIn) pdf->zoomIn();
-    else pdf->zoomToFit();
+    PdfViewCommands* pdf = mPane->pdfView()->commands();
+    if (segment == kZoomOut)
+      pdf->zoomOut();
+    else if (segment == kZoomActualSize)
+      pdf->zoomActualSize();
+    else if (segment == kZoomIn)
+      pdf->zoomIn();
+    else
+      pdf->zoomToFit();
   } else if (MoreWebView* web = webView()) {
-    if (segment == kZoomOut) web->zoomOut();
-    else if (segment == kZoomActualSize) web->zoomActualSize();
-    else web->zoomIn();
+    if (segment == kZoomOut)
+      web->zoomOut();
+    else if (segment == kZoomActualSize)
+      web->zoomActualSize();
+    else
+      web->zoomIn();
   } else if (mPane->page() == PreviewPane::kText) {
     MoreTextView* text = mPane->textView();
     if (segment == kZoomActualSize) {

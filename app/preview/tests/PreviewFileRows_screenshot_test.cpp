@@ -12,6 +12,7 @@
 #include "preview/MoreTextView.h"
 #include "preview/OfficeConversion.h"
 #include "preview/PdfHitHighlighter.h"
+#include "preview/PdfPageImages.h"
 #include "preview/PreviewController.h"
 #include "preview/PreviewPane.h"
 #include "qtestsupport/PictureCheck.h"
@@ -125,7 +126,7 @@ void PreviewFileRowsTest::officeDocumentsShowLaidOutWithTheirHit() {
   QVERIFY(!preview()->fileRoadReading().fromCache);
   QTRY_VERIFY(preview()->pdfHighlighter()->finished());
   QCOMPARE(preview()->occurrences().size(), 1);  // the word, highlighted in the laid-out page
-  QTRY_VERIFY(pane()->pdfView()->pageIsRendered(0));
+  QTRY_VERIFY(pane()->pdfView()->pageImages()->pageIsRendered(0));
   screenshot("preview_file_" + QFileInfo(name).suffix());
 }
 
@@ -151,7 +152,7 @@ void PreviewFileRowsTest::aPdfShowsWithItsHit() {
   QTRY_VERIFY(preview()->pdfHighlighter()->finished());
   QCOMPARE(preview()->occurrences().size(), 1);
   QCOMPARE(preview()->occurrences().first().page, 1);
-  QTRY_VERIFY(pane()->pdfView()->pageIsRendered(1));
+  QTRY_VERIFY(pane()->pdfView()->pageImages()->pageIsRendered(1));
   screenshot("preview_file_pdf");
 }
 

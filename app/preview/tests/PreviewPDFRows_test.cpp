@@ -4,12 +4,13 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "PreviewWindowFixture.h"
 #include "../../search/tests/ResultRowsFixture.h"
 #include "PdfFixture.h"
+#include "PreviewWindowFixture.h"
 #include "preview/MorePDFView.h"
 #include "preview/MoreTextView.h"
 #include "preview/PdfHitHighlighter.h"
+#include "preview/PdfPageImages.h"
 #include "preview/PreviewController.h"
 #include "preview/PreviewOwnerBar.h"
 #include "preview/PreviewPane.h"
@@ -48,9 +49,7 @@ void PreviewPDFRowsTest::initTestCase() {
   QVERIFY(searchtest::SearchFor(mTab, "quillwort", "3 items found"));
 }
 
-void PreviewPDFRowsTest::cleanupTestCase() {
-  previewtest::ClosePreviewWindow(mShell, mWindow);
-}
+void PreviewPDFRowsTest::cleanupTestCase() { previewtest::ClosePreviewWindow(mShell, mWindow); }
 
 void PreviewPDFRowsTest::selectRowNamed(const QString& name) {
   const int row = int(searchtest::RowNames(mTab->matches()).indexOf(name));
@@ -77,7 +76,7 @@ void PreviewPDFRowsTest::aFoundPdfShowsInThePdfViewerWithItsHit() {
   QVERIFY(owner);
   QCOMPARE(owner->occurrenceExcerpts().size(), 1);
   QCOMPARE(owner->currentOccurrence(), 0);
-  QTRY_VERIFY(pane->pdfView()->pageIsRendered(1));
+  QTRY_VERIFY(pane->pdfView()->pageImages()->pageIsRendered(1));
   QTest::qWait(100);
   qtestsupport::SaveScreenshot(mWindow.get(), "preview_search_window_pdf");
 }

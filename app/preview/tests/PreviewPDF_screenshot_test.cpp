@@ -11,6 +11,8 @@
 #include "preview/JVMarkedScroller.h"
 #include "preview/MorePDFView.h"
 #include "preview/PdfHitHighlighter.h"
+#include "preview/PdfPageImages.h"
+#include "preview/PdfViewCommands.h"
 #include "preview/PreviewController.h"
 #include "preview/PreviewPane.h"
 #include "qtestsupport/QtTestEnvironment.h"
@@ -43,12 +45,12 @@ void PreviewPDFScreenshotTest::pdfWithHitsAndMarks() {
   QTRY_VERIFY(preview.pdfHighlighter()->finished());
   QCOMPARE(preview.occurrences().size(), 80 + 14);
   QCOMPARE(pane->pdfScroller()->marks().size(), 94);
-  QTRY_VERIFY(pane->pdfView()->pageIsRendered(0));
+  QTRY_VERIFY(pane->pdfView()->pageImages()->pageIsRendered(0));
   preview.goToOccurrence(2);
   QTest::qWait(200);
   QVERIFY(QFile::exists(qtestsupport::SaveScreenshot(pane, "preview_pdf_hits")));
-  pane->pdfView()->displayFacingPages();
-  QTRY_VERIFY(pane->pdfView()->pageIsRendered(1));
+  pane->pdfView()->commands()->displayFacingPages();
+  QTRY_VERIFY(pane->pdfView()->pageImages()->pageIsRendered(1));
   QTest::qWait(200);
   QVERIFY(QFile::exists(qtestsupport::SaveScreenshot(pane, "preview_pdf_two_pages")));
   PdfViewMenu menu(pane->pdfView());
@@ -57,7 +59,7 @@ void PreviewPDFScreenshotTest::pdfWithHitsAndMarks() {
   QTest::qWait(200);
   QVERIFY(QFile::exists(qtestsupport::SaveScreenShot("preview_pdf_menu")));
   menu.close();
-  pane->pdfView()->goToOtherPage();
+  pane->pdfView()->commands()->goToOtherPage();
   auto* prompt = pane->pdfView()->findChild<QInputDialog*>();
   QVERIFY(prompt);
   QTRY_VERIFY(prompt->isVisible());

@@ -6,12 +6,12 @@
 // readers read the page in sight.
 #include <QAccessible>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QLabel>
-#include <QToolButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QToolButton>
 #include <QtTest>
 #include <optional>
 
@@ -19,7 +19,11 @@
 #include "PdfFixture.h"
 #include "preview/JVMarkedScroller.h"
 #include "preview/MorePDFView.h"
+#include "preview/PdfFindRouting.h"
 #include "preview/PdfHitHighlighter.h"
+#include "preview/PdfPageImages.h"
+#include "preview/PdfViewCommands.h"
+#include "preview/PdfViewScale.h"
 #include "preview/PreviewController.h"
 #include "preview/PreviewPane.h"
 #include "qtestsupport/QtTestEnvironment.h"
@@ -125,7 +129,7 @@ void PreviewPDFTest::opensAtTheFirstHitWithTheRectanglesOfPopplersTextBoxes() {
                           .arg(hits[0].rect.top())
                           .arg(hits[0].rect.bottom())
                           .arg(left)));
-  QCOMPARE(view()->highlightCount(), 2);
+  QCOMPARE(view()->hits()->highlightCount(), 2);
   // One mark per hit, numbered as the occurrences, the second further down.
   const QVector<JVMark>& marks = pane->pdfScroller()->marks();
   QCOMPARE(marks.size(), 2);
@@ -154,7 +158,7 @@ void PreviewPDFTest::aWordSwitchedOffIsNeitherDrawnNorListed() {
   QTRY_VERIFY(mPreview->pdfHighlighter()->finished());
   QCOMPARE(mPreview->occurrences().size(), 1);
   QCOMPARE(mPreview->occurrences().first().page, 1);
-  QCOMPARE(view()->highlightCount(), 1);
+  QCOMPARE(view()->hits()->highlightCount(), 1);
   QCOMPARE(mPreview->getContainerView()->pdfScroller()->marks().size(), 1);
 }
 
@@ -176,10 +180,10 @@ void PreviewPDFTest::goToPageOutsideTheDocumentChangesNothing() {
   QFETCH(int, page);
   open(Path("two-pages.pdf"), "");
   QTRY_COMPARE(mPreview->getContainerView()->page(), PreviewPane::kPDF);
-  view()->setVisibleScaleFactor(1.0);
+  view()->scale()->setVisibleScaleFactor(1.0);
   view()->goToPage(1);
   const int before = view()->verticalScrollBar()->value();
-  QCOMPARE(view()->goToPageFromField(typed), goes);
+  QCOMPARE(view()->commands()->goToPageFromField(typed), goes);
   QCOMPARE(view()->actualCurrentPage(), page);
   if (!goes) QCOMPARE(view()->verticalScrollBar()->value(), before);
 }
@@ -261,21 +265,21 @@ void PreviewPDFTest::onlyThePagesInSightAreRendered() {
   QSignalSpy shown(view(), &MorePDFView::pageShown);
   open(Path("thirty-pages.pdf"), "keeper");
   QTRY_COMPARE(mPreview->getContainerView()->page(), PreviewPane::kPDF);
-  QTRY_VERIFY(view()->pageIsRendered(0));
+  QTRY_VERIFY(view()->pageImages()->pageIsRendered(0));
   QTRY_VERIFY(shown.size() >= 1);
   QCOMPARE(shown.first().first().toInt(), 0);
   QTest::qWait(300);  // the pages around come too, and no more
   const int inSight =
       int(view()->pageLayout().pagesIn(QRectF(0, 0, view()->viewport()->width(), view()->viewport()->height())).size());
-  QVERIFY(view()->cachedPageCount() <= inSight + 2);
-  QVERIFY(!view()->pageIsRendered(20));
+  QVERIFY(view()->pageImages()->cachedPageCount() <= inSight + 2);
+  QVERIFY(!view()->pageImages()->pageIsRendered(20));
   view()->goToPage(20);
-  QTRY_VERIFY(view()->pageIsRendered(20));
+  QTRY_VERIFY(view()->pageImages()->pageIsRendered(20));
   // At the highest zoom a page is rendered no finer than its share of memory allows.
-  view()->setVisibleScaleFactor(16);
-  QTRY_VERIFY(view()->pageIsRendered(view()->actualCurrentPage()));
-  const qint64 bytes = view()->renderedBytes(view()->actualCurrentPage());
-  QVERIFY2(bytes > 0 && bytes <= MorePDFView::kPageImageBytes * 1.01, qPrintable(QString::number(bytes)));
+  view()->scale()->setVisibleScaleFactor(16);
+  QTRY_VERIFY(view()->pageImages()->pageIsRendered(view()->actualCurrentPage()));
+  const qint64 bytes = view()->pageImages()->renderedBytes(view()->actualCurrentPage());
+  QVERIFY2(bytes > 0 && bytes <= PdfPageImages::kPageImageBytes * 1.01, qPrintable(QString::number(bytes)));
   UserDefaults::standardUserDefaults().removeObjectForKey("PDFAutoScales");
   QTRY_COMPARE(mPreview->occurrences().size(), 30);
   QCOMPARE(mPreview->getContainerView()->pdfScroller()->marks().size(), 30);
@@ -285,35 +289,35 @@ void PreviewPDFTest::displaySettingsAreKeptPerSettingsName() {
   UserDefaults& defaults = UserDefaults::standardUserDefaults();
   MorePDFView* v = view();
   // A fresh installation: fitted to the width, one page under another, at the real size.
-  QVERIFY(v->autoScales());
-  QCOMPARE(v->displayMode(), PdfPageLayout::kSinglePageContinuous);
-  QVERIFY(v->usePhysicalScreenResolution());
-  QVERIFY(!v->displaysPageBreaks());
-  QCOMPARE(v->displayBox(), MorePDFView::kCropBox);
-  QCOMPARE(v->name("AutoScales"), QString("PDFAutoScales"));
+  QVERIFY(v->settings().autoScales);
+  QCOMPARE(v->settings().mode, PdfPageLayout::kSinglePageContinuous);
+  QVERIFY(v->settings().usePhysicalScreenResolution);
+  QVERIFY(!v->settings().pageBreaks);
+  QCOMPARE(v->settings().displayBox, PdfDisplaySettings::kCropBox);
+  QCOMPARE(v->defaults().name("AutoScales"), QString("PDFAutoScales"));
   open(Path("two-pages.pdf"), "");
   QTRY_COMPARE(mPreview->getContainerView()->page(), PreviewPane::kPDF);
-  v->zoomActualSize();
+  v->commands()->zoomActualSize();
   QVERIFY(!defaults.boolForKey("PDFAutoScales"));
   QCOMPARE(defaults.doubleForKey("PDFScaleFactor"), 1.0);
-  QCOMPARE(v->visibleScaleFactor(), 1.0);
-  QVERIFY(std::abs(v->scaleFactor() - v->screenDPI() / 72.0) < 1e-9);
-  QVERIFY(!v->zoomToField("0"));
-  QCOMPARE(v->visibleScaleFactor(), 1.0);
-  QVERIFY(v->zoomToField("150"));
+  QCOMPARE(v->scale()->visibleScaleFactor(), 1.0);
+  QVERIFY(std::abs(v->scale()->scaleFactor() - v->scale()->screenDPI() / 72.0) < 1e-9);
+  QVERIFY(!v->commands()->zoomToField("0"));
+  QCOMPARE(v->scale()->visibleScaleFactor(), 1.0);
+  QVERIFY(v->commands()->zoomToField("150"));
   QCOMPARE(defaults.doubleForKey("PDFScaleFactor"), 1.5);
-  v->displayFacingPages();
+  v->commands()->displayFacingPages();
   QCOMPARE(defaults.integerForKey("PDFDisplayMode"), 3);
   // Another settings name keeps its own set; the pane's is read again by a new view.
   MorePDFView detached;
   detached.setDefaultsName("Detached");
-  QCOMPARE(detached.name("AutoScales"), QString("PDFDetachedAutoScales"));
-  QVERIFY(detached.autoScales());
-  QCOMPARE(detached.displayMode(), PdfPageLayout::kSinglePageContinuous);
+  QCOMPARE(detached.defaults().name("AutoScales"), QString("PDFDetachedAutoScales"));
+  QVERIFY(detached.settings().autoScales);
+  QCOMPARE(detached.settings().mode, PdfPageLayout::kSinglePageContinuous);
   MorePDFView again;
-  QVERIFY(!again.autoScales());
-  QCOMPARE(again.visibleScaleFactor(), 1.5);
-  QCOMPARE(again.displayMode(), PdfPageLayout::kTwoUpContinuous);
+  QVERIFY(!again.settings().autoScales);
+  QCOMPARE(again.scale()->visibleScaleFactor(), 1.5);
+  QCOMPARE(again.settings().mode, PdfPageLayout::kTwoUpContinuous);
   for (const char* key : {"PDFAutoScales", "PDFScaleFactor", "PDFDisplayMode"}) defaults.removeObjectForKey(key);
 }
 
@@ -323,45 +327,45 @@ void PreviewPDFTest::modesAndRotationLayThePagesOut() {
   MorePDFView* v = view();
   UserDefaults& defaults = UserDefaults::standardUserDefaults();
   struct Case {
-    void (MorePDFView::*command)();
+    void (PdfViewCommands::*command)();
     PdfPageLayout::DisplayMode mode;
   };
   // Facing pages while continuous stay continuous; toggling continuity keeps two pages.
-  const Case cases[] = {{&MorePDFView::displayFacingPages, PdfPageLayout::kTwoUpContinuous},
-                        {&MorePDFView::displayContinuous, PdfPageLayout::kTwoUp},
-                        {&MorePDFView::displaySinglePages, PdfPageLayout::kSinglePage},
-                        {&MorePDFView::displayContinuous, PdfPageLayout::kSinglePageContinuous}};
+  const Case cases[] = {{&PdfViewCommands::displayFacingPages, PdfPageLayout::kTwoUpContinuous},
+                        {&PdfViewCommands::displayContinuous, PdfPageLayout::kTwoUp},
+                        {&PdfViewCommands::displaySinglePages, PdfPageLayout::kSinglePage},
+                        {&PdfViewCommands::displayContinuous, PdfPageLayout::kSinglePageContinuous}};
   for (const Case& c : cases) {
-    (v->*c.command)();
-    QCOMPARE(v->displayMode(), c.mode);
+    (v->commands()->*c.command)();
+    QCOMPARE(v->settings().mode, c.mode);
   }
-  v->displayFacingPages();
+  v->commands()->displayFacingPages();
   const PdfPageLayout& layout = v->pageLayout();
   QCOMPARE(layout.pageRect(0).top(), layout.pageRect(1).top());  // side by side
   QVERIFY(layout.pageRect(1).left() > layout.pageRect(0).right() - 1);
-  v->toggleBookMode();
+  v->commands()->toggleBookMode();
   QVERIFY(layout.pageRect(1).top() > layout.pageRect(0).top());  // the first page alone
   QCOMPARE(layout.pageRect(1).top(), layout.pageRect(2).top());
-  v->toggleBookMode();
-  v->displaySinglePages();
-  v->displayContinuous();
-  QCOMPARE(v->displayMode(), PdfPageLayout::kSinglePage);
+  v->commands()->toggleBookMode();
+  v->commands()->displaySinglePages();
+  v->commands()->displayContinuous();
+  QCOMPARE(v->settings().mode, PdfPageLayout::kSinglePage);
   QVERIFY(!layout.pageRect(0).isEmpty());
   QVERIFY(layout.pageRect(1).isEmpty());  // one page at a time
   v->goToPage(4);
   QVERIFY(layout.pageRect(0).isEmpty() && !layout.pageRect(4).isEmpty());
-  v->displayContinuous();
+  v->commands()->displayContinuous();
   // A turn lays the pages on their side and is not saved.
   const QSizeF upright = layout.pageRect(0).size();
-  v->setVisibleScaleFactor(1.0);
+  v->scale()->setVisibleScaleFactor(1.0);
   const QSizeF before = layout.pageRect(0).size();
-  v->rotateRight();
+  v->commands()->rotateRight();
   QCOMPARE(v->rotation(), 90);
   QVERIFY(std::abs(layout.pageRect(0).width() - before.height()) < 1 &&
           std::abs(layout.pageRect(0).height() - before.width()) < 1);
-  QCOMPARE(v->visibleScaleFactor(), 1.0);
-  v->rotateLeft();
-  v->rotateLeft();
+  QCOMPARE(v->scale()->visibleScaleFactor(), 1.0);
+  v->commands()->rotateLeft();
+  v->commands()->rotateLeft();
   QCOMPARE(v->rotation(), 270);
   QVERIFY(!defaults.objectForKey("PDFRotation"));
   Q_UNUSED(upright);
@@ -378,7 +382,7 @@ void PreviewPDFTest::screenReadersReadThePageInSight() {
   QAccessibleTextInterface* text = accessible->textInterface();
   QVERIFY(text);
   QTRY_VERIFY(text->text(0, text->characterCount()).contains("lighthouse keeper climbs"));
-  view()->setVisibleScaleFactor(1.0);
+  view()->scale()->setVisibleScaleFactor(1.0);
   view()->goToPage(1);
   QCOMPARE(text->text(0, text->characterCount()), QString("A ship passes far out the keeper waves"));
 }
@@ -395,7 +399,7 @@ void PreviewPDFTest::aClickOnAMarkGoesToItsHit() {
   QCOMPARE(view()->actualCurrentPage(), int(mPreview->occurrences()[int(mark.identifier)].page));
   // The marks follow the pages when they are laid out anew.
   const int64_t before = scroller->marks()[20].location;
-  view()->zoomIn();
+  view()->commands()->zoomIn();
   QCOMPARE(scroller->marks().size(), 30);
   QVERIFY(scroller->marks()[20].location > before);
   UserDefaults::standardUserDefaults().removeObjectForKey("PDFAutoScales");
@@ -405,7 +409,7 @@ void PreviewPDFTest::aClickOnAMarkGoesToItsHit() {
 void PreviewPDFTest::thePromptsGoToThePageAndZoomTyped() {
   open(Path("thirty-pages.pdf"), "");
   QTRY_COMPARE(mPreview->getContainerView()->page(), PreviewPane::kPDF);
-  view()->goToOtherPage();
+  view()->commands()->goToOtherPage();
   auto* prompt = view()->findChild<QInputDialog*>();
   QVERIFY(prompt && prompt->isVisible());
   QCOMPARE(prompt->textValue(), QString("1"));
@@ -414,13 +418,13 @@ void PreviewPDFTest::thePromptsGoToThePageAndZoomTyped() {
   prompt->accept();
   QCOMPARE(view()->actualCurrentPage(), 11);
   QTRY_VERIFY(!view()->findChild<QInputDialog*>());
-  view()->zoomToPrompt();
+  view()->commands()->zoomToPrompt();
   prompt = view()->findChild<QInputDialog*>();
   QVERIFY(prompt);
   prompt->setTextValue("200");
   prompt->accept();
-  QCOMPARE(view()->visibleScaleFactor(), 2.0);
-  QVERIFY(!view()->autoScales());
+  QCOMPARE(view()->scale()->visibleScaleFactor(), 2.0);
+  QVERIFY(!view()->settings().autoScales);
   UserDefaults::standardUserDefaults().removeObjectForKey("PDFAutoScales");
   UserDefaults::standardUserDefaults().removeObjectForKey("PDFScaleFactor");
 }
@@ -479,16 +483,17 @@ void PreviewPDFTest::scrollingPastMarksMakesTheNearestHitCurrent() {
 }
 
 void PreviewPDFTest::findCommandsGoToTheWindow() {
-  MorePDFView pdf;
+  MorePDFView view;
+  PdfFindRouting& pdf = *view.findRouting();
   // Nobody listens: the window's find items stay disabled; without a selection so does tag 7.
   QVERIFY(!pdf.validateFindPanelAction(1));
-  QVERIFY(!pdf.validateFindPanelAction(MorePDFView::kUseSelectionForFindTag));
-  QSignalSpy routed(&pdf, &MorePDFView::findPanelActionRequested);
-  QSignalSpy chosen(&pdf, &MorePDFView::findStringChosen);
+  QVERIFY(!pdf.validateFindPanelAction(PdfFindRouting::kUseSelectionForFindTag));
+  QSignalSpy routed(&pdf, &PdfFindRouting::findPanelActionRequested);
+  QSignalSpy chosen(&pdf, &PdfFindRouting::findStringChosen);
   QVERIFY(pdf.validateFindPanelAction(1));
-  QVERIFY(!pdf.validateFindPanelAction(MorePDFView::kUseSelectionForFindTag));
+  QVERIFY(!pdf.validateFindPanelAction(PdfFindRouting::kUseSelectionForFindTag));
   pdf.customPerformFindPanelAction(2);
-  pdf.customPerformFindPanelAction(MorePDFView::kUseSelectionForFindTag);
+  pdf.customPerformFindPanelAction(PdfFindRouting::kUseSelectionForFindTag);
   QCOMPARE(routed.size(), 1);
   QCOMPARE(routed.first().first().toInt(), 2);
   QCOMPARE(chosen.size(), 0);
@@ -526,8 +531,10 @@ void PreviewPDFTest::theReadingWidthFollowsItsSetting() {
   QFETCH(std::optional<CPropertyList>, stored);
   QFETCH(int, width);
   UserDefaults& defaults = UserDefaults::standardUserDefaults();
-  if (stored) defaults.setObject("MulticorePDFPreview", *stored);
-  else defaults.removeObjectForKey("MulticorePDFPreview");
+  if (stored)
+    defaults.setObject("MulticorePDFPreview", *stored);
+  else
+    defaults.removeObjectForKey("MulticorePDFPreview");
   QCOMPARE(PdfHitHighlighter::extractionWidth(), width);
   defaults.removeObjectForKey("MulticorePDFPreview");
 }

@@ -11,6 +11,7 @@
 #include "PreviewWindowFixture.h"
 #include "preview/MorePDFView.h"
 #include "preview/MoreTextView.h"
+#include "preview/PdfViewScale.h"
 #include "preview/PreviewPane.h"
 #include "preview/QuickPreviewFileView.h"
 #include "search/MatchesTable.h"
@@ -101,9 +102,9 @@ void QuickPreviewRowsTest::theZoomFollowsTheViewerShown() {
   mTab->matchesTable()->selectRow(rowNamed("herbarium.pdf"));
   QTRY_COMPARE(pane->page(), PreviewPane::kPDF);
   for (int segment = 0; segment < 4; ++segment) QVERIFY(TabToolbarValidation::zoomSegmentEnabled(*mTab, segment));
-  const double scale = pane->pdfView()->scaleFactor();
+  const double scale = pane->pdfView()->scale()->scaleFactor();
   mTab->zoomIn();
-  QVERIFY(pane->pdfView()->scaleFactor() > scale);
+  QVERIFY(pane->pdfView()->scale()->scaleFactor() > scale);
   // The hidden pane: the item is off.
   mTab->toolbarActionWithIdentifier("PreviewMatchItemID");
   QVERIFY(!mTab->validateToolbarItemIdentifier("zoomItemID"));
