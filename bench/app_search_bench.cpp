@@ -131,13 +131,13 @@ void ScrollEveryRow(SearchTab* tab) {
   all.fieldTag = 255;
   all.queryOperator = 12;  // every document
   all.text = "doesnotmatter";
-  tab->tabSearch()->setCriteria({all}, false);
+  tab->tabSearch()->query().setCriteria({all}, false);
   QElapsedTimer searched;
   searched.start();
   tab->performSearch();
   while ((tab->tabSearch()->searchInProgress() || tab->matches()->rowCount() == 0) && searched.elapsed() < 120000)
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
-  QAbstractItemView* view = tab->layoutManager()->currentResultTable();
+  QAbstractItemView* view = tab->layoutManager()->resultStack()->currentResultTable();
   view->viewport()->repaint();
   QCoreApplication::processEvents();
   const int rows = tab->matches()->rowCount();

@@ -174,7 +174,7 @@ void FoundFileCommands::reindexNow() {
 
 bool FoundFileCommands::canChangeFoundFile(int step) const {
   const QList<int> rows = mTab->resultViews()->selectedResultRows();
-  QAbstractItemView* view = mTab->layoutManager()->currentResultTable();
+  QAbstractItemView* view = mTab->layoutManager()->resultStack()->currentResultTable();
   if (rows.size() != 1 || !view || !view->model()) return false;
   const int row = rows.first() + step;
   return row >= 0 && row < view->model()->rowCount();
@@ -182,7 +182,7 @@ bool FoundFileCommands::canChangeFoundFile(int step) const {
 
 void FoundFileCommands::changeFoundFile(int step) {
   if (!canChangeFoundFile(step)) return;
-  QAbstractItemView* view = mTab->layoutManager()->currentResultTable();
+  QAbstractItemView* view = mTab->layoutManager()->resultStack()->currentResultTable();
   const QModelIndex index = view->model()->index(mTab->resultViews()->selectedResultRows().first() + step, 0);
   view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
   view->scrollTo(index);

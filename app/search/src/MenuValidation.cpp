@@ -15,6 +15,7 @@
 #include "search/ResultSorter.h"
 #include "search/ResultViews.h"
 #include "search/SearchTab.h"
+#include "search/IndexStatusDrawer.h"
 #include "search/SearchTabLayout.h"
 #include "shell/SearchCenterController.h"
 
@@ -159,9 +160,9 @@ TabMenuState TabMenuState::of(const SearchTab* tab, bool searchDone) {
   const SearchTabLayout* layout = tab->layoutManager();
   s.layout = layout->layout();
   s.resultTableMode = layout->resultTableMode();
-  s.indexStatusVisible = layout->indexStatusVisible();
+  s.indexStatusVisible = layout->indexStatusPanel()->visible();
   s.previewVisible = layout->previewVisible();
-  if (const QAbstractItemView* view = layout->currentResultTable(); view && view->model())
+  if (const QAbstractItemView* view = layout->resultStack()->currentResultTable(); view && view->model())
     s.rowCount = view->model()->rowCount();
   if (const SearchCenterController* shell = SearchCenterController::sharedInstance())
     s.recentSearchFolders = !shell->recentSearchFolders().isEmpty();

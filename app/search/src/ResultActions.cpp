@@ -130,7 +130,7 @@ void ResultActions::toggleQuickPreview() {
     mQuickPreview = new QuickPreviewPanel(mTab->window());
     // The arrows of the panel step through the results as Up and Down in the results do.
     connect(mQuickPreview, &QuickPreviewPanel::stepRequested, this, [this](int step) {
-      QAbstractItemView* view = mTab->layoutManager()->currentResultTable();
+      QAbstractItemView* view = mTab->layoutManager()->resultStack()->currentResultTable();
       QKeyEvent key(QEvent::KeyPress, step < 0 ? Qt::Key_Up : Qt::Key_Down, Qt::NoModifier);
       if (view) QCoreApplication::sendEvent(view, &key);
     });

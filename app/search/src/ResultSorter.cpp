@@ -116,7 +116,7 @@ void ResultSorter::compositeSort(int tag) {
 }
 
 void ResultSorter::sortByColumnID(const QString& columnID, bool descending, bool now) {
-  if (QAbstractItemView* view = mTab->layoutManager()->currentResultTable()) {
+  if (QAbstractItemView* view = mTab->layoutManager()->resultStack()->currentResultTable()) {
     view->clearSelection();
     view->scrollToTop();
   }

@@ -24,6 +24,7 @@
 #include "search/ResultSelection.h"
 #include "search/ResultSorter.h"
 #include "search/SearchTab.h"
+#include "search/IndexStatusDrawer.h"
 #include "search/SearchTabLayout.h"
 #include "search/TabSearch.h"
 #include "search/ThumbnailPopoverTracker.h"
@@ -48,19 +49,19 @@ ResultViews::ResultViews(SearchTab* tab) : QObject(tab), mTab(tab) {
 
   SearchTabLayout* layout = tab->layoutManager();
   // Tooltips over the result views: plain in the lists, rich over the thumbnails.
-  new ResultTooltips(layout->multiColumnResultTable(), this, false);
-  new ResultTooltips(layout->compositeResultTable(), this, false);
-  new ResultTooltips(layout->thumbnailsResultTable(), this, true);
-  connect(layout->compositeLayoutTag(), &CompositeLayoutTag::layoutTagChanged, this,
+  new ResultTooltips(layout->resultStack()->multiColumnResultTable(), this, false);
+  new ResultTooltips(layout->resultStack()->compositeResultTable(), this, false);
+  new ResultTooltips(layout->resultStack()->thumbnailsResultTable(), this, true);
+  connect(layout->resultStack()->compositeLayoutTag(), &CompositeLayoutTag::layoutTagChanged, this,
           [this] { updateExcerptRequests(); });
   connect(layout, &SearchTabLayout::layoutChanged, this, [this] { updateExcerptRequests(); });
-  connect(layout->columnChooser(), &MatchesColumnChooser::columnsCustomized, this,
+  connect(layout->resultStack()->columnChooser(), &MatchesColumnChooser::columnsCustomized, this,
           [this] { updateExcerptRequests(); });
 
   MatchesTable* table = tab->matchesTable();
   connectGestures(table->gestures());
   // The compact list takes the same gestures and shows the same popover.
-  QListView* list = layout->compositeResultTable();
+  QListView* list = layout->resultStack()->compositeResultTable();
   connectGestures(new MatchesGestures(list));
   new ThumbnailPopoverTracker(list);
 
@@ -78,8 +79,8 @@ void ResultViews::attach() {
   mSorter->attach(mTab->matchesTable()->horizontalHeader());
   // The compact list and the thumbnail grid each have a sort pop-up above them.
   const std::pair<QAbstractItemView*, QToolButton*> sortable[] = {
-      {layout->compositeResultTable(), mSorter->compositeSortButton()},
-      {layout->thumbnailsResultTable(), mSorter->thumbnailsSortButton()}};
+      {layout->resultStack()->compositeResultTable(), mSorter->compositeSortButton()},
+      {layout->resultStack()->thumbnailsResultTable(), mSorter->thumbnailsSortButton()}};
   for (const auto& [view, button] : sortable) {
     auto* container = view->parentWidget();
     if (!container || !container->layout()) continue;
@@ -101,7 +102,7 @@ void ResultViews::togglePreview() {
 
 void ResultViews::connectGestures(MatchesGestures* gestures) {
   // Only the view showing the results acts (a hidden one keeps no model).
-  auto current = [this](QAbstractItemView* view) { return view == mTab->layoutManager()->currentResultTable(); };
+  auto current = [this](QAbstractItemView* view) { return view == mTab->layoutManager()->resultStack()->currentResultTable(); };
   connect(gestures, &MatchesGestures::doubleClick, this, [this, current](QAbstractItemView* view) {
     if (current(view)) mResultActions->doubleClick();
   });
@@ -122,7 +123,7 @@ void ResultViews::connectGestures(MatchesGestures* gestures) {
 
 void ResultViews::connectResultSelection() {
   disconnect(mSelectionConnection);
-  QAbstractItemView* view = mTab->layoutManager()->currentResultTable();
+  QAbstractItemView* view = mTab->layoutManager()->resultStack()->currentResultTable();
   if (!view || !view->selectionModel()) return;
   mSelectionConnection = connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
                                  &ResultViews::resultSelectionChanged);
@@ -131,7 +132,7 @@ void ResultViews::connectResultSelection() {
 
 QList<int> ResultViews::selectedResultRows() const {
   QList<int> rows;
-  QAbstractItemView* view = mTab->layoutManager()->currentResultTable();
+  QAbstractItemView* view = mTab->layoutManager()->resultStack()->currentResultTable();
   if (!view || !view->selectionModel()) return rows;
   for (const QItemSelectionRange& range : view->selectionModel()->selection())
     for (int row = range.top(); row <= range.bottom(); ++row) rows << row;
@@ -148,7 +149,7 @@ void ResultViews::resultSelectionChanged() {
 }
 
 void ResultViews::resultsReplaced() {
-  QAbstractItemView* view = mTab->layoutManager()->currentResultTable();
+  QAbstractItemView* view = mTab->layoutManager()->resultStack()->currentResultTable();
   view->clearSelection();
   view->scrollToTop();
   mPreviewHandoff->updatePreviewForRows({});  // the rows shown may be other matches now
@@ -156,7 +157,7 @@ void ResultViews::resultsReplaced() {
 
 void ResultViews::toolbarActionWithIdentifier(const QString& identifier) {
   if (identifier == "IndexStatusItemID") {
-    mTab->layoutManager()->toggleIndexStatus();
+    mTab->layoutManager()->indexStatusPanel()->toggle();
   } else if (identifier == "PopoverItemID") {
     SearchTabLayout::toggleThumbnailsPopover();
   } else if (identifier == "PreviewMatchItemID") {
@@ -169,21 +170,21 @@ void ResultViews::toolbarActionWithIdentifier(const QString& identifier) {
 void ResultViews::updateExcerptRequests() {
   QFont font;
   SearchTabLayout* layout = mTab->layoutManager();
-  const double width = layout->excerptWidth(&font);
+  const double width = layout->resultStack()->excerptWidth(layout->fonts(), &font);
   mEstimatedExcerptsLengthInWords = ExcerptLengthEstimate::wordsThatFit(
       width > 0 ? &font : nullptr, width, UserDefaults::standardUserDefaults().doubleForKey("ExcerptsAverageWordLength"));
   const TabSearch* search = mTab->tabSearch();
   const bool excerpts = search->excerptsCanBeRequested() || search->spotlightAttributesCanBeRequested();
-  layout->setExcerptWords(excerpts ? int(mEstimatedExcerptsLengthInWords) : 0);
+  layout->resultStack()->setExcerptWords(excerpts ? int(mEstimatedExcerptsLengthInWords) : 0);
 }
 
 std::optional<ResultTooltip::Context> ResultViews::toolTipContext(const QAbstractItemView* view) const {
   const TabSearch* search = mTab->tabSearch();
-  if (!search->search() || view != mTab->layoutManager()->currentResultTable()) return std::nullopt;
+  if (!search->search() || view != mTab->layoutManager()->resultStack()->currentResultTable()) return std::nullopt;
   ResultTooltip::Context context;
   context.search = search->search();
   context.dateName = mSorter->activeDateName();
-  context.includeExcerpt = !mTab->layoutManager()->currentViewShowsExcerpts();
+  context.includeExcerpt = !mTab->layoutManager()->resultStack()->currentViewShowsExcerpts();
   context.excerptsCanBeRequested = search->excerptsCanBeRequested();
   context.excerptWords = int(mEstimatedExcerptsLengthInWords);
   context.searchWords = search->searchWordList();

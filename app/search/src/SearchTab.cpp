@@ -33,7 +33,7 @@ QString Tr(const char* english) { return QCoreApplication::translate("SearchPane
 SearchTab::SearchTab(QWidget* parent) : QWidget(parent) {
   mTabSearch = new TabSearch(this);
   mQueryRow = new SearchQueryRow(this);
-  mQueryRow->showSearchOnFields(mTabSearch->searchOnFields());
+  mQueryRow->showSearchOnFields(mTabSearch->query().searchOnFields());
 
   mResultCountField = new QLabel(this);
   mResultCountField->setObjectName("resultCount");
@@ -45,7 +45,7 @@ SearchTab::SearchTab(QWidget* parent) : QWidget(parent) {
   mIndexStatus = new IndexStatus(this);
   mLayoutManager =
       new SearchTabLayout(this, mCriteria, mSourceList, mIndexStatus, mTabSearch->matches(), mResultCountField);
-  mMatchesTable = static_cast<MatchesTable*>(mLayoutManager->multiColumnResultTable());
+  mMatchesTable = static_cast<MatchesTable*>(mLayoutManager->resultStack()->multiColumnResultTable());
   mResultViews = new ResultViews(this);
   connect(mResultViews, &ResultViews::selectionFlagsChanged, this, &SearchTab::selectionFlagsChanged);
   mResultViews->attach();
@@ -76,7 +76,7 @@ void SearchTab::connectTabSearch() {
   connect(mTabSearch, &TabSearch::sourcesChanged, this, &SearchTab::sourcesChanged);
   connect(mTabSearch, &TabSearch::resultsCounted, this, &SearchTab::showCounts);
   connect(mTabSearch, &TabSearch::excerptsAvailabilityChanged, this, [this] {
-    CompositeLayoutTag* layoutTag = mLayoutManager->compositeLayoutTag();
+    CompositeLayoutTag* layoutTag = mLayoutManager->resultStack()->compositeLayoutTag();
     layoutTag->setExcerptsCanBeRequested(mTabSearch->excerptsCanBeRequested() ||
                                          mTabSearch->spotlightAttributesCanBeRequested());
     layoutTag->applyStoredTag();
@@ -118,11 +118,11 @@ void SearchTab::connectCriteria() {
   connect(mCriteria, &CriteriaStack::liveSearchRequested, this, &SearchTab::liveSearch);
   connect(mCriteria, &CriteriaStack::searchRequested, this, &SearchTab::performSearchFromUser);
   connect(mCriteria, &CriteriaStack::searchFolderChanged, this,
-          [this] { mTabSearch->setSearchFolder(mCriteria->searchFolderPopup()->searchFolder()); });
+          [this] { mTabSearch->query().setSearchFolder(mCriteria->searchFolderPopup()->searchFolder()); });
 }
 
 void SearchTab::syncCriteria() {
-  if (mCriteria->complexSearch()) mTabSearch->setCriteria(mCriteria->records(), mCriteria->anyCriterion());
+  if (mCriteria->complexSearch()) mTabSearch->query().setCriteria(mCriteria->records(), mCriteria->anyCriterion());
 }
 
 QVSearchRef SearchTab::search() const { return mTabSearch->search(); }
@@ -138,7 +138,7 @@ void SearchTab::unregisterContentReceiver(ContentReceiver* receiver) {
 
 void SearchTab::sourcesChanged() {
   const SearchSourceList::SourceCounts counts = mSourceList->readSourceChanges(sSearchCenterRef, mTabSearch);
-  mLayoutManager->compositeLayoutTag()->setAtLeastOneSourceStoresContents(mSourceList->atLeastOneSourceStoresContents());
+  mLayoutManager->resultStack()->compositeLayoutTag()->setAtLeastOneSourceStoresContents(mSourceList->atLeastOneSourceStoresContents());
   setLaunchingSources(counts.launching, counts.failed);
   // A search or merge that waited runs once the sources are ready.
   if (counts.running <= 0 || counts.launching != 0 || !mSourceList->autoselectSearchSources().empty()) return;

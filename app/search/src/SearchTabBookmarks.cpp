@@ -33,14 +33,14 @@ void SearchTab::applyBookmark(const QVBookmark& bookmark, bool sources, bool cri
     // The rows show the whole search; without rows the field shows the first query, and
     // nothing stays behind as hidden criteria that a query typed there would still run.
     mCriteria->setupWithRecords(rows, bookmark.any != 0);
-    mTabSearch->setCriteria(rows, bookmark.any != 0);
+    mTabSearch->query().setCriteria(rows, bookmark.any != 0);
     if (rows.empty() && !bookmark.queries.empty()) {
       const QVQuery& first = bookmark.queries.front();
       if (first.searchFields > 0) setSearchOnFields(first.searchFields);  // no mask finds nothing
       queryField()->setText(onlyBasic ? QString() : QString::fromStdString(first.searchString));
     }
-    mTabSearch->setSearchFolder(QString::fromStdString(bookmark.searchFolder));
-    mCriteria->searchFolderPopup()->setSearchFolder(mTabSearch->searchFolder());
+    mTabSearch->query().setSearchFolder(QString::fromStdString(bookmark.searchFolder));
+    mCriteria->searchFolderPopup()->setSearchFolder(mTabSearch->query().searchFolder());
   }
   if (categories && search()) QVSetFilteringCategoriesFromBookmark(search(), &bookmark);
   // Without its sources no search starts, whatever was asked.
@@ -63,7 +63,7 @@ void SearchTab::applyBookmark(const QVBookmark& bookmark, bool sources, bool cri
 }
 
 bool SearchTab::isVirgin() const {
-  const QAbstractItemView* view = mLayoutManager->currentResultTable();
+  const QAbstractItemView* view = mLayoutManager->resultStack()->currentResultTable();
   if (view && view->model() && view->model()->rowCount() > 0) return false;
   if (mPendingSearch) return false;
   return mSearchTabStillVirgin;

@@ -36,7 +36,7 @@ uint32_t SearchTabCategories::getActiveDateKind() const {
   return mTab->resultViews() ? mTab->resultViews()->resultSorter()->activeDateKind() : 0;
 }
 
-QAbstractItemView* SearchTabCategories::getResultTable() const { return mTab->layoutManager()->currentResultTable(); }
+QAbstractItemView* SearchTabCategories::getResultTable() const { return mTab->layoutManager()->resultStack()->currentResultTable(); }
 
 uint32_t SearchTabCategories::getMaxResults() const { return mTab->tabSearch()->maxResults(); }
 

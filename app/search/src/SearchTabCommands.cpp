@@ -9,6 +9,7 @@
 #include "search/ResultViews.h"
 #include "search/SearchBookmarks.h"
 #include "search/SearchTab.h"
+#include "search/IndexStatusDrawer.h"
 #include "search/SearchTabLayout.h"
 #include "search/TabSearch.h"
 
@@ -21,7 +22,7 @@ SearchTabCommands::SearchTabCommands(SearchTab* tab, QObject* parent) : QObject(
   connect(tab->tabSearch(), &TabSearch::searchFinished, this, [this] { mSearchDone = true; });
 }
 
-void SearchTabCommands::toggleIndexStatus() { mTab->layoutManager()->toggleIndexStatus(); }
+void SearchTabCommands::toggleIndexStatus() { mTab->layoutManager()->indexStatusPanel()->toggle(); }
 void SearchTabCommands::toggleLayout() { mTab->layoutManager()->toggleLayout(); }
 void SearchTabCommands::toggleLayoutWide() { mTab->layoutManager()->setLayoutMode(SearchTabLayout::kHorizontalLayout); }
 void SearchTabCommands::toggleLayoutTall() { mTab->layoutManager()->setLayoutMode(SearchTabLayout::kVerticalLayout); }
@@ -31,7 +32,7 @@ void SearchTabCommands::contactSheetTable() {
   mTab->layoutManager()->setResultTableMode(SearchTabLayout::kThumbnailsTable);
 }
 
-void SearchTabCommands::customizeColumns(int tag) { mTab->layoutManager()->columnChooser()->customizeColumns(tag); }
+void SearchTabCommands::customizeColumns(int tag) { mTab->layoutManager()->resultStack()->columnChooser()->customizeColumns(tag); }
 
 void SearchTabCommands::useModificationDates() { mTab->resultViews()->resultSorter()->setActiveDateKind(0); }
 void SearchTabCommands::useCreationDates() { mTab->resultViews()->resultSorter()->setActiveDateKind(1); }

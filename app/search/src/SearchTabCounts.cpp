@@ -58,11 +58,11 @@ void alertForStatus(const SearchCounts& c, bool newStatus) {
 
 void SearchTab::showCounts(const SearchCounts& c, bool newStatus) {
   // The columns shown for these results, then the excerpts that fit the view that shows them.
-  mLayoutManager->columnChooser()->updateColumnVisibility(c.ranked, c.excerpts || c.spotlightAttributes);
+  mLayoutManager->resultStack()->columnChooser()->updateColumnVisibility(c.ranked, c.excerpts || c.spotlightAttributes);
   mResultViews->updateExcerptRequests();
   mResultViews->resultSorter()->setResultsAreRanked(c.ranked);  // a change sorts again by the column kept for it
   alertForStatus(c, newStatus);
-  const QString folder = mTabSearch->searchFolder();
+  const QString folder = mTabSearch->query().searchFolder();
   const QString folderName = folder.isEmpty() ? QString() : folder.section('/', -1, -1, QString::SectionSkipEmpty);
   const QString line = SearchCountText::text(c, folderName);
   mShowsLaunching = false;

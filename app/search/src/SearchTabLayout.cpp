@@ -1,39 +1,24 @@
 #include "search/SearchTabLayout.h"
 
 #include <QApplication>
-#include <QButtonGroup>
 #include <QCoreApplication>
 #include <QStyle>
 #include <QToolButton>
-#include <QDateTime>
 #include <QEvent>
-#include <QFontMetrics>
-#include <QLocale>
 #include <QHeaderView>
-#include <QItemSelectionModel>
 #include <QLabel>
-#include <QListView>
 #include <QScreen>
 #include <QScrollBar>
-#include <QSlider>
-#include <QStackedWidget>
 #include <QTableView>
 #include <QTreeView>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 #include <algorithm>
 #include <cmath>
 
-#include "search/IndexStatus.h"
+#include "search/IndexStatusDrawer.h"
+#include "search/ResultViewStack.h"
 #include "search/MatchesModel.h"
-#include "search/CompositeCell.h"
-#include "search/CompositeLayoutTag.h"
-#include "search/MatchesColumnChooser.h"
-#include "search/MatchesRowDelegate.h"
-#include "search/VisibleRowsRequester.h"
-#include "toolkit/TableCells.h"
 #include "search/MatchesTable.h"
-#include "search/MatchesTableDelegate.h"
 #include "shell/SearchCenterController.h"
 #include "toolkit/BetterSplitView.h"
 #include "toolkit/NotificationCenter.h"
@@ -43,7 +28,6 @@ namespace {
 QString TrPanel(const char* english) { return QCoreApplication::translate("SearchPanelController", english); }
 
 constexpr int kDarkModeDelayMs = 100;
-constexpr int kIndexStatusAnimationMs = 300;
 
 QWidget* Container(const char* name, QWidget* parent = nullptr) {
   auto* container = new QWidget(parent);
@@ -59,15 +43,6 @@ double DefaultOr(const QString& key, double fallback) {
   return defaults.objectForKey(key) ? defaults.doubleForKey(key) : fallback;
 }
 
-// The rows of a view in its visible rectangle (first, last), or (-1, -1).
-std::pair<int, int> VisibleRows(QAbstractItemView* view) {
-  if (!view || !view->model() || view->model()->rowCount() == 0) return {-1, -1};
-  const QRect visible = view->viewport()->rect();
-  const QModelIndex first = view->indexAt(visible.topLeft() + QPoint(1, 1));
-  const QModelIndex last = view->indexAt(visible.bottomLeft() + QPoint(1, -1));
-  if (!first.isValid()) return {-1, -1};
-  return {first.row(), last.isValid() ? last.row() : view->model()->rowCount() - 1};
-}
 }  // namespace
 
 SearchTabLayout::SearchTabLayout(QWidget* tab, QWidget* searchView, QTreeView* sourcesTable, IndexStatus* indexStatus,
@@ -86,116 +61,21 @@ SearchTabLayout::SearchTabLayout(QWidget* tab, QWidget* searchView, QTreeView* s
   mResultTableMode = defaults.objectForKey("resultTableMode") ? int(defaults.integerForKey("resultTableMode"))
                                                                : (mLayout != 0 ? kMultiColumnTable : kCompositeTable);
   if (defaults.objectForKey("compositeTableMode")) mResultTableMode = defaults.boolForKey("compositeTableMode") ? 1 : 0;
-  mIndexStatusVisible = !defaults.objectForKey("browserLayoutIndexStatusVisible") ||
-                        defaults.boolForKey("browserLayoutIndexStatusVisible");
 
   // The three result views over the one model.
-  mMultiColumnResultTable = new MatchesTable;
-  mMultiColumnResultTable->setObjectName("resultTable");
-  mMultiColumnResultTable->setModel(mMatches);
-  mMultiColumnResultTable->setSelectionBehavior(QAbstractItemView::SelectRows);
-  mMultiColumnResultTable->verticalHeader()->hide();
-  mMultiColumnResultTable->setShowGrid(false);
-  mMultiColumnResultTable->setAlternatingRowColors(true);
-  mMultiColumnResultTable->setWordWrap(false);
-  mMultiColumnResultTable->setTextElideMode(Qt::ElideMiddle);
-  mMultiColumnResultTable->setItemDelegate(new MatchesTableDelegate(mMultiColumnResultTable));
-  mMultiColumnResultTable->setItemDelegateForColumn(MatchesModel::RankColumn, new RelevanceCell(mMultiColumnResultTable));
-  // Name, excerpt and location share the table's width in these proportions as it changes;
-  // relevance, size and date keep the width their contents need.
-  mMultiColumnResultTable->setColumnAutoresizingStyle(MoreTableView::UniformColumnAutoresizing);
-  for (int column : {MatchesModel::RankColumn, MatchesModel::SizeColumn, MatchesModel::DateColumn})
-    mMultiColumnResultTable->setColumnResizingMask(column, MoreTableView::ColumnUserResizing);
-  mMultiColumnResultTable->setColumnWidth(MatchesModel::NameColumn, 220);
-  mMultiColumnResultTable->setColumnWidth(MatchesModel::RankColumn, 70);
-  mMultiColumnResultTable->setColumnWidth(MatchesModel::ExcerptColumn, 320);
-  mMultiColumnResultTable->setColumnWidth(MatchesModel::LocationColumn, 110);
-  mMultiColumnResultTable->setColumnWidth(MatchesModel::DateColumn, 130);
-  mMultiColumnResultTable->setColumnWidth(MatchesModel::SizeColumn, 80);
-
-  mColumnChooser = new MatchesColumnChooser(mMultiColumnResultTable);
-  mMultiColumnRequester = new VisibleRowsRequester(mMultiColumnResultTable, mMatches);
-
-  mCompositeResultTable = new QListView;
-  mCompositeCell = new CompositeCell(mCompositeResultTable);
-  mCompositeResultTable->setObjectName("compositeResultTable");
-  mCompositeResultTable->setItemDelegate(mCompositeCell);
-  mCompositeResultTable->setAlternatingRowColors(false);  // the grid lines part the rows
-  mCompositeLayoutTag = new CompositeLayoutTag(mCompositeResultTable, mCompositeCell, this);
-  mCompositeRequester = new VisibleRowsRequester(mCompositeResultTable, mMatches);
-  mCompositeResultTable->setUniformItemSizes(true);
-  mCompositeResultTable->setSelectionMode(QAbstractItemView::ExtendedSelection);
-
-  mThumbnailDelegate = new MatchesRowDelegate(this);
-  mThumbnailsResultTable = new QListView;
-  mThumbnailsResultTable->setObjectName("thumbnailsResultTable");
-  mThumbnailsResultTable->setItemDelegate(mThumbnailDelegate);
-  mThumbnailsResultTable->setViewMode(QListView::IconMode);
-  mThumbnailsResultTable->setResizeMode(QListView::Adjust);
-  mThumbnailsResultTable->setMovement(QListView::Static);
-  mThumbnailsResultTable->setUniformItemSizes(true);
-  mThumbnailsResultTable->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  mThumbnailsResultTable->setSpacing(4);
-  mThumbnailsRequester = new VisibleRowsRequester(mThumbnailsResultTable, mMatches);
-
-  mThumbnailSlider = new QSlider(Qt::Horizontal);
-  mThumbnailSlider->setObjectName("thumbnailSlider");
-  mThumbnailSlider->setAccessibleName(TrPanel("Thumbnail size"));
-  mThumbnailSlider->setRange(48, 256);
-  mThumbnailSlider->setValue(int(DefaultOr("thumbnailsWidth", 90)));
-  mThumbnailSlider->setMaximumWidth(140);
-  mThumbnailDelegate->setThumbnailWidth(mThumbnailSlider->value());
-  connect(mThumbnailSlider, &QSlider::valueChanged, this, [this](int width) {
-    mThumbnailDelegate->setThumbnailWidth(width);
-    UserDefaults::standardUserDefaults().setDouble("thumbnailsWidth", width);
-    mThumbnailsResultTable->doItemsLayout();
-  });
-
-  mResultStack = new QStackedWidget;
-  mResultStack->setObjectName("resultStack");
-  mResultStack->addWidget(Container("multiColumnResultTableContainer"));
-  mResultStack->addWidget(Container("compositeResultTableContainer"));
-  mResultStack->addWidget(Container("thumbnailsResultTableContainer"));
-  // Whichever view shows the rows, a person hears the same name for it.
-  const std::pair<int, QAbstractItemView*> pages[] = {{kMultiColumnTable, mMultiColumnResultTable},
-                                                      {kCompositeTable, mCompositeResultTable},
-                                                      {kThumbnailsTable, mThumbnailsResultTable}};
-  for (const auto& [page, view] : pages) {
-    view->setAccessibleName(TrPanel("Search results"));
-    mResultStack->widget(page)->layout()->addWidget(view);
-  }
+  mResults = new ResultViewStack(mMatches, this);
+  connect(mResults, &ResultViewStack::viewChosen, this, &SearchTabLayout::setResultTableMode);
 
   // The results pane: the query row, the result view, the count line with the slider.
   mResultView = Container("resultView");
   auto* resultLayout = static_cast<QVBoxLayout*>(mResultView->layout());
   resultLayout->setSpacing(4);
   resultLayout->addWidget(mSearchView);
-  resultLayout->addWidget(mResultStack, 1);
+  resultLayout->addWidget(mResults->widget(), 1);
   auto* countRow = new QHBoxLayout;
   countRow->setContentsMargins(6, 0, 6, 2);
   countRow->addWidget(mResultCountField, 1);
-  countRow->addWidget(mThumbnailSlider);
-  // The result-view control (its tags are the modes) and the layout toggle.
-  mResultViewControl = new QButtonGroup(this);
-  const std::pair<QStyle::StandardPixmap, const char*> views[] = {
-      {QStyle::SP_FileDialogDetailedView, QT_TRANSLATE_NOOP("SearchPanelController", "Multi-column table")},
-      {QStyle::SP_FileDialogListView, QT_TRANSLATE_NOOP("SearchPanelController", "Compact table")},
-      {QStyle::SP_FileDialogContentsView, QT_TRANSLATE_NOOP("SearchPanelController", "Thumbnails")},
-  };
-  for (int tag = 0; tag < 3; ++tag) {
-    auto* button = new QToolButton;
-    button->setObjectName(QString("resultViewButton%1").arg(tag));
-    button->setIcon(QApplication::style()->standardIcon(views[tag].first));
-    button->setToolTip(TrPanel(views[tag].second));
-    button->setAccessibleName(button->toolTip());
-    button->setCheckable(true);
-    button->setAutoRaise(true);
-    mResultViewControl->addButton(button, tag);
-    countRow->addWidget(button);
-  }
-  connect(mResultViewControl, &QButtonGroup::idClicked, this, &SearchTabLayout::setResultTableMode);
-  // The arrangement of the compact rows, shown with the compact list.
-  countRow->addWidget(mCompositeLayoutTag->button());
+  mResults->addControlsTo(countRow);
   mLayoutButton = new QToolButton;
   mLayoutButton->setObjectName("layoutButton");
   mLayoutButton->setAutoRaise(true);
@@ -214,14 +94,7 @@ SearchTabLayout::SearchTabLayout(QWidget* tab, QWidget* searchView, QTreeView* s
   mCategoriesView->setObjectName("categoriesView");
   mCategoriesScrollView = new QWidget(mCategoriesView);
   mCategoriesScrollView->setObjectName("categoriesScrollView");
-  mStatusBox = Container("statusBox");
-  mStatusBox->layout()->setContentsMargins(0, 1, 0, 1);
-  mStatusBox->layout()->addWidget(mIndexStatus);
-  mCategoriesView->installEventFilter(this);
-  // New figures may need another number of lines: the panel is placed again (unless it slides).
-  connect(mIndexStatus, &IndexStatus::heightChanged, this, [this] {
-    if (!mStatusAnimation || mStatusAnimation->state() != QAbstractAnimation::Running) adjustIndexStatus();
-  });
+  mStatusPanel = new IndexStatusDrawer(mIndexStatus, mCategoriesView, mCategoriesScrollView, this);
 
   mSourcesCatSplitView = new BetterSplitView(Qt::Vertical);
   mSourcesCatSplitView->setObjectName("sourcesCatSplitView");
@@ -247,15 +120,13 @@ SearchTabLayout::SearchTabLayout(QWidget* tab, QWidget* searchView, QTreeView* s
   tabLayout->setContentsMargins(0, 0, 0, 0);
   tabLayout->setSpacing(0);
   resetLayout();
-  adjustIndexStatus();
+  mStatusPanel->adjust();
 }
 
 SearchTabLayout::~SearchTabLayout() {
   // The split view of the layout not shown has no parent: it goes with the tab.
   for (BetterSplitView* split : {mHorizontalMain.data(), mVerticalMain.data()})
     if (split && !split->parent()) delete split;
-  // So is the status box while the panel is hidden.
-  if (mStatusBox && !mStatusBox->parent()) delete mStatusBox;
 }
 
 void SearchTabLayout::buildSplitViews() {
@@ -492,49 +363,7 @@ void SearchTabLayout::toggleThumbnailsPopover() {
     shell->setShowThumbnailPopover(!shell->showThumbnailPopover());
 }
 
-void SearchTabLayout::installCompositeTable() {
-  QAbstractItemView* view = mCurrentResultTable;
-  switch (mResultTableMode) {
-    case kThumbnailsTable: view = mThumbnailsResultTable; break;
-    case kCompositeTable: view = mCompositeResultTable; break;
-    case kMultiColumnTable: view = mMultiColumnResultTable; break;
-    default: break;  // keeps the current choice
-  }
-  if (!view) view = mMultiColumnResultTable;
-  mThumbnailSlider->setVisible(view == mThumbnailsResultTable);
-  mCompositeLayoutTag->button()->setVisible(view == mCompositeResultTable);
-  const int shown = view == mThumbnailsResultTable ? kThumbnailsTable : view == mCompositeResultTable ? kCompositeTable : kMultiColumnTable;
-  if (QAbstractButton* button = mResultViewControl->button(shown)) button->setChecked(true);
-  if (view == mCurrentResultTable) return;
-  QAbstractItemView* old = mCurrentResultTable;
-  QList<int> selectedRows;
-  int firstVisible = -1;
-  if (old && old->selectionModel()) {
-    for (const QModelIndex& index : old->selectionModel()->selectedIndexes())
-      if (!selectedRows.contains(index.row())) selectedRows << index.row();
-    firstVisible = VisibleRows(old).first;
-  }
-  // Only the table and the view shown follow the model: a hidden list would lay out every
-  // row of each new result list for nothing.
-  if (old && old != mMultiColumnResultTable) old->setModel(nullptr);
-  if (view != mMultiColumnResultTable) view->setModel(mMatches);
-  mCurrentResultTable = view;
-  setExcerptWords(mExcerptWords);
-  mResultStack->setCurrentIndex(view == mThumbnailsResultTable ? kThumbnailsTable
-                                : view == mCompositeResultTable ? kCompositeTable
-                                                                : kMultiColumnTable);
-  view->doItemsLayout();
-  if (firstVisible >= 0) {
-    const QModelIndex first = mMatches->index(firstVisible, 0);
-    view->scrollTo(first, QAbstractItemView::PositionAtTop);
-  }
-  if (view->selectionModel()) {
-    QItemSelection selection;
-    for (int row : selectedRows)
-      selection.select(mMatches->index(row, 0), mMatches->index(row, mMatches->columnCount() - 1));
-    view->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
-  }
-}
+void SearchTabLayout::installCompositeTable() { mResults->showView(mResultTableMode); }
 
 void SearchTabLayout::toggleLayout() { setLayoutMode(1 - mLayout); }
 
@@ -558,74 +387,12 @@ void SearchTabLayout::setResultTableMode(int mode) {
   resetLayout();
 }
 
-int SearchTabLayout::statusBoxHeight() const { return mStatusBox->parent() == mCategoriesView ? mStatusBox->height() : 0; }
-
-void SearchTabLayout::toggleIndexStatus() {
-  mIndexStatusVisible = !mIndexStatusVisible;
-  UserDefaults::standardUserDefaults().setBool("browserLayoutIndexStatusVisible", mIndexStatusVisible);
-  if (mStatusAnimation) mStatusAnimation->stop();
-  auto* animation = new QVariantAnimation(this);
-  animation->setDuration(kIndexStatusAnimationMs);
-  animation->setEasingCurve(QEasingCurve::InOutQuad);
-  animation->setStartValue(mIndexStatusVisible ? 0.0 : 1.0);
-  animation->setEndValue(mIndexStatusVisible ? 1.0 : 0.0);
-  connect(animation, &QVariantAnimation::valueChanged, this,
-          [this](const QVariant& value) { animationProgressValue(value.toDouble()); });
-  mStatusAnimation = animation;
-  animation->start(QAbstractAnimation::DeleteWhenStopped);
-}
-
-void SearchTabLayout::adjustIndexStatus() { animationProgressValue(mIndexStatusVisible ? 1.0 : 0.0); }
-
-void SearchTabLayout::animationProgressValue(double p) {
-  const int viewHeight = mCategoriesView->height();
-  if (p > 0) {
-    // As tall as its figures need at the sidebar's width: they wrap there, never cut.
-    const int full = std::max(mIndexStatus->heightForWidth(mCategoriesView->width()), 0);
-    const int h = int(std::floor(p * full + 0.5));
-    if (mStatusBox->parent() != mCategoriesView) {
-      mStatusBox->setParent(mCategoriesView);
-      mStatusBox->show();
-    }
-    mStatusBox->raise();
-    mStatusBox->setGeometry(0, viewHeight - (h + 2), mCategoriesView->width(), h + 2);
-    mCategoriesScrollView->setGeometry(0, 0, mCategoriesView->width(), std::max(0, viewHeight - h));
-  } else {
-    if (mStatusBox->parent()) {
-      mStatusBox->hide();
-      mStatusBox->setParent(nullptr);
-    }
-    mCategoriesScrollView->setGeometry(0, 0, mCategoriesView->width(), viewHeight + 1);
-  }
-  mCategoriesView->update();
-}
-
 void SearchTabLayout::updateFontSize() {
   mFonts = SearchTabAppearance::currentFonts();
   mSourcesTable->setFont(mFonts.sidebarFont);
   mSourcesTable->setIconSize(mFonts.smallCheckBoxes ? QSize(12, 12) : QSize(16, 16));
   mSourcesTable->setStyleSheet(QStringLiteral("QTreeView::item { height: %1px; }").arg(mFonts.sidebarRowHeight));
-  mMultiColumnResultTable->setFont(mFonts.mainFont);
-  QHeaderView* rows = mMultiColumnResultTable->verticalHeader();
-  rows->setFont(mFonts.mainFont);
-  rows->setMinimumSectionSize(std::min(mFonts.multiColumnRowHeight, 8));
-  rows->setSectionResizeMode(QHeaderView::Fixed);
-  rows->setDefaultSectionSize(mFonts.multiColumnRowHeight);
-  // The date column as wide as a long date of this locale.
-  const QString longDate = QLocale().toString(QDateTime(QDate(2026, 12, 28), QTime(23, 58, 58)), QLocale::ShortFormat);
-  mMultiColumnResultTable->setColumnWidth(MatchesModel::DateColumn,
-                                          QFontMetrics(mFonts.mainFont).horizontalAdvance(longDate) + 16);
-  // The relevance column as wide as its title.
-  const QString relevance = mMatches->headerData(MatchesModel::RankColumn, Qt::Horizontal, Qt::DisplayRole).toString();
-  mMultiColumnResultTable->setColumnWidth(
-      MatchesModel::RankColumn, std::max(70, QFontMetrics(mMultiColumnResultTable->horizontalHeader()->font()).horizontalAdvance(relevance) + 24));
-  mCompositeResultTable->setFont(mFonts.mainFont);
-  mCompositeCell->setFonts(mFonts.mainFont, mFonts.excerptFont, mFonts.excerptBoldFont);
-  mCompositeLayoutTag->setLineHeights(mFonts.mainFontLineHeight, mFonts.excerptFontLineHeight);
-  mCompositeLayoutTag->applyStoredTag();
-  mThumbnailDelegate->setFonts(mFonts);
-  mCompositeResultTable->doItemsLayout();
-  mThumbnailsResultTable->doItemsLayout();
+  mResults->applyFonts(mFonts);
 }
 
 void SearchTabLayout::darkModeChanged(bool delayed) {
@@ -633,9 +400,9 @@ void SearchTabLayout::darkModeChanged(bool delayed) {
     mDarkModeTimer.start();  // the new palette is in effect only then
   } else {
     SearchTabAppearance::excerptColors(mTab->palette(), &mExcerptBaseColor, &mExcerptBoldColor);
-    mCompositeCell->setExcerptColors(mExcerptBaseColor, mExcerptBoldColor);
+    mResults->setExcerptColors(mExcerptBaseColor, mExcerptBoldColor);
   }
-  if (mCurrentResultTable) mCurrentResultTable->viewport()->update();
+  if (QAbstractItemView* view = mResults->currentResultTable()) view->viewport()->update();
 }
 
 bool SearchTabLayout::eventFilter(QObject* watched, QEvent* event) {
@@ -645,37 +412,6 @@ bool SearchTabLayout::eventFilter(QObject* watched, QEvent* event) {
       darkModeChanged(true);
     else if (event->type() == QEvent::ApplicationFontChange)
       updateFontSize();
-  } else if (watched == mCategoriesView && event->type() == QEvent::Resize) {
-    if (!mStatusAnimation || mStatusAnimation->state() != QAbstractAnimation::Running) adjustIndexStatus();
   }
   return QObject::eventFilter(watched, event);
-}
-
-VisibleRowsRequester* SearchTabLayout::currentRowsRequester() const {
-  if (mCurrentResultTable == mCompositeResultTable) return mCompositeRequester;
-  if (mCurrentResultTable == mThumbnailsResultTable) return mThumbnailsRequester;
-  return mMultiColumnRequester;
-}
-
-bool SearchTabLayout::currentViewShowsExcerpts() const {
-  if (mCurrentResultTable == mCompositeResultTable) return mCompositeLayoutTag->excerptLines() > 0;
-  if (mCurrentResultTable == mMultiColumnResultTable) return !mMultiColumnResultTable->isColumnHidden(MatchesModel::ExcerptColumn);
-  return false;
-}
-
-void SearchTabLayout::setExcerptWords(int words) {
-  mExcerptWords = words;
-  for (VisibleRowsRequester* requester : {mMultiColumnRequester, mCompositeRequester, mThumbnailsRequester})
-    requester->setExcerptWords(requester == currentRowsRequester() && currentViewShowsExcerpts() ? words : 0);
-}
-
-double SearchTabLayout::excerptWidth(QFont* font) const {
-  if (mResultTableMode == kMultiColumnTable) {
-    if (mMultiColumnResultTable->isColumnHidden(MatchesModel::ExcerptColumn)) return 0;
-    *font = mFonts.mainFont;
-    return mMultiColumnResultTable->columnWidth(MatchesModel::ExcerptColumn);
-  }
-  *font = mFonts.excerptFont;
-  const QRectF frame(0, 0, mCompositeResultTable->viewport()->width(), mCompositeCell->rowHeight());
-  return mCompositeCell->rectsForFrame(frame).excerpt.width() * mCompositeLayoutTag->excerptLines();
 }

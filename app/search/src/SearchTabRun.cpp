@@ -33,8 +33,8 @@ void SearchTab::performSearchFromUser() {
     performSearch();
     return;
   }
-  if (!mTabSearch->hasCriteria() && queryField()->text().isEmpty()) return;
-  if (!mTabSearch->hasCriteria()) SearchQueryRow::fixCurlyQuotesIn(queryField());
+  if (!mTabSearch->query().hasCriteria() && queryField()->text().isEmpty()) return;
+  if (!mTabSearch->query().hasCriteria()) SearchQueryRow::fixCurlyQuotesIn(queryField());
   if (mQueryRow->searchButtonVisible()) mTabSearch->completions()->cancelPending();
   mSearchTabStillVirgin = false;
   performSearchInNewTab();  // the new tab's run writes the engine's settings
@@ -51,8 +51,8 @@ void SearchTab::performSearchInNewTab() {
     if (auto* window = qobject_cast<SearchWindow*>(this->window())) {
       if (SearchTab* tab = window->createNewTabAndSelect(false)) {
         // A bookmark keeps one query and no filter: criterion rows go over as they are.
-        const bool rows = mTabSearch->hasCriteria();
-        if (rows) tab->takeCriteria(mCriteria->records(), mCriteria->anyCriterion(), mTabSearch->searchFolder());
+        const bool rows = mTabSearch->query().hasCriteria();
+        if (rows) tab->takeCriteria(mCriteria->records(), mCriteria->anyCriterion(), mTabSearch->query().searchFolder());
         tab->setupWithBookmark(bookmark, true, !rows, false, true, true);
       }
     }
@@ -63,7 +63,7 @@ void SearchTab::performSearchInNewTab() {
 void SearchTab::takeCriteria(const std::vector<CriterionRecord>& rows, bool any, const QString& searchFolder) {
   mCriteria->setupWithRecords(rows, any);
   mCriteria->searchFolderPopup()->setSearchFolder(searchFolder);
-  mTabSearch->setSearchFolder(searchFolder);
+  mTabSearch->query().setSearchFolder(searchFolder);
   syncCriteria();
 }
 
@@ -72,8 +72,8 @@ void SearchTab::performSearch() {
   syncCriteria();
   mCriteria->rememberLastChoices();
   QLineEdit* field = queryField();
-  if (!mTabSearch->hasCriteria() && field->text().isEmpty()) return;  // nothing at all: not even an abort
-  if (!mTabSearch->hasCriteria()) SearchQueryRow::fixCurlyQuotesIn(field);
+  if (!mTabSearch->query().hasCriteria() && field->text().isEmpty()) return;  // nothing at all: not even an abort
+  if (!mTabSearch->query().hasCriteria()) SearchQueryRow::fixCurlyQuotesIn(field);
   if (mQueryRow->searchButtonVisible()) mTabSearch->completions()->cancelPending();
   mSearchTabStillVirgin = false;
   mLiveSearchWaiting = false;
@@ -94,7 +94,7 @@ void SearchTab::performSearch() {
 }
 
 void SearchTab::liveSearch() {
-  if (!mTabSearch->hasCriteria() && !queryField()->hasFocus()) queryField()->setFocus();
+  if (!mTabSearch->query().hasCriteria() && !queryField()->hasFocus()) queryField()->setFocus();
   // One search at a time while typing: the next starts when this one is done.
   if (mTabSearch->searchInProgress()) {
     mLiveSearchWaiting = true;
@@ -109,7 +109,7 @@ void SearchTab::setSearchOnFields(uint32_t mask) {
 }
 
 void SearchTab::changeSearchOnFields(uint32_t mask) {
-  const bool changed = mask != mTabSearch->searchOnFields();
+  const bool changed = mask != mTabSearch->query().searchOnFields();
   setSearchOnFields(mask);
   if (QWidget* w = window()) w->activateWindow();
   queryField()->setFocus();
@@ -150,8 +150,8 @@ void SearchTab::suggestFix() {
     queryField()->setText(text);
     changed = true;
   }
-  if (mTabSearch->hasCriteria()) {
-    std::vector<CriterionRecord> criteria = mTabSearch->criteria();
+  if (mTabSearch->query().hasCriteria()) {
+    std::vector<CriterionRecord> criteria = mTabSearch->query().criteria();
     for (CriterionRecord& row : criteria) {
       QVQuery query;
       if (!row.getQuery(&query) || query.queryOperator == SearchTermWriter::kFindAllDocuments) continue;
@@ -159,7 +159,7 @@ void SearchTab::suggestFix() {
       changed = changed || fixed != row.text;
       row.text = fixed;
     }
-    mTabSearch->setCriteria(std::move(criteria), mTabSearch->anyCriterion());
+    mTabSearch->query().setCriteria(std::move(criteria), mTabSearch->query().anyCriterion());
   }
   mQueryRow->hideSuggestion();
   if (changed) performSearch();

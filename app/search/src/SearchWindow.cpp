@@ -19,8 +19,10 @@
 #include "search/SearchTabBar.h"
 #include "search/SearchTabModel.h"
 #include "search/SearchWindowList.h"
+#include "search/SearchWindowMenus.h"
 #include "search/SearchWindowToolbar.h"
 #include "searchcenter/QVSearch.h"
+#include "shell/FolderDrops.h"
 #include "shell/SearchCenterController.h"
 #include "shell/WindowRegistry.h"
 #include "toolkit/UserDefaults.h"
@@ -84,7 +86,10 @@ SearchWindow::SearchWindow(QWidget* parent) : QMainWindow(parent) {
   connect(mToolbar, &SearchWindowToolbar::actionTriggered, this,
           [this](const QString& identifier, int index) { mTabCommands.toolbarAction(identifier, index); });
   addToolBar(Qt::TopToolBarArea, mToolbar);
-  buildMenus();
+  mMenus = new SearchWindowMenus(this);
+  // Folders and files dropped on the window open as the shell opens them.
+  FolderDrops::install(this);
+  validateActions();
   mDefaultContentMinHeight = kDefaultContentMinHeight;
   mTabs->setMinimumHeight(mDefaultContentMinHeight);
   setMinimumWidth(480);
@@ -292,7 +297,7 @@ void SearchWindow::updateWindowTitle() {
 
 void SearchWindow::adjustWindowMinHeight() {
   int rows = 0;
-  for (int i = 0; i < tabCount(); ++i) rows = std::max(rows, tabAt(i)->tabSearch()->countCriteria());
+  for (int i = 0; i < tabCount(); ++i) rows = std::max(rows, tabAt(i)->tabSearch()->query().countCriteria());
   const int contentMinimum = std::max(0, rows - 1) * kCriterionRowHeight + mDefaultContentMinHeight;
   mTabs->setMinimumHeight(contentMinimum);
   const int minimum = minimumSizeHint().height();

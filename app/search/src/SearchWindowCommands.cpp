@@ -1,11 +1,8 @@
-// SearchWindow: its commands: the window's actions and menus and their validation, the
-// toolbar's actions and validation, the templates and merge menus.
+// SearchWindow: its commands: the window's actions and their validation, the merge items' titles.
 #include <QAction>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QFileDialog>
-#include <QMenu>
-#include <QMenuBar>
 #include <QMetaMethod>
 #include <QPointer>
 #include <QApplication>
@@ -15,14 +12,9 @@
 #include "search/SearchWindow.h"
 #include "shell/ShellWindows.h"
 #include "search/SearchWindowList.h"
+#include "search/SearchWindowMenus.h"
 #include "search/SearchWindowToolbar.h"
-#include "search/TabMenus.h"
-#include "search/TemplatesMenu.h"
-#include "searchcenter/QVSearch.h"
-#include "shell/LocalIndex.h"
 #include "shell/SearchCenterController.h"
-#include "shell/FolderDrops.h"
-#include "shell/ShellMenus.h"
 #include "toolkit/UserDefaults.h"
 
 namespace {
@@ -30,31 +22,6 @@ QString Tr(const char* english) { return QCoreApplication::translate("SearchPane
 QString TrMenu(const char* english) { return QCoreApplication::translate("SearchWindow", english); }
 
 QString TrApp(const char* english) { return QCoreApplication::translate("SearchCenterController", english); }
-
-
-// "Quit Quorval Search": one action for every window, so that its application-wide shortcut
-// is never ambiguous; an ordinary quit (the shell ends the engine and its local indexer).
-QAction* ApplicationQuitAction() {
-  static QPointer<QAction> sQuit;
-  if (!sQuit) {
-    sQuit = new QAction(TrApp("Quit Quorval Search"), qApp);
-    sQuit->setObjectName("quit");
-    sQuit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
-    sQuit->setShortcutContext(Qt::ApplicationShortcut);
-    sQuit->setMenuRole(QAction::QuitRole);
-    QObject::connect(sQuit, &QAction::triggered, qApp, [] {
-      if (SearchCenterController* shell = SearchCenterController::sharedInstance()) {
-        shell->terminate();
-      } else {
-        QCoreApplication::quit();
-      }
-    });
-  }
-  return sQuit;
-}
-
-// The preferences edit the local index's settings: without one they have nothing to show.
-bool PreferencesAvailable() { return LocalIndex::collection() != nullptr; }
 
 // The commands of the window: object name, title, shortcut.
 struct ActionSpec {
@@ -116,89 +83,12 @@ void SearchWindow::buildActions() {
   mActions << preferences;
   connect(preferences, &QAction::triggered, this, [] {
     SearchCenterController* shell = SearchCenterController::sharedInstance();
-    if (shell && PreferencesAvailable()) shell->getPreferences();
+    if (shell && SearchWindowMenus::preferencesAvailable()) shell->getPreferences();
   });
   mMergeTabsAndMenuTemplate = action("mergeTabsAnd")->text();
   mMergeTabsOrMenuTemplate = action("mergeTabsOr")->text();
   mMergeTabsAndNotMenuTemplate = action("mergeTabsAndNot")->text();
   fillMergeMenu();
-}
-
-void SearchWindow::buildMenus() {
-  // The application's menus in their usual order: application, File, Edit, View, Go, Tools,
-  // Indexing, Window, Help; the shell makes the application-wide ones.
-  QMenu* application = ShellMenus::applicationMenu(this);
-  menuBar()->addMenu(application);
-  application->addSeparator();
-  application->addAction(action("preferences"));
-  // The window of every server and index, with each index's settings pane.
-  QAction* indexes = application->addAction(TrApp("Manage Indexes…"), this, [] {
-    if (IndexManagementOpener* opener = IndexManagementOpener::installed()) opener->openIndexManagement();
-  });
-  indexes->setObjectName("settings");
-  connect(application, &QMenu::aboutToShow, indexes, [indexes] { indexes->setEnabled(IndexManagementOpener::installed()); });
-  application->addSeparator();
-  application->addAction(ApplicationQuitAction());
-  addAction(ApplicationQuitAction());
-  // The item is shown disabled without a local index; the shortcut stays live between two
-  // showings, its handler checks again.
-  connect(application, &QMenu::aboutToShow, this, [this] { action("preferences")->setEnabled(PreferencesAvailable()); });
-  connect(application, &QMenu::aboutToHide, this, [this] { action("preferences")->setEnabled(true); });
-
-  QMenu* file = menuBar()->addMenu(TrMenu("File"));
-  file->setObjectName("fileMenu");
-  file->addAction(action("newTab"));
-  file->addAction(action("closeTab"));
-  file->addSeparator();
-  file->addAction(action("openFolder"));
-  connect(file, &QMenu::aboutToShow, this, &SearchWindow::validateActions);
-
-  menuBar()->addMenu(ShellMenus::editMenu(this));
-
-  mTabMenus = new TabMenus(this);
-  QMenu* view = menuBar()->addMenu(TrMenu("View"));
-  view->setObjectName("viewMenu");
-  view->addAction(action("showTabBar"));
-  view->addAction(action("toggleTitlebar"));
-  view->addAction(action("toggleCompactToolbar"));
-  mTabMenus->addViewItems(view);
-  connect(view, &QMenu::aboutToShow, this, &SearchWindow::validateActions);
-
-  menuBar()->addMenu(ShellMenus::goMenu(this));
-  mBookmarksMenu = mTabMenus->buildBookmarksMenu();
-  menuBar()->addMenu(mBookmarksMenu);
-
-  mTemplatesMenu = new TemplatesMenu(QCoreApplication::translate("Toolbar", "Templates"), 1, this);
-  mTemplatesMenu->setObjectName("templatesMenu");
-  mTabMenus->addTemplateItems(mTemplatesMenu);
-  connect(mTemplatesMenu, &TemplatesMenu::templateChosen, this, [this](const QVBookmark& bookmark) {
-    if (SearchTab* tab = selectedSearchTab()) tab->setupWithBookmark(bookmark, true, true, false, true, false);
-  });
-  menuBar()->addMenu(mTemplatesMenu);
-
-  menuBar()->addMenu(ShellMenus::toolsMenu(this));
-  menuBar()->addMenu(ShellMenus::indexingMenu(this));
-
-  QMenu* windowMenu = menuBar()->addMenu(TrMenu("Window"));
-  windowMenu->setObjectName("windowMenu");
-  windowMenu->addAction(action("selectNextTab"));
-  windowMenu->addAction(action("selectPreviousTab"));
-  windowMenu->addAction(action("moveTabToNewWindow"));
-  windowMenu->addAction(action("mergeWindows"));
-  windowMenu->addSeparator();
-  mMergeMenu = windowMenu->addMenu(TrMenu("Merge Tabs"));
-  mMergeMenu->setObjectName("mergeMenu");
-  mMergeMenu->addAction(action("mergeTabsAnd"));
-  mMergeMenu->addAction(action("mergeTabsOr"));
-  mMergeMenu->addAction(action("mergeTabsAndNot"));
-  connect(mMergeMenu, &QMenu::aboutToShow, this, &SearchWindow::fillMergeMenu);
-  connect(windowMenu, &QMenu::aboutToShow, this, &SearchWindow::validateActions);
-
-  menuBar()->addMenu(ShellMenus::helpMenu(this));
-  ShellMenus::addProgressGear(menuBar());
-  // Folders and files dropped on the window open as the shell opens them.
-  FolderDrops::install(this);
-  validateActions();
 }
 
 QAction* SearchWindow::action(const char* name) const {

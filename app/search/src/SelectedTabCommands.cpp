@@ -8,6 +8,7 @@
 
 #include "search/SearchTab.h"
 #include "search/SearchWindow.h"
+#include "search/SearchWindowMenus.h"
 #include "search/SearchWindowToolbar.h"
 #include "search/TabToolbarValidation.h"
 #include "search/TemplatesMenu.h"
@@ -64,9 +65,9 @@ void SelectedTabCommands::toolbarAction(const QString& identifier, int index) {
   SearchTab* tab = mWindow->selectedSearchTab();
   if (identifier == "TemplateItemID" || identifier == "MergeTabsItemID" || identifier == "HistoryItemID") {
     // "Bookmarks and History": the Bookmarks menu, which lists both.
-    QMenu* menu = identifier == "TemplateItemID"  ? static_cast<QMenu*>(mWindow->templatesMenu())
-                  : identifier == "HistoryItemID" ? static_cast<QMenu*>(mWindow->bookmarksMenu())
-                                                  : mWindow->mergeMenu();
+    QMenu* menu = identifier == "TemplateItemID"  ? static_cast<QMenu*>(mWindow->menus()->templatesMenu())
+                  : identifier == "HistoryItemID" ? static_cast<QMenu*>(mWindow->menus()->bookmarksMenu())
+                                                  : mWindow->menus()->mergeMenu();
     MoreToolbarItem* item = mWindow->toolbar()->itemForIdentifier(identifier);
     QWidget* button = item ? item->itemWidget() : nullptr;
     menu->popup(button ? button->mapToGlobal(QPoint(0, button->height())) : QCursor::pos());

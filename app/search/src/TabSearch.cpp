@@ -28,7 +28,7 @@ TabSearch::TabSearch(QObject* parent) : QObject(parent) {
   SearchTabDefaults::registerDefaults();
   mMaxResults = SearchTabDefaults::maxResults();
   const int64_t fields = UserDefaults::standardUserDefaults().integerForKey("searchOnFields");
-  if (fields > 0) mSearchOnFields = uint32_t(fields);
+  if (fields > 0) mQuery.setSearchOnFields(uint32_t(fields));
 }
 
 TabSearch::~TabSearch() { close(); }

@@ -19,13 +19,8 @@ uint32_t TabSearch::adjustSearchFieldMask(uint32_t mask) const {
   return mask;
 }
 
-void TabSearch::setCriteria(std::vector<CriterionRecord> criteria, bool any) {
-  mCriteria = std::move(criteria);
-  mAnyCriterion = any;
-}
-
 void TabSearch::setSearchOnFields(uint32_t mask) {
-  mSearchOnFields = mask;
+  mQuery.setSearchOnFields(mask);
   UserDefaults::standardUserDefaults().setInteger("searchOnFields", int64_t(mask));
 }
 
@@ -38,7 +33,7 @@ bool TabSearch::start(const std::vector<QVSourceRef>& sources, const QString& fi
   }
   mMatches->setHighlight(mSearchWordList, mFilterSpotlightAttributes);
   mMatches->reset(0);
-  SearchEngineCalls::shared().performSearch(mSearch, !mCriteria.empty() && mAnyCriterion, mMaxResults, 0.0);
+  SearchEngineCalls::shared().performSearch(mSearch, mQuery.matchesAny(), mMaxResults, 0.0);
   mProgressTimer.start();
   mSearchInProgress = true;
   emit searchStarted();
@@ -58,20 +53,17 @@ bool TabSearch::setupSearch(QVSearchRef search, const std::vector<QVSourceRef>& 
   bool added = false;
   for (QVSourceRef source : sources) added = calls.addSource(search, source) || added;
   if (!usingSearchString || !added) return added;
-  if (mCriteria.empty()) {
+  if (!mQuery.hasCriteria()) {
     // The field holds the search syntax ("-word", quotes, wildcards…): the engine parses it as
     // a pattern, where the all-words operator would drop what the syntax says.
-    const QVQuery field{fieldText.toStdString(), adjustSearchFieldMask(mSearchOnFields),
+    const QVQuery field{fieldText.toStdString(), adjustSearchFieldMask(mQuery.searchOnFields()),
                         SearchTermWriter::kSearchPattern, 0, 0};
     calls.addComplexSearchString(search, field);
     mQueryName = fieldText;
   } else {
     addCriteria(search, attributes);
   }
-  // The folder's own path ends with its separator, so that a sibling whose name only begins
-  // with it ("Projects Old" beside "Projects") stays outside.
-  const QString folder = mSearchFolder.isEmpty() || mSearchFolder.endsWith('/') ? mSearchFolder : mSearchFolder + '/';
-  calls.setSearchFilterByPath(search, folder.toUtf8().constData());
+  calls.setSearchFilterByPath(search, mQuery.folderFilter().toUtf8().constData());
   if (updateTabName) emit queryNameChanged(mQueryName);
   return true;
 }
@@ -80,8 +72,9 @@ void TabSearch::addCriteria(QVSearchRef search, QStringList* attributes) {
   SearchEngineCalls& calls = SearchEngineCalls::shared();
   bool matchAllAdded = false;
   mQueryName.clear();
-  for (size_t i = 0; i < mCriteria.size(); ++i) {
-    const CriterionRecord& row = mCriteria[i];
+  const std::vector<CriterionRecord>& criteria = mQuery.criteria();
+  for (size_t i = 0; i < criteria.size(); ++i) {
+    const CriterionRecord& row = criteria[i];
     QVQuery query;
     if (row.getQuery(&query)) {
       query.searchFields = adjustSearchFieldMask(query.searchFields);
@@ -134,7 +127,7 @@ void TabSearch::addCriteria(QVSearchRef search, QStringList* attributes) {
 }
 
 void TabSearch::buildSearchString(const QString& fieldText) {
-  if (mCriteria.empty()) {
+  if (!mQuery.hasCriteria()) {
     mSearchString = fieldText;
   } else {
     mSearchString.clear();
@@ -143,7 +136,7 @@ void TabSearch::buildSearchString(const QString& fieldText) {
       if (!mSearchString.isEmpty()) mSearchString += ' ';
       mSearchString += term;
     };
-    for (const CriterionRecord& row : mCriteria) {
+    for (const CriterionRecord& row : mQuery.criteria()) {
       QVQuery query;
       QVFilter filter;
       if (row.getQuery(&query)) {

@@ -32,7 +32,7 @@ bool TabToolbarValidation::validate(const SearchTab& tab, const QString& id) {
   if (OneOf(id, {"OpenMatchItemID", "RevealMatchItemID"}))
     return allAccessible && (!selection->singleFileSelected() || selection->singleFileSelectedAndExists());
   if (OneOf(id, {"ActionItemID", "ShareItemID"})) return allAccessible;
-  if (id == "PopoverItemID") return layout->currentResultTable() != layout->thumbnailsResultTable();
+  if (id == "PopoverItemID") return layout->resultStack()->currentResultTable() != layout->resultStack()->thumbnailsResultTable();
   if (id == "zoomItemID") return layout->previewVisible() && tab.preview() != nullptr;
   if (id == "changePreviewTypeItemID")
     return tab.preview() && layout->previewVisible() && tab.preview()->previewTypeCanBeChanged();

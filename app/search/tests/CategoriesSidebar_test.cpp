@@ -197,7 +197,7 @@ void CategoriesSidebarTest::sectionsAreKeptByKeyAcrossRefreshes() {
   // ranked ones bring it back at the top.
   CriterionRecord everything;
   everything.queryOperator = 12;
-  mTab->tabSearch()->setCriteria({everything}, false);
+  mTab->tabSearch()->query().setCriteria({everything}, false);
   mTab->performSearch();
   QTRY_VERIFY_WITH_TIMEOUT(!mTab->tabSearch()->searchInProgress() && !mTab->tabSearch()->resultsAreRanked() &&
                                !sidebar->rootCats().empty(),
@@ -205,7 +205,7 @@ void CategoriesSidebarTest::sectionsAreKeptByKeyAcrossRefreshes() {
   QCOMPARE(sidebar->cascadeItemOffset(), 0);
   QCOMPARE(sidebar->cascadeView()->indexOfView(sidebar->relevanceView()), -1);
   QCOMPARE(sidebar->cascadeView()->viewAt(0), sidebar->rootCats()[0].sectionView);
-  mTab->tabSearch()->setCriteria({}, false);
+  mTab->tabSearch()->query().setCriteria({}, false);
   QVERIFY(searchtest::SearchAndWaitForCategories(mTab, "lantern", "10 items found"));
   QCOMPARE(sidebar->cascadeItemOffset(), 1);
   QCOMPARE(sidebar->cascadeView()->viewAt(0), sidebar->relevanceView());

@@ -119,7 +119,7 @@ void CriteriaSearchTest::twoRowsFindTheDocumentsThatHoldBoth() {
   // Words and a regular expression: only the document that holds both.
   QCOMPARE(searchFrom(tab, regex->textField()), QString("1 item found"));
   QCOMPARE(FoundNames(tab), QStringList{"alpha.txt"});
-  QCOMPARE(tab->tabSearch()->countCriteria(), 2);
+  QCOMPARE(tab->tabSearch()->query().countCriteria(), 2);
 
   // Ctrl+Return runs the rows, not only the first one, in a new tab.
   QTest::keyClick(regex->textField(), Qt::Key_Return, Qt::ControlModifier);

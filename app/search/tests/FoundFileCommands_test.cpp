@@ -25,6 +25,7 @@
 #include "search/ResultContextMenu.h"
 #include "search/ResultSelection.h"
 #include "search/SearchSourceList.h"
+#include "search/IndexStatusDrawer.h"
 #include "search/SearchTabLayout.h"
 #include "search/SearchWindow.h"
 #include "search/SearchWindowToolbar.h"
@@ -211,9 +212,9 @@ void FoundFileCommandsTest::eachToolbarItemDoesWhatItNames() {
   QVERIFY(action->actions().size() > 10);
   action->close();
   // The panes, the layout and the result view.
-  const bool status = mTab->layoutManager()->indexStatusVisible();
+  const bool status = mTab->layoutManager()->indexStatusPanel()->visible();
   commands.toolbarAction("IndexStatusItemID", -1);
-  QCOMPARE(mTab->layoutManager()->indexStatusVisible(), !status);
+  QCOMPARE(mTab->layoutManager()->indexStatusPanel()->visible(), !status);
   commands.toolbarAction("IndexStatusItemID", -1);
   const bool preview = mTab->layoutManager()->previewVisible();
   commands.toolbarAction("PreviewMatchItemID", -1);

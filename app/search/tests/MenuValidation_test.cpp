@@ -22,8 +22,10 @@
 #include "search/SearchSourceList.h"
 #include "search/SearchTab.h"
 #include "search/SearchTabCommands.h"
+#include "search/IndexStatusDrawer.h"
 #include "search/SearchTabLayout.h"
 #include "search/SearchWindow.h"
+#include "search/SearchWindowMenus.h"
 #include "search/TabMenus.h"
 #include "shell/SearchCenterController.h"
 
@@ -71,7 +73,7 @@ void MenuValidationTest::theViewAndBookmarkItemsFollowTheTab() {
   window.showWindow();
   SearchTab* tab = window.tabAt(0);
   QVERIFY(searchtest::WaitFor([&] { return !tab->sourceList()->checkedSources().empty(); }, 20000));
-  TabMenus* menus = window.tabMenus();
+  TabMenus* menus = window.menus()->tabMenus();
   QMenu* view = MenuNamed(window, "viewMenu");
   QMenu* columns = MenuNamed(window, "columnsMenu");
   QMenu* bookmarks = MenuNamed(window, "bookmarksMenu");
@@ -105,10 +107,10 @@ void MenuValidationTest::theViewAndBookmarkItemsFollowTheTab() {
   // The index status item says what it will do, and does it.
   Open(view);
   QAction* status = menus->item("toggleIndexStatus");
-  const bool visible = tab->layoutManager()->indexStatusVisible();
+  const bool visible = tab->layoutManager()->indexStatusPanel()->visible();
   QCOMPARE(status->text(), visible ? QString("Hide Index Status") : QString("Show Index Status"));
   status->trigger();
-  QCOMPARE(tab->layoutManager()->indexStatusVisible(), !visible);
+  QCOMPARE(tab->layoutManager()->indexStatusPanel()->visible(), !visible);
   Open(view);
   QCOMPARE(status->text(), visible ? QString("Show Index Status") : QString("Hide Index Status"));
 

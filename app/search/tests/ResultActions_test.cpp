@@ -113,7 +113,7 @@ void ResultActionsTest::initTestCase() {
   QVERIFY(searchtest::WaitFor([&] { return !mTab->sourceList()->checkedSources().empty(); }, 10000));
   mTab->layoutManager()->multiColumnTable();
   mTable = mTab->matchesTable();
-  QCOMPARE(mTab->layoutManager()->currentResultTable(), static_cast<QAbstractItemView*>(mTable));
+  QCOMPARE(mTab->layoutManager()->resultStack()->currentResultTable(), static_cast<QAbstractItemView*>(mTable));
   QVERIFY(searchtest::SearchFor(mTab, "keeper", "2 items found"));
 }
 
@@ -388,8 +388,8 @@ void ResultActionsTest::draggedRowsAreTheirFiles() {
 
 void ResultActionsTest::theCompactListTakesTheSameGestures() {
   mTab->layoutManager()->compactTable();
-  QListView* list = mTab->layoutManager()->compositeResultTable();
-  QCOMPARE(mTab->layoutManager()->currentResultTable(), static_cast<QAbstractItemView*>(list));
+  QListView* list = mTab->layoutManager()->resultStack()->compositeResultTable();
+  QCOMPARE(mTab->layoutManager()->resultStack()->currentResultTable(), static_cast<QAbstractItemView*>(list));
   list->setCurrentIndex(list->model()->index(1, 0));
   QCOMPARE(mTab->resultViews()->selectedResultRows(), QList<int>{1});
   QTest::keyClick(list, Qt::Key_Return);

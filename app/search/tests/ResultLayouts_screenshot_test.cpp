@@ -102,15 +102,15 @@ void ResultLayoutsScreenshotTest::threeLayouts() {
 
   SearchTabLayout* layout = tab->layoutManager();
   layout->compactTable();
-  layout->compositeLayoutTag()->compositeChangeLines(22);
+  layout->resultStack()->compositeLayoutTag()->compositeChangeLines(22);
   QTRY_VERIFY_WITH_TIMEOUT(AllExcerptsArrived(tab->matches()), 20000);
   shoot(&window, "results-compact-layout2-two-excerpt-lines");
 
-  layout->compositeLayoutTag()->compositeChangeLines(12);
+  layout->resultStack()->compositeLayoutTag()->compositeChangeLines(12);
   shoot(&window, "results-compact-layout1-two-name-lines");
 
   // The layout menu open over the list, then a row's tooltip (whole-screen pictures).
-  QToolButton* button = layout->compositeLayoutTag()->button();
+  QToolButton* button = layout->resultStack()->compositeLayoutTag()->button();
   QMenu* menu = button->menu();
   menu->popup(button->mapToGlobal(QPoint(0, 0)) - QPoint(0, menu->sizeHint().height()));
   QVERIFY(QTest::qWaitForWindowExposed(menu));
@@ -119,7 +119,7 @@ void ResultLayoutsScreenshotTest::threeLayouts() {
   menu->hide();
   window.activateWindow();
   QVERIFY(QTest::qWaitForWindowActive(&window));
-  QAbstractItemView* list = layout->compositeResultTable();
+  QAbstractItemView* list = layout->resultStack()->compositeResultTable();
   const QRect row = list->visualRect(tab->matches()->index(2, 0));
   // The pointer over the row: a tooltip hides as soon as the pointer is elsewhere.
   QCursor::setPos(list->viewport()->mapToGlobal(row.center()));
@@ -144,7 +144,7 @@ void ResultLayoutsScreenshotTest::threeLayouts() {
   dark.setColor(QPalette::HighlightedText, Qt::white);
   const QPalette light = QApplication::palette();
   QApplication::setPalette(dark);
-  layout->compositeLayoutTag()->compositeChangeLines(22);
+  layout->resultStack()->compositeLayoutTag()->compositeChangeLines(22);
   QTest::qWait(400);  // the excerpt colours follow 0.1 s after the palette
   shoot(&window, "results-compact-layout2-dark");
   QApplication::setPalette(light);
@@ -153,7 +153,7 @@ void ResultLayoutsScreenshotTest::threeLayouts() {
   // The multi-column table's column menu.
   layout->multiColumnTable();
   QHeaderView* header = tab->matchesTable()->horizontalHeader();
-  QMenu* columns = layout->columnChooser()->columnsMenu(header);
+  QMenu* columns = layout->resultStack()->columnChooser()->columnsMenu(header);
   columns->popup(header->mapToGlobal(QPoint(header->sectionPosition(MatchesModel::SizeColumn), header->height())));
   QVERIFY(QTest::qWaitForWindowExposed(columns));
   QTest::qWait(300);

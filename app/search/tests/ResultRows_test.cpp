@@ -159,10 +159,10 @@ void ResultRowsTest::rowsShowNameLocationAndExcerptWithBoldHits() {
   QVERIFY(tab->resultViews()->estimatedExcerptsLengthInWords() > 0);
   // Hiding the excerpt column stops the excerpts asked with the rows; showing it again
   // asks for them anew.
-  VisibleRowsRequester* requester = tab->layoutManager()->currentRowsRequester();
+  VisibleRowsRequester* requester = tab->layoutManager()->resultStack()->currentRowsRequester();
   const int words = requester->excerptWords();
   QVERIFY(words > 0);
-  MatchesColumnChooser* chooser = tab->layoutManager()->columnChooser();
+  MatchesColumnChooser* chooser = tab->layoutManager()->resultStack()->columnChooser();
   chooser->customizeColumns(MatchesModel::ExcerptColumn);
   QCOMPARE(requester->excerptWords(), 0);
   QCOMPARE(tab->resultViews()->estimatedExcerptsLengthInWords(), int64_t(0));
@@ -244,22 +244,22 @@ void ResultRowsTest::compactLayoutsShowExcerptLines() {
   layout->compactTable();
   Search(tab, "lighthouse");
   QTRY_COMPARE_WITH_TIMEOUT(tab->resultCountField()->text(), QString("3 items found"), 30000);
-  CompositeLayoutTag* tags = layout->compositeLayoutTag();
-  CompositeCell* cell = layout->compositeCell();
+  CompositeLayoutTag* tags = layout->resultStack()->compositeLayoutTag();
+  CompositeCell* cell = layout->resultStack()->compositeCell();
   QVERIFY(tab->sourceList()->atLeastOneSourceStoresContents());
   tags->compositeChangeLines(22);
   QCOMPARE(cell->layout(), 2);
   QCOMPARE(cell->excerptLines(), 2);
   QVERIFY(cell->drawsGrid());
-  QCOMPARE(layout->compositeResultTable()->visualRect(tab->matches()->index(0, 0)).height(), cell->rowHeight());
+  QCOMPARE(layout->resultStack()->compositeResultTable()->visualRect(tab->matches()->index(0, 0)).height(), cell->rowHeight());
   // Excerpts are asked with the rows, as long as two lines hold.
-  QVERIFY(layout->currentRowsRequester()->excerptWords() > 0);
+  QVERIFY(layout->resultStack()->currentRowsRequester()->excerptWords() > 0);
   QTRY_VERIFY_WITH_TIMEOUT(AllExcerptsArrived(tab->matches()), 20000);
   tags->compositeChangeLines(10);
   QCOMPARE(cell->layout(), 1);
   QCOMPARE(tags->nameLines(), 2);
   QCOMPARE(cell->excerptLines(), 0);
-  QCOMPARE(layout->currentRowsRequester()->excerptWords(), 0);
+  QCOMPARE(layout->resultStack()->currentRowsRequester()->excerptWords(), 0);
   QCOMPARE(UserDefaults::standardUserDefaults().integerForKey("compositeLayoutTag"), int64_t(10));
   QVERIFY(tags->button()->isVisible());
   layout->multiColumnTable();
@@ -275,7 +275,7 @@ void ResultRowsTest::tooltipsTellTheFileOnlyInTheActiveWindow() {
   QTRY_VERIFY_WITH_TIMEOUT(RowOf(model, "harbour.txt") >= 0 && RowOf(model, "page.html") >= 0, 10000);
   const std::optional<ResultTooltip::Context> context = tab->resultViews()->toolTipContext(tab->matchesTable());
   QVERIFY(context);
-  QVERIFY(!tab->resultViews()->toolTipContext(tab->layoutManager()->compositeResultTable()));  // not the view shown
+  QVERIFY(!tab->resultViews()->toolTipContext(tab->layoutManager()->resultStack()->compositeResultTable()));  // not the view shown
   const QString harbour = *ResultTooltip::toolTipForRow(RowOf(model, "harbour.txt"), *context);
   const QStringList lines = harbour.split('\n');
   QCOMPARE(lines.at(0), QString("File: harbour.txt"));
@@ -316,13 +316,13 @@ void ResultRowsTest::tooltipsTellTheFileOnlyInTheActiveWindow() {
   // time and shown once it has come.
   UserDefaults::standardUserDefaults().removeObjectForKey("ExcerptsLengthInWords");
   tab->layoutManager()->compactTable();
-  tab->layoutManager()->compositeLayoutTag()->compositeChangeLines(10);
+  tab->layoutManager()->resultStack()->compositeLayoutTag()->compositeChangeLines(10);
   // A new run: no row has its excerpt yet, and this list asks for none.
   Search(tab, "gulls");
   QTRY_COMPARE_WITH_TIMEOUT(tab->resultCountField()->text(), QString("1 item found"), 30000);
   QTRY_VERIFY_WITH_TIMEOUT(RowOf(model, "lighthouse.txt") == 0, 10000);
   const std::optional<ResultTooltip::Context> compact =
-      tab->resultViews()->toolTipContext(tab->layoutManager()->compositeResultTable());
+      tab->resultViews()->toolTipContext(tab->layoutManager()->resultStack()->compositeResultTable());
   QVERIFY(compact && compact->includeExcerpt);
   const int gulls = 0;
   QVERIFY(!ResultTooltip::toolTipForRow(gulls, *compact)->contains("\nExcerpt: "));

@@ -176,7 +176,7 @@ void ResultSortingTest::unrankedResultsSortByTheirOwnColumn() {
   // Every document, found without a relevance: by date, newest first (both as registered).
   CriterionRecord all;
   all.queryOperator = 12;
-  mTab->tabSearch()->setCriteria({all}, false);
+  mTab->tabSearch()->query().setCriteria({all}, false);
   mTab->performSearch();
   // The folder itself is a document too, changed when its files were made.
   QTRY_VERIFY_WITH_TIMEOUT(!mTab->tabSearch()->resultsAreRanked() && mTab->matches()->rowCount() == 4, 30000);
@@ -194,7 +194,7 @@ void ResultSortingTest::unrankedResultsSortByTheirOwnColumn() {
   QCOMPARE(UserDefaults::standardUserDefaults().stringForKey("sortColumn"), QString("name"));
 
   // Ranked again: the ranked column's order, and relevance shows.
-  mTab->tabSearch()->setCriteria({}, false);
+  mTab->tabSearch()->query().setCriteria({}, false);
   QVERIFY(searchtest::SearchFor(mTab, "puffin", "3 items found"));
   QTRY_VERIFY_WITH_TIMEOUT(mTab->tabSearch()->resultsAreRanked(), 10000);
   QCOMPARE(mTab->resultViews()->resultSorter()->sortedColumnID(), QString("name"));

@@ -20,6 +20,7 @@
 #include "search/SearchTab.h"
 #include "search/SearchWindowToolbar.h"
 #include "search/SearchWindow.h"
+#include "search/SearchWindowMenus.h"
 #include "search/TabMenus.h"
 #include "search/TabSearch.h"
 #include "search/TemplatesEditor.h"
@@ -117,15 +118,15 @@ void SearchBookmarksTest::aThreeCriteriaBookmarkReopensWithTheSameRows() {
   SearchTab* tab = readyTab(window);
   QVERIFY(tab);
   // Any of three words: three files, where the first word alone finds one.
-  tab->tabSearch()->setCriteria({Words("master"), Words("walk"), Words("night")}, true);
+  tab->tabSearch()->query().setCriteria({Words("master"), Words("walk"), Words("night")}, true);
   tab->performSearch();
   QTRY_COMPARE_WITH_TIMEOUT(tab->resultCountField()->text(), QString("3 items found"), 30000);
   const QStringList rows = Names(tab);
   QCOMPARE(rows, (QStringList{"alpha.txt", "beta.txt", "gamma.txt"}));
 
   // Saved through the menu, under the name typed.
-  QAction* add = window->tabMenus()->item("addBookmark");
-  emit window->bookmarksMenu()->aboutToShow();
+  QAction* add = window->menus()->tabMenus()->item("addBookmark");
+  emit window->menus()->bookmarksMenu()->aboutToShow();
   QVERIFY(add->isEnabled());
   add->trigger();
   QInputDialog* ask = window->findChild<QInputDialog*>();
@@ -144,12 +145,12 @@ void SearchBookmarksTest::aThreeCriteriaBookmarkReopensWithTheSameRows() {
   QCOMPARE(window->tabCommands().validateToolbarItem(window->toolbar()->itemForIdentifier("HistoryItemID")),
            std::optional<bool>(true));
   window->tabCommands().toolbarAction("HistoryItemID", -1);
-  QTRY_VERIFY(window->bookmarksMenu()->isVisible());
-  window->bookmarksMenu()->hide();
+  QTRY_VERIFY(window->menus()->bookmarksMenu()->isVisible());
+  window->menus()->bookmarksMenu()->hide();
   // Reopened from the Bookmarks menu: a new window runs the same search.
-  window->bookmarksMenu()->fill();
+  window->menus()->bookmarksMenu()->fill();
   QAction* entry = nullptr;
-  for (QAction* a : window->bookmarksMenu()->actions())
+  for (QAction* a : window->menus()->bookmarksMenu()->actions())
     if (a->text() == "Three words") entry = a;
   QVERIFY(entry);
   const size_t windows = mShell->windows().searchWindows().size();
@@ -159,14 +160,14 @@ void SearchBookmarksTest::aThreeCriteriaBookmarkReopensWithTheSameRows() {
   SearchTab* again = reopened->tabAt(0);
   QTRY_COMPARE_WITH_TIMEOUT(again->resultCountField()->text(), QString("3 items found"), 30000);
   QTRY_COMPARE_WITH_TIMEOUT(Names(again), rows, 30000);
-  QCOMPARE(again->tabSearch()->countCriteria(), 3);
+  QCOMPARE(again->tabSearch()->query().countCriteria(), 3);
   QVERIFY(!again->isVirgin());
   // The criteria are shown as rows the user can change, not kept out of sight.
   QCOMPARE(again->criteriaStack()->countCriteria(), 3);
   QVERIFY(again->criteriaStack()->complexSearch());
   QCOMPARE(again->criteriaStack()->records().size(), size_t(3));
   again->criteriaStack()->removeCriterion(again->criteriaStack()->rowAt(2));
-  QCOMPARE(again->tabSearch()->countCriteria(), 2);
+  QCOMPARE(again->tabSearch()->query().countCriteria(), 2);
 }
 
 void SearchBookmarksTest::aBookmarkIsAppliedAsItsFlagsSay() {
@@ -184,8 +185,8 @@ void SearchBookmarksTest::aBookmarkIsAppliedAsItsFlagsSay() {
   const QVBookmark names = Template("Names", "harbour", 2, mDocs.toStdString(), false);
   tab->setupWithBookmark(names, true, true, true, false, false);
   QCOMPARE(tab->queryField()->text(), QString());
-  QCOMPARE(tab->tabSearch()->searchOnFields(), 2u);
-  QCOMPARE(tab->tabSearch()->searchFolder(), mDocs);
+  QCOMPARE(tab->tabSearch()->query().searchOnFields(), 2u);
+  QCOMPARE(tab->tabSearch()->query().searchFolder(), mDocs);
   QTest::qWait(200);
   QVERIFY(!tab->tabSearch()->searchInProgress());
   QVERIFY(tab->isVirgin());
@@ -210,11 +211,11 @@ void SearchBookmarksTest::aNewTabStartsFromTheDefaultTemplate() {
                  {Template("First", "harbour", 2, mDocs.toStdString(), true), Template("Other", "lights", 1, "", false),
                   Template("Last", "walk", 3, mDocs.toStdString(), true)});
   SearchWindow* window = newWindow();
-  QCOMPARE(window->tabAt(0)->tabSearch()->searchOnFields(), 255u);  // not asked: no template
+  QCOMPARE(window->tabAt(0)->tabSearch()->query().searchOnFields(), 255u);  // not asked: no template
   UserDefaults::standardUserDefaults().setBool("AlwaysUseSystemMenuTemplate", true);
   SearchTab* tab = window->createNewTabAndSelect(true);
-  QCOMPARE(tab->tabSearch()->searchOnFields(), 3u);
-  QCOMPARE(tab->tabSearch()->searchFolder(), mDocs);
+  QCOMPARE(tab->tabSearch()->query().searchOnFields(), 3u);
+  QCOMPARE(tab->tabSearch()->query().searchFolder(), mDocs);
   QCOMPARE(tab->queryField()->text(), QString());  // only the basics, nothing searched
   QVERIFY(tab->isVirgin());
 }
@@ -224,7 +225,7 @@ void SearchBookmarksTest::editTemplatesRenamesRemovesAndTicks() {
                  {Template("First", "harbour", 2, "", true), Template("Second", "lights", 1, "", false),
                   Template("", "walk", 3, "", false)});
   SearchWindow* window = newWindow();
-  TemplatesMenu* templates = window->templatesMenu();
+  TemplatesMenu* templates = window->menus()->templatesMenu();
   emit templates->aboutToShow();
   QAction* edit = templates->findChild<QAction*>("editTemplates");
   QVERIFY(edit && templates->actions().contains(edit));

@@ -119,7 +119,7 @@ void SearchFieldSyntaxTest::aScriptingSearchLeavesOnlyTheFieldToTheNextQuery() {
   SearchTab* tab = newestTab();
   QVERIFY(tab);
   QCOMPARE(tab->queryField()->text(), QString("lighthouse"));
-  QCOMPARE(tab->tabSearch()->countCriteria(), 1);
+  QCOMPARE(tab->tabSearch()->query().countCriteria(), 1);
   QTRY_COMPARE_WITH_TIMEOUT(Names(tab), (QStringList{"gulls.txt", "keeper.txt", "lamp.txt"}), 60000);
   QTRY_VERIFY_WITH_TIMEOUT(!tab->tabSearch()->searchInProgress(), 60000);
 
@@ -143,8 +143,8 @@ void SearchFieldSyntaxTest::aTemplateAppliesItsFirstQueryToTheFieldOnly() {
   bookmark.queries.push_back(QVQuery{"harbour", 255, 0, 0, 0});
   tab->setupWithBookmark(bookmark, false, true, false, false, false);
   QCOMPARE(tab->queryField()->text(), QString("lighthouse -keeper"));
-  QCOMPARE(tab->tabSearch()->countCriteria(), 1);
-  QCOMPARE(tab->tabSearch()->searchOnFields(), 255u);
+  QCOMPARE(tab->tabSearch()->query().countCriteria(), 1);
+  QCOMPARE(tab->tabSearch()->query().searchOnFields(), 255u);
   QTest::keyClick(tab->queryField(), Qt::Key_Return);
   QTRY_VERIFY_WITH_TIMEOUT(!tab->tabSearch()->searchInProgress(), 60000);
   QTRY_COMPARE_WITH_TIMEOUT(Names(tab), (QStringList{"gulls.txt", "lamp.txt"}), 60000);

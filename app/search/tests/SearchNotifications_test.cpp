@@ -289,10 +289,10 @@ void SearchNotificationsTest::spotlightKeysOfTheCriteriaAreCollected() {
   };
   CriterionRecord words;
   words.text = "harbour";
-  tab->tabSearch()->setCriteria({words, attributeRow(1), attributeRow(2)}, false);
+  tab->tabSearch()->query().setCriteria({words, attributeRow(1), attributeRow(2)}, false);
   tab->performSearch();
   QCOMPARE(tab->tabSearch()->filterSpotlightAttributes(), QStringList{"kMDItemAuthors"});
-  tab->tabSearch()->setCriteria({words, attributeRow(4), attributeRow(200)}, false);
+  tab->tabSearch()->query().setCriteria({words, attributeRow(4), attributeRow(200)}, false);
   tab->performSearch();
   QCOMPARE(tab->tabSearch()->filterSpotlightAttributes(), QStringList());
   QTRY_VERIFY_WITH_TIMEOUT(!tab->tabSearch()->searchInProgress(), 20000);
@@ -361,7 +361,7 @@ void SearchNotificationsTest::theFieldChoiceGoesToTheEngine() {
   QVERIFY(fileName && !fileName->icon().isNull());
   fileName->trigger();  // the search button shows: no run yet
   QVERIFY(recorder.fields.isEmpty());
-  QCOMPARE(tab->tabSearch()->searchOnFields(), 2u);
+  QCOMPARE(tab->tabSearch()->query().searchOnFields(), 2u);
   QCOMPARE(UserDefaults::standardUserDefaults().integerForKey("searchOnFields"), 2);
   QVERIFY(fileName->isChecked());
   Search(tab, "gamma");  // found by its file name only

@@ -263,7 +263,7 @@ void SearchRunTest::criteriaGoToTheEngineAsStringsThenFilters() {
   age.dateOperator = 100;
   age.ageText = "1";
   age.ageUnit = 3;
-  tab->tabSearch()->setCriteria({words, emptyExact, name, badRegex, age}, false);
+  tab->tabSearch()->query().setCriteria({words, emptyExact, name, badRegex, age}, false);
   AlertRecorder alerts;
   RecordingCalls recorder;
   tab->performSearch();

@@ -20,6 +20,7 @@
 #include "search/IndexStatus.h"
 #include "search/MatchesModel.h"
 #include "search/SearchTabAppearance.h"
+#include "search/IndexStatusDrawer.h"
 #include "search/SearchTabLayout.h"
 #include "toolkit/BetterSplitView.h"
 #include "toolkit/NotificationCenter.h"
@@ -104,8 +105,8 @@ void SearchTabLayoutTest::fontsAndRowHeights() {
 
   // The tab's tables take them.
   TabPanes panes;
-  QCOMPARE(panes.layout->multiColumnResultTable()->verticalHeader()->defaultSectionSize(), f.multiColumnRowHeight);
-  QCOMPARE(panes.layout->multiColumnResultTable()->font().pointSizeF(), f.listSize);
+  QCOMPARE(panes.layout->resultStack()->multiColumnResultTable()->verticalHeader()->defaultSectionSize(), f.multiColumnRowHeight);
+  QCOMPARE(panes.layout->resultStack()->multiColumnResultTable()->font().pointSizeF(), f.listSize);
   QCOMPARE(panes.sources->font().pointSizeF(), sidebar);
 }
 
@@ -187,21 +188,21 @@ void SearchTabLayoutTest::layoutSwitchesChooseTheResultView() {
   QVERIFY(QTest::qWaitForWindowExposed(&panes.tab));
   layout->toggleLayoutWide();
   QCOMPARE(layout->resultTableMode(), int(SearchTabLayout::kCompositeTable));
-  QCOMPARE(layout->currentResultTable(), static_cast<QAbstractItemView*>(layout->compositeResultTable()));
-  QVERIFY(layout->compositeResultTable()->isVisible());
-  QVERIFY(!layout->thumbnailSlider()->isVisible());
+  QCOMPARE(layout->resultStack()->currentResultTable(), static_cast<QAbstractItemView*>(layout->resultStack()->compositeResultTable()));
+  QVERIFY(layout->resultStack()->compositeResultTable()->isVisible());
+  QVERIFY(!layout->resultStack()->thumbnailSlider()->isVisible());
   layout->toggleLayout();  // to the tall layout: the multi-column table
   QCOMPARE(layout->layout(), int(SearchTabLayout::kVerticalLayout));
-  QCOMPARE(layout->currentResultTable(), static_cast<QAbstractItemView*>(layout->multiColumnResultTable()));
-  QVERIFY(layout->multiColumnResultTable()->isVisible());
+  QCOMPARE(layout->resultStack()->currentResultTable(), static_cast<QAbstractItemView*>(layout->resultStack()->multiColumnResultTable()));
+  QVERIFY(layout->resultStack()->multiColumnResultTable()->isVisible());
   QCOMPARE(layout->mainSplitView()->parentWidget(), &panes.tab);
 
   layout->setResultTableMode(SearchTabLayout::kThumbnailsTable);
-  QVERIFY(layout->thumbnailSlider()->isVisible());
+  QVERIFY(layout->resultStack()->thumbnailSlider()->isVisible());
   layout->toggleLayoutWide();  // the grid stays
   QCOMPARE(layout->resultTableMode(), int(SearchTabLayout::kThumbnailsTable));
   QCOMPARE(layout->layout(), int(SearchTabLayout::kHorizontalLayout));
-  QVERIFY(layout->thumbnailsResultTable()->isVisible());
+  QVERIFY(layout->resultStack()->thumbnailsResultTable()->isVisible());
   QCOMPARE(UserDefaults::standardUserDefaults().integerForKey("browserLayoutMode"), 0);
   QCOMPARE(UserDefaults::standardUserDefaults().integerForKey("resultTableMode"), 2);
 
@@ -222,7 +223,7 @@ void SearchTabLayoutTest::layoutSwitchesChooseTheResultView() {
   QVERIFY(!layout->previewPane()->isVisible());
   layout->toggleLayoutTall();
   QVERIFY(!layout->previewPane()->isVisible());
-  QVERIFY(layout->multiColumnResultTable()->height() > panes.tab.height() / 2);
+  QVERIFY(layout->resultStack()->multiColumnResultTable()->height() > panes.tab.height() / 2);
 }
 
 void SearchTabLayoutTest::aResultViewSwitchKeepsSelectionAndFirstVisibleRow() {
@@ -232,7 +233,7 @@ void SearchTabLayoutTest::aResultViewSwitchKeepsSelectionAndFirstVisibleRow() {
   QVERIFY(QTest::qWaitForWindowExposed(&panes.tab));
   layout->multiColumnTable();
   panes.matches->reset(500);
-  QTableView* table = layout->multiColumnResultTable();
+  QTableView* table = layout->resultStack()->multiColumnResultTable();
   QTest::qWait(50);
   table->scrollTo(panes.matches->index(40, 0), QAbstractItemView::PositionAtTop);
   QCOMPARE(table->indexAt(QPoint(2, 2)).row(), 40);
@@ -241,7 +242,7 @@ void SearchTabLayoutTest::aResultViewSwitchKeepsSelectionAndFirstVisibleRow() {
 
   layout->compactTable();
   QTest::qWait(50);
-  QListView* compact = layout->compositeResultTable();
+  QListView* compact = layout->resultStack()->compositeResultTable();
   QCOMPARE(compact->indexAt(QPoint(2, 2)).row(), 40);
   QList<int> rows;
   for (const QModelIndex& index : compact->selectionModel()->selectedIndexes()) rows << index.row();
@@ -269,17 +270,17 @@ void SearchTabLayoutTest::theIndexStatusPanelSlides() {
   QVERIFY(QTest::qWaitForWindowExposed(&panes.tab));
   const double full = panes.status->height();
   QVERIFY(full > 0);
-  QVERIFY(layout->indexStatusVisible());
-  layout->animationProgressValue(0.5);
-  QCOMPARE(layout->statusBoxHeight(), int(std::floor(0.5 * full + 0.5)) + 2);
-  layout->animationProgressValue(0.0);
-  QCOMPARE(layout->statusBoxHeight(), 0);
+  QVERIFY(layout->indexStatusPanel()->visible());
+  layout->indexStatusPanel()->animationProgressValue(0.5);
+  QCOMPARE(layout->indexStatusPanel()->boxHeight(), int(std::floor(0.5 * full + 0.5)) + 2);
+  layout->indexStatusPanel()->animationProgressValue(0.0);
+  QCOMPARE(layout->indexStatusPanel()->boxHeight(), 0);
 
-  layout->toggleIndexStatus();  // hides in 0.3 s
-  QVERIFY(!layout->indexStatusVisible());
+  layout->indexStatusPanel()->toggle();  // hides in 0.3 s
+  QVERIFY(!layout->indexStatusPanel()->visible());
   QVERIFY(!UserDefaults::standardUserDefaults().boolForKey("browserLayoutIndexStatusVisible"));
-  layout->toggleIndexStatus();  // and shows again
-  QTRY_COMPARE_WITH_TIMEOUT(layout->statusBoxHeight(), int(std::floor(full + 0.5)) + 2, 2000);
+  layout->indexStatusPanel()->toggle();  // and shows again
+  QTRY_COMPARE_WITH_TIMEOUT(layout->indexStatusPanel()->boxHeight(), int(std::floor(full + 0.5)) + 2, 2000);
 }
 
 void SearchTabLayoutTest::contentTypeIconsAreCached() {
@@ -312,7 +313,7 @@ void SearchTabLayoutTest::aTabGoesAwayWithItsPanelHiddenAndBothLayoutsMade() {
     QVERIFY(QTest::qWaitForWindowExposed(&panes.tab));
     panes.layout->toggleLayout();
     panes.layout->toggleLayout();
-    panes.layout->animationProgressValue(0.0);
+    panes.layout->indexStatusPanel()->animationProgressValue(0.0);
     status = panes.status;
     panes.layout->toggleLayout();
   }
@@ -321,19 +322,19 @@ void SearchTabLayoutTest::aTabGoesAwayWithItsPanelHiddenAndBothLayoutsMade() {
 
 void SearchTabLayoutTest::theFontSizeNotificationRefitsTheTables() {
   TabPanes panes;
-  const double before = panes.layout->multiColumnResultTable()->font().pointSizeF();
+  const double before = panes.layout->resultStack()->multiColumnResultTable()->font().pointSizeF();
   // The preferences store whole points, as integers.
   UserDefaults::standardUserDefaults().setInteger("ListFontSize", 18);
   UserDefaults::standardUserDefaults().setInteger("SidebarFontSize", 11);
-  QCOMPARE(panes.layout->multiColumnResultTable()->font().pointSizeF(), before);
+  QCOMPARE(panes.layout->resultStack()->multiColumnResultTable()->font().pointSizeF(), before);
   NotificationCenter::defaultCenter().postNotificationName("FontSizeChanged");
-  QCOMPARE(panes.layout->multiColumnResultTable()->font().pointSizeF(), 18.0);
-  QCOMPARE(panes.layout->multiColumnResultTable()->verticalHeader()->defaultSectionSize(), 27);
+  QCOMPARE(panes.layout->resultStack()->multiColumnResultTable()->font().pointSizeF(), 18.0);
+  QCOMPARE(panes.layout->resultStack()->multiColumnResultTable()->verticalHeader()->defaultSectionSize(), 27);
   QCOMPARE(panes.sources->font().pointSizeF(), 11.0);
   // Another notification changes nothing.
   UserDefaults::standardUserDefaults().setInteger("ListFontSize", 12);
   NotificationCenter::defaultCenter().postNotificationName("SearchAsYouTypeChanged");
-  QCOMPARE(panes.layout->multiColumnResultTable()->font().pointSizeF(), 18.0);
+  QCOMPARE(panes.layout->resultStack()->multiColumnResultTable()->font().pointSizeF(), 18.0);
 }
 
 QUORVAL_QTEST_MAIN(SearchTabLayoutTest)

@@ -28,6 +28,7 @@
 #include "search/SearchTabDefaults.h"
 #include "search/SearchTabModel.h"
 #include "search/SearchWindow.h"
+#include "search/SearchWindowMenus.h"
 #include "search/SearchWindowList.h"
 #include "search/TemplatesMenu.h"
 #include "search/SearchWindowToolbar.h"
@@ -438,14 +439,14 @@ void SearchWindowTest::theTemplatesMenuRunsATemplateUnsearched() {
 
   SearchWindow* window = newWindow();
   SearchTab* tab = readyTab(window);
-  window->templatesMenu()->fill();
-  window->templatesMenu()->fill();  // filled anew each time, never twice
+  window->menus()->templatesMenu()->fill();
+  window->menus()->templatesMenu()->fill();  // filled anew each time, never twice
   QStringList titles;
-  for (QAction* a : window->templatesMenu()->actions()) titles << (a->isSeparator() ? "-" : a->text());
+  for (QAction* a : window->menus()->templatesMenu()->actions()) titles << (a->isSeparator() ? "-" : a->text());
   // "New Template…" leads, the editor closes the menu.
   QCOMPARE(titles, (QStringList{"New Template…", "Harbour notes", "Work", "-", "Edit Templates…"}));
   const int first = 1;
-  QMenu* folder = window->templatesMenu()->actions().at(first + 1)->menu();
+  QMenu* folder = window->menus()->templatesMenu()->actions().at(first + 1)->menu();
   QVERIFY(folder);
   QCOMPARE(folder->actions().size(), 1);
   QCOMPARE(folder->actions().front()->text(), QString("lights"));  // no name: its first criterion
@@ -454,7 +455,7 @@ void SearchWindowTest::theTemplatesMenuRunsATemplateUnsearched() {
   QVSourceRef index = tab->sourceList()->checkedSources().front();
   tab->sourceList()->itemForSource(index)->setCheckState(0, Qt::Unchecked);
   QVERIFY(tab->sourceList()->checkedSources().empty());
-  window->templatesMenu()->actions().at(first)->trigger();
+  window->menus()->templatesMenu()->actions().at(first)->trigger();
   QCOMPARE(tab->queryField()->text(), QString("harbour"));
   QCOMPARE(tab->sourceList()->checkedSources(), std::vector<QVSourceRef>{index});
   QTest::qWait(300);
@@ -471,7 +472,7 @@ void SearchWindowTest::theMinimumHeightFollowsTheCriteria() {
   row.fieldTag = 255;
   row.text = "harbour";
   window->newTab();
-  window->tabAt(1)->tabSearch()->setCriteria({row, row, row, row}, false);
+  window->tabAt(1)->tabSearch()->query().setCriteria({row, row, row, row}, false);
   window->adjustWindowMinHeight();
   QCOMPARE(window->tabs()->minimumHeight(), window->defaultContentMinHeight() + 99);
   QVERIFY(window->height() >= window->minimumSizeHint().height());

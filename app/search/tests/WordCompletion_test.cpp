@@ -196,13 +196,13 @@ void WordCompletionTest::aTypoFixReplacesEveryOccurrenceButInAllDocuments() {
   };
   // Two criteria that query the misspelt word, one "all documents" whose text means nothing,
   // and the field holding the word twice.
-  tab->tabSearch()->setCriteria({row("harbuor lights", 0), row("harbuor", 1), row("harbuor", 12)}, false);
+  tab->tabSearch()->query().setCriteria({row("harbuor lights", 0), row("harbuor", 1), row("harbuor", 12)}, false);
   tab->queryField()->setText("harbuor and harbuor");
   tab->performSearch();
   QTRY_VERIFY_WITH_TIMEOUT(tab->queryRow()->suggestPopover() && tab->queryRow()->suggestPopover()->isVisible(), 20000);
   tab->queryRow()->suggestPopover()->fixButton()->click();
   QCOMPARE(tab->queryField()->text(), QString("harbour and harbour"));
-  const std::vector<CriterionRecord>& criteria = tab->tabSearch()->criteria();
+  const std::vector<CriterionRecord>& criteria = tab->tabSearch()->query().criteria();
   QCOMPARE(criteria.size(), size_t(3));
   QCOMPARE(criteria[0].text, QString("harbour lights"));
   QCOMPARE(criteria[1].text, QString("harbour"));

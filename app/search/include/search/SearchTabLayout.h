@@ -1,11 +1,10 @@
 // SearchTabLayout: the panes of a search tab in one of two layouts and its results in one
 // of three views. The horizontal (wide) layout puts sources and results side by side with
 // the preview on the right; the vertical (tall) one puts the sources on the left and the
-// results above the preview. The result views are the multi-column table, the compact
-// (composite) list and the thumbnail grid; a switch carries the selection and the first
-// visible row over. The index status panel slides in under the categories view. Fonts and
-// row heights follow "ListFontSize" and "SidebarFontSize", excerpt colours the palette.
-// Main thread only.
+// results above the preview. The result views (ResultViewStack) are the multi-column
+// table, the compact (composite) list and the thumbnail grid. The index status panel
+// (IndexStatusDrawer) slides in under the categories view. Fonts and row heights follow
+// "ListFontSize" and "SidebarFontSize", excerpt colours the palette. Main thread only.
 #pragma once
 
 #include <QColor>
@@ -14,10 +13,12 @@
 #include <QTimer>
 
 #include "search/MatchesTable.h"
+#include "search/ResultViewStack.h"
 #include "search/SearchTabAppearance.h"
 #include "toolkit/BetterSplitView.h"
 
 class IndexStatus;
+class IndexStatusDrawer;
 class MatchesModel;
 class QAbstractItemView;
 class QButtonGroup;
@@ -28,7 +29,6 @@ class QSlider;
 class QStackedWidget;
 class QTableView;
 class QTreeView;
-class QVariantAnimation;
 class QWidget;
 class MatchesRowDelegate;
 class CompositeCell;
@@ -40,7 +40,11 @@ class SearchTabLayout : public QObject {
   Q_OBJECT
 public:
   enum Layout { kHorizontalLayout = 0, kVerticalLayout = 1 };
-  enum ResultTableMode { kMultiColumnTable = 0, kCompositeTable = 1, kThumbnailsTable = 2 };
+  enum ResultTableMode {
+    kMultiColumnTable = ResultViewStack::kMultiColumnTable,
+    kCompositeTable = ResultViewStack::kCompositeTable,
+    kThumbnailsTable = ResultViewStack::kThumbnailsTable
+  };
 
   // `searchView`: the query row above the results; `sourcesTable`: the tab's source list.
   SearchTabLayout(QWidget* tab, QWidget* searchView, QTreeView* sourcesTable, IndexStatus* indexStatus,
@@ -72,25 +76,8 @@ public:
   // Flips the application's thumbnail-popover setting.
   static void toggleThumbnailsPopover();
 
-  QAbstractItemView* currentResultTable() const { return mCurrentResultTable; }
-  MatchesTable* multiColumnResultTable() const { return mMultiColumnResultTable; }
-  QListView* compositeResultTable() const { return mCompositeResultTable; }
-  QListView* thumbnailsResultTable() const { return mThumbnailsResultTable; }
-  QSlider* thumbnailSlider() const { return mThumbnailSlider; }
-  CompositeCell* compositeCell() const { return mCompositeCell; }
-  CompositeLayoutTag* compositeLayoutTag() const { return mCompositeLayoutTag; }
-  MatchesColumnChooser* columnChooser() const { return mColumnChooser; }
-  // The requester of the rows the current result view is about to draw.
-  VisibleRowsRequester* currentRowsRequester() const;
-  // Excerpts of that length are asked with the visible rows of the views that show them
-  // (the multi-column table while its excerpt column shows, the compact list with excerpt
-  // lines); 0: none.
-  void setExcerptWords(int words);
-  // Whether the current result view shows excerpts.
-  bool currentViewShowsExcerpts() const;
-  // The width (points) of the excerpt lines of the current view and their font, for the
-  // excerpt-length estimate; 0 when the view shows none.
-  double excerptWidth(QFont* font) const;
+  // The three result views, the one shown and their controls.
+  ResultViewStack* resultStack() const { return mResults; }
   QWidget* previewPane() const { return mPreviewPane; }
   // The current layout's preview container shows.
   bool previewVisible() const;
@@ -106,17 +93,13 @@ public:
   // The sources above the categories: the sources get the height of all their rows, or
   // (unless `showAll`) only what leaves the categories pane of `categoriesHeight` and the
   // status panel their room, never below 79 points unless the rows need less
-  // (SourcesCategoriesSplit.cpp).
+  // (SearchTabLayoutSources.cpp).
   void smartSourcesCategoriesSplitViewAdjust(bool showAll, double categoriesHeight);
   BetterSplitView* mainSplitView() const;
   BetterSplitView* secondarySplitView() const;
 
-  // The index status panel: shown or hidden in 0.3 s, or set at once; p from 0 to 1.
-  void toggleIndexStatus();
-  void adjustIndexStatus();
-  void animationProgressValue(double p);
-  bool indexStatusVisible() const { return mIndexStatusVisible; }
-  int statusBoxHeight() const;
+  // The index status panel under the categories view.
+  IndexStatusDrawer* indexStatusPanel() const { return mStatusPanel; }
 
   // Fonts from the user defaults ("FontSizeChanged" or a change of the system's sizes).
   void updateFontSize();
@@ -151,7 +134,6 @@ private:
 
   int mLayout = kVerticalLayout;
   int mResultTableMode = kMultiColumnTable;
-  bool mIndexStatusVisible = true;
   bool mLayoutNeedsReset = false;
   bool mResetPreviewSizeOnExpand = false;
   bool mDisplayAllSources = false;  // the last sources/categories sizing showed all sources
@@ -162,31 +144,16 @@ private:
   QTimer mDarkModeTimer;
   QTimer mSaveLayoutTimer;
   bool mSaveLayoutDisabled = false;
-  QPointer<QVariantAnimation> mStatusAnimation;
 
   QWidget* mResultView = nullptr;  // the results pane: query row, result view, count line
-  QStackedWidget* mResultStack = nullptr;
-  QAbstractItemView* mCurrentResultTable = nullptr;
-  MatchesTable* mMultiColumnResultTable = nullptr;
-  QListView* mCompositeResultTable = nullptr;
-  QListView* mThumbnailsResultTable = nullptr;
-  CompositeCell* mCompositeCell = nullptr;
-  CompositeLayoutTag* mCompositeLayoutTag = nullptr;
-  MatchesColumnChooser* mColumnChooser = nullptr;
-  VisibleRowsRequester* mMultiColumnRequester = nullptr;
-  VisibleRowsRequester* mCompositeRequester = nullptr;
-  VisibleRowsRequester* mThumbnailsRequester = nullptr;
-  int mExcerptWords = 0;
-  MatchesRowDelegate* mThumbnailDelegate = nullptr;
-  QSlider* mThumbnailSlider = nullptr;
-  QButtonGroup* mResultViewControl = nullptr;
+  ResultViewStack* mResults = nullptr;
   QToolButton* mLayoutButton = nullptr;
   QWidget* mPreviewPane = nullptr;
   QWidget* mSourcesCatSplitViewHolder = nullptr;
   BetterSplitView* mSourcesCatSplitView = nullptr;
   QWidget* mCategoriesView = nullptr;
   QWidget* mCategoriesScrollView = nullptr;
-  QPointer<QWidget> mStatusBox;  // guarded: the tab may delete it before this object
+  IndexStatusDrawer* mStatusPanel = nullptr;
 
   QPointer<BetterSplitView> mHorizontalMain;
   BetterSplitView* mHorizontalSecondary = nullptr;

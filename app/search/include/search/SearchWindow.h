@@ -21,9 +21,8 @@ class QTabWidget;
 class SearchTab;
 class SearchTabBar;
 class SearchTabModel;
+class SearchWindowMenus;
 class SearchWindowToolbar;
-class TabMenus;
-class TemplatesMenu;
 struct QVBookmark;
 
 class SearchWindow : public QMainWindow, public SearchWindowController {
@@ -77,14 +76,9 @@ public:
   SearchWindowToolbar* toolbar() const { return mToolbar; }
   // The commands handed to the selected tab (the toolbar's validator).
   SelectedTabCommands& tabCommands() { return mTabCommands; }
-  // The Templates menu: a template chosen there sets up the selected tab with the template's
-  // sources, criteria and categories, unsearched.
-  TemplatesMenu* templatesMenu() const { return mTemplatesMenu; }
-  QMenu* mergeMenu() const { return mMergeMenu; }
-  // The Bookmarks menu: a bookmark chosen there runs in a new window.
-  TemplatesMenu* bookmarksMenu() const { return mBookmarksMenu; }
-  // The menu items whose commands go to the selected tab.
-  TabMenus* tabMenus() const { return mTabMenus; }
+  // The menu bar: the Templates, Bookmarks and Merge Tabs menus, the items that go to the
+  // selected tab.
+  SearchWindowMenus* menus() const { return mMenus; }
   // Titles the merge items with the tab left of the selected one and the selected one ("Tab 1"
   // and "Tab 2" while the first is selected); kept up to date as tabs come, go, move, are
   // selected or renamed.
@@ -100,7 +94,6 @@ protected:
 
 private:
   void buildActions();
-  void buildMenus();
   void setupTitlebar();
   void attachTab(SearchTab* tab, SearchTabModel* model, int index, bool select);
   SearchTab* takeTab(int index);
@@ -110,10 +103,7 @@ private:
   SearchTabBar* mTabBar = nullptr;
   SelectedTabCommands mTabCommands{this};
   SearchWindowToolbar* mToolbar = nullptr;
-  TemplatesMenu* mTemplatesMenu = nullptr;
-  TemplatesMenu* mBookmarksMenu = nullptr;
-  TabMenus* mTabMenus = nullptr;
-  QMenu* mMergeMenu = nullptr;
+  SearchWindowMenus* mMenus = nullptr;
   QList<QAction*> mActions;
   QString mMergeTabsAndMenuTemplate, mMergeTabsOrMenuTemplate, mMergeTabsAndNotMenuTemplate;
   int mDefaultContentMinHeight = 300;

@@ -19,6 +19,7 @@
 #include "search/ContentReceivers.h"
 #include "search/CriterionRecord.h"
 #include "search/SearchCountText.h"
+#include "search/TabQuery.h"
 #include "searchcenter/QVTypes.h"
 
 class CompletionRequests;
@@ -47,17 +48,12 @@ public:
   ContentReceivers& contentReceivers() { return mContentReceivers; }
 
   // ---- What a run searches (TabSearchRun.cpp)
-  // The criteria (empty: the query field) and "any" rather than "all".
-  void setCriteria(std::vector<CriterionRecord> criteria, bool any);
-  bool hasCriteria() const { return !mCriteria.empty(); }
-  const std::vector<CriterionRecord>& criteria() const { return mCriteria; }
-  bool anyCriterion() const { return mAnyCriterion; }
-  int countCriteria() const { return mCriteria.empty() ? 1 : int(mCriteria.size()); }
-  // The field choice of the query field (stored in "searchOnFields").
+  // The criteria, the query field's fields and the search folder of the next runs.
+  TabQuery& query() { return mQuery; }
+  const TabQuery& query() const { return mQuery; }
+  // The field choice of the query field, also kept as the default of new tabs
+  // ("searchOnFields").
   void setSearchOnFields(uint32_t mask);
-  uint32_t searchOnFields() const { return mSearchOnFields; }
-  void setSearchFolder(const QString& path) { mSearchFolder = path; }
-  QString searchFolder() const { return mSearchFolder; }
   // Rebuilds `search` over `sources` (the tab's, or a bookmark's temporary search); answers
   // whether at least one source was added. With `attributes`, the keys of Spotlight
   // attributes the criteria filter on are collected.
@@ -131,11 +127,8 @@ private:
   bool mClosed = false;
   QTimer mProgressTimer;
   QTimer mWriteSettingsTimer;
-  std::vector<CriterionRecord> mCriteria;
-  bool mAnyCriterion = false;
-  uint32_t mSearchOnFields = 255;
+  TabQuery mQuery;
   uint32_t mMaxResults = 1000;
-  QString mSearchFolder;
   QString mQueryName;
   QString mSearchString;
   std::vector<QuorvalSearchWord> mSearchWordList;

@@ -4,6 +4,7 @@
 #include <QTreeView>
 #include <algorithm>
 
+#include "search/IndexStatusDrawer.h"
 #include "search/SearchTabLayout.h"
 
 void SearchTabLayout::smartSourcesCategoriesSplitViewAdjust(bool showAll, double categoriesHeight) {
@@ -22,7 +23,7 @@ void SearchTabLayout::smartSourcesCategoriesSplitViewAdjust(bool showAll, double
   const double wanted = header + 2.0 + bottom;
   double position = wanted;
   if (!showAll) {
-    const double status = mStatusBox && mStatusBox->parent() == mCategoriesView ? mStatusBox->height() : -1.0;
+    const double status = mStatusPanel->isPlaced() ? mStatusPanel->boxHeight() : -1.0;
     const double needed = status + categoriesHeight;
     const double available = mSourcesTable->height() + mCategoriesView->height();
     if (wanted + needed > available) {
