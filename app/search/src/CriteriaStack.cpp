@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QToolButton>
 
+#include "CriterionRowMenus.h"
 #include "search/CriterionRowDefaults.h"
 #include "search/SearchFolderPopup.h"
 #include "search/SearchQueryRow.h"
@@ -20,21 +21,9 @@
 namespace {
 QString Tr(const char* english) { return QCoreApplication::translate("SearchPanelController", english); }
 
-// The kinds of the add-criterion menu: field masks, then the filters.
-const std::pair<int, const char*> kCriterionKinds[] = {
-    {255, QT_TRANSLATE_NOOP("SearchPanelController", "Everything")},
-    {1, QT_TRANSLATE_NOOP("SearchPanelController", "Contents")},
-    {2, QT_TRANSLATE_NOOP("SearchPanelController", "File Name")},
-    {64, QT_TRANSLATE_NOOP("SearchPanelController", "Name")},
-    {8, QT_TRANSLATE_NOOP("SearchPanelController", "People")},
-    {16, QT_TRANSLATE_NOOP("SearchPanelController", "Keywords")},
-    {128, QT_TRANSLATE_NOOP("SearchPanelController", "Tags")},
-    {0, nullptr},
-    {CriterionRecord::kDateRow, QT_TRANSLATE_NOOP("SearchPanelController", "Date")},
-    {CriterionRecord::kTextualRow, QT_TRANSLATE_NOOP("SearchPanelController", "Text Filter")},
-    {CriterionRecord::kFileTypeRow, QT_TRANSLATE_NOOP("SearchPanelController", "File Type")},
-    {CriterionRecord::kSpotlightRow, QT_TRANSLATE_NOOP("SearchPanelController", "Metadata Attribute")},
-};
+// The add-criterion menu lists the field menu's kinds but the two that only refine a query
+// row's fields ("Everything but Contents", "Other Metadata").
+bool OffersKind(int tag) { return tag != 254 && tag != 36; }
 }  // namespace
 
 CriteriaStack::CriteriaStack(SearchQueryRow* simpleSearchView, const SearchSourceList* sources, QWidget* parent)
@@ -73,7 +62,8 @@ void CriteriaStack::buildFooter() {
   mAddCriterionBtn->setAccessibleName(Tr("Add Criterion"));
   mAddCriterionBtn->setPopupMode(QToolButton::MenuButtonPopup);
   auto* menu = new QMenu(mAddCriterionBtn);
-  for (const auto& [tag, title] : kCriterionKinds) {
+  for (const auto& [tag, title] : CriterionRowMenus::fieldItems()) {
+    if (!OffersKind(tag)) continue;
     if (!title) {
       menu->addSeparator();
       continue;
