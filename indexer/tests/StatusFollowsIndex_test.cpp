@@ -80,10 +80,15 @@ TEST(StatusFollowsIndex, CountsAndDatesOfEachUpdateReachTheStatus) {
   // A whole update moves the date on (dates have seconds: one second passes first).
   ::sleep(1);
   ASSERT_TRUE(run.Admin("UpdateIndex"));
+  // Each field is one status request: the count is the one of an idle status after the date
+  // moved (the indexer may be busy again in between, with its own after-update work).
+  std::string count;
   EXPECT_TRUE(WaitUntil([&] {
     const std::string date = IdleField(run, "LastUpdateDate");
-    return !date.empty() && date != "(not idle)" && date != firstDate;
+    if (date.empty() || date == "(not idle)" || date == firstDate) return false;
+    count = IdleField(run, "DocumentCount");
+    return count != "(not idle)";
   }, 60)) << run.Log();
-  EXPECT_EQ(IdleField(run, "DocumentCount"), "4");
+  EXPECT_EQ(count, "4");
   EXPECT_EQ(run.Stop(), 0);
 }
