@@ -120,7 +120,7 @@ void ComplexSearchViewController::searchOnFieldsChanged(bool byUser) {
                                                 LocalizableTr::tr("OK"), QString(), QString(), QString(), 1000);
   } else if (byUser && tag == CriterionRecord::kFileTypeRow && mHost &&
              mHost->oneCheckedIndexHasMoreFilesThan(kLargeIndexFiles)) {
-    // The categorizers of the sidebar are not built here yet: the warning has its "OK" only.
+    // The warning offers "OK" alone: no command turns every categorizer off at once.
     AlertAccessoryViews::runIgnorableAlertPanel(Tr("Please use “%1” searches with caution").arg(title),
                                                 Tr("This search might return a large number of files, and it can be "
                                                    "slow to perform. When possible, use it in "

@@ -1,7 +1,7 @@
 // Thumbnail generation for views of many cells over real files and a real freedesktop cache
 // under the private XDG_CACHE_HOME: each kind of file gets its thumbnail (an image, a PDF page,
-// the type's icon for what nothing draws), slow ones are stored as the freedesktop
-// specification says and served from there the next time, a changed file is drawn again, a
+// the type's icon for what nothing draws), slow ones are stored in the desktop's
+// shared cache and served from there the next time, a changed file is drawn again, a
 // request withdrawn before its delay is never built; the queue's width and the image budget.
 #include <QPainter>
 #include <QPdfWriter>
@@ -107,7 +107,7 @@ void ThumbnailQueueTest::eachKindOfFileGetsItsThumbnail() {
     return;
   }
   QCOMPARE(answer.image.size(), size);
-  // The entry as the freedesktop specification has it: the file's URI and modification time,
+  // The entry as every desktop reads it: the file's URI and modification time,
   // readable by its owner alone.
   const QImage stored(entry);
   QVERIFY(!stored.isNull());

@@ -1,5 +1,5 @@
-// FreedesktopThumbnails: the desktop's shared thumbnail cache ($XDG_CACHE_HOME/thumbnails), as
-// the freedesktop thumbnail specification lays it out: one folder per size ("normal" 128,
+// FreedesktopThumbnails: the desktop's shared thumbnail cache ($XDG_CACHE_HOME/thumbnails),
+// laid out as every desktop reads it: one folder per size ("normal" 128,
 // "large" 256, "x-large" 512, "xx-large" 1024 pixels), each entry a PNG named by the MD5 of
 // the file's URI that carries the URI ("Thumb::URI") and the file's modification time in
 // seconds ("Thumb::MTime"); an entry counts only while both still match the file.
