@@ -7,6 +7,7 @@
 #include "../../search/tests/ResultRowsFixture.h"
 #include "PdfFixture.h"
 #include "PreviewWindowFixture.h"
+#include "preview/FileRoad.h"
 #include "preview/ImagePreviewView.h"
 #include "preview/MorePDFView.h"
 #include "preview/MoreTextView.h"
@@ -14,6 +15,7 @@
 #include "preview/PdfHitHighlighter.h"
 #include "preview/PdfPageImages.h"
 #include "preview/PreviewController.h"
+#include "preview/PreviewHits.h"
 #include "preview/PreviewPane.h"
 #include "qtestsupport/PictureCheck.h"
 #include "search/MatchesTable.h"
@@ -98,7 +100,7 @@ void PreviewFileRowsTest::aMailShowsItsHeaderLines() {
        {"Subject: Pond survey", "From: Ann Rowe <ann@example.org>", "To: Bob Lane <bob@example.org>", "Date: "})
     QVERIFY2(text.contains(line), qPrintable(text));
   QVERIFY(text.contains("The quillwort came back this spring"));
-  QTRY_COMPARE(preview()->occurrences().size(), 1);
+  QTRY_COMPARE(preview()->hits()->occurrences().size(), 1);
   screenshot("preview_file_mail");
 }
 
@@ -123,9 +125,9 @@ void PreviewFileRowsTest::officeDocumentsShowLaidOutWithTheirHit() {
   selectRowNamed(name);
   QTRY_VERIFY_WITH_TIMEOUT(showsPdf(name), 30000);
   QCOMPARE(OfficeConversion::conversionsRun(), conversions + 1);
-  QVERIFY(!preview()->fileRoadReading().fromCache);
-  QTRY_VERIFY(preview()->pdfHighlighter()->finished());
-  QCOMPARE(preview()->occurrences().size(), 1);  // the word, highlighted in the laid-out page
+  QVERIFY(!preview()->fileRoad()->reading().fromCache);
+  QTRY_VERIFY(preview()->hits()->pdfHighlighter()->finished());
+  QCOMPARE(preview()->hits()->occurrences().size(), 1);  // the word, highlighted in the laid-out page
   QTRY_VERIFY(pane()->pdfView()->pageImages()->pageIsRendered(0));
   screenshot("preview_file_" + QFileInfo(name).suffix());
 }
@@ -139,9 +141,9 @@ void PreviewFileRowsTest::theSecondLookComesFromTheCache() {
     QTRY_VERIFY_WITH_TIMEOUT(showsPdf("report.pdf"), 20000);
     selectRowNamed(name);
     QTRY_VERIFY_WITH_TIMEOUT(showsPdf(name), 20000);
-    QVERIFY(preview()->fileRoadReading().fromCache);
-    QTRY_VERIFY(preview()->pdfHighlighter()->finished());
-    QCOMPARE(preview()->occurrences().size(), 1);
+    QVERIFY(preview()->fileRoad()->reading().fromCache);
+    QTRY_VERIFY(preview()->hits()->pdfHighlighter()->finished());
+    QCOMPARE(preview()->hits()->occurrences().size(), 1);
   }
   QCOMPARE(OfficeConversion::conversionsRun(), conversions);  // no conversion ran
 }
@@ -149,9 +151,9 @@ void PreviewFileRowsTest::theSecondLookComesFromTheCache() {
 void PreviewFileRowsTest::aPdfShowsWithItsHit() {
   selectRowNamed("report.pdf");
   QTRY_VERIFY_WITH_TIMEOUT(showsPdf("report.pdf"), 20000);
-  QTRY_VERIFY(preview()->pdfHighlighter()->finished());
-  QCOMPARE(preview()->occurrences().size(), 1);
-  QCOMPARE(preview()->occurrences().first().page, 1);
+  QTRY_VERIFY(preview()->hits()->pdfHighlighter()->finished());
+  QCOMPARE(preview()->hits()->occurrences().size(), 1);
+  QCOMPARE(preview()->hits()->occurrences().first().page, 1);
   QTRY_VERIFY(pane()->pdfView()->pageImages()->pageIsRendered(1));
   screenshot("preview_file_pdf");
 }

@@ -12,6 +12,7 @@
 #include "preview/PdfHitHighlighter.h"
 #include "preview/PdfPageImages.h"
 #include "preview/PreviewController.h"
+#include "preview/PreviewHits.h"
 #include "preview/PreviewOwnerBar.h"
 #include "preview/PreviewPane.h"
 #include "search/MatchesTable.h"
@@ -64,10 +65,10 @@ void PreviewPDFRowsTest::aFoundPdfShowsInThePdfViewerWithItsHit() {
   QTRY_COMPARE_WITH_TIMEOUT(pane->page(), PreviewPane::kPDF, 20000);
   QCOMPARE(pane->pdfView()->path(), mDocs + "/herbarium.pdf");
   QCOMPARE(pane->pdfView()->pageCount(), 2);
-  QTRY_VERIFY(preview()->pdfHighlighter()->finished());
-  QCOMPARE(preview()->occurrences().size(), 1);
-  QCOMPARE(preview()->occurrences().first().page, 1);
-  QCOMPARE(preview()->currentOccurrence(), 0);
+  QTRY_VERIFY(preview()->hits()->pdfHighlighter()->finished());
+  QCOMPARE(preview()->hits()->occurrences().size(), 1);
+  QCOMPARE(preview()->hits()->occurrences().first().page, 1);
+  QCOMPARE(preview()->hits()->currentOccurrence(), 0);
   QCOMPARE(pane->pdfView()->actualCurrentPage(), 1);  // it opened at the hit
   QCOMPARE(preview()->getFilePath(), mDocs + "/herbarium.pdf");
   QCOMPARE(requested.size(), 0);  // the file itself is shown: the index is not asked

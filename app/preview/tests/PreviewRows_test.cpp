@@ -10,6 +10,7 @@
 #include "preview/JVMarkedScroller.h"
 #include "preview/MoreTextView.h"
 #include "preview/PreviewController.h"
+#include "preview/PreviewHits.h"
 #include "preview/PreviewKinds.h"
 #include "preview/PreviewPane.h"
 #include "preview/TextHitHighlighter.h"
@@ -77,12 +78,12 @@ void PreviewRowsTest::oneRowShowsItsIndexedTextWithTheHits() {
   QVERIFY2(pane->textView()->toPlainText().contains("the lighthouse keeper rows out at night"),
            qPrintable(pane->textView()->toPlainText()));
   QCOMPARE(preview()->getFilePath(), mDocs + "/lighthouse.txt");
-  QTRY_VERIFY(preview()->highlighter()->finished());
-  QCOMPARE(preview()->highlighter()->occurrences().size(), 1);
-  const Occurrence& hit = preview()->highlighter()->occurrences().first();
+  QTRY_VERIFY(preview()->hits()->textHighlighter()->finished());
+  QCOMPARE(preview()->hits()->textHighlighter()->occurrences().size(), 1);
+  const Occurrence& hit = preview()->hits()->textHighlighter()->occurrences().first();
   QCOMPARE(pane->textView()->toPlainText().mid(hit.location, hit.length), QString("keeper"));
   QCOMPARE(pane->scroller()->marks().size(), 1);
-  QCOMPARE(preview()->currentOccurrence(), 0);
+  QCOMPARE(preview()->hits()->currentOccurrence(), 0);
   QUORVAL_VERIFY_PICTURE(qtestsupport::SaveScreenshot(mWindow.get(), "preview_search_window"));
 }
 

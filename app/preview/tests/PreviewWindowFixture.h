@@ -9,6 +9,7 @@
 
 #include "../../search/tests/ResultRowsFixture.h"
 #include "preview/PreviewController.h"
+#include "preview/PreviewInstaller.h"
 #include "search/SearchSourceList.h"
 #include "search/SearchTab.h"
 #include "search/SearchTabLayout.h"
@@ -26,7 +27,7 @@ inline QString OpenPreviewWindow(const QString& docs, int minimumIndexed, std::u
   if (!searchtest::WaitFor([&] { return searchtest::IndexedAtLeast(collection, minimumIndexed); }, 120000))
     return "the documents were not indexed";
   SearchWindow::installFactory();
-  PreviewController::installInSearchTabs();
+  PreviewInstaller::installInSearchTabs();
   window = std::make_unique<SearchWindow>();
   window->resize(1200, 800);
   window->showWindow();
