@@ -153,9 +153,7 @@ void PreviewController::updatePreviewWithContents(const IndexedContent& content)
 
 // The PDF viewer: the file read off the main thread, its hits found in the pages' text.
 void PreviewController::updatePreviewWithPDFFile(const QString& path) {
-  IndexedContent shown;
-  shown.path = path;
-  beginShowing(shown);
+  beginShowing(IndexedContent::ofFile(path));
   if (!mPane) return;
   // The answer to an earlier content request must not replace the file shown now.
   mRequestMatchContentTag = 0;
@@ -166,12 +164,7 @@ void PreviewController::updatePreviewWithPDFFile(const QString& path) {
 // The web viewer: a local HTML file shown as a page, its hits wrapped in highlight elements.
 void PreviewController::updatePreviewWithWebFile(const QString& path, const QString& displayName, int64_t sourceID,
                                                  uint64_t documentID) {
-  IndexedContent shown;
-  shown.path = path;
-  shown.displayName = displayName;
-  shown.sourceID = sourceID;
-  shown.documentID = documentID;
-  beginShowing(shown);
+  beginShowing(IndexedContent::ofFile(path, displayName, sourceID, documentID));
   if (!mPane) return;
   mPane->showPage(PreviewPane::kWeb);
   mPane->webHolder()->showFile(mShown.path);
@@ -193,12 +186,7 @@ bool PreviewController::previewWithFile(const QString& path, int64_t sourceID, u
 bool PreviewController::updatePreviewWithFile(const QString& path, int64_t sourceID, uint64_t documentID,
                                               const QString& displayName, bool skipIfNotFound,
                                               int32_t displayPosition) {
-  IndexedContent shown;
-  shown.path = path;
-  shown.displayName = displayName;
-  shown.sourceID = sourceID;
-  shown.documentID = documentID;
-  beginShowing(shown);
+  beginShowing(IndexedContent::ofFile(path, displayName, sourceID, documentID));
   if (!mPane) return false;
   mHits->setDontGoToFirstOccurrence(displayPosition >= 0);
   // The answer to an earlier content request must not replace the file shown now.

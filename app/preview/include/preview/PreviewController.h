@@ -142,7 +142,8 @@ signals:
 private:
   // A new preview starts: nothing shown, no hit, no read pending.
   void updatePreviewInit();
-  // A new preview of `shown` starts, for the same rows.
+  // A new preview of `shown` starts, for the same rows (`shown` is a copy: it may be built
+  // from the fields of the document shown until now).
   void beginShowing(IndexedContent shown);
   void updatePreviewWithItems(const QList<int>& rows);
   // One row's road: its file, or its indexed text requested; true when the file shows.
