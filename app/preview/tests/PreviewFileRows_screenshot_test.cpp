@@ -29,7 +29,7 @@ bool Write(const QString& path, const std::string& bytes) {
 }
 }  // namespace
 
-class PreviewFileRowsTest : public QObject {
+class PreviewFileRowsTest : public previewtest::FoundRowsTest {
   Q_OBJECT
 private slots:
   void initTestCase();
@@ -42,19 +42,12 @@ private slots:
   void aPdfShowsWithItsHit();
 
 private:
-  PreviewController* preview() const { return static_cast<PreviewController*>(mTab->preview()); }
   PreviewPane* pane() const { return preview()->getContainerView(); }
-  void selectRowNamed(const QString& name);
   void screenshot(const QString& name);
   // The PDF viewer shows the document of `name` (a PDF, or the PDF it was laid out as).
   bool showsPdf(const QString& name) const {
     return pane()->page() == PreviewPane::kPDF && pane()->pdfView()->path() == mDocs + "/" + name;
   }
-
-  std::unique_ptr<SearchCenterController> mShell;
-  std::unique_ptr<SearchWindow> mWindow;
-  SearchTab* mTab = nullptr;
-  QString mDocs;
 };
 
 void PreviewFileRowsTest::initTestCase() {
@@ -80,12 +73,6 @@ void PreviewFileRowsTest::initTestCase() {
 }
 
 void PreviewFileRowsTest::cleanupTestCase() { previewtest::ClosePreviewWindow(mShell, mWindow); }
-
-void PreviewFileRowsTest::selectRowNamed(const QString& name) {
-  const int row = int(searchtest::RowNames(mTab->matches()).indexOf(name));
-  QVERIFY2(row >= 0, qPrintable(searchtest::RowNames(mTab->matches()).join(", ")));
-  mTab->matchesTable()->selectRow(row);
-}
 
 void PreviewFileRowsTest::screenshot(const QString& name) {
   QTest::qWait(200);  // the pages and highlights drawn

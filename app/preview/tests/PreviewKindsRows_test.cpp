@@ -54,7 +54,7 @@ struct AlertAnswer {
 };
 }  // namespace
 
-class PreviewKindsRowsTest : public QObject {
+class PreviewKindsRowsTest : public previewtest::FoundRowsTest {
   Q_OBJECT
 private slots:
   void initTestCase();
@@ -70,18 +70,12 @@ private slots:
   void theToggleCommandShrinksAndGrowsTheWindowByThePreview();
 
 private:
-  PreviewController* preview() const { return static_cast<PreviewController*>(mTab->preview()); }
   PreviewOwnerBar* bar() const { return mTab->findChild<PreviewOwnerBar*>(); }
   PreviewPane* pane() const { return preview()->getContainerView(); }
-  void selectRowNamed(const QString& name);
   void chooseKind(int kind);
   bool showsText(const QString& words) const;
 
-  std::unique_ptr<SearchCenterController> mShell;
-  std::unique_ptr<SearchWindow> mWindow;
-  SearchTab* mTab = nullptr;
   MatchesTable* mTable = nullptr;
-  QString mDocs;
 };
 
 void PreviewKindsRowsTest::initTestCase() {
@@ -113,12 +107,6 @@ void PreviewKindsRowsTest::init() {
   PreviewKinds::reloadFromDefaults();
   mTable->clearSelection();
   QTRY_COMPARE(pane()->page(), PreviewPane::kNothing);
-}
-
-void PreviewKindsRowsTest::selectRowNamed(const QString& name) {
-  const int row = int(searchtest::RowNames(mTab->matches()).indexOf(name));
-  QVERIFY(row >= 0);
-  mTable->selectRow(row);
 }
 
 void PreviewKindsRowsTest::chooseKind(int kind) {

@@ -21,7 +21,7 @@
 #include "search/SearchWindow.h"
 #include "shell/QuorvalApp.h"
 
-class PreviewPDFRowsTest : public QObject {
+class PreviewPDFRowsTest : public previewtest::FoundRowsTest {
   Q_OBJECT
 private slots:
   void initTestCase();
@@ -29,15 +29,6 @@ private slots:
   void aFoundPdfShowsInThePdfViewerWithItsHit();
   void aTextRowBesideItShowsInTheTextView();
   void aPdfGoneSinceIndexingShowsTheIndexedText();
-
-private:
-  PreviewController* preview() const { return static_cast<PreviewController*>(mTab->preview()); }
-  void selectRowNamed(const QString& name);
-
-  std::unique_ptr<SearchCenterController> mShell;
-  std::unique_ptr<SearchWindow> mWindow;
-  SearchTab* mTab = nullptr;
-  QString mDocs;
 };
 
 void PreviewPDFRowsTest::initTestCase() {
@@ -51,12 +42,6 @@ void PreviewPDFRowsTest::initTestCase() {
 }
 
 void PreviewPDFRowsTest::cleanupTestCase() { previewtest::ClosePreviewWindow(mShell, mWindow); }
-
-void PreviewPDFRowsTest::selectRowNamed(const QString& name) {
-  const int row = int(searchtest::RowNames(mTab->matches()).indexOf(name));
-  QVERIFY(row >= 0);
-  mTab->matchesTable()->selectRow(row);
-}
 
 void PreviewPDFRowsTest::aFoundPdfShowsInThePdfViewerWithItsHit() {
   QSignalSpy requested(preview(), &PreviewController::contentRequested);

@@ -22,7 +22,7 @@
 #include "shell/QuorvalApp.h"
 #include "toolkit/BetterSplitView.h"
 
-class PreviewRowsTest : public QObject {
+class PreviewRowsTest : public previewtest::FoundRowsTest {
   Q_OBJECT
 private slots:
   void initTestCase();
@@ -33,14 +33,7 @@ private slots:
   void togglePreviewHidesAndShowsThePaneAndTheLayoutIsKept();
 
 private:
-  PreviewController* preview() const { return static_cast<PreviewController*>(mTab->preview()); }
-  void selectRowNamed(const QString& name);
-
-  std::unique_ptr<SearchCenterController> mShell;
-  std::unique_ptr<SearchWindow> mWindow;
-  SearchTab* mTab = nullptr;
   MatchesTable* mTable = nullptr;
-  QString mDocs;
 };
 
 void PreviewRowsTest::initTestCase() {
@@ -60,12 +53,6 @@ void PreviewRowsTest::initTestCase() {
 
 void PreviewRowsTest::cleanupTestCase() {
   previewtest::ClosePreviewWindow(mShell, mWindow);
-}
-
-void PreviewRowsTest::selectRowNamed(const QString& name) {
-  const int row = int(searchtest::RowNames(mTab->matches()).indexOf(name));
-  QVERIFY(row >= 0);
-  mTable->selectRow(row);
 }
 
 void PreviewRowsTest::oneRowShowsItsIndexedTextWithTheHits() {

@@ -27,7 +27,7 @@
 #include "search/SearchWindow.h"
 #include "shell/QuorvalApp.h"
 
-class PreviewWebRowsTest : public QObject {
+class PreviewWebRowsTest : public previewtest::FoundRowsTest {
   Q_OBJECT
 private slots:
   void initTestCase();
@@ -35,15 +35,6 @@ private slots:
   void aTextRowStartsNoWebEngine();
   void anHtmlRowShowsThePageWithItsHits();
   void anHtmlRowWhoseFileIsGoneShowsItsIndexedText();
-
-private:
-  PreviewController* preview() const { return static_cast<PreviewController*>(mTab->preview()); }
-  void selectRowNamed(const QString& name);
-
-  std::unique_ptr<SearchCenterController> mShell;
-  std::unique_ptr<SearchWindow> mWindow;
-  SearchTab* mTab = nullptr;
-  QString mDocs;
 };
 
 void PreviewWebRowsTest::initTestCase() {
@@ -62,12 +53,6 @@ void PreviewWebRowsTest::initTestCase() {
 
 void PreviewWebRowsTest::cleanupTestCase() {
   previewtest::ClosePreviewWindow(mShell, mWindow);
-}
-
-void PreviewWebRowsTest::selectRowNamed(const QString& name) {
-  const int row = int(searchtest::RowNames(mTab->matches()).indexOf(name));
-  QVERIFY2(row >= 0, qPrintable(searchtest::RowNames(mTab->matches()).join(", ")));
-  mTab->matchesTable()->selectRow(row);
 }
 
 void PreviewWebRowsTest::aTextRowStartsNoWebEngine() {

@@ -15,7 +15,7 @@
 #include "preview/PreviewWindow.h"
 #include "search/MatchesTable.h"
 
-class PreviewWindowRowsTest : public QObject {
+class PreviewWindowRowsTest : public previewtest::FoundRowsTest {
   Q_OBJECT
 private slots:
   void initTestCase();
@@ -23,12 +23,6 @@ private slots:
   void viewOpensTheRowInAPreviewWindowOnce();
   void aTabMovesToANewWindow();
   void aPreviewWindowOutlivesItsSearchWindow();
-
-private:
-  std::unique_ptr<SearchCenterController> mShell;
-  std::unique_ptr<SearchWindow> mWindow;
-  SearchTab* mTab = nullptr;
-  QString mDocs;
 };
 
 void PreviewWindowRowsTest::initTestCase() {
