@@ -21,7 +21,7 @@
 #include "search/TabToolbarValidation.h"
 #include "shell/QuorvalApp.h"
 
-class QuickPreviewRowsTest : public QObject {
+class QuickPreviewRowsTest : public previewtest::FoundRowsTest {
   Q_OBJECT
 private slots:
   void initTestCase();
@@ -30,13 +30,7 @@ private slots:
   void theZoomFollowsTheViewerShown();
 
 private:
-  PreviewController* preview() const { return static_cast<PreviewController*>(mTab->preview()); }
   int rowNamed(const QString& name) const { return int(searchtest::RowNames(mTab->matches()).indexOf(name)); }
-
-  std::unique_ptr<SearchCenterController> mShell;
-  std::unique_ptr<SearchWindow> mWindow;
-  SearchTab* mTab = nullptr;
-  QString mDocs;
 };
 
 void QuickPreviewRowsTest::initTestCase() {

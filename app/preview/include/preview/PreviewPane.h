@@ -9,6 +9,8 @@
 
 #include <QWidget>
 
+#include "preview/PreviewViewerCommands.h"
+
 class ImagePreviewView;
 class JVMarkedScroller;
 class MediaPreviewHolder;
@@ -51,6 +53,8 @@ public:
   MediaPreviewHolder* mediaHolder() const { return mMedia; }
   // The web page: its web view is made when the first page is shown.
   WebPreviewHolder* webHolder() const { return mWeb; }
+  // Zoom, printing and the view the menus walk up from, on the viewer shown.
+  PreviewViewerCommands* viewerCommands() { return &mViewerCommands; }
 
 signals:
   void nextOccurrenceRequested();
@@ -70,4 +74,5 @@ private:
   WebPreviewHolder* mWeb;
   ImagePreviewView* mImage;
   MediaPreviewHolder* mMedia;
+  PreviewViewerCommands mViewerCommands{*this};
 };
