@@ -53,6 +53,7 @@ void MorePDFView::setDocument(const PdfFile& file) {
   relayout();
   verticalScrollBar()->setValue(0);
   horizontalScrollBar()->setValue((horizontalScrollBar()->maximum()) / 2);
+  emit documentChanged(file);
 }
 
 void MorePDFView::printDocument() {
@@ -73,6 +74,7 @@ void MorePDFView::clear() {
   mOptions.rotation = 0;  // a turn is for the document it was made on
   mLastCurrentPage = -1;
   relayout();
+  emit documentChanged(PdfFile());
 }
 
 // ---- settings ----

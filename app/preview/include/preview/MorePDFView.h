@@ -81,6 +81,8 @@ public:
   QString currentPageText() const;
 
 signals:
+  // Another document is shown (`file` not readable: none).
+  void documentChanged(const PdfFile& file);
   // The pages moved (zoom, rotation, mode, size): locations of marks are to be made again.
   void layoutChanged();
   void currentPageChanged(int page);
