@@ -108,24 +108,24 @@ void ThumbnailSheetView::reloadItems() {
 }
 
 void ThumbnailSheetView::rowsChanged(int first, int last) {
-  // New data for a row: its label, picture and size may change; the cell is made again.
   first = std::max(0, first);
   last = std::min(last, int(mAllItems.size()) - 1);
-  if (first > last) return;
+  bool sizesChanged = false;
   for (int row = first; row <= last; ++row) {
-    ThumbnailItem* old = mAllItems[std::size_t(row)].get();
-    const bool selected = old->selected();
-    withdrawThumbnail(old);
-    std::unique_ptr<ThumbnailItem> fresh(createItem(row));
-    fresh->setRow(row);
-    fresh->setSelected(selected);
-    const int position = mVisibleItems.indexOf(old);
-    if (position >= 0) mVisibleItems[position] = fresh.get();
-    old->setView(nullptr);
-    mAllItems[std::size_t(row)] = std::move(fresh);
+    ThumbnailItem* item = mAllItems[std::size_t(row)].get();
+    const QSizeF size = item->originalSize();
+    const double labelHeight = item->labelHeight();
+    const QString key = item->thumbnailKey();
+    item->dataChanged();
+    // A request made under the old key is not this cell's any more.
+    if (item->thumbnailKey() != key && mRequested.remove(key, item) > 0) {
+      if (mQueue && !mRequested.contains(key)) mQueue->withdraw(key, item->requestedSide());
+      item->setRequestedSide(0);
+    }
+    sizesChanged |= item->originalSize() != size || item->labelHeight() != labelHeight;
+    if (!sizesChanged && positionOfRow(row) >= 0) setNeedsDisplayInRect(item->enclosingBounds());
   }
-  adjustSize();
-  viewport()->update();
+  if (sizesChanged) adjustSize();
 }
 
 ThumbnailItem* ThumbnailSheetView::createItem(int row) {

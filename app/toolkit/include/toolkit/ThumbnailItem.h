@@ -42,6 +42,9 @@ public:
   virtual void drawAccessory(QPainter& painter) const { (void)painter; }
   // Where the image goes in its box once set; the base draws it over the whole box.
   virtual QRect imageRectFor(const QImage& image) const;
+  // The model's data of the row changed: the base drops its image (the picture may differ);
+  // a subclass keeps it when what it shows is the same.
+  virtual void dataChanged() { clearImageCache(); }
 
   // --- Used by the sheet and the subclasses. ---
   ThumbnailSheetView* view() const { return mView; }
