@@ -45,9 +45,7 @@ MorePDFView::~MorePDFView() = default;
 
 void MorePDFView::setDocument(const PdfFile& file) {
   clear();
-  mPath = file.path;
-  mBytes = file.bytes;
-  mPageSizes = file.pageSizes;
+  mDocument = file;
   mOptions.currentPage = 0;
   mImages->setDocument(file.bytes);
   relayout();
@@ -57,17 +55,15 @@ void MorePDFView::setDocument(const PdfFile& file) {
 }
 
 void MorePDFView::printDocument() {
-  if (mBytes.isEmpty()) return;
+  if (mDocument.bytes.isEmpty()) return;
   std::unique_ptr<QPrinter> printer(PreviewPrinting::choosePrinter(this));
   if (printer) printTo(printer.get());
 }
 
-bool MorePDFView::printTo(QPrinter* printer) const { return PreviewPrinting::printPdf(mBytes, printer); }
+bool MorePDFView::printTo(QPrinter* printer) const { return PreviewPrinting::printPdf(mDocument.bytes, printer); }
 
 void MorePDFView::clear() {
-  mPath.clear();
-  mBytes.clear();
-  mPageSizes.clear();
+  mDocument = PdfFile();
   mPageTexts.clear();
   mImages->setDocument({});
   mHits.clearHighlights();
@@ -148,9 +144,9 @@ void MorePDFView::relayout() {
   }
   const double width = viewport()->width();
   mOptions.viewportWidth = width;
-  const double fit = mScale->autoScales() ? PdfPageLayout::fitScale(mPageSizes, mOptions, width) : 0.0;
+  const double fit = mScale->autoScales() ? PdfPageLayout::fitScale(mDocument.pageSizes, mOptions, width) : 0.0;
   mOptions.pixelsPerPoint = mScale->layOut(fit);
-  mLayout = PdfPageLayout(mPageSizes, mOptions);
+  mLayout = PdfPageLayout(mDocument.pageSizes, mOptions);
   const QSizeF size = mLayout.documentSize();
   verticalScrollBar()->setPageStep(viewport()->height());
   verticalScrollBar()->setRange(0, std::max(0, int(std::ceil(size.height())) - viewport()->height()));
