@@ -1,5 +1,6 @@
 #include "preview/PDFThumbnailItem.h"
 
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QPainter>
 
@@ -25,6 +26,15 @@ PDFThumbnailSheetView* PDFThumbnailItem::sheet() const { return static_cast<PDFT
 QSizeF PDFThumbnailItem::originalSize() const { return sheet() ? sheet()->pageSize(mPage) : QSizeF(); }
 
 QString PDFThumbnailItem::label() const { return sheet() ? sheet()->pageLabel(mPage) : QString(); }
+
+QString PDFThumbnailItem::accessibleName() const {
+  const PDFThumbnailSheetView* owner = sheet();
+  if (!owner) return {};
+  const uint64_t hits = owner->pageHits().page(mPage).countTotalOccurrences();
+  const char* format = hits == 0 ? "Page %1" : hits == 1 ? "Page %1, 1 hit" : "Page %1, %2 hits";
+  QString name = QCoreApplication::translate("PreviewTabView", format).arg(label());
+  return hits > 1 ? name.arg(hits) : name;
+}
 
 void PDFThumbnailItem::prepareDraw() {
   if (imageCache().isNull()) setImageCache(BlankPage(), true);

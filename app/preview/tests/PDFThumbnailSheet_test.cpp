@@ -2,6 +2,7 @@
 // shown and their order after the highlighter's hits, the badge rows of a page at two image
 // heights, the pages' own sizes and labels, their pictures rendered off the main thread, and
 // the two ways between a thumbnail and the PDF viewer's page.
+#include <QAccessible>
 #include <QAction>
 #include <QMenu>
 #include <QPushButton>
@@ -77,6 +78,8 @@ private slots:
   void clickGoesToThePage();
   void viewerPageSelectsItsThumbnail();
   void newDocumentStartsAfresh();
+  void cellsNamedForScreenReaders();
+  void sizeSliderSetsTheWidth();
 
 private:
   QString mEightPages, mSixWords, mOther;
@@ -265,6 +268,38 @@ void PDFThumbnailSheetTest::newDocumentStartsAfresh() {
   late.attach(&tab.preview);
   QCOMPARE(late.sheet()->pageCount(), 2);
   QCOMPARE(late.sheet()->shownPages(), QList<int>{0});
+}
+
+void PDFThumbnailSheetTest::cellsNamedForScreenReaders() {
+  PreviewWithThumbnails tab;
+  QVERIFY(tab.show(mEightPages, "lantern"));
+  QAccessibleInterface* sheet = QAccessible::queryAccessibleInterface(tab.sheet());
+  QVERIFY(sheet);
+  QCOMPARE(sheet->text(QAccessible::Name), QString("Page Thumbnails"));
+  QStringList names;
+  for (int i = 0; i < sheet->childCount(); ++i)
+    if (QAccessibleInterface* cell = sheet->child(i); cell && cell->role() == QAccessible::ListItem)
+      names << cell->text(QAccessible::Name);
+  QCOMPARE(names, (QStringList{"Page 3, 1 hit", "Page 7, 3 hits"}));
+  tab.pane->setHidePagesWithNoHit(false);
+  QCOMPARE(static_cast<PDFThumbnailItem*>(tab.sheet()->itemForRow(0))->accessibleName(), QString("Page 1"));
+  QCOMPARE(QAccessible::queryAccessibleInterface(tab.pane->orderButton())->text(QAccessible::Name),
+           QString("Thumbnail Order"));
+  QCOMPARE(QAccessible::queryAccessibleInterface(tab.pane->sizeSlider())->text(QAccessible::Name),
+           QString("Thumbnail Size"));
+}
+
+void PDFThumbnailSheetTest::sizeSliderSetsTheWidth() {
+  // PDF sheets keep their width under the plain key, for every document.
+  PreviewWithThumbnails tab;
+  QVERIFY(tab.show(mEightPages, "lantern"));
+  QSlider* slider = tab.pane->sizeSlider();
+  slider->setValue(slider->minimum() + (slider->maximum() - slider->minimum()) / 2);
+  QCOMPARE(tab.sheet()->getThumbnailsWidth(), 147.0);
+  QCOMPARE(UserDefaults::standardUserDefaults().doubleForKey("thumbnailsWidth"), 147.0);
+  QCOMPARE(static_cast<PDFThumbnailItem*>(tab.sheet()->itemForRow(2))->imageBounds().width(), 147);
+  PdfPageThumbnailsPane next;
+  QCOMPARE(next.sheet()->getThumbnailsWidth(), 147.0);
 }
 
 QUORVAL_QTEST_MAIN(PDFThumbnailSheetTest)

@@ -21,6 +21,8 @@ public:
 
   QSizeF originalSize() const override;
   QString label() const override;
+  // "Page iv, 3 hits": the page's label and its hits.
+  QString accessibleName() const override;
   void prepareDraw() override;
   QString thumbnailKey() const override;
   void drawAccessory(QPainter& painter) const override;
