@@ -489,7 +489,10 @@ void PreviewController::connectPdfPreview() {
         const Occurrence& o = occurrences[i];
         mOccurrencesController->addOccurrence(o.excerpt, o.excerptHit, uint32_t(o.page), o.rect, o.searchItemIdx);
       }
-      if (occurrences.size() > mOccurrencesReported) mOccurrencesController->reloadTOC();
+      if (occurrences.size() > mOccurrencesReported) {
+        mOccurrencesController->reloadTOC();
+        mOccurrencesController->updateOccurrencesInThumbnails();
+      }
     }
     mOccurrencesReported = int(occurrences.size());
     occurrencesChanged();
