@@ -1,9 +1,10 @@
 // Screenshots of a PDF's page thumbnails beside its preview, under a private X server: a
 // six-page log searched for three words, the pages with hits only and then every page with
-// the most hits first, each page with its badges; and the order pop-up open. Kept in
-// build/screenshots/.
+// the most hits first, each page with its badges; six words on smaller thumbnails, whose last
+// badge sums up the rest; and the order pop-up open. Kept in build/screenshots/.
 #include <QMenu>
 #include <QPushButton>
+#include <QSlider>
 #include <QSplitter>
 #include <QTest>
 
@@ -79,6 +80,24 @@ void PDFThumbnailSheetScreenshotTest::pageThumbnailsWithBadges() {
   QTRY_VERIFY_WITH_TIMEOUT(PicturesInSight(sheet), 10000);
   QTest::qWait(300);
   QVERIFY(QFile::exists(qtestsupport::SaveScreenshot(&window, "pdf_page_thumbnails_most_hits_first")));
+
+  // Six words on smaller thumbnails: the last row that fits sums up the words left.
+  preview.setSearchString("keeper lamp storm sea night fog", false);
+  preview.startSearching();
+  QTRY_VERIFY_WITH_TIMEOUT(preview.pdfHighlighter()->finished(), 20000);
+  thumbnails->sizeSlider()->setValue(65);  // 40 points wide, 57 high: 3 rows
+  // Week 1: keeper, lamp, then sea and night summed up in grey; week 4: storm, sea, then night
+  // alone in its colour.
+  auto* week1 = static_cast<PDFThumbnailItem*>(sheet->itemForRow(0));
+  QCOMPARE(week1->badges().size(), 3);
+  QVERIFY(week1->badges().last().summary);
+  QCOMPARE(week1->badges().last().color, QColor::fromRgbF(0.75f, 0.75f, 0.75f));
+  auto* week4 = static_cast<PDFThumbnailItem*>(sheet->itemForRow(3));
+  QCOMPARE(week4->badges().size(), 3);
+  QCOMPARE(week4->badges().last().text, QString("36"));
+  QTRY_VERIFY_WITH_TIMEOUT(PicturesInSight(sheet), 10000);
+  QTest::qWait(300);
+  QVERIFY(QFile::exists(qtestsupport::SaveScreenshot(&window, "pdf_page_thumbnails_six_words")));
 
   QMenu* menu = thumbnails->orderButton()->menu();
   menu->popup(thumbnails->orderButton()->mapToGlobal(QPoint(0, thumbnails->orderButton()->height())));
