@@ -1,26 +1,25 @@
 // The preview kinds remembered per extension, the change of kind with its alert, the owner's
 // protocol in the order a text preview sends it, the mail layout, text only, and the text
 // written with its highlights (read back from the file).
-#include "preview/PreviewKinds.h"
-
 #include <QCheckBox>
 #include <QMenu>
+#include <QToolButton>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextDocument>
-#include <QToolButton>
 #include <QtTest>
 
 #include "PdfFixture.h"
-#include "preview/HighlightPalette.h"
 #include "preview/IndexedTextLayout.h"
 #include "preview/JVMarkedScroller.h"
+#include "preview/HighlightPalette.h"
 #include "preview/MoreTextView.h"
-#include "preview/OccurrencesController.h"
 #include "preview/PdfHitHighlighter.h"
-#include "preview/PreviewController.h"
+#include "preview/OccurrencesController.h"
 #include "preview/PreviewOwnerBar.h"
+#include "preview/PreviewController.h"
+#include "preview/PreviewKinds.h"
 #include "preview/PreviewPane.h"
 #include "preview/TextExport.h"
 #include "preview/TextHitHighlighter.h"
@@ -142,20 +141,13 @@ private slots:
 void PreviewKindsTest::extensionsAreLowerCaseWithoutTheDot_data() {
   QTest::addColumn<QString>("path");
   QTest::addColumn<QString>("extension");
-  QTest::newRow("upper case") << "/docs/A.TXT"
-                              << "txt";
-  QTest::newRow("last dot") << "/docs/backup.tar.GZ"
-                            << "gz";
-  QTest::newRow("none") << "/docs/README"
-                        << "";
-  QTest::newRow("only a leading dot") << "/home/u/.profile"
-                                      << "";
-  QTest::newRow("trailing dot") << "/docs/odd."
-                                << "";
-  QTest::newRow("dot in a folder") << "/docs.old/plain"
-                                   << "";
-  QTest::newRow("a web address") << "?.html"
-                                 << "html";
+  QTest::newRow("upper case") << "/docs/A.TXT" << "txt";
+  QTest::newRow("last dot") << "/docs/backup.tar.GZ" << "gz";
+  QTest::newRow("none") << "/docs/README" << "";
+  QTest::newRow("only a leading dot") << "/home/u/.profile" << "";
+  QTest::newRow("trailing dot") << "/docs/odd." << "";
+  QTest::newRow("dot in a folder") << "/docs.old/plain" << "";
+  QTest::newRow("a web address") << "?.html" << "html";
 }
 
 void PreviewKindsTest::extensionsAreLowerCaseWithoutTheDot() {
@@ -204,8 +196,9 @@ void PreviewKindsTest::aFirstLookUpIsKeptInMemoryAndAPersistentChangeWritesTheTa
   QVERIFY(!StoredKinds());
 
   // A later launch reads the stored table once; values that are no kinds are left out.
-  CPropertyList::Dictionary written{
-      {"txt", CPropertyList::Integer(4)}, {"pdf", CPropertyList::Integer(9)}, {"odt", CPropertyList::String("2")}};
+  CPropertyList::Dictionary written{{"txt", CPropertyList::Integer(4)},
+                                    {"pdf", CPropertyList::Integer(9)},
+                                    {"odt", CPropertyList::String("2")}};
   UserDefaults::standardUserDefaults().setObject(PreviewKinds::kDefaultsKey, CPropertyList::MakeDictionary(written));
   PreviewKinds::reloadFromDefaults();
   QCOMPARE(PreviewKinds::kindForExtension("txt"), 4);
@@ -267,9 +260,8 @@ void PreviewKindsTest::anAnswerRememberedByTheAlertAppliesWithoutShowingIt() {
   alerts.tickSuppression = true;
   preview.changePreviewType(PreviewKinds::PreviewTypeThumbnail, false);
   QCOMPARE(alerts.shown.size(), 1);
-  QVERIFY(UserDefaults::standardUserDefaults()
-              .dictionaryForKey("ignoreAlertsDict")
-              ->count("changingPreviewFileTypePersistant"));
+  QVERIFY(UserDefaults::standardUserDefaults().dictionaryForKey("ignoreAlertsDict")->count(
+      "changingPreviewFileTypePersistant"));
   // Not shown again; its remembered "Just this Once" applies.
   preview.previewTypeForFile("/docs/b.md");
   preview.changePreviewType(PreviewKinds::PreviewTypeQuickLook, false);
@@ -409,10 +401,9 @@ void PreviewKindsTest::mailHeaderLinesFromTheFileMetadata() {
   MoreTextView view;
   IndexedContent mail;
   mail.text = "See you at the pier.";
-  mail.spotlightMetadata =
-      "kMDItemTitle＝Old title‖kMDItemSubject＝Boats at dawn‖kMDItemAuthors＝Ann Rowe⦚⦚Tom Keel"
-      "‖kMDItemAuthorEmailAddresses＝ann@example.org‖kMDItemRecipientEmailAddresses＝crew@example.org"
-      "‖noequals‖kMDItemRecipients＝‖com_apple_mail_dateReceived＝2024-05-06 07:08";
+  mail.spotlightMetadata = "kMDItemTitle＝Old title‖kMDItemSubject＝Boats at dawn‖kMDItemAuthors＝Ann Rowe⦚⦚Tom Keel"
+                           "‖kMDItemAuthorEmailAddresses＝ann@example.org‖kMDItemRecipientEmailAddresses＝crew@example.org"
+                           "‖noequals‖kMDItemRecipients＝‖com_apple_mail_dateReceived＝2024-05-06 07:08";
   IndexedTextLayout::layOutMail(&view, mail);
   const QStringList lines = view.toPlainText().split('\n');
   QCOMPARE(lines.value(0), QString("Ann Rowe, Tom Keel (ann@example.org)"));
@@ -523,8 +514,7 @@ void PreviewKindsTest::exportWritesTheHighlightsAsRtfAndHtml() {
   for (const Occurrence& hit : preview.highlighter()->occurrences()) {
     QTextCursor at(&read);
     at.setPosition(int(hit.location + 1));
-    QCOMPARE(at.charFormat().background().color().rgb(),
-             HighlightPalette::lightHighlightColor(hit.searchItemIdx).rgb());
+    QCOMPARE(at.charFormat().background().color().rgb(), HighlightPalette::lightHighlightColor(hit.searchItemIdx).rgb());
     QVERIFY(at.charFormat().font().bold());
   }
   QTextCursor plain(&read);
@@ -549,11 +539,7 @@ void PreviewKindsTest::exportWritesTheHighlightsAsRtfAndHtml() {
   QCOMPARE(rtf.count(QRegularExpression(QString("\\\\b\\\\cf\\d+\\\\highlight%1\\\\cb%1 tern\\}").arg(tern))), 2);
   QCOMPARE(rtf.count(QRegularExpression(QString("\\\\b\\\\cf\\d+\\\\highlight%1\\\\cb%1 gull\\}").arg(gull))), 1);
   QString text = QString(rtf).remove(QRegularExpression("\\{\\\\(fonttbl|colortbl)[^\\n]*\\n"));
-  text.replace("\\par\n", "\n")
-      .replace("\\line ", "\n")
-      .replace("\\\\", "\x01")
-      .replace("\\{", "\x02")
-      .replace("\\}", "\x03");
+  text.replace("\\par\n", "\n").replace("\\line ", "\n").replace("\\\\", "\x01").replace("\\{", "\x02").replace("\\}", "\x03");
   text.replace(QRegularExpression("\\\\u(-?\\d+)\\?"), "\x04\\1\x04");
   text.remove(QRegularExpression("\\\\[a-z]+-?\\d* ?")).remove('{').remove('}');
   QRegularExpression unicode("\x04(-?\\d+)\x04");
