@@ -163,7 +163,10 @@ void PreviewHits::reportPdfSlice() {
       const Occurrence& o = shown[i];
       mOwner->addOccurrence(o.excerpt, o.excerptHit, uint32_t(o.page), o.rect, o.searchItemIdx);
     }
-    if (shown.size() > mReported) mOwner->reloadTOC();
+    if (shown.size() > mReported) {
+      mOwner->reloadTOC();
+      mOwner->updateOccurrencesInThumbnails();
+    }
   }
   mReported = int(shown.size());
   showCount();

@@ -11,10 +11,12 @@
 #include <QtTest>
 
 #include "preview/HighlightsExport.h"
+#include "PdfFixture.h"
 #include "preview/IndexedTextLayout.h"
 #include "preview/JVMarkedScroller.h"
 #include "preview/HighlightPalette.h"
 #include "preview/MoreTextView.h"
+#include "preview/PdfHitHighlighter.h"
 #include "preview/OccurrencesController.h"
 #include "preview/PreviewFileType.h"
 #include "preview/PreviewHits.h"
@@ -71,6 +73,7 @@ class RecordingOwner : public OccurrencesController {
 public:
   explicit RecordingOwner(PreviewController* preview) : mPreview(preview) {}
   QStringList calls;
+  bool pdf = false;
   QStringList excerpts;
   void animateProgress(bool a) override { calls << QString("animateProgress(%1)").arg(a); }
   void determinateProgress(float) override { calls << "determinateProgress"; }
@@ -85,6 +88,7 @@ public:
                      int64_t word) override {
     calls << QString("addOccurrence(%1)").arg(word);
     excerpts << excerpt.mid(hit.location, hit.length);
+    if (pdf) return;  // a PDF's hits have their pages and rectangles
     QCOMPARE(page, 0u);
     QVERIFY(rect.isNull());
   }
@@ -130,6 +134,7 @@ private slots:
   void anAnswerRememberedByTheAlertAppliesWithoutShowingIt();
   void theOwnerIsToldInTheOrderOfATextPreview();
   void hitsInThreeBatchesReachTheOwnerInOrder();
+  void aPdfsHitsTellTheOwnerForThePageThumbnails();
   void theOccurrencesMenuListsTheHitsAroundTheCurrentOne();
   void mailHeaderLinesFromTheFileMetadata();
   void mailListsAndDates();
@@ -339,6 +344,23 @@ void PreviewKindsTest::hitsInThreeBatchesReachTheOwnerInOrder() {
                                        "updateOccurrencesWidgets(-1)",
                                        "animateProgress(0)",
                                    }));
+  preview.setOccurrencesController(nullptr);
+}
+
+void PreviewKindsTest::aPdfsHitsTellTheOwnerForThePageThumbnails() {
+  const QString path = qtestsupport::TestRoot() + "/tern-log.pdf";
+  QVERIFY(pdftest::WritePdf(path, {{{{60, 80}, "a tern flies"}}, {{{60, 80}, "two terns, a tern"}}}));
+  PreviewController preview(nullptr);
+  RecordingOwner owner(&preview);
+  owner.pdf = true;
+  preview.setOccurrencesController(&owner);
+  preview.setSearchString("tern", true);
+  preview.updatePreviewWithPDFFile(path);
+  QTRY_VERIFY(preview.hits()->pdfHighlighter()->finished());
+  // The thumbnails hear of the hits once they are listed.
+  const qsizetype lastHit = owner.calls.lastIndexOf("addOccurrence(0)");
+  QVERIFY(lastHit >= 0);
+  QVERIFY(owner.calls.indexOf("updateOccurrencesInThumbnails", lastHit) > lastHit);
   preview.setOccurrencesController(nullptr);
 }
 

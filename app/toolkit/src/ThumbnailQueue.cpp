@@ -2,6 +2,7 @@
 
 #include "toolkit/FreedesktopThumbnails.h"
 #include "toolkit/SystemHelpers.h"
+#include "toolkit/ThumbnailBuilder.h"
 #include "toolkit/ThumbnailProvider.h"
 
 #include <QElapsedTimer>
@@ -36,6 +37,10 @@ ThumbnailQueue::ThumbnailQueue(QObject* parent) : ThumbnailQueue(ThumbnailSettin
 
 ThumbnailQueue::ThumbnailQueue(const ThumbnailSettings& settings, QObject* parent)
     : QObject(parent), mSettings(settings) {}
+
+ThumbnailQueue::ThumbnailQueue(const ThumbnailSettings& settings, std::shared_ptr<const ThumbnailBuilder> builder,
+                               QObject* parent)
+    : QObject(parent), mSettings(settings), mBuilder(std::move(builder)) {}
 
 QThreadPool* ThumbnailQueue::pool(const ThumbnailSettings& settings) {
   static QThreadPool* const sPool = [&settings] {
@@ -88,13 +93,19 @@ void ThumbnailQueue::build(const Key& key) {
   connect(watcher, &QFutureWatcher<Built>::finished, this, [this, watcher, key] {
     const Built built = watcher->result();
     watcher->deleteLater();
-    if (!built.image.isNull()) {
+    if (!built.image.isNull() || mBuilder) {
       finish(key, built.image, built.fromCache ? ThumbnailOrigin::Cache : ThumbnailOrigin::Generated);
     } else {
       // Icons are drawn small: a 512-pixel icon says no more than a 128-pixel one.
       finish(key, ThumbnailProvider::contentTypeIcon(key.first, std::min(key.second, 128)), ThumbnailOrigin::Icon);
     }
   });
+  if (mBuilder) {
+    watcher->setFuture(QtConcurrent::run(pool(mSettings), [key, builder = mBuilder] {
+      return Built{builder->build(key.first, key.second), false};
+    }));
+    return;
+  }
   const double cacheAfter = mSettings.cacheWhenLongerThanSeconds;
   watcher->setFuture(QtConcurrent::run(pool(mSettings), [key, cacheAfter] { return Build(key.first, key.second, cacheAfter); }));
 }

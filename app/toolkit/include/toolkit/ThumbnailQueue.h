@@ -11,7 +11,9 @@
 // "thumbnailsCacheThumbnailWhenLongerThanSeconds" (0.5 s), stores it in the freedesktop cache,
 // still on the build's thread. A file nothing draws gets its content type's icon.
 // Each request built is answered once by thumbnailReady; requests arriving while the same
-// (path, side) is being built are answered by that build. Main thread only.
+// (path, side) is being built are answered by that build. A queue made with a ThumbnailBuilder
+// builds its keys with it instead, leaving the desktop's cache and the icons aside. Main
+// thread only.
 #pragma once
 
 #include <QHash>
@@ -20,10 +22,12 @@
 #include <QObject>
 #include <QString>
 #include <atomic>
+#include <memory>
 
 #include "toolkit/ThumbnailSettings.h"
 
 class QThreadPool;
+class ThumbnailBuilder;
 class QTimer;
 
 enum class ThumbnailPriority { Visible, Prefetch };
@@ -34,6 +38,8 @@ class ThumbnailQueue : public QObject {
 public:
   explicit ThumbnailQueue(QObject* parent = nullptr);  // with ThumbnailSettings::fromDefaults()
   ThumbnailQueue(const ThumbnailSettings& settings, QObject* parent);
+  // Keys are built by `builder` (a null answer is handed on as a null image, origin Generated).
+  ThumbnailQueue(const ThumbnailSettings& settings, std::shared_ptr<const ThumbnailBuilder> builder, QObject* parent);
 
   void request(const QString& path, int side, ThumbnailPriority priority);
   // A waiting request of (path, side) is dropped; a build already started still answers.
@@ -60,6 +66,7 @@ private:
   void finish(const Key& key, const QImage& image, ThumbnailOrigin origin);
 
   ThumbnailSettings mSettings;
+  std::shared_ptr<const ThumbnailBuilder> mBuilder;
   QHash<Key, Waiting> mWaiting;
   QSet<Key> mBuilding;
 };
