@@ -24,7 +24,7 @@ namespace {
 constexpr size_t kMaxMarkupBytes = size_t(32) << 20;
 // Markup parsed at once. Gumbo's tree takes about twenty times the size of its input, so a
 // longer page is parsed in pieces of about this size, one tree at a time.
-constexpr size_t kPieceBytes = size_t(1) << 20;
+constexpr size_t kPieceBytes = size_t(256) << 10;
 // UTF-8 text that can still hold DocumentFields::kMaxContentUnits of UTF-16.
 constexpr size_t kMaxTextBytes = DocumentFields::kMaxContentUnits * 3;
 // First read of a file whose size is not known.
