@@ -82,6 +82,26 @@ TEST(ActionOrderTest, AdminThenQueryRunBeforeTheNextCrawlerResult) {
   EXPECT_FALSE(indexer.QuitRequested());
 }
 
+// The commands of one message reach the pipe one by one while the first ones run: those
+// that arrive meanwhile run in the same turn, before the crawl queue's next look, so that a
+// burst of path updates is one crawl session.
+TEST(ActionOrderTest, CommandsArrivingWhileOneRunsRunInTheSameTurn) {
+  LoggedIndexer fixture;
+  Indexer& indexer = fixture.indexer;
+  std::vector<std::string> handled;
+  indexer.Parts().loop.SetActionObserverForTest([&](const IndexerAction::Action& action) {
+    handled.push_back(mxmlGetElement(action.tree.get()));
+    if (handled.size() < 4)  // the next command of the message comes while this one runs
+      indexer.PutAction(MakeAction(IndexerAction::Kind::kActionAdminCommand, 0, "UpdatePath"));
+  });
+  indexer.PutAction(MakeAction(IndexerAction::Kind::kActionAdminCommand, 0, "UpdatePath"));
+  int64_t duration = 0;
+  std::string label;
+  indexer.HandleNextActionByPriority(duration, label);
+  EXPECT_EQ(handled, std::vector<std::string>(4, "UpdatePath"));
+  EXPECT_EQ(label, "kActionAdminCommand UpdatePath");
+}
+
 TEST(ActionOrderTest, QuitSetsTheQuitFlag) {
   LoggedIndexer fixture;
   fixture.indexer.PutAction(MakeAction(IndexerAction::Kind::kActionAdminCommand, 0, "Quit"));
