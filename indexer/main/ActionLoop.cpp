@@ -22,6 +22,9 @@ constexpr int32_t kMaxExceptionsPerSecond = 20;
 // command): the burst then starts one crawl session, not one for its first path and one for
 // the rest.
 constexpr long long kPathBurstFollowMicroseconds = 2000;
+// A turn takes in what arrives while it runs for this long at most: a client that never
+// pauses its commands does not keep the crawl queue from its look.
+constexpr int64_t kMaxTurnGrowthMicroseconds = 100000;
 
 std::string ElementName(mxml_node_t* tree) {
   const char* name = tree ? mxmlGetElement(tree) : nullptr;
@@ -119,6 +122,7 @@ void ActionLoop::HandleNextActionByPriority(int64_t& duration, std::string& labe
     }
   }
 
+  const int64_t turnStart = mIndexer.mEnv.MonotonicMicroseconds();
   for (;;) {
     const size_t priority = NextPriority();
     if (priority >= mPriorityQueues.size()) return;
@@ -161,10 +165,12 @@ void ActionLoop::HandleNextActionByPriority(int64_t& duration, std::string& labe
     if (!goOn) return;
     // What came while the action ran is handled in this turn too, before the crawl queue's
     // next look: the rest of a message's commands above all.
-    while (mIndexer.mActionPipe.TimedGet(&incoming, 0)) queueAction(std::move(incoming));
-    if (pathUpdate && allEmpty() &&
-        mIndexer.mActionPipe.TimedGet(&incoming, kPathBurstFollowMicroseconds))
-      queueAction(std::move(incoming));
+    if (mIndexer.mEnv.MonotonicMicroseconds() - turnStart < kMaxTurnGrowthMicroseconds) {
+      while (mIndexer.mActionPipe.TimedGet(&incoming, 0)) queueAction(std::move(incoming));
+      if (pathUpdate && allEmpty() &&
+          mIndexer.mActionPipe.TimedGet(&incoming, kPathBurstFollowMicroseconds))
+        queueAction(std::move(incoming));
+    }
     if (mIndexer.mStatus.StatusDue()) mIndexer.PrepareGetStatus(0);
   }
 }
