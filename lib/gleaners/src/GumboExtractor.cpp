@@ -717,6 +717,7 @@ bool GumboExtractor::ExtractDocument(FileSpecCachedInfo& file, const MetaType&, 
   }
   Found found;
   if (!ParseMarkup(utf8, found)) return false;
+  std::string().swap(utf8);  // the markup goes before its text is converted
 
   {
     std::u16string text = U16(found.text);
