@@ -1,5 +1,5 @@
 // SettingPaneCollection: the actions on the index: start and stop, update, rebuild,
-// compaction, logs, location, stored contents, encryption, the health warning, schedule.
+// compaction, location, stored contents, encryption, the health warning, schedule.
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,13 +12,13 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "IndexLogsWindow.h"
-#include "TaggedPopup.h"
+#include "IndexPaneContext.h"
+#include "LibraryFolderAdvice.h"
 #include "ScheduleEntries.h"
+#include "TaggedPopup.h"
 #include "searchcenter/QVCollections.h"
 #include "searchcenter/QVSearchCenter.h"
 #include "settings/GenericPathControl.h"
-#include "settings/IndexLogFiles.h"
 #include "settings/SettingPaneCollection.h"
 #include "settings/SettingsController.h"
 #include "shell/SearchCenterController.h"
@@ -87,12 +87,12 @@ void SettingPaneCollection::setPasswordPromptForTesting(PasswordPrompt prompt) {
 }
 
 void SettingPaneCollection::startOrStopAndRebuild(bool rebuild) {
-  Handles h = handles();
+  IndexHandles h = mContext->handles();
   if (!h.known) return;
   const int32_t remembered = mRunningState;
   applyChanges(true);
   try {
-    h = handles();
+    h = mContext->handles();
     const QString name = SearchCenterController::localizedSourceName(h.infos.name);
     switch (remembered) {
       case kQVRunStateNotRunning:
@@ -130,7 +130,7 @@ void SettingPaneCollection::updateIndex() {
     cancelUpdate();
     return;
   }
-  const Handles h = handles();
+  const IndexHandles h = mContext->handles();
   if (!h.known || !h.infos.collection) return;
   try {
     QVUpdateIndex(h.infos.collection);
@@ -139,7 +139,7 @@ void SettingPaneCollection::updateIndex() {
 }
 
 void SettingPaneCollection::cancelUpdate() {
-  const Handles h = handles();
+  const IndexHandles h = mContext->handles();
   if (!h.known || !h.infos.collection) return;
   try {
     QVAbortUpdateIndex(h.infos.collection);
@@ -154,7 +154,7 @@ void SettingPaneCollection::rebuildIndex() {
   applyChanges(true);
   const int32_t extractors = PromptNumberOfExtractors();
   if (extractors < 0) return;
-  const Handles h = handles();
+  const IndexHandles h = mContext->handles();
   try {
     if (h.known) QVRebuildIndex(h.source, extractors);
   } catch (const HierarchicalException&) {
@@ -163,7 +163,7 @@ void SettingPaneCollection::rebuildIndex() {
 }
 
 void SettingPaneCollection::compactIndex() {
-  const Handles h = handles();
+  const IndexHandles h = mContext->handles();
   if (mMissingDiskSpaceForCompact < 1) {
     try {
       if (h.known && h.infos.collection) QVCompactIndex(h.infos.collection);
@@ -184,33 +184,6 @@ void SettingPaneCollection::compactIndex() {
                       {details});
 }
 
-QStringList SettingPaneCollection::viewLogs(bool indexer, bool crawler, bool extractors, bool extractorFiles) {
-  const Handles h = handles();
-  if (mRemoteSource) {
-    // Its files are on its server: the viewer shows the logs the server lists.
-    if (IndexLogsWindow* window = logsWindow()) {
-      window->show();
-      window->raise();
-      window->showLogList();
-    }
-    return {};
-  }
-  if (!h.server || !h.serverReceived) return {};
-  const QString location = indexLocation(h);
-  if (location.isEmpty()) return {};
-  const QStringList logs = IndexLogFiles::existingLogs(
-      location, {.indexer = indexer, .crawler = crawler, .extractors = extractors, .extractorFiles = extractorFiles});
-  for (const QString& path : logs) IndexLogFiles::openFile(path);
-  return logs;
-}
-
-IndexLogsWindow* SettingPaneCollection::logsWindow() {
-  const Handles h = handles();
-  if (!h.source || !h.server) return nullptr;
-  if (!mLogsWnd) mLogsWnd = std::make_unique<IndexLogsWindow>(h.source, h.server, mSubview);
-  return mLogsWnd.get();
-}
-
 void SettingPaneCollection::changeLocation() {
   if (!mNameAndPathEditable) {
     const int answer = ModernRunAlertPanel(Setting("You can’t change the location of the index while it's running"),
@@ -218,8 +191,8 @@ void SettingPaneCollection::changeLocation() {
     if (answer == 0) startStop();
     return;
   }
-  const Handles h = handles();
-  if (mRemoteSource) return;  // a remote server's files are not reachable through the protocol
+  const IndexHandles h = mContext->handles();
+  if (mContext->remote()) return;  // a remote server's files are not reachable through the protocol
   QString start;
   try {
     if (h.server) start = QString::fromUtf8(QVServerSettingsGetQuorvalFolder(h.server));
@@ -232,8 +205,8 @@ void SettingPaneCollection::changeLocation() {
   panel.setLabelText(QFileDialog::Accept, QCoreApplication::translate("Admin", "Choose"));
   if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty()) return;
   const QString chosen = panel.selectedFiles().first();
-  showPath(mUi.locationPath, chosen);
-  warnIfNonLibraryIndexLocation(chosen);
+  mContext->showPath(mUi.locationPath, chosen);
+  mAdvice->warnIfNonLibraryIndexLocation(chosen);
 }
 
 bool SettingPaneCollection::askStoredChange(bool ticked, bool contents) {
@@ -252,14 +225,14 @@ bool SettingPaneCollection::askStoredChange(bool ticked, bool contents) {
 }
 
 void SettingPaneCollection::changeStoreContents() {
-  if (!mRunningAndCollectionSettingsReceived) return;
+  if (!mContext->settingsReceived()) return;
   QCheckBox* box = mUi.storeContentsChk;
   const bool ticked = box->isChecked();
   if (!askStoredChange(ticked, true)) {
     box->setChecked(!ticked);
     return;
   }
-  const Handles h = handles();
+  const IndexHandles h = mContext->handles();
   try {
     QVCollectionSettingsSetStoreContents(h.infos.collection, ticked);
     applyChanges(true);
@@ -271,14 +244,14 @@ void SettingPaneCollection::changeStoreContents() {
 }
 
 void SettingPaneCollection::changeStoreRawFiles() {
-  if (!mRunningAndCollectionSettingsReceived) return;
+  if (!mContext->settingsReceived()) return;
   QCheckBox* box = mUi.storeRawFilesChk;
   const bool ticked = box->isChecked();
   if (!askStoredChange(ticked, false)) {
     box->setChecked(!ticked);
     return;
   }
-  const Handles h = handles();
+  const IndexHandles h = mContext->handles();
   try {
     QVCollectionSettingsSetStoreRawFiles(h.infos.collection, ticked);
     applyChanges(true);
@@ -290,7 +263,7 @@ void SettingPaneCollection::changeStoreRawFiles() {
 }
 
 void SettingPaneCollection::changeEncryptData() {
-  const Handles h = handles();
+  const IndexHandles h = mContext->handles();
   if (!h.known || !h.server) return;
   QCheckBox* box = mUi.encryptDataChk;
   try {

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include "IndexPaneContext.h"
 #include "searchcenter/QVCollections.h"
 #include "searchcenter/QVSearchCenter.h"
 #include "settings/CollectionStatusTexts.h"
@@ -37,28 +38,28 @@ QString WithSize(const QString& title, bool on, int64_t kib) {
 
 void SettingPaneCollection::updateStatus() {
   if (mTerminated || !sSearchCenterRef) return;  // nothing to ask once the engine has ended
-  const Handles h = handles();
+  const IndexHandles h = mContext->handles();
   if (!h.known) return;
   mRunningState = h.infos.runState;
   try {
     // Asked once the index's session is up: a command on a session still connecting is not
     // sent and fails.
     if (mRunningState == kQVRunStateRunning && h.infos.availability == kQVAvailabilityAvailable &&
-        !mRunningAndCollectionSettingsReceived && h.infos.collection && !mWaitingCollectionSettings)
+        !mContext->settingsReceived() && h.infos.collection && !mWaitingCollectionSettings)
       requestSettings(h);
   } catch (const HierarchicalException&) {
     mWaitingCollectionSettings = false;
   }
   if (mRunningState != kQVRunStateRunning) {
-    mRunningAndCollectionSettingsReceived = false;
+    mContext->setSettingsReceived(false);
     if (mWaitingCollectionSettings && SearchCenterController::sharedInstance())
       SearchCenterController::sharedInstance()->removeCollectionListener(this);
     mWaitingCollectionSettings = false;
   }
   mUi.configRunningProgress->setVisible(mWaitingCollectionSettings);
-  mUi.configRunningView->setVisible(mRunningAndCollectionSettingsReceived);
-  mUi.startStopRebuildBtn->setVisible(!mRunningAndCollectionSettingsReceived);
-  showTabs(mRunningAndCollectionSettingsReceived);
+  mUi.configRunningView->setVisible(mContext->settingsReceived());
+  mUi.startStopRebuildBtn->setVisible(!mContext->settingsReceived());
+  showTabs(mContext->settingsReceived());
   const QString remembered = UserDefaults::standardUserDefaults().stringForKey(kSelectedTabKey);
   for (int i = 0; i < mUi.tabView->count(); ++i)
     if (mUi.tabView->widget(i)->objectName() == remembered && mUi.tabView->currentIndex() != i) {
@@ -69,7 +70,7 @@ void SettingPaneCollection::updateStatus() {
   SetColor(mUi.statusFld, QString());
   mUi.fixSanityButton->hide();
   const QString runText =
-      CollectionStatusTexts::runState(mRunningState, mRunningAndCollectionSettingsReceived, h.infos.formatMajor);
+      CollectionStatusTexts::runState(mRunningState, mContext->settingsReceived(), h.infos.formatMajor);
   if (!runText.isNull()) mUi.statusFld->setText(runText);
   switch (mRunningState) {
     case kQVRunStateNotRunning:
@@ -100,7 +101,7 @@ void SettingPaneCollection::updateStatus() {
     QVIndexingProgress progress;
     QVGetIndexingProgress(h.infos.collection, &progress);
     showProgress(progress);
-    if (mRunningAndCollectionSettingsReceived) {
+    if (mContext->settingsReceived()) {
       const bool contents = QVCollectionSettingsGetStoreContents(h.infos.collection);
       const bool raw = QVCollectionSettingsGetStoreRawFiles(h.infos.collection);
       mUi.storeContentsChk->setChecked(contents);

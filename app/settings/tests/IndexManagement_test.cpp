@@ -30,11 +30,13 @@
 #include "qtestsupport/QtTestEnvironment.h"
 #include "searchcenter/QVCollections.h"
 #include "searchcenter/StarterSettingsFile.h"
+#include "settings/ArchiveTabController.h"
 #include "settings/GenericPathControl.h"
 #include "settings/IndexManagementActions.h"
 #include "settings/SettingItem.h"
 #include "settings/SettingPaneCollection.h"
 #include "settings/SettingsController.h"
+#include "settings/SharingTabController.h"
 #include "settings/UserShares.h"
 #include "shell/SatchelFeatures.h"
 
@@ -470,13 +472,13 @@ void IndexManagementTest::theArchiveTabFollowsItsAction() {
 
   // The FTP fields keep the host of a typed address, and a path without its last "/".
   ui.archiveFTPServerFld->setText("ftp://files.example.org/some/where");
-  pane->ftpServerChanged();
+  pane->archiveTab()->ftpServerChanged();
   QCOMPARE(ui.archiveFTPServerFld->text(), QString("files.example.org"));
   ui.archiveFTPPathFld->setText("/uploads/");
-  pane->ftpPathChanged();
+  pane->archiveTab()->ftpPathChanged();
   QCOMPARE(ui.archiveFTPPathFld->text(), QString("/uploads"));
   ui.archiveFTPPathFld->setText("/");
-  pane->ftpPathChanged();
+  pane->archiveTab()->ftpPathChanged();
   QCOMPARE(ui.archiveFTPPathFld->text(), QString("/"));
 }
 
@@ -509,9 +511,9 @@ void IndexManagementTest::uploadScriptsAndTheDriveFolder() {
     QVERIFY(ui.archiveFTPEditScriptBtn->isEnabled());
     QCOMPARE(opened.names, QStringList{"made upload.sh"});
     // Never over an existing file: the panel's answer names one, nothing is written.
-    QVERIFY(!SettingPaneCollection::writeArchiveScriptTemplate(made));
+    QVERIFY(!ArchiveTabController::writeArchiveScriptTemplate(made));
     answer = AnswerSavePanel("NewUploadScriptPanel", QString());  // cancelled: nothing changes
-    QVERIFY(!pane->newArchiveScript());
+    QVERIFY(!pane->archiveTab()->newArchiveScript());
     QCOMPARE(ui.archiveFTPScriptPath->url().toLocalFile(), made);
   }
   {  // The upload log button opens the index's UploadScript.log.
@@ -586,15 +588,15 @@ void IndexManagementTest::fileSharingIsSetUpFromTheSambaShares() {
     QCOMPARE(alerts.messages.size(), 1);
     QVERIFY(alerts.messages[0].startsWith("Please verify that these File Sharing integration settings are correct."));
     // Shown values equal to the suggestion: nothing to ask.
-    QVERIFY(pane->autoSetupFileSharingIntegration());
+    QVERIFY(pane->sharingTab()->autoSetupFileSharingIntegration());
     QCOMPARE(alerts.messages.size(), 1);
   }
   {  // Custom values: asked once, kept when the user keeps them.
     ui.sharingSharedFolderNameFld->setText("my-share");
     AlertRecorder alerts;
     alerts.answer = Alert::SecondButton;  // Keep custom settings
-    QVERIFY(pane->autoSetupFileSharingIntegration());
-    QVERIFY(pane->autoSetupFileSharingIntegration());
+    QVERIFY(pane->sharingTab()->autoSetupFileSharingIntegration());
+    QVERIFY(pane->sharingTab()->autoSetupFileSharingIntegration());
     QCOMPARE(alerts.messages.size(), 1);
     QVERIFY(alerts.messages[0].startsWith("Do you wish to configure File Sharing integration using the following "
                                           "suggested settings?"));
@@ -602,14 +604,14 @@ void IndexManagementTest::fileSharingIsSetUpFromTheSambaShares() {
     QCOMPARE(ui.sharingSharedFolderNameFld->text(), QString("my-share"));
     ui.sharingSharedFolderNameFld->setText("other");  // changed: asked again
     alerts.answer = Alert::FirstButton;  // Change settings
-    QVERIFY(pane->autoSetupFileSharingIntegration());
+    QVERIFY(pane->sharingTab()->autoSetupFileSharingIntegration());
     QCOMPARE(alerts.messages.size(), 2);
     QCOMPARE(ui.sharingSharedFolderNameFld->text(), QString("home"));
   }
   {  // No share holds the indexed folders: the reminder, and no suggestion.
     writeShares("[music]\npath=/srv/music\n");
     AlertRecorder alerts;
-    QVERIFY(!pane->autoSetupFileSharingIntegration());
+    QVERIFY(!pane->sharingTab()->autoSetupFileSharingIntegration());
     QCOMPARE(alerts.messages.size(), 1);
     QVERIFY(alerts.messages[0].startsWith("Please make sure to share the indexed folders with Samba"));
   }
@@ -624,7 +626,7 @@ void IndexManagementTest::fileSharingIsSetUpFromTheSambaShares() {
   QVERIFY(ui.sharingAnonymousPasswordFld->text().isEmpty());
   AlertRecorder alerts;  // the integration's questions, answered with the first button
   ui.sharingSharedChk->click();
-  QTest::keyClicks(ui.sharingAnonymousPasswordFld, QString::fromUtf8(SettingPaneCollection::kStoredPasswordPlaceholder));
+  QTest::keyClicks(ui.sharingAnonymousPasswordFld, QString::fromUtf8(SharingTabController::kStoredPasswordPlaceholder));
   pane->applyChanges(true);
   QVERIFY(selectSecondAndWaitForSettings());
   const SettingsCollectionView& reloaded = Pane(mController)->widgets();

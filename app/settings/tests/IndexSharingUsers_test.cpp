@@ -14,6 +14,7 @@
 #include "settings/SettingPaneCollection.h"
 #include "settings/SettingsController.h"
 #include "settings/SettingsOutlineModel.h"
+#include "settings/SharingTabController.h"
 #include "settings/UserItem.h"
 
 using searchtest::WaitFor;
@@ -104,10 +105,10 @@ void IndexSharingUsersTest::usersAndTheirGrants() {
   QCOMPARE(rows, (QStringList{"ann ✓", "bob ✓", "cy"}));
   // Usable only while the index is shared.
   pane->widgets().sharingSharedChk->setChecked(false);
-  pane->updateButtonsStatus();
+  pane->sharingTab()->updateButtonsStatus();
   QVERIFY(!table->isEnabled());
   pane->widgets().sharingSharedChk->setChecked(true);
-  pane->updateButtonsStatus();
+  pane->sharingTab()->updateButtonsStatus();
   QVERIFY(table->isEnabled());
   QTabWidget* tabs = pane->widgets().tabView;
   for (int i = 0; i < tabs->count(); ++i) {
