@@ -79,7 +79,7 @@ PreviewController::~PreviewController() {
 }
 
 void PreviewController::installInSearchTabs() {
-  SearchTab::setPreviewInstaller(&PreviewController::installInSearchTab);
+  ResultViews::setPreviewInstaller(&PreviewController::installInSearchTab);
   // The tabs' quick preview panels show files in the same viewers.
   QuickPreviewFileView::installInQuickPreviews();
   // Result thumbnails of office documents come from the same laid-out PDF.
