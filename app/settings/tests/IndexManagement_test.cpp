@@ -26,6 +26,7 @@
 #include <QUrl>
 
 #include "LocationsFixture.h"
+#include "SettingsWindowsFixture.h"
 #include "../src/TaggedPopup.h"
 #include "qtestsupport/QtTestEnvironment.h"
 #include "searchcenter/QVCollections.h"
@@ -42,6 +43,10 @@
 
 using preftest::AlertRecorder;
 using searchtest::WaitFor;
+using settingstest::CellText;
+using settingstest::Node;
+using settingstest::Pane;
+using settingstest::PresentsTheCompanion;
 
 namespace {
 class UrlRecorder : public QObject {
@@ -51,46 +56,6 @@ public:
 public slots:
   void openUrl(const QUrl& url) { names << QFileInfo(url.toLocalFile()).fileName(); }
 };
-
-QString CellText(SettingsController* c, SettingItem* item, int column) {
-  return c->outlineModel()->data(c->outlineModel()->indexForItem(item, column), Qt::DisplayRole).toString();
-}
-
-// The node named `name` below `parent` (the root when null).
-SettingItem* Node(SettingsController* c, const QString& name, SettingItem* parent = nullptr) {
-  SettingsOutlineModel* model = c->outlineModel();
-  const QModelIndex parentIndex = model->indexForItem(parent);
-  for (int row = 0; row < model->rowCount(parentIndex); ++row) {
-    SettingItem* item = model->itemForIndex(model->index(row, 0, parentIndex));
-    if (CellText(c, item, SettingsOutlineModel::kName) == name) return item;
-  }
-  return nullptr;
-}
-
-// Presses the button titled `title` of `view` and answers the companion's window with Not
-// Now; true when the window showed.
-bool PresentsTheCompanion(QWidget* view, const QString& title) {
-  QPushButton* button = nullptr;
-  for (QPushButton* b : view->findChildren<QPushButton*>()) {
-    if (b->text() == title) button = b;
-  }
-  if (!button) return false;
-  bool shown = false;
-  QTimer timer;
-  timer.setInterval(20);
-  QObject::connect(&timer, &QTimer::timeout, [&] {
-    SatchelFeatures* window = SatchelFeatures::current();
-    if (!window || !window->isVisible()) return;
-    timer.stop();
-    shown = window->tabView()->count() > 0;
-    window->done(0);
-  });
-  timer.start();
-  button->click();
-  return shown;
-}
-
-SettingPaneCollection* Pane(SettingsController* c) { return qobject_cast<SettingPaneCollection*>(c->currentPane()); }
 
 // The pane's texts are read after the pane exists and its status was refreshed.
 QString Status(SettingsController* c) {
@@ -481,7 +446,6 @@ void IndexManagementTest::theArchiveTabFollowsItsAction() {
   pane->archiveTab()->ftpPathChanged();
   QCOMPARE(ui.archiveFTPPathFld->text(), QString("/"));
 }
-
 
 void IndexManagementTest::uploadScriptsAndTheDriveFolder() {
   QVERIFY(selectSecondAndWaitForSettings());

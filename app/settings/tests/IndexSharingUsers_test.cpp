@@ -8,6 +8,7 @@
 #include <QTreeView>
 
 #include "LocationsFixture.h"
+#include "SettingsWindowsFixture.h"
 #include "qtestsupport/QtTestEnvironment.h"
 #include "searchcenter/StarterSettingsFile.h"
 #include "settings/SettingItem.h"
@@ -18,24 +19,11 @@
 #include "settings/UserItem.h"
 
 using searchtest::WaitFor;
+using settingstest::CellText;
+using settingstest::Node;
+using settingstest::Pane;
 
 namespace {
-QString CellText(SettingsController* c, SettingItem* item, int column) {
-  return c->outlineModel()->data(c->outlineModel()->indexForItem(item, column), Qt::DisplayRole).toString();
-}
-
-SettingItem* Node(SettingsController* c, const QString& name, SettingItem* parent = nullptr) {
-  SettingsOutlineModel* model = c->outlineModel();
-  const QModelIndex parentIndex = model->indexForItem(parent);
-  for (int row = 0; row < model->rowCount(parentIndex); ++row) {
-    SettingItem* item = model->itemForIndex(model->index(row, 0, parentIndex));
-    if (CellText(c, item, SettingsOutlineModel::kName) == name) return item;
-  }
-  return nullptr;
-}
-
-SettingPaneCollection* Pane(SettingsController* c) { return qobject_cast<SettingPaneCollection*>(c->currentPane()); }
-
 QString MainPackage() {
   return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Quorval/Main Index.qvindex";
 }
