@@ -95,12 +95,12 @@ public:
   ResultViews* resultViews() const { return mResultViews; }
   // The multi-column table (the other views are the layout's).
   MatchesTable* matchesTable() const { return mMatchesTable; }
+  // The document preview of the tab's preview pane, made by the installer the preview library
+  // sets in ResultViews (none without it). The tab owns it and releases it first when it goes.
   ResultPreview* preview() const { return mResultViews ? mResultViews->preview() : nullptr; }
   PreviewHandoff* previewHandoff() const { return mResultViews ? mResultViews->previewHandoff() : nullptr; }
-  // The document preview of the tab's preview pane is made by the installer the preview
-  // library sets in ResultViews (none without it).
-  // The preview kind the preview reports (the toolbar shows it; its change is the tab's
-  // commands').
+  // The preview kind the preview reports (the toolbar shows it; the toolbar's change of it is
+  // the tab's commands').
   void updatePreviewType(int32_t kind);
   int32_t previewType() const { return mPreviewType; }
   // The toolbar's items that act on the selected results (the window asks these by name; the
