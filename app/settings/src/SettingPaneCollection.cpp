@@ -21,6 +21,7 @@
 #include "searchcenter/QVSearchCenter.h"
 #include "settings/ArchiveTabController.h"
 #include "settings/GenericPathControl.h"
+#include "settings/IndexStorageOptions.h"
 #include "settings/IndexedLocationController.h"
 #include "settings/SettingItem.h"
 #include "settings/SettingsController.h"
@@ -64,10 +65,9 @@ SettingPaneCollection::SettingPaneCollection(SettingItem* item, SettingsControll
   mAdvice = std::make_unique<LibraryFolderAdvice>(*mContext);
   mArchive = std::make_unique<ArchiveTabController>(mUi, *mContext, *mLogs);
   mSharing = std::make_unique<SharingTabController>(mUi, *mContext, mIndexedLocationController);
+  mStorage = std::make_unique<IndexStorageOptions>(mUi, *mContext);
   mUi.fixSanityButton->hide();
   mUpdateBtnTitle = mUi.updateBtn->text();
-  mStoreContentsChkTitle = mUi.storeContentsChk->text();
-  mStoreRawFilesChkTitle = mUi.storeRawFilesChk->text();
   wire();
   mTimer = new QTimer(this);
   mTimer->setInterval(kStatusInterval);
@@ -88,9 +88,6 @@ void SettingPaneCollection::wire() {
   connect(mUi.rebuildBtn, &QPushButton::clicked, this, &SettingPaneCollection::rebuildIndex);
   connect(mUi.compactBtn, &QPushButton::clicked, this, &SettingPaneCollection::compactIndex);
   connect(mUi.changeLocationBtn, &QPushButton::clicked, this, &SettingPaneCollection::changeLocation);
-  connect(mUi.storeContentsChk, &QCheckBox::clicked, this, &SettingPaneCollection::changeStoreContents);
-  connect(mUi.storeRawFilesChk, &QCheckBox::clicked, this, &SettingPaneCollection::changeStoreRawFiles);
-  connect(mUi.encryptDataChk, &QCheckBox::clicked, this, &SettingPaneCollection::changeEncryptData);
   connect(mUi.fixSanityButton, &QPushButton::clicked, this, &SettingPaneCollection::fixSanityWarning);
   connect(mUi.scheduleEveryChk, &QCheckBox::clicked, this, &SettingPaneCollection::scheduleClickEvery);
   connect(mUi.scheduleDayPopup, &QComboBox::activated, this, &SettingPaneCollection::scheduleClickEvery);

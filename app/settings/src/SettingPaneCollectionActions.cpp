@@ -1,5 +1,5 @@
 // SettingPaneCollection: the actions on the index: start and stop, update, rebuild,
-// compaction, location, stored contents, encryption, the health warning, schedule.
+// compaction, location, the health warning, schedule.
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -30,61 +30,13 @@
 
 namespace {
 QString Setting(const char* key) { return QCoreApplication::translate("Setting", key); }
-QString Contents(const char* key) { return QCoreApplication::translate("Setting DocContents", key); }
-QString RawFiles(const char* key) { return QCoreApplication::translate("Setting DocRawFiles", key); }
-QString Encryption(const char* key) { return QCoreApplication::translate("Setting Encryption", key); }
 QString Main(const char* key) { return LocalizableTr::tr(key); }
 
 // The text extractor count a start or rebuild uses: 0, the indexer chooses.
 int32_t PromptNumberOfExtractors() { return 0; }
 
-// The encryption password sheet: two masked fields, emptied each time it opens.
-bool RunPasswordSheet(QWidget* parent, QString* password, QString* verify) {
-  QDialog sheet(parent);
-  sheet.setWindowTitle(Encryption("Encryption Password"));
-  auto* layout = new QVBoxLayout(&sheet);
-  auto* form = new QFormLayout;
-  auto* passwordFld = new QLineEdit(&sheet);
-  passwordFld->setEchoMode(QLineEdit::Password);
-  passwordFld->setAccessibleName(Encryption("Password"));
-  auto* verifyFld = new QLineEdit(&sheet);
-  verifyFld->setEchoMode(QLineEdit::Password);
-  verifyFld->setAccessibleName(Encryption("Verify password"));
-  form->addRow(Encryption("Password:"), passwordFld);
-  form->addRow(Encryption("Verify:"), verifyFld);
-  layout->addLayout(form);
-  auto* buttons = new QDialogButtonBox(&sheet);
-  buttons->addButton(Main("OK"), QDialogButtonBox::AcceptRole);
-  buttons->addButton(Main("Cancel"), QDialogButtonBox::RejectRole);
-  QObject::connect(buttons, &QDialogButtonBox::accepted, &sheet, &QDialog::accept);
-  QObject::connect(buttons, &QDialogButtonBox::rejected, &sheet, &QDialog::reject);
-  layout->addWidget(buttons);
-  if (sheet.exec() != QDialog::Accepted) return false;
-  *password = passwordFld->text();
-  *verify = verifyFld->text();
-  return true;
-}
 
-SettingPaneCollection::PasswordPrompt sPasswordPrompt = &RunPasswordSheet;
-
-const char* kContentsDetails =
-    "Quorval Professional can store in the index a compressed copy of your document textual contents; this "
-    "enables multiple features, including:\n\n- showing excerpts containing the searched words in the result "
-    "list\n\n- displaying a plain text version of the found documents even when they are not currently "
-    "accessible (offline external volume), or have been moved, renamed or deleted since the index was "
-    "updated\n\n- “includes the exact string” queries (with optional sensitivity to case, accents or "
-    "punctuation)\n\n- regular expression matching using the Quorval Query syntax\n\n- advanced filters applied "
-    "on file contents (including regular expressions, or searching for one among several exact strings)\n\n"
-    "However, this will almost double the size of the index file.";
-const char* kRawFilesDetails =
-    "Quorval Professional can store in the index a compressed copy of your original document files; this allows "
-    "viewing the documents on an iPhone or iPad, when using Quorval Satchel Search. However, this will make the "
-    "index file much larger, and will slow down indexing.";
 }  // namespace
-
-void SettingPaneCollection::setPasswordPromptForTesting(PasswordPrompt prompt) {
-  sPasswordPrompt = prompt ? prompt : &RunPasswordSheet;
-}
 
 void SettingPaneCollection::startOrStopAndRebuild(bool rebuild) {
   IndexHandles h = mContext->handles();
@@ -207,107 +159,6 @@ void SettingPaneCollection::changeLocation() {
   const QString chosen = panel.selectedFiles().first();
   mContext->showPath(mUi.locationPath, chosen);
   mAdvice->warnIfNonLibraryIndexLocation(chosen);
-}
-
-bool SettingPaneCollection::askStoredChange(bool ticked, bool contents) {
-  QString title, first;
-  if (contents) {
-    title = ticked ? Contents("Storing the document textual contents will rebuild the index")
-                   : Contents("Do you want to remove the document textual contents from the index?");
-    first = ticked ? Contents("Rebuild and Store Contents") : Contents("Remove Contents");
-  } else {
-    title = ticked ? RawFiles("Storing a copy of the documents will rebuild the index")
-                   : RawFiles("Do you want to remove the copy of documents from the index?");
-    first = ticked ? RawFiles("Rebuild and Store Documents") : RawFiles("Remove Documents");
-  }
-  const QString details = Contents(contents ? kContentsDetails : kRawFilesDetails);
-  return ModernRunAlertPanel(title, QStringLiteral("%@"), first, Main("Cancel"), QString(), {details}) == 1;
-}
-
-void SettingPaneCollection::changeStoreContents() {
-  if (!mContext->settingsReceived()) return;
-  QCheckBox* box = mUi.storeContentsChk;
-  const bool ticked = box->isChecked();
-  if (!askStoredChange(ticked, true)) {
-    box->setChecked(!ticked);
-    return;
-  }
-  const IndexHandles h = mContext->handles();
-  try {
-    QVCollectionSettingsSetStoreContents(h.infos.collection, ticked);
-    applyChanges(true);
-    if (ticked) QVRebuildIndex(h.source, 0);
-    else QVRelaunchIndex(h.source);  // removing the texts does not need a rebuild
-  } catch (const HierarchicalException&) {
-    QApplication::beep();
-  }
-}
-
-void SettingPaneCollection::changeStoreRawFiles() {
-  if (!mContext->settingsReceived()) return;
-  QCheckBox* box = mUi.storeRawFilesChk;
-  const bool ticked = box->isChecked();
-  if (!askStoredChange(ticked, false)) {
-    box->setChecked(!ticked);
-    return;
-  }
-  const IndexHandles h = mContext->handles();
-  try {
-    QVCollectionSettingsSetStoreRawFiles(h.infos.collection, ticked);
-    applyChanges(true);
-    if (ticked) QVRebuildIndex(h.source, 0);
-    else QVRelaunchIndex(h.source);
-  } catch (const HierarchicalException&) {
-    QApplication::beep();
-  }
-}
-
-void SettingPaneCollection::changeEncryptData() {
-  const IndexHandles h = mContext->handles();
-  if (!h.known || !h.server) return;
-  QCheckBox* box = mUi.encryptDataChk;
-  try {
-    if (!box->isChecked()) {
-      const int answer = ModernRunAlertPanel(Encryption("Do you wish to disable encryption of the index? "),
-                                             Encryption("Note that this requires to rebuild the index. "),
-                                             Encryption("Disable and Rebuild"), Main("Cancel"));
-      if (answer != 1) {
-        box->setChecked(true);
-        return;
-      }
-      QVServerSettingsSetEncryptionPassword(h.server, h.infos.indexNumber, false, "");
-      QVSaveServerSettings(h.server);
-      QVRebuildIndex(h.source, 0);
-      return;
-    }
-    const int answer = ModernRunAlertPanel(
-        Encryption("Do you wish to encrypt the index?"),
-        Encryption("You will have to enter the encryption password when using the index on iOS with Quorval Satchel "
-                   "Search.\n\nNote that this requires to rebuild the index. "),
-        Encryption("Encrypt and Rebuild"), Main("Cancel"));
-    if (answer != 1) {
-      box->setChecked(false);
-      return;
-    }
-    for (;;) {
-      QString password, verify;
-      if (!sPasswordPrompt(mSubview, &password, &verify)) return;  // the next refresh shows the stored state
-      if (password.isEmpty()) {
-        ModernRunAlertPanel(Encryption("Your password should not be empty."), QString(), Main("OK"));
-        continue;
-      }
-      if (password != verify) {
-        ModernRunAlertPanel(Encryption("Your password is not the same as the verify password."), QString(), Main("OK"));
-        continue;
-      }
-      QVServerSettingsSetEncryptionPassword(h.server, h.infos.indexNumber, true, password.toUtf8().constData());
-      QVSaveServerSettings(h.server);
-      QVRebuildIndex(h.source, 0);
-      return;
-    }
-  } catch (const HierarchicalException&) {
-    QApplication::beep();
-  }
 }
 
 void SettingPaneCollection::fixSanityWarning() {

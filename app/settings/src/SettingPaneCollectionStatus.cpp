@@ -12,6 +12,7 @@
 #include "searchcenter/QVCollections.h"
 #include "searchcenter/QVSearchCenter.h"
 #include "settings/CollectionStatusTexts.h"
+#include "settings/IndexStorageOptions.h"
 #include "settings/SettingPaneCollection.h"
 #include "settings/SettingsController.h"
 #include "shell/SearchCenterController.h"
@@ -30,10 +31,6 @@ void SetColor(QLabel* label, const QString& color) {
   label->setStyleSheet(color.isEmpty() ? QString() : QStringLiteral("color: %1;").arg(color));
 }
 
-QString WithSize(const QString& title, bool on, int64_t kib) {
-  if (!on) return title;
-  return TextFormat::fill(QStringLiteral("%@ (%@)"), {title, FileSizeFormatter::stringForFileSize(uint64_t(kib) * 1024)});
-}
 }  // namespace
 
 void SettingPaneCollection::updateStatus() {
@@ -101,19 +98,7 @@ void SettingPaneCollection::updateStatus() {
     QVIndexingProgress progress;
     QVGetIndexingProgress(h.infos.collection, &progress);
     showProgress(progress);
-    if (mContext->settingsReceived()) {
-      const bool contents = QVCollectionSettingsGetStoreContents(h.infos.collection);
-      const bool raw = QVCollectionSettingsGetStoreRawFiles(h.infos.collection);
-      mUi.storeContentsChk->setChecked(contents);
-      mUi.storeContentsChk->setText(WithSize(mStoreContentsChkTitle, contents, progress.storedContentsSizeKiB));
-      mUi.storeRawFilesChk->setChecked(raw);
-      mUi.storeRawFilesChk->setText(WithSize(mStoreRawFilesChkTitle, raw, progress.storedDocumentsSizeKiB));
-    }
-    if (h.server && h.serverReceived) {
-      bool encrypted = false;
-      QVServerSettingsGetEncryptionPassword(h.server, h.infos.indexNumber, &encrypted);
-      mUi.encryptDataChk->setChecked(encrypted);
-    }
+    mStorage->showStored(h, progress);
   } catch (const HierarchicalException&) {
     // The index went away between the infos and the progress: the next refresh says so.
   }

@@ -34,6 +34,7 @@
 #include "settings/ArchiveTabController.h"
 #include "settings/GenericPathControl.h"
 #include "settings/IndexManagementActions.h"
+#include "settings/IndexStorageOptions.h"
 #include "settings/SettingItem.h"
 #include "settings/SettingPaneCollection.h"
 #include "settings/SettingsController.h"
@@ -318,10 +319,10 @@ void IndexManagementTest::encryptionPasswordsAreChecked() {
   SettingPaneCollection* pane = Pane(mController);
   sPasswords = {{"", ""}, {"secret", "Secret"}};
   sSheetRuns = 0;
-  SettingPaneCollection::setPasswordPromptForTesting(&TypedPasswords);
+  IndexStorageOptions::setPasswordPromptForTesting(&TypedPasswords);
   AlertRecorder alerts;
   pane->widgets().encryptDataChk->click();
-  SettingPaneCollection::setPasswordPromptForTesting(nullptr);
+  IndexStorageOptions::setPasswordPromptForTesting(nullptr);
   QCOMPARE(sSheetRuns, 2);
   QCOMPARE(alerts.messages.size(), 3);
   QVERIFY(alerts.messages[0].startsWith("Do you wish to encrypt the index? / "));

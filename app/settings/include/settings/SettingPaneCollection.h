@@ -9,11 +9,11 @@
 // stopped), then the server-side settings (automatic launch, sharing).
 //
 // Actions: start, stop, start and rebuild, update and its cancellation, rebuild,
-// compaction, logs, stored contents and documents, encryption, the health warning and the
-// archive actions. The archive and sharing tabs are controllers of their own
-// (ArchiveTabController, SharingTabController), as are the logs (IndexLogsOpener) and the
-// Library-folder advice; what they share of the pane is its IndexPaneContext. Owned by the
-// window controller (SettingsController); main thread only.
+// compaction, location, the health warning and the schedule. The archive and sharing tabs
+// are controllers of their own (ArchiveTabController, SharingTabController), as are what the
+// index stores (IndexStorageOptions), the logs (IndexLogsOpener) and the Library-folder
+// advice; what they share of the pane is its IndexPaneContext. Owned by the window
+// controller (SettingsController); main thread only.
 #pragma once
 
 #include <QPointer>
@@ -29,6 +29,7 @@
 class ArchiveTabController;
 class IndexLogsOpener;
 class IndexPaneContext;
+class IndexStorageOptions;
 class IndexedLocationController;
 class LibraryFolderAdvice;
 class QTimer;
@@ -79,15 +80,8 @@ public:
   void rebuildIndex();
   void compactIndex();
   void changeLocation();
-  void changeStoreContents();
-  void changeStoreRawFiles();
-  void changeEncryptData();
   void fixSanityWarning();
   void scheduleClickEvery();
-
-  // Encryption password entry (replaced by tests): answers false when cancelled.
-  using PasswordPrompt = bool (*)(QWidget* parent, QString* password, QString* verify);
-  static void setPasswordPromptForTesting(PasswordPrompt prompt);
 
   // Disk-space figures of the last refresh, in bytes.
   int64_t missingDiskSpaceForCompact() const { return mMissingDiskSpaceForCompact; }
@@ -103,7 +97,6 @@ private:
   void applyNameAndLocation(const IndexHandles& h);
   void applyServerSettings(const IndexHandles& h);
   void showStatusWarning(const QString& warning, const QString& color);
-  bool askStoredChange(bool ticked, bool contents);
 
   SettingsCollectionView mUi;
   std::unique_ptr<IndexPaneContext> mContext;
@@ -112,6 +105,7 @@ private:
   std::unique_ptr<LibraryFolderAdvice> mAdvice;
   std::unique_ptr<ArchiveTabController> mArchive;
   std::unique_ptr<SharingTabController> mSharing;
+  std::unique_ptr<IndexStorageOptions> mStorage;
   QTimer* mTimer = nullptr;
   QList<QPair<QPointer<QWidget>, QString>> mRemovableTabs;  // page, title
   bool mWaitingCollectionSettings = false;
@@ -122,7 +116,7 @@ private:
   bool mTerminated = false;
   int32_t mRunningState = -1;
   uint32_t mSettingsTag = 0;
-  QString mUpdateBtnTitle, mStoreContentsChkTitle, mStoreRawFilesChkTitle;
+  QString mUpdateBtnTitle;
   int64_t mIndexCompactSize = 0;
   int64_t mMissingDiskSpaceForCompact = 0;
   QString mLastNextExtractedFile;
