@@ -9,11 +9,12 @@
 #include "preview/PreviewPane.h"
 #include "preview/QuickPreviewFileView.h"
 #include "search/PreviewHandoff.h"
+#include "search/ResultViews.h"
 #include "search/SearchTab.h"
 #include "search/SearchTabLayout.h"
 
 void PreviewInstaller::installInSearchTabs() {
-  SearchTab::setPreviewInstaller(&PreviewInstaller::installInSearchTab);
+  ResultViews::setPreviewInstaller(&PreviewInstaller::installInSearchTab);
   // The tabs' quick preview panels show files in the same viewers.
   QuickPreviewFileView::installInQuickPreviews();
   // Result thumbnails of office documents come from the same laid-out PDF.

@@ -14,10 +14,12 @@
 #include "preview/PdfViewScale.h"
 #include "preview/PreviewPane.h"
 #include "preview/QuickPreviewFileView.h"
+#include "search/CommandRouter.h"
 #include "search/MatchesTable.h"
 #include "search/PopoverThumbnailView.h"
 #include "search/QuickPreviewPanel.h"
 #include "search/ResultActions.h"
+#include "search/SearchTabCommands.h"
 #include "search/TabToolbarValidation.h"
 #include "shell/QuorvalApp.h"
 
@@ -87,17 +89,17 @@ void QuickPreviewRowsTest::theZoomFollowsTheViewerShown() {
   for (int segment = 0; segment < 4; ++segment)
     QCOMPARE(TabToolbarValidation::zoomSegmentEnabled(*mTab, segment), textSegments[segment]);
   const qreal size = pane->textView()->font().pointSizeF();
-  mTab->zoomIn();
-  mTab->zoomIn();
+  mTab->commandRouter()->commands()->zoomIn();
+  mTab->commandRouter()->commands()->zoomIn();
   QVERIFY(pane->textView()->font().pointSizeF() > size);
-  mTab->zoomActualSize();
+  mTab->commandRouter()->commands()->zoomActualSize();
   QCOMPARE(pane->textView()->font().pointSizeF(), size);
   // A PDF: every segment, to fit included.
   mTab->matchesTable()->selectRow(rowNamed("herbarium.pdf"));
   QTRY_COMPARE(pane->page(), PreviewPane::kPDF);
   for (int segment = 0; segment < 4; ++segment) QVERIFY(TabToolbarValidation::zoomSegmentEnabled(*mTab, segment));
   const double scale = pane->pdfView()->scale()->scaleFactor();
-  mTab->zoomIn();
+  mTab->commandRouter()->commands()->zoomIn();
   QVERIFY(pane->pdfView()->scale()->scaleFactor() > scale);
   // The hidden pane: the item is off.
   mTab->toolbarActionWithIdentifier("PreviewMatchItemID");
