@@ -53,6 +53,8 @@ public:
   WebPreviewHolder* webHolder() const { return mWeb; }
 
 signals:
+  // A page was put in front (the owner's tools follow the viewer shown).
+  void pageShown(Page page);
   void nextOccurrenceRequested();
   void previousOccurrenceRequested();
 
