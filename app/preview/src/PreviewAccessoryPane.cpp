@@ -145,6 +145,8 @@ PreviewAccessoryPane::PreviewAccessoryPane(QWidget* parent) : QWidget(parent) {
   setup(false, false);
 }
 
+QSize PreviewAccessoryPane::sizeHint() const { return {mPreferredWidth, QWidget::sizeHint().height()}; }
+
 void PreviewAccessoryPane::setThumbnailsView(QWidget* view) {
   if (mThumbnails == view) return;
   if (mThumbnails) mContainer->removeWidget(mThumbnails);

@@ -31,12 +31,11 @@
 #include "toolkit/Alert.h"
 #include "toolkit/BetterSplitView.h"
 #include "toolkit/SegmentedControlWithMenu.h"
+#include "toolkit/UserDefaults.h"
 
 namespace {
 QString Tr(const char* text) { return QCoreApplication::translate("PreviewController", text); }
 
-// The accessory pane starts narrow beside the document.
-constexpr int kAccessoryWidth = 240;
 enum Side { kAccessorySide = 0, kPreviewSide = 1 };
 
 bool Searchable(PreviewPane::Page page) {
@@ -67,12 +66,21 @@ PreviewTabController::PreviewTabController(SearchTab* searchTab, QWidget* parent
   mMainSplit->setCollapsible(kAccessorySide, true);
   mMainSplit->setCollapsible(kPreviewSide, false);
   mMainSplit->setStretchFactor(kPreviewSide, 1);
-  mMainSplit->setSizes({kAccessoryWidth, 800});
+  // The pane's width as last kept (the split view's length, then each pane's).
+  const auto stored = UserDefaults::standardUserDefaults().arrayForKey(
+      BetterSplitView::defaultsKey("previewAccessorySplitview"));
+  if (stored && stored->size() == 3)
+    if (auto width = (*stored)[1].AsReal(); width && *width >= 100) mAccessoryWidth = *width;
   mMainSplit->setBetterAutosaveName("previewAccessorySplitview");
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   layout->addWidget(mMainSplit, 1);
+  mPlaceAccessory.setSingleShot(true);
+  mPlaceAccessory.setInterval(0);
+  connect(&mPlaceAccessory, &QTimer::timeout, this, [this] {
+    if (!mAccessory->isHidden()) mMainSplit->setPosition(mAccessoryWidth, kAccessorySide);
+  });
   mPreview->setOccurrencesController(this);
   mPreview->setExcerptsLengthCursor(mAccessory->excerptsLengthCursor());
   // The search tab may close first: its receivers' list goes with it.
@@ -87,7 +95,12 @@ PreviewTabController::PreviewTabController(SearchTab* searchTab, QWidget* parent
           [this](const QString& text) { search(text, true); });
   connect(mAccessory, &PreviewAccessoryPane::occurrenceChosen, this,
           [this](int index) { mPreview->goToOccurrence(index); });
-  connect(mAccessory, &PreviewAccessoryPane::accessoryChanged, this, [this] { setup(); });
+  connect(mAccessory, &PreviewAccessoryPane::accessoryChanged, this, [this] {
+    setup();
+    updateOccurrencesInThumbnails();
+  });
+  connect(mAccessory, &PreviewAccessoryPane::thumbnailOrderChanged, this,
+          &PreviewTabController::updateOccurrencesInThumbnails);
   connect(mAccessory, &PreviewAccessoryPane::excerptsLengthChanged, this, [this] {
     if (!mAccessory->searchField()->text().isEmpty()) search(mAccessory->searchField()->text(), false);
   });
@@ -199,7 +212,7 @@ void PreviewTabController::setup() {
   PreviewPane* pane = mPreview->getContainerView();
   const bool pdf = pane->page() == PreviewPane::kPDF;
   mAccessory->setup(pdf, outlineView()->root() && !outlineView()->root()->children().empty());
-  mAccessory->setVisible(Searchable(pane->page()) && !mAccessoryHiddenByUser);
+  showAccessoryPane(Searchable(pane->page()) && !mAccessoryHiddenByUser);
   if (pdf) pane->pdfView()->setDefaultsName("Detached");
   setupToolbar();
   updateToolbarFields();
@@ -315,7 +328,7 @@ void PreviewTabController::customPerformFindPanelAction(int tag) {
   const int selected = mAccessory->selectedOccurrence();
   if (tag == kShowFindField) {
     mAccessoryHiddenByUser = false;
-    mAccessory->show();
+    showAccessoryPane(true);
     mAccessory->searchField()->lineEdit()->setFocus(Qt::ShortcutFocusReason);
     mAccessory->searchField()->lineEdit()->selectAll();
   } else if (tag == kFindNext) {
@@ -338,6 +351,22 @@ bool PreviewTabController::validateFindPanelAction(int tag) const {
 void PreviewTabController::toggleAccessoryPane() {
   mAccessoryHiddenByUser = !mAccessoryHiddenByUser;
   setup();
+}
+
+void PreviewTabController::showAccessoryPane(bool show) {
+  if (show == !mAccessory->isHidden()) return;
+  if (!show) {
+    mPlaceAccessory.stop();
+    // The width the user left it at (a pane never laid out on screen has none yet).
+    if (mAccessory->isVisible() && mAccessory->width() >= 100) mAccessoryWidth = mAccessory->width();
+    mAccessory->hide();
+    return;
+  }
+  // A pane hidden before the first layout, or hidden since, comes back at its width.
+  mAccessory->setPreferredWidth(int(mAccessoryWidth));
+  mAccessory->show();
+  // Placed once the split view has taken the shown pane in (it gives it its smallest width).
+  mPlaceAccessory.start();
 }
 
 bool PreviewTabController::accessoryPaneShown() const { return !mAccessory->isHidden(); }
@@ -411,6 +440,9 @@ void PreviewTabController::goToOccurrence(int32_t index) {
 void PreviewTabController::addOccurrence(const QString& excerpt, HitExtractor::Range, uint32_t, const QRectF&,
                                          int64_t) {
   mAccessory->addOccurrence(excerpt);
+}
+void PreviewTabController::updateOccurrencesInThumbnails() {
+  if (mAccessory->shownAccessory() == PreviewAccessoryPane::kPageThumbnails) emit pageThumbnailsNeedUpdate();
 }
 void PreviewTabController::setTOCRoot(const PdfOutline* outline, int pageCount) {
   outlineView()->setOutline(outline, pageCount);

@@ -150,6 +150,7 @@ MoreToolbarItem* PreviewTabToolbar::makeButtonItem(const QString& id, const QStr
     if (button->icon().pixmap(18).isNull() && standardIcon != kNoIcon)
       button->setIcon(style()->standardIcon(QStyle::StandardPixmap(standardIcon)));
     button->setText(label);
+    button->setFont(font());  // a label where the theme has no image reads as the other items
     button->setMinimumWidth(31);
     button->setMaximumWidth(QWIDGETSIZE_MAX);
     connect(button, &QToolButton::clicked, this, [this, id] { emit actionTriggered(id, 0); });

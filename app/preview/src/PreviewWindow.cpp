@@ -100,7 +100,7 @@ PreviewWindow::PreviewWindow(QWidget* parent) : QMainWindow(parent) {
     addAction(action);
     return action;
   };
-  mSaveAs = tabCommand("Save As…", QKeySequence::SaveAs, [](PreviewTabController* tab) { tab->saveDocumentAs(); });
+  mSaveAs = tabCommand("Save As…", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), [](PreviewTabController* tab) { tab->saveDocumentAs(); });
   mExport = tabCommand("Export with Highlights…", QKeySequence(), [](PreviewTabController* tab) {
     tab->previewController()->exportDocumentWithHighlights();
   });
@@ -109,12 +109,16 @@ PreviewWindow::PreviewWindow(QWidget* parent) : QMainWindow(parent) {
   mFind = tabCommand("Find…", QKeySequence::Find, [](PreviewTabController* tab) {
     tab->customPerformFindPanelAction(PreviewTabController::kShowFindField);
   });
-  mFindNext = tabCommand("Find Next", QKeySequence::FindNext, [](PreviewTabController* tab) {
+  mFindNext = tabCommand("Find Next", QKeySequence(Qt::CTRL | Qt::Key_G), [](PreviewTabController* tab) {
     tab->customPerformFindPanelAction(PreviewTabController::kFindNext);
   });
-  mFindPrevious = tabCommand("Find Previous", QKeySequence::FindPrevious, [](PreviewTabController* tab) {
-    tab->customPerformFindPanelAction(PreviewTabController::kFindPrevious);
-  });
+  mFindPrevious =
+      tabCommand("Find Previous", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_G), [](PreviewTabController* tab) {
+        tab->customPerformFindPanelAction(PreviewTabController::kFindPrevious);
+      });
+  // Ctrl+G as everywhere on the Mac and in GNOME, and the desktop's own keys (F3) too.
+  mFindNext->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_G), QKeySequence(Qt::Key_F3)});
+  mFindPrevious->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_G), QKeySequence(Qt::SHIFT | Qt::Key_F3)});
   QMenu* fileMenu = menuBar()->addMenu(QCoreApplication::translate("MainMenu", "File"));
   fileMenu->addActions({mSaveAs, mExport, mPrint});
   QMenu* findMenu = menuBar()->addMenu(QCoreApplication::translate("MainMenu", "Find"));

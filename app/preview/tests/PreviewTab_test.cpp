@@ -340,10 +340,12 @@ void PreviewTabTest::theAccessoryPaneShowsWhatTheDocumentHas() {
   // Every hit has its row in the occurrences list.
   QTRY_COMPARE(pane->occurrenceCount(), hits);
   if (pdfControls) {
-    // The user's choice is stored and followed at once.
+    // The user's choice is stored and followed at once; thumbnails coming on screen are told.
+    QSignalSpy thumbnails(tab, &PreviewTabController::pageThumbnailsNeedUpdate);
     pane->showPopUp()->setCurrentIndex(pane->showPopUp()->findData(2));
     emit pane->showPopUp()->activated(pane->showPopUp()->currentIndex());
     QCOMPARE(pane->shownAccessory(), 2);
+    QCOMPARE(thumbnails.count(), shown == 2 ? 0 : 1);
     QCOMPARE(UserDefaults::standardUserDefaults().integerForKey("accessoryView"), 2);
     // A page thumbnails view given later takes the placeholder's place.
     auto* sheet = new QLabel("sheet");

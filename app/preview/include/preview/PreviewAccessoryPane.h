@@ -43,6 +43,10 @@ public:
   BetterSplitView* splitView() const { return mSplit; }
   QStackedWidget* container() const { return mContainer; }
 
+  // The width the pane asks for when it is shown.
+  void setPreferredWidth(int width) { mPreferredWidth = width; }
+  QSize sizeHint() const override;
+
   // The page thumbnails in their place (the pane does not own a view it is given later than
   // its parent; null puts the placeholder back).
   void setThumbnailsView(QWidget* view);
@@ -102,4 +106,5 @@ private:
   bool mHidePagesWithNoHit = true;
   bool mSortPagesByHit = false;
   bool mSettingList = false;  // the pane itself selects a row
+  int mPreferredWidth = 240;
 };

@@ -12,6 +12,7 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <QUrl>
 #include <QWidget>
 #include <optional>
@@ -101,7 +102,7 @@ public:
   void goToOccurrence(int32_t index) override;
   void addOccurrence(const QString& excerpt, HitExtractor::Range excerptHit, uint32_t page, const QRectF& rect,
                      int64_t searchItemIdx) override;
-  void updateOccurrencesInThumbnails() override {}
+  void updateOccurrencesInThumbnails() override;
   void setTOCRoot(const PdfOutline* outline, int pageCount) override;
   void resetHits() override;
   void addHitForTOCItemForPage(uint32_t page, const QPointF& point) override;
@@ -117,6 +118,9 @@ signals:
   void namesChanged();
   // The toolbar was replaced (another kind of viewer).
   void toolbarChanged();
+  // The page thumbnails are on screen and the hits changed, or their order or filter did: the
+  // view given to the accessory pane takes the occurrences and the flags again.
+  void pageThumbnailsNeedUpdate();
   // A Save As copy ended: whether `path` now holds the document.
   void documentSaved(const QString& path, bool saved);
 
@@ -124,6 +128,7 @@ private:
   void setupToolbar();
   void updateToolbarFields();
   void setTabName(const QString& path, const QString& displayName);
+  void showAccessoryPane(bool show);
 
   QPointer<SearchTab> mSearchTab;
   PreviewController* mPreview;
@@ -131,6 +136,8 @@ private:
   BetterSplitView* mMainSplit;
   QPointer<PreviewTabToolbar> mToolbar;
   bool mAccessoryHiddenByUser = false;
+  double mAccessoryWidth = 240;  // the pane starts narrow beside the document
+  QTimer mPlaceAccessory;
   QUrl mUrl;
   std::optional<QList<int>> mRows;
   QString mPath;
