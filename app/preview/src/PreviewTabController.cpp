@@ -143,7 +143,7 @@ void PreviewTabController::search(const QString& text, bool goToFirstOccurrence)
   if (text.isNull()) return;
   mPreview->setExcerptsLengthCursor(mAccessory->excerptsLengthCursor());
   mAccessory->clearOccurrences();
-  if (!goToFirstOccurrence) mPreview->setDontGoToFirstOccurrence(true);
+  mPreview->setDontGoToFirstOccurrence(!goToFirstOccurrence);
   mPreview->setSearchString(mAccessory->searchField()->searchTerm(text), false);
   mPreview->startSearching();
 }

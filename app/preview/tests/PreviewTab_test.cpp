@@ -37,6 +37,7 @@
 #include "qtestsupport/AlertRecorder.h"
 #include "qtestsupport/QtTestEnvironment.h"
 #include "shell/ToolbarConfiguration.h"
+#include "toolkit/BetterSplitView.h"
 #include "toolkit/MoreToolbarItem.h"
 #include "toolkit/SegmentedControlWithMenu.h"
 #include "toolkit/UserDefaults.h"
@@ -92,6 +93,7 @@ private slots:
   void theSearchFieldMenuFollowsItsOperator_data();
   void theSearchFieldMenuFollowsItsOperator();
   void findStepsThroughTheOccurrences();
+  void theSplitsAreKept();
   void saveAsCopiesAndTakesTheNewName();
   void aFailedCopyKeepsTheOldName();
 
@@ -431,6 +433,36 @@ void PreviewTabTest::findStepsThroughTheOccurrences() {
   QTest::keyClick(pane->searchField()->lineEdit(), Qt::Key_Return);
   QTRY_COMPARE(pane->occurrenceCount(), 1);
   QVERIFY(pane->occurrencesList()->item(0)->text().contains("second"));
+}
+
+void PreviewTabTest::theSplitsAreKept() {
+  int width = 0, containerHeight = 0;
+  {
+    PreviewWindow window;
+    window.resize(900, 700);
+    PreviewTabController* tab = open(window, "book.pdf");
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_VERIFY_WITH_TIMEOUT(tab->outlineView()->isVisible(), 20000);
+    QTRY_VERIFY(tab->accessoryPane()->width() >= 200);  // placed at its width once shown
+    tab->mainSplitView()->setPosition(310, 0);
+    tab->accessoryPane()->splitView()->setPosition(150, 0);
+    width = tab->accessoryPane()->width();
+    containerHeight = tab->accessoryPane()->container()->height();
+    QVERIFY(width > 280);
+    tab->mainSplitView()->savePositions();
+    tab->accessoryPane()->splitView()->savePositions();
+  }
+  PreviewWindow window;
+  window.resize(900, 700);
+  PreviewTabController* tab = open(window, "book.pdf");
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  QTRY_VERIFY_WITH_TIMEOUT(tab->outlineView()->isVisible(), 20000);
+  QTRY_COMPARE(tab->accessoryPane()->width(), width);
+  QTRY_COMPARE(tab->accessoryPane()->container()->height(), containerHeight);
+  // Hidden by the user and shown again: the same width.
+  tab->toggleAccessoryPane();
+  tab->toggleAccessoryPane();
+  QTRY_COMPARE(tab->accessoryPane()->width(), width);
 }
 
 void PreviewTabTest::saveAsCopiesAndTakesTheNewName() {
