@@ -55,10 +55,11 @@ PreviewAccessoryPane::PreviewAccessoryPane(QWidget* parent) : QWidget(parent) {
   mSort->setToolTip(Tr("Page Thumbnails Order"));
   mSort->setPopupMode(QToolButton::InstantPopup);
   auto* sortMenu = new QMenu(mSort);
-  const std::pair<int, const char*> kOrders[] = {{kPageOrder, QT_TRANSLATE_NOOP("PreviewController", "In Page Order")},
-                                                 {kMostHitsFirst, QT_TRANSLATE_NOOP("PreviewController", "Most Hits First")},
-                                                 {0, nullptr},
-                                                 {kHidePagesWithoutHits, QT_TRANSLATE_NOOP("PreviewController", "Hide Pages Without Hits")}};
+  const std::pair<int, const char*> kOrders[] = {
+      {kPageOrder, QT_TRANSLATE_NOOP("PreviewController", "In Page Order")},
+      {kMostHitsFirst, QT_TRANSLATE_NOOP("PreviewController", "Most Hits First")},
+      {0, nullptr},
+      {kHidePagesWithoutHits, QT_TRANSLATE_NOOP("PreviewController", "Hide Pages Without Hits")}};
   for (const auto& [tag, title] : kOrders) {
     if (!title) {
       sortMenu->addSeparator();
@@ -110,7 +111,8 @@ PreviewAccessoryPane::PreviewAccessoryPane(QWidget* parent) : QWidget(parent) {
   mLines->addItem(Tr("1 Line"), 1);
   for (int lines : {2, 3, 4}) mLines->addItem(Tr("%1 Lines").arg(lines), lines);
   mLines->addItem(Tr("Whole Excerpt"), 0);
-  connect(mLines, &QComboBox::activated, this, [this](int index) { changeExcerptsLines(mLines->itemData(index).toInt()); });
+  connect(mLines, &QComboBox::activated, this,
+          [this](int index) { changeExcerptsLines(mLines->itemData(index).toInt()); });
   mLength = new QSlider(Qt::Horizontal, this);
   mLength->setAccessibleName(Tr("Excerpt Length"));
   mLength->setToolTip(Tr("Excerpt Length"));

@@ -129,8 +129,8 @@ PreviewTabToolbar::PreviewTabToolbar(const QString& identifier, ToolbarItemValid
   if (!older.isEmpty() && !ToolbarConfiguration::itemIdentifiers(identifier))
     for (const QString& old : older)
       if (ToolbarConfiguration::itemIdentifiers(old)) {
-        QuorvalApp::upgradeToolbarFromOldOne(old, identifier,
-                                             {{"TB Display Mode", CPropertyList::Integer(ToolbarConfiguration::kIconOnly)}});
+        QuorvalApp::upgradeToolbarFromOldOne(
+            old, identifier, {{"TB Display Mode", CPropertyList::Integer(ToolbarConfiguration::kIconOnly)}});
         break;
       }
   mDisplayMode = ToolbarConfiguration::displayMode(identifier);

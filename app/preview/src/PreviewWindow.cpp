@@ -100,7 +100,8 @@ PreviewWindow::PreviewWindow(QWidget* parent) : QMainWindow(parent) {
     addAction(action);
     return action;
   };
-  mSaveAs = tabCommand("Save As…", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), [](PreviewTabController* tab) { tab->saveDocumentAs(); });
+  mSaveAs = tabCommand("Save As…", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S),
+                       [](PreviewTabController* tab) { tab->saveDocumentAs(); });
   mExport = tabCommand("Export with Highlights…", QKeySequence(), [](PreviewTabController* tab) {
     tab->previewController()->exportDocumentWithHighlights();
   });
