@@ -234,12 +234,49 @@ void PreviewAccessoryPane::validateMenus() {
 void PreviewAccessoryPane::clearOccurrences() {
   mSettingList = true;
   mList->clear();
+  mPlaces.clear();
   mSettingList = false;
 }
 
-void PreviewAccessoryPane::addOccurrence(const QString& excerpt) {
+namespace {
+bool InRange(const PreviewAccessoryPane::Range& range, int64_t page, double y) {
+  const bool afterStart = page > range.fromPage || (page == range.fromPage && y >= range.fromY);
+  const bool beforeEnd = range.toPage < 0 || page < range.toPage || (page == range.toPage && y < range.toY);
+  return afterStart && beforeEnd;
+}
+}  // namespace
+
+bool PreviewAccessoryPane::occurrenceIsBold(int index) const {
+  return mBoldRange && index >= 0 && size_t(index) < mPlaces.size() &&
+         InRange(*mBoldRange, mPlaces[size_t(index)].first, mPlaces[size_t(index)].second);
+}
+
+void PreviewAccessoryPane::setBoldRange(std::optional<Range> range) {
+  mBoldRange = range;
+  int first = -1;
+  for (int i = 0; i < mList->count(); ++i) {
+    const bool bold = occurrenceIsBold(i);
+    QFont font = mList->font();
+    font.setBold(bold);
+    mList->item(i)->setFont(font);
+    if (bold && first < 0) first = i;
+  }
+  // The first hit of the range at the top: past it to the end first, then back to it.
+  if (first >= 0) {
+    mList->scrollToBottom();
+    mList->scrollToItem(mList->item(first), QAbstractItemView::PositionAtTop);
+  }
+}
+
+void PreviewAccessoryPane::addOccurrence(const QString& excerpt, int64_t page, double y) {
   auto* row = new QListWidgetItem(excerpt.simplified(), mList);
   row->setToolTip(excerpt.simplified());
+  mPlaces.emplace_back(page, y);
+  if (occurrenceIsBold(mList->count() - 1)) {
+    QFont font = mList->font();
+    font.setBold(true);
+    row->setFont(font);
+  }
   if (mExcerptsLines != 1 || mList->count() == 1) updateRowHeights();
   else row->setSizeHint(mList->item(0)->sizeHint());
 }

@@ -73,6 +73,19 @@ PreviewTabController::PreviewTabController(SearchTab* searchTab, QWidget* parent
   connect(outlineView(), &PdfOutlineView::destinationChosen, this, [this](int page, double y) {
     mPreview->getContainerView()->pdfView()->scrollToPageRect(page, QRectF(0, y, 1, 1), 0);
   });
+  // An outline entry selected: the hits of its part of the document in bold.
+  connect(outlineView(), &PdfOutlineView::selectedEntryChanged, this, [this](TOCItem* entry) {
+    if (!entry) {
+      mAccessory->setBoldRange(std::nullopt);
+      return;
+    }
+    PreviewAccessoryPane::Range range{entry->destinationPage(), entry->destinationY()};
+    if (TOCItem* next = entry->lastDescendant()->nextFlat()) {
+      range.toPage = next->destinationPage();
+      range.toY = next->destinationY();
+    }
+    mAccessory->setBoldRange(range);
+  });
   connect(mAccessory->searchField(), &PreviewSearchField::searchRequested, this,
           [this](const QString& text) { search(text, true); });
   connect(mAccessory, &PreviewAccessoryPane::occurrenceChosen, this,
@@ -316,9 +329,9 @@ void PreviewTabController::goToOccurrence(int32_t index) {
   mAccessory->showOccurrence(index);
   mPreview->goToOccurrence(index);
 }
-void PreviewTabController::addOccurrence(const QString& excerpt, HitExtractor::Range, uint32_t, const QRectF&,
-                                         int64_t) {
-  mAccessory->addOccurrence(excerpt);
+void PreviewTabController::addOccurrence(const QString& excerpt, HitExtractor::Range, uint32_t page,
+                                         const QRectF& rect, int64_t) {
+  mAccessory->addOccurrence(excerpt, page, rect.top());
 }
 void PreviewTabController::updateOccurrencesInThumbnails() {
   if (mAccessory->shownAccessory() == PreviewAccessoryPane::kPageThumbnails) emit pageThumbnailsNeedUpdate();

@@ -12,6 +12,8 @@
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
+#include <optional>
+#include <vector>
 
 class BetterSplitView;
 class PdfOutlineView;
@@ -69,7 +71,19 @@ public:
 
   // The occurrences list.
   void clearOccurrences();
-  void addOccurrence(const QString& excerpt);
+  // One hit: its excerpt and, in a PDF, its place (page, points from the page's top).
+  void addOccurrence(const QString& excerpt, int64_t page = 0, double y = 0);
+  // The hits from (fromPage, fromY) up to, not including, (toPage, toY) in reading order are
+  // shown in bold, the first of them brought to the top of the list; toPage -1 runs to the
+  // end; none clears the bold.
+  struct Range {
+    int64_t fromPage = 0;
+    double fromY = 0;
+    int64_t toPage = -1;
+    double toY = 0;
+  };
+  void setBoldRange(std::optional<Range> range);
+  bool occurrenceIsBold(int index) const;
   int occurrenceCount() const;
   int selectedOccurrence() const;
   // Selects row `index` (none for -1) without telling anyone, and shows it.
@@ -106,5 +120,7 @@ private:
   bool mHidePagesWithNoHit = true;
   bool mSortPagesByHit = false;
   bool mSettingList = false;  // the pane itself selects a row
+  std::vector<std::pair<int64_t, double>> mPlaces;  // each row's page and y
+  std::optional<Range> mBoldRange;
   int mPreferredWidth = 240;
 };
