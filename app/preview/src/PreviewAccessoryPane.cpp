@@ -15,7 +15,9 @@
 
 #include "preview/PdfOutlineView.h"
 #include "preview/PreviewSearchField.h"
+#include "search/SearchTabAppearance.h"
 #include "toolkit/BetterSplitView.h"
+#include "toolkit/NotificationCenter.h"
 #include "toolkit/UserDefaults.h"
 
 namespace {
@@ -144,7 +146,22 @@ PreviewAccessoryPane::PreviewAccessoryPane(QWidget* parent) : QWidget(parent) {
   layout->addWidget(mPdfControls);
   layout->addWidget(mSplit, 1);
   layout->addLayout(excerptRow);
+  // The lists take the sidebar's font size ("SidebarFontSize"), now and when it changes.
+  NotificationCenter::defaultCenter().observe("FontSizeChanged", this, [this](QObject*) { updateFonts(); });
+  updateFonts();
   setup(false, false);
+}
+
+void PreviewAccessoryPane::updateFonts() {
+  const QFont font = SearchTabAppearance::currentFonts().sidebarFont;
+  mList->setFont(font);
+  mOutline->setFont(font);
+  for (int i = 0; i < mList->count(); ++i) {
+    QFont rowFont = font;
+    rowFont.setBold(occurrenceIsBold(i));
+    mList->item(i)->setFont(rowFont);
+  }
+  updateRowHeights();
 }
 
 QSize PreviewAccessoryPane::sizeHint() const { return {mPreferredWidth, QWidget::sizeHint().height()}; }
@@ -258,7 +275,7 @@ void PreviewAccessoryPane::setBoldRange(std::optional<Range> range) {
     const bool bold = occurrenceIsBold(i);
     QFont font = mList->font();
     font.setBold(bold);
-    mList->item(i)->setFont(font);
+    mList->item(i)->setFont(font);  // the row's own font, so that a later size change keeps it
     if (bold && first < 0) first = i;
   }
   // The first hit of the range at the top: past it to the end first, then back to it.

@@ -40,6 +40,7 @@
 #include "preview/TOCItem.h"
 #include "toolkit/BetterSplitView.h"
 #include "toolkit/MoreToolbarItem.h"
+#include "toolkit/NotificationCenter.h"
 #include "toolkit/SegmentedControlWithMenu.h"
 #include "toolkit/UserDefaults.h"
 
@@ -464,6 +465,16 @@ void PreviewTabTest::anOutlineEntryBoldsItsHits() {
   }
   outline->clearSelection();
   QCOMPARE(bold(), QList<int>());
+
+  // The sidebar's font size, when the preferences change it; the bold stays with its rows.
+  outline->setCurrentItem(outline->rowOf(cases[2].entry));
+  UserDefaults::standardUserDefaults().setDouble("SidebarFontSize", 17);
+  NotificationCenter::defaultCenter().postNotificationName("FontSizeChanged");
+  QCOMPARE(pane->occurrencesList()->item(0)->font().pointSizeF(), 17.0);
+  QCOMPARE(outline->font().pointSizeF(), 17.0);
+  QCOMPARE(bold(), QList<int>{2});
+  UserDefaults::standardUserDefaults().removeObjectForKey("SidebarFontSize");
+  NotificationCenter::defaultCenter().postNotificationName("FontSizeChanged");
 }
 
 void PreviewTabTest::theSplitsAreKept() {

@@ -6,7 +6,8 @@
 // ("previewExcerptsLengthCursor"). The thumbnails' place holds a placeholder until a page
 // thumbnails view is given (setThumbnailsView), with the order and filter of its pages
 // ("thumbnailsSortByHit", "thumbnailsHideWithNoHit"). The split between the container and
-// the list is kept under "TOCOccurrencesSplitview". Main thread only.
+// the list is kept under "TOCOccurrencesSplitview". The lists take the sidebar's font size
+// ("SidebarFontSize", again at "FontSizeChanged"). Main thread only.
 #pragma once
 
 #include <QPointer>
@@ -88,6 +89,8 @@ public:
   int selectedOccurrence() const;
   // Selects row `index` (none for -1) without telling anyone, and shows it.
   void showOccurrence(int index);
+  // The lists' font from the sidebar's font size.
+  void updateFonts();
 
 signals:
   void occurrenceChosen(int index);
