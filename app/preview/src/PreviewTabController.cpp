@@ -240,6 +240,13 @@ bool PreviewTabController::validateFindPanelAction(int tag) const {
   }
 }
 
+void PreviewTabController::toggleTextOnly() {
+  if (!mPreview->validateMenuItem(PreviewController::Command::ToggleTextOnly, 1)) return;
+  outlineView()->setOutline(nullptr, 0);
+  mPreview->toggleTextOnly(std::nullopt);
+  setup();
+}
+
 void PreviewTabController::toggleAccessoryPane() {
   mAccessoryHiddenByUser = !mAccessoryHiddenByUser;
   setup();

@@ -107,6 +107,8 @@ PreviewWindow::PreviewWindow(QWidget* parent) : QMainWindow(parent) {
   });
   mPrint = tabCommand("Print…", QKeySequence::Print,
                       [](PreviewTabController* tab) { tab->previewController()->printDocument(); });
+  mTextOnly = tabCommand("Show Text Only", QKeySequence(), [](PreviewTabController* tab) { tab->toggleTextOnly(); });
+  mTextOnly->setCheckable(true);
   mFind = tabCommand("Find…", QKeySequence::Find, [](PreviewTabController* tab) {
     tab->customPerformFindPanelAction(PreviewTabController::kShowFindField);
   });
@@ -122,10 +124,12 @@ PreviewWindow::PreviewWindow(QWidget* parent) : QMainWindow(parent) {
   mFindPrevious->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_G), QKeySequence(Qt::SHIFT | Qt::Key_F3)});
   QMenu* fileMenu = menuBar()->addMenu(QCoreApplication::translate("MainMenu", "File"));
   fileMenu->addActions({mSaveAs, mExport, mPrint});
+  QMenu* viewMenu = menuBar()->addMenu(QCoreApplication::translate("MainMenu", "View"));
+  viewMenu->addAction(mTextOnly);
   QMenu* findMenu = menuBar()->addMenu(QCoreApplication::translate("MainMenu", "Find"));
   findMenu->addActions({mFind, mFindNext, mFindPrevious});
   // Validated when seen; the tab checks again when a shortcut acts.
-  for (QMenu* documentMenu : {fileMenu, findMenu}) {
+  for (QMenu* documentMenu : {fileMenu, viewMenu, findMenu}) {
     connect(documentMenu, &QMenu::aboutToShow, this, &PreviewWindow::validateDocumentCommands);
     connect(documentMenu, &QMenu::aboutToHide, this, [this] {
       for (QAction* action : {mSaveAs, mExport, mPrint, mFind, mFindNext, mFindPrevious}) action->setEnabled(true);
@@ -277,6 +281,9 @@ void PreviewWindow::validateDocumentCommands() {
   mExport->setEnabled(preview &&
                       preview->validateMenuItem(PreviewController::Command::ExportDocumentWithHighlights, 0));
   mPrint->setEnabled(preview && preview->canPrintDocument());
+  bool textOnly = false;
+  mTextOnly->setEnabled(preview && preview->validateMenuItem(PreviewController::Command::ToggleTextOnly, 1, &textOnly));
+  mTextOnly->setChecked(textOnly);
   mFind->setEnabled(tab && tab->validateFindPanelAction(PreviewTabController::kShowFindField));
   mFindNext->setEnabled(tab && tab->validateFindPanelAction(PreviewTabController::kFindNext));
   mFindPrevious->setEnabled(tab && tab->validateFindPanelAction(PreviewTabController::kFindPrevious));

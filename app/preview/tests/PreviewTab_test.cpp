@@ -96,6 +96,7 @@ private slots:
   void theSearchFieldMenuFollowsItsOperator();
   void findStepsThroughTheOccurrences();
   void anOutlineEntryBoldsItsHits();
+  void showTextOnlyAndBack();
   void theSplitsAreKept();
   void saveAsCopiesAndTakesTheNewName();
   void aFailedCopyKeepsTheOldName();
@@ -475,6 +476,24 @@ void PreviewTabTest::anOutlineEntryBoldsItsHits() {
   QCOMPARE(bold(), QList<int>{2});
   UserDefaults::standardUserDefaults().removeObjectForKey("SidebarFontSize");
   NotificationCenter::defaultCenter().postNotificationName("FontSizeChanged");
+}
+
+void PreviewTabTest::showTextOnlyAndBack() {
+  QVERIFY(Write(Path("letter.rtf"), "{\\rtf1\\ansi The {\\b keeper} of the lamp.\\par}"));
+  PreviewWindow window;
+  PreviewTabController* tab = open(window, "letter.rtf", "keeper");
+  PreviewController* preview = tab->previewController();
+  QTRY_VERIFY_WITH_TIMEOUT(preview->textOnlyToggleable(), 20000);
+  window.validateDocumentCommands();
+  QVERIFY(window.textOnlyAction()->isEnabled());
+  QVERIFY(!window.textOnlyAction()->isChecked());
+  window.textOnlyAction()->trigger();
+  QVERIFY(preview->displayedAsTextOnly());
+  window.validateDocumentCommands();
+  QVERIFY(window.textOnlyAction()->isChecked());
+  QCOMPARE(tab->toolbar()->identifier(), QString("TextPreviewToolbar_v8.6"));
+  window.textOnlyAction()->trigger();
+  QTRY_VERIFY(!preview->displayedAsTextOnly());
 }
 
 void PreviewTabTest::theSplitsAreKept() {

@@ -64,6 +64,8 @@ public:
   void search(const QString& text, bool goToFirstOccurrence);
   void customPerformFindPanelAction(int tag);
   bool validateFindPanelAction(int tag) const;
+  // The document's text alone, or back as it was (the outline goes with the PDF).
+  void toggleTextOnly();
   // The accessory pane shown or hidden by the user (the toolbar's Sidebar).
   void toggleAccessoryPane();
   bool accessoryPaneShown() const;

@@ -5,8 +5,8 @@
 // "hidePreviewTabBarForSingleTab"). The title follows the selected tab. Every living window
 // is listed, in creation order, in a class-wide registry that owns none of them (the shell's
 // registry owns them). The selected tab's toolbar shows on the window; the File menu (Save
-// As…, Export with Highlights…, Print…) and the Find menu (Find…, Find Next, Find Previous) act
-// on the selected tab. Main thread only.
+// As…, Export with Highlights…, Print…), the View menu (Show Text Only) and the Find menu
+// (Find…, Find Next, Find Previous) act on the selected tab. Main thread only.
 #pragma once
 
 #include <QMainWindow>
@@ -62,6 +62,7 @@ public:
   QAction* saveAsAction() const { return mSaveAs; }
   QAction* exportAction() const { return mExport; }
   QAction* printAction() const { return mPrint; }
+  QAction* textOnlyAction() const { return mTextOnly; }
   QAction* findAction() const { return mFind; }
   QAction* findNextAction() const { return mFindNext; }
   QAction* findPreviousAction() const { return mFindPrevious; }
@@ -89,7 +90,7 @@ private:
 
   QTabWidget* mTabs;
   QAction *mCloseTab, *mCloseWindow, *mNextTab, *mPreviousTab, *mMoveTab, *mShowTabBar;
-  QAction *mSaveAs, *mExport, *mPrint, *mFind, *mFindNext, *mFindPrevious;
+  QAction *mSaveAs, *mExport, *mPrint, *mTextOnly, *mFind, *mFindNext, *mFindPrevious;
   QPointer<QToolBar> mShownToolbar;
   bool mCloseWhenNoTab = true;
   bool mHideTabBarForSingleTab = true;
