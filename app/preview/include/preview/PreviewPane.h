@@ -57,6 +57,8 @@ public:
   PreviewViewerCommands* viewerCommands() { return &mViewerCommands; }
 
 signals:
+  // A page was put in front (the owner's tools follow the viewer shown).
+  void pageShown(Page page);
   void nextOccurrenceRequested();
   void previousOccurrenceRequested();
 
