@@ -1,6 +1,6 @@
 """A found PDF in a preview window, its tab worked as a person works it: View opens the row in a
 preview window whose sidebar shows the PDF's outline ("Outline") above the occurrences (two
-rows); the sidebar's pop-up switched to "Page Thumbnails" puts the thumbnails' place there, then back
+rows); the sidebar's pop-up switched to "Page Thumbnails" shows the two pages with hits, then back
 to the outline; Find Next (Ctrl+G) and Find Previous (Ctrl+Shift+G) step through the occurrences
 ("2 of 2", "1 of 2"); Find (Ctrl+F) puts the keyboard in "Search in Document", where another
 word and Return list its one hit; Save As (Ctrl+Shift+S) writes a copy through the save dialog,
@@ -76,7 +76,10 @@ def walk():
         # A combo box reads as the item it shows.
         shows = find(preview, "combo box", "Outline")
         choose(session, shows, "Up", "Page Thumbnails")
-        find(preview, "label", "Page Thumbnails", timeout=20)
+        # Pages without hits are hidden: the first and the third, each with its hit.
+        pages = find(preview, "list", "Page Thumbnails", timeout=20)
+        wait_for(lambda: [name_of(c) for c in rows_of(pages)] == ["Page 1, 1 hit", "Page 3, 1 hit"],
+                 "the two pages with hits", 30)
         wait_for(lambda: not find_all(preview, "tree", "Outline"), "the outline to give way", 20)
         session.screenshot("thumbnails")
         choose(session, shows, "Down", "Outline")

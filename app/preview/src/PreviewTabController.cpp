@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "preview/DocumentCopy.h"
@@ -16,6 +17,8 @@
 #include "preview/PdfOutlineView.h"
 #include "preview/PreviewAccessoryPane.h"
 #include "preview/PreviewController.h"
+#include "preview/PreviewHits.h"
+#include "preview/PdfPageThumbnailsPane.h"
 #include "preview/PreviewPane.h"
 #include "preview/PreviewSearchField.h"
 #include "preview/PreviewTabToolbar.h"
@@ -64,7 +67,17 @@ PreviewTabController::PreviewTabController(SearchTab* searchTab, QWidget* parent
     if (!mAccessory->isHidden()) mMainSplit->setPosition(mAccessoryWidth, kAccessorySide);
   });
   mPreview->setOccurrencesController(this);
-  mPreview->setExcerptsLengthCursor(mAccessory->excerptsLengthCursor());
+  // The PDF's pages as thumbnails: they follow the viewer and its hits themselves; the pane's
+  // order pop-up is the one in charge of their order.
+  auto* pages = new PdfPageThumbnailsPane(mAccessory);
+  pages->orderButton()->hide();
+  pages->attach(mPreview);
+  mAccessory->setThumbnailsView(pages);
+  connect(this, &PreviewTabController::pageThumbnailsNeedUpdate, pages, [this, pages] {
+    pages->setSortPagesByHit(mAccessory->sortPagesByHit());
+    pages->setHidePagesWithNoHit(mAccessory->hidePagesWithNoHit());
+  });
+  mPreview->searchWords().setExcerptsLengthCursor(mAccessory->excerptsLengthCursor());
   // The search tab may close first: its receivers' list goes with it.
   if (searchTab)
     connect(searchTab, &QObject::destroyed, this, [this] {
@@ -136,9 +149,9 @@ void PreviewTabController::search() { mPreview->startSearching(); }
 
 void PreviewTabController::search(const QString& text, bool goToFirstOccurrence) {
   if (text.isNull()) return;
-  mPreview->setExcerptsLengthCursor(mAccessory->excerptsLengthCursor());
+  mPreview->searchWords().setExcerptsLengthCursor(mAccessory->excerptsLengthCursor());
   mAccessory->clearOccurrences();
-  mPreview->setDontGoToFirstOccurrence(!goToFirstOccurrence);
+  mPreview->hits()->setDontGoToFirstOccurrence(!goToFirstOccurrence);
   mPreview->setSearchString(mAccessory->searchField()->searchTerm(text), false);
   mPreview->startSearching();
 }
@@ -155,7 +168,7 @@ void PreviewTabController::setPreviewURL(const QUrl& url) {
 
 void PreviewTabController::setPreviewItems(const QList<int>& rows) {
   mRows = rows;
-  mPreview->setExcerptsLengthCursor(mAccessory->excerptsLengthCursor());
+  mPreview->searchWords().setExcerptsLengthCursor(mAccessory->excerptsLengthCursor());
   mPreview->setPreviewItems(rows);
   mPath = mPreview->getFilePath();
   setup();

@@ -13,6 +13,7 @@
 #include "preview/PdfViewCommands.h"
 #include "preview/PdfViewScale.h"
 #include "preview/PreviewController.h"
+#include "preview/PreviewKindChoice.h"
 #include "preview/PreviewPane.h"
 #include "preview/PreviewTabController.h"
 #include "preview/PreviewTabToolbar.h"
@@ -51,7 +52,7 @@ void PreviewTabController::setupToolbar() {
     });
     emit toolbarChanged();
   }
-  if (QComboBox* kinds = mToolbar->previewKindPopUp()) kinds->setCurrentIndex(kinds->findData(mPreview->previewType()));
+  if (QComboBox* kinds = mToolbar->previewKindPopUp()) kinds->setCurrentIndex(kinds->findData(mPreview->kinds()->previewType()));
   mToolbar->validateItems();
 }
 
@@ -70,7 +71,7 @@ void PreviewTabController::toolbarAction(const QString& identifier, int segment)
   PreviewPane* pane = mPreview->getContainerView();
   MorePDFView* pdf = pane->page() == PreviewPane::kPDF ? pane->pdfView() : nullptr;
   if (identifier == "printItemID") {
-    mPreview->printDocument();
+    mPreview->getContainerView()->viewerCommands()->printDocument();
   } else if (identifier == "toggleDrawerItemID") {
     toggleAccessoryPane();
   } else if (identifier == "changePreviewTypeItemID") {
@@ -80,7 +81,7 @@ void PreviewTabController::toolbarAction(const QString& identifier, int segment)
     mPreview->zoom(segment);
     updateToolbarFields();
   } else if (identifier == "backForwardItemID") {
-    if (MoreWebView* web = mPreview->webView()) web->goBackForward(segment);
+    if (MoreWebView* web = mPreview->getContainerView()->viewerCommands()->webView()) web->goBackForward(segment);
   } else if (pdf && identifier == "pageUpOrDownItemID") {
     const int page = pdf->actualCurrentPage() + (segment == 0 ? -1 : 1);
     if (page >= 0 && page < pdf->pageCount()) pdf->goToPage(page);
@@ -102,7 +103,7 @@ std::optional<bool> PreviewTabController::validateToolbarItem(MoreToolbarItem* i
       for (QAction* entry : menu->actions())
         if (entry->data().toInt() == segment) entry->setEnabled(on);
   };
-  if (id == "printItemID") return mPreview->canPrintDocument();
+  if (id == "printItemID") return mPreview->getContainerView()->viewerCommands()->canPrintDocument();
   if (id == "toggleDrawerItemID") return Searchable(pane->page());
   if (id == "changePreviewTypeItemID") {
     if (auto* kinds = qobject_cast<QComboBox*>(item->itemWidget()))
@@ -121,7 +122,7 @@ std::optional<bool> PreviewTabController::validateToolbarItem(MoreToolbarItem* i
     return any;
   }
   if (id == "backForwardItemID") {
-    MoreWebView* web = mPreview->webView();
+    MoreWebView* web = mPreview->getContainerView()->viewerCommands()->webView();
     QWebEngineHistory* history = web && web->shownPage() ? web->shownPage()->history() : nullptr;
     enable(0, history && history->canGoBack());
     enable(1, history && history->canGoForward());

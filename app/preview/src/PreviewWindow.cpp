@@ -11,6 +11,8 @@
 #include <QTabWidget>
 
 #include "preview/PreviewController.h"
+#include "preview/PreviewViewerCommands.h"
+#include "preview/PreviewPane.h"
 #include "preview/PreviewTabToolbar.h"
 #include "search/SearchTabBar.h"
 #include "shell/SearchCenterController.h"
@@ -106,7 +108,7 @@ PreviewWindow::PreviewWindow(QWidget* parent) : QMainWindow(parent) {
     tab->previewController()->exportDocumentWithHighlights();
   });
   mPrint = tabCommand("Print…", QKeySequence::Print,
-                      [](PreviewTabController* tab) { tab->previewController()->printDocument(); });
+                      [](PreviewTabController* tab) { tab->previewController()->getContainerView()->viewerCommands()->printDocument(); });
   mTextOnly = tabCommand("Show Text Only", QKeySequence(), [](PreviewTabController* tab) { tab->toggleTextOnly(); });
   mTextOnly->setCheckable(true);
   mFind = tabCommand("Find…", QKeySequence::Find, [](PreviewTabController* tab) {
@@ -280,7 +282,7 @@ void PreviewWindow::validateDocumentCommands() {
   mSaveAs->setEnabled(tab && tab->canSaveDocumentAs());
   mExport->setEnabled(preview &&
                       preview->validateMenuItem(PreviewController::Command::ExportDocumentWithHighlights, 0));
-  mPrint->setEnabled(preview && preview->canPrintDocument());
+  mPrint->setEnabled(preview && preview->getContainerView()->viewerCommands()->canPrintDocument());
   bool textOnly = false;
   mTextOnly->setEnabled(preview && preview->validateMenuItem(PreviewController::Command::ToggleTextOnly, 1, &textOnly));
   mTextOnly->setChecked(textOnly);

@@ -12,6 +12,7 @@
 #include "preview/PdfOutlineView.h"
 #include "preview/PreviewAccessoryPane.h"
 #include "preview/PreviewController.h"
+#include "preview/PreviewHits.h"
 #include "preview/PreviewPane.h"
 #include "preview/PreviewTabToolbar.h"
 #include "preview/PreviewWindow.h"
@@ -37,7 +38,7 @@ void PreviewTabScreenshotTest::pdfWithOutlineAndThumbnails() {
   document.initialSearchString = "keeper";
   PreviewTabController* tab = window.openTab(nullptr, document);
   QVERIFY(QTest::qWaitForWindowExposed(&window));
-  QTRY_VERIFY(tab->previewController()->pdfHighlighter()->finished());
+  QTRY_VERIFY(tab->previewController()->hits()->pdfHighlighter()->finished());
   QTRY_VERIFY(tab->outlineView()->isVisible());
   QTRY_COMPARE(tab->toolbar()->identifier(), QString("PDFPreviewToolbar_v8.6"));
   tab->outlineView()->expandAll();

@@ -29,6 +29,9 @@
 #include "preview/PdfOutlineView.h"
 #include "preview/PreviewAccessoryPane.h"
 #include "preview/PreviewController.h"
+#include "preview/PreviewHits.h"
+#include "preview/PdfPageThumbnailsPane.h"
+#include "preview/PDFThumbnailSheetView.h"
 #include "preview/PreviewPane.h"
 #include "preview/PreviewSearchField.h"
 #include "preview/PreviewTabController.h"
@@ -331,14 +334,20 @@ void PreviewTabTest::theAccessoryPaneShowsWhatTheDocumentHas() {
   QTRY_VERIFY_WITH_TIMEOUT(preview->getContainerView()->page() == PreviewPane::kPDF ||
                                preview->getContainerView()->page() == PreviewPane::kText,
                            20000);
-  if (pdfControls) QTRY_VERIFY(preview->pdfHighlighter()->finished());
+  if (pdfControls) QTRY_VERIFY(preview->hits()->pdfHighlighter()->finished());
   PreviewAccessoryPane* pane = tab->accessoryPane();
   QTRY_COMPARE(pane->shownAccessory(), shown);
   QCOMPARE(pane->showPopUp()->isVisible(), pdfControls);
   QCOMPARE(pane->container()->isVisible(), shown != 1);
   QCOMPARE(pane->thumbnailOrderButton()->isVisible(), shown == 2);
   if (shown == 4) QCOMPARE(pane->container()->currentWidget(), static_cast<QWidget*>(tab->outlineView()));
-  if (shown == 2) QCOMPARE(pane->container()->currentWidget()->accessibleName(), QString("Page Thumbnails"));
+  if (shown == 2) {
+    // The pages themselves, those with hits (the pane hides the others by default).
+    auto* pages = qobject_cast<PdfPageThumbnailsPane*>(pane->container()->currentWidget());
+    QVERIFY(pages);
+    QCOMPARE(pages->sheet()->accessibleName(), QString("Page Thumbnails"));
+    QTRY_VERIFY(pages->sheet()->numberOfRows() > 0);
+  }
   // The outline can be chosen only where there is one.
   const int outlineRow = pane->showPopUp()->findData(4);
   auto* model = qobject_cast<QStandardItemModel*>(pane->showPopUp()->model());
@@ -415,17 +424,17 @@ void PreviewTabTest::findStepsThroughTheOccurrences() {
   QVERIFY(tab->validateFindPanelAction(PreviewTabController::kFindNext));
   window.findNextAction()->trigger();
   QCOMPARE(pane->selectedOccurrence(), 1);
-  QCOMPARE(tab->previewController()->currentOccurrence(), 1);
+  QCOMPARE(tab->previewController()->hits()->currentOccurrence(), 1);
   window.findNextAction()->trigger();
   QCOMPARE(pane->selectedOccurrence(), 2);
   QVERIFY(!tab->validateFindPanelAction(PreviewTabController::kFindNext));
   window.findNextAction()->trigger();  // nothing after the last
   QCOMPARE(pane->selectedOccurrence(), 2);
   window.findPreviousAction()->trigger();
-  QCOMPARE(tab->previewController()->currentOccurrence(), 1);
+  QCOMPARE(tab->previewController()->hits()->currentOccurrence(), 1);
   // A row chosen in the list moves the preview there.
   pane->occurrencesList()->setCurrentRow(0);
-  QCOMPARE(tab->previewController()->currentOccurrence(), 0);
+  QCOMPARE(tab->previewController()->hits()->currentOccurrence(), 0);
   // Find…: the pane shows (even when hidden) and its field takes the keys.
   tab->toggleAccessoryPane();
   QVERIFY(!tab->accessoryPaneShown());
@@ -443,7 +452,7 @@ void PreviewTabTest::anOutlineEntryBoldsItsHits() {
   PreviewWindow window;
   PreviewTabController* tab = open(window, "book.pdf", "keeper");  // one hit on each of the three pages
   QVERIFY(QTest::qWaitForWindowExposed(&window));
-  QTRY_VERIFY_WITH_TIMEOUT(tab->previewController()->pdfHighlighter()->finished(), 20000);
+  QTRY_VERIFY_WITH_TIMEOUT(tab->previewController()->hits()->pdfHighlighter()->finished(), 20000);
   PreviewAccessoryPane* pane = tab->accessoryPane();
   QTRY_COMPARE(pane->occurrenceCount(), 3);
   PdfOutlineView* outline = tab->outlineView();
@@ -478,22 +487,31 @@ void PreviewTabTest::anOutlineEntryBoldsItsHits() {
   NotificationCenter::defaultCenter().postNotificationName("FontSizeChanged");
 }
 
+namespace {
+// The "text only" item is checked while the text alone is shown.
+bool DisplayedAsTextOnly(const PreviewController& preview) {
+  bool checked = false;
+  preview.validateMenuItem(PreviewController::Command::ToggleTextOnly, 1, &checked);
+  return checked;
+}
+}  // namespace
+
 void PreviewTabTest::showTextOnlyAndBack() {
   QVERIFY(Write(Path("letter.rtf"), "{\\rtf1\\ansi The {\\b keeper} of the lamp.\\par}"));
   PreviewWindow window;
   PreviewTabController* tab = open(window, "letter.rtf", "keeper");
   PreviewController* preview = tab->previewController();
-  QTRY_VERIFY_WITH_TIMEOUT(preview->textOnlyToggleable(), 20000);
+  QTRY_VERIFY_WITH_TIMEOUT(preview->validateMenuItem(PreviewController::Command::ToggleTextOnly, 1), 20000);
   window.validateDocumentCommands();
   QVERIFY(window.textOnlyAction()->isEnabled());
   QVERIFY(!window.textOnlyAction()->isChecked());
   window.textOnlyAction()->trigger();
-  QVERIFY(preview->displayedAsTextOnly());
+  QVERIFY(DisplayedAsTextOnly(*preview));
   window.validateDocumentCommands();
   QVERIFY(window.textOnlyAction()->isChecked());
   QCOMPARE(tab->toolbar()->identifier(), QString("TextPreviewToolbar_v8.6"));
   window.textOnlyAction()->trigger();
-  QTRY_VERIFY(!preview->displayedAsTextOnly());
+  QTRY_VERIFY(!DisplayedAsTextOnly(*preview));
 }
 
 void PreviewTabTest::theSplitsAreKept() {

@@ -53,6 +53,7 @@ public:
 
   // The words found in the shown text, their highlight flags and the initial search string.
   const PreviewSearchWords& searchWords() const { return mSearchWords; }
+  PreviewSearchWords& searchWords() { return mSearchWords; }
   // One flag per search word: highlight it or not; missing flags count as on. With
   // `immediately` the shown text is searched again at once.
   void highlightWords(const QList<bool>& flags, bool immediately);
