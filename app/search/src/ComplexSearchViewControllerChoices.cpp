@@ -11,6 +11,7 @@
 #include "search/ComplexSearchViewController.h"
 #include "search/SearchTermWriter.h"
 #include "shell/SearchCenterController.h"
+#include "shell/HelpCommands.h"
 #include "toolkit/AlertAccessoryViews.h"
 #include "toolkit/ModernRunAlertPanel.h"
 #include "toolkit/ToolkitStrings.h"
@@ -32,7 +33,7 @@ bool Caution(const QString& title, const QString& details, const char* anchor) {
       title, details, LocalizableTr::tr("OK"), LocalizableTr::tr("Cancel"), Tr("More Information…"), QString(), 1000);
   if (answer == 1002) {
     if (SearchCenterController* shell = SearchCenterController::sharedInstance())
-      shell->searchPatternHelp(QString::fromLatin1(anchor));
+      shell->helpCommands().searchPatternHelp(QString::fromLatin1(anchor));
     return true;
   }
   return answer != 1001;

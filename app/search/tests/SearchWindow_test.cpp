@@ -35,6 +35,7 @@
 #include "search/TimerView.h"
 #include "searchcenter/QVSearchCenterEngine.h"
 #include "shell/SearchCenterController.h"
+#include "shell/ShellPaths.h"
 #include "toolkit/MoreToolbarItem.h"
 #include "toolkit/UserDefaults.h"
 
@@ -412,7 +413,7 @@ void SearchWindowTest::onlySearchTabsAreDropped() {
 
 void SearchWindowTest::theTemplatesMenuRunsATemplateUnsearched() {
   // Templates as the engine keeps them in its settings file: one, and a folder holding one.
-  const QString path = SearchCenterController::searchCenterSettingsPath();
+  const QString path = ShellPaths::searchCenterSettingsPath();
   QVReadSearchCenterSettings(sSearchCenterRef, path.toUtf8().constData(), nullptr);
   QVWriteSearchCenterSettings(sSearchCenterRef);
   QFile file(path);

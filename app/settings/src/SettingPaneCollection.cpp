@@ -25,6 +25,7 @@
 #include "settings/SettingsController.h"
 #include "shell/SearchCenterController.h"
 #include "shell/ShellAlerts.h"
+#include "shell/HelpCommands.h"
 #include "toolbelt/HierarchicalException.h"
 #include "toolkit/AlertAccessoryViews.h"
 #include "toolkit/TextFormat.h"
@@ -111,7 +112,7 @@ void SettingPaneCollection::wire() {
   connect(mUi.archiveFTPNewScriptBtn, &QPushButton::clicked, this, &SettingPaneCollection::newArchiveScript);
   connect(mUi.archiveScriptLogBtn, &QPushButton::clicked, this, &SettingPaneCollection::viewArchiveScriptLog);
   connect(mUi.archiveDiscoverSatchelBtn, &QPushButton::clicked, this, [] {
-    if (SearchCenterController* shell = SearchCenterController::sharedInstance()) shell->discoverSatchel();
+    if (SearchCenterController* shell = SearchCenterController::sharedInstance()) shell->helpCommands().discoverSatchel();
   });
   connect(mUi.archiveFTPServerFld, &QLineEdit::editingFinished, this, &SettingPaneCollection::ftpServerChanged);
   connect(mUi.archiveFTPPathFld, &QLineEdit::editingFinished, this, &SettingPaneCollection::ftpPathChanged);
