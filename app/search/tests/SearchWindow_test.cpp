@@ -12,6 +12,7 @@
 #include <QMimeData>
 #include <QTabWidget>
 #include <QTest>
+#include <chrono>
 #include <thread>
 
 #include "LocalIndexFixture.h"
@@ -72,6 +73,7 @@ private slots:
   void tabBarWidths();
   void tabsAreNamedAndTheCommandsFollowTheirCount();
   void aClosedTabsSignalIsDroppedAndTheNextTabsDelivered();
+  void anotherTabsSignalHandsTheResultsToTheirTab();
   void teardownEndsTheEngineSearchOnce();
   void anIncorrectStringBeeps();
   void mergingTwoTabsCombinesTheirResults();
@@ -245,6 +247,42 @@ void SearchWindowTest::aClosedTabsSignalIsDroppedAndTheNextTabsDelivered() {
   QCOMPARE(notifier.droppedCount(), dropped + 1);
   QCOMPARE(notifier.deliveredCount(), delivered + 1);
   QCOMPARE(window->tabAt(0), staying);
+  window->close();
+}
+
+void SearchWindowTest::anotherTabsSignalHandsTheResultsToTheirTab() {
+  // The engine queues the searches with new results for every tab alike, so one tab's signal
+  // can find another tab's search first (two windows, one still answering a query suggestion).
+  SearchWindow* window = newWindow();
+  window->newTab();
+  SearchTab* other = readyTab(window, 0);
+  SearchTab* searching = readyTab(window, 1);
+  QVERIFY(other && searching);
+  SearchTabControllerNotifier& notifier = SearchTabControllerNotifier::shared();
+  // The searching tab hears none of its own signals while its search runs to the end: the
+  // engine's entry for it stays queued.
+  notifier.unregisterTab(searching->tabSearch());
+  Search(searching, "harbour");
+  QVERIFY(searching->tabSearch()->searchInProgress());
+  const auto finished = [searching] {
+    uint8_t done = 0;
+    QVCountMatches(searching->search(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &done,
+                   nullptr, nullptr);
+    return done == 1;
+  };
+  QTRY_VERIFY_WITH_TIMEOUT(finished(), 30000);
+  notifier.registerTab(searching->tabSearch());
+  // The other tab's signal comes first (the event loop does not run: the searching tab's own
+  // signals wait). The engine queues the entry on its own thread right after the counts it
+  // marked finished, hence the repeated signal until it is taken.
+  for (int tries = 0; tries < 1000 && searching->matches()->rowCount() == 0; ++tries) {
+    other->tabSearch()->searchNotificationCallback();
+    if (searching->matches()->rowCount() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  QCOMPARE(searching->matches()->rowCount(), 3);
+  QVERIFY(!searching->tabSearch()->searchInProgress());
+  QCOMPARE(searching->resultCountField()->text(), QString("3 items found"));
+  QCOMPARE(other->matches()->rowCount(), 0);
   window->close();
 }
 
