@@ -15,6 +15,7 @@
 #include <chrono>
 #include <thread>
 
+#include "HarbourWindowsFixture.h"
 #include "LocalIndexFixture.h"
 #include "qtestsupport/QtTestEnvironment.h"
 #include "search/Alerts.h"
@@ -62,7 +63,7 @@ struct TeardownCalls : SearchEngineCalls {
 
 }  // namespace
 
-class SearchWindowTest : public QObject {
+class SearchWindowTest : public QObject, private searchtest::HarbourWindowsFixture {
   Q_OBJECT
 private slots:
   void initTestCase();
@@ -86,44 +87,12 @@ private slots:
   void becomingActiveGivesTheQueryTheKeyboard();
 
 private:
-  SearchWindow* newWindow();
-  SearchTab* readyTab(SearchWindow* window, int index = 0);
-
-  std::unique_ptr<SearchCenterController> mShell;
-  QString mDocs;
+  SearchTab* readyTab(SearchWindow* window, int index = 0) { return checkedTab(window, index, 10000); }
 };
 
-void SearchWindowTest::initTestCase() {
-  mDocs = qtestsupport::TestRoot() + "/docs";
-  QVERIFY(searchtest::WriteTextFiles(mDocs, {
-      {"alpha.txt", "the harbour lights at night"},
-      {"beta.txt", "a walk along the harbour wall"},
-      {"gamma.txt", "harbour master report"},
-      {"delta.txt", "lights of the town"},
-  }));
-  mShell = std::make_unique<SearchCenterController>();
-  QVCollectionRef collection = searchtest::LaunchIndexingFolder(*mShell, mDocs);
-  QVERIFY(collection);
-  QTRY_VERIFY_WITH_TIMEOUT(searchtest::IndexedAtLeast(collection, 4), 120000);
-  SearchWindow::installFactory();
-}
+void SearchWindowTest::initTestCase() { QVERIFY(startHarbourIndex()); }
 
-void SearchWindowTest::cleanupTestCase() {
-  mShell->applicationWillTerminate();
-  mShell.reset();
-}
-
-SearchWindow* SearchWindowTest::newWindow() {
-  mShell->windows().newSearch();
-  return dynamic_cast<SearchWindow*>(mShell->windows().searchWindows().back().get());
-}
-
-SearchTab* SearchWindowTest::readyTab(SearchWindow* window, int index) {
-  SearchTab* tab = window ? window->tabAt(index) : nullptr;
-  if (!tab) return nullptr;
-  searchtest::WaitFor([&] { return !tab->sourceList()->checkedSources().empty(); }, 10000);
-  return tab;
-}
+void SearchWindowTest::cleanupTestCase() { stopHarbourIndex(); }
 
 void SearchWindowTest::tabDefaultsAndTheResultLimit_data() {
   QTest::addColumn<qint64>("stored");
