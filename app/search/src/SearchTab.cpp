@@ -18,6 +18,7 @@
 #include "search/SearchBookmarks.h"
 #include "search/SearchQueryRow.h"
 #include "search/SearchSourceList.h"
+#include "search/CategoriesController.h"
 #include "search/SearchTabCategories.h"
 #include "search/SearchTabLayout.h"
 #include "search/SearchTabModel.h"
@@ -117,6 +118,9 @@ void SearchTab::connectCriteria() {
   });
   connect(mCriteria, &CriteriaStack::liveSearchRequested, this, &SearchTab::liveSearch);
   connect(mCriteria, &CriteriaStack::searchRequested, this, &SearchTab::performSearchFromUser);
+  connect(mCriteria, &CriteriaStack::collapseCategorizersRequested, this, [this] {
+    if (CategoriesController* categories = categoriesController()) categories->collapseAll();
+  });
   connect(mCriteria, &CriteriaStack::searchFolderChanged, this,
           [this] { mTabSearch->query().setSearchFolder(mCriteria->searchFolderPopup()->searchFolder()); });
 }
