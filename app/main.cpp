@@ -17,6 +17,7 @@
 #include "shell/SearchCenterController.h"
 #include "shell/SingleInstance.h"
 #include "shell/TerminationSignals.h"
+#include "shell/OpeningRequests.h"
 #include "toolkit/ApplicationSetup.h"
 
 int main(int argc, char** argv) {
@@ -55,7 +56,7 @@ int main(int argc, char** argv) {
                    &SearchCenterController::applicationWillTerminate);
   controller.applicationWillFinishLaunching();
   // Files, folders and URLs of the command line open once start-up is over.
-  controller.openArguments(app.arguments().mid(1));
+  controller.opening().openArguments(app.arguments().mid(1));
   QTimer::singleShot(0, &controller, &SearchCenterController::applicationDidFinishLaunching);
   return app.exec();
 }

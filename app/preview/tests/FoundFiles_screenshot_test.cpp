@@ -18,6 +18,7 @@
 #include "search/ResultActions.h"
 #include "search/ResultContextMenu.h"
 #include "shell/QuorvalApp.h"
+#include "shell/RecentFolders.h"
 #include "toolkit/Alert.h"
 
 namespace {
@@ -58,7 +59,7 @@ void FoundFilesScreenshotTest::initTestCase() {
                                                          {{72, 130}, "A quillwort from the lake shore"}}}));
   QCOMPARE(previewtest::OpenPreviewWindow(mDocs, 3, mShell, mWindow, mTab), QString());
   QVERIFY(searchtest::SearchFor(mTab, "quillwort", "3 items found"));
-  mShell->setRecentMoveToFolders({qtestsupport::TestRoot() + "/Archive"});
+  mShell->recentFolders().setMoveToFolders({qtestsupport::TestRoot() + "/Archive"});
 }
 
 void FoundFilesScreenshotTest::cleanupTestCase() { previewtest::ClosePreviewWindow(mShell, mWindow); }

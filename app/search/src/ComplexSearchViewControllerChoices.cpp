@@ -11,6 +11,8 @@
 #include "search/ComplexSearchViewController.h"
 #include "search/SearchTermWriter.h"
 #include "shell/SearchCenterController.h"
+#include "shell/HelpCommands.h"
+#include "toolkit/Alert.h"
 #include "toolkit/AlertAccessoryViews.h"
 #include "toolkit/ModernRunAlertPanel.h"
 #include "toolkit/ToolkitStrings.h"
@@ -32,7 +34,7 @@ bool Caution(const QString& title, const QString& details, const char* anchor) {
       title, details, LocalizableTr::tr("OK"), LocalizableTr::tr("Cancel"), Tr("More Information…"), QString(), 1000);
   if (answer == 1002) {
     if (SearchCenterController* shell = SearchCenterController::sharedInstance())
-      shell->searchPatternHelp(QString::fromLatin1(anchor));
+      shell->helpCommands().searchPatternHelp(QString::fromLatin1(anchor));
     return true;
   }
   return answer != 1001;
@@ -120,17 +122,15 @@ void ComplexSearchViewController::searchOnFieldsChanged(bool byUser) {
                                                 LocalizableTr::tr("OK"), QString(), QString(), QString(), 1000);
   } else if (byUser && tag == CriterionRecord::kFileTypeRow && mHost &&
              mHost->oneCheckedIndexHasMoreFilesThan(kLargeIndexFiles)) {
-    // The warning offers "OK" alone: no command turns every categorizer off at once.
-    AlertAccessoryViews::runIgnorableAlertPanel(Tr("Please use “%1” searches with caution").arg(title),
-                                                Tr("This search might return a large number of files, and it can be "
-                                                   "slow to perform. When possible, use it in "
-                                                   "addition to other criteria or filters, or search inside a specific "
-                                                   "folder only.") +
-                                                    "\n\n" +
-                                                    Tr("You may want to disable some categorizers (in the left pane) "
-                                                       "to speed-up the search. If you do so, "
-                                                       "click on them to re-enable them when needed."),
-                                                LocalizableTr::tr("OK"), QString(), QString(), QString(), 1000);
+    const int answer = AlertAccessoryViews::runIgnorableAlertPanel(
+        Tr("Please use “%1” searches with caution").arg(title),
+        Tr("This search might return a large number of files, and it can be slow to perform. When possible, use it "
+           "in addition to other criteria or filters, or search inside a specific folder only.") +
+            "\n\n" +
+            Tr("You may want to disable some categorizers (in the left pane) to speed-up the search. If you do so, "
+               "click on them to re-enable them when needed."),
+        LocalizableTr::tr("OK"), Tr("Disable All Categorizers"), QString(), QString(), 1000);
+    if (answer == Alert::SecondButton) mHost->collapseAllCategorizers();
   }
   installDynamicViews();
   makeFirstResponderAndSelect(false);

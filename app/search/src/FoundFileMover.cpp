@@ -15,6 +15,7 @@
 #include "search/SearchTab.h"
 #include "shell/SearchCenterController.h"
 #include "shell/ShellAlerts.h"
+#include "shell/RecentFolders.h"
 #include "toolkit/Alert.h"
 #include "toolkit/AlertAccessoryViews.h"
 #include "toolkit/ModernRunAlertPanel.h"
@@ -77,7 +78,7 @@ FoundFileMover::FoundFileMover(SearchTab* tab) : QObject(tab), mTab(tab) {}
 
 void FoundFileMover::moveToFolder(int tag) {
   SearchCenterController* shell = SearchCenterController::sharedInstance();
-  QStringList recent = shell ? shell->recentMoveToFolders() : QStringList();
+  QStringList recent = shell ? shell->recentFolders().moveToFolders() : QStringList();
   if (tag >= 0) {
     if (tag < recent.size()) moveToPath(recent[tag], false, true);
   } else if (tag == kChooseFolderTag) {
@@ -95,9 +96,9 @@ void FoundFileMover::moveToFolder(int tag) {
     connect(panel, &QFileDialog::fileSelected, this, [this, rows](const QString& folder) {
       moveRows(rows, folder, false, false);
       if (SearchCenterController* shell = SearchCenterController::sharedInstance()) {
-        QStringList list = shell->recentMoveToFolders();
+        QStringList list = shell->recentFolders().moveToFolders();
         RecentFoldersMenu::addFolder(folder, list, "RecentMoveToFolders");
-        shell->setRecentMoveToFolders(list);
+        shell->recentFolders().setMoveToFolders(list);
       }
     });
     mFolderPanel = panel;
@@ -106,7 +107,7 @@ void FoundFileMover::moveToFolder(int tag) {
     const int index = RecentFoldersMenu::kRemoveBase - tag;
     if (shell && index < recent.size()) {
       recent.removeAt(index);
-      shell->setRecentMoveToFolders(recent);
+      shell->recentFolders().setMoveToFolders(recent);
     }
   }
 }

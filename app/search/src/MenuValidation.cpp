@@ -18,6 +18,7 @@
 #include "search/IndexStatusDrawer.h"
 #include "search/SearchTabLayout.h"
 #include "shell/SearchCenterController.h"
+#include "shell/RecentFolders.h"
 
 namespace {
 QString Tr(const char* english) { return QCoreApplication::translate("SearchPanelController", english); }
@@ -165,7 +166,7 @@ TabMenuState TabMenuState::of(const SearchTab* tab, bool searchDone) {
   if (const QAbstractItemView* view = layout->resultStack()->currentResultTable(); view && view->model())
     s.rowCount = view->model()->rowCount();
   if (const SearchCenterController* shell = SearchCenterController::sharedInstance())
-    s.recentSearchFolders = !shell->recentSearchFolders().isEmpty();
+    s.recentSearchFolders = !shell->recentFolders().searchFolders().isEmpty();
   if (const ResultPreview* preview = tab->preview(); preview && s.previewVisible) {
     if (const QObject* shown = preview->targetPreview()) {
       if (shown->inherits("MorePDFView"))

@@ -20,6 +20,7 @@
 #include "search/ShareMenu.h"
 #include "search/TabSearch.h"
 #include "shell/SearchCenterController.h"
+#include "shell/ServerDialogs.h"
 #include "toolkit/MoreToolbarItem.h"
 #include "toolkit/FileContextual.h"
 #include "toolkit/ModernRunAlertPanel.h"
@@ -76,7 +77,7 @@ void ResultActions::toolbarActionWithIdentifier(const QString& identifier) {
     mTab->resultViews()->contextMenu()->populateContextualMenu(menu);
     popUpAtToolbarItem(menu, identifier);
   } else if (identifier == "SourcesItemID") {
-    if (SearchCenterController* shell = SearchCenterController::sharedInstance()) shell->connectServer();
+    if (SearchCenterController* shell = SearchCenterController::sharedInstance()) shell->serverDialogs().connectServer();
   }
 }
 

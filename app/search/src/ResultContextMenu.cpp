@@ -12,6 +12,7 @@
 #include "search/ResultSelection.h"
 #include "search/SearchTab.h"
 #include "shell/SearchCenterController.h"
+#include "shell/RecentFolders.h"
 #include "toolkit/FileContextual.h"
 
 namespace {
@@ -53,7 +54,7 @@ void ResultContextMenu::populateContextualMenu(QMenu* menu) {
   // The recent folders follow the item that asks for one, up to the next separator.
   menu->addSeparator();
   const SearchCenterController* shell = SearchCenterController::sharedInstance();
-  const QStringList recent = shell ? shell->recentMoveToFolders() : QStringList();
+  const QStringList recent = shell ? shell->recentFolders().moveToFolders() : QStringList();
   RecentFoldersMenu::build(menu, choose, recent, Tr("Move to folder “%1”…"));
   for (QAction* item : menu->actions()) {
     if (item == choose || item->isSeparator() || !item->data().isValid()) continue;

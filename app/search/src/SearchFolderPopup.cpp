@@ -8,6 +8,7 @@
 #include <QStyle>
 
 #include "shell/SearchCenterController.h"
+#include "shell/RecentFolders.h"
 #include "toolkit/AlertAccessoryViews.h"
 #include "toolkit/ToolkitStrings.h"
 
@@ -33,11 +34,11 @@ SearchFolderPopup::SearchFolderPopup(QWidget* parent) : QToolButton(parent) {
 
 QStringList SearchFolderPopup::recentFolders() const {
   SearchCenterController* shell = SearchCenterController::sharedInstance();
-  return shell ? shell->recentSearchFolders() : QStringList();
+  return shell ? shell->recentFolders().searchFolders() : QStringList();
 }
 
 void SearchFolderPopup::setRecentFolders(const QStringList& folders) {
-  if (SearchCenterController* shell = SearchCenterController::sharedInstance()) shell->setRecentSearchFolders(folders);
+  if (SearchCenterController* shell = SearchCenterController::sharedInstance()) shell->recentFolders().setSearchFolders(folders);
 }
 
 void SearchFolderPopup::setSearchFolder(const QString& path) {
@@ -105,7 +106,7 @@ void SearchFolderPopup::openPanelDidEnd(const QString& path, bool accepted) {
 
 void SearchFolderPopup::buildRecentSearchFoldersMenu() {
   if (SearchCenterController* shell = SearchCenterController::sharedInstance())
-    shell->addRecentSearchFolder(mSearchFolder);
+    shell->recentFolders().addSearchFolder(mSearchFolder);
   const QStringList folders = recentFolders();
   QMenu* popup = menu();
   popup->clear();

@@ -10,6 +10,7 @@
 
 #include "searchcenter/QVSearchCenter.h"
 #include "shell/SearchCenterController.h"
+#include "shell/ServerDialogs.h"
 #include "toolkit/ModernRunAlertPanel.h"
 #include "toolkit/ToolkitStrings.h"
 
@@ -59,7 +60,7 @@ SearchSourceList::SearchSourceList(QWidget* parent)
   });
   mAddSourceAction = new QAction(Tr("SearchPanelController", "Connect to Server…"), this);
   connect(mAddSourceAction, &QAction::triggered, this, [] {
-    if (SearchCenterController* shell = SearchCenterController::sharedInstance()) shell->connectServer();
+    if (SearchCenterController* shell = SearchCenterController::sharedInstance()) shell->serverDialogs().connectServer();
   });
   mRemoveAction = new QAction(Tr("SearchPanelController", "Remove Server"), this);
   connect(mRemoveAction, &QAction::triggered, this, &SearchSourceList::removeSource);

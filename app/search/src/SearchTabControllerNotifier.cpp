@@ -20,6 +20,13 @@ void SearchTabControllerNotifier::unregisterTab(TabSearch* tab) {
   mTabs.erase(tab);
 }
 
+TabSearch* SearchTabControllerNotifier::tabWithSearch(QVSearchRef search) {
+  std::lock_guard lock(mMutex);
+  for (TabSearch* tab : mTabs)
+    if (tab->search() == search) return tab;
+  return nullptr;
+}
+
 void SearchTabControllerNotifier::searchCallback(void*, void*, void* context) {
   SearchTabControllerNotifier& n = shared();
   n.post(n.mSearchEvents, static_cast<TabSearch*>(context), true);

@@ -15,6 +15,7 @@
 #include "search/SearchWindowMenus.h"
 #include "search/SearchWindowToolbar.h"
 #include "shell/SearchCenterController.h"
+#include "shell/OpeningRequests.h"
 #include "toolkit/UserDefaults.h"
 
 namespace {
@@ -72,7 +73,7 @@ void SearchWindow::buildActions() {
   connect(action("openFolder"), &QAction::triggered, this, [this] {
     const QString folder = QFileDialog::getExistingDirectory(this, TrMenu("Search in Folder"));
     if (SearchCenterController* shell = SearchCenterController::sharedInstance(); shell && !folder.isEmpty()) {
-      shell->searchInFolder(folder);
+      shell->opening().searchInFolder(folder);
     }
   });
   auto* preferences = new QAction(TrApp("Preferences…"), this);

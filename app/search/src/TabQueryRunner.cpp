@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "search/CompletionRequests.h"
+#include "search/CategoriesController.h"
 #include "search/CriteriaStack.h"
 #include "search/SearchBookmarks.h"
 #include "search/SearchEngineCalls.h"
@@ -68,6 +69,9 @@ void TabQueryRunner::connectCriteria() {
   });
   connect(criteria, &CriteriaStack::liveSearchRequested, this, &TabQueryRunner::liveSearch);
   connect(criteria, &CriteriaStack::searchRequested, this, &TabQueryRunner::performSearchFromUser);
+  connect(criteria, &CriteriaStack::collapseCategorizersRequested, this, [this] {
+    if (CategoriesController* categories = mTab->categoriesController()) categories->collapseAll();
+  });
   connect(criteria, &CriteriaStack::searchFolderChanged, this, [this, criteria] {
     mTab->tabSearch()->query().setSearchFolder(criteria->searchFolderPopup()->searchFolder());
   });

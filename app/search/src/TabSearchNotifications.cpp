@@ -5,6 +5,7 @@
 
 #include "search/CompletionRequests.h"
 #include "search/MatchesModel.h"
+#include "search/SearchTabControllerNotifier.h"
 #include "search/TabSearch.h"
 #include "searchcenter/QVSearchCenterEngine.h"
 #include "shell/SearchCenterController.h"
@@ -12,13 +13,14 @@
 
 void TabSearch::searchNotificationCallback() {
   if (!mSearch || !sSearchCenterRef) return;
-  // 1. New results: the counts, the end of the run, the rows reset.
-  if (QVGetSearchWithResults(sSearchCenterRef) == mSearch) {
-    countResults();
-    UserDefaults& defaults = UserDefaults::standardUserDefaults();
-    if (defaults.boolForKey("ProposeFixingTypos"))
-      mCurrentQuerySuggestionTag =
-          QVRequestQuerySuggestion(mSearch, 2, float(defaults.doubleForKey("AutocompleteDistanceRankFactor")));
+  // 1. New results: the counts, the end of the run, the rows reset. The engine keeps one queue
+  // of searches with new results for every tab, and this signal may find another tab's search
+  // there first: each search taken goes to its own tab (dropped, it would leave that tab
+  // searching for ever), until the queue is empty.
+  while (QVSearchRef ready = QVGetSearchWithResults(sSearchCenterRef)) {
+    TabSearch* owner = ready == mSearch ? this : SearchTabControllerNotifier::shared().tabWithSearch(ready);
+    if (owner) owner->resultsArrived();
+    if (!mSearch || !sSearchCenterRef) return;  // this tab or the application closed meanwhile
   }
   // 2. A query suggestion.
   collectQuerySuggestion();
@@ -28,6 +30,14 @@ void TabSearch::searchNotificationCallback() {
   // 4. A document content, 5. word suggestions.
   mContentReceivers.deliver(mSearch);
   mCompletions->collect(mSearch);
+}
+
+void TabSearch::resultsArrived() {
+  countResults();
+  UserDefaults& defaults = UserDefaults::standardUserDefaults();
+  if (defaults.boolForKey("ProposeFixingTypos"))
+    mCurrentQuerySuggestionTag =
+        QVRequestQuerySuggestion(mSearch, 2, float(defaults.doubleForKey("AutocompleteDistanceRankFactor")));
 }
 
 void TabSearch::sourceNotificationCallback() {

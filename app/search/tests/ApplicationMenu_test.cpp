@@ -13,6 +13,7 @@
 #include "search/SearchWindow.h"
 #include "shell/SearchCenterController.h"
 #include "shell/ShellWindows.h"
+#include "shell/ShellPaths.h"
 
 namespace {
 struct CountingPreferences : PreferencesOpener {
@@ -24,7 +25,7 @@ struct CountingPreferences : PreferencesOpener {
 
 // The processes the engine logged as its local indexers.
 QList<pid_t> StartedIndexers() {
-  QFile file(SearchCenterController::logPath());
+  QFile file(ShellPaths::logPath());
   QList<pid_t> pids;
   if (!file.open(QIODevice::ReadOnly)) return pids;
   static const QRegularExpression sStarted("local indexer: started, process (\\d+)");

@@ -29,6 +29,7 @@
 #include "search/SearchSourceList.h"
 #include "search/SearchWindow.h"
 #include "search/TabSearch.h"
+#include "search/CriteriaStack.h"
 #include "search/CriterionRecord.h"
 #include "shell/CategoryNames.h"
 #include "shell/SearchCenterController.h"
@@ -76,6 +77,8 @@ private Q_SLOTS:
   void closingALocationRowTakesItsChildsFilterAway();
   void theRelevanceSliderSetsTheLimitOnce();
   void theDateRangeNarrowsToItsBuckets();
+  // Last: it leaves every section closed.
+  void turningEveryCategorizerOffClosesEverySection();
 
 private:
   std::unique_ptr<SearchCenterController> mShell;
@@ -482,6 +485,20 @@ void CategoriesSidebarTest::theDateRangeNarrowsToItsBuckets() {
   QVERIFY(dates->deselectButton()->isHidden());
   QVERIFY(!std::unique_ptr<QMenu>(histo->contextMenu())->actions().first()->isEnabled());
   QVERIFY(!calls.calls.join(' ').contains("search"));
+}
+
+void CategoriesSidebarTest::turningEveryCategorizerOffClosesEverySection() {
+  CategoriesController* sidebar = mTab->categoriesController();
+  const auto openSections = [sidebar] {
+    int open = 0;
+    for (const RootCat& record : sidebar->rootCats()) open += record.sectionView->expanded() ? 1 : 0;
+    return open;
+  };
+  QVERIFY(openSections() > 0);
+  // What a file-type row asks of its tab when the user chooses "Disable All Categorizers".
+  emit mTab->criteriaStack()->collapseCategorizersRequested();
+  QCOMPARE(openSections(), 0);
+  QVERIFY(!sidebar->rootCats().empty());
 }
 
 QUORVAL_QTEST_MAIN(CategoriesSidebarTest)

@@ -2,6 +2,7 @@
 // filter and a metadata attribute over a real index, with the rows they find; the
 // search-folder menu opened; then a row of each other kind. Kept in build/screenshots/ to be
 // looked at.
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -20,11 +21,13 @@
 #include "search/SearchTab.h"
 #include "search/SearchWindow.h"
 #include "search/TabSearch.h"
+#include "toolkit/Alert.h"
 
 class CriteriaRowsScreenshotTest : public QObject {
   Q_OBJECT
 private slots:
   void threeRowsOverARealIndex();
+  void theFileTypeWarningOverALargeIndex();
 };
 
 void CriteriaRowsScreenshotTest::threeRowsOverARealIndex() {
@@ -110,6 +113,34 @@ void CriteriaRowsScreenshotTest::threeRowsOverARealIndex() {
   QTest::qWait(300);
   QUORVAL_VERIFY_PICTURE(qtestsupport::SaveScreenshot(&window, "criteria-row-kinds"));
   shell.applicationWillTerminate();
+}
+
+void CriteriaRowsScreenshotTest::theFileTypeWarningOverALargeIndex() {
+  // The row's tab over an index of 150,000 files (more than the warning's 100,000).
+  struct LargeIndexTab : CriterionRowHost {
+    bool oneCheckedIndexHasMoreFilesThan(int64_t files) const override { return files < 150000; }
+    void verifyCreationDatesOfCheckedIndexes() const override {}
+    void collapseAllCategorizers() override {}
+  } tab;
+  QStringList shots, messages;
+  Alert::setRunHookForTesting([&](Alert& alert) {
+    alert.layoutAlert();
+    alert.show();
+    QTest::qWait(150);
+    shots << qtestsupport::SaveScreenshot(&alert, "criteria-file-type-warning");
+    messages << alert.messageText();
+    alert.hide();
+    return int(Alert::FirstButton);
+  });
+  ComplexSearchViewController row;
+  row.setSearchTabController(&tab);
+  row.setupAsFirstOperator(false, false);
+  row.fieldMenu()->setCurrentIndex(row.fieldMenu()->findData(int(CriterionRecord::kFileTypeRow)));
+  row.searchOnFieldsChanged(true);
+  Alert::setRunHookForTesting(nullptr);
+  QCOMPARE(messages.size(), 1);
+  QVERIFY(messages.front().endsWith("searches with caution"));
+  QUORVAL_VERIFY_PICTURE(shots.front());
 }
 
 QUORVAL_QTEST_MAIN(CriteriaRowsScreenshotTest)

@@ -22,6 +22,7 @@
 #include "search/SearchWindow.h"
 #include "search/TabSearch.h"
 #include "shell/SearchCenterController.h"
+#include "shell/RecentFolders.h"
 #include "toolkit/NotificationCenter.h"
 #include "toolkit/UserDefaults.h"
 
@@ -187,7 +188,7 @@ void CriteriaSearchTest::aSearchFolderLimitsTheResults() {
   folder->openPanel()->reject();
   folder->openPanelDidEnd(mDocs + "/Projects", true);
   QCOMPARE(folder->text(), QString("Projects"));
-  QCOMPARE(mShell->recentSearchFolders().front(), mDocs + "/Projects");
+  QCOMPARE(mShell->recentFolders().searchFolders().front(), mDocs + "/Projects");
   QCOMPARE(searchFrom(tab, tab->queryField()), QString("1 item found in “Projects” (4 outside)"));
   QCOMPARE(FoundNames(tab), QStringList{"gamma.txt"});
 
@@ -201,12 +202,12 @@ void CriteriaSearchTest::aSearchFolderLimitsTheResults() {
   // Removing the folder searched from the recent list searches anywhere; clearing empties it.
   folder->changeSearchFolder(-100);
   QVERIFY(folder->searchFolder().isEmpty());
-  QVERIFY(mShell->recentSearchFolders().isEmpty());
+  QVERIFY(mShell->recentFolders().searchFolders().isEmpty());
   QVERIFY(!UserDefaults::standardUserDefaults().objectForKey("RecentSearchFolders"));
   folder->openPanelDidEnd(mDocs + "/Projects Old", true);
   folder->changeSearchFolder(SearchFolderPopup::kClearRecent);
   QCOMPARE(alerts.messageTexts(), QStringList{"Do you really want to clear the list of recent folders?"});
-  QVERIFY(mShell->recentSearchFolders().isEmpty());
+  QVERIFY(mShell->recentFolders().searchFolders().isEmpty());
   QVERIFY(folder->searchFolder().isEmpty());
   window.close();
 }

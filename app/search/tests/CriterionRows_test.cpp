@@ -43,6 +43,7 @@ private slots:
   void eachKindShowsItsControlsAndYieldsItsRecords();
   void newRowsStartFromTheLastChoices();
   void theAttributeMenuOpensTheChooser();
+  void theFileTypeWarningCanTurnEveryCategorizerOff();
   void theStackAddsAndRemovesRows();
 };
 
@@ -279,6 +280,41 @@ void CriterionRowsTest::newRowsStartFromTheLastChoices() {
   QCOMPARE(QString::fromStdString(attribute.filterString),
            QString("^(?:.*‖)?kMDItemAuthors＝([^‖]*)(?:‖.*)?$(?#kMDItemAuthors)"));
   Defaults().removeObjectForKey("complexLastFilterSpotlightAttribute");
+}
+
+void CriterionRowsTest::theFileTypeWarningCanTurnEveryCategorizerOff() {
+  // The row's tab over an index of 150,000 files (more than the warning's 100,000).
+  struct LargeIndexTab : CriterionRowHost {
+    int collapses = 0;
+    bool oneCheckedIndexHasMoreFilesThan(int64_t files) const override { return files < 150000; }
+    void verifyCreationDatesOfCheckedIndexes() const override {}
+    void collapseAllCategorizers() override { ++collapses; }
+  } tab;
+  ComplexSearchViewController row;
+  row.setSearchTabController(&tab);
+  row.setupAsFirstOperator(false, false);
+  AlertRecorder recorder;
+  const auto chooseFileType = [&row] {
+    row.fieldMenu()->setCurrentIndex(row.fieldMenu()->findData(255));
+    row.searchOnFieldsChanged(true);
+    row.fieldMenu()->setCurrentIndex(row.fieldMenu()->findData(int(CriterionRecord::kFileTypeRow)));
+    row.searchOnFieldsChanged(true);
+  };
+  const struct {
+    int answer;
+    int collapses;
+  } cases[] = {{Alert::FirstButton, 0}, {Alert::SecondButton, 1}};
+  for (const auto& c : cases) {
+    recorder.clear();
+    recorder.answer = c.answer;
+    tab.collapses = 0;
+    chooseFileType();
+    QCOMPARE(recorder.seen.size(), size_t(1));
+    QVERIFY(recorder.seen.front().message.startsWith("Please use “"));
+    QVERIFY(recorder.seen.front().informative.contains("You may want to disable some categorizers"));
+    QCOMPARE(recorder.seen.front().buttons, (QStringList{"OK", "Disable All Categorizers"}));
+    QCOMPARE(tab.collapses, c.collapses);
+  }
 }
 
 void CriterionRowsTest::theAttributeMenuOpensTheChooser() {

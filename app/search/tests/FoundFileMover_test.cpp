@@ -27,6 +27,7 @@
 #include "search/TabSearch.h"
 #include "shell/QuorvalApp.h"
 #include "shell/SearchCenterController.h"
+#include "shell/RecentFolders.h"
 #include "toolkit/AlertAccessoryViews.h"
 #include "toolkit/UserDefaults.h"
 
@@ -176,7 +177,7 @@ void FoundFileMoverTest::theConfirmationIsSilencedByItsOwnKind() {
 
 void FoundFileMoverTest::theRecentFoldersOfTheMenu() {
   QCOMPARE(searchtest::RowNames(mTab->matches()), QStringList{"hook.txt"});
-  mShell->setRecentMoveToFolders({mTarget});
+  mShell->recentFolders().setMoveToFolders({mTarget});
   FoundFileMover* mover = mTab->resultViews()->foundFileMover();
   qtestsupport::AlertRecorder alerts;
   selectNamed({"hook.txt"});
@@ -195,7 +196,7 @@ void FoundFileMoverTest::theRecentFoldersOfTheMenu() {
   QMetaObject::invokeMethod(panel, "accept");
   QVERIFY(alerts.seen.empty());
   QVERIFY(QFile::exists(chosen + "/hook.txt"));
-  QCOMPARE(mShell->recentMoveToFolders(), (QStringList{chosen, mTarget}));
+  QCOMPARE(mShell->recentFolders().moveToFolders(), (QStringList{chosen, mTarget}));
   QCOMPARE(UserDefaults::standardUserDefaults().stringArrayForKey("RecentMoveToFolders"), (QStringList{chosen, mTarget}));
   // The menu lists them after "Move to Folder…"; with Alt, each becomes its removal.
   QMenu menu;
@@ -212,7 +213,7 @@ void FoundFileMoverTest::theRecentFoldersOfTheMenu() {
     if (item->isVisible() && item->text() == "Remove “target” from Recent Folders") removal = item;
   QVERIFY(removal);
   removal->trigger();
-  QCOMPARE(mShell->recentMoveToFolders(), QStringList{chosen});
+  QCOMPARE(mShell->recentFolders().moveToFolders(), QStringList{chosen});
   QVERIFY(alerts.seen.empty());  // nothing moved, nothing asked
 }
 

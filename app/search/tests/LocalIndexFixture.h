@@ -12,6 +12,7 @@
 #include "searchcenter/QVSearchCenterEngine.h"
 #include "searchcenter/StarterSettingsFile.h"
 #include "shell/SearchCenterController.h"
+#include "shell/ShellPaths.h"
 #include "toolkit/UserDefaults.h"
 
 namespace searchtest {
@@ -38,7 +39,7 @@ inline bool WriteTextFiles(const QString& folder,
 
 // `queryPort`: the port the indexer serves on (0: any free one).
 inline QVCollectionRef LaunchLocalIndexer(SearchCenterController& shell, uint16_t queryPort = 0) {
-  SearchCenterController::setHelperProgramFolder(QUORVAL_BIN_DIR);
+  ShellPaths::setHelperProgramFolder(QUORVAL_BIN_DIR);
   StarterSettingsFile starter;
   starter.Load(StarterSettingsFile::DefaultPath());
   starter.firstQueryPort = starter.lastQueryPort = queryPort;  // 0, any free port: tests run side by side

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "HarbourWindowsFixture.h"
 #include "LocalIndexFixture.h"
 #include "ResultRowsFixture.h"
 #include "qtestsupport/QtTestEnvironment.h"
@@ -55,7 +56,7 @@ QVBookmark Template(const char* name, const char* text, uint32_t fields, const s
 }
 }  // namespace
 
-class SearchBookmarksTest : public QObject {
+class SearchBookmarksTest : public QObject, private searchtest::HarbourWindowsFixture {
   Q_OBJECT
 private slots:
   void initTestCase();
@@ -67,50 +68,21 @@ private slots:
   void editTemplatesRenamesRemovesAndTicks();
 
 private:
-  SearchWindow* newWindow();
-  SearchTab* readyTab(SearchWindow* window);
-
-  std::unique_ptr<SearchCenterController> mShell;
-  QString mDocs;
+  // The window shown, then its first tab once its sources are checked.
+  SearchTab* readyTab(SearchWindow* window) {
+    if (window) window->showWindow();
+    return checkedTab(window, 0, 20000);
+  }
 };
 
-void SearchBookmarksTest::initTestCase() {
-  mDocs = qtestsupport::TestRoot() + "/docs";
-  QVERIFY(searchtest::WriteTextFiles(mDocs, {
-                                                {"alpha.txt", "the harbour lights at night"},
-                                                {"beta.txt", "a walk along the harbour wall"},
-                                                {"gamma.txt", "harbour master report"},
-                                                {"delta.txt", "lights of the town"},
-                                            }));
-  mShell = std::make_unique<SearchCenterController>();
-  QVCollectionRef collection = searchtest::LaunchIndexingFolder(*mShell, mDocs);
-  QVERIFY(collection);
-  QTRY_VERIFY_WITH_TIMEOUT(searchtest::IndexedAtLeast(collection, 4), 120000);
-  SearchWindow::installFactory();
-}
+void SearchBookmarksTest::initTestCase() { QVERIFY(startHarbourIndex()); }
 
-void SearchBookmarksTest::cleanupTestCase() {
-  mShell->applicationWillTerminate();
-  mShell.reset();
-}
+void SearchBookmarksTest::cleanupTestCase() { stopHarbourIndex(); }
 
 void SearchBookmarksTest::cleanup() {
   UserDefaults::standardUserDefaults().removeObjectForKey("AlwaysUseSystemMenuTemplate");
   QVSetBookmarks(sSearchCenterRef, 1, {});
   mShell->windows().closeAll();
-}
-
-SearchWindow* SearchBookmarksTest::newWindow() {
-  mShell->windows().newSearch();
-  return dynamic_cast<SearchWindow*>(mShell->windows().searchWindows().back().get());
-}
-
-SearchTab* SearchBookmarksTest::readyTab(SearchWindow* window) {
-  SearchTab* tab = window ? window->tabAt(0) : nullptr;
-  if (!tab) return nullptr;
-  window->showWindow();
-  searchtest::WaitFor([&] { return !tab->sourceList()->checkedSources().empty(); }, 20000);
-  return tab;
 }
 
 void SearchBookmarksTest::aThreeCriteriaBookmarkReopensWithTheSameRows() {

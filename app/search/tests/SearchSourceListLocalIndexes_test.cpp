@@ -17,6 +17,7 @@
 #include "searchcenter/QVSearchCenterEngine.h"
 #include "searchcenter/StarterSettingsFile.h"
 #include "shell/SearchCenterController.h"
+#include "shell/ShellPaths.h"
 #include "toolkit/UserDefaults.h"
 
 namespace {
@@ -55,7 +56,7 @@ void SearchSourceListLocalIndexesTest::threeLocalIndexesLaunchTogetherAndAreSear
   starter.Save(StarterSettingsFile::DefaultPath());
   const QStringList files = {WriteFolder("main docs"), WriteFolder("work docs"), WriteFolder("mail docs")};
 
-  SearchCenterController::setHelperProgramFolder(QUORVAL_BIN_DIR);
+  ShellPaths::setHelperProgramFolder(QUORVAL_BIN_DIR);
   UserDefaults::standardUserDefaults().removeObjectForKey("LaunchLocalIndexer");
   UserDefaults::standardUserDefaults().setBool("FirstTimeAssistantRun", true);  // no welcome window
   auto shell = std::make_unique<SearchCenterController>();

@@ -12,8 +12,10 @@
 #include <QMimeData>
 #include <QTabWidget>
 #include <QTest>
+#include <chrono>
 #include <thread>
 
+#include "HarbourWindowsFixture.h"
 #include "LocalIndexFixture.h"
 #include "qtestsupport/QtTestEnvironment.h"
 #include "search/Alerts.h"
@@ -37,6 +39,7 @@
 #include "search/TimerView.h"
 #include "searchcenter/QVSearchCenterEngine.h"
 #include "shell/SearchCenterController.h"
+#include "shell/ShellPaths.h"
 #include "toolkit/MoreToolbarItem.h"
 #include "toolkit/UserDefaults.h"
 
@@ -62,7 +65,7 @@ struct TeardownCalls : SearchEngineCalls {
 
 }  // namespace
 
-class SearchWindowTest : public QObject {
+class SearchWindowTest : public QObject, private searchtest::HarbourWindowsFixture {
   Q_OBJECT
 private slots:
   void initTestCase();
@@ -73,6 +76,7 @@ private slots:
   void tabBarWidths();
   void tabsAreNamedAndTheCommandsFollowTheirCount();
   void aClosedTabsSignalIsDroppedAndTheNextTabsDelivered();
+  void anotherTabsSignalHandsTheResultsToTheirTab();
   void teardownEndsTheEngineSearchOnce();
   void anIncorrectStringBeeps();
   void mergingTwoTabsCombinesTheirResults();
@@ -85,44 +89,12 @@ private slots:
   void becomingActiveGivesTheQueryTheKeyboard();
 
 private:
-  SearchWindow* newWindow();
-  SearchTab* readyTab(SearchWindow* window, int index = 0);
-
-  std::unique_ptr<SearchCenterController> mShell;
-  QString mDocs;
+  SearchTab* readyTab(SearchWindow* window, int index = 0) { return checkedTab(window, index, 10000); }
 };
 
-void SearchWindowTest::initTestCase() {
-  mDocs = qtestsupport::TestRoot() + "/docs";
-  QVERIFY(searchtest::WriteTextFiles(mDocs, {
-      {"alpha.txt", "the harbour lights at night"},
-      {"beta.txt", "a walk along the harbour wall"},
-      {"gamma.txt", "harbour master report"},
-      {"delta.txt", "lights of the town"},
-  }));
-  mShell = std::make_unique<SearchCenterController>();
-  QVCollectionRef collection = searchtest::LaunchIndexingFolder(*mShell, mDocs);
-  QVERIFY(collection);
-  QTRY_VERIFY_WITH_TIMEOUT(searchtest::IndexedAtLeast(collection, 4), 120000);
-  SearchWindow::installFactory();
-}
+void SearchWindowTest::initTestCase() { QVERIFY(startHarbourIndex()); }
 
-void SearchWindowTest::cleanupTestCase() {
-  mShell->applicationWillTerminate();
-  mShell.reset();
-}
-
-SearchWindow* SearchWindowTest::newWindow() {
-  mShell->windows().newSearch();
-  return dynamic_cast<SearchWindow*>(mShell->windows().searchWindows().back().get());
-}
-
-SearchTab* SearchWindowTest::readyTab(SearchWindow* window, int index) {
-  SearchTab* tab = window ? window->tabAt(index) : nullptr;
-  if (!tab) return nullptr;
-  searchtest::WaitFor([&] { return !tab->sourceList()->checkedSources().empty(); }, 10000);
-  return tab;
-}
+void SearchWindowTest::cleanupTestCase() { stopHarbourIndex(); }
 
 void SearchWindowTest::tabDefaultsAndTheResultLimit_data() {
   QTest::addColumn<qint64>("stored");
@@ -246,6 +218,42 @@ void SearchWindowTest::aClosedTabsSignalIsDroppedAndTheNextTabsDelivered() {
   QCOMPARE(notifier.droppedCount(), dropped + 1);
   QCOMPARE(notifier.deliveredCount(), delivered + 1);
   QCOMPARE(window->tabAt(0), staying);
+  window->close();
+}
+
+void SearchWindowTest::anotherTabsSignalHandsTheResultsToTheirTab() {
+  // The engine queues the searches with new results for every tab alike, so one tab's signal
+  // can find another tab's search first (two windows, one still answering a query suggestion).
+  SearchWindow* window = newWindow();
+  window->newTab();
+  SearchTab* other = readyTab(window, 0);
+  SearchTab* searching = readyTab(window, 1);
+  QVERIFY(other && searching);
+  SearchTabControllerNotifier& notifier = SearchTabControllerNotifier::shared();
+  // The searching tab hears none of its own signals while its search runs to the end: the
+  // engine's entry for it stays queued.
+  notifier.unregisterTab(searching->tabSearch());
+  Search(searching, "harbour");
+  QVERIFY(searching->tabSearch()->searchInProgress());
+  const auto finished = [searching] {
+    uint8_t done = 0;
+    QVCountMatches(searching->search(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &done,
+                   nullptr, nullptr);
+    return done == 1;
+  };
+  QTRY_VERIFY_WITH_TIMEOUT(finished(), 30000);
+  notifier.registerTab(searching->tabSearch());
+  // The other tab's signal comes first (the event loop does not run: the searching tab's own
+  // signals wait). The engine queues the entry on its own thread right after the counts it
+  // marked finished, hence the repeated signal until it is taken.
+  for (int tries = 0; tries < 1000 && searching->matches()->rowCount() == 0; ++tries) {
+    other->tabSearch()->searchNotificationCallback();
+    if (searching->matches()->rowCount() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  QCOMPARE(searching->matches()->rowCount(), 3);
+  QVERIFY(!searching->tabSearch()->searchInProgress());
+  QCOMPARE(searching->resultCountField()->text(), QString("3 items found"));
+  QCOMPARE(other->matches()->rowCount(), 0);
   window->close();
 }
 
@@ -414,7 +422,7 @@ void SearchWindowTest::onlySearchTabsAreDropped() {
 
 void SearchWindowTest::theTemplatesMenuRunsATemplateUnsearched() {
   // Templates as the engine keeps them in its settings file: one, and a folder holding one.
-  const QString path = SearchCenterController::searchCenterSettingsPath();
+  const QString path = ShellPaths::searchCenterSettingsPath();
   QVReadSearchCenterSettings(sSearchCenterRef, path.toUtf8().constData(), nullptr);
   QVWriteSearchCenterSettings(sSearchCenterRef);
   QFile file(path);

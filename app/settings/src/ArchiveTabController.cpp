@@ -21,6 +21,7 @@
 #include "settings/GenericPathControl.h"
 #include "settings/SettingsCollectionView.h"
 #include "settings/SettingsController.h"
+#include "shell/HelpCommands.h"
 #include "shell/SearchCenterController.h"
 #include "toolbelt/HierarchicalException.h"
 #include "toolkit/AlertAccessoryViews.h"
@@ -55,7 +56,7 @@ void ArchiveTabController::wire(IndexLogsOpener& logs) {
   connect(mUi.archiveFTPNewScriptBtn, &QPushButton::clicked, this, &ArchiveTabController::newArchiveScript);
   connect(mUi.archiveScriptLogBtn, &QPushButton::clicked, this, [&logs] { logs.viewArchiveScriptLog(); });
   connect(mUi.archiveDiscoverSatchelBtn, &QPushButton::clicked, this, [] {
-    if (SearchCenterController* shell = SearchCenterController::sharedInstance()) shell->discoverSatchel();
+    if (SearchCenterController* shell = SearchCenterController::sharedInstance()) shell->helpCommands().discoverSatchel();
   });
   connect(mUi.archiveFTPServerFld, &QLineEdit::editingFinished, this, &ArchiveTabController::ftpServerChanged);
   connect(mUi.archiveFTPPathFld, &QLineEdit::editingFinished, this, &ArchiveTabController::ftpPathChanged);

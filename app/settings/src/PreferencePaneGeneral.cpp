@@ -10,6 +10,7 @@
 #include "PaneControls.h"
 #include "PreferencesStrings.h"
 #include "shell/SearchCenterController.h"
+#include "shell/RecentFolders.h"
 #include "toolkit/FileSizeFormatter.h"
 #include "toolkit/PreviewCacheMgr.h"
 #include "toolkit/UserDefaults.h"
@@ -76,7 +77,7 @@ void PreferencePaneGeneral::resetWarnings() {
 void PreferencePaneGeneral::clearPDFCache() { measureCacheSize(true); }
 
 void PreferencePaneGeneral::clearRecentFolders() {
-  if (SearchCenterController* shell = SearchCenterController::sharedInstance()) shell->clearRecentFolderMenu();
+  if (SearchCenterController* shell = SearchCenterController::sharedInstance()) shell->recentFolders().clear();
 }
 
 void PreferencePaneGeneral::measureCacheSize(bool clearFirst) {

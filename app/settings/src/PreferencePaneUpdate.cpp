@@ -15,6 +15,8 @@
 #include "settings/SettingsController.h"
 #include "shell/LocalIndex.h"
 #include "shell/SearchCenterController.h"
+#include "shell/ShellPaths.h"
+#include "shell/HelpCommands.h"
 #include "toolbelt/HierarchicalException.h"
 #include "toolkit/ModernRunAlertPanel.h"
 #include "toolkit/ToolkitStrings.h"
@@ -74,7 +76,7 @@ PreferencePaneUpdate::PreferencePaneUpdate(Preferences* preferences) : Preferenc
   // The companion mobile application, which searches an index's archive on a phone.
   QPushButton* satchel = PaneControls::button(Tr("About Satchel…"), mView);
   connect(satchel, &QPushButton::clicked, this, [] {
-    if (SearchCenterController* shell = SearchCenterController::sharedInstance()) shell->discoverSatchel();
+    if (SearchCenterController* shell = SearchCenterController::sharedInstance()) shell->helpCommands().discoverSatchel();
   });
   auto* manageRow = new QHBoxLayout;
   manageRow->addWidget(manage);
@@ -138,7 +140,7 @@ void PreferencePaneUpdate::viewAllLogs() {
 }
 
 void PreferencePaneUpdate::openLogs(const IndexLogFiles::Selection& selection) {
-  const QString folder = SearchCenterController::getMainIndexPathForQVVersion(2);
+  const QString folder = ShellPaths::getMainIndexPathForQVVersion(2);
   for (const QString& path : IndexLogFiles::existingLogs(folder, selection))
     IndexLogFiles::openFile(path);
 }

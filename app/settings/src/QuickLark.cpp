@@ -9,6 +9,7 @@
 #include "bedrock/CPreferences.h"
 #include "searchcenter/QVSearchCenter.h"
 #include "shell/SearchCenterController.h"
+#include "shell/ShellPaths.h"
 
 bool QuickLark::isRunning() {
   QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
@@ -16,7 +17,7 @@ bool QuickLark::isRunning() {
 }
 
 bool QuickLark::start(QString* message) {
-  const QString program = SearchCenterController::helperProgramPath(kProgram);
+  const QString program = ShellPaths::helperProgramPath(kProgram);
   if (!QFileInfo(program).isExecutable()) {
     if (message) *message = QStringLiteral("no helper at %1").arg(program);
     return false;

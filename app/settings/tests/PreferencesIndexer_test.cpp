@@ -25,6 +25,7 @@
 #include "shell/IndexingProgressSource.h"
 #include "shell/ProgressGear.h"
 #include "shell/SatchelFeatures.h"
+#include "shell/ShellPaths.h"
 
 using preftest::Named;
 using settingstest::PresentsTheCompanion;
@@ -65,7 +66,7 @@ bool SetAndWait(QVCollectionRef collection, const Schedule& s) {
 
 // The last indexer process the engine logged as started.
 pid_t LocalIndexerProcess() {
-  QFile file(SearchCenterController::logPath());
+  QFile file(ShellPaths::logPath());
   if (!file.open(QIODevice::ReadOnly)) return 0;
   static const QRegularExpression sStarted("local indexer: started, process (\\d+)");
   pid_t pid = 0;
@@ -184,7 +185,7 @@ void PreferencesIndexerTest::theLogButtonsOpenTheIndexLogs() {
   // What the desktop is asked to open, heard where QDesktopServices hands file URLs over.
   UrlRecorder recorder;
   QDesktopServices::setUrlHandler("file", &recorder, "openUrl");
-  const QString index = SearchCenterController::getMainIndexPathForQVVersion(2);
+  const QString index = ShellPaths::getMainIndexPathForQVVersion(2);
   QVERIFY(QFile::exists(index + "/QuorvalIndexer.log"));  // the running indexer's own
   for (const char* name : {"QuorvalExtractor-1.log", "QuorvalExtractor-2.log", "QuorvalExtractor-4.log",
                            "QuorvalExtractorFiles-1.log"}) {

@@ -25,7 +25,7 @@ public slots:
 class PreferencesQuickLarkTest : public QObject {
   Q_OBJECT
 private slots:
-  void initTestCase() { SearchCenterController::setHelperProgramFolder(QUORVAL_BIN_DIR); }
+  void initTestCase() { ShellPaths::setHelperProgramFolder(QUORVAL_BIN_DIR); }
   void cleanupTestCase() {
     QuickLark::stop();
     QTRY_VERIFY(!QuickLark::isRunning());
@@ -73,3 +73,4 @@ void PreferencesQuickLarkTest::thePaneStartsAndStopsTheHelper() {
 
 QUORVAL_QTEST_MAIN(PreferencesQuickLarkTest)
 #include "PreferencesQuickLark_test.moc"
+#include "shell/ShellPaths.h"

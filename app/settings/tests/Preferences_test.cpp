@@ -26,6 +26,7 @@
 #include "settings/PreferencePaneVersionChecking.h"
 #include "settings/PreferencePaneViewing.h"
 #include "shell/SoftwareUpdater.h"
+#include "shell/RecentFolders.h"
 #include "toolkit/FileSizeFormatter.h"
 #include "toolkit/NotificationCenter.h"
 #include "toolkit/PreviewCacheMgr.h"
@@ -386,7 +387,7 @@ void PreferencesTest::recentFoldersAreCleared() {
   Named<QPushButton>(preferences->window(), "Clear Recent Folders")->click();
   QVERIFY(Defaults().stringArrayForKey("RecentSearchFolders").isEmpty());
   QVERIFY(Defaults().stringArrayForKey("RecentMoveToFolders").isEmpty());
-  QVERIFY(mShell->recentSearchFolders().isEmpty());
+  QVERIFY(mShell->recentFolders().searchFolders().isEmpty());
 }
 
 void PreferencesTest::newVersionsBoxes() {

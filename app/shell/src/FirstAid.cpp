@@ -10,6 +10,7 @@
 
 #include "shell/OtherMDICtrl.h"
 #include "shell/SearchCenterController.h"
+#include "shell/ReportHandOff.h"
 #include "toolkit/ToolkitStrings.h"
 #include "toolkit/UserDefaults.h"
 
@@ -54,8 +55,8 @@ FirstAid::FirstAid(QWidget* parent) : QDialog(parent) {
 
 void FirstAid::apply() {
   if (mReportChk->isChecked()) {
-    if (SearchCenterController* shell = SearchCenterController::sharedInstance()) {
-      shell->launchSendReportHelperAndQuitApp(false, true, "FirstAid", QString());
+    if (SearchCenterController::sharedInstance()) {
+      ReportHandOff::launchSendReportHelperAndQuitApp(false, true, "FirstAid", QString());
     }
   }
   if (mMDIChk->isChecked()) OtherMDICtrl::run();

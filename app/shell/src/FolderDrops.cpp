@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "shell/SearchCenterController.h"
+#include "shell/OpeningRequests.h"
 
 namespace {
 QStringList LocalPaths(const QMimeData* data) {
@@ -39,7 +40,7 @@ bool FolderDrops::eventFilter(QObject* watched, QEvent* event) {
     // The question comes after the drop has ended, so that the file manager is not kept
     // waiting while it is up.
     QTimer::singleShot(0, this, [paths] {
-      if (SearchCenterController* shell = SearchCenterController::sharedInstance()) shell->openFiles(paths);
+      if (SearchCenterController* shell = SearchCenterController::sharedInstance()) shell->opening().openFiles(paths);
     });
     return true;
   }

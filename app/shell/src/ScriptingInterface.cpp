@@ -8,6 +8,7 @@
 
 #include "shell/QuorvalApp.h"
 #include "shell/SearchCenterController.h"
+#include "shell/OpeningRequests.h"
 
 namespace {
 // A D-Bus argument as the commands see it: texts and lists of texts as such, anything else
@@ -59,7 +60,7 @@ void ScriptingInterface::OpenArguments(const QStringList& arguments) {
   if (!shell) return;
   // The reply goes back to the second copy at once; the paths open on the next turn.
   QTimer::singleShot(0, shell, [shell, arguments] {
-    shell->bringToFront();
-    shell->openArguments(arguments);
+    shell->opening().bringToFront();
+    shell->opening().openArguments(arguments);
   });
 }

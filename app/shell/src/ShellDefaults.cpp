@@ -1,5 +1,6 @@
 #include "shell/ShellDefaults.h"
 
+#include "toolkit/SystemHelpers.h"
 #include "toolkit/UserDefaults.h"
 
 const CPropertyList::Dictionary& ShellDefaults::registeredDefaults() {
@@ -37,4 +38,14 @@ void ShellDefaults::upgradeOpenDocumentsInTabs(UserDefaults& defaults) {
     defaults.setInteger("OpenDocumentsInTabs", 0);
     defaults.setBool("OpenDocumentsInTabsReverseOnControlKey", true);
   }
+}
+
+int32_t ShellDefaults::maxConcurrentIndexUpdates(UserDefaults& defaults) {
+  const auto value = defaults.objectForKey("MaxConcurrentIndexUpdates");
+  if (value && (value->GetKind() == CPropertyList::Kind::kInteger || value->GetKind() == CPropertyList::Kind::kReal)) {
+    return int32_t(defaults.integerForKey("MaxConcurrentIndexUpdates"));
+  }
+  int physicalAvailable = 1;
+  SystemCountCPUCores(nullptr, nullptr, &physicalAvailable, nullptr);
+  return physicalAvailable;
 }

@@ -21,6 +21,9 @@
 #include "shell/ProgressGear.h"
 #include "shell/SearchCenterController.h"
 #include "shell/Tips.h"
+#include "shell/RecentFolders.h"
+#include "shell/HelpCommands.h"
+#include "shell/OpeningRequests.h"
 
 namespace {
 QString Tr(const char* english) { return QCoreApplication::translate("MainMenu", english); }
@@ -90,10 +93,10 @@ namespace ShellMenus {
 QMenu* applicationMenu(QWidget* window) {
   auto* menu = new QMenu(QCoreApplication::translate("SearchCenterController", "Quorval Search"), window);
   menu->setObjectName("applicationMenu");
-  QAction* about = AddShellItem(menu, "about", "About Quorval Search", [](SearchCenterController& s) { s.aboutBox(); });
+  QAction* about = AddShellItem(menu, "about", "About Quorval Search", [](SearchCenterController& s) { s.helpCommands().aboutBox(); });
   about->setMenuRole(QAction::AboutRole);
   // The package manager installs new versions; the check only tells of one and its page.
-  AddShellItem(menu, "checkForUpdates", "Check for Updates…", [](SearchCenterController& s) { s.checkForUpdates(); });
+  AddShellItem(menu, "checkForUpdates", "Check for Updates…", [](SearchCenterController& s) { s.helpCommands().checkForUpdates(); });
   return menu;
 }
 
@@ -125,18 +128,18 @@ QMenu* goMenu(QWidget* window) {
   QObject::connect(menu, &QMenu::aboutToShow, menu, [menu] {
     menu->clear();
     SearchCenterController* shell = Shell();
-    const QStringList folders = shell ? shell->recentSearchFolders() : QStringList();
+    const QStringList folders = shell ? shell->recentFolders().searchFolders() : QStringList();
     QAction* title = menu->addAction(Tr("Recent Search Folders"));
     title->setEnabled(false);
     for (const QString& folder : folders) {
       QAction* item = menu->addAction(QDir::toNativeSeparators(folder));
       QObject::connect(item, &QAction::triggered, menu, [folder] {
-        if (SearchCenterController* s = Shell()) s->searchInFolder(folder);
+        if (SearchCenterController* s = Shell()) s->opening().searchInFolder(folder);
       });
     }
     menu->addSeparator();
     QAction* clear = AddShellItem(menu, "clearRecentFolders", "Clear Menu",
-                                  [](SearchCenterController& s) { s.clearRecentFolderMenu(); });
+                                  [](SearchCenterController& s) { s.recentFolders().clear(); });
     clear->setEnabled(!folders.isEmpty());
   });
   // A menu with no item would not open: the first filling happens now.
@@ -181,19 +184,19 @@ QMenu* indexingMenu(QWidget* window) {
 QMenu* helpMenu(QWidget* window) {
   auto* menu = new QMenu(Tr("Help"), window);
   menu->setObjectName("helpMenu");
-  AddShellItem(menu, "help", "Quorval Search Help", [](SearchCenterController& s) { s.help(); });
-  AddShellItem(menu, "searchPatternHelp", "Search Syntax", [](SearchCenterController& s) { s.searchPatternHelp(); });
+  AddShellItem(menu, "help", "Quorval Search Help", [](SearchCenterController& s) { s.helpCommands().help(); });
+  AddShellItem(menu, "searchPatternHelp", "Search Syntax", [](SearchCenterController& s) { s.helpCommands().searchPatternHelp(); });
   QAction* tip = AddShellItem(menu, "showTip", "Show Tips…", [](SearchCenterController&) { Tips::tips().showTipManually(); });
   QObject::connect(menu, &QMenu::aboutToShow, tip, [tip] { tip->setVisible(Tips::tips().countRelevantTips() > 0); });
   menu->addSeparator();
-  AddShellItem(menu, "gettingStarted", "Getting Started", [](SearchCenterController& s) { s.gettingStarted(); });
-  AddShellItem(menu, "goToWebSite", "Quorval Web Site", [](SearchCenterController& s) { s.goToWebSite(); });
-  AddShellItem(menu, "quorvalDiscussionGroup", "User Forum", [](SearchCenterController& s) { s.quorvalDiscussionGroup(); });
-  AddShellItem(menu, "releaseNotes", "Release Notes", [](SearchCenterController& s) { s.releaseNotes(); });
-  AddShellItem(menu, "discoverSatchel", "Discover Satchel…", [](SearchCenterController& s) { s.discoverSatchel(); });
+  AddShellItem(menu, "gettingStarted", "Getting Started", [](SearchCenterController& s) { s.helpCommands().gettingStarted(); });
+  AddShellItem(menu, "goToWebSite", "Quorval Web Site", [](SearchCenterController& s) { s.helpCommands().goToWebSite(); });
+  AddShellItem(menu, "quorvalDiscussionGroup", "User Forum", [](SearchCenterController& s) { s.helpCommands().quorvalDiscussionGroup(); });
+  AddShellItem(menu, "releaseNotes", "Release Notes", [](SearchCenterController& s) { s.helpCommands().releaseNotes(); });
+  AddShellItem(menu, "discoverSatchel", "Discover Satchel…", [](SearchCenterController& s) { s.helpCommands().discoverSatchel(); });
   menu->addSeparator();
   QAction* feedback = AddShellItem(menu, "sendMessageToSupport", "Send Feedback to HVN…",
-                                   [](SearchCenterController& s) { s.sendMessageToSupport(); });
+                                   [](SearchCenterController& s) { s.helpCommands().sendMessageToSupport(); });
   feedback->setText(QCoreApplication::translate("SearchCenterController", "Send Feedback to HVN…"));
   return menu;
 }

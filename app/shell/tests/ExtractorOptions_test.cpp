@@ -16,6 +16,7 @@
 #include "shell/FirstAid.h"
 #include "shell/OtherMDICtrl.h"
 #include "shell/SearchCenterController.h"
+#include "shell/ShellPaths.h"
 #include "toolkit/UserDefaults.h"
 
 namespace {
@@ -187,7 +188,7 @@ void ExtractorOptionsTest::theReportStepWithoutItsHelperSaysWhereTheLogsAre() {
   QCOMPARE(report.stringForKey("reportAlertTitle"), QString("FirstAid"));
   QVERIFY(!report.stringForKey("relaunchAppName").isEmpty());
   QCOMPARE(alerts.messageTexts(), QStringList{"The report could not be sent"});
-  QVERIFY(alerts.seen[0].informative.contains(QFileInfo(SearchCenterController::logPath()).path()));
+  QVERIFY(alerts.seen[0].informative.contains(QFileInfo(ShellPaths::logPath()).path()));
   QCOMPARE(alerts.buttons[0], (QStringList{"OK", "Show Logs"}));
 }
 

@@ -17,6 +17,7 @@
 #include "searchcenter/QVSearchCenter.h"
 #include "searchcenter/StarterSettingsFile.h"
 #include "shell/SearchCenterController.h"
+#include "shell/ShellPaths.h"
 #include "toolkit/FilesTable.h"
 #include "toolkit/UserDefaults.h"
 
@@ -105,7 +106,7 @@ struct AssistantWatcher {
 // Launches the shell (HOME's settings as they are); false when the local indexer did not
 // start. The assistant runs by itself once the index is ready.
 inline bool Launch(SearchCenterController& shell) {
-  SearchCenterController::setHelperProgramFolder(QUORVAL_BIN_DIR);
+  ShellPaths::setHelperProgramFolder(QUORVAL_BIN_DIR);
   StarterSettingsFile starter;
   starter.Load(StarterSettingsFile::DefaultPath());
   starter.firstQueryPort = starter.lastQueryPort = 0;  // any free port: tests run side by side

@@ -15,6 +15,7 @@
 #include "searchcenter/QVSearchCenter.h"
 #include "searchcenter/StarterSettingsFile.h"
 #include "shell/SearchCenterController.h"
+#include "shell/ShellPaths.h"
 #include "toolkit/Alert.h"
 #include "toolkit/UserDefaults.h"
 
@@ -25,7 +26,7 @@ using qtestsupport::SeenAlert;
 
 // The indexer processes the engine logged as started, in order.
 QList<pid_t> StartedIndexers() {
-  QFile file(SearchCenterController::logPath());
+  QFile file(ShellPaths::logPath());
   QList<pid_t> pids;
   if (!file.open(QIODevice::ReadOnly)) return pids;
   const QString log = QString::fromUtf8(file.readAll());
@@ -69,7 +70,7 @@ private slots:
 };
 
 void LocalIndexerTest::initTestCase() {
-  SearchCenterController::setHelperProgramFolder(QUORVAL_BIN_DIR);
+  ShellPaths::setHelperProgramFolder(QUORVAL_BIN_DIR);
   StarterSettingsFile starter;
   starter.Load(StarterSettingsFile::DefaultPath());
   starter.firstQueryPort = starter.lastQueryPort = 0;  // any free port: tests run side by side
@@ -80,7 +81,7 @@ void LocalIndexerTest::initTestCase() {
 
 void LocalIndexerTest::aDamagedIndexIsOfferedForRebuilding() {
   // A package whose index is no database.
-  const QString index = SearchCenterController::getMainIndexPathForQVVersion(2);
+  const QString index = ShellPaths::getMainIndexPathForQVVersion(2);
   QDir(index).removeRecursively();
   QVERIFY(QDir().mkpath(index));
   QFile damaged(index + "/Index");

@@ -22,6 +22,9 @@
 #include "shell/SearchCenterController.h"
 #include "shell/ShellMenus.h"
 #include "shell/WindowRegistry.h"
+#include "shell/HelpCommands.h"
+#include "shell/OpeningRequests.h"
+#include "shell/ServerDialogs.h"
 #include "toolkit/Alert.h"
 #include "toolkit/UserDefaults.h"
 
@@ -187,7 +190,7 @@ void ShellCommandsTest::aDroppedFolderIsSearchedOrUpdated() {
   // "Search": a tab limited to the folder.
   RecordingTab::folders.clear();
   alerts.answer = Alert::FirstButton;
-  mShell->openFiles({mFolder + "/sub"});
+  mShell->opening().openFiles({mFolder + "/sub"});
   QCOMPARE(alerts.seen.back().message,
            QString("Do you want to update the folder “sub” in running indices, or to search in this folder?"));
   QCOMPARE(alerts.seen.back().buttons, (QStringList{"Search", "Update", "Cancel"}));
@@ -196,16 +199,16 @@ void ShellCommandsTest::aDroppedFolderIsSearchedOrUpdated() {
   // "Update": the folder's new file is found.
   QVERIFY(WriteFiles(mFolder + "/sub", {{"fourth.txt", "a borborygmic noise"}}));
   alerts.answer = Alert::SecondButton;
-  mShell->openFiles({mFolder + "/sub"});
+  mShell->opening().openFiles({mFolder + "/sub"});
   QTRY_COMPARE_WITH_TIMEOUT(Find("borborygmic"), QStringList{mFolder + "/sub/fourth.txt"}, 120000);
 
   // "Cancel": nothing; a file (not a folder) goes to the default application unasked.
   const size_t asked = alerts.seen.size();
   alerts.answer = Alert::ThirdButton;
-  mShell->openFiles({mFolder + "/sub"});
+  mShell->opening().openFiles({mFolder + "/sub"});
   QCOMPARE(RecordingTab::folders.size(), 1);
   UrlRecorder urls;
-  mShell->openArguments({mFolder + "/second.txt", "--relaunch-after=1"});
+  mShell->opening().openArguments({mFolder + "/second.txt", "--relaunch-after=1"});
   QCOMPARE(alerts.seen.size(), asked + 1);
   QCOMPARE(urls.opened, QList<QUrl>{QUrl::fromLocalFile(mFolder + "/second.txt")});
 }
@@ -261,7 +264,7 @@ void ShellCommandsTest::helpAndWebItemsAct() {
   UrlRecorder urls;
   QMenu* help = ShellMenus::helpMenu(mWindow.get());
   Item(help, "searchPatternHelp")->trigger();
-  HelpWindow* window = mShell->helpWindow();
+  HelpWindow* window = mShell->helpCommands().helpWindow();
   QVERIFY(window && window->isVisible());
   QVERIFY(window->browser()->toPlainText().contains("Excluding a word"));
   // A page link loads in place; a web link goes to the browser and the page stays.
@@ -271,10 +274,10 @@ void ShellCommandsTest::helpAndWebItemsAct() {
   QVERIFY(window->browser()->toPlainText().contains("Update Folder…"));
   // Closed, it loads again on the next request.
   window->close();
-  QTRY_VERIFY(!mShell->helpWindow());
+  QTRY_VERIFY(!mShell->helpCommands().helpWindow());
   Item(help, "help")->trigger();
-  QVERIFY(mShell->helpWindow() && mShell->helpWindow()->isVisible());
-  mShell->helpWindow()->close();
+  QVERIFY(mShell->helpCommands().helpWindow() && mShell->helpCommands().helpWindow()->isVisible());
+  mShell->helpCommands().helpWindow()->close();
 
   for (const char* name : {"gettingStarted", "goToWebSite", "quorvalDiscussionGroup", "releaseNotes",
                            "sendMessageToSupport"}) {
@@ -316,7 +319,7 @@ void ShellCommandsTest::copyWithoutLineBreaksActsOnTheFocusedText() {
 
 void ShellCommandsTest::theTrustAlertNamesNoMissingButton() {
   Alerts alerts;
-  mShell->showTrustForTrusted(false, "Office", reinterpret_cast<QVTrustRef>(1));
+  mShell->serverDialogs().showTrustForTrusted(false, "Office", reinterpret_cast<QVTrustRef>(1));
   QCOMPARE(alerts.seen.size(), size_t(1));
   // Every button the text tells the user to click is one of the alert's.
   static const QRegularExpression sClick("clicking “([^”]+)”");

@@ -16,6 +16,8 @@
 #include "shell/QuorvalApp.h"
 #include "shell/SearchCenterController.h"
 #include "shell/SingleInstance.h"
+#include "shell/ServerDialogs.h"
+#include "shell/LocalIndexerLauncher.h"
 #include "toolkit/Alert.h"
 #include "toolkit/AlertAccessoryViews.h"
 #include "toolkit/UserDefaults.h"
@@ -72,7 +74,7 @@ void ShellDialogsScreenshotTest::initTestCase() {
 void ShellDialogsScreenshotTest::cleanupTestCase() { mController.reset(); }
 
 void ShellDialogsScreenshotTest::loginWindows() {
-  LoginWindow* login = mController->loginWindow();
+  LoginWindow* login = mController->serverDialogs().loginWindow();
   QVSourceInfos clear;
   clear.name = "Archive Server";
   clear.passwordChangeable = 1;
@@ -129,11 +131,11 @@ void ShellDialogsScreenshotTest::loginWindows() {
 }
 
 void ShellDialogsScreenshotTest::encryptionAndConnectWindows() {
-  EncryptionPasswordWindow* encryption = mController->encryptionPasswordWindow();
+  EncryptionPasswordWindow* encryption = mController->serverDialogs().encryptionPasswordWindow();
   encryption->setIndexName("Finance");
   QCOMPARE(encryption->titleField()->text(), QString("Password of the encrypted index “Finance”"));
   QUORVAL_VERIFY_PICTURE(Shoot(encryption, "shell_encryption_password"));
-  ConnectWindow* connectWindow = mController->connectWindow();
+  ConnectWindow* connectWindow = mController->serverDialogs().connectWindow();
   connectWindow->addressField()->setText("[fe80::1]:4000");
   QUORVAL_VERIFY_PICTURE(Shoot(connectWindow, "shell_connect"));
 }
@@ -144,18 +146,18 @@ void ShellDialogsScreenshotTest::launchAndSourceAlerts() {
   connect(mController.get(), &SearchCenterController::terminateRequested, this, [&] { quit = true; });
   alerts.next = "shell_alert_open_index";
   alerts.answer = Alert::FirstButton;  // "Quit"
-  mController->launchNotification(1008, 0);
+  mController->localIndexer().launchNotification(1008, 0);
   QVERIFY(quit);
   quit = false;
   alerts.next = "shell_alert_launch_failed";
-  mController->launchNotification(101, 6);
+  mController->localIndexer().launchNotification(101, 6);
   QVERIFY(quit);
   alerts.next = "shell_alert_disk_full";
   mController->indexerDiskFull(true);
   mController->indexerDiskFull(true);  // only a change shows it
   alerts.next = "shell_alert_trust";
-  mController->showTrustForTrusted(false, "Office", reinterpret_cast<QVTrustRef>(1));
-  mController->showTrustForTrusted(false, "Office", nullptr);  // no trust object: nothing
+  mController->serverDialogs().showTrustForTrusted(false, "Office", reinterpret_cast<QVTrustRef>(1));
+  mController->serverDialogs().showTrustForTrusted(false, "Office", nullptr);  // no trust object: nothing
   QCOMPARE(alerts.messages, (QStringList{"An error occurred when opening the index.",
                                          "The indexer could not be launched (connection failed)",
                                          "The disk is almost full.",

@@ -12,12 +12,13 @@
 #include "shell/SearchCenterController.h"
 #include "shell/ShellDefaults.h"
 #include "shell/WindowRegistry.h"
+#include "shell/ShellPaths.h"
 #include "toolkit/SystemHelpers.h"
 #include "toolkit/UserDefaults.h"
 
 namespace {
 QString ReadLog() {
-  QFile file(SearchCenterController::logPath());
+  QFile file(ShellPaths::logPath());
   return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 }  // namespace
@@ -116,8 +117,8 @@ void ShellStartupTest::openDocumentsInTabsUpgrade() {
 
 void ShellStartupTest::quitWithNoWindowWritesSettingsAndReleases() {
   UserDefaults::standardUserDefaults().setBool("LaunchLocalIndexer", false);
-  QFile::remove(SearchCenterController::searchCenterSettingsPath());
-  QFile::remove(SearchCenterController::logPath());
+  QFile::remove(ShellPaths::searchCenterSettingsPath());
+  QFile::remove(ShellPaths::logPath());
   SearchCenterController controller;
   controller.applicationWillFinishLaunching();
   QVERIFY(sSearchCenterRef != nullptr);
@@ -125,8 +126,8 @@ void ShellStartupTest::quitWithNoWindowWritesSettingsAndReleases() {
   QVERIFY(controller.windows().searchWindows().empty());
   controller.applicationWillTerminate();
   QVERIFY(sSearchCenterRef == nullptr);
-  QVERIFY(QFileInfo::exists(SearchCenterController::searchCenterSettingsPath()));
-  QFile settings(SearchCenterController::searchCenterSettingsPath());
+  QVERIFY(QFileInfo::exists(ShellPaths::searchCenterSettingsPath()));
+  QFile settings(ShellPaths::searchCenterSettingsPath());
   QVERIFY(settings.open(QIODevice::ReadOnly));
   QVERIFY(settings.readAll().contains("-1"));  // the history count set at start-up
   QCOMPARE(QFileInfo(settings).permissions() & (QFile::ReadOther | QFile::ReadGroup),
@@ -146,11 +147,11 @@ void ShellStartupTest::maxConcurrentIndexUpdatesNeedsANumber() {
   int physical = 0;
   SystemCountCPUCores(nullptr, nullptr, &physical, nullptr);
   defaults.setString("MaxConcurrentIndexUpdates", "4");
-  QCOMPARE(SearchCenterController::maxConcurrentIndexUpdates(), physical);
+  QCOMPARE(ShellDefaults::maxConcurrentIndexUpdates(UserDefaults::standardUserDefaults()), physical);
   defaults.setInteger("MaxConcurrentIndexUpdates", 7);
-  QCOMPARE(SearchCenterController::maxConcurrentIndexUpdates(), 7);
+  QCOMPARE(ShellDefaults::maxConcurrentIndexUpdates(UserDefaults::standardUserDefaults()), 7);
   defaults.removeObjectForKey("MaxConcurrentIndexUpdates");
-  QCOMPARE(SearchCenterController::maxConcurrentIndexUpdates(), physical);
+  QCOMPARE(ShellDefaults::maxConcurrentIndexUpdates(UserDefaults::standardUserDefaults()), physical);
 }
 
 void ShellStartupTest::connectAddresses_data() {

@@ -9,6 +9,7 @@
 #include "qtestsupport/QtTestEnvironment.h"
 #include "searchcenter/QVSearchCenter.h"
 #include "shell/SearchCenterController.h"
+#include "shell/ServerDialogs.h"
 #include "toolkit/Alert.h"
 #include "toolkit/UserDefaults.h"
 
@@ -39,7 +40,7 @@ void SourceEventsTest::anUnreachableServerIsReportedWithItsReason() {
   UserDefaults::standardUserDefaults().setBool("LaunchLocalIndexer", false);
   SearchCenterController controller;
   controller.applicationWillFinishLaunching();
-  controller.connectOK(QString("[::1]:%1").arg(port));
+  controller.serverDialogs().connectOK(QString("[::1]:%1").arg(port));
   QTRY_VERIFY_WITH_TIMEOUT(!messages.isEmpty(), 30000);
   QCOMPARE(messages.front(), QString("Can’t connect to the server “::1”"));
   QCOMPARE(details.front(), QString("The connection can’t be established"));

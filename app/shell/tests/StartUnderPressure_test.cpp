@@ -26,6 +26,7 @@
 #include "qtestsupport/QtTestEnvironment.h"
 #include "shell/ScriptingInterface.h"
 #include "shell/SearchCenterController.h"
+#include "shell/ShellPaths.h"
 #include "toolkit/UserDefaults.h"
 
 namespace {
@@ -116,7 +117,7 @@ void StartUnderPressureTest::initTestCase() {
   QVERIFY(mServer->bodySize() < 64 * 1024);
   UserDefaults::standardUserDefaults().setBool("LaunchLocalIndexer", false);
   QVERIFY(UserDefaults::standardUserDefaults().synchronize());
-  QFile settings(SearchCenterController::searchCenterSettingsPath());
+  QFile settings(ShellPaths::searchCenterSettingsPath());
   QVERIFY(settings.open(QIODevice::WriteOnly));
   settings.write(QString("<QuorvalSearchCenterSettings><Version>1</Version><Server><Host>127.0.0.1"
                          "</Host><Port>%1</Port><DisplayName>Remembered</DisplayName><AutoConnect>"
@@ -177,7 +178,7 @@ void StartUnderPressureTest::aRememberedBombServerDoesNotHoldUpTheStart() {
   QTRY_VERIFY_WITH_TIMEOUT(mServer->bombsSent() >= 1, 20000);
   QTRY_VERIFY_WITH_TIMEOUT(
       [] {
-        QFile log(SearchCenterController::logPath());
+        QFile log(ShellPaths::logPath());
         return log.open(QIODevice::ReadOnly) && log.readAll().contains("reason 4");
       }(),
       20000);

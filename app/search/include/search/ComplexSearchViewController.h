@@ -30,6 +30,8 @@ public:
   virtual bool oneCheckedIndexHasMoreFilesThan(int64_t files) const = 0;
   // A row began to filter on creation dates: warns when a checked index does not keep them.
   virtual void verifyCreationDatesOfCheckedIndexes() const = 0;
+  // The user chose to turn every categorizer of the tab off (a slow file-type search).
+  virtual void collapseAllCategorizers() = 0;
 };
 
 class ComplexSearchViewController : public QWidget {

@@ -70,11 +70,14 @@ signals:
   void searchRequested();
   // The search folder changed.
   void searchFolderChanged();
+  // A row's user chose to turn every categorizer of the tab off.
+  void collapseCategorizersRequested();
 
 private:
   QList<QWidget*> subviewsForStackView(OAStackView* stack) override;
   bool oneCheckedIndexHasMoreFilesThan(int64_t files) const override;
   void verifyCreationDatesOfCheckedIndexes() const override;
+  void collapseAllCategorizers() override { emit collapseCategorizersRequested(); }
   ComplexSearchViewController* insertNewComplexSearchViewAtIndex(int index);
   ComplexSearchViewController* getNewComplexSearchView();
   void reloadStackViewsAndSetFirstResponderAtIndex(int index);

@@ -8,6 +8,8 @@
 #include <mutex>
 #include <set>
 
+#include "searchcenter/QVTypes.h"
+
 class TabSearch;
 
 class SearchTabControllerNotifier {
@@ -16,6 +18,8 @@ public:
 
   void registerTab(TabSearch* tab);
   void unregisterTab(TabSearch* tab);
+  // The registered tab whose engine search is `search`, or null.
+  TabSearch* tabWithSearch(QVSearchRef search);
 
   // The engine's callbacks (any thread); the context is the tab's search.
   static void searchCallback(void* engine, void* search, void* context);

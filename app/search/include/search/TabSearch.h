@@ -114,6 +114,8 @@ signals:
 private:
   void pollProgress();
   void countResults();
+  // New results of this search: the counts read, a query suggestion asked.
+  void resultsArrived();
   // The counts read and told (resultsCounted); whether the search is finished.
   bool readCounts();
   void finish();

@@ -2,6 +2,8 @@
 // upgrade of values stored by older versions.
 #pragma once
 
+#include <cstdint>
+
 #include "bedrock/CPropertyList.h"
 
 class UserDefaults;
@@ -14,4 +16,7 @@ public:
   // "OpenDocumentsInTabs" 1 (an older version's "reverse on Control") becomes 0 with
   // "OpenDocumentsInTabsReverseOnControlKey" YES; other values stay.
   static void upgradeOpenDocumentsInTabs(UserDefaults& defaults);
+  // How many index updates the engine runs at once: "MaxConcurrentIndexUpdates" when a
+  // number, else the physical core count.
+  static int32_t maxConcurrentIndexUpdates(UserDefaults& defaults);
 };

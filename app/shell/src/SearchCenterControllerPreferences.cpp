@@ -1,4 +1,5 @@
-// SearchCenterController: the preferences window and the blacklist notice.
+// SearchCenterController: the preferences window and the indexer's notices (the blacklist,
+// the full disk).
 #include <QCoreApplication>
 
 #include "shell/SearchCenterController.h"
@@ -9,6 +10,7 @@ namespace {
 std::unique_ptr<PreferencesOpener> sPreferencesOpener;
 
 QString Tr(const char* key) { return QCoreApplication::translate("Blacklist", key); }
+QString Controller(const char* key) { return QCoreApplication::translate("SearchCenterController", key); }
 }  // namespace
 
 void SearchCenterController::setPreferencesOpener(std::unique_ptr<PreferencesOpener> opener) {
@@ -34,4 +36,14 @@ void SearchCenterController::blacklistUpdated() {
       LocalizableTr::tr("OK"), Tr("View Blacklist…"));
   mBlacklistAlertShown = false;
   if (answer == 0 && sPreferencesOpener) sPreferencesOpener->showBlacklist();
+}
+
+void SearchCenterController::indexerDiskFull(bool full) {
+  if (full == mIndexDiskFull) return;
+  mIndexDiskFull = full;
+  if (!full) return;
+  ModernRunAlertPanel(Controller("The disk is almost full."),
+                      Controller("Indexing has been stopped. You can update the index manually after "
+                                 "having made room on your disk."),
+                      LocalizableTr::tr("OK"));
 }

@@ -1,15 +1,18 @@
-// SearchCenterController: files, folders and URLs given on the command line, handed over by
-// a second copy or dropped: a folder is searched or updated, anything else opens in the
-// default application.
+// OpeningRequests: files, folders and URLs given on the command line, handed over by a second
+// copy or dropped: a folder is searched or updated, anything else opens in the default
+// application.
+#include "shell/OpeningRequests.h"
+
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
-#include <QTimer>
+#include <QWidget>
 
 #include "searchcenter/QVTypes.h"
 #include "shell/IndexUpdateCommands.h"
 #include "shell/QuorvalApp.h"
 #include "shell/SearchCenterController.h"
+#include "shell/WindowRegistry.h"
 #include "toolkit/Alert.h"
 #include "toolkit/AlertFixWidth.h"
 #include "toolkit/TextFormat.h"
@@ -23,13 +26,16 @@ QString Tr(const char* english) { return QCoreApplication::translate("SearchCent
 bool IsOption(const QString& argument) { return argument.startsWith("--"); }
 }  // namespace
 
-void SearchCenterController::setReadyForOpening() {
+OpeningRequests::OpeningRequests(WindowRegistry& windows, IndexUpdateCommands& indexUpdates)
+    : mWindows(windows), mIndexUpdates(indexUpdates) {}
+
+void OpeningRequests::setReadyForOpening() {
   mReadyForOpening = true;
   const QStringList pending = std::exchange(mPendingArguments, {});
   if (!pending.isEmpty()) openArguments(pending);
 }
 
-void SearchCenterController::openArguments(const QStringList& arguments) {
+void OpeningRequests::openArguments(const QStringList& arguments) {
   if (!mReadyForOpening) {
     mPendingArguments << arguments;
     return;
@@ -48,7 +54,7 @@ void SearchCenterController::openArguments(const QStringList& arguments) {
   if (!paths.isEmpty()) openFiles(paths);
 }
 
-void SearchCenterController::openURL(const QUrl& url) {
+void OpeningRequests::openURL(const QUrl& url) {
   if (!sSearchCenterRef || !url.isValid()) return;
   if (url.isLocalFile()) {
     openFiles({url.toLocalFile()});
@@ -58,7 +64,7 @@ void SearchCenterController::openURL(const QUrl& url) {
   QDesktopServices::openUrl(url);
 }
 
-void SearchCenterController::openFiles(const QStringList& paths) {
+void OpeningRequests::openFiles(const QStringList& paths) {
   for (const QString& path : paths) {
     const QFileInfo info(path);
     if (!info.exists() || !info.isDir() || info.isBundle()) {
@@ -71,28 +77,28 @@ void SearchCenterController::openFiles(const QStringList& paths) {
                          {info.fileName().isEmpty() ? path : info.fileName()}),
         QString(), Tr("Search"), Tr("Update"), LocalizableTr::tr("Cancel"));
     if (answer == Alert::SecondButton) {
-      mIndexUpdates->updateFolder(info.absoluteFilePath());
+      mIndexUpdates.updateFolder(info.absoluteFilePath());
     } else if (answer == Alert::FirstButton) {
       searchInFolder(info.absoluteFilePath());
     }
   }
 }
 
-void SearchCenterController::searchInFolder(const QString& folder) {
+void OpeningRequests::searchInFolder(const QString& folder) {
   QVBookmark bookmark;
   QuorvalApp::getSearchTemplateWithName(QString(), &bookmark);
   bookmark.searchFolder = folder.toStdString();
   const bool newTab = UserDefaults::standardUserDefaults().boolForKey("SearchInNewTabs");
-  if (SearchTabController* tab = mWindows->getNewSearchTabController(true, newTab)) {
+  if (SearchTabController* tab = mWindows.getNewSearchTabController(true, newTab)) {
     tab->setupWithBookmark(bookmark, true, true, false, true, false);
   }
   bringToFront();
 }
 
-void SearchCenterController::bringToFront() {
-  if (mWindows->searchWindows().empty()) newSearch();
-  if (mWindows->searchWindows().empty()) return;
-  SearchWindowController* front = mWindows->searchWindows().back().get();
+void OpeningRequests::bringToFront() {
+  if (mWindows.searchWindows().empty()) mWindows.newSearch();
+  if (mWindows.searchWindows().empty()) return;
+  SearchWindowController* front = mWindows.searchWindows().back().get();
   front->showWindow();
   QWidget* window = front->window();
   if (!window) return;
