@@ -5,6 +5,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include "preview/PDF_OCRManager.h"
 #include "preview/PdfTextCache.h"
 #include "preview/PreviewController.h"
 #include "preview/PreviewWindow.h"
@@ -38,6 +39,7 @@ int main(int argc, char** argv) {
   SearchWindow::installFactory();
   PreviewController::installInSearchTabs();
   PreviewWindow::installFactory();
+  PDF_OCRManager::installInSearchWindows();
   // Long PDF texts are kept in the preview caches so that a second look is instant.
   PdfTextCache::setShared(std::make_shared<PdfTextCache>());
   Preferences::installOpener();
