@@ -57,7 +57,8 @@ PDF_OCRManager::PDF_OCRManager(Job job, const QString& prefsPrefix, const QStrin
       mEstimator(std::make_unique<DurationEstimator>()),
       mChoices(std::make_unique<PDF_OCRManagerNib::Options>()) {
   const PDF_OCRManagerNib::ProgressPanel panel = PDF_OCRManagerNib::buildProgressPanel(
-      job == Job::RecognizePdf ? Tr("Text Recognition") : Tr("Conversion to PDF"));
+      job == Job::RecognizePdf ? Tr("Text Recognition") : Tr("Conversion to PDF"),
+      job == Job::RecognizePdf ? Tr("Recognizing the text of:") : Tr("Converting to PDF:"));
   mProgressWnd = panel.window;
   mProgress = panel.bar;
   mCurrentFilePathCtrl = panel.currentFile;

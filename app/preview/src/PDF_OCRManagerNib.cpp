@@ -24,7 +24,7 @@ QCheckBox* AddCheckBox(QGridLayout* grid, int row, const char* title, bool* valu
 }
 }  // namespace
 
-ProgressPanel buildProgressPanel(const QString& title) {
+ProgressPanel buildProgressPanel(const QString& title, const QString& caption) {
   ProgressPanel panel;
   // A tool window: it floats over the search windows and is not one of the documents.
   panel.window = new QWidget(nullptr, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -32,8 +32,13 @@ ProgressPanel buildProgressPanel(const QString& title) {
   panel.window->setWindowTitle(title);
   panel.window->setAccessibleName(title);
   auto* layout = new QVBoxLayout(panel.window);
+  auto* heading = new QLabel(caption, panel.window);
+  QFont bold = heading->font();
+  bold.setBold(true);
+  heading->setFont(bold);
+  layout->addWidget(heading);
   panel.currentFile = new QLabel(panel.window);
-  panel.currentFile->setAccessibleName(Tr("File in work"));
+  panel.currentFile->setAccessibleDescription(Tr("File in work"));
   panel.currentFile->setTextFormat(Qt::PlainText);
   panel.currentFile->setMinimumWidth(420);
   panel.currentFile->setMinimumHeight(panel.currentFile->fontMetrics().lineSpacing() * 2);
@@ -44,7 +49,7 @@ ProgressPanel buildProgressPanel(const QString& title) {
   layout->addWidget(panel.bar);
   auto* row = new QHBoxLayout;
   panel.remaining = new QLabel(panel.window);
-  panel.remaining->setAccessibleName(Tr("Time remaining"));
+  panel.remaining->setAccessibleDescription(Tr("Time remaining"));
   row->addWidget(panel.remaining, 1);
   panel.stop = new QPushButton(Tr("Stop"), panel.window);
   row->addWidget(panel.stop);

@@ -17,8 +17,8 @@ struct ProgressPanel {
   QLabel* remaining = nullptr;
   QPushButton* stop = nullptr;
 };
-// The panel, titled `title`; the caller owns its window.
-ProgressPanel buildProgressPanel(const QString& title);
+// The panel, titled `title`, `caption` over the file in work; the caller owns its window.
+ProgressPanel buildProgressPanel(const QString& title, const QString& caption);
 
 // The options as the view shows them; the view writes the user's changes back.
 struct Options {

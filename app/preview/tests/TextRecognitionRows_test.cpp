@@ -4,6 +4,7 @@
 // image found among the results is converted from the File menu's command into a PDF that the
 // index finds, the image gone from the folder.
 #include <QMenu>
+#include <QMenuBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -89,7 +90,17 @@ void TextRecognitionRowsTest::aRecognisedPdfIsFoundByTheWordsOfItsScan() {
   QVERIFY(recognize->isEnabled());
   recognize->trigger();
   QCOMPARE(alerts.messageTexts().value(0), QString("When some text has been optically recognized in a scanned PDF file:"));
+  // While the job runs the Window menu brings its progress panel back; afterwards the item goes.
+  QMenu* windowMenu = mWindow->menuBar()->findChild<QMenu*>("windowMenu");
+  QVERIFY(windowMenu);
+  QAction* progress = windowMenu->findChild<QAction*>("showPDFOCRProgressWindow");
+  QVERIFY(progress);
+  emit windowMenu->aboutToShow();
+  QVERIFY(progress->isVisible());
+  QVERIFY(!windowMenu->findChild<QAction*>("showPDFConverterProgressWindow")->isVisible());
   QVERIFY(finished.wait(180000));
+  emit windowMenu->aboutToShow();
+  QVERIFY(!progress->isVisible());
   QCOMPARE(alerts.messageTexts().last(), QString("Some text has been recognized in 1 PDF documents"));
   QCOMPARE(FileTags::read(mDocs + "/survey.pdf"), std::optional<QStringList>(QStringList{"OCR"}));
   // The index was told: the scan's words are found.

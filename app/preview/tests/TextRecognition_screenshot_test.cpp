@@ -42,7 +42,9 @@ void TextRecognitionScreenshotTest::theConfirmationThePanelAndTheSummary() {
   manager.performOnFiles(files);
   QWidget* panel = manager.progressPanel();
   QVERIFY(panel->isVisible());
-  auto* current = panel->findChild<QLabel*>();
+  QLabel* current = nullptr;
+  for (QLabel* label : panel->findChildren<QLabel*>())
+    if (label->accessibleDescription() == "File in work") current = label;
   QVERIFY(current);
   QTRY_VERIFY_WITH_TIMEOUT(!current->text().isEmpty(), 60000);
   QTest::qWait(200);

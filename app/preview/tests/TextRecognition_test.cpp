@@ -11,6 +11,8 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QLabel>
+#include <QPushButton>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QSignalSpy>
@@ -75,6 +77,7 @@ private slots:
   void theSummarySays();
   void aJobCountsWhatItRecognised();
   void anEmptyTagFieldBecomesTheDefaultTagSwitchedOff();
+  void stopLetsTheFileInWorkFinishAndLeavesTheOthers();
 
 private:
   QString mFolder;
@@ -337,6 +340,49 @@ void TextRecognitionTest::anEmptyTagFieldBecomesTheDefaultTagSwitchedOff() {
   QCOMPARE(Entries(mFolder), (QStringList{"receipt.pdf", "receipt.png.zip"}));
   QCOMPARE(FileTags::read(mFolder + "/receipt.pdf"), std::optional<QStringList>(QStringList{}));
   QCOMPARE(alerts.messageTexts().last(), QString("Some text has been recognized in 1 PDF documents"));
+}
+
+void TextRecognitionTest::stopLetsTheFileInWorkFinishAndLeavesTheOthers() {
+  QStringList files;
+  QList<QByteArray> before;
+  for (const char* name : {"one.pdf", "two.pdf", "three.pdf"}) {
+    files << mFolder + "/" + name;
+    QVERIFY(scantest::WriteScannedPdf(files.last(), kLines));
+    before << scantest::Bytes(files.last());
+  }
+  UserDefaults::standardUserDefaults().setBool("PDF OCR reindex", false);
+  PDF_OCRManager manager(PDF_OCRManager::Job::RecognizePdf, "PDF OCR", "OCR", "a scanned PDF file", "Perform OCR");
+  QSignalSpy finished(&manager, &PDF_OCRManager::jobFinished);
+  qtestsupport::AlertRecorder alerts;
+  manager.performOnFiles(files);
+  QLabel* current = nullptr;
+  QPushButton* stop = nullptr;
+  for (QLabel* label : manager.progressPanel()->findChildren<QLabel*>())
+    if (label->accessibleDescription() == "File in work") current = label;
+  for (QPushButton* button : manager.progressPanel()->findChildren<QPushButton*>())
+    if (button->text() == "Stop") stop = button;
+  QVERIFY(current && stop);
+  // Stop as soon as the first file is in work.
+  QTRY_VERIFY_WITH_TIMEOUT(current->text().startsWith("one.pdf"), 60000);
+  QTest::mouseClick(stop, Qt::LeftButton);
+  QCOMPARE(stop->text(), QString("Finishing…"));
+  QVERIFY(!stop->isEnabled());
+  QVERIFY(finished.wait(180000));
+  const auto counts = finished.first().first().value<TextRecognitionCounts>();
+  QCOMPARE(counts.done, 3);
+  QCOMPARE(counts.eligible, 1);  // the others count neither as attempted nor as errors
+  QCOMPARE(counts.successes, 1);
+  QVERIFY(scantest::PdfText(files[0]).contains("pond"));
+  QCOMPARE(scantest::Bytes(files[1]), before[1]);
+  QCOMPARE(scantest::Bytes(files[2]), before[2]);
+  QCOMPARE(alerts.messageTexts().last(), QString("Some text has been recognized in 1 PDF documents"));
+  // The next job starts from zero, with the button's own title back.
+  alerts.clear();
+  manager.performOnFiles({files[1]});
+  QCOMPARE(stop->text(), QString("Stop"));
+  QVERIFY(stop->isEnabled());
+  QVERIFY(finished.wait(180000));
+  QCOMPARE(finished.last().first().value<TextRecognitionCounts>().done, 1);
 }
 
 QUORVAL_QTEST_MAIN(TextRecognitionTest)
