@@ -66,6 +66,12 @@ bool carryAttributes(const QString& original, const QString& replacement, const 
   return true;
 }
 
+std::optional<FileStamp> stampOf(const QString& path) {
+  struct stat st {};
+  if (stat(QFile::encodeName(path).constData(), &st) != 0) return std::nullopt;
+  return FileStamp{st.st_ino, (unsigned long long)st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+}
+
 bool addTag(const QString& path, const QString& tag) {
   std::optional<QStringList> tags = FileTags::read(path);
   if (!tags) return false;

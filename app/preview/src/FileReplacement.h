@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 namespace FileReplacement {
 // ".<name without extension> <unique>.<extension>" in the folder of `path`: same file
@@ -14,6 +15,14 @@ QString temporaryPathBeside(const QString& path, const QString& extension);
 // modification dates. False (and `error`) when one of them cannot be set.
 bool carryAttributes(const QString& original, const QString& replacement, const QString& tag, bool preserveDate,
                      QString* error);
+// What tells that a file changed: its inode, size and modification time.
+struct FileStamp {
+  unsigned long long inode = 0, size = 0;
+  long long seconds = 0, nanoseconds = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+// The stamp of `path` (links followed); nullopt when it is gone.
+std::optional<FileStamp> stampOf(const QString& path);
 // Adds `tag` to the tags ("user.xdg.tags") of `path` when it is not among them.
 bool addTag(const QString& path, const QString& tag);
 // Moves `from` to `to` when nothing is at `to`; never replaces a file.

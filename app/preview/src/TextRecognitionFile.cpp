@@ -31,6 +31,15 @@ TextRecognitionOutcome Failed(TextRecognitionOutcome outcome, const QString& why
   return outcome;
 }
 
+// The zip backup when asked: made now, and removed again (as a temporary file) should the
+// rewrite fail after all, so that a later attempt does not find it in the way.
+bool Backup(const QString& path, const TextRecognitionOptions& options, TemporaryFiles* temporary, QString* why) {
+  if (!options.backup) return true;
+  if (!FileReplacement::zipFile(path, 1, options.tag, why)) return false;
+  temporary->paths << path + ".zip";
+  return true;
+}
+
 // Whether the output has the pages expected and text on a page that had none before.
 bool RecognisedText(const std::vector<bool>& before, const QString& output, QString* why) {
   const std::optional<std::vector<bool>> after = RecognitionTools::pagesWithText(output);
@@ -50,8 +59,9 @@ TextRecognitionOutcome recognizePdf(const QString& requestedPath, const TextReco
   // A link is followed: the document it names is rewritten, the link stays a link.
   const QString path = QFileInfo(requestedPath).canonicalFilePath();
   if (path.isEmpty()) return Failed(outcome, "the file is gone");
+  const std::optional<FileReplacement::FileStamp> stamp = FileReplacement::stampOf(path);
   const std::optional<std::vector<bool>> before = RecognitionTools::pagesWithText(path);
-  if (!before || before->empty()) return Failed(outcome, "not a readable PDF");
+  if (!stamp || !before || before->empty()) return Failed(outcome, "not a readable PDF");
   if (std::all_of(before->begin(), before->end(), [](bool text) { return text; }))
     return Failed(outcome, "every page has text");
   outcome.eligible = true;
@@ -66,10 +76,12 @@ TextRecognitionOutcome recognizePdf(const QString& requestedPath, const TextReco
     outcome.eligible = false;  // nothing to recognise after all: not an error
     return Failed(outcome, why);
   }
-  if (options.backup && !FileReplacement::zipFile(path, 1, options.tag, &why)) return Failed(outcome, why);
-  if (!FileReplacement::carryAttributes(path, output, options.tag, options.preserveDate, &why))
+  if (!Backup(path, options, &temporary, &why) ||
+      !FileReplacement::carryAttributes(path, output, options.tag, options.preserveDate, &why))
     return Failed(outcome, why);
-  if (!QFile::exists(path) || std::rename(QFile::encodeName(output).constData(), QFile::encodeName(path).constData()) != 0)
+  // A file changed (or gone) while it was recognised keeps the user's version.
+  if (FileReplacement::stampOf(path) != stamp) return Failed(outcome, "the file changed meanwhile");
+  if (std::rename(QFile::encodeName(output).constData(), QFile::encodeName(path).constData()) != 0)
     return Failed(outcome, "the file could not be replaced");
   temporary.paths.clear();
   outcome.succeeded = true;
@@ -82,6 +94,7 @@ TextRecognitionOutcome convertImage(const QString& requestedPath, const TextReco
   const QFileInfo info(requestedPath);
   if (!info.isFile() || !info.isReadable()) return Failed(outcome, "the image is gone");
   const QString path = info.absoluteFilePath();
+  const std::optional<FileReplacement::FileStamp> stamp = FileReplacement::stampOf(path);
   outcome.eligible = true;
   const QString target = info.absoluteDir().filePath(info.completeBaseName() + ".pdf");
   if (QFileInfo::exists(target) || QFileInfo(target).isSymLink()) return Failed(outcome, target + " exists");
@@ -101,11 +114,13 @@ TextRecognitionOutcome convertImage(const QString& requestedPath, const TextReco
     outcome.eligible = false;
     return Failed(outcome, why);
   }
-  if (options.backup && !FileReplacement::zipFile(path, 1, options.tag, &why)) return Failed(outcome, why);
-  if (!FileReplacement::carryAttributes(path, output, options.tag, options.preserveDate, &why))
+  if (!Backup(path, options, &temporary, &why) ||
+      !FileReplacement::carryAttributes(path, output, options.tag, options.preserveDate, &why))
     return Failed(outcome, why);
+  if (FileReplacement::stampOf(path) != stamp) return Failed(outcome, "the image changed meanwhile");
   if (!FileReplacement::moveWithoutReplacing(output, target, &why)) return Failed(outcome, why);
   temporary.paths.removeAll(output);
+  temporary.paths.removeAll(path + ".zip");
   // The image goes only now that its PDF is complete and in place.
   QFile::remove(path);
   outcome.succeeded = true;
