@@ -5,6 +5,8 @@ no longer finds it."""
 
 import os
 
+import pyatspi
+
 from quorval_e2e import (FocusEvents, Session, WalkFailure, children, find, find_all, name_of, run, table_column,
                          table_rows, wait_for)
 import fixtures
