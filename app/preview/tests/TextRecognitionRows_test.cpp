@@ -19,6 +19,7 @@
 #include "search/ResultViews.h"
 #include "search/SearchWindow.h"
 #include "search/TabMenus.h"
+#include "search/TextRecognitionCommand.h"
 #include "search/SearchWindowMenus.h"
 #include "shell/QuorvalApp.h"
 #include "toolkit/FileTags.h"
@@ -75,8 +76,18 @@ void TextRecognitionRowsTest::aRecognisedPdfIsFoundByTheWordsOfItsScan() {
   QVERIFY(searchtest::SearchFor(mTab, "herbarium", "2 items found"));
   QVERIFY(!searchtest::SearchFor(mTab, "quillwort", "1 item found"));  // the scan has no text yet
   QVERIFY(searchtest::SearchFor(mTab, "herbarium", "2 items found"));
-  selectRowNamed("survey.pdf");
-  QTest::qWait(300);
+  // A selection without a file of the command's kind says so, and nothing starts.
+  {
+    qtestsupport::AlertRecorder alerts;
+    selectRowNamed("notes.txt");
+    QTest::qWait(300);
+    mTab->resultViews()->textRecognition()->performPDF_OCROnImages(false);
+    selectRowNamed("survey.pdf");
+    QTest::qWait(300);
+    mTab->resultViews()->textRecognition()->performPDF_OCROnImages(true);
+    QCOMPARE(alerts.messageTexts(), (QStringList{"No PDF file has been selected", "No image file has been selected"}));
+    QVERIFY(!PDF_OCRManager::pdf_ocrManager()->isRunning());
+  }
 
   PDF_OCRManager* manager = PDF_OCRManager::pdf_ocrManager();
   QSignalSpy finished(manager, &PDF_OCRManager::jobFinished);
