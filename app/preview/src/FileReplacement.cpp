@@ -31,7 +31,8 @@ bool CopyExtendedAttributes(const QByteArray& from, const QByteArray& to, QStrin
     if (name.isEmpty()) continue;
     const ssize_t length = lgetxattr(from.constData(), name.constData(), nullptr, 0);
     QByteArray value(qMax<ssize_t>(length, 0), Qt::Uninitialized);
-    const ssize_t read = length < 0 ? -1 : lgetxattr(from.constData(), name.constData(), value.data(), size_t(value.size()));
+    const ssize_t read =
+        length < 0 ? -1 : lgetxattr(from.constData(), name.constData(), value.data(), size_t(value.size()));
     const bool set = read >= 0 && lsetxattr(to.constData(), name.constData(), value.constData(), size_t(read), 0) == 0;
     // The user's own attributes (tags, comments, the extractor choice) must come along; the
     // system's (ACLs, security labels) follow where this process may set them.
@@ -93,7 +94,8 @@ bool zipFile(const QString& path, int level, const QString& tag, QString* error)
   const QString archivePath = path + ".zip";
   int code = 0;
   zip_t* archive = zip_open(QFile::encodeName(archivePath).constData(), ZIP_CREATE | ZIP_EXCL, &code);
-  if (!archive) return (*error = "backup: " + archivePath + (code == ZIP_ER_EXISTS ? " exists" : " cannot be made"), false);
+  if (!archive)
+    return (*error = "backup: " + archivePath + (code == ZIP_ER_EXISTS ? " exists" : " cannot be made"), false);
   zip_source_t* source = zip_source_file(archive, QFile::encodeName(path).constData(), 0, -1);
   const zip_int64_t index =
       source ? zip_file_add(archive, QFileInfo(path).fileName().toUtf8().constData(), source, ZIP_FL_ENC_UTF_8) : -1;

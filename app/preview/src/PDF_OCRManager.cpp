@@ -30,8 +30,8 @@ double Now() { return double(QDateTime::currentMSecsSinceEpoch()) / 1000.0; }
 PDF_OCRManager* PDF_OCRManager::pdf_ocrManager() {
   static QPointer<PDF_OCRManager> sManager;
   if (!sManager)
-    sManager = new PDF_OCRManager(Job::RecognizePdf, "PDF OCR", Tr("OCR"), Tr("a scanned PDF file"),
-                                  Tr("Perform OCR"), qApp);
+    sManager =
+        new PDF_OCRManager(Job::RecognizePdf, "PDF OCR", Tr("OCR"), Tr("a scanned PDF file"), Tr("Perform OCR"), qApp);
   return sManager;
 }
 
@@ -91,7 +91,8 @@ void PDF_OCRManager::registerDefaults() {
 void PDF_OCRManager::performOnFiles(const QStringList& paths) {
   registerDefaults();
   UserDefaults& defaults = UserDefaults::standardUserDefaults();
-  *mChoices = {defaults.boolForKey(defaultsKey("%@ backup")), defaults.boolForKey(defaultsKey("%@ preserve modification date")),
+  *mChoices = {defaults.boolForKey(defaultsKey("%@ backup")),
+               defaults.boolForKey(defaultsKey("%@ preserve modification date")),
                defaults.boolForKey(defaultsKey("%@ add Finder tag")), defaults.boolForKey(defaultsKey("%@ reindex")),
                defaults.stringForKey(defaultsKey("%@ custom Finder tag"))};
   const int answer = AlertAccessoryViews::runAlertPanel(
@@ -160,9 +161,7 @@ void PDF_OCRManager::stopProgress() {
   mStopBtn->setText(Tr("Finishing…"));
 }
 
-void PDF_OCRManager::performing(const QString& path) {
-  PDF_OCRManagerNib::showCurrentFile(mCurrentFilePathCtrl, path);
-}
+void PDF_OCRManager::performing(const QString& path) { PDF_OCRManagerNib::showCurrentFile(mCurrentFilePathCtrl, path); }
 
 void PDF_OCRManager::didPerform(const QString&, const TextRecognitionOutcome& outcome) {
   if (outcome.succeeded) mSuccessFiles << outcome.changedPaths;

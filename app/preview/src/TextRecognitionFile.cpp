@@ -1,11 +1,10 @@
 #include "preview/TextRecognitionFile.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <cstdio>
-
-#include <QFile>
-#include <QDir>
-#include <QFileInfo>
 
 #include "FileReplacement.h"
 #include "RecognitionTools.h"

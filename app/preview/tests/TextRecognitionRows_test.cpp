@@ -18,9 +18,9 @@
 #include "search/ResultContextMenu.h"
 #include "search/ResultViews.h"
 #include "search/SearchWindow.h"
+#include "search/SearchWindowMenus.h"
 #include "search/TabMenus.h"
 #include "search/TextRecognitionCommand.h"
-#include "search/SearchWindowMenus.h"
 #include "shell/QuorvalApp.h"
 #include "toolkit/FileTags.h"
 #include "toolkit/UserDefaults.h"
@@ -100,7 +100,8 @@ void TextRecognitionRowsTest::aRecognisedPdfIsFoundByTheWordsOfItsScan() {
   QVERIFY(recognize);
   QVERIFY(recognize->isEnabled());
   recognize->trigger();
-  QCOMPARE(alerts.messageTexts().value(0), QString("When some text has been optically recognized in a scanned PDF file:"));
+  QCOMPARE(alerts.messageTexts().value(0),
+           QString("When some text has been optically recognized in a scanned PDF file:"));
   // While the job runs the Window menu brings its progress panel back; afterwards the item goes.
   QMenu* windowMenu = mWindow->menuBar()->findChild<QMenu*>("windowMenu");
   QVERIFY(windowMenu);

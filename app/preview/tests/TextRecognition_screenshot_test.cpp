@@ -32,8 +32,8 @@ void TextRecognitionScreenshotTest::theConfirmationThePanelAndTheSummary() {
     alert.layoutAlert();
     alert.show();
     QTest::qWait(200);
-    shots << qtestsupport::SaveScreenshot(&alert, shots.isEmpty() ? "text_recognition_confirmation"
-                                                                   : "text_recognition_summary");
+    shots << qtestsupport::SaveScreenshot(
+        &alert, shots.isEmpty() ? "text_recognition_confirmation" : "text_recognition_summary");
     messages << alert.messageText();
     alert.hide();
     return int(Alert::FirstButton);

@@ -12,10 +12,10 @@
 #include <QDateTime>
 #include <QDir>
 #include <QLabel>
-#include <QPushButton>
 #include <QProcess>
-#include <QStandardPaths>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -261,17 +261,22 @@ void TextRecognitionTest::theSummarySays_data() {
   QTest::addColumn<int>("successes");
   QTest::addColumn<QString>("title");
   QTest::addColumn<QString>("details");
-  QTest::newRow("one file, one failure") << 1 << 1 << 0 << "An error occurred." << "";
-  QTest::newRow("three files, one failure")
-      << 3 << 3 << 2 << "Some text has been recognized in 2 PDF documents" << "An error occurred for one file.";
-  QTest::newRow("three files, one failure, none recognised") << 3 << 1 << 0 << "An error occurred for one file." << "";
+  QTest::newRow("one file, one failure") << 1 << 1 << 0 << "An error occurred."
+                                         << "";
+  QTest::newRow("three files, one failure") << 3 << 3 << 2 << "Some text has been recognized in 2 PDF documents"
+                                            << "An error occurred for one file.";
+  QTest::newRow("three files, one failure, none recognised") << 3 << 1 << 0 << "An error occurred for one file."
+                                                             << "";
   QTest::newRow("two failures") << 4 << 3 << 1 << "Some text has been recognized in 1 PDF documents"
                                 << "An error occurred for 2 files.";
-  QTest::newRow("1,200 failures") << 1500 << 1200 << 0 << "An error occurred for 1,200 files." << "";
-  QTest::newRow("all recognised") << 2 << 2 << 2 << "Some text has been recognized in 2 PDF documents" << "";
-  QTest::newRow("one file, none recognised") << 1 << 0 << 0 << "No text has been recognized" << "";
-  QTest::newRow("five files, none recognised")
-      << 5 << 0 << 0 << "No text has been recognized in any of 5 PDF documents" << "";
+  QTest::newRow("1,200 failures") << 1500 << 1200 << 0 << "An error occurred for 1,200 files."
+                                  << "";
+  QTest::newRow("all recognised") << 2 << 2 << 2 << "Some text has been recognized in 2 PDF documents"
+                                  << "";
+  QTest::newRow("one file, none recognised") << 1 << 0 << 0 << "No text has been recognized"
+                                             << "";
+  QTest::newRow("five files, none recognised") << 5 << 0 << 0 << "No text has been recognized in any of 5 PDF documents"
+                                               << "";
 }
 
 void TextRecognitionTest::theSummarySays() {

@@ -32,7 +32,8 @@ bool SkipLeftOut(int count, bool someRemain, const char* severalFormat, const ch
 
 const QStringList& TextRecognitionCommand::imageExtensions() {
   // What img2pdf embeds (JPEG, JPEG 2000, PNG, GIF, TIFF) or converts losslessly (BMP).
-  static const QStringList sExtensions = {"jpg", "jpeg", "jpe", "png", "gif", "tif", "tiff", "bmp", "jp2", "j2k", "jpx"};
+  static const QStringList sExtensions = {"jpg",  "jpeg", "jpe", "png", "gif", "tif",
+                                          "tiff", "bmp",  "jp2", "j2k", "jpx"};
   return sExtensions;
 }
 

@@ -20,9 +20,9 @@
 #include <optional>
 
 struct TextRecognitionOptions {
-  bool backup = false;        // zip the file as it was first ("<name>.zip"; an existing one fails)
-  bool preserveDate = true;   // the rewritten file keeps the original's modification date
-  QString tag;                // added to the rewritten file's tags (and the backup's); empty: none
+  bool backup = false;       // zip the file as it was first ("<name>.zip"; an existing one fails)
+  bool preserveDate = true;  // the rewritten file keeps the original's modification date
+  QString tag;               // added to the rewritten file's tags (and the backup's); empty: none
   // Milliseconds each tool may run; none: a bound from the page count.
   std::optional<int> timeoutMs;
   // When set (the application quits), a running tool is stopped and the file left as it was.
@@ -30,8 +30,8 @@ struct TextRecognitionOptions {
 };
 
 struct TextRecognitionOutcome {
-  bool eligible = false;   // the file had a page to recognise and was attempted
-  bool succeeded = false;  // the file was rewritten (or its PDF made)
+  bool eligible = false;     // the file had a page to recognise and was attempted
+  bool succeeded = false;    // the file was rewritten (or its PDF made)
   QStringList changedPaths;  // paths whose content changed, appeared or vanished
   QString failure;           // why it failed (for the log), empty on success
 };
