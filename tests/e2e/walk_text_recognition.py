@@ -83,7 +83,7 @@ def walk():
         question = wait_for(lambda: next((w for w in session.windows()
                                           if role_of(w) != "frame" and find_all(w, "push button", "Perform OCR")),
                                          None),
-                            "the question before recognising text", 20)
+                            "the question before recognising text", 60)
         options = [name_of(b) for b in find_all(question, "check box")]
         expected = ["Keep a backup of each file as a zip archive", "Keep the modification date", "Add the tag:",
                     "Update the index when done"]

@@ -25,21 +25,28 @@ namespace {
 QString Tr(const char* english) { return QCoreApplication::translate("PDF_OCRManager-str", english); }
 
 double Now() { return double(QDateTime::currentMSecsSinceEpoch()) / 1000.0; }
+
+// A process-wide manager goes as the application quits, while its windows can still be closed:
+// the tool in work is stopped and its file left as it was.
+PDF_OCRManager* EndingWithTheApplication(PDF_OCRManager* manager) {
+  QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [manager = QPointer(manager)] { delete manager; });
+  return manager;
+}
 }  // namespace
 
 PDF_OCRManager* PDF_OCRManager::pdf_ocrManager() {
   static QPointer<PDF_OCRManager> sManager;
   if (!sManager)
-    sManager =
-        new PDF_OCRManager(Job::RecognizePdf, "PDF OCR", Tr("OCR"), Tr("a scanned PDF file"), Tr("Perform OCR"), qApp);
+    sManager = EndingWithTheApplication(
+        new PDF_OCRManager(Job::RecognizePdf, "PDF OCR", Tr("OCR"), Tr("a scanned PDF file"), Tr("Perform OCR")));
   return sManager;
 }
 
 PDF_OCRManager* PDF_OCRManager::pdf_converterManager() {
   static QPointer<PDF_OCRManager> sManager;
   if (!sManager)
-    sManager = new PDF_OCRManager(Job::ConvertImages, "PDF Converter", Tr("OCR"), Tr("an image file"),
-                                  Tr("Convert to PDF"), qApp);
+    sManager = EndingWithTheApplication(new PDF_OCRManager(Job::ConvertImages, "PDF Converter", Tr("OCR"),
+                                                           Tr("an image file"), Tr("Convert to PDF")));
   return sManager;
 }
 

@@ -56,7 +56,12 @@ void TextRecognitionRowsTest::initTestCase() {
   PDF_OCRManager::installInSearchWindows();
 }
 
-void TextRecognitionRowsTest::cleanupTestCase() { previewtest::ClosePreviewWindow(mShell, mWindow); }
+void TextRecognitionRowsTest::cleanupTestCase() {
+  // The application quits no event loop here: its managers go as they would at its quit.
+  delete PDF_OCRManager::pdf_ocrManager();
+  delete PDF_OCRManager::pdf_converterManager();
+  previewtest::ClosePreviewWindow(mShell, mWindow);
+}
 
 void TextRecognitionRowsTest::selectRowNamed(const QString& name) {
   const int row = int(searchtest::RowNames(mTab->matches()).indexOf(name));

@@ -7,7 +7,7 @@
 // progress panel shows the file in work, the count and the time left, and can stop the job;
 // the summary alert ends it, and the rewritten files are handed to their indexes.
 //
-// The two process-wide managers are made on first use and owned by the application object;
+// The two process-wide managers are made on first use and deleted as the application quits;
 // tests may make their own. Main thread only.
 #pragma once
 
