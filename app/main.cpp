@@ -5,6 +5,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include "preview/PDF_OCRManager.h"
 #include "preview/PdfTextCache.h"
 #include "preview/PreviewInstaller.h"
 #include "preview/PreviewWindow.h"
@@ -39,6 +40,7 @@ int main(int argc, char** argv) {
   SearchWindow::installFactory();
   PreviewInstaller::installInSearchTabs();
   PreviewWindow::installFactory();
+  PDF_OCRManager::installInSearchWindows();
   // Long PDF texts are kept in the preview caches so that a second look is instant.
   PdfTextCache::setShared(std::make_shared<PdfTextCache>());
   Preferences::installOpener();

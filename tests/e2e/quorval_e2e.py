@@ -19,7 +19,7 @@ import time
 import gi
 
 gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi  # noqa: E402
+from gi.repository import Atspi, GLib  # noqa: E402
 import pyatspi  # noqa: E402
 
 APPLICATION_NAME = "Quorval Search"
@@ -168,6 +168,31 @@ def uncached(application):
 
 
 # ---- the session: bus, window manager, application
+
+class FocusEvents:
+    """The objects that took the keyboard focus, as the accessibility bus announces them (a
+    popup menu is no child of the application's windows: a screen reader meets it through the
+    focus of its items)."""
+
+    def __init__(self):
+        self.focused = []
+        pyatspi.Registry.registerEventListener(self._on_focus, "object:state-changed:focused")
+
+    def _on_focus(self, event):
+        if event.detail1:
+            self.focused.append(event.source)
+
+    def last(self, role):
+        """The last object of `role` that took the focus, once the bus's events are read."""
+        context = GLib.MainContext.default()
+        while context.iteration(False):
+            pass
+        found = [acc for acc in self.focused if role_of(acc) == role]
+        return found[-1] if found else None
+
+    def close(self):
+        pyatspi.Registry.deregisterEventListener(self._on_focus, "object:state-changed:focused")
+
 
 class Session:
     def __init__(self, walk):

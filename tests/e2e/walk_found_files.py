@@ -6,39 +6,13 @@ no longer finds it."""
 import os
 
 import pyatspi
-from gi.repository import GLib
 
-from quorval_e2e import (Session, WalkFailure, children, find, find_all, name_of, role_of, run, table_column,
+from quorval_e2e import (FocusEvents, Session, WalkFailure, children, find, find_all, name_of, run, table_column,
                          table_rows, wait_for)
 import fixtures
 
 WORD = "quillwort"
 MENU_ITEMS = ("Show in Folder", "Open With", "Copy Path", "Move to Bin")
-
-
-class FocusEvents:
-    """The objects that took the keyboard focus, as the accessibility bus announces them (a
-    popup menu is no child of the application's windows: a screen reader meets it through the
-    focus of its items)."""
-
-    def __init__(self):
-        self.focused = []
-        pyatspi.Registry.registerEventListener(self._on_focus, "object:state-changed:focused")
-
-    def _on_focus(self, event):
-        if event.detail1:
-            self.focused.append(event.source)
-
-    def last(self, role):
-        """The last object of `role` that took the focus, once the bus's events are read."""
-        context = GLib.MainContext.default()
-        while context.iteration(False):
-            pass
-        found = [acc for acc in self.focused if role_of(acc) == role]
-        return found[-1] if found else None
-
-    def close(self):
-        pyatspi.Registry.deregisterEventListener(self._on_focus, "object:state-changed:focused")
 
 
 def walk():

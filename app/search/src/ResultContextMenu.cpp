@@ -11,6 +11,7 @@
 #include "search/ResultActions.h"
 #include "search/ResultSelection.h"
 #include "search/SearchTab.h"
+#include "search/TextRecognitionCommand.h"
 #include "shell/SearchCenterController.h"
 #include "shell/RecentFolders.h"
 #include "toolkit/FileContextual.h"
@@ -47,6 +48,9 @@ void ResultContextMenu::populateContextualMenu(QMenu* menu) {
   add("Rename…", allAccessible && selection->singleFileSelected(), [this] { mCommands->rename(); });
   add("Choose PDF Parser…", allAccessible, [this] { mCommands->chooseExtractor(); });
   add("Re-index Now", allAccessible, [this] { mCommands->reindexNow(); });
+  TextRecognitionCommand* recognition = mTab->resultViews()->textRecognition();
+  add("Recognize Text in PDF Files…", allAccessible, [recognition] { recognition->performPDF_OCROnImages(false); });
+  add("Convert Images to PDF…", allAccessible, [recognition] { recognition->performPDF_OCROnImages(true); });
   menu->addSeparator();
   add("Move to Bin", allAccessible, [this] { mMover->moveToTrash(); });
   QAction* choose =

@@ -20,6 +20,7 @@
 #include "search/PreviewHandoff.h"
 #include "search/ResultActions.h"
 #include "search/ResultContextMenu.h"
+#include "search/TextRecognitionCommand.h"
 #include "search/ResultPreview.h"
 #include "search/ResultSelection.h"
 #include "search/ResultSorter.h"
@@ -44,6 +45,7 @@ ResultViews::ResultViews(SearchTab* tab) : QObject(tab), mTab(tab) {
   mPreviewHandoff = new PreviewHandoff(tab);
   mResultActions = new ResultActions(tab);
   mFoundFileCommands = new FoundFileCommands(tab);
+  mTextRecognition = new TextRecognitionCommand(tab);
   mFoundFileMover = new FoundFileMover(tab);
   mContextMenu = new ResultContextMenu(tab, mFoundFileCommands, mFoundFileMover);
 

@@ -11,6 +11,8 @@
 #include "search/ResultViews.h"
 #include "search/SearchBookmarks.h"
 #include "search/SearchTab.h"
+#include "search/TextRecognitionCommand.h"
+#include "search/IndexStatusDrawer.h"
 #include "search/SearchTabLayout.h"
 #include "search/TabSearch.h"
 #include "search/TabToolbarValidation.h"
@@ -57,6 +59,10 @@ void SearchTabCommands::customizeColumns(int tag) { mTab->layoutManager()->resul
 
 void SearchTabCommands::useModificationDates() { mTab->resultViews()->resultSorter()->setActiveDateKind(0); }
 void SearchTabCommands::useCreationDates() { mTab->resultViews()->resultSorter()->setActiveDateKind(1); }
+
+void SearchTabCommands::performOCROnPDF() { mTab->resultViews()->textRecognition()->performPDF_OCROnImages(false); }
+
+void SearchTabCommands::convertImagesToPDF() { mTab->resultViews()->textRecognition()->performPDF_OCROnImages(true); }
 
 void SearchTabCommands::addBookmark() { addBookmarkToCollection(SearchBookmarks::kBookmarks); }
 void SearchTabCommands::addTemplate() { addBookmarkToCollection(SearchBookmarks::kTemplates); }

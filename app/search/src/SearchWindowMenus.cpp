@@ -11,6 +11,7 @@
 #include "search/SearchWindow.h"
 #include "search/TabMenus.h"
 #include "search/TemplatesMenu.h"
+#include "search/TextRecognitionJobs.h"
 #include "searchcenter/QVSearch.h"
 #include "shell/LocalIndex.h"
 #include "shell/SearchCenterController.h"
@@ -49,6 +50,7 @@ SearchWindowMenus::SearchWindowMenus(SearchWindow* window) : QObject(window), mW
   addFileMenu();
   bar->addMenu(ShellMenus::editMenu(window));
   mTabMenus = new TabMenus(window);
+  mTabMenus->addFileItems(mFileMenu);
   addViewMenu();
   bar->addMenu(ShellMenus::goMenu(window));
   mBookmarksMenu = mTabMenus->buildBookmarksMenu();
@@ -92,6 +94,7 @@ void SearchWindowMenus::addFileMenu() {
   file->addSeparator();
   file->addAction(mWindow->action("openFolder"));
   connect(file, &QMenu::aboutToShow, mWindow, &SearchWindow::validateActions);
+  mFileMenu = file;
 }
 
 void SearchWindowMenus::addViewMenu() {
@@ -129,4 +132,36 @@ void SearchWindowMenus::addWindowMenu() {
   mMergeMenu->addAction(mWindow->action("mergeTabsAndNot"));
   connect(mMergeMenu, &QMenu::aboutToShow, mWindow, &SearchWindow::fillMergeMenu);
   connect(windowMenu, &QMenu::aboutToShow, mWindow, &SearchWindow::validateActions);
+  addTextRecognitionProgressItems(windowMenu);
+}
+
+void SearchWindowMenus::addTextRecognitionProgressItems(QMenu* windowMenu) {
+  // Shown only while a job runs: they bring its progress panel back.
+  const std::pair<const char*, TextRecognitionJobs::Job> items[] = {
+      {"Text Recognition Progress", TextRecognitionJobs::RecognizePdfFiles},
+      {"Conversion to PDF Progress", TextRecognitionJobs::ConvertImages},
+  };
+  QAction* separator = windowMenu->addSeparator();
+  QList<QAction*> progress;
+  for (const auto& [title, job] : items) {
+    QAction* item = windowMenu->addAction(TrMenu(title));
+    item->setObjectName(job == TextRecognitionJobs::ConvertImages ? "showPDFConverterProgressWindow"
+                                                                   : "showPDFOCRProgressWindow");
+    connect(item, &QAction::triggered, this, [job = job] {
+      if (TextRecognitionJobs* jobs = TextRecognitionJobs::installed()) jobs->showProgressWindow(job);
+    });
+    progress << item;
+  }
+  auto update = [separator, progress] {
+    TextRecognitionJobs* jobs = TextRecognitionJobs::installed();
+    bool any = false;
+    for (int i = 0; i < progress.size(); ++i) {
+      const bool running = jobs && jobs->isRunning(TextRecognitionJobs::Job(i));
+      progress[i]->setVisible(running);
+      any = any || running;
+    }
+    separator->setVisible(any);
+  };
+  update();
+  connect(windowMenu, &QMenu::aboutToShow, this, update);
 }

@@ -98,6 +98,13 @@ void TabMenus::addViewItems(QMenu* view) {
   connect(view, &QMenu::aboutToShow, this, [this, view] { validate(view); });
 }
 
+void TabMenus::addFileItems(QMenu* file) {
+  file->addSeparator();
+  addItem(file, "performOCROnPDF", Tr("SearchPanelController", "Recognize Text in PDF Files…"));
+  addItem(file, "convertImagesToPDF", Tr("SearchPanelController", "Convert Images to PDF…"));
+  connect(file, &QMenu::aboutToShow, this, [this, file] { validate(file); });
+}
+
 TemplatesMenu* TabMenus::buildBookmarksMenu() {
   auto* menu = new TemplatesMenu(TrMenu("Bookmarks"), 2, mWindow);
   menu->setObjectName("bookmarksMenu");

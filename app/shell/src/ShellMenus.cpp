@@ -152,7 +152,8 @@ QMenu* toolsMenu(QWidget* window) {
   menu->setObjectName("toolsMenu");
   AddShellItem(menu, "firstAid", "Troubleshooting…", [](SearchCenterController&) { FirstAid::run(); });
   // The extractor options list the system's metadata importers, which Linux does not have;
-  // the text recognition and conversion progress windows belong to the document preview.
+  // the text recognition and conversion progress windows come back from the search window's
+  // Window menu, where their items show while a job runs.
   return menu;
 }
 

@@ -12,6 +12,7 @@
 #include "search/ResultTooltip.h"
 
 class FoundFileCommands;
+class TextRecognitionCommand;
 class FoundFileMover;
 class MatchesGestures;
 class MatchesTable;
@@ -49,6 +50,7 @@ public:
   // The commands on the selected files, their moves and the rows' contextual menu.
   FoundFileCommands* foundFileCommands() const { return mFoundFileCommands; }
   FoundFileMover* foundFileMover() const { return mFoundFileMover; }
+  TextRecognitionCommand* textRecognition() const { return mTextRecognition; }
   ResultContextMenu* contextMenu() const { return mContextMenu; }
   // Shows or hides the preview pane (the toolbar's Preview item).
   void togglePreview();
@@ -79,6 +81,7 @@ private:
   PreviewHandoff* mPreviewHandoff = nullptr;
   ResultActions* mResultActions = nullptr;
   FoundFileCommands* mFoundFileCommands = nullptr;
+  TextRecognitionCommand* mTextRecognition = nullptr;
   FoundFileMover* mFoundFileMover = nullptr;
   ResultContextMenu* mContextMenu = nullptr;
   std::unique_ptr<ResultPreview> mPreview;

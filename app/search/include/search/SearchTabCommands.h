@@ -39,6 +39,9 @@ public:
   // the Bookmarks menu) or as a template (the Templates menu).
   Q_INVOKABLE void addBookmark();
   Q_INVOKABLE void addTemplate();
+  // Text recognition of the selected PDF files; the selected images converted to PDF.
+  Q_INVOKABLE void performOCROnPDF();
+  Q_INVOKABLE void convertImagesToPDF();
 
 private:
   // `kind`: 2 a bookmark, 1 a template.

@@ -35,10 +35,13 @@ private:
   void addViewMenu();
   void addTemplatesMenu();
   void addWindowMenu();
+  // The items that bring back a running text-recognition job's progress panel.
+  void addTextRecognitionProgressItems(QMenu* windowMenu);
 
   SearchWindow* mWindow;
   TabMenus* mTabMenus = nullptr;
   TemplatesMenu* mTemplatesMenu = nullptr;
   TemplatesMenu* mBookmarksMenu = nullptr;
   QMenu* mMergeMenu = nullptr;
+  QMenu* mFileMenu = nullptr;
 };

@@ -23,6 +23,8 @@ public:
 
   // Adds the tab's items at the top of the window's View menu.
   void addViewItems(QMenu* view);
+  // The File menu's commands on the selected found files (text recognition, conversion).
+  void addFileItems(QMenu* file);
   // The Bookmarks menu of the window's menu bar.
   TemplatesMenu* buildBookmarksMenu();
   // "New Template…" first and "Edit Templates…" last in the Templates menu.
