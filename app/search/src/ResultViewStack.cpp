@@ -21,11 +21,11 @@
 #include "search/CompositeLayoutTag.h"
 #include "search/MatchesColumnChooser.h"
 #include "search/MatchesModel.h"
-#include "search/MatchesRowDelegate.h"
 #include "search/MatchesTable.h"
 #include "search/MatchesTableDelegate.h"
 #include "search/SearchTabAppearance.h"
 #include "search/VisibleRowsRequester.h"
+#include "toolkit/QuickLookThumbnailSheetView.h"
 #include "toolkit/TableCells.h"
 #include "toolkit/UserDefaults.h"
 
@@ -111,31 +111,19 @@ void ResultViewStack::buildCompositeList() {
 }
 
 void ResultViewStack::buildThumbnailGrid() {
-  mThumbnailDelegate = new MatchesRowDelegate(this);
-  mThumbnailsResultTable = new QListView;
+  mThumbnailsResultTable = new QuickLookThumbnailSheetView;
   mThumbnailsResultTable->setObjectName("thumbnailsResultTable");
-  mThumbnailsResultTable->setItemDelegate(mThumbnailDelegate);
-  mThumbnailsResultTable->setViewMode(QListView::IconMode);
-  mThumbnailsResultTable->setResizeMode(QListView::Adjust);
-  mThumbnailsResultTable->setMovement(QListView::Static);
-  mThumbnailsResultTable->setUniformItemSizes(true);
-  mThumbnailsResultTable->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  mThumbnailsResultTable->setSpacing(4);
+  mThumbnailsResultTable->setRoles({MatchesModel::PathRole, MatchesModel::IsFolderRole, Qt::DisplayRole, MatchesModel::TagColorsRole});
+  // The grid asks for the rows it is about to draw or pass near, once per draw.
+  connect(mThumbnailsResultTable, &QuickLookThumbnailSheetView::rowsWanted, mMatches,
+          [this](int first, int last) { mMatches->requestInfos(first, last); });
   mThumbnailsRequester = new VisibleRowsRequester(mThumbnailsResultTable, mMatches);
 
   mThumbnailSlider = new QSlider(Qt::Horizontal);
   mThumbnailSlider->setObjectName("thumbnailSlider");
   mThumbnailSlider->setAccessibleName(TrPanel("Thumbnail size"));
-  mThumbnailSlider->setRange(48, 256);
-  const UserDefaults& defaults = UserDefaults::standardUserDefaults();
-  mThumbnailSlider->setValue(defaults.objectForKey("thumbnailsWidth") ? int(defaults.doubleForKey("thumbnailsWidth")) : 90);
   mThumbnailSlider->setMaximumWidth(140);
-  mThumbnailDelegate->setThumbnailWidth(mThumbnailSlider->value());
-  connect(mThumbnailSlider, &QSlider::valueChanged, this, [this](int width) {
-    mThumbnailDelegate->setThumbnailWidth(width);
-    UserDefaults::standardUserDefaults().setDouble("thumbnailsWidth", width);
-    mThumbnailsResultTable->doItemsLayout();
-  });
+  mThumbnailsResultTable->attachSlider(mThumbnailSlider);
 }
 
 QWidget* ResultViewStack::widget() const { return mStack; }
@@ -257,9 +245,9 @@ void ResultViewStack::applyFonts(const SearchTabFonts& fonts) {
   mCompositeCell->setFonts(fonts.mainFont, fonts.excerptFont, fonts.excerptBoldFont);
   mCompositeLayoutTag->setLineHeights(fonts.mainFontLineHeight, fonts.excerptFontLineHeight);
   mCompositeLayoutTag->applyStoredTag();
-  mThumbnailDelegate->setFonts(fonts);
+  mThumbnailsResultTable->setFont(fonts.excerptFont);
   mCompositeResultTable->doItemsLayout();
-  mThumbnailsResultTable->doItemsLayout();
+  mThumbnailsResultTable->adjustSize();
 }
 
 void ResultViewStack::setExcerptColors(const QColor& base, const QColor& bold) {
