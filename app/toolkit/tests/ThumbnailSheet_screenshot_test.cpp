@@ -3,6 +3,8 @@
 // selected, tag badges, and the zoom slider under the sheet. Kept under build/screenshots to be
 // looked at (never compared).
 #include <QLabel>
+#include <QPushButton>
+#include <QTimer>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QRadialGradient>
@@ -129,6 +131,36 @@ private Q_SLOTS:
     slider->setValue(slider->maximum() / 2);
     QTRY_VERIFY_WITH_TIMEOUT(!sheet->itemForRow(0)->imageCacheTemporary() && !sheet->isViewIsInZoomingEventLoop(), 30000);
     QUORVAL_VERIFY_PICTURE(qtestsupport::SaveScreenshot(&window, "thumbnail-sheet-zoomed"));
+  }
+
+  void cacheBuildProgress() {
+    QStringList paths;
+    for (int i = 0; i < 30; ++i)
+      paths << Photo(QString("survey %1.png").arg(i), QSize(2000, 1500), QColor::fromHsv(i * 11, 120, 190), QColor(60, 80, 50));
+    auto* model = new QStandardItemModel;
+    for (const QString& path : paths) {
+      auto* item = new QStandardItem(QFileInfo(path).fileName());
+      item->setData(path, kPathRole);
+      model->appendRow(item);
+    }
+    QuickLookThumbnailSheetView sheet;
+    sheet.setRoles({kPathRole, -1, Qt::DisplayRole, -1});
+    sheet.setModel(model);
+    model->setParent(&sheet);
+    sheet.resize(500, 400);
+    sheet.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+    QString shot;
+    QTimer::singleShot(0, this, [&] {
+      QWidget* window = QApplication::activeModalWidget();
+      if (!window) return;
+      QTest::qWaitForWindowExposed(window);
+      shot = qtestsupport::SaveScreenShot("thumbnail-cache-build");
+      for (QPushButton* button : window->findChildren<QPushButton*>())
+        if (button->text() == "Continue in Background") button->click();
+    });
+    sheet.buildPersistentCache();
+    QUORVAL_VERIFY_PICTURE(shot);
   }
 };
 

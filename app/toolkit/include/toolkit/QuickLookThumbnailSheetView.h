@@ -27,6 +27,11 @@ public:
   void setRoles(const Roles& roles) { mRoles = roles; }
   const Roles& roles() const { return mRoles; }
 
+  // Makes and stores in the desktop's thumbnail cache the thumbnails of every file shown, at
+  // the sheet's size (ThumbnailCacheBuild, with its progress window); returns when the window
+  // closes. Rows without data yet are left out.
+  Q_INVOKABLE void buildPersistentCache();
+
   // The icon of a file's type by its name alone (no disk access), `side` pixels.
   static QImage typeIcon(const QString& path, bool isFolder, int side);
 
