@@ -2,7 +2,7 @@
 // documents: the view choice "Thumbnails" shows the grid with the table's selection carried
 // over, each cell named by its file and given its real thumbnail, the slider sets the width
 // (kept under the grid's own key), Return and a double click open the file through the
-// desktop as in the table, a right click fills the results' menu, and the way back to the
+// desktop as in the table, Space shows the quick preview, a right click fills the results' menu, and the way back to the
 // table keeps the selection.
 #include <QAbstractButton>
 #include <QAccessible>
@@ -16,6 +16,8 @@
 
 #include "ResultRowsFixture.h"
 #include "search/MatchesTable.h"
+#include "search/QuickPreviewPanel.h"
+#include "search/ResultActions.h"
 #include "search/ResultViewStack.h"
 #include "search/ResultViews.h"
 #include "search/SearchSourceList.h"
@@ -60,6 +62,7 @@ private slots:
   void theViewChoiceShowsTheGridWithTheSelection();
   void theSliderSetsTheWidth();
   void returnAndDoubleClickOpenTheFile();
+  void spaceShowsTheQuickPreview();
   void aRightClickFillsTheResultsMenu();
   void theWayBackKeepsTheSelection();
 
@@ -142,6 +145,7 @@ void ResultGridTest::theSliderSetsTheWidth() {
 }
 
 void ResultGridTest::returnAndDoubleClickOpenTheFile() {
+  mXdgOpen->clear();
   const QString second = QUrl::fromLocalFile(mTab->matches()->pathAt(1)).toString();
   mXdgOpen->clear();
   grid()->setFocus();
@@ -155,6 +159,19 @@ void ResultGridTest::returnAndDoubleClickOpenTheFile() {
   QCOMPARE(grid()->selectedRowIndexes(), QList<int>{2});
   QTest::mouseDClick(grid()->viewport(), Qt::LeftButton, {}, centre);
   QTRY_COMPARE_WITH_TIMEOUT(mXdgOpen->opened(), QStringList{third}, 10000);
+}
+
+void ResultGridTest::spaceShowsTheQuickPreview() {
+  mXdgOpen->clear();
+  grid()->setFocus();
+  grid()->select(true, 0, true, false);
+  QTest::keyClick(grid(), Qt::Key_Space);
+  QuickPreviewPanel* panel = mTab->resultViews()->resultActions()->quickPreviewPanel();
+  QVERIFY(panel && panel->isVisible());
+  QCOMPARE(panel->shownPath(), mTab->matches()->pathAt(0));
+  QVERIFY(mXdgOpen->opened().isEmpty());
+  QTest::keyClick(grid(), Qt::Key_Space);
+  QVERIFY(!panel->isVisible());
 }
 
 void ResultGridTest::aRightClickFillsTheResultsMenu() {
