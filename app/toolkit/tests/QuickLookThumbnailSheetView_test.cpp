@@ -116,6 +116,13 @@ private Q_SLOTS:
     model->item(1)->setData(png, kPathRole);
     QCOMPARE(sheet.item(1)->label(), QString("late.png"));
     QTRY_VERIFY_WITH_TIMEOUT(sheet.real(1), 20000);
+    // New data naming the same file keeps its thumbnail; another file starts over.
+    const QImage kept = sheet.item(1)->imageCache();
+    model->item(1)->setText("late (renamed in the index).png");
+    QCOMPARE(sheet.item(1)->label(), QString("late (renamed in the index).png"));
+    QCOMPARE(sheet.item(1)->imageCache(), kept);
+    model->item(1)->setData(sheet.item(0)->filename(), kPathRole);
+    QVERIFY(!sheet.real(1));
   }
 
   void aSlowThumbnailIsKeptInTheDesktopsCacheAndShownFromItNextTime() {

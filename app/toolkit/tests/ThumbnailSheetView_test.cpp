@@ -4,6 +4,8 @@
 // pictures: visible cells built after their short delay, the band around them after a longer
 // one, cells scrolled away never built, and the in-memory budget released by half.
 #include <QMenu>
+#include <QNativeGestureEvent>
+#include <QPointingDevice>
 #include <QMutex>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -316,6 +318,49 @@ private Q_SLOTS:
     QVERIFY(!built.contains("cell 0"));
     QVERIFY(!built.contains("cell 1"));
     QVERIFY(built.contains(QString("cell %1").arg(last)));
+  }
+
+  void nothingIsBuiltWhileTheSliderIsHeld() {
+    SetDelays(0, 0);
+    KeyedSheet sheet;
+    sheet.setFrameShape(QFrame::NoFrame);
+    QSlider slider(Qt::Horizontal);
+    sheet.attachSlider(&slider);
+    slider.setSliderDown(true);
+    slider.setValue(slider.maximum() / 4);
+    QVERIFY(sheet.isViewIsInZoomingEventLoop());
+    sheet.setModel(Cells(30, &sheet));
+    sheet.resize(400, 300);
+    sheet.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+    const int started = ThumbnailQueue::buildsStarted();
+    sheet.viewport()->repaint();
+    // With no delay, a build asked for starts at the next turn of the event loop.
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QCOMPARE(ThumbnailQueue::buildsStarted(), started);
+    // Released: the visible cells are built.
+    slider.setSliderDown(false);
+    QTRY_VERIFY_WITH_TIMEOUT(!sheet.isViewIsInZoomingEventLoop(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(HasRealImage(sheet.itemAtPosition(0)), 20000);
+  }
+
+  void aPinchZoomsDownToTheSmallestWidth() {
+    Sheet sheet(20, 600);
+    auto pinch = [&](Qt::NativeGestureType type, double value) {
+      QNativeGestureEvent event(type, QPointingDevice::primaryPointingDevice(), 2, QPointF(50, 50), QPointF(50, 50),
+                                QPointF(50, 50), value, QPointF());
+      QCoreApplication::sendEvent(sheet.view.viewport(), &event);
+    };
+    pinch(Qt::BeginNativeGesture, 0);
+    QVERIFY(sheet.view.isViewIsInZoomingEventLoop());
+    pinch(Qt::ZoomNativeGesture, 1.0);  // twice as wide
+    QCOMPARE(sheet.view.getThumbnailsWidth(), 180.0);
+    pinch(Qt::ZoomNativeGesture, -5.0);  // the factor stops at 0.1, the width at 32
+    QCOMPARE(sheet.view.getThumbnailsWidth(), 32.0);
+    pinch(Qt::EndNativeGesture, 0);
+    QVERIFY(!sheet.view.isViewIsInZoomingEventLoop());
+    QCOMPARE(UserDefaults::standardUserDefaults().doubleForKey("thumbnailsWidth"), 32.0);
   }
 
   void overTheBudgetHalfItIsReleasedLeastRecentlyDrawnFirst() {
