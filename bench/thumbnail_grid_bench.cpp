@@ -85,7 +85,8 @@ double FirstScreen(const QStringList& paths, int* visibleCells) {
   while (!grid.firstScreenReady()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
   const double ms = took.nsecsElapsed() / 1e6;
   *visibleCells = 0;
-  for (int p = 0; p < grid.view.numberOfRows(); ++p) *visibleCells += grid.view.itemAtPosition(p)->rowRect().intersects(grid.view.visibleArea());
+  for (int p = 0; p < grid.view.numberOfRows(); ++p)
+    *visibleCells += grid.view.itemAtPosition(p)->rowRect().intersects(grid.view.visibleArea());
   return ms;
 }
 
@@ -105,8 +106,8 @@ void Scrolling(const QStringList& paths) {
   }
   std::sort(frames.begin(), frames.end());
   auto at = [&](double q) { return frames[std::min(frames.size() - 1, std::size_t(q * frames.size()))]; };
-  std::printf("scrolling: %zu frames, paint p50 %.2f ms, p99 %.2f ms, worst %.2f ms\n", frames.size(), at(0.5), at(0.99),
-              frames.back());
+  std::printf("scrolling: %zu frames, paint p50 %.2f ms, p99 %.2f ms, worst %.2f ms\n", frames.size(), at(0.5),
+              at(0.99), frames.back());
 }
 }  // namespace
 
@@ -123,9 +124,11 @@ int main(int argc, char** argv) {
                 ThumbnailQueue::pool(ThumbnailSettings::fromDefaults())->maxThreadCount());
     int cells = 0;
     const double cold = FirstScreen(paths, &cells);
-    std::printf("first screen, cold cache: %.1f ms for %d cells (the 100 ms visible-cell delay included)\n", cold, cells);
+    std::printf("first screen, cold cache: %.1f ms for %d cells (the 100 ms visible-cell delay included)\n", cold,
+                cells);
     const double warm = FirstScreen(paths, &cells);
-    std::printf("first screen, warm cache: %.1f ms for %d cells (the 100 ms visible-cell delay included)\n", warm, cells);
+    std::printf("first screen, warm cache: %.1f ms for %d cells (the 100 ms visible-cell delay included)\n", warm,
+                cells);
     Scrolling(paths);
   }
   qtestsupport::CleanEnvironment();

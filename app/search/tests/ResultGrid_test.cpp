@@ -2,8 +2,8 @@
 // documents: the view choice "Thumbnails" shows the grid with the table's selection carried
 // over, each cell named by its file and given its real thumbnail, the slider sets the width
 // (kept under the grid's own key), Return and a double click open the file through the
-// desktop as in the table, Space shows the quick preview, a right click fills the results' menu, and the way back to the
-// table keeps the selection.
+// desktop as in the table, Space shows the quick preview, a right click fills the results' menu, and the way back to
+// the table keeps the selection.
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QMenu>
@@ -56,7 +56,7 @@ QAbstractButton* ButtonNamed(QWidget* root, const QString& name) {
 
 class ResultGridTest : public QObject {
   Q_OBJECT
-private slots:
+ private slots:
   void initTestCase();
   void cleanupTestCase();
   void theViewChoiceShowsTheGridWithTheSelection();
@@ -66,7 +66,7 @@ private slots:
   void aRightClickFillsTheResultsMenu();
   void theWayBackKeepsTheSelection();
 
-private:
+ private:
   QuickLookThumbnailSheetView* grid() const { return mTab->layoutManager()->resultStack()->thumbnailsResultTable(); }
 
   std::unique_ptr<SearchCenterController> mShell;
@@ -126,7 +126,8 @@ void ResultGridTest::theViewChoiceShowsTheGridWithTheSelection() {
   QTRY_VERIFY_WITH_TIMEOUT(
       [&] {
         for (int row = 0; row < 3; ++row)
-          if (grid()->itemForRow(row)->genericThumbnail() || grid()->itemForRow(row)->imageCache().isNull()) return false;
+          if (grid()->itemForRow(row)->genericThumbnail() || grid()->itemForRow(row)->imageCache().isNull())
+            return false;
         return true;
       }(),
       30000);
@@ -200,7 +201,8 @@ void ResultGridTest::theWayBackKeepsTheSelection() {
   QAbstractButton* table = ButtonNamed(mWindow.get(), "Multi-column table");
   QVERIFY(table);
   table->click();
-  QCOMPARE(mTab->layoutManager()->resultStack()->currentResultTable(), static_cast<QAbstractItemView*>(mTab->matchesTable()));
+  QCOMPARE(mTab->layoutManager()->resultStack()->currentResultTable(),
+           static_cast<QAbstractItemView*>(mTab->matchesTable()));
   QCOMPARE(mTab->resultViews()->selectedResultRows(), QList<int>{2});
 }
 

@@ -35,8 +35,7 @@ QImage QuickLookThumbnailSheetView::typeIcon(const QString& path, bool isFolder,
   const auto known = sIcons.constFind(key);
   if (known != sIcons.cend()) return *known;
   QIcon icon = QIcon::fromTheme(mime.iconName(), QIcon::fromTheme(mime.genericIconName()));
-  if (icon.isNull())
-    icon = QApplication::style()->standardIcon(isFolder ? QStyle::SP_DirIcon : QStyle::SP_FileIcon);
+  if (icon.isNull()) icon = QApplication::style()->standardIcon(isFolder ? QStyle::SP_DirIcon : QStyle::SP_FileIcon);
   const QImage image = icon.pixmap(side, side).toImage();
   sIcons.insert(key, image);
   return image;
@@ -69,6 +68,8 @@ void QuickLookThumbnailSheetView::buildPersistentCache() {
   auto* build = new ThumbnailCacheBuild(paths, side, this);
   build->run();
   // Kept until its last build answers (the window may have been sent to the background).
-  if (build->done() >= build->queued()) build->deleteLater();
-  else connect(build, &ThumbnailCacheBuild::finished, build, &QObject::deleteLater);
+  if (build->done() >= build->queued())
+    build->deleteLater();
+  else
+    connect(build, &ThumbnailCacheBuild::finished, build, &QObject::deleteLater);
 }

@@ -74,10 +74,8 @@ struct Sheet {
 
 class QuickLookThumbnailSheetViewTest : public QObject {
   Q_OBJECT
-private Q_SLOTS:
-  void init() {
-    UserDefaults::standardUserDefaults().setDouble("buildThumbnailsInVisibleAreaAfterSeconds", 0.1);
-  }
+ private Q_SLOTS:
+  void init() { UserDefaults::standardUserDefaults().setDouble("buildThumbnailsInVisibleAreaAfterSeconds", 0.1); }
   void cleanup() {
     QDir(qEnvironmentVariable("XDG_CACHE_HOME") + "/thumbnails").removeRecursively();
     UserDefaults::standardUserDefaults().removeObjectForKey("thumbnailsCacheThumbnailWhenLongerThanSeconds");
@@ -154,7 +152,8 @@ private Q_SLOTS:
 
   void theCacheBuildStoresEveryFileWithItsProgressWindow() {
     QStringList paths;
-    for (int i = 0; i < 40; ++i) paths << WritePng(QString("build %1.png").arg(i), QSize(1200, 900), QColor::fromHsv(i * 9, 150, 200));
+    for (int i = 0; i < 40; ++i)
+      paths << WritePng(QString("build %1.png").arg(i), QSize(1200, 900), QColor::fromHsv(i * 9, 150, 200));
     Sheet sheet(paths);
     bool windowShown = false;
     // While the window shows: "Do not show this window again" ticked, then Continue in Background.
@@ -170,11 +169,14 @@ private Q_SLOTS:
     sheet.view.buildPersistentCache();
     QVERIFY(windowShown);
     const auto answers = UserDefaults::standardUserDefaults().dictionaryForKey("ignoreAlertsDict");
-    QVERIFY(answers && answers->count("BuildThumbnailCache") && answers->at("BuildThumbnailCache").AsBool().value_or(false));
+    QVERIFY(answers && answers->count("BuildThumbnailCache") &&
+            answers->at("BuildThumbnailCache").AsBool().value_or(false));
     // The builds went on in the background: every file has its entry.
-    QTRY_VERIFY_WITH_TIMEOUT(std::all_of(paths.cbegin(), paths.cend(), [](const QString& path) {
-      return QFile::exists(FreedesktopThumbnails::entryPath(path, "normal"));
-    }), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(std::all_of(paths.cbegin(), paths.cend(),
+                                         [](const QString& path) {
+                                           return QFile::exists(FreedesktopThumbnails::entryPath(path, "normal"));
+                                         }),
+                             60000);
     // Declined, the window stays away and the builds still run.
     const QString another = WritePng("after.png", QSize(800, 600), Qt::cyan);
     Sheet next({another});

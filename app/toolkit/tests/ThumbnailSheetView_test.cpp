@@ -51,7 +51,7 @@ struct Sheet {
 
 // Cells named "cell N" whose pictures a builder makes; each build is recorded.
 class Builder : public ThumbnailBuilder {
-public:
+ public:
   QImage build(const QString& key, int side) const override {
     QMutexLocker lock(&mMutex);
     mBuilt.append(key);
@@ -64,13 +64,13 @@ public:
     return mBuilt;
   }
 
-private:
+ private:
   mutable QMutex mMutex;
   mutable QStringList mBuilt;
 };
 
 class KeyedItem : public ThumbnailItem {
-public:
+ public:
   using ThumbnailItem::ThumbnailItem;
   QString thumbnailKey() const override { return label(); }
   void prepareDraw() override {
@@ -82,11 +82,11 @@ public:
 };
 
 class KeyedSheet : public ThumbnailSheetView {
-public:
+ public:
   KeyedSheet() { setThumbnailBuilder(builder); }
   std::shared_ptr<Builder> builder = std::make_shared<Builder>();
 
-protected:
+ protected:
   ThumbnailItem* createItem(int) override { return new KeyedItem(this); }
 };
 
@@ -101,7 +101,7 @@ bool HasRealImage(const ThumbnailItem* item) { return !item->imageCache().isNull
 
 class ThumbnailSheetViewTest : public QObject {
   Q_OBJECT
-private Q_SLOTS:
+ private Q_SLOTS:
   void cleanup() {
     UserDefaults& defaults = UserDefaults::standardUserDefaults();
     for (const char* key : {"buildThumbnailsInVisibleAreaAfterSeconds", "buildThumbnailsInPrefetchAreaAfterSeconds",
@@ -210,11 +210,15 @@ private Q_SLOTS:
     QTest::addColumn<bool>("emptyAllowed");
     QTest::addColumn<QList<int>>("after");
     QTest::newRow("plain click selects it alone") << QList<int>{0, 1} << 3 << 0 << false << QList<int>{3};
-    QTest::newRow("plain click on a selected one keeps the rest") << QList<int>{0, 1} << 1 << 0 << false << QList<int>{0, 1};
+    QTest::newRow("plain click on a selected one keeps the rest")
+        << QList<int>{0, 1} << 1 << 0 << false << QList<int>{0, 1};
     QTest::newRow("Ctrl adds") << QList<int>{0} << 2 << int(Qt::ControlModifier) << false << QList<int>{0, 2};
-    QTest::newRow("Ctrl on a selected one removes it") << QList<int>{0, 2} << 2 << int(Qt::ControlModifier) << false << QList<int>{0};
-    QTest::newRow("Shift selects the range from the last selected") << QList<int>{1} << 4 << int(Qt::ShiftModifier) << false << QList<int>{1, 2, 3, 4};
-    QTest::newRow("Shift with no anchor is a plain click") << QList<int>{} << 3 << int(Qt::ShiftModifier) << false << QList<int>{3};
+    QTest::newRow("Ctrl on a selected one removes it")
+        << QList<int>{0, 2} << 2 << int(Qt::ControlModifier) << false << QList<int>{0};
+    QTest::newRow("Shift selects the range from the last selected")
+        << QList<int>{1} << 4 << int(Qt::ShiftModifier) << false << QList<int>{1, 2, 3, 4};
+    QTest::newRow("Shift with no anchor is a plain click")
+        << QList<int>{} << 3 << int(Qt::ShiftModifier) << false << QList<int>{3};
     QTest::newRow("empty area clears when allowed") << QList<int>{1, 2} << -1 << 0 << true << QList<int>{};
     QTest::newRow("empty area keeps when not allowed") << QList<int>{1, 2} << -1 << 0 << false << QList<int>{1, 2};
   }
@@ -227,8 +231,10 @@ private Q_SLOTS:
     Sheet sheet(5);
     sheet.view.setAllowsEmptySelection(emptyAllowed);
     sheet.view.selectRowIndexes(before, false);
-    if (clicked >= 0) sheet.click(clicked, Qt::KeyboardModifiers(modifiers));
-    else QTest::mouseClick(sheet.view.viewport(), Qt::LeftButton, {}, QPoint(5, sheet.view.viewport()->height() - 5));
+    if (clicked >= 0)
+      sheet.click(clicked, Qt::KeyboardModifiers(modifiers));
+    else
+      QTest::mouseClick(sheet.view.viewport(), Qt::LeftButton, {}, QPoint(5, sheet.view.viewport()->height() - 5));
     QCOMPARE(sheet.view.selectedRowIndexes(), after);
   }
 
@@ -246,7 +252,8 @@ private Q_SLOTS:
       selectedWhileOpen = sheet.view.selectedRowIndexes();
       menu.close();
     });
-    QContextMenuEvent right(QContextMenuEvent::Mouse, sheet.centreOf(3), sheet.view.viewport()->mapToGlobal(sheet.centreOf(3)));
+    QContextMenuEvent right(QContextMenuEvent::Mouse, sheet.centreOf(3),
+                            sheet.view.viewport()->mapToGlobal(sheet.centreOf(3)));
     QCoreApplication::sendEvent(sheet.view.viewport(), &right);
     QCOMPARE(filling.size(), 1);
     QCOMPARE(selectedWhileOpen, QList<int>{3});
@@ -257,7 +264,8 @@ private Q_SLOTS:
       selectedWhileOpen = sheet.view.selectedRowIndexes();
       menu.close();
     });
-    QContextMenuEvent onSelected(QContextMenuEvent::Mouse, sheet.centreOf(1), sheet.view.viewport()->mapToGlobal(sheet.centreOf(1)));
+    QContextMenuEvent onSelected(QContextMenuEvent::Mouse, sheet.centreOf(1),
+                                 sheet.view.viewport()->mapToGlobal(sheet.centreOf(1)));
     QCoreApplication::sendEvent(sheet.view.viewport(), &onSelected);
     QCOMPARE(selectedWhileOpen, (QList<int>{0, 1}));
   }
@@ -276,11 +284,15 @@ private Q_SLOTS:
     QList<int> visible, band;
     for (int p = 0; p < sheet.numberOfRows(); ++p) {
       const QRect rect = sheet.itemAtPosition(p)->rowRect();
-      if (rect.intersects(sheet.visibleArea())) visible << p;
-      else if (rect.intersects(sheet.prefetchArea())) band << p;
+      if (rect.intersects(sheet.visibleArea()))
+        visible << p;
+      else if (rect.intersects(sheet.prefetchArea()))
+        band << p;
     }
     QVERIFY(!visible.isEmpty() && !band.isEmpty());
-    QTRY_VERIFY_WITH_TIMEOUT(std::all_of(visible.cbegin(), visible.cend(), [&](int p) { return HasRealImage(sheet.itemAtPosition(p)); }), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        std::all_of(visible.cbegin(), visible.cend(), [&](int p) { return HasRealImage(sheet.itemAtPosition(p)); }),
+        20000);
     const QStringList built = sheet.builder->built();
     for (int p : band) QVERIFY2(!built.contains(QString("cell %1").arg(p)), qPrintable(QString::number(p)));
     QCOMPARE(built.size(), visible.size());

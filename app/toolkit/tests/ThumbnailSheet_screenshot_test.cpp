@@ -65,7 +65,7 @@ QString Pdf(const QString& name, const QString& title) {
 
 class ThumbnailSheetScreenshotTest : public QObject {
   Q_OBJECT
-private Q_SLOTS:
+ private Q_SLOTS:
   void sheetOfFiles() {
     QDir().mkpath(Folder() + "/Holiday");
     QFile text(Folder() + "/notes.txt");
@@ -85,7 +85,10 @@ private Q_SLOTS:
         {Pdf("tide-report.pdf", "Tide Report 2026"), false, {}},
         {Folder() + "/notes.txt", false, {}},
         {Folder() + "/Holiday", true, {}},
-        {Photo("boats in the harbour at dusk with a long name.png", QSize(500, 500), QColor(120, 70, 130), QColor(30, 50, 90)), false, {}},
+        {Photo("boats in the harbour at dusk with a long name.png", QSize(500, 500), QColor(120, 70, 130),
+               QColor(30, 50, 90)),
+         false,
+         {}},
     };
     auto* model = new QStandardItemModel;
     for (const File& file : files) {
@@ -129,14 +132,16 @@ private Q_SLOTS:
         30000);
     QUORVAL_VERIFY_PICTURE(qtestsupport::SaveScreenshot(&window, "thumbnail-sheet"));
     slider->setValue(slider->maximum() / 2);
-    QTRY_VERIFY_WITH_TIMEOUT(!sheet->itemForRow(0)->imageCacheTemporary() && !sheet->isViewIsInZoomingEventLoop(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!sheet->itemForRow(0)->imageCacheTemporary() && !sheet->isViewIsInZoomingEventLoop(),
+                             30000);
     QUORVAL_VERIFY_PICTURE(qtestsupport::SaveScreenshot(&window, "thumbnail-sheet-zoomed"));
   }
 
   void cacheBuildProgress() {
     QStringList paths;
     for (int i = 0; i < 30; ++i)
-      paths << Photo(QString("survey %1.png").arg(i), QSize(2000, 1500), QColor::fromHsv(i * 11, 120, 190), QColor(60, 80, 50));
+      paths << Photo(QString("survey %1.png").arg(i), QSize(2000, 1500), QColor::fromHsv(i * 11, 120, 190),
+                     QColor(60, 80, 50));
     auto* model = new QStandardItemModel;
     for (const QString& path : paths) {
       auto* item = new QStandardItem(QFileInfo(path).fileName());
