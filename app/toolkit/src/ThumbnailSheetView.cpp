@@ -35,6 +35,8 @@ ThumbnailSheetView::ThumbnailSheetView(QWidget* parent)
   setDragEnabled(true);
   setDragDropMode(QAbstractItemView::DragOnly);
   setDefaultDropAction(Qt::CopyAction);
+  // The sheet scrolls a selected cell into view only when asked (keys), never on a click.
+  setAutoScroll(false);
   viewport()->setAttribute(Qt::WA_AcceptTouchEvents, false);
   mZoomEndTimer = new QTimer(this);
   mZoomEndTimer->setSingleShot(true);

@@ -238,6 +238,19 @@ class ThumbnailSheetViewTest : public QObject {
     QCOMPARE(sheet.view.selectedRowIndexes(), after);
   }
 
+  void aClickSelectsWithoutScrolling() {
+    Sheet sheet(60, 250, 200);
+    // A cell whose image shows while its label is cut off at the bottom.
+    const ThumbnailItem* item = sheet.view.itemAtPosition(4);
+    sheet.view.verticalScrollBar()->setValue(item->imageBounds().bottom() - 190);
+    const int scrolled = sheet.view.verticalScrollBar()->value();
+    QVERIFY(item->labelRect().bottom() - scrolled > 200);
+    QTest::mouseClick(sheet.view.viewport(), Qt::LeftButton, {},
+                      QPoint(item->imageBounds().center().x(), item->imageBounds().bottom() - 5 - scrolled));
+    QCOMPARE(sheet.view.selectedRowIndexes(), QList<int>{4});
+    QCOMPARE(sheet.view.verticalScrollBar()->value(), scrolled);
+  }
+
   void aRightClickShowsTheMenuForThatCellAlone() {
     Sheet sheet(5);
     QMenu menu;
