@@ -1,5 +1,5 @@
 """The results as thumbnails: pictures and PDF documents in Documents found by a word, the view
-choice "Thumbnails" clicked (found by its name), the grid's cells read (each named by its file),
+choice "Thumbnails" pressed (found by its name), the grid's cells read (each named by its file),
 one cell clicked and opened with Return (a stand-in xdg-open first on PATH records the file),
 then "Multi-column table" brings the table back with the same rows."""
 
@@ -9,7 +9,7 @@ import zlib
 
 import pyatspi
 
-from quorval_e2e import Session, WalkFailure, children, find, name_of, run, wait_for
+from quorval_e2e import Session, WalkFailure, children, find, name_of, press, run, wait_for
 import fixtures
 
 WORD = "kestrel"
@@ -52,9 +52,9 @@ def walk():
         fixtures.count_line(window, "3 items found")
         session.screenshot("rows")
 
-        # The view choice, found by its name and clicked, turns the results into a grid of
-        # thumbnails.
-        session.click(find(window, None, "Thumbnails"))
+        # The view choice, found by its name and pressed as a screen reader does, turns the
+        # results into a grid of thumbnails.
+        press(find(window, None, "Thumbnails"))
         grid = find(window, "list", "Search results")
         cells = []
 

@@ -148,7 +148,11 @@ void ResultViewStack::addControlsTo(QHBoxLayout* row) {
     mViewControl->addButton(button, tag);
     row->addWidget(button);
   }
-  connect(mViewControl, &QButtonGroup::idClicked, this, &ResultViewStack::viewChosen);
+  // A view is chosen when its button comes on, by a click or by a screen reader's toggle
+  // (which checks the button without clicking it); showView's own checking chooses nothing.
+  connect(mViewControl, &QButtonGroup::idToggled, this, [this](int view, bool on) {
+    if (on && !mShowingView) emit viewChosen(view);
+  });
   // The arrangement of the compact rows, shown with the compact list.
   row->addWidget(mCompositeLayoutTag->button());
 }
@@ -167,7 +171,11 @@ void ResultViewStack::showView(int asked) {
   mCompositeLayoutTag->button()->setVisible(view == mCompositeResultTable);
   const int shown = view == mThumbnailsResultTable ? kThumbnailsTable : view == mCompositeResultTable ? kCompositeTable : kMultiColumnTable;
   if (mViewControl)
-    if (QAbstractButton* button = mViewControl->button(shown)) button->setChecked(true);
+    if (QAbstractButton* button = mViewControl->button(shown)) {
+      mShowingView = true;
+      button->setChecked(true);
+      mShowingView = false;
+    }
   if (view == mCurrentResultTable) return;
   QAbstractItemView* old = mCurrentResultTable;
   QList<int> selectedRows;

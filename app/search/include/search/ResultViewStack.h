@@ -88,4 +88,5 @@ private:
   int mExcerptWords = 0;
   QSlider* mThumbnailSlider = nullptr;
   QButtonGroup* mViewControl = nullptr;
+  bool mShowingView = false;  // showView is checking the view's button
 };
