@@ -56,7 +56,7 @@ QAbstractButton* ButtonNamed(QWidget* root, const QString& name) {
 
 class ResultGridTest : public QObject {
   Q_OBJECT
- private slots:
+private slots:
   void initTestCase();
   void cleanupTestCase();
   void theViewChoiceShowsTheGridWithTheSelection();
@@ -66,7 +66,7 @@ class ResultGridTest : public QObject {
   void aRightClickFillsTheResultsMenu();
   void theWayBackKeepsTheSelection();
 
- private:
+private:
   QuickLookThumbnailSheetView* grid() const { return mTab->layoutManager()->resultStack()->thumbnailsResultTable(); }
 
   std::unique_ptr<SearchCenterController> mShell;

@@ -9,16 +9,14 @@
 namespace {
 // One cell: valid while its sheet shows that many cells.
 class Cell : public QAccessibleInterface, public QAccessibleActionInterface {
- public:
+public:
   Cell(ThumbnailSheetView* sheet, int position) : mSheet(sheet), mPosition(position) {}
 
   bool isValid() const override { return mSheet && mPosition < mSheet->numberOfRows(); }
   QObject* object() const override { return nullptr; }
   QWindow* window() const override { return mSheet ? mSheet->window()->windowHandle() : nullptr; }
   QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-  QAccessibleInterface* parent() const override {
-    return mSheet ? QAccessible::queryAccessibleInterface(mSheet) : nullptr;
-  }
+  QAccessibleInterface* parent() const override { return mSheet ? QAccessible::queryAccessibleInterface(mSheet) : nullptr; }
   QAccessibleInterface* child(int) const override { return nullptr; }
   int childCount() const override { return 0; }
   int indexOfChild(const QAccessibleInterface*) const override { return -1; }
@@ -44,8 +42,7 @@ class Cell : public QAccessibleInterface, public QAccessibleActionInterface {
     state.selectable = true;
     state.selected = cell->selected();
     state.focusable = true;
-    const QRect visible(0, mSheet->verticalScrollBar()->value(), mSheet->viewport()->width(),
-                        mSheet->viewport()->height());
+    const QRect visible(0, mSheet->verticalScrollBar()->value(), mSheet->viewport()->width(), mSheet->viewport()->height());
     state.invisible = !cell->rowRect().intersects(visible);
     state.offscreen = state.invisible;
     return state;
@@ -57,14 +54,12 @@ class Cell : public QAccessibleInterface, public QAccessibleActionInterface {
   void doAction(const QString& action) override {
     const ThumbnailItem* cell = item();
     if (!cell) return;
-    if (action == pressAction())
-      mSheet->select(true, cell->row(), true, true);
-    else if (action == toggleAction())
-      mSheet->select(!cell->selected(), cell->row(), false, false);
+    if (action == pressAction()) mSheet->select(true, cell->row(), true, true);
+    else if (action == toggleAction()) mSheet->select(!cell->selected(), cell->row(), false, false);
   }
   QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
- private:
+private:
   const ThumbnailItem* item() const { return mSheet ? mSheet->itemAtPosition(mPosition) : nullptr; }
   QPointer<ThumbnailSheetView> mSheet;
   int mPosition;

@@ -9,7 +9,7 @@
 class ThumbnailSheetView;
 
 class ThumbnailSheetAccessible : public QAccessibleWidget {
- public:
+public:
   explicit ThumbnailSheetAccessible(QWidget* sheet);
   ~ThumbnailSheetAccessible() override;
   // Makes Qt use this interface for every ThumbnailSheetView (once per process).
@@ -22,6 +22,6 @@ class ThumbnailSheetAccessible : public QAccessibleWidget {
 
   ThumbnailSheetView* sheet() const;
 
- private:
+private:
   mutable QHash<int, QAccessible::Id> mCells;  // by display position
 };

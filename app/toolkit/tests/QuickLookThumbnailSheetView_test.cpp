@@ -74,7 +74,7 @@ struct Sheet {
 
 class QuickLookThumbnailSheetViewTest : public QObject {
   Q_OBJECT
- private Q_SLOTS:
+private Q_SLOTS:
   void init() { UserDefaults::standardUserDefaults().setDouble("buildThumbnailsInVisibleAreaAfterSeconds", 0.1); }
   void cleanup() {
     QDir(qEnvironmentVariable("XDG_CACHE_HOME") + "/thumbnails").removeRecursively();

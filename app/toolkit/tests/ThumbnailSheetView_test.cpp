@@ -51,7 +51,7 @@ struct Sheet {
 
 // Cells named "cell N" whose pictures a builder makes; each build is recorded.
 class Builder : public ThumbnailBuilder {
- public:
+public:
   QImage build(const QString& key, int side) const override {
     QMutexLocker lock(&mMutex);
     mBuilt.append(key);
@@ -64,13 +64,13 @@ class Builder : public ThumbnailBuilder {
     return mBuilt;
   }
 
- private:
+private:
   mutable QMutex mMutex;
   mutable QStringList mBuilt;
 };
 
 class KeyedItem : public ThumbnailItem {
- public:
+public:
   using ThumbnailItem::ThumbnailItem;
   QString thumbnailKey() const override { return label(); }
   void prepareDraw() override {
@@ -82,11 +82,11 @@ class KeyedItem : public ThumbnailItem {
 };
 
 class KeyedSheet : public ThumbnailSheetView {
- public:
+public:
   KeyedSheet() { setThumbnailBuilder(builder); }
   std::shared_ptr<Builder> builder = std::make_shared<Builder>();
 
- protected:
+protected:
   ThumbnailItem* createItem(int) override { return new KeyedItem(this); }
 };
 
@@ -101,7 +101,7 @@ bool HasRealImage(const ThumbnailItem* item) { return !item->imageCache().isNull
 
 class ThumbnailSheetViewTest : public QObject {
   Q_OBJECT
- private Q_SLOTS:
+private Q_SLOTS:
   void cleanup() {
     UserDefaults& defaults = UserDefaults::standardUserDefaults();
     for (const char* key : {"buildThumbnailsInVisibleAreaAfterSeconds", "buildThumbnailsInPrefetchAreaAfterSeconds",

@@ -65,7 +65,7 @@ QString Pdf(const QString& name, const QString& title) {
 
 class ThumbnailSheetScreenshotTest : public QObject {
   Q_OBJECT
- private Q_SLOTS:
+private Q_SLOTS:
   void sheetOfFiles() {
     QDir().mkpath(Folder() + "/Holiday");
     QFile text(Folder() + "/notes.txt");

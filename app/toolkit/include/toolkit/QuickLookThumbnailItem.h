@@ -12,7 +12,7 @@
 class QuickLookThumbnailSheetView;
 
 class QuickLookThumbnailItem : public ThumbnailItem {
- public:
+public:
   explicit QuickLookThumbnailItem(QuickLookThumbnailSheetView* view);
 
   // The file's path; empty while the row's data has not arrived.
@@ -30,7 +30,7 @@ class QuickLookThumbnailItem : public ThumbnailItem {
   void drawAccessory(QPainter& painter) const override;
   QRect imageRectFor(const QImage& image) const override;
 
- private:
+private:
   QuickLookThumbnailSheetView* sheet() const;
   QString mFilename;
   bool mIsFolder = false;

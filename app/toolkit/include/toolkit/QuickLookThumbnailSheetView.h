@@ -13,7 +13,7 @@
 
 class QuickLookThumbnailSheetView : public ThumbnailSheetView {
   Q_OBJECT
- public:
+public:
   // The model roles of a row's data; -1: the model has none.
   struct Roles {
     int path = -1;                // QString, the file's full path; empty while the row's data is missing
@@ -35,16 +35,16 @@ class QuickLookThumbnailSheetView : public ThumbnailSheetView {
   // The icon of a file's type by its name alone (no disk access), `side` pixels.
   static QImage typeIcon(const QString& path, bool isFolder, int side);
 
- Q_SIGNALS:
+Q_SIGNALS:
   // Rows first to last (model rows) are about to be drawn or passed near without their data:
   // have it made ready (the model's dataChanged then redraws them).
   void rowsWanted(int first, int last);
 
- protected:
+protected:
   ThumbnailItem* createItem(int row) override;
   void drawReallyDirtyRect(QPainter& painter, const QRect& area) override;
   bool shouldEraseThumbnailBackground() const override { return false; }
 
- private:
+private:
   Roles mRoles;
 };

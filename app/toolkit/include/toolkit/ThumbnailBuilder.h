@@ -8,7 +8,7 @@
 #include <QString>
 
 class ThumbnailBuilder {
- public:
+public:
   virtual ~ThumbnailBuilder() = default;
   // The picture of `key`, its longer side at most `side` pixels; null when none can be made
   // (the cell keeps its placeholder).

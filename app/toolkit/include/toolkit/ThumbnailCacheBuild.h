@@ -22,7 +22,7 @@ class ThumbnailQueue;
 
 class ThumbnailCacheBuild : public QObject {
   Q_OBJECT
- public:
+public:
   // Builds thumbnails of `side` pixels for `paths` (owned by `parent`).
   ThumbnailCacheBuild(const QStringList& paths, int side, QObject* parent);
   ~ThumbnailCacheBuild() override;
@@ -40,11 +40,11 @@ class ThumbnailCacheBuild : public QObject {
   // The window closes; the builds go on.
   void continueProgress();
 
- Q_SIGNALS:
+Q_SIGNALS:
   // Every build asked for (and not stopped) is done.
   void finished();
 
- private:
+private:
   void thumbnailGenerationProgress(const QString& path);
   void makeProgressWindow();
 

@@ -16,7 +16,7 @@ class QPainter;
 class ThumbnailSheetView;
 
 class ThumbnailItem {
- public:
+public:
   explicit ThumbnailItem(ThumbnailSheetView* view);
   virtual ~ThumbnailItem();
   ThumbnailItem(const ThumbnailItem&) = delete;
@@ -88,7 +88,7 @@ class ThumbnailItem {
   // Draws the image (if any) into its rectangle, in content coordinates.
   void drawInView(QPainter& painter);
 
- private:
+private:
   ThumbnailSheetView* mView;
   int mRow = -1;
   QRect mEnclosingBounds;

@@ -44,7 +44,7 @@ class ThumbnailItem;
 
 class ThumbnailSheetView : public QAbstractItemView {
   Q_OBJECT
- public:
+public:
   // Reads the thumbnail settings from the user defaults; the prefix is "" until set.
   explicit ThumbnailSheetView(QWidget* parent = nullptr);
   ~ThumbnailSheetView() override;
@@ -127,13 +127,13 @@ class ThumbnailSheetView : public QAbstractItemView {
   void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
   QModelIndex indexAt(const QPoint& point) const override;
 
- Q_SIGNALS:
+Q_SIGNALS:
   // The selection changed (after every select and selectAll).
   void thumbnailSelectionChanged();
   // A contextual menu is about to open for the selected rows: fill it here.
   void populateContextualMenu(QMenu* menu);
 
- protected:
+protected:
   // A new cell for model row `row` (owned by the sheet); the base makes a plain ThumbnailItem.
   virtual ThumbnailItem* createItem(int row);
   // Draws `area` (content coordinates, already cut to the visible rectangle).
@@ -165,7 +165,7 @@ class ThumbnailSheetView : public QAbstractItemView {
   void startDrag(Qt::DropActions supportedActions) override;
   void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
 
- private:
+private:
   friend class ThumbnailItem;
   void reloadItems();
   void rowsChanged(int first, int last);
