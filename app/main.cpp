@@ -6,7 +6,7 @@
 #include <QTimer>
 
 #include "preview/PdfTextCache.h"
-#include "preview/PreviewController.h"
+#include "preview/PreviewInstaller.h"
 #include "preview/PreviewWindow.h"
 #include "search/SearchWindow.h"
 #include "settings/Preferences.h"
@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
 
   TerminationSignals::install();
   SearchWindow::installFactory();
-  PreviewController::installInSearchTabs();
+  PreviewInstaller::installInSearchTabs();
   PreviewWindow::installFactory();
   // Long PDF texts are kept in the preview caches so that a second look is instant.
   PdfTextCache::setShared(std::make_shared<PdfTextCache>());

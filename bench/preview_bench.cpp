@@ -27,6 +27,7 @@
 #include "preview/PdfPageImages.h"
 #include "preview/PdfTextCache.h"
 #include "preview/PreviewController.h"
+#include "preview/PreviewHits.h"
 #include "preview/PreviewPane.h"
 #include "preview/JVMarkedScroller.h"
 #include "preview/TextHitHighlighter.h"
@@ -82,7 +83,7 @@ void BenchPdf(QApplication& app) {
 void LookAt(QApplication& app, const QString& path, std::shared_ptr<PdfTextCache> cache, const char* look) {
   std::printf("PDF, %s (%d page readers):\n", look, PdfHitHighlighter::extractionWidth());
   PreviewController preview(nullptr);
-  preview.pdfHighlighter()->setTextCache(cache);
+  preview.hits()->pdfHighlighter()->setTextCache(cache);
   preview.getContainerView()->resize(800, 600);
   preview.getContainerView()->show();
   preview.setSearchString("keeper", true);
@@ -92,22 +93,21 @@ void LookAt(QApplication& app, const QString& path, std::shared_ptr<PdfTextCache
   QSet<int> shown;
   QMap<int, double> shownAt;
   auto firstPageWithHitsShown = [&] {
-    if (hitsMs < 0 || pageMs >= 0 || preview.occurrences().isEmpty()) return;
-    const int page = int(preview.occurrences().first().page);
+    if (hitsMs < 0 || pageMs >= 0 || preview.hits()->occurrences().isEmpty()) return;
+    const int page = int(preview.hits()->occurrences().first().page);
     if (shownAt.contains(page)) pageMs = std::max(hitsMs, shownAt[page]);
   };
   QObject::connect(view, &MorePDFView::pageShown, [&](int page) {
     shownAt.insert(page, clock.nsecsElapsed() / 1e6);
     firstPageWithHitsShown();
   });
-  QObject::connect(preview.pdfHighlighter(), &PdfHitHighlighter::firstOccurrencesReady, [&] {
+  QObject::connect(preview.hits()->pdfHighlighter(), &PdfHitHighlighter::firstOccurrencesReady, [&] {
     hitsMs = clock.nsecsElapsed() / 1e6;
     // The view went to the hit: its page is drawn with the hits in the next pass.
     QTimer::singleShot(0, [&] { firstPageWithHitsShown(); });
   });
-  QObject::connect(preview.pdfHighlighter(), &PdfHitHighlighter::highlightingFinished, [&] {
-    allMs = clock.nsecsElapsed() / 1e6;
-  });
+  QObject::connect(preview.hits()->pdfHighlighter(), &PdfHitHighlighter::highlightingFinished,
+                   [&] { allMs = clock.nsecsElapsed() / 1e6; });
   QTimer ticker;
   ticker.setInterval(0);
   QObject::connect(&ticker, &QTimer::timeout, [&] {
@@ -123,12 +123,12 @@ void LookAt(QApplication& app, const QString& path, std::shared_ptr<PdfTextCache
   });
   QTimer::singleShot(120000, &app, &QApplication::quit);
   app.exec();
-  const bool cached = preview.pdfHighlighter()->textFromCache();
+  const bool cached = preview.hits()->pdfHighlighter()->textFromCache();
   std::printf("PDF:   first hits found (text %s): %.1f ms\n", cached ? "from the cache" : "read from the pages",
               hitsMs);
   std::printf("PDF:   first page with hits shown: %.1f ms (target <= %d)\n", pageMs, cached ? 50 : 300);
-  std::printf("PDF:   all hits marked: %.1f ms (target <= 3000); occurrences %lld, pages rendered and kept %d\n",
-              allMs, static_cast<long long>(preview.occurrences().size()), view->pageImages()->cachedPageCount());
+  std::printf("PDF:   all hits marked: %.1f ms (target <= 3000); occurrences %lld, pages rendered and kept %d\n", allMs,
+              static_cast<long long>(preview.hits()->occurrences().size()), view->pageImages()->cachedPageCount());
   std::printf("PDF:   longest main-thread stretch: %.1f ms (target <= 100)\n", longest);
 }
 }  // namespace
@@ -192,11 +192,12 @@ int main(int argc, char** argv) {
     QElapsedTimer clock, gap;
     double firstHitMs = -1, allMs = -1, laidOutMs = -1, lastShownMs = -1, marksRightMs = 0, longest = 0;
     MoreTextView* view = preview.getContainerView()->textView();
-    QObject::connect(preview.highlighter(), &TextHitHighlighter::firstOccurrencesReady, [&] { firstHitMs = clock.nsecsElapsed() / 1e6; });
-    QObject::connect(preview.highlighter(), &TextHitHighlighter::highlightingFinished, [&] {
+    QObject::connect(preview.hits()->textHighlighter(), &TextHitHighlighter::firstOccurrencesReady,
+                     [&] { firstHitMs = clock.nsecsElapsed() / 1e6; });
+    QObject::connect(preview.hits()->textHighlighter(), &TextHitHighlighter::highlightingFinished, [&] {
       allMs = clock.nsecsElapsed() / 1e6;
       // Then straight to the last hit, far below what the view has laid out so far.
-      preview.goToOccurrence(int(preview.highlighter()->occurrences().size()) - 1);
+      preview.goToOccurrence(int(preview.hits()->textHighlighter()->occurrences().size()) - 1);
     });
     QObject::connect(view, &MoreTextView::characterRangeShown, [&] {
       if (allMs >= 0 && lastShownMs < 0) lastShownMs = clock.nsecsElapsed() / 1e6;
@@ -209,7 +210,7 @@ int main(int argc, char** argv) {
       if (laidOutMs < 0 && view->layoutComplete()) laidOutMs = clock.nsecsElapsed() / 1e6;
       if (laidOutMs >= 0 && lastShownMs >= 0 && !marksRightMs) {
         // The marks follow the layout's size reports, which come after its last step.
-        const auto& occurrences = preview.highlighter()->occurrences();
+        const auto& occurrences = preview.hits()->textHighlighter()->occurrences();
         bool exact = false;
         const auto y = int64_t(view->documentYForCharacterAtIndex(int(occurrences.last().location), &exact));
         if (exact && preview.getContainerView()->scroller()->marks().last().location == y) {
@@ -231,11 +232,11 @@ int main(int argc, char** argv) {
     app.exec();
     std::printf("first hit shown: %.1f ms (target <= 100)\n", firstHitMs);
     std::printf("all hits coloured and marked: %.1f ms (target <= 1000); occurrences %lld\n", allMs,
-                static_cast<long long>(preview.highlighter()->occurrences().size()));
+                static_cast<long long>(preview.hits()->textHighlighter()->occurrences().size()));
     std::printf("last hit shown after going there: %.1f ms; whole text laid out: %.1f ms\n", lastShownMs, laidOutMs);
     std::printf("every mark where its hit is laid out: %.1f ms\n", marksRightMs);
     bool exact = false;
-    const Occurrence& last = preview.highlighter()->occurrences().last();
+    const Occurrence& last = preview.hits()->textHighlighter()->occurrences().last();
     const int64_t mark = preview.getContainerView()->scroller()->marks().last().location;
     view->documentYForCharacterAtIndex(int(last.location), &exact);
     std::printf("last mark at %lld, its hit at %.0f (laid out: %s)\n", static_cast<long long>(mark),

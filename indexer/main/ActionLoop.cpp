@@ -7,6 +7,7 @@
 #include "service/QuorvalCommandReceiver.h"
 #include "service/QuorvalListener.h"
 #include "bedrock/CDateTimeServices.h"
+#include "common/QuorvalProtocol.h"
 #include "bedrock/CLogFile.h"
 #include "bedrock/StMutexLocker.h"
 
@@ -16,6 +17,14 @@ constexpr int64_t kMaxWaitSeconds = 60;
 // How long the loop watches for a client's next command after answering one.
 constexpr long kQueryFollowSpinMicroseconds = 1000;
 constexpr int32_t kMaxExceptionsPerSecond = 20;
+// How long the loop waits for the next command of a burst of path updates (a caller that
+// updates what it changed sends them in one message, which reaches the pipe command by
+// command): the burst then starts one crawl session, not one for its first path and one for
+// the rest.
+constexpr long long kPathBurstFollowMicroseconds = 2000;
+// A turn takes in what arrives while it runs for this long at most: a client that never
+// pauses its commands does not keep the crawl queue from its look.
+constexpr int64_t kMaxTurnGrowthMicroseconds = 100000;
 
 std::string ElementName(mxml_node_t* tree) {
   const char* name = tree ? mxmlGetElement(tree) : nullptr;
@@ -113,6 +122,7 @@ void ActionLoop::HandleNextActionByPriority(int64_t& duration, std::string& labe
     }
   }
 
+  const int64_t turnStart = mIndexer.mEnv.MonotonicMicroseconds();
   for (;;) {
     const size_t priority = NextPriority();
     if (priority >= mPriorityQueues.size()) return;
@@ -129,6 +139,8 @@ void ActionLoop::HandleNextActionByPriority(int64_t& duration, std::string& labe
     };
     bool goOn = false;
     mLastActionWasQuery = queue->front().kind == IndexerAction::Kind::kActionQuery;
+    const bool pathUpdate = queue->front().kind == IndexerAction::Kind::kActionAdminCommand &&
+                            ElementName(queue->front().tree.get()) == QuorvalProtocol::updatePath;
     try {
       HandleAction(queue->front(), label, goOn);
     } catch (const HierarchicalException& e) {
@@ -151,6 +163,14 @@ void ActionLoop::HandleNextActionByPriority(int64_t& duration, std::string& labe
     account();
     queue->pop_front();
     if (!goOn) return;
+    // What came while the action ran is handled in this turn too, before the crawl queue's
+    // next look: the rest of a message's commands above all.
+    if (mIndexer.mEnv.MonotonicMicroseconds() - turnStart < kMaxTurnGrowthMicroseconds) {
+      while (mIndexer.mActionPipe.TimedGet(&incoming, 0)) queueAction(std::move(incoming));
+      if (pathUpdate && allEmpty() &&
+          mIndexer.mActionPipe.TimedGet(&incoming, kPathBurstFollowMicroseconds))
+        queueAction(std::move(incoming));
+    }
     if (mIndexer.mStatus.StatusDue()) mIndexer.PrepareGetStatus(0);
   }
 }

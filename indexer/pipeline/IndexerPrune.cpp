@@ -10,10 +10,11 @@
 #include "lexon/Quorval.h"
 #include "bedrock/LogOptions.h"
 
-void SessionEnd::PruneOrphanDocuments(const std::vector<std::u16string>& prunePaths) {
+size_t SessionEnd::PruneOrphanDocuments(const std::vector<std::u16string>& prunePaths) {
   CLogFile* log = mPort.GetLog();
   const bool phaseLines = log && log->HasOption(LogOptions::kPhaseLines);
   const std::vector<int32_t> deleted = mQuorval->GetDeletedDocIDs();
+  size_t removed = 0;
   if (prunePaths.empty()) {
     const PruneKeepSet k = ComputeKeepSet(mCrawl.SeenDocuments, deleted);
     if (phaseLines) {
@@ -26,7 +27,7 @@ void SessionEnd::PruneOrphanDocuments(const std::vector<std::u16string>& prunePa
                     (d - x) - long(k.keep.size()), d, x, long(k.keep.size()),
                     long(k.Redundant()));
     }
-    mQuorval->RemoveAllDocumentsBut(k.keep);
+    removed = mQuorval->RemoveAllDocumentsBut(k.keep);
   } else {
     std::vector<int> atPath;
     for (const std::u16string& prunePath : prunePaths) GetDocsAtAndInsidePath(prunePath, atPath);
@@ -40,6 +41,8 @@ void SessionEnd::PruneOrphanDocuments(const std::vector<std::u16string>& prunePa
                     long(indexedAtPath), long(k.keep.size()), long(k.Redundant()));
     }
     mQuorval->RemoveDocuments(orphans);
+    removed = orphans.size();
   }
   if (phaseLines) log->TimedLog("...done!\n");
+  return removed;
 }

@@ -85,9 +85,11 @@ void SessionEnd::TerminateCrawlerSession() {
     return;
   }
   bool committed = !mCrawl.SessionWriteFailed;
+  bool sessionCommitted = false;  // everything written so far is in the index's last commit
   if (mCrawl.Queue.front().Kind == 1 && !mCrawl.Queue.front().Aborted) {
     if (phaseLines) log->TimedLog("Committing...\n");
-    committed = Commit() && committed;
+    sessionCommitted = Commit();
+    committed = sessionCommitted && committed;
     if (phaseLines && committed) {
       log->TimedLog("...Done\n");
       logDuration("Indexing + commit done for location %s in %02d:%02d:%02d (%d seconds)\n",
@@ -197,8 +199,9 @@ void SessionEnd::TerminateCrawlerSession() {
       mCrawl.CollectSeenDocuments = false;
       mCrawl.OrphanFilesNotPruned = true;
     } else if (mCrawl.CollectSeenDocuments) {
-      PruneOrphanDocuments(prunePaths);
-      Commit();  // the removals are as durable as the session's additions
+      // The removals are as durable as the session's additions; with none, the session's
+      // commit just made holds everything (a commit of nothing still syncs the index).
+      if (PruneOrphanDocuments(prunePaths) > 0 || !sessionCommitted) Commit();
       mCrawl.CollectSeenDocuments = false;
       mCrawl.SeenDocuments.clear();
       mCrawl.OrphanFilesNotPruned = false;

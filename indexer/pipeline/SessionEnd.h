@@ -57,7 +57,8 @@ public:
   void GetDocsAtAndInsidePath(const std::u16string& path, std::vector<int>& docs);
   // Removes the documents the update did not see: every one not seen (whole index, no
   // paths) or those at and below each of `prunePaths`. Sorts the seen documents in place.
-  void PruneOrphanDocuments(const std::vector<std::u16string>& prunePaths);
+  // Returns how many documents went.
+  size_t PruneOrphanDocuments(const std::vector<std::u16string>& prunePaths);
 
 private:
   // The engine's automatic compaction once an update is done; logs and goes on on failure.

@@ -82,6 +82,40 @@ TEST(ActionOrderTest, AdminThenQueryRunBeforeTheNextCrawlerResult) {
   EXPECT_FALSE(indexer.QuitRequested());
 }
 
+// The commands of one message reach the pipe one by one while the first ones run: those
+// that arrive meanwhile run in the same turn, before the crawl queue's next look, so that a
+// burst of path updates is one crawl session. A turn takes arrivals in for 100 ms at most
+// (a client that never pauses does not hold the crawl queue back).
+TEST(ActionOrderTest, CommandsArrivingWhileOneRunsRunInTheSameTurnForALimitedTime) {
+  struct Case {
+    int64_t microsecondsPerCommand;
+    size_t handledInFirstTurn;
+  };
+  for (const Case& c : {Case{0, 4}, Case{30000, 4}, Case{40000, 3}, Case{150000, 1}}) {
+    LoggedIndexer fixture;
+    Indexer& indexer = fixture.indexer;
+    int64_t clock = 1'000'000;
+    fixture.env.SetMonotonicMicroseconds([&] { return clock; });
+    std::vector<std::string> handled;
+    indexer.Parts().loop.SetActionObserverForTest([&](const IndexerAction::Action& action) {
+      handled.push_back(mxmlGetElement(action.tree.get()));
+      clock += c.microsecondsPerCommand;
+      if (handled.size() < 4)  // the next command of the message comes while this one runs
+        indexer.PutAction(MakeAction(IndexerAction::Kind::kActionAdminCommand, 0, "UpdatePath"));
+    });
+    indexer.PutAction(MakeAction(IndexerAction::Kind::kActionAdminCommand, 0, "UpdatePath"));
+    int64_t duration = 0;
+    std::string label;
+    indexer.HandleNextActionByPriority(duration, label);
+    EXPECT_EQ(handled, std::vector<std::string>(c.handledInFirstTurn, "UpdatePath"))
+        << c.microsecondsPerCommand;
+    EXPECT_EQ(label, "kActionAdminCommand UpdatePath");
+    for (int turn = 0; turn < 4 && handled.size() < 4; ++turn)
+      indexer.HandleNextActionByPriority(duration, label);
+    EXPECT_EQ(handled.size(), 4u);  // the rest in the next turns
+  }
+}
+
 TEST(ActionOrderTest, QuitSetsTheQuitFlag) {
   LoggedIndexer fixture;
   fixture.indexer.PutAction(MakeAction(IndexerAction::Kind::kActionAdminCommand, 0, "Quit"));

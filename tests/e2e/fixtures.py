@@ -29,8 +29,9 @@ def documents_with_word(session, word):
     return [os.path.join(docs, n) for n in texts if n != "shopping.txt"]
 
 
-def write_text_pdf(path, pages):
-    """A PDF with one page per entry, each a list of text lines set in Helvetica (ASCII)."""
+def write_text_pdf(path, pages, outline=()):
+    """A PDF with one page per entry, each a list of text lines set in Helvetica (ASCII); `outline`
+    lists (title, page index) entries of a flat outline, each at the top of its page."""
     objects = ["<< /Type /Catalog /Pages 2 0 R >>", None,
                "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>"]
     kids = []
@@ -42,6 +43,16 @@ def write_text_pdf(path, pages):
                        f"/Resources << /Font << /F1 3 0 R >> >> /Contents {len(objects)} 0 R >>")
         kids.append(f"{len(objects)} 0 R")
     objects[1] = f"<< /Type /Pages /Kids [{' '.join(kids)}] /Count {len(kids)} >>"
+    if outline:
+        root = len(objects) + 1
+        first = root + 1
+        last = root + len(outline)
+        objects[0] = f"<< /Type /Catalog /Pages 2 0 R /Outlines {root} 0 R >>"
+        objects.append(f"<< /Type /Outlines /First {first} 0 R /Last {last} 0 R /Count {len(outline)} >>")
+        for i, (title, page) in enumerate(outline):
+            links = (f" /Prev {first + i - 1} 0 R" if i > 0 else "") + \
+                    (f" /Next {first + i + 1} 0 R" if i + 1 < len(outline) else "")
+            objects.append(f"<< /Title ({title}) /Parent {root} 0 R{links} /Dest [{kids[page]} /XYZ 0 792 0] >>")
     out, offsets = b"%PDF-1.4\n", []
     for number, body in enumerate(objects, 1):
         offsets.append(len(out))

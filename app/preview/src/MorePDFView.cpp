@@ -45,34 +45,32 @@ MorePDFView::~MorePDFView() = default;
 
 void MorePDFView::setDocument(const PdfFile& file) {
   clear();
-  mPath = file.path;
-  mBytes = file.bytes;
-  mPageSizes = file.pageSizes;
+  mDocument = file;
   mOptions.currentPage = 0;
   mImages->setDocument(file.bytes);
   relayout();
   verticalScrollBar()->setValue(0);
   horizontalScrollBar()->setValue((horizontalScrollBar()->maximum()) / 2);
+  emit documentChanged(file);
 }
 
 void MorePDFView::printDocument() {
-  if (mBytes.isEmpty()) return;
+  if (mDocument.bytes.isEmpty()) return;
   std::unique_ptr<QPrinter> printer(PreviewPrinting::choosePrinter(this));
   if (printer) printTo(printer.get());
 }
 
-bool MorePDFView::printTo(QPrinter* printer) const { return PreviewPrinting::printPdf(mBytes, printer); }
+bool MorePDFView::printTo(QPrinter* printer) const { return PreviewPrinting::printPdf(mDocument.bytes, printer); }
 
 void MorePDFView::clear() {
-  mPath.clear();
-  mBytes.clear();
-  mPageSizes.clear();
+  mDocument = PdfFile();
   mPageTexts.clear();
   mImages->setDocument({});
   mHits.clearHighlights();
   mOptions.rotation = 0;  // a turn is for the document it was made on
   mLastCurrentPage = -1;
   relayout();
+  emit documentChanged(PdfFile());
 }
 
 // ---- settings ----
@@ -146,9 +144,9 @@ void MorePDFView::relayout() {
   }
   const double width = viewport()->width();
   mOptions.viewportWidth = width;
-  const double fit = mScale->autoScales() ? PdfPageLayout::fitScale(mPageSizes, mOptions, width) : 0.0;
+  const double fit = mScale->autoScales() ? PdfPageLayout::fitScale(mDocument.pageSizes, mOptions, width) : 0.0;
   mOptions.pixelsPerPoint = mScale->layOut(fit);
-  mLayout = PdfPageLayout(mPageSizes, mOptions);
+  mLayout = PdfPageLayout(mDocument.pageSizes, mOptions);
   const QSizeF size = mLayout.documentSize();
   verticalScrollBar()->setPageStep(viewport()->height());
   verticalScrollBar()->setRange(0, std::max(0, int(std::ceil(size.height())) - viewport()->height()));

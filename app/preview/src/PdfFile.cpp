@@ -32,6 +32,8 @@ PdfFile PdfFile::fromBytes(const QString& path, const QByteArray& bytes) {
     const QSizeF size = page ? page->pageSizeF() : QSizeF();
     if (size.isEmpty()) return result;  // a page without a size is a damaged page tree
     result.pageSizes << size;
+    const QString label = page->label();
+    result.pageLabels << (label.isEmpty() ? QString::number(i + 1) : label);
   }
   if (result.pageSizes.isEmpty()) return result;
   result.outline = PdfOutlineReader::read(*document);

@@ -39,6 +39,7 @@ void PdfHitHighlighter::clear() {
   mProcessed = 0;
   mOccurrences.clear();
   mParts.clear();
+  emit occurrencesCleared();
   if (!mView || !mScroller) return;
   mScroller->removeAllMarks();
   mView->hits()->clearHighlights();
@@ -60,6 +61,7 @@ void PdfHitHighlighter::start(const std::vector<QuorvalSearchWord>& words, const
   mProcessed = 0;
   mOccurrences.clear();
   mParts.clear();
+  emit occurrencesCleared();
   if (!mView || !mScroller) return;
   mScroller->removeAllMarks();
   mView->hits()->clearHighlights();

@@ -21,6 +21,10 @@ PdfOutlineView::PdfOutlineView(QWidget* parent) : QTreeWidget(parent) {
     if (TOCItem* entry = mEntries.value(row))
       emit destinationChosen(int(entry->destinationPage()), entry->destinationY());
   });
+  connect(this, &QTreeWidget::itemSelectionChanged, this, [this] {
+    const QList<QTreeWidgetItem*> rows = selectedItems();
+    emit selectedEntryChanged(rows.isEmpty() ? nullptr : mEntries.value(rows.first()));
+  });
   connect(this, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* row) {
     if (TOCItem* entry = mEntries.value(row))
       emit destinationChosen(int(entry->destinationPage()), entry->destinationY());

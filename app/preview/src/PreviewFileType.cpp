@@ -7,6 +7,7 @@
 
 #include "preview/HtmlFile.h"
 #include "preview/LinkFile.h"
+#include "preview/PreviewKinds.h"
 
 namespace PreviewFileType {
 namespace {
@@ -72,5 +73,13 @@ Facts factsOf(const QString& path) {
     facts.plainText = true;
   }
   return facts;
+}
+
+FileViewer fileViewerFor(const QString& path) {
+  if (HtmlFile::isHtmlName(path)) return FileViewer::Web;
+  if (PreviewKinds::extensionOf(path) == "pdf") return FileViewer::PDF;
+  const QMimeType type = QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchExtension);
+  if (type.inherits("application/pdf")) return FileViewer::PDF;
+  return FileViewer::None;
 }
 }  // namespace PreviewFileType

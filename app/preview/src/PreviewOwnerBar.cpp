@@ -11,6 +11,7 @@
 
 #include "preview/PreviewController.h"
 #include "preview/PreviewKinds.h"
+#include "preview/PreviewPane.h"
 #include "search/SearchTab.h"
 #include "shell/SearchCenterController.h"
 
@@ -76,7 +77,7 @@ PreviewOwnerBar::PreviewOwnerBar(PreviewController* preview, SearchTab* tab, QWi
     if (mPreview) mPreview->exportDocumentWithHighlights();
   });
   connect(mPrint, &QAction::triggered, this, [this] {
-    if (mPreview) mPreview->printDocument();
+    if (mPreview && mPreview->getContainerView()) mPreview->getContainerView()->viewerCommands()->printDocument();
   });
   mCommandsBtn->setMenu(commands);
   layout->addWidget(mCommandsBtn);
@@ -112,7 +113,8 @@ void PreviewOwnerBar::validateCommands() {
   mTextOnly->setChecked(checked);
   mExport->setEnabled(mPreview &&
                       mPreview->validateMenuItem(PreviewController::Command::ExportDocumentWithHighlights, 0));
-  mPrint->setEnabled(mPreview && mPreview->canPrintDocument());
+  mPrint->setEnabled(mPreview && mPreview->getContainerView() &&
+                     mPreview->getContainerView()->viewerCommands()->canPrintDocument());
 }
 
 void PreviewOwnerBar::animateProgress(bool animate) {

@@ -108,6 +108,7 @@ void PreviewPane::showPage(Page page) {
   if (page != kMedia) mMedia->clear();  // a sound stops when its page goes
   mPages->setCurrentIndex(page);
   mMatchBar->setVisible(page == kText || page == kPDF);
+  emit pageShown(page);
 }
 
 PreviewPane::Page PreviewPane::page() const { return Page(mPages->currentIndex()); }

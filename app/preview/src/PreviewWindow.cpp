@@ -10,6 +10,10 @@
 #include <QTabBar>
 #include <QTabWidget>
 
+#include "preview/PreviewController.h"
+#include "preview/PreviewViewerCommands.h"
+#include "preview/PreviewPane.h"
+#include "preview/PreviewTabToolbar.h"
 #include "search/SearchTabBar.h"
 #include "shell/SearchCenterController.h"
 #include "shell/WindowRegistry.h"
@@ -88,6 +92,51 @@ PreviewWindow::PreviewWindow(QWidget* parent) : QMainWindow(parent) {
       command("Select Previous Tab", QKeySequence(Qt::CTRL | Qt::Key_PageUp), &PreviewWindow::selectPreviousTab);
   mMoveTab = command("Move Tab to New Window", QKeySequence(), &PreviewWindow::moveTabToNewWindow);
   mShowTabBar = command("Show Tab Bar", QKeySequence(), &PreviewWindow::showTabBar);
+  // The document's commands, on the selected tab.
+  auto tabCommand = [this](const char* title, const QKeySequence& keys, auto act) {
+    auto* action = new QAction(MainTr(title), this);
+    action->setShortcut(keys);
+    connect(action, &QAction::triggered, this, [this, act] {
+      if (PreviewTabController* tab = selectedPreviewTabController()) act(tab);
+    });
+    addAction(action);
+    return action;
+  };
+  mSaveAs = tabCommand("Save As…", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S),
+                       [](PreviewTabController* tab) { tab->saveDocumentAs(); });
+  mExport = tabCommand("Export with Highlights…", QKeySequence(), [](PreviewTabController* tab) {
+    tab->previewController()->exportDocumentWithHighlights();
+  });
+  mPrint = tabCommand("Print…", QKeySequence::Print,
+                      [](PreviewTabController* tab) { tab->previewController()->getContainerView()->viewerCommands()->printDocument(); });
+  mTextOnly = tabCommand("Show Text Only", QKeySequence(), [](PreviewTabController* tab) { tab->toggleTextOnly(); });
+  mTextOnly->setCheckable(true);
+  mFind = tabCommand("Find…", QKeySequence::Find, [](PreviewTabController* tab) {
+    tab->customPerformFindPanelAction(PreviewTabController::kShowFindField);
+  });
+  mFindNext = tabCommand("Find Next", QKeySequence(Qt::CTRL | Qt::Key_G), [](PreviewTabController* tab) {
+    tab->customPerformFindPanelAction(PreviewTabController::kFindNext);
+  });
+  mFindPrevious =
+      tabCommand("Find Previous", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_G), [](PreviewTabController* tab) {
+        tab->customPerformFindPanelAction(PreviewTabController::kFindPrevious);
+      });
+  // Ctrl+G as everywhere on the Mac and in GNOME, and the desktop's own keys (F3) too.
+  mFindNext->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_G), QKeySequence(Qt::Key_F3)});
+  mFindPrevious->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_G), QKeySequence(Qt::SHIFT | Qt::Key_F3)});
+  QMenu* fileMenu = menuBar()->addMenu(QCoreApplication::translate("MainMenu", "File"));
+  fileMenu->addActions({mSaveAs, mExport, mPrint});
+  QMenu* viewMenu = menuBar()->addMenu(QCoreApplication::translate("MainMenu", "View"));
+  viewMenu->addAction(mTextOnly);
+  QMenu* findMenu = menuBar()->addMenu(QCoreApplication::translate("MainMenu", "Find"));
+  findMenu->addActions({mFind, mFindNext, mFindPrevious});
+  // Validated when seen; the tab checks again when a shortcut acts.
+  for (QMenu* documentMenu : {fileMenu, viewMenu, findMenu}) {
+    connect(documentMenu, &QMenu::aboutToShow, this, &PreviewWindow::validateDocumentCommands);
+    connect(documentMenu, &QMenu::aboutToHide, this, [this] {
+      for (QAction* action : {mSaveAs, mExport, mPrint, mFind, mFindNext, mFindPrevious}) action->setEnabled(true);
+    });
+  }
   QMenu* menu = menuBar()->addMenu(QCoreApplication::translate("MainMenu", "Window"));
   menu->addActions({mShowTabBar, mCloseWindow, mCloseTab, mNextTab, mPreviousTab, mMoveTab});
   connect(menu, &QMenu::aboutToShow, this, &PreviewWindow::validateMenuItems);
@@ -100,6 +149,7 @@ PreviewWindow::PreviewWindow(QWidget* parent) : QMainWindow(parent) {
 
 PreviewWindow::~PreviewWindow() {
   Registry().removeOne(this);
+  showToolbarOf(nullptr);
   // The tabs leave their search tabs before the window's children go.
   for (int i = 0; i < mTabs->count(); ++i)
     if (auto* tab = qobject_cast<PreviewTabController*>(mTabs->widget(i))) tab->closeTab();
@@ -154,6 +204,9 @@ PreviewTabController* PreviewWindow::getNewTab(SearchTab* searchTab) {
 }
 
 void PreviewWindow::adoptTab(PreviewTabController* tab, const QString& label) {
+  connect(tab, &PreviewTabController::toolbarChanged, this, [this, tab] {
+    if (tab == selectedPreviewTabController()) showToolbarOf(tab);
+  });
   connect(tab, &PreviewTabController::namesChanged, this, [this, tab] {
     const int index = mTabs->indexOf(tab);
     if (index < 0) return;
@@ -168,6 +221,8 @@ void PreviewWindow::adoptTab(PreviewTabController* tab, const QString& label) {
 void PreviewWindow::removeTab(int index) {
   QWidget* page = mTabs->widget(index);
   if (!page) return;
+  if (auto* tab = qobject_cast<PreviewTabController*>(page); tab && mShownToolbar == tab->toolbar())
+    showToolbarOf(nullptr);
   mTabs->removeTab(index);
   if (auto* tab = qobject_cast<PreviewTabController*>(page)) tab->closeTab();
   page->deleteLater();
@@ -198,6 +253,42 @@ void PreviewWindow::updateWindowTitleAndToolbar() {
   const QString name = tab ? tab->tabName() : QString();
   setWindowFilePath(path);
   setWindowTitle(!name.isEmpty() ? name : MainTr("Quorval Personal Search"));
+  showToolbarOf(tab);
+}
+
+void PreviewWindow::showToolbarOf(PreviewTabController* tab) {
+  QToolBar* wanted = tab ? tab->toolbar() : nullptr;
+  if (mShownToolbar == wanted) return;
+  if (QToolBar* old = mShownToolbar) {
+    removeToolBar(old);
+    old->hide();
+    // Back to the tab that owns it (it deletes it), else its tab has gone with its window.
+    QWidget* owner = nullptr;
+    for (int i = 0; i < mTabs->count() && !owner; ++i)
+      if (auto* other = qobject_cast<PreviewTabController*>(mTabs->widget(i)); other && other->toolbar() == old)
+        owner = other;
+    old->setParent(owner);
+  }
+  mShownToolbar = wanted;
+  if (wanted) {
+    addToolBar(Qt::TopToolBarArea, wanted);
+    wanted->show();
+  }
+}
+
+void PreviewWindow::validateDocumentCommands() {
+  PreviewTabController* tab = selectedPreviewTabController();
+  PreviewController* preview = tab ? tab->previewController() : nullptr;
+  mSaveAs->setEnabled(tab && tab->canSaveDocumentAs());
+  mExport->setEnabled(preview &&
+                      preview->validateMenuItem(PreviewController::Command::ExportDocumentWithHighlights, 0));
+  mPrint->setEnabled(preview && preview->getContainerView()->viewerCommands()->canPrintDocument());
+  bool textOnly = false;
+  mTextOnly->setEnabled(preview && preview->validateMenuItem(PreviewController::Command::ToggleTextOnly, 1, &textOnly));
+  mTextOnly->setChecked(textOnly);
+  mFind->setEnabled(tab && tab->validateFindPanelAction(PreviewTabController::kShowFindField));
+  mFindNext->setEnabled(tab && tab->validateFindPanelAction(PreviewTabController::kFindNext));
+  mFindPrevious->setEnabled(tab && tab->validateFindPanelAction(PreviewTabController::kFindPrevious));
 }
 
 void PreviewWindow::closeTab() {
@@ -222,8 +313,10 @@ void PreviewWindow::moveTabToNewWindow() {
       shell ? dynamic_cast<PreviewWindow*>(shell->windows().getNewOrExistingPreviewWindowController(false)) : nullptr;
   auto* tab = selectedPreviewTabController();
   if (!target || !tab || target == this) return;
+  showToolbarOf(nullptr);
   mTabs->removeTab(mTabs->currentIndex());
   disconnect(tab, &PreviewTabController::namesChanged, this, nullptr);
+  disconnect(tab, &PreviewTabController::toolbarChanged, this, nullptr);
   target->adoptTab(tab, tab->tabName());
   target->showWindow();
   tabsChanged();

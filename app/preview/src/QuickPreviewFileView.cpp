@@ -10,7 +10,7 @@
 #include "preview/MorePDFView.h"
 #include "preview/MoreTextView.h"
 #include "preview/MoreWebView.h"
-#include "preview/PreviewController.h"
+#include "preview/PreviewFileType.h"
 
 namespace {
 // Text by its name alone: reading the content to tell would wait on the disk here. The
@@ -49,11 +49,11 @@ void QuickPreviewFileView::installInQuickPreviews() {
 
 bool QuickPreviewFileView::showFile(const QString& path) {
   mPath = path;
-  switch (PreviewController::fileViewerFor(path)) {
-    case PreviewController::FileViewer::PDF:
+  switch (PreviewFileType::fileViewerFor(path)) {
+    case PreviewFileType::FileViewer::PDF:
       mPdfReading.setFuture(QtConcurrent::run([path] { return PdfFile::read(path); }));
       return true;
-    case PreviewController::FileViewer::Web:
+    case PreviewFileType::FileViewer::Web:
       if (!mWeb) {
         mWeb = new MoreWebView;
         addWidget(mWeb);
@@ -62,7 +62,7 @@ bool QuickPreviewFileView::showFile(const QString& path) {
       setCurrentWidget(mWeb);
       emit fileShown(path);
       return true;
-    case PreviewController::FileViewer::None:
+    case PreviewFileType::FileViewer::None:
       break;
   }
   if (!IsTextFile(path)) return false;

@@ -11,12 +11,15 @@
 #include <unistd.h>
 
 #include "PdfFixture.h"
+#include "preview/FileRoad.h"
 #include "preview/ImagePreviewView.h"
 #include "preview/MediaPreviewHolder.h"
 #include "preview/MoreTextView.h"
 #include "preview/MorePDFView.h"
 #include "preview/MoreWebView.h"
 #include "preview/PreviewController.h"
+#include "preview/PreviewFileType.h"
+#include "preview/PreviewHits.h"
 #include "preview/PreviewPane.h"
 #include "preview/ThunderbirdCopy.h"
 #include "preview/WebPreviewHolder.h"
@@ -123,9 +126,9 @@ void FileRoadTest::eachFamilyReachesItsViewer() {
   QFETCH(int, page);
   QFETCH(int, family);
   const int shown = int(show(mDocs + "/" + name));
-  QVERIFY2(shown == page,
-           qPrintable(mPreview->fileRoadReading().facts.contentType + " " + mPreview->getContainerView()->message()));
-  QCOMPARE(int(mPreview->fileRoadReading().facts.family), family);
+  QVERIFY2(shown == page, qPrintable(mPreview->fileRoad()->reading().facts.contentType + " " +
+                                     mPreview->getContainerView()->message()));
+  QCOMPARE(int(mPreview->fileRoad()->reading().facts.family), family);
   PreviewPane* pane = mPreview->getContainerView();
   if (page == PreviewPane::kPDF) {
     QCOMPARE(pane->pdfView()->pageCount(), 1);
@@ -135,13 +138,13 @@ void FileRoadTest::eachFamilyReachesItsViewer() {
   } else if (name == "notes.txt") {
     QCOMPARE(pane->textView()->toPlainText(), QString("the quillwort grows by the pond\n"));
     QVERIFY(pane->textView()->displaysPlainText());
-    QVERIFY(!mPreview->textOnlyToggleable());
+    QVERIFY(!mPreview->validateMenuItem(PreviewController::Command::ToggleTextOnly, 1));
   } else if (name == "letter.rtf") {
     // The RTF reader's text in the variable-width font; its text alone is one toggle away.
     QVERIFY2(pane->textView()->toPlainText().contains("Dear Ann, the quillwort is back."),
              qPrintable(pane->textView()->toPlainText()));
     QVERIFY(!pane->textView()->displaysPlainText());
-    QVERIFY(mPreview->textOnlyToggleable());
+    QVERIFY(mPreview->validateMenuItem(PreviewController::Command::ToggleTextOnly, 1));
   }
 }
 
@@ -155,7 +158,7 @@ void FileRoadTest::aMailShowsItsHeaderLinesAndBody() {
   QVERIFY2(lines.value(3).startsWith("Date: ") && lines.value(3).contains("2020"), qPrintable(lines.value(3)));
   QVERIFY(lines.mid(4).join('\n').contains("The quillwort came back this spring."));
   QVERIFY(!mPreview->getContainerView()->textView()->displaysPlainText());
-  QTRY_COMPARE(mPreview->occurrences().size(), 1);  // the body's word is found and marked
+  QTRY_COMPARE(mPreview->hits()->occurrences().size(), 1);  // the body's word is found and marked
   mPreview->setSearchString(QString(), true);
 }
 
@@ -211,8 +214,8 @@ void FileRoadTest::linksShowTheirAddressOnly() {
   QFETCH(QString, url);
   QVERIFY(Write(mDocs + "/" + name, content));
   QCOMPARE(show(mDocs + "/" + name), PreviewPane::kWeb);
-  QVERIFY(mPreview->fileRoadReading().facts.location);
-  QCOMPARE(mPreview->fileRoadReading().url.toString(), url);
+  QVERIFY(mPreview->fileRoad()->reading().facts.location);
+  QCOMPARE(mPreview->fileRoad()->reading().url.toString(), url);
   if (!url.isEmpty()) {
     MoreWebView* view = mPreview->getContainerView()->webHolder()->existingWebView();
     QVERIFY(view);
@@ -247,7 +250,7 @@ void FileRoadTest::thunderbirdMailIsReadFromACopyWithLineFeeds() {
   // Elsewhere, or without CR LF, the file is read as it is.
   QCOMPARE(ThunderbirdCopy::fixThunderbirdEmlToTempFolder(mDocs + "/letter.eml"), mDocs + "/letter.eml");
   QCOMPARE(show(path), PreviewPane::kText);
-  QCOMPARE(mPreview->fileRoadReading().path, copy);
+  QCOMPARE(mPreview->fileRoad()->reading().path, copy);
   QVERIFY(mPreview->getContainerView()->textView()->toPlainText().startsWith("Subject: Pond survey"));
 }
 
@@ -263,7 +266,7 @@ void FileRoadTest::aTypeOfNoFamilyShowsItsThumbnailersPicture() {
   tga += QByteArray(30 * 20 * 3, char(0x60));
   QVERIFY(Write(mDocs + "/pond.tga", tga));
   QCOMPARE(show(mDocs + "/pond.tga"), PreviewPane::kImage);
-  QCOMPARE(int(mPreview->fileRoadReading().facts.family), int(PreviewFileType::Family::Other));
+  QCOMPARE(int(mPreview->fileRoad()->reading().facts.family), int(PreviewFileType::Family::Other));
   const QSize drawn = mPreview->getContainerView()->imageView()->image().size();
   QVERIFY2(!drawn.isEmpty() && qAbs(drawn.width() * 2 - drawn.height() * 3) <= 3,
            qPrintable(QString::number(drawn.width())));

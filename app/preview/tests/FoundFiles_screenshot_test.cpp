@@ -40,7 +40,7 @@ struct AlertCamera {
 };
 }  // namespace
 
-class FoundFilesScreenshotTest : public QObject {
+class FoundFilesScreenshotTest : public previewtest::FoundRowsTest {
   Q_OBJECT
 private slots:
   void initTestCase();
@@ -48,16 +48,6 @@ private slots:
   void theContextualMenu();
   void theQuickPreview();
   void theQuestionsBeforeMovingAndChoosingTheParser();
-
-private:
-  void selectRowNamed(const QString& name) {
-    mTab->matchesTable()->selectRow(int(searchtest::RowNames(mTab->matches()).indexOf(name)));
-  }
-
-  std::unique_ptr<SearchCenterController> mShell;
-  std::unique_ptr<SearchWindow> mWindow;
-  SearchTab* mTab = nullptr;
-  QString mDocs;
 };
 
 void FoundFilesScreenshotTest::initTestCase() {

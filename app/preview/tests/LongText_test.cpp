@@ -12,6 +12,7 @@
 #include "preview/JVMarkedScroller.h"
 #include "preview/MoreTextView.h"
 #include "preview/PreviewController.h"
+#include "preview/PreviewHits.h"
 #include "preview/PreviewPane.h"
 #include "preview/TextHitHighlighter.h"
 #include "qtestsupport/QtTestEnvironment.h"
@@ -73,9 +74,9 @@ void LongTextTest::show(const QString& searchString, const QString& text) {
 }
 
 void LongTextTest::marksStandWhereTheirHitsAreOnceTheTextIsLaidOut() {
-  QSignalSpy batches(mPreview->highlighter(), &TextHitHighlighter::batchDone);
+  QSignalSpy batches(mPreview->hits()->textHighlighter(), &TextHitHighlighter::batchDone);
   show("keeper", LongText());
-  QTRY_VERIFY_WITH_TIMEOUT(mPreview->highlighter()->finished(), kWait);
+  QTRY_VERIFY_WITH_TIMEOUT(mPreview->hits()->textHighlighter()->finished(), kWait);
   MoreTextView* view = mPreview->getContainerView()->textView();
   QTRY_VERIFY_WITH_TIMEOUT(view->layoutComplete(), kWait);
   QCOMPARE(BlocksWithoutLines(view->document()), 0);
@@ -83,7 +84,7 @@ void LongTextTest::marksStandWhereTheirHitsAreOnceTheTextIsLaidOut() {
   QList<int> sizes;
   for (const QList<QVariant>& batch : batches) sizes << batch.first().toInt();
   QCOMPARE(sizes, QList<int>(8, 50));
-  const QList<Occurrence>& occurrences = mPreview->highlighter()->occurrences();
+  const QList<Occurrence>& occurrences = mPreview->hits()->textHighlighter()->occurrences();
   const QVector<JVMark>& marks = mPreview->getContainerView()->scroller()->marks();
   QCOMPARE(occurrences.size(), 400);
   QCOMPARE(marks.size(), 400);
@@ -202,14 +203,14 @@ void LongTextTest::coloursBelowTheLaidOutPartWaitForTheLayout() {
 void LongTextTest::aNewSearchRecoloursTheWholeText() {
   const QString text = LongText();
   show("keeper rower", text);
-  QTRY_VERIFY_WITH_TIMEOUT(mPreview->highlighter()->finished(), kWait);
+  QTRY_VERIFY_WITH_TIMEOUT(mPreview->hits()->textHighlighter()->finished(), kWait);
   MoreTextView* view = mPreview->getContainerView()->textView();
   QTRY_VERIFY_WITH_TIMEOUT(view->layoutComplete(), kWait);
-  QCOMPARE(mPreview->highlighter()->occurrences().size(), 4000);
+  QCOMPARE(mPreview->hits()->textHighlighter()->occurrences().size(), 4000);
   // Only "keeper" stays on: the last "rower" far down loses its colour, the marks follow.
   mPreview->highlightWords({true, false}, true);
-  QTRY_VERIFY_WITH_TIMEOUT(mPreview->highlighter()->finished(), kWait);
-  QCOMPARE(mPreview->highlighter()->occurrences().size(), 400);
+  QTRY_VERIFY_WITH_TIMEOUT(mPreview->hits()->textHighlighter()->finished(), kWait);
+  QCOMPARE(mPreview->hits()->textHighlighter()->occurrences().size(), 400);
   const int rower = int(text.lastIndexOf("rower"));
   QVERIFY(view->highlights().formatAt(rower).fontWeight() != int(QFont::Bold));
   QCOMPARE(view->highlights().formatAt(rower).background().style(), Qt::NoBrush);
@@ -218,14 +219,14 @@ void LongTextTest::aNewSearchRecoloursTheWholeText() {
   QCOMPARE(BlocksWithoutLines(view->document()), 0);
   const QVector<JVMark>& marks = mPreview->getContainerView()->scroller()->marks();
   QCOMPARE(marks.size(), 400);
-  const int lastHit = int(mPreview->highlighter()->occurrences().last().location);
+  const int lastHit = int(mPreview->hits()->textHighlighter()->occurrences().last().location);
   QTRY_COMPARE_WITH_TIMEOUT(marks.last().location, int64_t(view->pointForCharacterAtIndex(lastHit).y()), kWait);
 }
 
 void LongTextTest::theWholeTextIsShownUpToTheMemoryBound() {
   const QString text = LongText();
   show("keeper", text);
-  QTRY_VERIFY_WITH_TIMEOUT(mPreview->highlighter()->finished(), kWait);
+  QTRY_VERIFY_WITH_TIMEOUT(mPreview->hits()->textHighlighter()->finished(), kWait);
   QCOMPARE(mPreview->getContainerView()->textView()->document()->toPlainText(), text);
   // A 5 MB text is far from the bound.
   QVERIFY(IndexedContent::kLongestPreviewText >= 5'000'000);

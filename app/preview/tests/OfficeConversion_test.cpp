@@ -5,6 +5,7 @@
 // time-out, the file left to the indexed text), and no converter at all.
 #include <QtTest>
 
+#include "preview/FileRoad.h"
 #include "preview/FileRoadReading.h"
 #include "preview/OfficeConversion.h"
 #include "preview/PreviewController.h"
@@ -94,7 +95,7 @@ void OfficeConversionTest::aCrashingConverterIsNotAskedAgainForTheType() {
   const int before = OfficeConversion::conversionsRun();
   preview.updatePreviewWithFile(mDocs + "/first.odt", 0, 0, "first.odt", false);
   QTRY_VERIFY_WITH_TIMEOUT(pane->page() != PreviewPane::kWaiting, 20000);
-  QVERIFY(preview.fileRoadReading().converterCrashed);
+  QVERIFY(preview.fileRoad()->reading().converterCrashed);
   QCOMPARE(pane->message(), QString("No preview available for this file type"));
   QVERIFY(OfficeConversion::crashingTypes().contains(kOdt));
   QVERIFY(OfficeConversion::crashingTypes().contains("com.apple.property-list"));  // the registered entry stays
@@ -102,7 +103,7 @@ void OfficeConversionTest::aCrashingConverterIsNotAskedAgainForTheType() {
   preview.updatePreviewWithFile(mDocs + "/second.odt", 0, 0, "second.odt", false);
   QTRY_VERIFY_WITH_TIMEOUT(pane->page() != PreviewPane::kWaiting, 20000);
   QCOMPARE(OfficeConversion::conversionsRun(), before + 1);  // the converter was not run again
-  QVERIFY(!preview.fileRoadReading().converterCrashed);
+  QVERIFY(!preview.fileRoad()->reading().converterCrashed);
 }
 
 void OfficeConversionTest::aConverterPastItsTimeIsStopped() {

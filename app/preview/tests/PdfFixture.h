@@ -22,11 +22,13 @@ struct Line {
   QString text;
 };
 
-// Writes a PDF with one page per entry (A4), each line in 12-point Helvetica-like type.
-inline bool WritePdf(const QString& path, const QList<QList<Line>>& pages) {
+// Writes a PDF with one page per entry (A4 unless `size` says otherwise), each line in
+// 12-point Helvetica-like type.
+inline bool WritePdf(const QString& path, const QList<QList<Line>>& pages,
+                     const QPageSize& size = QPageSize(QPageSize::A4)) {
   QPdfWriter writer(path);
   writer.setResolution(72);
-  writer.setPageSize(QPageSize(QPageSize::A4));
+  writer.setPageSize(size);
   writer.setPageMargins(QMarginsF(0, 0, 0, 0));
   QPainter painter;
   if (!painter.begin(&writer)) return false;
@@ -96,6 +98,33 @@ inline bool WriteLockedPdf(const QString& path) {
   for (qsizetype offset : offsets) out += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
   out += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R /Encrypt 4 0 R /ID [<" +
          id.toHex() + "> <" + id.toHex() + ">] >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+  QFile file(path);
+  return file.open(QIODevice::WriteOnly) && file.write(out) == out.size();
+}
+
+// A PDF of empty pages written by hand, one per entry of `pages` (the rest of each page's
+// dictionary: "/MediaBox [0 0 200 100] /Rotate 90"), with `catalogExtra` in its catalog
+// (page labels: "/PageLabels << /Nums [0 << /S /r >>] >>").
+inline bool WriteBlankPagesPdf(const QString& path, const QList<QByteArray>& pages,
+                               const QByteArray& catalogExtra = QByteArray()) {
+  QByteArray kids;
+  for (qsizetype i = 0; i < pages.size(); ++i) kids += QByteArray::number(i + 3) + " 0 R ";
+  QList<QByteArray> objects = {
+      "<< /Type /Catalog /Pages 2 0 R " + catalogExtra + " >>",
+      "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(pages.size()) + " >>",
+  };
+  for (const QByteArray& page : pages) objects << "<< /Type /Page /Parent 2 0 R " + page + " >>";
+  QByteArray out = "%PDF-1.4\n";
+  QList<qsizetype> offsets;
+  for (qsizetype i = 0; i < objects.size(); ++i) {
+    offsets << out.size();
+    out += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  }
+  const qsizetype xref = out.size();
+  out += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+  for (qsizetype offset : offsets) out += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+  out += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+         QByteArray::number(xref) + "\n%%EOF\n";
   QFile file(path);
   return file.open(QIODevice::WriteOnly) && file.write(out) == out.size();
 }

@@ -9,6 +9,7 @@
 #include "preview/PdfHitHighlighter.h"
 #include "preview/PdfOutlineView.h"
 #include "preview/PreviewController.h"
+#include "preview/PreviewHits.h"
 #include "preview/PreviewPane.h"
 #include "preview/PreviewTabController.h"
 #include "preview/TOCItem.h"
@@ -107,8 +108,8 @@ void PdfOutlineTest::aTabCountsTheHitsAndFollowsThePageInSight() {
   tab.setSearchString("keeper", true);
   tab.setPreviewFile(path, 1, 2, QString(), -1);
   PreviewController* preview = tab.previewController();
-  QTRY_VERIFY(preview->pdfHighlighter()->finished());
-  QCOMPARE(preview->occurrences().size(), 3);
+  QTRY_VERIFY(preview->hits()->pdfHighlighter()->finished());
+  QCOMPARE(preview->hits()->occurrences().size(), 3);
   PdfOutlineView* outline = tab.outlineView();
   QVERIFY(outline->isVisible());
   QCOMPARE(outline->accessibleName(), QString("Outline"));
@@ -133,7 +134,7 @@ void PdfOutlineTest::aTabCountsTheHitsAndFollowsThePageInSight() {
   // Searching again counts anew.
   tab.setSearchString("hit", false);
   tab.search();
-  QTRY_VERIFY(preview->pdfHighlighter()->finished());
+  QTRY_VERIFY(preview->hits()->pdfHighlighter()->finished());
   QCOMPARE(two->selfHits(), 1u);
   QCOMPARE(one->totalHits(), 0u);
 }

@@ -13,6 +13,7 @@
 #include "preview/PdfHitHighlighter.h"
 #include "preview/PdfTextSearch.h"
 #include "preview/PreviewController.h"
+#include "preview/PreviewHits.h"
 #include "qtestsupport/QtTestEnvironment.h"
 
 namespace {
@@ -221,16 +222,16 @@ void PdfTextCacheTest::thePreviewHighlightsACachedText() {
   auto cache = std::make_shared<PdfTextCache>(Path("preview"), 0);
   for (bool cachedBefore : {false, true}) {
     PreviewController preview(nullptr);
-    preview.pdfHighlighter()->setTextCache(cache);
+    preview.hits()->pdfHighlighter()->setTextCache(cache);
     preview.setSearchString("keeper", true);
     preview.updatePreviewWithPDFFile(mPdf);
-    QTRY_VERIFY(preview.pdfHighlighter()->finished());
-    QCOMPARE(preview.pdfHighlighter()->textFromCache(), cachedBefore);
-    QCOMPARE(preview.occurrences().size(), 4);
-    QCOMPARE(preview.occurrences()[2].page, 2);
-    QCOMPARE(preview.occurrences()[3].page, 4);
-    QVERIFY(!preview.occurrences()[3].rect.isEmpty());
-    QCOMPARE(preview.pdfHighlighter()->text()->pageText(2), QString("light keeper keeper again"));
+    QTRY_VERIFY(preview.hits()->pdfHighlighter()->finished());
+    QCOMPARE(preview.hits()->pdfHighlighter()->textFromCache(), cachedBefore);
+    QCOMPARE(preview.hits()->occurrences().size(), 4);
+    QCOMPARE(preview.hits()->occurrences()[2].page, 2);
+    QCOMPARE(preview.hits()->occurrences()[3].page, 4);
+    QVERIFY(!preview.hits()->occurrences()[3].rect.isEmpty());
+    QCOMPARE(preview.hits()->pdfHighlighter()->text()->pageText(2), QString("light keeper keeper again"));
   }
 }
 

@@ -15,17 +15,12 @@
 #include "search/SearchTabLayout.h"
 #include "shell/QuorvalApp.h"
 
-class PreviewCommandRoutingTest : public QObject {
+class PreviewCommandRoutingTest : public previewtest::FoundRowsTest {
   Q_OBJECT
 private slots:
   void initTestCase();
   void cleanupTestCase();
   void commandsFollowTheShownPreview();
-
-private:
-  std::unique_ptr<SearchCenterController> mShell;
-  std::unique_ptr<SearchWindow> mWindow;
-  SearchTab* mTab = nullptr;
 };
 
 void PreviewCommandRoutingTest::initTestCase() {

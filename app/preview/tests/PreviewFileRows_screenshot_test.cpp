@@ -7,6 +7,7 @@
 #include "../../search/tests/ResultRowsFixture.h"
 #include "PdfFixture.h"
 #include "PreviewWindowFixture.h"
+#include "preview/FileRoad.h"
 #include "preview/ImagePreviewView.h"
 #include "preview/MorePDFView.h"
 #include "preview/MoreTextView.h"
@@ -14,6 +15,7 @@
 #include "preview/PdfHitHighlighter.h"
 #include "preview/PdfPageImages.h"
 #include "preview/PreviewController.h"
+#include "preview/PreviewHits.h"
 #include "preview/PreviewPane.h"
 #include "qtestsupport/PictureCheck.h"
 #include "search/MatchesTable.h"
@@ -27,7 +29,7 @@ bool Write(const QString& path, const std::string& bytes) {
 }
 }  // namespace
 
-class PreviewFileRowsTest : public QObject {
+class PreviewFileRowsTest : public previewtest::FoundRowsTest {
   Q_OBJECT
 private slots:
   void initTestCase();
@@ -40,19 +42,12 @@ private slots:
   void aPdfShowsWithItsHit();
 
 private:
-  PreviewController* preview() const { return static_cast<PreviewController*>(mTab->preview()); }
   PreviewPane* pane() const { return preview()->getContainerView(); }
-  void selectRowNamed(const QString& name);
   void screenshot(const QString& name);
   // The PDF viewer shows the document of `name` (a PDF, or the PDF it was laid out as).
   bool showsPdf(const QString& name) const {
     return pane()->page() == PreviewPane::kPDF && pane()->pdfView()->path() == mDocs + "/" + name;
   }
-
-  std::unique_ptr<SearchCenterController> mShell;
-  std::unique_ptr<SearchWindow> mWindow;
-  SearchTab* mTab = nullptr;
-  QString mDocs;
 };
 
 void PreviewFileRowsTest::initTestCase() {
@@ -79,12 +74,6 @@ void PreviewFileRowsTest::initTestCase() {
 
 void PreviewFileRowsTest::cleanupTestCase() { previewtest::ClosePreviewWindow(mShell, mWindow); }
 
-void PreviewFileRowsTest::selectRowNamed(const QString& name) {
-  const int row = int(searchtest::RowNames(mTab->matches()).indexOf(name));
-  QVERIFY2(row >= 0, qPrintable(searchtest::RowNames(mTab->matches()).join(", ")));
-  mTab->matchesTable()->selectRow(row);
-}
-
 void PreviewFileRowsTest::screenshot(const QString& name) {
   QTest::qWait(200);  // the pages and highlights drawn
   QUORVAL_VERIFY_PICTURE(qtestsupport::SaveScreenshot(mWindow.get(), name));
@@ -98,7 +87,7 @@ void PreviewFileRowsTest::aMailShowsItsHeaderLines() {
        {"Subject: Pond survey", "From: Ann Rowe <ann@example.org>", "To: Bob Lane <bob@example.org>", "Date: "})
     QVERIFY2(text.contains(line), qPrintable(text));
   QVERIFY(text.contains("The quillwort came back this spring"));
-  QTRY_COMPARE(preview()->occurrences().size(), 1);
+  QTRY_COMPARE(preview()->hits()->occurrences().size(), 1);
   screenshot("preview_file_mail");
 }
 
@@ -123,9 +112,9 @@ void PreviewFileRowsTest::officeDocumentsShowLaidOutWithTheirHit() {
   selectRowNamed(name);
   QTRY_VERIFY_WITH_TIMEOUT(showsPdf(name), 30000);
   QCOMPARE(OfficeConversion::conversionsRun(), conversions + 1);
-  QVERIFY(!preview()->fileRoadReading().fromCache);
-  QTRY_VERIFY(preview()->pdfHighlighter()->finished());
-  QCOMPARE(preview()->occurrences().size(), 1);  // the word, highlighted in the laid-out page
+  QVERIFY(!preview()->fileRoad()->reading().fromCache);
+  QTRY_VERIFY(preview()->hits()->pdfHighlighter()->finished());
+  QCOMPARE(preview()->hits()->occurrences().size(), 1);  // the word, highlighted in the laid-out page
   QTRY_VERIFY(pane()->pdfView()->pageImages()->pageIsRendered(0));
   screenshot("preview_file_" + QFileInfo(name).suffix());
 }
@@ -139,9 +128,9 @@ void PreviewFileRowsTest::theSecondLookComesFromTheCache() {
     QTRY_VERIFY_WITH_TIMEOUT(showsPdf("report.pdf"), 20000);
     selectRowNamed(name);
     QTRY_VERIFY_WITH_TIMEOUT(showsPdf(name), 20000);
-    QVERIFY(preview()->fileRoadReading().fromCache);
-    QTRY_VERIFY(preview()->pdfHighlighter()->finished());
-    QCOMPARE(preview()->occurrences().size(), 1);
+    QVERIFY(preview()->fileRoad()->reading().fromCache);
+    QTRY_VERIFY(preview()->hits()->pdfHighlighter()->finished());
+    QCOMPARE(preview()->hits()->occurrences().size(), 1);
   }
   QCOMPARE(OfficeConversion::conversionsRun(), conversions);  // no conversion ran
 }
@@ -149,9 +138,9 @@ void PreviewFileRowsTest::theSecondLookComesFromTheCache() {
 void PreviewFileRowsTest::aPdfShowsWithItsHit() {
   selectRowNamed("report.pdf");
   QTRY_VERIFY_WITH_TIMEOUT(showsPdf("report.pdf"), 20000);
-  QTRY_VERIFY(preview()->pdfHighlighter()->finished());
-  QCOMPARE(preview()->occurrences().size(), 1);
-  QCOMPARE(preview()->occurrences().first().page, 1);
+  QTRY_VERIFY(preview()->hits()->pdfHighlighter()->finished());
+  QCOMPARE(preview()->hits()->occurrences().size(), 1);
+  QCOMPARE(preview()->hits()->occurrences().first().page, 1);
   QTRY_VERIFY(pane()->pdfView()->pageImages()->pageIsRendered(1));
   screenshot("preview_file_pdf");
 }

@@ -17,6 +17,8 @@
 #include "../../search/tests/ResultRowsFixture.h"
 #include "preview/MoreTextView.h"
 #include "preview/PreviewController.h"
+#include "preview/PreviewHits.h"
+#include "preview/PreviewKindChoice.h"
 #include "preview/PreviewKinds.h"
 #include "preview/PreviewOwnerBar.h"
 #include "preview/PreviewPane.h"
@@ -52,7 +54,7 @@ struct AlertAnswer {
 };
 }  // namespace
 
-class PreviewKindsRowsTest : public QObject {
+class PreviewKindsRowsTest : public previewtest::FoundRowsTest {
   Q_OBJECT
 private slots:
   void initTestCase();
@@ -68,18 +70,12 @@ private slots:
   void theToggleCommandShrinksAndGrowsTheWindowByThePreview();
 
 private:
-  PreviewController* preview() const { return static_cast<PreviewController*>(mTab->preview()); }
   PreviewOwnerBar* bar() const { return mTab->findChild<PreviewOwnerBar*>(); }
   PreviewPane* pane() const { return preview()->getContainerView(); }
-  void selectRowNamed(const QString& name);
   void chooseKind(int kind);
   bool showsText(const QString& words) const;
 
-  std::unique_ptr<SearchCenterController> mShell;
-  std::unique_ptr<SearchWindow> mWindow;
-  SearchTab* mTab = nullptr;
   MatchesTable* mTable = nullptr;
-  QString mDocs;
 };
 
 void PreviewKindsRowsTest::initTestCase() {
@@ -113,12 +109,6 @@ void PreviewKindsRowsTest::init() {
   QTRY_COMPARE(pane()->page(), PreviewPane::kNothing);
 }
 
-void PreviewKindsRowsTest::selectRowNamed(const QString& name) {
-  const int row = int(searchtest::RowNames(mTab->matches()).indexOf(name));
-  QVERIFY(row >= 0);
-  mTable->selectRow(row);
-}
-
 void PreviewKindsRowsTest::chooseKind(int kind) {
   QComboBox* kinds = bar()->kindPopUp();
   const int index = kinds->findData(kind);
@@ -141,7 +131,7 @@ void PreviewKindsRowsTest::theBarShowsTheKindAndTheOccurrences() {
 
   selectRowNamed("lighthouse.txt");
   QTRY_VERIFY_WITH_TIMEOUT(showsText("lighthouse keeper"), 20000);
-  QTRY_VERIFY(preview()->highlighter()->finished());
+  QTRY_VERIFY(preview()->hits()->textHighlighter()->finished());
   // A text file is shown by the file road in the text view: the kind stays Automatic.
   QCOMPARE(kinds->currentText(), QString("Automatic"));
   QCOMPARE(mTab->previewType(), int(PreviewKinds::PreviewTypeAutomatic));
@@ -159,9 +149,9 @@ void PreviewKindsRowsTest::theBarShowsTheKindAndTheOccurrences() {
   QVERIFY(items[2]->isChecked());
   // The word switched off: its hits go from the text and the list.
   items[0]->trigger();
-  QTRY_VERIFY(preview()->highlighter()->finished());
+  QTRY_VERIFY(preview()->hits()->textHighlighter()->finished());
   QTRY_COMPARE(bar()->occurrencesButton()->text(), QString("-"));
-  QCOMPARE(preview()->highlighter()->occurrences().size(), 0);
+  QCOMPARE(preview()->hits()->textHighlighter()->occurrences().size(), 0);
   bar()->occurrencesMenu()->actions().first()->trigger();
   QTRY_COMPARE(bar()->occurrencesButton()->text(), QString("1/1"));
 }
@@ -180,7 +170,7 @@ void PreviewKindsRowsTest::justThisOnceShowsTheRowInTheNewKindAndTheNextInItsSto
   QCOMPARE(bar()->kindPopUp()->currentText(), QString("File Thumbnail"));
   QCOMPARE(mTab->previewType(), int(PreviewKinds::PreviewTypeThumbnail));
   QVERIFY(!StoredKinds());
-  QVERIFY(!preview()->previewTypeTemporary());  // used up by showing the row again
+  QVERIFY(!preview()->kinds()->previewTypeTemporary());  // used up by showing the row again
   // The next row in its stored kind.
   selectRowNamed("harbour.txt");
   QTRY_VERIFY_WITH_TIMEOUT(showsText("harbour keeper"), 20000);
@@ -221,11 +211,11 @@ void PreviewKindsRowsTest::altHeldShowsARowAsPlainTextOnce() {
   }
   selectRowNamed("harbour.txt");
   QTRY_VERIFY_WITH_TIMEOUT(showsText("harbour keeper"), 20000);
-  QCOMPARE(preview()->previewType(), int(PreviewKinds::PreviewTypeText));
+  QCOMPARE(preview()->kinds()->previewType(), int(PreviewKinds::PreviewTypeText));
   // A kind chosen for once wins over the held key.
   preview()->changePreviewType(PreviewKinds::PreviewTypeQuickLook, true);
   QCOMPARE(pane()->page(), PreviewPane::kPicture);
-  QCOMPARE(preview()->previewType(), int(PreviewKinds::PreviewTypeQuickLook));
+  QCOMPARE(preview()->kinds()->previewType(), int(PreviewKinds::PreviewTypeQuickLook));
   QTest::keyRelease(mWindow->windowHandle(), Qt::Key_Alt);
   QVERIFY(!SearchCenterController::keyIsDown(58));
   QCOMPARE(PreviewKinds::table().at("txt"), int(PreviewKinds::PreviewTypeThumbnail));
@@ -263,7 +253,7 @@ void PreviewKindsRowsTest::theToolbarKindItemFollowsTheSelection() {
 void PreviewKindsRowsTest::exportProposesTheNameAndWritesTheCopy() {
   selectRowNamed("lighthouse.txt");
   QTRY_VERIFY_WITH_TIMEOUT(showsText("lighthouse keeper"), 20000);
-  QTRY_VERIFY(preview()->highlighter()->finished());
+  QTRY_VERIFY(preview()->hits()->textHighlighter()->finished());
   QVERIFY(preview()->validateMenuItem(PreviewController::Command::ExportDocumentWithHighlights, 0));
   preview()->exportDocumentWithHighlights();
   QFileDialog* dialog = nullptr;

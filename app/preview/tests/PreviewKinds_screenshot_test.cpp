@@ -10,6 +10,8 @@
 #include "../../search/tests/ResultRowsFixture.h"
 #include "preview/MoreTextView.h"
 #include "preview/PreviewController.h"
+#include "preview/PreviewHits.h"
+#include "preview/PreviewInstaller.h"
 #include "preview/PreviewKinds.h"
 #include "preview/PreviewOwnerBar.h"
 #include "preview/PreviewPane.h"
@@ -41,7 +43,7 @@ void PreviewKindsScreenshotTest::kindAndOccurrencesPopUps() {
   QVERIFY(collection);
   QTRY_VERIFY_WITH_TIMEOUT(searchtest::IndexedAtLeast(collection, 2), 120000);
   SearchWindow::installFactory();
-  PreviewController::installInSearchTabs();
+  PreviewInstaller::installInSearchTabs();
   {
     SearchWindow window;
     window.resize(1100, 720);
@@ -55,7 +57,7 @@ void PreviewKindsScreenshotTest::kindAndOccurrencesPopUps() {
     auto* preview = static_cast<PreviewController*>(tab->preview());
     auto* bar = tab->findChild<PreviewOwnerBar*>();
     QTRY_VERIFY_WITH_TIMEOUT(preview->getContainerView()->page() == PreviewPane::kText, 20000);
-    QTRY_VERIFY(preview->highlighter()->finished());
+    QTRY_VERIFY(preview->hits()->textHighlighter()->finished());
     QTest::qWait(200);
 
     bar->kindPopUp()->showPopup();

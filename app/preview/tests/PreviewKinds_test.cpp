@@ -10,11 +10,17 @@
 #include <QTextDocument>
 #include <QtTest>
 
+#include "preview/HighlightsExport.h"
+#include "PdfFixture.h"
 #include "preview/IndexedTextLayout.h"
 #include "preview/JVMarkedScroller.h"
 #include "preview/HighlightPalette.h"
 #include "preview/MoreTextView.h"
+#include "preview/PdfHitHighlighter.h"
 #include "preview/OccurrencesController.h"
+#include "preview/PreviewFileType.h"
+#include "preview/PreviewHits.h"
+#include "preview/PreviewKindChoice.h"
 #include "preview/PreviewOwnerBar.h"
 #include "preview/PreviewController.h"
 #include "preview/PreviewKinds.h"
@@ -67,6 +73,7 @@ class RecordingOwner : public OccurrencesController {
 public:
   explicit RecordingOwner(PreviewController* preview) : mPreview(preview) {}
   QStringList calls;
+  bool pdf = false;
   QStringList excerpts;
   void animateProgress(bool a) override { calls << QString("animateProgress(%1)").arg(a); }
   void determinateProgress(float) override { calls << "determinateProgress"; }
@@ -81,6 +88,7 @@ public:
                      int64_t word) override {
     calls << QString("addOccurrence(%1)").arg(word);
     excerpts << excerpt.mid(hit.location, hit.length);
+    if (pdf) return;  // a PDF's hits have their pages and rectangles
     QCOMPARE(page, 0u);
     QVERIFY(rect.isNull());
   }
@@ -126,6 +134,7 @@ private slots:
   void anAnswerRememberedByTheAlertAppliesWithoutShowingIt();
   void theOwnerIsToldInTheOrderOfATextPreview();
   void hitsInThreeBatchesReachTheOwnerInOrder();
+  void aPdfsHitsTellTheOwnerForThePageThumbnails();
   void theOccurrencesMenuListsTheHitsAroundTheCurrentOne();
   void mailHeaderLinesFromTheFileMetadata();
   void mailListsAndDates();
@@ -155,7 +164,7 @@ void PreviewKindsTest::extensionsAreLowerCaseWithoutTheDot() {
 void PreviewKindsTest::theFileRoadChoosesTheViewerByType_data() {
   QTest::addColumn<QString>("path");
   QTest::addColumn<int>("viewer");
-  using V = PreviewController::FileViewer;
+  using V = PreviewFileType::FileViewer;
   QTest::newRow("pdf") << "/docs/report.PDF" << int(V::PDF);
   QTest::newRow("html") << "/docs/page.html" << int(V::Web);
   QTest::newRow("htm") << "/docs/page.HTM" << int(V::Web);
@@ -169,14 +178,14 @@ void PreviewKindsTest::theFileRoadChoosesTheViewerByType_data() {
 void PreviewKindsTest::theFileRoadChoosesTheViewerByType() {
   QFETCH(QString, path);
   QFETCH(int, viewer);
-  QCOMPARE(int(PreviewController::fileViewerFor(path)), viewer);
+  QCOMPARE(int(PreviewFileType::fileViewerFor(path)), viewer);
 }
 
 void PreviewKindsTest::aFirstLookUpIsKeptInMemoryAndAPersistentChangeWritesTheTable() {
   PreviewController preview(nullptr);
-  preview.previewTypeForFile("/docs/A.TXT");
-  QCOMPARE(preview.previewExtension(), QString("txt"));
-  QCOMPARE(preview.previewType(), 0);
+  preview.kinds()->previewTypeForFile("/docs/A.TXT");
+  QCOMPARE(preview.kinds()->previewExtension(), QString("txt"));
+  QCOMPARE(preview.kinds()->previewType(), 0);
   QCOMPARE(PreviewKinds::table().at("txt"), 0);
   QVERIFY(!StoredKinds());  // in memory only
 
@@ -205,7 +214,7 @@ void PreviewKindsTest::theChangeOfKindAsksOnceAndJustThisOnceRemembersNothing() 
   PreviewController preview(nullptr);
   RecordingOwner owner(&preview);
   preview.setOccurrencesController(&owner);
-  preview.previewTypeForFile("/docs/A.TXT");
+  preview.kinds()->previewTypeForFile("/docs/A.TXT");
   AlertAnswer alerts;
   alerts.answer = Alert::SecondButton;  // "Just this Once"
   preview.changePreviewType(PreviewKinds::PreviewTypeThumbnail, false);
@@ -219,28 +228,28 @@ void PreviewKindsTest::theChangeOfKindAsksOnceAndJustThisOnceRemembersNothing() 
            qPrintable(a.details));
   QVERIFY(a.details.contains("“Quick Preview” or “File Thumbnail”"));
   QVERIFY(!a.details.contains("Quick Look") && !a.details.contains("option"));
-  QCOMPARE(preview.previewType(), 4);
-  QVERIFY(preview.previewTypeTemporary());
+  QCOMPARE(preview.kinds()->previewType(), 4);
+  QVERIFY(preview.kinds()->previewTypeTemporary());
   QVERIFY(!StoredKinds());
   QCOMPARE(owner.calls.last(), QString("updatePreviewType(4)"));
   // The next look-up uses the kind once; the one after it the stored kind.
-  preview.previewTypeForFile("/docs/B.txt");
-  QCOMPARE(preview.previewType(), 4);
-  QVERIFY(!preview.previewTypeTemporary());
-  preview.previewTypeForFile("/docs/C.txt");
-  QCOMPARE(preview.previewType(), 0);
+  preview.kinds()->previewTypeForFile("/docs/B.txt");
+  QCOMPARE(preview.kinds()->previewType(), 4);
+  QVERIFY(!preview.kinds()->previewTypeTemporary());
+  preview.kinds()->previewTypeForFile("/docs/C.txt");
+  QCOMPARE(preview.kinds()->previewType(), 0);
 
   // OK: remembered and written; a name without extension is "<none>" in the alert.
   alerts.answer = Alert::FirstButton;
   preview.changePreviewType(PreviewKinds::PreviewTypeText, false);
   QCOMPARE(StoredKinds()->at("txt").AsInteger().value_or(-1), 2);
-  preview.previewTypeForFile("/docs/README");
+  preview.kinds()->previewTypeForFile("/docs/README");
   preview.changePreviewType(PreviewKinds::PreviewTypeQuickLook, false);
   QVERIFY(alerts.shown.last().details.contains("(<none>)"));
   QCOMPARE(StoredKinds()->at("").AsInteger().value_or(-1), 3);
   // Temporarily (Alt held in the pop-up): no alert, nothing stored.
   const int asked = int(alerts.shown.size());
-  preview.previewTypeForFile("/docs/A.TXT");
+  preview.kinds()->previewTypeForFile("/docs/A.TXT");
   preview.changePreviewType(PreviewKinds::PreviewTypeThumbnail, true);
   QCOMPARE(alerts.shown.size(), asked);
   QCOMPARE(StoredKinds()->at("txt").AsInteger().value_or(-1), 2);
@@ -249,7 +258,7 @@ void PreviewKindsTest::theChangeOfKindAsksOnceAndJustThisOnceRemembersNothing() 
 
 void PreviewKindsTest::anAnswerRememberedByTheAlertAppliesWithoutShowingIt() {
   PreviewController preview(nullptr);
-  preview.previewTypeForFile("/docs/a.md");
+  preview.kinds()->previewTypeForFile("/docs/a.md");
   AlertAnswer alerts;
   alerts.answer = Alert::SecondButton;
   alerts.tickSuppression = true;
@@ -258,10 +267,10 @@ void PreviewKindsTest::anAnswerRememberedByTheAlertAppliesWithoutShowingIt() {
   QVERIFY(UserDefaults::standardUserDefaults().dictionaryForKey("ignoreAlertsDict")->count(
       "changingPreviewFileTypePersistant"));
   // Not shown again; its remembered "Just this Once" applies.
-  preview.previewTypeForFile("/docs/b.md");
+  preview.kinds()->previewTypeForFile("/docs/b.md");
   preview.changePreviewType(PreviewKinds::PreviewTypeQuickLook, false);
   QCOMPARE(alerts.shown.size(), 1);
-  QVERIFY(preview.previewTypeTemporary());
+  QVERIFY(preview.kinds()->previewTypeTemporary());
   QVERIFY(!StoredKinds());
 }
 
@@ -274,7 +283,7 @@ void PreviewKindsTest::theOwnerIsToldInTheOrderOfATextPreview() {
   content.path = "/docs/log.txt";
   content.text = "the keeper sees the light; the keeper sleeps";
   preview.updatePreviewWithContents(content);
-  QTRY_VERIFY(preview.highlighter()->finished());
+  QTRY_VERIFY(preview.hits()->textHighlighter()->finished());
   QCOMPARE(Collapsed(owner.calls), (QStringList{
                                        "setSearchWords(keeper,light)",
                                        "animateProgress(1)",
@@ -288,18 +297,18 @@ void PreviewKindsTest::theOwnerIsToldInTheOrderOfATextPreview() {
                                        "animateProgress(0)",
                                    }));
   QCOMPARE(owner.excerpts, (QStringList{"keeper", "light", "keeper"}));
-  QCOMPARE(preview.currentOccurrence(), 0);
+  QCOMPARE(preview.hits()->currentOccurrence(), 0);
   // A click on a mark goes through the owner's list, which makes the hit current.
   owner.calls.clear();
   emit preview.getContainerView()->scroller()->markClicked(2);
   QCOMPARE(owner.calls, (QStringList{"goToOccurrence(2)", "clearTOCItem", "updateOccurrencesWidgets(2)"}));
-  QCOMPARE(preview.currentOccurrence(), 2);
+  QCOMPARE(preview.hits()->currentOccurrence(), 2);
 
   // A word switched off by the owner: a new search lists only the other word's hits.
   owner.calls.clear();
   owner.excerpts.clear();
   preview.highlightWords({true, false}, true);
-  QTRY_VERIFY(preview.highlighter()->finished());
+  QTRY_VERIFY(preview.hits()->textHighlighter()->finished());
   QCOMPARE(owner.calls.mid(0, 2), (QStringList{"animateProgress(1)", "clearOccurrencesList"}));
   QCOMPARE(owner.excerpts, (QStringList{"keeper", "keeper"}));
   // Nothing to show: the progress stops.
@@ -319,7 +328,7 @@ void PreviewKindsTest::hitsInThreeBatchesReachTheOwnerInOrder() {
   for (int i = 0; i < 120; ++i) lines << QString("line %1 a tern flies").arg(i);
   content.text = lines.join('\n');
   preview.updatePreviewWithContents(content);
-  QTRY_VERIFY(preview.highlighter()->finished());
+  QTRY_VERIFY(preview.hits()->textHighlighter()->finished());
   // 50, 50, 20: the first batch brings hit 0 into view, the two others leave the current hit.
   QCOMPARE(Collapsed(owner.calls), (QStringList{
                                        "setSearchWords(tern)",
@@ -338,6 +347,23 @@ void PreviewKindsTest::hitsInThreeBatchesReachTheOwnerInOrder() {
   preview.setOccurrencesController(nullptr);
 }
 
+void PreviewKindsTest::aPdfsHitsTellTheOwnerForThePageThumbnails() {
+  const QString path = qtestsupport::TestRoot() + "/tern-log.pdf";
+  QVERIFY(pdftest::WritePdf(path, {{{{60, 80}, "a tern flies"}}, {{{60, 80}, "two terns, a tern"}}}));
+  PreviewController preview(nullptr);
+  RecordingOwner owner(&preview);
+  owner.pdf = true;
+  preview.setOccurrencesController(&owner);
+  preview.setSearchString("tern", true);
+  preview.updatePreviewWithPDFFile(path);
+  QTRY_VERIFY(preview.hits()->pdfHighlighter()->finished());
+  // The thumbnails hear of the hits once they are listed.
+  const qsizetype lastHit = owner.calls.lastIndexOf("addOccurrence(0)");
+  QVERIFY(lastHit >= 0);
+  QVERIFY(owner.calls.indexOf("updateOccurrencesInThumbnails", lastHit) > lastHit);
+  preview.setOccurrencesController(nullptr);
+}
+
 void PreviewKindsTest::theOccurrencesMenuListsTheHitsAroundTheCurrentOne() {
   PreviewController preview(nullptr);
   PreviewOwnerBar bar(&preview, nullptr);
@@ -348,7 +374,7 @@ void PreviewKindsTest::theOccurrencesMenuListsTheHitsAroundTheCurrentOne() {
   for (int i = 0; i < 300; ++i) lines << QString("line %1 a tern flies").arg(i);
   content.text = lines.join('\n');
   preview.updatePreviewWithContents(content);
-  QTRY_VERIFY(preview.highlighter()->finished());
+  QTRY_VERIFY(preview.hits()->textHighlighter()->finished());
   QCOMPARE(bar.occurrencesButton()->text(), QString("1/300"));
   QCOMPARE(bar.searchWordsOccurrencesCount(), QList<int>{300});
   auto texts = [&] {
@@ -363,14 +389,14 @@ void PreviewKindsTest::theOccurrencesMenuListsTheHitsAroundTheCurrentOne() {
   QCOMPARE(menu.last(), QString("100 later occurrences"));
   // Further down, the hits around the current one; choosing one makes it current.
   bar.goToOccurrence(250);
-  QCOMPARE(preview.currentOccurrence(), 250);
+  QCOMPARE(preview.hits()->currentOccurrence(), 250);
   menu = texts();
   QCOMPARE(menu.value(2), QString("100 earlier occurrences"));
   QCOMPARE(menu.size(), 2 + 1 + 200);
   QAction* hit = bar.occurrencesMenu()->actions().value(2 + 1 + 20);  // occurrence 120
   QVERIFY(hit->text().contains("line 120 "));
   hit->trigger();
-  QCOMPARE(preview.currentOccurrence(), 120);
+  QCOMPARE(preview.hits()->currentOccurrence(), 120);
   QCOMPARE(bar.occurrencesButton()->text(), QString("121/300"));
   preview.setOccurrencesController(nullptr);
 }
@@ -429,6 +455,15 @@ void PreviewKindsTest::mailListsAndDates() {
   QVERIFY(shown.endsWith(QLocale().toString(local.time(), QLocale::ShortFormat)));
 }
 
+namespace {
+// The "text only" item is checked while the text alone is shown.
+bool DisplayedAsTextOnly(const PreviewController& preview) {
+  bool checked = false;
+  preview.validateMenuItem(PreviewController::Command::ToggleTextOnly, 1, &checked);
+  return checked;
+}
+}  // namespace
+
 void PreviewKindsTest::textOnlyShowsTheRichTextAsPlainTextAndGoesBack() {
   PreviewController preview(nullptr);
   PreviewPane* pane = preview.getContainerView();
@@ -439,7 +474,7 @@ void PreviewKindsTest::textOnlyShowsTheRichTextAsPlainTextAndGoesBack() {
   preview.updatePreviewWithContents(content);
   // The indexed text counts as plain text: there is nothing more plain to show.
   preview.toggleTextOnly(true);
-  QVERIFY(!preview.displayedAsTextOnly());
+  QVERIFY(!DisplayedAsTextOnly(preview));
   QVERIFY(!preview.validateMenuItem(PreviewController::Command::ToggleTextOnly, 1));
 
   // A rich text (as a file's own viewer shows it) becomes its plain string.
@@ -447,8 +482,8 @@ void PreviewKindsTest::textOnlyShowsTheRichTextAsPlainTextAndGoesBack() {
   view->setBuiltText(MoreTextView::WidthFont::VariableWidth);
   view->setHtml("<h1>Harbour</h1><p>boats <b>at</b> dawn</p>");
   preview.toggleTextOnly();
-  QVERIFY(preview.displayedAsTextOnly());
-  QVERIFY(preview.textOnlyToggleable());
+  QVERIFY(DisplayedAsTextOnly(preview));
+  QVERIFY(preview.validateMenuItem(PreviewController::Command::ToggleTextOnly, 1));
   QCOMPARE(view->toPlainText(), QString("Harbour\nboats at dawn"));
   QVERIFY(view->displaysPlainText());
   QCOMPARE(preview.getFilePath(), QString("/docs/notes.txt"));
@@ -457,10 +492,10 @@ void PreviewKindsTest::textOnlyShowsTheRichTextAsPlainTextAndGoesBack() {
   QVERIFY(checked);
   // Asked for text only again (a segment 1): nothing happens; the toggle goes back.
   preview.toggleTextOnly(true);
-  QVERIFY(preview.displayedAsTextOnly());
+  QVERIFY(DisplayedAsTextOnly(preview));
   preview.toggleTextOnly();
-  QVERIFY(!preview.displayedAsTextOnly());
-  QVERIFY(preview.textOnlyToggleable());
+  QVERIFY(!DisplayedAsTextOnly(preview));
+  QVERIFY(preview.validateMenuItem(PreviewController::Command::ToggleTextOnly, 1));
 }
 
 void PreviewKindsTest::exportWritesTheHighlightsAsRtfAndHtml() {
@@ -472,15 +507,15 @@ void PreviewKindsTest::exportWritesTheHighlightsAsRtfAndHtml() {
   content.title = "Shore {notes}";
   content.text = "a tern and a gull\nthe tern — again, naïve \\ braces {x}";
   preview.updatePreviewWithContents(content);
-  QTRY_VERIFY(preview.highlighter()->finished());
-  QCOMPARE(preview.highlighter()->occurrences().size(), 3);
-  QCOMPARE(preview.pathExtensionForExportDocumentAtPath(content.path), QString("rtf"));
+  QTRY_VERIFY(preview.hits()->textHighlighter()->finished());
+  QCOMPARE(preview.hits()->textHighlighter()->occurrences().size(), 3);
+  QCOMPARE(preview.highlightsExport()->pathExtensionForExportDocumentAtPath(content.path), QString("rtf"));
   QVERIFY(preview.validateMenuItem(PreviewController::Command::ExportDocumentWithHighlights, 0));
   const QString shown = pane->textView()->toPlainText();
 
   // HTML read back: the same text, each hit on its word's light colour and bold.
   const QString htmlPath = qtestsupport::TestRoot() + "/shore.html";
-  QVERIFY(preview.exportDocumentWithHighlightsToPath(htmlPath));
+  QVERIFY(preview.highlightsExport()->exportDocumentWithHighlightsToPath(htmlPath));
   QFile htmlFile(htmlPath);
   QVERIFY(htmlFile.open(QIODevice::ReadOnly));
   const QString html = QString::fromUtf8(htmlFile.readAll());
@@ -489,7 +524,7 @@ void PreviewKindsTest::exportWritesTheHighlightsAsRtfAndHtml() {
   QTextDocument read;
   read.setHtml(html);
   QCOMPARE(read.toPlainText(), shown);
-  for (const Occurrence& hit : preview.highlighter()->occurrences()) {
+  for (const Occurrence& hit : preview.hits()->textHighlighter()->occurrences()) {
     QTextCursor at(&read);
     at.setPosition(int(hit.location + 1));
     QCOMPARE(at.charFormat().background().color().rgb(), HighlightPalette::lightHighlightColor(hit.searchItemIdx).rgb());
@@ -502,7 +537,7 @@ void PreviewKindsTest::exportWritesTheHighlightsAsRtfAndHtml() {
   // RTF read back: the colour table holds both words' colours; each hit is a bold
   // highlighted group; the text without the control words is the shown text.
   const QString rtfPath = qtestsupport::TestRoot() + "/shore.rtf";
-  QVERIFY(preview.exportDocumentWithHighlightsToPath(rtfPath));
+  QVERIFY(preview.highlightsExport()->exportDocumentWithHighlightsToPath(rtfPath));
   QFile rtfFile(rtfPath);
   QVERIFY(rtfFile.open(QIODevice::ReadOnly));
   const QString rtf = QString::fromLatin1(rtfFile.readAll());

@@ -12,6 +12,7 @@
 #include "preview/PdfHitHighlighter.h"
 #include "preview/PdfPageImages.h"
 #include "preview/PreviewController.h"
+#include "preview/PreviewHits.h"
 #include "preview/PreviewOwnerBar.h"
 #include "preview/PreviewPane.h"
 #include "search/MatchesTable.h"
@@ -20,7 +21,7 @@
 #include "search/SearchWindow.h"
 #include "shell/QuorvalApp.h"
 
-class PreviewPDFRowsTest : public QObject {
+class PreviewPDFRowsTest : public previewtest::FoundRowsTest {
   Q_OBJECT
 private slots:
   void initTestCase();
@@ -28,15 +29,6 @@ private slots:
   void aFoundPdfShowsInThePdfViewerWithItsHit();
   void aTextRowBesideItShowsInTheTextView();
   void aPdfGoneSinceIndexingShowsTheIndexedText();
-
-private:
-  PreviewController* preview() const { return static_cast<PreviewController*>(mTab->preview()); }
-  void selectRowNamed(const QString& name);
-
-  std::unique_ptr<SearchCenterController> mShell;
-  std::unique_ptr<SearchWindow> mWindow;
-  SearchTab* mTab = nullptr;
-  QString mDocs;
 };
 
 void PreviewPDFRowsTest::initTestCase() {
@@ -51,12 +43,6 @@ void PreviewPDFRowsTest::initTestCase() {
 
 void PreviewPDFRowsTest::cleanupTestCase() { previewtest::ClosePreviewWindow(mShell, mWindow); }
 
-void PreviewPDFRowsTest::selectRowNamed(const QString& name) {
-  const int row = int(searchtest::RowNames(mTab->matches()).indexOf(name));
-  QVERIFY(row >= 0);
-  mTab->matchesTable()->selectRow(row);
-}
-
 void PreviewPDFRowsTest::aFoundPdfShowsInThePdfViewerWithItsHit() {
   QSignalSpy requested(preview(), &PreviewController::contentRequested);
   selectRowNamed("herbarium.pdf");
@@ -64,10 +50,10 @@ void PreviewPDFRowsTest::aFoundPdfShowsInThePdfViewerWithItsHit() {
   QTRY_COMPARE_WITH_TIMEOUT(pane->page(), PreviewPane::kPDF, 20000);
   QCOMPARE(pane->pdfView()->path(), mDocs + "/herbarium.pdf");
   QCOMPARE(pane->pdfView()->pageCount(), 2);
-  QTRY_VERIFY(preview()->pdfHighlighter()->finished());
-  QCOMPARE(preview()->occurrences().size(), 1);
-  QCOMPARE(preview()->occurrences().first().page, 1);
-  QCOMPARE(preview()->currentOccurrence(), 0);
+  QTRY_VERIFY(preview()->hits()->pdfHighlighter()->finished());
+  QCOMPARE(preview()->hits()->occurrences().size(), 1);
+  QCOMPARE(preview()->hits()->occurrences().first().page, 1);
+  QCOMPARE(preview()->hits()->currentOccurrence(), 0);
   QCOMPARE(pane->pdfView()->actualCurrentPage(), 1);  // it opened at the hit
   QCOMPARE(preview()->getFilePath(), mDocs + "/herbarium.pdf");
   QCOMPARE(requested.size(), 0);  // the file itself is shown: the index is not asked

@@ -14,6 +14,7 @@
 #include "preview/PdfPageImages.h"
 #include "preview/PdfViewCommands.h"
 #include "preview/PreviewController.h"
+#include "preview/PreviewHits.h"
 #include "preview/PreviewPane.h"
 #include "qtestsupport/QtTestEnvironment.h"
 #include "toolkit/UserDefaults.h"
@@ -42,8 +43,8 @@ void PreviewPDFScreenshotTest::pdfWithHitsAndMarks() {
   preview.setSearchString("keeper light", true);
   preview.updatePreviewWithPDFFile(path);
   QTRY_COMPARE(pane->page(), PreviewPane::kPDF);
-  QTRY_VERIFY(preview.pdfHighlighter()->finished());
-  QCOMPARE(preview.occurrences().size(), 80 + 14);
+  QTRY_VERIFY(preview.hits()->pdfHighlighter()->finished());
+  QCOMPARE(preview.hits()->occurrences().size(), 80 + 14);
   QCOMPARE(pane->pdfScroller()->marks().size(), 94);
   QTRY_VERIFY(pane->pdfView()->pageImages()->pageIsRendered(0));
   preview.goToOccurrence(2);

@@ -17,6 +17,7 @@
 
 #include "../src/PdfViewMenu.h"
 #include "PdfFixture.h"
+#include "preview/HighlightsExport.h"
 #include "preview/JVMarkedScroller.h"
 #include "preview/MorePDFView.h"
 #include "preview/PdfFindRouting.h"
@@ -25,6 +26,7 @@
 #include "preview/PdfViewCommands.h"
 #include "preview/PdfViewScale.h"
 #include "preview/PreviewController.h"
+#include "preview/PreviewHits.h"
 #include "preview/PreviewPane.h"
 #include "qtestsupport/QtTestEnvironment.h"
 #include "toolkit/UserDefaults.h"
@@ -101,8 +103,8 @@ void PreviewPDFTest::opensAtTheFirstHitWithTheRectanglesOfPopplersTextBoxes() {
   PreviewPane* pane = mPreview->getContainerView();
   QTRY_COMPARE(pane->page(), PreviewPane::kPDF);
   QCOMPARE(view()->pageCount(), 2);
-  QTRY_VERIFY(mPreview->pdfHighlighter()->finished());
-  const QList<Occurrence>& hits = mPreview->occurrences();
+  QTRY_VERIFY(mPreview->hits()->pdfHighlighter()->finished());
+  const QList<Occurrence>& hits = mPreview->hits()->occurrences();
   QCOMPARE(hits.size(), 2);
   for (int n = 0; n < 2; ++n) {
     const QList<QRectF> poppler = pdftest::PopplerBoxesOf(Path("two-pages.pdf"), n, "keeper");
@@ -137,11 +139,11 @@ void PreviewPDFTest::opensAtTheFirstHitWithTheRectanglesOfPopplersTextBoxes() {
   QCOMPARE(marks[1].identifier, 1);
   QVERIFY(marks[1].location > marks[0].location);
   // It opened at the first hit; Next Match goes to the second page.
-  QCOMPARE(mPreview->currentOccurrence(), 0);
+  QCOMPARE(mPreview->hits()->currentOccurrence(), 0);
   QCOMPARE(view()->actualCurrentPage(), 0);
   QVERIFY(pane->nextButton()->isEnabled());
   pane->nextButton()->click();
-  QCOMPARE(mPreview->currentOccurrence(), 1);
+  QCOMPARE(mPreview->hits()->currentOccurrence(), 1);
   QCOMPARE(view()->actualCurrentPage(), 1);
   const QRectF shown = view()->pageLayout().mapFromPage(1, hits[1].rect);
   const int top = view()->verticalScrollBar()->value();
@@ -152,12 +154,12 @@ void PreviewPDFTest::opensAtTheFirstHitWithTheRectanglesOfPopplersTextBoxes() {
 
 void PreviewPDFTest::aWordSwitchedOffIsNeitherDrawnNorListed() {
   open(Path("two-pages.pdf"), "keeper ship");
-  QTRY_VERIFY(mPreview->pdfHighlighter()->finished());
-  QCOMPARE(mPreview->occurrences().size(), 3);
+  QTRY_VERIFY(mPreview->hits()->pdfHighlighter()->finished());
+  QCOMPARE(mPreview->hits()->occurrences().size(), 3);
   mPreview->highlightWords({false, true}, true);
-  QTRY_VERIFY(mPreview->pdfHighlighter()->finished());
-  QCOMPARE(mPreview->occurrences().size(), 1);
-  QCOMPARE(mPreview->occurrences().first().page, 1);
+  QTRY_VERIFY(mPreview->hits()->pdfHighlighter()->finished());
+  QCOMPARE(mPreview->hits()->occurrences().size(), 1);
+  QCOMPARE(mPreview->hits()->occurrences().first().page, 1);
   QCOMPARE(view()->hits()->highlightCount(), 1);
   QCOMPARE(mPreview->getContainerView()->pdfScroller()->marks().size(), 1);
 }
@@ -217,7 +219,7 @@ void PreviewPDFTest::aFileThatCannotBeReadShowsAMessage() {
   bool shown = false;
   for (QLabel* label : pane->findChildren<QLabel*>()) shown = shown || (label->isVisible() && label->text() == message);
   QVERIFY(shown);
-  QCOMPARE(mPreview->occurrences().size(), 0);
+  QCOMPARE(mPreview->hits()->occurrences().size(), 0);
   // The pane goes on: a good document after it shows.
   open(Path("two-pages.pdf"), "keeper");
   QTRY_COMPARE(pane->page(), PreviewPane::kPDF);
@@ -225,11 +227,11 @@ void PreviewPDFTest::aFileThatCannotBeReadShowsAMessage() {
 
 void PreviewPDFTest::exportWritesOneHighlightAnnotationPerHit() {
   open(Path("two-pages.pdf"), "keeper the");
-  QTRY_VERIFY(mPreview->pdfHighlighter()->finished());
+  QTRY_VERIFY(mPreview->hits()->pdfHighlighter()->finished());
   QList<int> hitsPerPage{0, 0};
-  for (const Occurrence& o : mPreview->occurrences()) ++hitsPerPage[int(o.page)];
+  for (const Occurrence& o : mPreview->hits()->occurrences()) ++hitsPerPage[int(o.page)];
   QCOMPARE(hitsPerPage, (QList<int>{4, 2}));  // keeper, the, the, the / the, keeper
-  QFuture<bool> written = mPreview->exportDocumentWithHighlightsToFile(Path("exported.pdf"));
+  QFuture<bool> written = mPreview->highlightsExport()->exportDocumentWithHighlightsToFile(Path("exported.pdf"));
   QTRY_VERIFY(written.isFinished());
   QVERIFY(written.result());
   std::unique_ptr<Poppler::Document> copy = Poppler::Document::load(Path("exported.pdf"));
@@ -246,7 +248,8 @@ void PreviewPDFTest::exportWritesOneHighlightAnnotationPerHit() {
       const QRectF points(box.x() * size.width(), box.y() * size.height(), box.width() * size.width(),
                           box.height() * size.height());
       bool overHit = false;
-      for (const Occurrence& o : mPreview->occurrences()) overHit = overHit || (o.page == p && Near(o.rect, points));
+      for (const Occurrence& o : mPreview->hits()->occurrences())
+        overHit = overHit || (o.page == p && Near(o.rect, points));
       QVERIFY(overHit);
     }
     QCOMPARE(highlights, hitsPerPage[p]);
@@ -256,7 +259,7 @@ void PreviewPDFTest::exportWritesOneHighlightAnnotationPerHit() {
   QCOMPARE(int(original->page(0)->annotations().size()), 0);
   // Nothing shown in the PDF viewer: nothing is written.
   mPreview->updatePreviewWithNothing();
-  QFuture<bool> none = mPreview->exportDocumentWithHighlightsToFile(Path("none.pdf"));
+  QFuture<bool> none = mPreview->highlightsExport()->exportDocumentWithHighlightsToFile(Path("none.pdf"));
   QVERIFY(none.isFinished() && !none.result());
   QVERIFY(!QFile::exists(Path("none.pdf")));
 }
@@ -281,7 +284,7 @@ void PreviewPDFTest::onlyThePagesInSightAreRendered() {
   const qint64 bytes = view()->pageImages()->renderedBytes(view()->actualCurrentPage());
   QVERIFY2(bytes > 0 && bytes <= PdfPageImages::kPageImageBytes * 1.01, qPrintable(QString::number(bytes)));
   UserDefaults::standardUserDefaults().removeObjectForKey("PDFAutoScales");
-  QTRY_COMPARE(mPreview->occurrences().size(), 30);
+  QTRY_COMPARE(mPreview->hits()->occurrences().size(), 30);
   QCOMPARE(mPreview->getContainerView()->pdfScroller()->marks().size(), 30);
 }
 
@@ -375,7 +378,7 @@ void PreviewPDFTest::modesAndRotationLayThePagesOut() {
 
 void PreviewPDFTest::screenReadersReadThePageInSight() {
   open(Path("two-pages.pdf"), "keeper");
-  QTRY_VERIFY(mPreview->pdfHighlighter()->textReady());
+  QTRY_VERIFY(mPreview->hits()->pdfHighlighter()->textReady());
   QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(view());
   QVERIFY(accessible);
   QCOMPARE(accessible->text(QAccessible::Name), QString("PDF Preview"));
@@ -389,14 +392,14 @@ void PreviewPDFTest::screenReadersReadThePageInSight() {
 
 void PreviewPDFTest::aClickOnAMarkGoesToItsHit() {
   open(Path("thirty-pages.pdf"), "keeper");
-  QTRY_VERIFY(mPreview->pdfHighlighter()->finished());
+  QTRY_VERIFY(mPreview->hits()->pdfHighlighter()->finished());
   JVMarkedScroller* scroller = mPreview->getContainerView()->pdfScroller();
   QCOMPARE(scroller->marks().size(), 30);
   const JVMark mark = scroller->marks()[20];
   QTest::mouseClick(scroller, Qt::LeftButton, {},
                     QPoint(scroller->width() / 2, int(scroller->trackPosition(mark.location))));
-  QCOMPARE(mPreview->currentOccurrence(), int(mark.identifier));
-  QCOMPARE(view()->actualCurrentPage(), int(mPreview->occurrences()[int(mark.identifier)].page));
+  QCOMPARE(mPreview->hits()->currentOccurrence(), int(mark.identifier));
+  QCOMPARE(view()->actualCurrentPage(), int(mPreview->hits()->occurrences()[int(mark.identifier)].page));
   // The marks follow the pages when they are laid out anew.
   const int64_t before = scroller->marks()[20].location;
   view()->commands()->zoomIn();
@@ -469,16 +472,16 @@ void PreviewPDFTest::theMenuOffersWhatTheViewCanDo() {
 
 void PreviewPDFTest::scrollingPastMarksMakesTheNearestHitCurrent() {
   open(Path("thirty-pages.pdf"), "keeper");
-  QTRY_VERIFY(mPreview->pdfHighlighter()->finished());
-  QCOMPARE(mPreview->currentOccurrence(), 0);
+  QTRY_VERIFY(mPreview->hits()->pdfHighlighter()->finished());
+  QCOMPARE(mPreview->hits()->currentOccurrence(), 0);
   // A jump's own scrolling passes marks without changing the current hit.
   mPreview->goToOccurrence(25);
-  QCOMPARE(mPreview->currentOccurrence(), 25);
+  QCOMPARE(mPreview->hits()->currentOccurrence(), 25);
   QTest::qWait(150);  // the moment after a jump is over
   const int before = view()->verticalScrollBar()->value();
   view()->goToPage(10);  // as a scroll by the user
   QVERIFY(view()->verticalScrollBar()->value() != before);
-  QCOMPARE(mPreview->currentOccurrence(), 10);
+  QCOMPARE(mPreview->hits()->currentOccurrence(), 10);
   QCOMPARE(view()->actualCurrentPage(), 10);  // the view stays where it was scrolled
 }
 

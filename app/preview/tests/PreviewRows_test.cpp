@@ -10,6 +10,7 @@
 #include "preview/JVMarkedScroller.h"
 #include "preview/MoreTextView.h"
 #include "preview/PreviewController.h"
+#include "preview/PreviewHits.h"
 #include "preview/PreviewKinds.h"
 #include "preview/PreviewPane.h"
 #include "preview/TextHitHighlighter.h"
@@ -21,7 +22,7 @@
 #include "shell/QuorvalApp.h"
 #include "toolkit/BetterSplitView.h"
 
-class PreviewRowsTest : public QObject {
+class PreviewRowsTest : public previewtest::FoundRowsTest {
   Q_OBJECT
 private slots:
   void initTestCase();
@@ -32,14 +33,7 @@ private slots:
   void togglePreviewHidesAndShowsThePaneAndTheLayoutIsKept();
 
 private:
-  PreviewController* preview() const { return static_cast<PreviewController*>(mTab->preview()); }
-  void selectRowNamed(const QString& name);
-
-  std::unique_ptr<SearchCenterController> mShell;
-  std::unique_ptr<SearchWindow> mWindow;
-  SearchTab* mTab = nullptr;
   MatchesTable* mTable = nullptr;
-  QString mDocs;
 };
 
 void PreviewRowsTest::initTestCase() {
@@ -61,12 +55,6 @@ void PreviewRowsTest::cleanupTestCase() {
   previewtest::ClosePreviewWindow(mShell, mWindow);
 }
 
-void PreviewRowsTest::selectRowNamed(const QString& name) {
-  const int row = int(searchtest::RowNames(mTab->matches()).indexOf(name));
-  QVERIFY(row >= 0);
-  mTable->selectRow(row);
-}
-
 void PreviewRowsTest::oneRowShowsItsIndexedTextWithTheHits() {
   QSignalSpy requested(preview(), &PreviewController::contentRequested);
   selectRowNamed("lighthouse.txt");
@@ -77,12 +65,12 @@ void PreviewRowsTest::oneRowShowsItsIndexedTextWithTheHits() {
   QVERIFY2(pane->textView()->toPlainText().contains("the lighthouse keeper rows out at night"),
            qPrintable(pane->textView()->toPlainText()));
   QCOMPARE(preview()->getFilePath(), mDocs + "/lighthouse.txt");
-  QTRY_VERIFY(preview()->highlighter()->finished());
-  QCOMPARE(preview()->highlighter()->occurrences().size(), 1);
-  const Occurrence& hit = preview()->highlighter()->occurrences().first();
+  QTRY_VERIFY(preview()->hits()->textHighlighter()->finished());
+  QCOMPARE(preview()->hits()->textHighlighter()->occurrences().size(), 1);
+  const Occurrence& hit = preview()->hits()->textHighlighter()->occurrences().first();
   QCOMPARE(pane->textView()->toPlainText().mid(hit.location, hit.length), QString("keeper"));
   QCOMPARE(pane->scroller()->marks().size(), 1);
-  QCOMPARE(preview()->currentOccurrence(), 0);
+  QCOMPARE(preview()->hits()->currentOccurrence(), 0);
   QUORVAL_VERIFY_PICTURE(qtestsupport::SaveScreenshot(mWindow.get(), "preview_search_window"));
 }
 

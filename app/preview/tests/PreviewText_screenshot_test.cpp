@@ -6,6 +6,7 @@
 #include "preview/JVMarkedScroller.h"
 #include "preview/MoreTextView.h"
 #include "preview/PreviewController.h"
+#include "preview/PreviewHits.h"
 #include "preview/PreviewPane.h"
 #include "preview/TextHitHighlighter.h"
 #include "qtestsupport/QtTestEnvironment.h"
@@ -36,10 +37,10 @@ void PreviewTextScreenshotTest::textWithHitsAndMarks() {
   content.tags = "log‖ↂ‖coast";
   content.text = body;
   preview.updatePreviewWithContents(content);
-  QTRY_VERIFY(preview.highlighter()->finished());
+  QTRY_VERIFY(preview.hits()->textHighlighter()->finished());
   // 60 keepers and 8 lights in the body, a keeper among the people.
-  QCOMPARE(preview.highlighter()->occurrences().size(), 69);
-  QCOMPARE(pane->scroller()->marks().size(), preview.highlighter()->occurrences().size());
+  QCOMPARE(preview.hits()->textHighlighter()->occurrences().size(), 69);
+  QCOMPARE(pane->scroller()->marks().size(), preview.hits()->textHighlighter()->occurrences().size());
   preview.goToOccurrence(0);
   QTest::qWait(150);
   QUORVAL_VERIFY_PICTURE(qtestsupport::SaveScreenshot(pane, "preview_text_hits"));
@@ -67,8 +68,8 @@ void PreviewTextScreenshotTest::longTextFarDown() {
   content.path = "/docs/long-log.txt";
   content.text = body;
   preview.updatePreviewWithContents(content);
-  QTRY_VERIFY(preview.highlighter()->finished());
-  QCOMPARE(preview.highlighter()->occurrences().size(), 1000);
+  QTRY_VERIFY(preview.hits()->textHighlighter()->finished());
+  QCOMPARE(preview.hits()->textHighlighter()->occurrences().size(), 1000);
   MoreTextView* view = pane->textView();
   QTRY_VERIFY(view->layoutComplete());
   preview.goToOccurrence(900);

@@ -14,8 +14,10 @@
 #include "preview/MoreTextView.h"
 #include "preview/MoreWebView.h"
 #include "preview/PreviewController.h"
+#include "preview/PreviewHits.h"
 #include "preview/PreviewOwnerBar.h"
 #include "preview/PreviewPane.h"
+#include "preview/PreviewViewerCommands.h"
 #include "preview/TextHitHighlighter.h"
 #include "preview/WebHitHighlighter.h"
 #include "preview/WebPreviewHolder.h"
@@ -25,7 +27,7 @@
 #include "search/SearchWindow.h"
 #include "shell/QuorvalApp.h"
 
-class PreviewWebRowsTest : public QObject {
+class PreviewWebRowsTest : public previewtest::FoundRowsTest {
   Q_OBJECT
 private slots:
   void initTestCase();
@@ -33,15 +35,6 @@ private slots:
   void aTextRowStartsNoWebEngine();
   void anHtmlRowShowsThePageWithItsHits();
   void anHtmlRowWhoseFileIsGoneShowsItsIndexedText();
-
-private:
-  PreviewController* preview() const { return static_cast<PreviewController*>(mTab->preview()); }
-  void selectRowNamed(const QString& name);
-
-  std::unique_ptr<SearchCenterController> mShell;
-  std::unique_ptr<SearchWindow> mWindow;
-  SearchTab* mTab = nullptr;
-  QString mDocs;
 };
 
 void PreviewWebRowsTest::initTestCase() {
@@ -62,37 +55,31 @@ void PreviewWebRowsTest::cleanupTestCase() {
   previewtest::ClosePreviewWindow(mShell, mWindow);
 }
 
-void PreviewWebRowsTest::selectRowNamed(const QString& name) {
-  const int row = int(searchtest::RowNames(mTab->matches()).indexOf(name));
-  QVERIFY2(row >= 0, qPrintable(searchtest::RowNames(mTab->matches()).join(", ")));
-  mTab->matchesTable()->selectRow(row);
-}
-
 void PreviewWebRowsTest::aTextRowStartsNoWebEngine() {
   selectRowNamed("harbour.txt");
   PreviewPane* pane = preview()->getContainerView();
   QTRY_COMPARE_WITH_TIMEOUT(pane->page(), PreviewPane::kText, 20000);
-  QTRY_VERIFY(preview()->highlighter()->finished());
+  QTRY_VERIFY(preview()->hits()->textHighlighter()->finished());
   QVERIFY(!pane->webHolder()->existingWebView());
   QVERIFY(qApp->findChildren<QWebEngineProfile*>().isEmpty());
 }
 
 void PreviewWebRowsTest::anHtmlRowShowsThePageWithItsHits() {
   QSignalSpy requested(preview(), &PreviewController::contentRequested);
-  QSignalSpy finished(preview()->webHighlighter(), &WebHitHighlighter::highlightingFinished);
+  QSignalSpy finished(preview()->hits()->webHighlighter(), &WebHitHighlighter::highlightingFinished);
   selectRowNamed("lighthouse.html");
   PreviewPane* pane = preview()->getContainerView();
   QTRY_COMPARE_WITH_TIMEOUT(pane->page(), PreviewPane::kWeb, 20000);
   QVERIFY(finished.wait(30000));
   QCOMPARE(requested.size(), 0);  // the file itself is shown: no indexed text is asked for
   QCOMPARE(preview()->getFilePath(), mDocs + "/lighthouse.html");
-  MoreWebView* view = preview()->webView();
+  MoreWebView* view = preview()->getContainerView()->viewerCommands()->webView();
   QVERIFY(view);
   QCOMPARE(view->url(), QUrl::fromLocalFile(mDocs + "/lighthouse.html"));
-  QCOMPARE(preview()->webHighlighter()->occurrences().size(), 2);
+  QCOMPARE(preview()->hits()->webHighlighter()->occurrences().size(), 2);
   QCOMPARE(webtest::HighlightElementCount(view), 2);
   QCOMPARE(pane->webHolder()->scroller()->marks().size(), 2);
-  QCOMPARE(preview()->currentOccurrence(), 0);
+  QCOMPARE(preview()->hits()->currentOccurrence(), 0);
   // The tab's owner bar hears of the page's hits as of a text's: listed, the first current,
   // and its progress stopped once the page is highlighted.
   auto* bar = mWindow->findChild<PreviewOwnerBar*>();

@@ -7,6 +7,7 @@
 #include "WebPreviewFixture.h"
 #include "preview/JVMarkedScroller.h"
 #include "preview/PreviewController.h"
+#include "preview/PreviewHits.h"
 #include "preview/PreviewPane.h"
 #include "preview/WebHitHighlighter.h"
 #include "preview/WebPreviewHolder.h"
@@ -28,7 +29,7 @@ std::unique_ptr<PreviewController> PreviewWebScreenshotTest::show(const QByteArr
   pane->show();
   if (!QTest::qWaitForWindowExposed(pane)) return nullptr;
   preview->setSearchString(words, true);
-  QSignalSpy finished(preview->webHighlighter(), &WebHitHighlighter::highlightingFinished);
+  QSignalSpy finished(preview->hits()->webHighlighter(), &WebHitHighlighter::highlightingFinished);
   preview->updatePreviewWithWebFile(webtest::WritePage("shot.html", page), "shot.html", 0, 1);
   if (!finished.wait(30000)) return nullptr;
   return preview;
@@ -47,7 +48,7 @@ void PreviewWebScreenshotTest::pageWithHitsAndMarks() {
   QVERIFY(preview);
   PreviewPane* pane = preview->getContainerView();
   // 40 keepers and 5 lights (the lighthouse of the heading is another word).
-  QCOMPARE(preview->webHighlighter()->occurrences().size(), 45);
+  QCOMPARE(preview->hits()->webHighlighter()->occurrences().size(), 45);
   QCOMPARE(pane->webHolder()->scroller()->marks().size(), 45);
   QTest::qWait(300);  // let the compositor draw the page before it is grabbed
   QVERIFY(QFile::exists(qtestsupport::SaveScreenshot(pane, "preview_web_hits")));

@@ -20,7 +20,9 @@
 #include "preview/HtmlFile.h"
 #include "preview/JVMarkedScroller.h"
 #include "preview/PreviewController.h"
+#include "preview/PreviewHits.h"
 #include "preview/PreviewPane.h"
+#include "preview/PreviewViewerCommands.h"
 #include "preview/WebHitHighlighter.h"
 #include "preview/WebPreviewHolder.h"
 
@@ -71,7 +73,7 @@ std::unique_ptr<PreviewController> PreviewWebTest::showPage(const QString& path,
   preview->getContainerView()->resize(640, 480);
   preview->getContainerView()->show();
   preview->setSearchString(words, true);
-  QSignalSpy finished(preview->webHighlighter(), &WebHitHighlighter::highlightingFinished);
+  QSignalSpy finished(preview->hits()->webHighlighter(), &WebHitHighlighter::highlightingFinished);
   preview->updatePreviewWithWebFile(path, QFileInfo(path).fileName(), 0, 1);
   if (!finished.wait(30000)) return nullptr;
   return preview;
@@ -91,16 +93,16 @@ void PreviewWebTest::localPageShowsItsHitsHighlighted() {
   QVERIFY(preview);
   PreviewPane* pane = preview->getContainerView();
   QCOMPARE(pane->page(), PreviewPane::kWeb);
-  MoreWebView* view = preview->webView();
+  MoreWebView* view = preview->getContainerView()->viewerCommands()->webView();
   QVERIFY(view);
   QCOMPARE(view->accessibleName(), QString("Web Preview"));
   QVERIFY(MoreWebView::previewProfile()->isOffTheRecord());
   // Two keepers of the body and "partial" across its two text nodes: three occurrences, four
   // elements; the keepers of the title, the scripts and the style are not among them.
-  const QList<Occurrence>& hits = preview->webHighlighter()->occurrences();
+  const QList<Occurrence>& hits = preview->hits()->webHighlighter()->occurrences();
   QCOMPARE(hits.size(), 3);
   QCOMPARE(webtest::HighlightElementCount(view), 4);
-  const QString text = preview->webHighlighter()->searchedText();
+  const QString text = preview->hits()->webHighlighter()->searchedText();
   QStringList found;
   for (const Occurrence& hit : hits) found << text.mid(hit.location, hit.length);
   QCOMPARE(found, (QStringList{"keeper", "partial", "keeper"}));
@@ -118,18 +120,18 @@ void PreviewWebTest::localPageShowsItsHitsHighlighted() {
   QCOMPARE(webtest::Evaluate(view, "document.title").toString(), QString("keeper of the head"));
   QCOMPARE(pane->webHolder()->scroller()->marks().size(), 3);
   QCOMPARE(pane->webHolder()->scroller()->marks()[2].identifier, 2);
-  QCOMPARE(preview->currentOccurrence(), 0);
+  QCOMPARE(preview->hits()->currentOccurrence(), 0);
 }
 
 void PreviewWebTest::pageTextLeavesOutScriptStyleAndHead() {
   auto preview = showPage(webtest::WritePage("text.html", kKeeperPage), "keeper");
   QVERIFY(preview);
-  QSignalSpy text(preview->webView(), &MoreWebView::textReady);
-  preview->webView()->requestText();
+  QSignalSpy text(preview->getContainerView()->viewerCommands()->webView(), &MoreWebView::textReady);
+  preview->getContainerView()->viewerCommands()->webView()->requestText();
   QVERIFY(text.wait(20000));
   // Text nodes join without separators: the split word stays whole, the paragraphs touch.
   QCOMPARE(text.first().first().toString(), QString("The keeper of the light.partial keeperleftright"));
-  const QString searched = preview->webHighlighter()->searchedText();
+  const QString searched = preview->hits()->webHighlighter()->searchedText();
   QVERIFY(!searched.contains("var keeper") && !searched.contains("color") && !searched.contains("head"));
 }
 
@@ -142,11 +144,11 @@ void PreviewWebTest::aFramesetPageGivesItsFramesTexts() {
                                              "<frame src=\"frame-b.html\"></frameset></html>"),
                           "frame");
   QVERIFY(preview);
-  QSignalSpy text(preview->webView(), &MoreWebView::textReady);
+  QSignalSpy text(preview->getContainerView()->viewerCommands()->webView(), &MoreWebView::textReady);
   QTRY_VERIFY_WITH_TIMEOUT(
       [&] {
         text.clear();
-        preview->webView()->requestText();
+        preview->getContainerView()->viewerCommands()->webView()->requestText();
         return text.wait(5000) && text.first().first().toString() == "first framesecond frame";
       }(),
       20000);
@@ -161,34 +163,34 @@ void PreviewWebTest::backAndForwardShowTheirPagesHighlighted() {
   QToolButton* back = holder->findChild<QToolButton*>();  // the bar's first button
   QCOMPARE(back->accessibleName(), QString("Back"));
   QVERIFY(!back->isEnabled());
-  QCOMPARE(preview->webHighlighter()->occurrences().size(), 2);
+  QCOMPARE(preview->hits()->webHighlighter()->occurrences().size(), 2);
   // A link followed in the page (its page goes on): the new page is searched.
-  QSignalSpy finished(preview->webHighlighter(), &WebHitHighlighter::highlightingFinished);
-  preview->webView()->load(QUrl::fromLocalFile(second));
+  QSignalSpy finished(preview->hits()->webHighlighter(), &WebHitHighlighter::highlightingFinished);
+  preview->getContainerView()->viewerCommands()->webView()->load(QUrl::fromLocalFile(second));
   QVERIFY(finished.wait(20000));
-  QCOMPARE(preview->webView()->url().fileName(), QString("second.html"));
-  QCOMPARE(preview->webHighlighter()->occurrences().size(), 2);
+  QCOMPARE(preview->getContainerView()->viewerCommands()->webView()->url().fileName(), QString("second.html"));
+  QCOMPARE(preview->hits()->webHighlighter()->occurrences().size(), 2);
   QVERIFY(back->isEnabled());
   back->click();
   QVERIFY(finished.wait(20000));
-  QCOMPARE(preview->webView()->url().fileName(), QString("first.html"));
-  QCOMPARE(preview->webHighlighter()->occurrences().size(), 2);
-  QCOMPARE(webtest::HighlightElementCount(preview->webView()), 2);
-  preview->webView()->goBackForward(1);
+  QCOMPARE(preview->getContainerView()->viewerCommands()->webView()->url().fileName(), QString("first.html"));
+  QCOMPARE(preview->hits()->webHighlighter()->occurrences().size(), 2);
+  QCOMPARE(webtest::HighlightElementCount(preview->getContainerView()->viewerCommands()->webView()), 2);
+  preview->getContainerView()->viewerCommands()->webView()->goBackForward(1);
   QVERIFY(finished.wait(20000));
-  QCOMPARE(preview->webView()->url().fileName(), QString("second.html"));
+  QCOMPARE(preview->getContainerView()->viewerCommands()->webView()->url().fileName(), QString("second.html"));
 }
 
 void PreviewWebTest::findGoesToTheWord() {
   auto preview = showPage(webtest::WritePage("find.html", kKeeperPage), "light");
   QVERIFY(preview);
-  QSignalSpy found(preview->webView()->page(), &QWebEnginePage::findTextFinished);
-  preview->webView()->findString("keeper", false);
+  QSignalSpy found(preview->getContainerView()->viewerCommands()->webView()->page(), &QWebEnginePage::findTextFinished);
+  preview->getContainerView()->viewerCommands()->webView()->findString("keeper", false);
   QVERIFY(found.wait(20000));
   const auto result = found.first().first().value<QWebEngineFindTextResult>();
   QCOMPARE(result.numberOfMatches(), 2);  // the body's two, not the head's or the script's
   // Backwards from there: the other one.
-  preview->webView()->findString("keeper", true);
+  preview->getContainerView()->viewerCommands()->webView()->findString("keeper", true);
   QVERIFY(found.wait(20000));
   const int back = found.last().first().value<QWebEngineFindTextResult>().activeMatch();
   QVERIFY(back >= 1 && back <= 2 && back != result.activeMatch());
@@ -197,7 +199,7 @@ void PreviewWebTest::findGoesToTheWord() {
 void PreviewWebTest::contextMenuOffersWhatAPreviewCanDo() {
   auto preview = showPage(webtest::WritePage("menu.html", kKeeperPage), "keeper");
   QVERIFY(preview);
-  MoreWebView* view = preview->webView();
+  MoreWebView* view = preview->getContainerView()->viewerCommands()->webView();
   QStringList shown;
   QTimer poll;  // reads the menu once it shows, then closes it
   connect(&poll, &QTimer::timeout, view, [&] {
@@ -234,19 +236,19 @@ void PreviewWebTest::walkTextSeparatesBlocksAndCells() {
   QFETCH(QString, expected);
   auto preview = showPage(webtest::WritePage("walk.html", "<html><body>" + body + "</body></html>"), "zzz");
   QVERIFY(preview);
-  const QString searched = preview->webHighlighter()->searchedText();
+  const QString searched = preview->hits()->webHighlighter()->searchedText();
   QVERIFY2(searched.contains(expected), qPrintable(QString(searched).replace('\n', "\\n")));
 }
 
 void PreviewWebTest::searchingAgainRemovesTheEarlierHighlights() {
   auto preview = showPage(webtest::WritePage("again.html", kKeeperPage), "");
   QVERIFY(preview);
-  MoreWebView* view = preview->webView();
+  MoreWebView* view = preview->getContainerView()->viewerCommands()->webView();
   const QString original = webtest::Evaluate(view, "document.body.innerHTML").toString();
   QVERIFY(!original.isEmpty());
   QCOMPARE(webtest::HighlightElementCount(view), 0);
 
-  QSignalSpy finished(preview->webHighlighter(), &WebHitHighlighter::highlightingFinished);
+  QSignalSpy finished(preview->hits()->webHighlighter(), &WebHitHighlighter::highlightingFinished);
   preview->setSearchString("keeper partial", false);
   preview->startSearching();
   QVERIFY(finished.wait(20000));
@@ -254,7 +256,7 @@ void PreviewWebTest::searchingAgainRemovesTheEarlierHighlights() {
   // The second word switched off: only the keepers are wrapped.
   preview->highlightWords({true, false}, true);
   QVERIFY(finished.wait(20000));
-  QCOMPARE(preview->webHighlighter()->occurrences().size(), 2);
+  QCOMPARE(preview->hits()->webHighlighter()->occurrences().size(), 2);
   QCOMPARE(webtest::HighlightElementCount(view), 2);
   // No words: every element goes and the text nodes are whole again.
   preview->setSearchString("", false);
@@ -271,8 +273,8 @@ void PreviewWebTest::nextAndPreviousOccurrenceScrollAndSelect() {
   for (int i = 0; i < 60; ++i) body += i % 20 == 5 ? "<p>the keeper climbs</p>" : "<p>stairs and stairs</p>";
   auto preview = showPage(webtest::WritePage("long.html", "<html><body>" + body + "</body></html>"), "keeper");
   QVERIFY(preview);
-  QCOMPARE(preview->webHighlighter()->occurrences().size(), 3);
-  MoreWebView* view = preview->webView();
+  QCOMPARE(preview->hits()->webHighlighter()->occurrences().size(), 3);
+  MoreWebView* view = preview->getContainerView()->viewerCommands()->webView();
   WebPreviewHolder* holder = preview->getContainerView()->webHolder();
   const QVector<JVMark>& marks = holder->scroller()->marks();
   QVERIFY(marks[0].location < marks[1].location && marks[1].location < marks[2].location);
@@ -280,7 +282,7 @@ void PreviewWebTest::nextAndPreviousOccurrenceScrollAndSelect() {
 
   holder->nextButton()->click();
   holder->nextButton()->click();
-  QCOMPARE(preview->currentOccurrence(), 2);
+  QCOMPARE(preview->hits()->currentOccurrence(), 2);
   QVERIFY(!holder->nextButton()->isEnabled());
   // The hit's element is at the top of the view, selected; the scroller follows the page.
   QTRY_VERIFY_WITH_TIMEOUT(webtest::Evaluate(view, "window.scrollY").toDouble() > 0, 10000);
@@ -293,13 +295,13 @@ void PreviewWebTest::nextAndPreviousOccurrenceScrollAndSelect() {
   QVERIFY2(top >= 0 && top < 40, qPrintable(QString::number(top)));
 
   holder->previousButton()->click();
-  QCOMPARE(preview->currentOccurrence(), 1);
+  QCOMPARE(preview->hits()->currentOccurrence(), 1);
   // Dragging the scroller scrolls the page.
   holder->scroller()->setValue(0);
   QTRY_COMPARE_WITH_TIMEOUT(webtest::Evaluate(view, "window.scrollY").toDouble(), 0.0, 10000);
   // A click on a mark goes to its occurrence.
   emit holder->scroller()->markClicked(2);
-  QCOMPARE(preview->currentOccurrence(), 2);
+  QCOMPARE(preview->hits()->currentOccurrence(), 2);
   QTRY_VERIFY_WITH_TIMEOUT(webtest::Evaluate(view, "window.scrollY").toDouble() > 0, 10000);
   // With the hit selected, it becomes the search string.
   QSignalSpy chosen(view, &MoreWebView::searchStringChosen);
@@ -316,9 +318,10 @@ void PreviewWebTest::aLongPageIsMarkedWhole() {
     body += "<div><p>row " + QByteArray::number(i) + (i % 2 ? " of the <i>kee</i>per</p>" : " stairs</p>") + "</div>";
   auto preview = showPage(webtest::WritePage("many.html", "<html><body>" + body + "</body></html>"), "keeper");
   QVERIFY(preview);
-  const QList<Occurrence>& hits = preview->webHighlighter()->occurrences();
+  const QList<Occurrence>& hits = preview->hits()->webHighlighter()->occurrences();
   QCOMPARE(hits.size(), 2000);
-  QCOMPARE(webtest::HighlightElementCount(preview->webView()), 4000);  // two pieces per hit
+  QCOMPARE(webtest::HighlightElementCount(preview->getContainerView()->viewerCommands()->webView()),
+           4000);  // two pieces per hit
   const QVector<JVMark>& marks = preview->getContainerView()->webHolder()->scroller()->marks();
   QCOMPARE(marks.size(), 2000);
   for (qsizetype i = 1; i < hits.size(); ++i) {
@@ -358,8 +361,8 @@ void PreviewWebTest::exportKeepsHighlightsAndDeclaresUtf8Once() {
   auto preview = showPage(webtest::WritePage("latin.html", page), "keeper");
   QVERIFY(preview);
   const QString out = qtestsupport::TestRoot() + "/exported.html";
-  QSignalSpy exported(preview->webView(), &MoreWebView::exportFinished);
-  preview->webView()->exportDocumentWithHighlights(out);
+  QSignalSpy exported(preview->getContainerView()->viewerCommands()->webView(), &MoreWebView::exportFinished);
+  preview->getContainerView()->viewerCommands()->webView()->exportDocumentWithHighlights(out);
   QVERIFY(exported.wait(20000));
   QCOMPARE(exported.first().at(1).toBool(), true);
   QFile file(out);
@@ -371,10 +374,14 @@ void PreviewWebTest::exportKeepsHighlightsAndDeclaresUtf8Once() {
   QVERIFY(saved.contains(QString("The <span_custom").toUtf8()));
   QVERIFY(saved.contains(QString("caf\u00e9.").toUtf8()));
   // The shown page itself keeps its declarations.
-  QCOMPARE(webtest::Evaluate(preview->webView(), "document.querySelectorAll('meta').length").toInt(), 2);
+  QCOMPARE(webtest::Evaluate(preview->getContainerView()->viewerCommands()->webView(),
+                             "document.querySelectorAll('meta').length")
+               .toInt(),
+           2);
   // A folder that cannot be written: the failure is told.
   exported.clear();
-  preview->webView()->exportDocumentWithHighlights("/proc/no-such-folder/out.html");
+  preview->getContainerView()->viewerCommands()->webView()->exportDocumentWithHighlights(
+      "/proc/no-such-folder/out.html");
   QVERIFY(exported.wait(20000));
   QCOMPARE(exported.first().at(1).toBool(), false);
 }
@@ -398,28 +405,28 @@ void PreviewWebTest::remoteContentIsNotFetchedUntilAsked() {
   auto preview = showPage(webtest::WritePage("remote.html", page), "keeper");
   QVERIFY(preview);
   WebPreviewHolder* holder = preview->getContainerView()->webHolder();
-  QTRY_VERIFY_WITH_TIMEOUT(preview->webView()->remoteContentWasBlocked(), 10000);
+  QTRY_VERIFY_WITH_TIMEOUT(preview->getContainerView()->viewerCommands()->webView()->remoteContentWasBlocked(), 10000);
   QVERIFY(!holder->remoteContentBar()->isHidden());
   QCOMPARE(connections, 0);
   // Asked for, the page loads again with its remote content.
-  QSignalSpy finished(preview->webHighlighter(), &WebHitHighlighter::highlightingFinished);
+  QSignalSpy finished(preview->hits()->webHighlighter(), &WebHitHighlighter::highlightingFinished);
   holder->loadRemoteContentButton()->click();
   QTRY_VERIFY_WITH_TIMEOUT(connections > 0, 20000);
   QVERIFY(holder->remoteContentBar()->isHidden());
   QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), 20000);  // the reloaded page is searched again
-  QCOMPARE(preview->webHighlighter()->occurrences().size(), 1);
+  QCOMPARE(preview->hits()->webHighlighter()->occurrences().size(), 1);
   // The next page is local again.
   const int before = connections;
   auto next = showPage(webtest::WritePage("remote2.html", page), "keeper");
   QVERIFY(next);
-  QTRY_VERIFY_WITH_TIMEOUT(next->webView()->remoteContentWasBlocked(), 10000);
+  QTRY_VERIFY_WITH_TIMEOUT(next->getContainerView()->viewerCommands()->webView()->remoteContentWasBlocked(), 10000);
   QCOMPARE(connections, before);
 }
 
 void PreviewWebTest::zoomStepsAndLimits() {
   auto preview = showPage(webtest::WritePage("zoom.html", kKeeperPage), "keeper");
   QVERIFY(preview);
-  MoreWebView* view = preview->webView();
+  MoreWebView* view = preview->getContainerView()->viewerCommands()->webView();
   QCOMPARE(view->zoomFactor(), 1.0);
   view->zoomIn();
   QCOMPARE(view->zoomFactor(), 1.1);
@@ -468,8 +475,8 @@ void PreviewWebTest::printingUsesNarrowMarginsAndRestoresThePrinters() {
   printer.setOutputFileName(out);
   const QMarginsF own(56.7, 56.7, 56.7, 56.7);  // 20 mm
   printer.setPageMargins(own, QPageLayout::Point);
-  QSignalSpy printed(preview->webView(), &QWebEngineView::printFinished);
-  preview->webView()->printTo(&printer);
+  QSignalSpy printed(preview->getContainerView()->viewerCommands()->webView(), &QWebEngineView::printFinished);
+  preview->getContainerView()->viewerCommands()->webView()->printTo(&printer);
   QCOMPARE(printer.pageLayout().margins(QPageLayout::Point).left(), MoreWebView::kPrintMarginPoints);
   QVERIFY(printed.wait(30000));
   QCOMPARE(printed.first().first().toBool(), true);
@@ -481,7 +488,7 @@ void PreviewWebTest::printingUsesNarrowMarginsAndRestoresThePrinters() {
 void PreviewWebTest::pagesGoWhenTheApplicationQuits() {
   auto preview = showPage(webtest::WritePage("quit.html", kKeeperPage), "keeper");
   QVERIFY(preview);
-  MoreWebView* view = preview->webView();
+  MoreWebView* view = preview->getContainerView()->viewerCommands()->webView();
   QVERIFY(QMetaObject::invokeMethod(qApp, "aboutToQuit", Qt::DirectConnection));
   QVERIFY(view->findChildren<QWebEnginePage*>().isEmpty());
   // The view takes no more scripts, and goes later without its page.

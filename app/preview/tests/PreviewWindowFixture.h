@@ -1,6 +1,7 @@
 // A search window over the real local indexer with the preview installed in its tabs: the
 // documents of `docs` indexed, the window shown and active, its first tab's sources checked and
-// the multi-column table showing. Shared by the tests that preview found rows.
+// the multi-column table showing; and the base of the test classes that preview its found rows.
+// Shared by the tests that preview found rows.
 #pragma once
 
 #include <QString>
@@ -9,6 +10,8 @@
 
 #include "../../search/tests/ResultRowsFixture.h"
 #include "preview/PreviewController.h"
+#include "preview/PreviewInstaller.h"
+#include "search/MatchesTable.h"
 #include "search/SearchSourceList.h"
 #include "search/SearchTab.h"
 #include "search/SearchTabLayout.h"
@@ -26,7 +29,7 @@ inline QString OpenPreviewWindow(const QString& docs, int minimumIndexed, std::u
   if (!searchtest::WaitFor([&] { return searchtest::IndexedAtLeast(collection, minimumIndexed); }, 120000))
     return "the documents were not indexed";
   SearchWindow::installFactory();
-  PreviewController::installInSearchTabs();
+  PreviewInstaller::installInSearchTabs();
   window = std::make_unique<SearchWindow>();
   window->resize(1200, 800);
   window->showWindow();
@@ -44,5 +47,24 @@ inline void ClosePreviewWindow(std::unique_ptr<SearchCenterController>& shell, s
   if (shell) shell->applicationWillTerminate();
   shell.reset();
 }
+
+// The base of a test class that previews the found rows of a search window over the real local
+// indexer (OpenPreviewWindow over `mDocs`): the window, its first tab, the tab's preview and a
+// row selected by its file's name.
+class FoundRowsTest : public QObject {
+protected:
+  PreviewController* preview() const { return static_cast<PreviewController*>(mTab->preview()); }
+  // Selects the row of the file `name`; the test fails, naming the rows, when there is none.
+  void selectRowNamed(const QString& name) {
+    const int row = int(searchtest::RowNames(mTab->matches()).indexOf(name));
+    QVERIFY2(row >= 0, qPrintable(searchtest::RowNames(mTab->matches()).join(", ")));
+    mTab->matchesTable()->selectRow(row);
+  }
+
+  std::unique_ptr<SearchCenterController> mShell;
+  std::unique_ptr<SearchWindow> mWindow;
+  SearchTab* mTab = nullptr;
+  QString mDocs;
+};
 
 }  // namespace previewtest

@@ -11,10 +11,11 @@
 #include "preview/InfoViewController.h"
 #include "preview/PdfHitHighlighter.h"
 #include "preview/PreviewController.h"
+#include "preview/PreviewHits.h"
 #include "preview/PreviewWindow.h"
 #include "search/MatchesTable.h"
 
-class PreviewWindowRowsTest : public QObject {
+class PreviewWindowRowsTest : public previewtest::FoundRowsTest {
   Q_OBJECT
 private slots:
   void initTestCase();
@@ -22,12 +23,6 @@ private slots:
   void viewOpensTheRowInAPreviewWindowOnce();
   void aTabMovesToANewWindow();
   void aPreviewWindowOutlivesItsSearchWindow();
-
-private:
-  std::unique_ptr<SearchCenterController> mShell;
-  std::unique_ptr<SearchWindow> mWindow;
-  SearchTab* mTab = nullptr;
-  QString mDocs;
 };
 
 void PreviewWindowRowsTest::initTestCase() {
@@ -59,9 +54,10 @@ void PreviewWindowRowsTest::viewOpensTheRowInAPreviewWindowOnce() {
   QVERIFY(window && window->isVisible());
   QCOMPARE(window->tabCount(), 1);
   PreviewController* preview = window->selectedPreviewTabController()->previewController();
-  QTRY_VERIFY_WITH_TIMEOUT(preview->pdfHighlighter()->finished() && !preview->occurrences().isEmpty(), 20000);
-  QCOMPARE(preview->occurrences().size(), 1);
-  QCOMPARE(preview->occurrences().first().page, 1);
+  QTRY_VERIFY_WITH_TIMEOUT(preview->hits()->pdfHighlighter()->finished() && !preview->hits()->occurrences().isEmpty(),
+                           20000);
+  QCOMPARE(preview->hits()->occurrences().size(), 1);
+  QCOMPARE(preview->hits()->occurrences().first().page, 1);
   QCOMPARE(window->windowTitle(), QString("herbarium.pdf"));
   // Again: the window that "OpenDocumentsInTabs" picks already shows the row.
   mTab->toolbarActionWithIdentifier("DetachMatchItemID");

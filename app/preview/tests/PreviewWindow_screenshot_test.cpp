@@ -9,6 +9,7 @@
 #include "preview/PdfHitHighlighter.h"
 #include "preview/PdfOutlineView.h"
 #include "preview/PreviewController.h"
+#include "preview/PreviewHits.h"
 #include "preview/PreviewWindow.h"
 #include "qtestsupport/QtTestEnvironment.h"
 
@@ -31,7 +32,7 @@ void PreviewWindowScreenshotTest::windowWithOutlineAndTabs() {
   document.initialSearchString = "keeper";
   PreviewTabController* tab = window.openTab(nullptr, document);
   QVERIFY(QTest::qWaitForWindowExposed(&window));
-  QTRY_VERIFY(tab->previewController()->pdfHighlighter()->finished());
+  QTRY_VERIFY(tab->previewController()->hits()->pdfHighlighter()->finished());
   QTRY_VERIFY(tab->outlineView()->isVisible());
   tab->outlineView()->expandAll();
   QTest::qWait(300);

@@ -11,6 +11,7 @@
 #include "PdfFixture.h"
 #include "preview/PdfHitHighlighter.h"
 #include "preview/PreviewController.h"
+#include "preview/PreviewHits.h"
 #include "qtestsupport/QtTestEnvironment.h"
 #include "toolkit/UserDefaults.h"
 
@@ -53,7 +54,7 @@ void PreviewWindowTest::theSameDocumentSelectsItsTab() {
   a.initialSearchString = "keeper";
   PreviewTabController* first = window.openTab(nullptr, a);
   QVERIFY(window.isVisible());
-  QTRY_VERIFY(first->previewController()->pdfHighlighter()->finished());
+  QTRY_VERIFY(first->previewController()->hits()->pdfHighlighter()->finished());
   QCOMPARE(window.windowTitle(), QString("a.pdf"));
   QCOMPARE(window.windowFilePath(), Path("a.pdf"));
   PreviewTabController* second = window.openTab(nullptr, File("b.pdf"));
@@ -67,9 +68,9 @@ void PreviewWindowTest::theSameDocumentSelectsItsTab() {
   QCOMPARE(window.openTab(nullptr, again), first);
   QCOMPARE(window.tabCount(), 2);
   QCOMPARE(window.selectedPreviewTabController(), first);
-  QTRY_VERIFY(first->previewController()->pdfHighlighter()->finished());
-  QCOMPARE(first->previewController()->searchWordList().size(), size_t(1));
-  QCOMPARE(first->previewController()->occurrences().size(), 1);
+  QTRY_VERIFY(first->previewController()->hits()->pdfHighlighter()->finished());
+  QCOMPARE(first->previewController()->searchWords().words().size(), size_t(1));
+  QCOMPARE(first->previewController()->hits()->occurrences().size(), 1);
   // The same path of another index is another document.
   QVERIFY(window.openTab(nullptr, File("a.pdf", 2)) != first);
   QCOMPARE(window.tabCount(), 3);

@@ -14,14 +14,16 @@
 #include "preview/PdfViewScale.h"
 #include "preview/PreviewPane.h"
 #include "preview/QuickPreviewFileView.h"
+#include "search/CommandRouter.h"
 #include "search/MatchesTable.h"
 #include "search/PopoverThumbnailView.h"
 #include "search/QuickPreviewPanel.h"
 #include "search/ResultActions.h"
+#include "search/SearchTabCommands.h"
 #include "search/TabToolbarValidation.h"
 #include "shell/QuorvalApp.h"
 
-class QuickPreviewRowsTest : public QObject {
+class QuickPreviewRowsTest : public previewtest::FoundRowsTest {
   Q_OBJECT
 private slots:
   void initTestCase();
@@ -30,13 +32,7 @@ private slots:
   void theZoomFollowsTheViewerShown();
 
 private:
-  PreviewController* preview() const { return static_cast<PreviewController*>(mTab->preview()); }
   int rowNamed(const QString& name) const { return int(searchtest::RowNames(mTab->matches()).indexOf(name)); }
-
-  std::unique_ptr<SearchCenterController> mShell;
-  std::unique_ptr<SearchWindow> mWindow;
-  SearchTab* mTab = nullptr;
-  QString mDocs;
 };
 
 void QuickPreviewRowsTest::initTestCase() {
@@ -93,17 +89,17 @@ void QuickPreviewRowsTest::theZoomFollowsTheViewerShown() {
   for (int segment = 0; segment < 4; ++segment)
     QCOMPARE(TabToolbarValidation::zoomSegmentEnabled(*mTab, segment), textSegments[segment]);
   const qreal size = pane->textView()->font().pointSizeF();
-  mTab->zoomIn();
-  mTab->zoomIn();
+  mTab->commandRouter()->commands()->zoomIn();
+  mTab->commandRouter()->commands()->zoomIn();
   QVERIFY(pane->textView()->font().pointSizeF() > size);
-  mTab->zoomActualSize();
+  mTab->commandRouter()->commands()->zoomActualSize();
   QCOMPARE(pane->textView()->font().pointSizeF(), size);
   // A PDF: every segment, to fit included.
   mTab->matchesTable()->selectRow(rowNamed("herbarium.pdf"));
   QTRY_COMPARE(pane->page(), PreviewPane::kPDF);
   for (int segment = 0; segment < 4; ++segment) QVERIFY(TabToolbarValidation::zoomSegmentEnabled(*mTab, segment));
   const double scale = pane->pdfView()->scale()->scaleFactor();
-  mTab->zoomIn();
+  mTab->commandRouter()->commands()->zoomIn();
   QVERIFY(pane->pdfView()->scale()->scaleFactor() > scale);
   // The hidden pane: the item is off.
   mTab->toolbarActionWithIdentifier("PreviewMatchItemID");

@@ -10,6 +10,7 @@
 #include "preview/JVMarkedScroller.h"
 #include "preview/MoreTextView.h"
 #include "preview/PreviewController.h"
+#include "preview/PreviewHits.h"
 #include "preview/PreviewPane.h"
 #include "preview/TextHitHighlighter.h"
 #include "qtestsupport/QtTestEnvironment.h"
@@ -68,16 +69,16 @@ void TextHighlightingTest::show(const QString& searchString, const QString& text
 }
 
 void TextHighlightingTest::hitsAreColouredInBatchesOfFiftyAndMarked() {
-  QSignalSpy batches(mPreview->highlighter(), &TextHitHighlighter::batchDone);
-  QSignalSpy first(mPreview->highlighter(), &TextHitHighlighter::firstOccurrencesReady);
+  QSignalSpy batches(mPreview->hits()->textHighlighter(), &TextHitHighlighter::batchDone);
+  QSignalSpy first(mPreview->hits()->textHighlighter(), &TextHitHighlighter::firstOccurrencesReady);
   show("keeper", KeeperText());
   QCOMPARE(mPreview->getContainerView()->page(), PreviewPane::kText);
-  QTRY_VERIFY(mPreview->highlighter()->finished());
+  QTRY_VERIFY(mPreview->hits()->textHighlighter()->finished());
   QList<int> sizes;
   for (const QList<QVariant>& batch : batches) sizes << batch.first().toInt();
   QCOMPARE(sizes, (QList<int>{50, 50, 20}));
   QCOMPARE(first.size(), 1);  // once, after the first batch
-  QCOMPARE(mPreview->currentOccurrence(), 0);
+  QCOMPARE(mPreview->hits()->currentOccurrence(), 0);
 
   JVMarkedScroller* scroller = mPreview->getContainerView()->scroller();
   QCOMPARE(MarkIdentifiers(scroller), Sequence(120));
@@ -87,7 +88,7 @@ void TextHighlightingTest::hitsAreColouredInBatchesOfFiftyAndMarked() {
 
   // Each hit is drawn bold, 1.2 times its text's size, on the word's colour; the document's
   // own formats stay as they were (no edit, nothing to undo).
-  const QList<Occurrence>& occurrences = mPreview->highlighter()->occurrences();
+  const QList<Occurrence>& occurrences = mPreview->hits()->textHighlighter()->occurrences();
   QCOMPARE(occurrences.size(), 120);
   MoreTextView* view = mPreview->getContainerView()->textView();
   const QTextCharFormat drawn = view->highlights().formatAt(int(occurrences[5].location));
@@ -104,12 +105,12 @@ void TextHighlightingTest::hitsAreColouredInBatchesOfFiftyAndMarked() {
 
 void TextHighlightingTest::aWordSwitchedOffIsNeitherColouredNorListed() {
   show("light keeper", KeeperText());
-  QTRY_VERIFY(mPreview->highlighter()->finished());
-  QCOMPARE(mPreview->highlighter()->occurrences().size(), 160);
+  QTRY_VERIFY(mPreview->hits()->textHighlighter()->finished());
+  QCOMPARE(mPreview->hits()->textHighlighter()->occurrences().size(), 160);
   // Only the first word stays on: 40 hits, marked 0 to 39, the other word's colour is gone.
   mPreview->highlightWords({true, false}, true);
-  QTRY_VERIFY(mPreview->highlighter()->finished());
-  const QList<Occurrence>& occurrences = mPreview->highlighter()->occurrences();
+  QTRY_VERIFY(mPreview->hits()->textHighlighter()->finished());
+  const QList<Occurrence>& occurrences = mPreview->hits()->textHighlighter()->occurrences();
   QCOMPARE(occurrences.size(), 40);
   for (const Occurrence& o : occurrences) QCOMPARE(o.searchItemIdx, 0);
   QCOMPARE(MarkIdentifiers(mPreview->getContainerView()->scroller()), Sequence(40));
@@ -123,10 +124,10 @@ void TextHighlightingTest::aWordSwitchedOffIsNeitherColouredNorListed() {
 
 void TextHighlightingTest::nextAndPreviousWalkTheHitsInOrderAndStopAtTheEnds() {
   show("keeper", QString("a keeper\n%1b keeper\n%1c keeper\n").arg(QString("filler line\n").repeated(80)));
-  QTRY_VERIFY(mPreview->highlighter()->finished());
+  QTRY_VERIFY(mPreview->hits()->textHighlighter()->finished());
   PreviewPane* pane = mPreview->getContainerView();
   MoreTextView* view = pane->textView();
-  QCOMPARE(mPreview->currentOccurrence(), 0);
+  QCOMPARE(mPreview->hits()->currentOccurrence(), 0);
   QVERIFY(!pane->previousButton()->isEnabled());
   QCOMPARE(pane->nextButton()->accessibleName(), QString("Next Match"));
   QCOMPARE(pane->previousButton()->accessibleName(), QString("Previous Match"));
@@ -134,34 +135,34 @@ void TextHighlightingTest::nextAndPreviousWalkTheHitsInOrderAndStopAtTheEnds() {
   auto selected = [view] { return view->textCursor().selectedText(); };
   auto lineOfSelection = [view] { return view->textCursor().block().text(); };
   pane->nextButton()->click();
-  QCOMPARE(mPreview->currentOccurrence(), 1);
+  QCOMPARE(mPreview->hits()->currentOccurrence(), 1);
   QCOMPARE(lineOfSelection(), QString("b keeper"));
   QCOMPARE(selected(), QString("keeper"));
   // The hit is brought into view, 36 points below the top.
   QCOMPARE(view->verticalScrollBar()->value(), int(view->pointForCharacterAtIndex(view->textCursor().selectionStart()).y()) - 36);
   view->setFocus();
   QTest::keySequence(view, QKeySequence::FindNext);
-  QCOMPARE(mPreview->currentOccurrence(), 2);
+  QCOMPARE(mPreview->hits()->currentOccurrence(), 2);
   QCOMPARE(lineOfSelection(), QString("c keeper"));
   QVERIFY(!pane->nextButton()->isEnabled());
   // No step past the last hit, nor before the first.
   QTest::keySequence(view, QKeySequence::FindNext);
-  QCOMPARE(mPreview->currentOccurrence(), 2);
+  QCOMPARE(mPreview->hits()->currentOccurrence(), 2);
   QTest::keySequence(view, QKeySequence::FindPrevious);
-  QCOMPARE(mPreview->currentOccurrence(), 1);
+  QCOMPARE(mPreview->hits()->currentOccurrence(), 1);
   pane->previousButton()->click();
-  QCOMPARE(mPreview->currentOccurrence(), 0);
+  QCOMPARE(mPreview->hits()->currentOccurrence(), 0);
   QCOMPARE(lineOfSelection(), QString("a keeper"));
-  mPreview->goToPreviousOccurrence();
-  QCOMPARE(mPreview->currentOccurrence(), 0);
+  mPreview->hits()->goToPreviousOccurrence();
+  QCOMPARE(mPreview->hits()->currentOccurrence(), 0);
 }
 
 void TextHighlightingTest::aNewDocumentStartsWithoutTheOldHits() {
   show("keeper", KeeperText());
-  QTRY_VERIFY(mPreview->highlighter()->finished());
+  QTRY_VERIFY(mPreview->hits()->textHighlighter()->finished());
   show("keeper", "no such word here");
-  QTRY_VERIFY(mPreview->highlighter()->finished());
-  QVERIFY(mPreview->highlighter()->occurrences().isEmpty());
+  QTRY_VERIFY(mPreview->hits()->textHighlighter()->finished());
+  QVERIFY(mPreview->hits()->textHighlighter()->occurrences().isEmpty());
   QVERIFY(mPreview->getContainerView()->scroller()->marks().isEmpty());
   QCOMPARE(mPreview->getContainerView()->textView()->toPlainText(), QString("no such word here"));
   QVERIFY(!mPreview->getContainerView()->nextButton()->isEnabled());

@@ -34,6 +34,12 @@
 namespace {
 QString Tr(const char* english) { return QCoreApplication::translate("CategoriesController", english); }
 
+// A section's title: "1 item, by Kind" for one item, "%1 items, by %2" otherwise.
+QString SectionTitle(int64_t count, const QString& by) {
+  if (count == 1) return Tr("1 item, by %1").arg(by);
+  return Tr("%1 items, by %2").arg(IntegerFormatter::stringForIntValue(count), by);
+}
+
 const QString kRelevanceKey = QStringLiteral("!QVCategoryKind!Relevance!");
 const QString kLocationKey = QStringLiteral("!QVCategoryKind!Location!");
 const QString kAgeKey = QStringLiteral("!QVCategoryKind!AgeFlat!");
@@ -248,7 +254,7 @@ void CategoriesController::updateCategories() {
   int32_t listed = 0, further = 0;
   uint8_t ranked = 0;
   if (search) QVCountMatches(search, &listed, &further, nullptr, nullptr, &ranked, nullptr, nullptr, nullptr, nullptr, nullptr);
-  mRelevanceView->setTitle(Tr("%1 items, by %2").arg(IntegerFormatter::stringForIntValue(listed + further), Tr("Relevance")));
+  mRelevanceView->setTitle(SectionTitle(int64_t(listed) + further, Tr("Relevance")));
 
   mRelevance->showMaxResults(mTab->getMaxResults());
 
@@ -339,8 +345,7 @@ void CategoriesController::updateCategories() {
     int32_t count = 0;
     uint8_t flexible = 0, useOr = 0;
     QVGetCategoryInfos(root, nullptr, nullptr, &count, &flexible, &useOr);
-    record.sectionView->setTitle(
-        Tr("%1 items, by %2").arg(IntegerFormatter::stringForIntValue(count), CategoryNames::localiseCategoryName(key)));
+    record.sectionView->setTitle(SectionTitle(count, CategoryNames::localiseCategoryName(key)));
     if (record.table) refreshTable(record, i, expanded, flexible, useOr);
     if (record.sectionView->contentView() == mLocationBrowserView) selectFilteringLocations(record);
   }

@@ -1,6 +1,7 @@
 #include "search/SearchBookmarks.h"
 
 #include "search/SearchTab.h"
+#include "search/TabQueryRunner.h"
 #include "search/SearchTermWriter.h"
 #include "searchcenter/QVSearchCenterEngine.h"
 #include "shell/SearchCenterController.h"
@@ -37,7 +38,7 @@ std::vector<CriterionRecord> SearchBookmarks::criteriaOf(const QVBookmark& bookm
 void SearchBookmarks::openInNewWindow(const QVBookmark& bookmark) {
   SearchCenterController* shell = SearchCenterController::sharedInstance();
   if (!shell) return;
-  if (auto* tab = dynamic_cast<SearchTab*>(shell->windows().newSearch())) tab->openBookmark(bookmark);
+  if (auto* tab = dynamic_cast<SearchTab*>(shell->windows().newSearch())) tab->queryRunner()->openBookmark(bookmark);
 }
 
 std::optional<QVBookmark> SearchBookmarks::initialBookmark() {

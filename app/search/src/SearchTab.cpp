@@ -6,11 +6,8 @@
 #include <QTableView>
 
 #include "search/CommandRouter.h"
-#include "search/CompletionRequests.h"
 #include "search/CompositeLayoutTag.h"
 #include "search/CriteriaStack.h"
-#include "search/SearchFolderPopup.h"
-#include "search/SearchWindow.h"
 #include "search/IndexStatus.h"
 #include "search/MatchesModel.h"
 #include "search/MatchesTable.h"
@@ -21,6 +18,7 @@
 #include "search/SearchTabCategories.h"
 #include "search/SearchTabLayout.h"
 #include "search/SearchTabModel.h"
+#include "search/TabQueryRunner.h"
 #include "search/TabSearch.h"
 #include "shell/SearchCenterController.h"
 #include "toolkit/ModernRunAlertPanel.h"
@@ -50,8 +48,8 @@ SearchTab::SearchTab(QWidget* parent) : QWidget(parent) {
   connect(mResultViews, &ResultViews::selectionFlagsChanged, this, &SearchTab::selectionFlagsChanged);
   mResultViews->attach();
   mCategories = new SearchTabCategories(this);
+  mQueryRunner = new TabQueryRunner(this);
   connectTabSearch();
-  connectCriteria();
   mCommandRouter = new CommandRouter(this);
   // Wake: the tab's one engine search and its own source registration.
   const ResultSorter* sorter = mResultViews->resultSorter();
@@ -82,48 +80,19 @@ void SearchTab::connectTabSearch() {
     layoutTag->applyStoredTag();
   });
   connect(mTabSearch, &TabSearch::progressPolled, mQueryRow, &SearchQueryRow::showRunProgress);
-  connect(mTabSearch, &TabSearch::searchFinished, this, [this] {
-    mQueryRow->showRunFinished();
-    if (mLiveSearchWaiting) QTimer::singleShot(0, this, [this] { performSearch(); });
-  });
-  connect(mTabSearch, &TabSearch::querySuggested, this, [this](const QString& bad, const QString& better) {
-    // Only while the tab is in a window that shows.
-    if (!window() || !window()->isVisible()) return;
-    mSuggestBadWord = bad;
-    mSuggestBetterWord = better;
-    mQueryRow->showSuggestion(bad, better);
-  });
-  connect(mTabSearch->completions(), &CompletionRequests::arrived, this, [this](const QStringList& words) {
-    if (mAutocompleteTextView) mQueryRow->showCompletions(mAutocompleteTextView, words);
-    mAutocompleteTextView = nullptr;
-  });
-  connect(mTabSearch->completions(), &CompletionRequests::outdated, this, [this] {
-    QPointer<QLineEdit> field = mAutocompleteTextView;  // kept across the new request
-    startAutoComplete(field);
-  });
+  connect(mTabSearch, &TabSearch::searchFinished, mQueryRow, &SearchQueryRow::showRunFinished);
   connect(mTabSearch, &TabSearch::filterError, this,
           [](const QString& title) { ModernRunAlertPanel(title, QString(), "OK"); });
-  connect(mQueryRow, &SearchQueryRow::searchRequested, this, &SearchTab::performSearchFromUser);
-  connect(mQueryRow, &SearchQueryRow::searchOnFieldsChosen, this, &SearchTab::changeSearchOnFields);
-  connect(mQueryRow, &SearchQueryRow::completionRequested, this, &SearchTab::startAutoComplete);
-  connect(mQueryRow, &SearchQueryRow::suggestionAccepted, this, &SearchTab::suggestFix);
   connect(mQueryRow, &SearchQueryRow::abortRequested, mTabSearch, &TabSearch::abort);
 }
 
-void SearchTab::connectCriteria() {
-  connect(mCriteria, &CriteriaStack::criteriaChanged, this, [this] {
-    syncCriteria();
-    if (auto* window = qobject_cast<SearchWindow*>(this->window())) window->adjustWindowMinHeight();
-  });
-  connect(mCriteria, &CriteriaStack::liveSearchRequested, this, &SearchTab::liveSearch);
-  connect(mCriteria, &CriteriaStack::searchRequested, this, &SearchTab::performSearchFromUser);
-  connect(mCriteria, &CriteriaStack::searchFolderChanged, this,
-          [this] { mTabSearch->query().setSearchFolder(mCriteria->searchFolderPopup()->searchFolder()); });
+void SearchTab::performSearch() { mQueryRunner->performSearch(); }
+
+void SearchTab::takeCriteria(const std::vector<CriterionRecord>& rows, bool any, const QString& searchFolder) {
+  mQueryRunner->takeCriteria(rows, any, searchFolder);
 }
 
-void SearchTab::syncCriteria() {
-  if (mCriteria->complexSearch()) mTabSearch->query().setCriteria(mCriteria->records(), mCriteria->anyCriterion());
-}
+void SearchTab::setSearchOnFields(uint32_t mask) { mQueryRunner->setSearchOnFields(mask); }
 
 QVSearchRef SearchTab::search() const { return mTabSearch->search(); }
 CategoriesController* SearchTab::categoriesController() const { return mCategories->controller(); }
@@ -142,10 +111,7 @@ void SearchTab::sourcesChanged() {
   setLaunchingSources(counts.launching, counts.failed);
   // A search or merge that waited runs once the sources are ready.
   if (counts.running <= 0 || counts.launching != 0 || !mSourceList->autoselectSearchSources().empty()) return;
-  if (mPendingSearch && !mSourceList->checkedSources().empty()) {
-    mPendingSearch = false;
-    performSearch();
-  }
+  mQueryRunner->sourcesReady();
   mTabSearch->runPendingMerge(mSourceList->checkedSources());
 }
 

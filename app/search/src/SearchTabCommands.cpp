@@ -4,17 +4,23 @@
 #include <QInputDialog>
 #include <QLineEdit>
 
+#include "search/IndexStatusDrawer.h"
 #include "search/MatchesColumnChooser.h"
+#include "search/ResultPreview.h"
 #include "search/ResultSorter.h"
 #include "search/ResultViews.h"
 #include "search/SearchBookmarks.h"
 #include "search/SearchTab.h"
-#include "search/IndexStatusDrawer.h"
 #include "search/SearchTabLayout.h"
 #include "search/TabSearch.h"
+#include "search/TabToolbarValidation.h"
+#include "shell/SearchCenterController.h"
 
 namespace {
 QString Tr(const char* english) { return QCoreApplication::translate("SearchPanelController", english); }
+
+enum ZoomSegment { kZoomOut = 0, kZoomActualSize = 1, kZoomIn = 2, kZoomToFit = 3 };
+constexpr int32_t kAltKeyCode = 58;
 }  // namespace
 
 SearchTabCommands::SearchTabCommands(SearchTab* tab, QObject* parent) : QObject(parent), mTab(tab) {
@@ -30,6 +36,21 @@ void SearchTabCommands::multiColumnTable() { mTab->layoutManager()->multiColumnT
 void SearchTabCommands::compactTable() { mTab->layoutManager()->compactTable(); }
 void SearchTabCommands::contactSheetTable() {
   mTab->layoutManager()->setResultTableMode(SearchTabLayout::kThumbnailsTable);
+}
+
+void SearchTabCommands::zoom(int segment) {
+  if (!TabToolbarValidation::zoomSegmentEnabled(*mTab, segment)) return;
+  mTab->preview()->zoom(segment);
+}
+
+void SearchTabCommands::zoomOut() { zoom(kZoomOut); }
+void SearchTabCommands::zoomActualSize() { zoom(kZoomActualSize); }
+void SearchTabCommands::zoomIn() { zoom(kZoomIn); }
+void SearchTabCommands::zoomAutomatically() { zoom(kZoomToFit); }
+
+void SearchTabCommands::changePreviewType(int kind) {
+  if (ResultPreview* shown = mTab->preview())
+    shown->changePreviewType(kind, SearchCenterController::keyIsDown(kAltKeyCode));
 }
 
 void SearchTabCommands::customizeColumns(int tag) { mTab->layoutManager()->resultStack()->columnChooser()->customizeColumns(tag); }

@@ -4,6 +4,7 @@
 #include "search/SearchSourceList.h"
 #include "search/SearchTab.h"
 #include "search/SearchTabModel.h"
+#include "search/TabQueryRunner.h"
 #include "search/TabSearch.h"
 #include "search/TimerView.h"
 
@@ -24,7 +25,7 @@ QString SearchTab::getTabName() const {
 }
 
 void SearchTab::mergeTabs(SearchTab* a, SearchTab* b, uint32_t mergeOperator) {
-  mSearchTabStillVirgin = false;
+  mQueryRunner->markUsed();
   mTabSearch->mergeTabs(a ? a->tabSearch() : nullptr, b ? b->tabSearch() : nullptr, mergeOperator);
   // Sources already there: the merge runs at once.
   if (!mSourceList->checkedSources().empty() && mSourceList->launchingCount() == 0 &&

@@ -7,18 +7,15 @@
 #include <QToolButton>
 
 #include "shell/QuorvalApp.h"
+#include "shell/ToolbarConfiguration.h"
 #include "toolkit/MoreToolbarItem.h"
 #include "toolkit/SegmentedControlWithMenu.h"
-#include "toolkit/UserDefaults.h"
 
 namespace {
 QString Tr(const char* table, const char* key) { return QCoreApplication::translate(table, key); }
 
 using Kind = SearchWindowToolbar::ItemKind;
 constexpr int kNoIcon = -1;
-
-const QString kConfigurationKey = QStringLiteral("NSToolbar Configuration %1");
-const char* const kItemIdentifiersKey = "TB Item Identifiers";
 
 // The entries of a validating item's menu: title (table "DocToolbar2"), tag.
 struct MenuEntry {
@@ -96,13 +93,7 @@ SearchWindowToolbar::SearchWindowToolbar(ToolbarItemValidator* validator, QWidge
   // Old configurations come over with the display mode "icon only" (2).
   QuorvalApp::upgradeToolbarFromOldOnes({"SearchPanel Toolbar 8.5", "SearchPanel Toolbar 7"}, kIdentifier,
                                         {{"TB Display Mode", CPropertyList::Integer(2)}});
-  QStringList shown;
-  if (auto configuration = UserDefaults::standardUserDefaults().dictionaryForKey(kConfigurationKey.arg(kIdentifier))) {
-    auto it = configuration->find(kItemIdentifiersKey);
-    if (it != configuration->end() && it->second.AsArray())
-      for (const CPropertyList& value : *it->second.AsArray())
-        if (const std::string* id = value.AsString()) shown << QString::fromStdString(*id);
-  }
+  const QStringList shown = ToolbarConfiguration::itemIdentifiers(kIdentifier).value_or(QStringList());
   mShown = shown.isEmpty() ? defaultItemIdentifiers() : shown;
   rebuild();
 }
@@ -203,15 +194,7 @@ void SearchWindowToolbar::setItemIdentifiers(const QStringList& identifiers) {
   saveConfiguration();
 }
 
-void SearchWindowToolbar::saveConfiguration() const {
-  UserDefaults& store = UserDefaults::standardUserDefaults();
-  CPropertyList::Dictionary configuration;
-  if (auto saved = store.dictionaryForKey(kConfigurationKey.arg(kIdentifier))) configuration = *saved;
-  CPropertyList::Array ids;
-  for (const QString& id : mShown) ids.push_back(CPropertyList::String(id.toStdString()));
-  configuration[kItemIdentifiersKey] = CPropertyList::MakeArray(std::move(ids));
-  store.setObject(kConfigurationKey.arg(kIdentifier), CPropertyList::MakeDictionary(std::move(configuration)));
-}
+void SearchWindowToolbar::saveConfiguration() const { ToolbarConfiguration::setItemIdentifiers(kIdentifier, mShown); }
 
 MoreToolbarItem* SearchWindowToolbar::itemForIdentifier(const QString& identifier) const {
   for (MoreToolbarItem* item : mItems)

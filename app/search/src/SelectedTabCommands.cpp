@@ -6,7 +6,9 @@
 #include <QMetaMethod>
 #include <algorithm>
 
+#include "search/CommandRouter.h"
 #include "search/SearchTab.h"
+#include "search/SearchTabCommands.h"
 #include "search/SearchWindow.h"
 #include "search/SearchWindowMenus.h"
 #include "search/SearchWindowToolbar.h"
@@ -40,25 +42,29 @@ QList<QByteArray> SelectedTabCommands::tabMethodsFor(const QString& identifier) 
   return {"toolbarActionWithIdentifier(QString)"};
 }
 
+QObject* SelectedTabCommands::carrierOf(SearchTab* tab, const QByteArray& signature) {
+  QObject* commands = tab->commandRouter()->commands();
+  if (commands->metaObject()->indexOfMethod(signature.constData()) >= 0) return commands;
+  return tab->metaObject()->indexOfMethod(signature.constData()) >= 0 ? tab : nullptr;
+}
+
 bool SelectedTabCommands::tabCarriesOut(const QString& identifier) const {
   SearchTab* tab = mWindow->selectedSearchTab();
   if (!tab) return false;
   for (const QByteArray& method : tabMethodsFor(identifier))
-    if (tab->metaObject()->indexOfMethod(method.constData()) >= 0) return true;
+    if (carrierOf(tab, method)) return true;
   return false;
 }
 
 void SelectedTabCommands::forwardToSelectedTab(const char* method, int argument) {
   SearchTab* tab = mWindow->selectedSearchTab();
   if (!tab) return;
-  const QMetaObject* meta = tab->metaObject();
-  if (argument >= 0) {
-    const int index = meta->indexOfMethod(QByteArray(method) + "(int)");
-    if (index >= 0) meta->method(index).invoke(tab, Qt::DirectConnection, Q_ARG(int, argument));
-    return;
-  }
-  const int index = meta->indexOfMethod(QByteArray(method) + "()");
-  if (index >= 0) meta->method(index).invoke(tab, Qt::DirectConnection);
+  const QByteArray signature = QByteArray(method) + (argument >= 0 ? "(int)" : "()");
+  QObject* carrier = carrierOf(tab, signature);
+  if (!carrier) return;
+  const QMetaMethod invokable = carrier->metaObject()->method(carrier->metaObject()->indexOfMethod(signature));
+  if (argument >= 0) invokable.invoke(carrier, Qt::DirectConnection, Q_ARG(int, argument));
+  else invokable.invoke(carrier, Qt::DirectConnection);
 }
 
 void SelectedTabCommands::toolbarAction(const QString& identifier, int index) {

@@ -325,6 +325,7 @@ void CategoriesSidebarTest::closingALocationRowTakesItsChildsFilterAway() {
   locations->table->selectionModel()->select(deep, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
   QCOMPARE(calls.calls, (QStringList{"add " + mDocs + "/south/deep", "refine"}));
   QCOMPARE(Names(mTab->matches()), QStringList{"eleven.txt"});
+  QTRY_VERIFY(sidebar->relevanceView()->title().startsWith("1 item, by Relevance"));
   // The refresh keeps the row open (the engine knows) with its child selected.
   locations = sidebar->rootCatForKey(kLocation);
   south = RowNamed(locations, "south");

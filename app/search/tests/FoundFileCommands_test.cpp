@@ -19,6 +19,7 @@
 #include "FoundFilesFixture.h"
 #include "ResultRowsFixture.h"
 #include "qtestsupport/AlertRecorder.h"
+#include "search/CommandRouter.h"
 #include "search/FoundFileCommands.h"
 #include "search/MatchesTable.h"
 #include "search/ResultActions.h"
@@ -26,6 +27,7 @@
 #include "search/ResultSelection.h"
 #include "search/SearchSourceList.h"
 #include "search/IndexStatusDrawer.h"
+#include "search/SearchTabCommands.h"
 #include "search/SearchTabLayout.h"
 #include "search/SearchWindow.h"
 #include "search/SearchWindowToolbar.h"
@@ -159,11 +161,12 @@ void FoundFileCommandsTest::theToolbarItemsFollowTheirTable() {
   for (const char* id : {"OpenMatchItemID", "RevealMatchItemID", "ShareItemID", "QuickLookMatchItemID"})
     QVERIFY2(mWindow->toolbar()->itemForIdentifier(id)->isEnabled(), id);
   // The popover item is off over the thumbnail grid.
-  mTab->contactSheetTable();
+  SearchTabCommands* commands = mTab->commandRouter()->commands();
+  commands->contactSheetTable();
   QVERIFY(!mTab->validateToolbarItemIdentifier("PopoverItemID"));
-  mTab->multiColumnTable();
+  commands->multiColumnTable();
   // The menus with state tick the tab's layout and result view.
-  mTab->toggleLayoutTall();
+  commands->toggleLayoutTall();
   mWindow->toolbar()->validateItems();
   auto ticked = [this](const char* id) {
     for (QAction* entry : mWindow->toolbar()->itemForIdentifier(id)->menu()->actions())
@@ -172,11 +175,11 @@ void FoundFileCommandsTest::theToolbarItemsFollowTheirTable() {
   };
   QCOMPARE(ticked("ScreenLayoutModeItemID"), 1);
   QCOMPARE(ticked("ResultListModeItemID"), 1);  // the multi-column list of the tall layout
-  mTab->compactTable();
+  commands->compactTable();
   mWindow->toolbar()->validateItems();
   QCOMPARE(ticked("ResultListModeItemID"), 2);
-  mTab->toggleLayoutWide();
-  mTab->multiColumnTable();
+  commands->toggleLayoutWide();
+  commands->multiColumnTable();
   mWindow->toolbar()->validateItems();
   QCOMPARE(ticked("ScreenLayoutModeItemID"), 0);
 }

@@ -24,6 +24,7 @@
 #include "search/SearchSourceList.h"
 #include "search/SearchTab.h"
 #include "search/SelectedSourceChecks.h"
+#include "search/TabQueryRunner.h"
 #include "search/TabSearch.h"
 #include "search/SearchQueryRow.h"
 #include "search/CompletionRequests.h"
@@ -174,14 +175,14 @@ void SearchNotificationsTest::wordCompletionProposesIndexedWords() {
   QTRY_COMPARE_WITH_TIMEOUT(tab->resultCountField()->text(), QString("1 item found"), 20000);
   tab->queryField()->setText("harb");
   tab->queryField()->setCursorPosition(4);
-  tab->startAutoComplete(tab->queryField());
+  tab->queryRunner()->startAutoComplete(tab->queryField());
   QVERIFY(tab->tabSearch()->completions()->commandTag() != 0);
   QTRY_COMPARE_WITH_TIMEOUT(tab->tabSearch()->completions()->commandTag(), 0u, 20000);
   QVERIFY2(tab->tabSearch()->completions()->suggestions().contains("harbour"), qPrintable(tab->tabSearch()->completions()->suggestions().join(",")));
 
   // A run started meanwhile cancels the completion: its words are dropped.
   tab->queryField()->setText("mast");
-  tab->startAutoComplete(tab->queryField());
+  tab->queryRunner()->startAutoComplete(tab->queryField());
   QVERIFY(tab->tabSearch()->completions()->commandTag() != 0);
   QTest::keyClick(tab->queryField(), Qt::Key_Return);
   QTRY_COMPARE_WITH_TIMEOUT(tab->tabSearch()->completions()->commandTag(), 0u, 20000);
@@ -377,7 +378,7 @@ void SearchNotificationsTest::theFieldChoiceGoesToTheEngine() {
   // While searching as you type, a new field choice runs at once.
   UserDefaults::standardUserDefaults().setBool("SearchAsYouType", true);
   tab->queryRow()->searchAsYouTypeChanged();
-  tab->changeSearchOnFields(1);
+  tab->queryRunner()->changeSearchOnFields(1);
   QCOMPARE(recorder.fields.last(), 1u);
   UserDefaults::standardUserDefaults().setBool("SearchAsYouType", false);
   tab->queryRow()->searchAsYouTypeChanged();

@@ -17,6 +17,7 @@
 #include "LocalIndexFixture.h"
 #include "qtestsupport/QtTestEnvironment.h"
 #include "search/Alerts.h"
+#include "search/CommandRouter.h"
 #include "search/IndexStatus.h"
 #include "search/MatchesModel.h"
 #include "search/SearchEngineCalls.h"
@@ -24,6 +25,7 @@
 #include "search/SearchTab.h"
 #include "search/TabSearch.h"
 #include "search/SearchTabBar.h"
+#include "search/SearchTabCommands.h"
 #include "search/SearchTabControllerNotifier.h"
 #include "search/SearchTabDefaults.h"
 #include "search/SearchTabModel.h"
@@ -500,7 +502,7 @@ void SearchWindowTest::theToolbarComesFromItsTable() {
   // The other items are the tab's: zoom acts on the preview, which these tabs lack (the
   // preview's tests zoom).
   MoreToolbarItem* zoom = toolbar->itemForIdentifier("zoomItemID");
-  QVERIFY(window->selectedSearchTab()->metaObject()->indexOfMethod("zoomIn()") >= 0);
+  QVERIFY(window->selectedSearchTab()->commandRouter()->commands()->metaObject()->indexOfMethod("zoomIn()") >= 0);
   QVERIFY(!window->tabCommands().validateToolbarItem(zoom).value());
   // A saved configuration is what the next window shows.
   toolbar->setItemIdentifiers({"TemplateItemID", SearchWindowToolbar::kFlexibleSpace, "zoomItemID"});

@@ -4,25 +4,28 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDir>
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "IndexLogsWindow.h"
+#include "IndexLogsOpener.h"
+#include "IndexPaneContext.h"
+#include "LibraryFolderAdvice.h"
 #include "TaggedPopup.h"
 #include "searchcenter/QVCollections.h"
 #include "searchcenter/QVSearchCenter.h"
+#include "settings/ArchiveTabController.h"
 #include "settings/GenericPathControl.h"
+#include "settings/IndexStorageOptions.h"
 #include "settings/IndexedLocationController.h"
 #include "settings/SettingItem.h"
 #include "settings/SettingsController.h"
+#include "settings/SharingTabController.h"
 #include "shell/SearchCenterController.h"
 #include "shell/ShellAlerts.h"
 #include "toolbelt/HierarchicalException.h"
@@ -32,24 +35,16 @@
 #include "toolkit/UserDefaults.h"
 
 namespace {
-QSet<QString> sNonLibraryIndexLocationWarned;
-
 QString Collection(const char* key) { return QCoreApplication::translate("CollectionSettings", key); }
 QString Setting(const char* key) { return QCoreApplication::translate("Setting", key); }
 QString Main(const char* key) { return LocalizableTr::tr(key); }
 QString Utf8(const char* text) { return QString::fromUtf8(text ? text : ""); }
-
-bool HasPrefixFolder(const QString& path, const QString& folder) {
-  if (folder.isEmpty()) return false;
-  const QString withSlash = folder.endsWith('/') ? folder : folder + '/';
-  return path.startsWith(withSlash);
-}
 }  // namespace
 
-void SettingPaneCollection::reset() { sNonLibraryIndexLocationWarned.clear(); }
-
 SettingPaneCollection::SettingPaneCollection(SettingItem* item, SettingsController* controller)
-    : SettingPane(item, controller), mUi(SettingsCollection()) {
+    : SettingPane(item, controller),
+      mUi(SettingsCollection()),
+      mContext(std::make_unique<IndexPaneContext>(this, item, controller)) {
   mSubview = mUi.view;
   for (const char* id : {SettingsCollectionTabs::kIndexedData, SettingsCollectionTabs::kSchedule,
                          SettingsCollectionTabs::kArchive}) {
@@ -66,16 +61,19 @@ SettingPaneCollection::SettingPaneCollection(SettingItem* item, SettingsControll
     delete mUi.locationsPlaceholder;
     mUi.locationsPlaceholder = nullptr;
   }
+  mLogs = std::make_unique<IndexLogsOpener>(*mContext);
+  mAdvice = std::make_unique<LibraryFolderAdvice>(*mContext);
+  mArchive = std::make_unique<ArchiveTabController>(mUi, *mContext, *mLogs);
+  mSharing = std::make_unique<SharingTabController>(mUi, *mContext, mIndexedLocationController);
+  mStorage = std::make_unique<IndexStorageOptions>(mUi, *mContext);
   mUi.fixSanityButton->hide();
   mUpdateBtnTitle = mUi.updateBtn->text();
-  mStoreContentsChkTitle = mUi.storeContentsChk->text();
-  mStoreRawFilesChkTitle = mUi.storeRawFilesChk->text();
   wire();
   mTimer = new QTimer(this);
   mTimer->setInterval(kStatusInterval);
   connect(mTimer, &QTimer::timeout, this, &SettingPaneCollection::updateStatus);
   mTimer->start();
-  changeArchiveAction();
+  mArchive->changeArchiveAction();
 }
 
 SettingPaneCollection::~SettingPaneCollection() {
@@ -90,38 +88,12 @@ void SettingPaneCollection::wire() {
   connect(mUi.rebuildBtn, &QPushButton::clicked, this, &SettingPaneCollection::rebuildIndex);
   connect(mUi.compactBtn, &QPushButton::clicked, this, &SettingPaneCollection::compactIndex);
   connect(mUi.changeLocationBtn, &QPushButton::clicked, this, &SettingPaneCollection::changeLocation);
-  connect(mUi.storeContentsChk, &QCheckBox::clicked, this, &SettingPaneCollection::changeStoreContents);
-  connect(mUi.storeRawFilesChk, &QCheckBox::clicked, this, &SettingPaneCollection::changeStoreRawFiles);
-  connect(mUi.encryptDataChk, &QCheckBox::clicked, this, &SettingPaneCollection::changeEncryptData);
   connect(mUi.fixSanityButton, &QPushButton::clicked, this, &SettingPaneCollection::fixSanityWarning);
   connect(mUi.scheduleEveryChk, &QCheckBox::clicked, this, &SettingPaneCollection::scheduleClickEvery);
   connect(mUi.scheduleDayPopup, &QComboBox::activated, this, &SettingPaneCollection::scheduleClickEvery);
-  connect(mUi.indexerLogBtn, &QPushButton::clicked, this, [this] { viewLogs(true, false, false, false); });
-  connect(mUi.mainLogsBtn, &QPushButton::clicked, this, [this] { viewLogs(true, true, true, false); });
-  connect(mUi.allLogsBtn, &QPushButton::clicked, this, [this] { viewLogs(true, true, true, true); });
-  connect(mUi.sharingSharedChk, &QCheckBox::clicked, this, &SettingPaneCollection::shareIndex);
-  connect(mUi.sharingSharedFolderChk, &QCheckBox::clicked, this, &SettingPaneCollection::toggleFileSharingIntegration);
-  connect(mUi.sharingSharedFolderPathBtn, &QPushButton::clicked, this, &SettingPaneCollection::sharingSetSharedFolder);
-  connect(mUi.archiveActionPopup, &QComboBox::activated, this, &SettingPaneCollection::changeArchiveAction);
-  connect(mUi.archiveFolderBtn, &QPushButton::clicked, this, &SettingPaneCollection::changeArchivePath);
-  connect(mUi.archiveNowBtn, &QPushButton::clicked, this, &SettingPaneCollection::createArchive);
-  connect(mUi.archiveStopBtn, &QPushButton::clicked, this, &SettingPaneCollection::clearArchivePath);
-  connect(mUi.archiveFTPScriptBtn, &QPushButton::clicked, this, &SettingPaneCollection::changeArchiveScriptPath);
-  connect(mUi.archiveFTPEditScriptBtn, &QPushButton::clicked, this, &SettingPaneCollection::editArchiveScript);
-  connect(mUi.archiveFTPNewScriptBtn, &QPushButton::clicked, this, &SettingPaneCollection::newArchiveScript);
-  connect(mUi.archiveScriptLogBtn, &QPushButton::clicked, this, &SettingPaneCollection::viewArchiveScriptLog);
-  connect(mUi.archiveDiscoverSatchelBtn, &QPushButton::clicked, this, [] {
-    if (SearchCenterController* shell = SearchCenterController::sharedInstance()) shell->discoverSatchel();
-  });
-  connect(mUi.archiveFTPServerFld, &QLineEdit::editingFinished, this, &SettingPaneCollection::ftpServerChanged);
-  connect(mUi.archiveFTPPathFld, &QLineEdit::editingFinished, this, &SettingPaneCollection::ftpPathChanged);
-  for (QCheckBox* box : {mUi.archiveAfterManualBtn, mUi.archiveAfterScheduledBtn}) {
-    connect(box, &QCheckBox::clicked, this, [this, box](bool on) {
-      if (!on) return;
-      if (!checkArchiveFolder(QString())) changeArchivePath();
-      if (!checkArchiveFolder(QString())) box->setChecked(false);
-    });
-  }
+  connect(mUi.indexerLogBtn, &QPushButton::clicked, this, [this] { mLogs->viewLogs(true, false, false, false); });
+  connect(mUi.mainLogsBtn, &QPushButton::clicked, this, [this] { mLogs->viewLogs(true, true, true, false); });
+  connect(mUi.allLogsBtn, &QPushButton::clicked, this, [this] { mLogs->viewLogs(true, true, true, true); });
   // Leaving a tab applies the edits; the last chosen tab is remembered.
   connect(mUi.tabView, &QTabWidget::currentChanged, this, [this](int index) {
     if (index < 0 || mTerminated) return;
@@ -130,55 +102,11 @@ void SettingPaneCollection::wire() {
     UserDefaults::standardUserDefaults().setString(kSelectedTabKey, page->objectName());
     if (page->objectName() == SettingsCollectionTabs::kIndexedData) mIndexedLocationController->didSelectTabView();
     else mIndexedLocationController->didUnselectTabView();
-    if (page->objectName() == SettingsCollectionTabs::kSharing && mUi.sharingSharedChk->isChecked() &&
-        mUi.sharingSharedFolderChk->isChecked())
-      autoSetupFileSharingIntegration();
+    if (page->objectName() == SettingsCollectionTabs::kSharing) mSharing->tabShown();
   });
 }
 
-SettingPaneCollection::Handles SettingPaneCollection::handles() const {
-  Handles h;
-  h.source = mItem ? mItem->source() : nullptr;
-  h.server = mController->selectedServer();
-  h.serverReceived = mController->selectedServerSettingsReceived();
-  if (h.source) {
-    try {
-      QVGetSourceInfos(h.source, &h.infos);
-      h.known = true;
-    } catch (const HierarchicalException&) {
-      h.known = false;
-    }
-  }
-  return h;
-}
-
-QString SettingPaneCollection::indexLocation(const Handles& h) const {
-  if (!h.server || !h.serverReceived || !h.known) return QString();
-  try {
-    const char *name = nullptr, *location = nullptr;
-    if (!QVServerSettingsGetCollectionNameAndLocation(h.server, h.infos.indexNumber, &name, &location)) return {};
-    return mController->pathnameFromPath(Utf8(location), Utf8(name));
-  } catch (const HierarchicalException&) {
-    return QString();
-  }
-}
-
-QString SettingPaneCollection::indexFolder() const {
-  if (mCurrentIndexPath.isEmpty()) return QString();
-  const int slash = mCurrentIndexPath.lastIndexOf('/');
-  return slash <= 0 ? QString("/") : mCurrentIndexPath.left(slash);
-}
-
-QString SettingPaneCollection::pathOf(const GenericPathControl* control) const {
-  if (!control) return QString();
-  if (mRemoteSource) return control->genericPath();
-  return control->url().isEmpty() ? QString() : control->url().toLocalFile();
-}
-
-void SettingPaneCollection::showPath(GenericPathControl* control, const QString& path) {
-  if (mRemoteSource) control->setGenericPath(path);
-  else control->setURL(path.isEmpty() ? QUrl() : QUrl::fromLocalFile(path));
-}
+bool SettingPaneCollection::settingsReceived() const { return mContext->settingsReceived(); }
 
 QStringList SettingPaneCollection::tabIdentifiers() const {
   QStringList ids;
@@ -189,46 +117,34 @@ QStringList SettingPaneCollection::tabIdentifiers() const {
 // ---- Load
 
 void SettingPaneCollection::load() {
-  const Handles h = handles();
+  const IndexHandles h = mContext->handles();
   if (!h.known) return;
   mUi.nameFld->setText(SearchCenterController::localizedSourceName(h.infos.name));
   mNameAndPathKnown = false;
-  mRemoteSource = !h.infos.local;
+  mContext->setRemote(!h.infos.local);
   if (h.server && h.serverReceived) {
     mUi.startAutoChk->setEnabled(true);
     try {
       const char *name = nullptr, *location = nullptr;
       QVServerSettingsGetCollectionNameAndLocation(h.server, h.infos.indexNumber, &name, &location);
       const QString folder = Utf8(location);
-      mCurrentIndexPath = mController->pathnameFromPath(folder, Utf8(name));
-      showPath(mUi.locationPath, folder);
-      warnIfNonLibraryIndexLocation(folder);
+      mContext->setIndexPath(mController->pathnameFromPath(folder, Utf8(name)));
+      mContext->showPath(mUi.locationPath, folder);
+      mAdvice->warnIfNonLibraryIndexLocation(folder);
       mNameAndPathKnown = true;
       mUi.startAutoChk->setChecked(QVGetSourceAutoLaunch(h.source));
-      bool shared = false, sharedToo = false, hasPassword = false;
-      const char *folderPath = nullptr, *folderName = nullptr, *folderURL = nullptr;
-      QVServerSettingsGetCollectionSharing(h.server, h.infos.indexNumber, &shared, &sharedToo, &hasPassword,
-                                           &folderPath, &folderName, &folderURL);
-      mUi.sharingSharedChk->setEnabled(true);
-      mUi.sharingSharedChk->setChecked(shared && sharedToo);
-      mUi.sharingAnonymousPasswordFld->setText(hasPassword ? QString::fromUtf8(kStoredPasswordPlaceholder) : QString());
-      mUi.sharingSharedFolderChk->setChecked(!Utf8(folderPath).isEmpty());
-      setSharedFolderPath(Utf8(folderPath));
-      mUi.sharingSharedFolderNameFld->setText(Utf8(folderName));
-      mUi.sharingSharedFolderURLFld->setText(Utf8(folderURL));
-      loadUsers(h);
-      updateButtonsStatus();
+      mSharing->load(h);
     } catch (const HierarchicalException&) {
       mNameAndPathKnown = false;  // the server's settings went away meanwhile
     }
   } else {
-    showPath(mUi.locationPath, "/");
+    mContext->showPath(mUi.locationPath, "/");
     mUi.startAutoChk->setEnabled(false);
   }
   updateStatus();
 }
 
-void SettingPaneCollection::requestSettings(const Handles& h) {
+void SettingPaneCollection::requestSettings(const IndexHandles& h) {
   mSettingsTag = QVGetCollectionSettings(h.infos.collection);
   if (SearchCenterController* shell = SearchCenterController::sharedInstance())
     shell->setCollectionListener(this, h.infos.collection, mSettingsTag);
@@ -248,6 +164,11 @@ void SettingPaneCollection::showTabs(bool present) {
   }
 }
 
+bool SettingPaneCollection::sharingTabShown() const {
+  const QWidget* tab = mUi.tabView->currentWidget();
+  return tab && tab->objectName() == SettingsCollectionTabs::kSharing;
+}
+
 void SettingPaneCollection::listenCollection(QVCollectionRef collection, uint32_t tag, bool success) {
   if (mTerminated || tag != mSettingsTag) return;
   if (!success) {
@@ -256,10 +177,10 @@ void SettingPaneCollection::listenCollection(QVCollectionRef collection, uint32_
     mWaitingCollectionSettings = false;
     return;
   }
-  const bool hadArrived = mRunningAndCollectionSettingsReceived;
-  const Handles h = handles();
+  const bool hadArrived = mContext->settingsReceived();
+  const IndexHandles h = mContext->handles();
   if (!h.known || h.infos.collection != collection) return;
-  mRemoteSource = !h.infos.local;
+  mContext->setRemote(!h.infos.local);
   try {
     bool every = false;
     int32_t day = -1, hour = 0, minute = 0;
@@ -270,36 +191,13 @@ void SettingPaneCollection::listenCollection(QVCollectionRef collection, uint32_
     TaggedPopup::selectTag(mUi.scheduleMinutePopup, minute);
     scheduleClickEvery();
 
-    const char *folder = nullptr, *script = nullptr, *server = nullptr, *user = nullptr, *password = nullptr,
-               *path = nullptr;
-    bool afterManual = false, afterScheduled = false;
-    int32_t action = 0, port = 0;
-    QVCollectionSettingsGetArchiveSettings(collection, &folder, &afterManual, &afterScheduled, &action, &script,
-                                           &server, &user, &password, &port, &path);
-    mUi.archiveAfterManualBtn->setChecked(afterManual);
-    mUi.archiveAfterScheduledBtn->setChecked(afterScheduled);
-    TaggedPopup::selectTag(mUi.archiveActionPopup, action);
-    mLastArchiveAction = action;
-    changeArchiveAction();
-    checkExistingAndSetArchiveFolder(false, Utf8(folder));
-    const bool hasScript = localOrRemoteFileExists(Utf8(script));
-    if (hasScript) showPath(mUi.archiveFTPScriptPath, Utf8(script));
-    else mUi.archiveFTPScriptPath->setGenericPath(QCoreApplication::translate("iOS sync", "<undefined>"));
-    mUi.archiveFTPEditScriptBtn->setEnabled(hasScript);
-    mUi.archiveFTPServerFld->setText(Utf8(server));
-    mUi.archiveFTPUsernameFld->setText(Utf8(user));
-    mUi.archiveFTPPasswordFld->setText(Utf8(password));
-    mUi.archiveFTPPortFld->setText(port == 0 ? QString() : QString::number(port));
-    mUi.archiveFTPPathFld->setText(Utf8(path));
+    mArchive->load(collection);
 
     mIndexedLocationController->loadCollection(collection, &h.infos);
-    mRunningAndCollectionSettingsReceived = true;
+    mContext->setSettingsReceived(true);
     mWaitingCollectionSettings = false;
     updateStatus();
-    QWidget* tab = mUi.tabView->currentWidget();
-    if (!hadArrived && tab && tab->objectName() == SettingsCollectionTabs::kSharing &&
-        mUi.sharingSharedChk->isChecked() && mUi.sharingSharedFolderChk->isChecked())
-      autoSetupFileSharingIntegration();
+    if (!hadArrived && sharingTabShown()) mSharing->tabShown();
     noteUnexpectedStops(collection, SearchCenterController::localizedSourceName(h.infos.name));
   } catch (const HierarchicalException&) {
     mWaitingCollectionSettings = false;  // the index went away; the next refresh asks again
@@ -337,10 +235,10 @@ void SettingPaneCollection::noteUnexpectedStops(QVCollectionRef collection, cons
 void SettingPaneCollection::applyChanges(bool) {
   if (mApplyingChanges || mTerminated) return;
   mApplyingChanges = true;
-  const Handles h = handles();
+  const IndexHandles h = mContext->handles();
   if (h.known) {
     try {
-      if (h.infos.collection && mRunningAndCollectionSettingsReceived) applyCollectionSettings(h);
+      if (h.infos.collection && mContext->settingsReceived()) applyCollectionSettings(h);
       if (h.server && h.serverReceived && mNameAndPathEditable) applyNameAndLocation(h);
       if (h.server && h.serverReceived) applyServerSettings(h);
     } catch (const HierarchicalException&) {
@@ -350,30 +248,19 @@ void SettingPaneCollection::applyChanges(bool) {
   mApplyingChanges = false;
 }
 
-void SettingPaneCollection::applyCollectionSettings(const Handles& h) {
+void SettingPaneCollection::applyCollectionSettings(const IndexHandles& h) {
   QVCollectionRef collection = h.infos.collection;
   QVCollectionSettingsSetUpdateSettings(collection, mUi.scheduleEveryChk->isChecked(),
                                         TaggedPopup::selectedTag(mUi.scheduleDayPopup),
                                         TaggedPopup::selectedTag(mUi.scheduleHourPopup),
                                         TaggedPopup::selectedTag(mUi.scheduleMinutePopup));
-  const QString folder = pathOf(mUi.archiveFolderPath);
-  const int32_t port = mUi.archiveFTPPortFld->text().trimmed().isEmpty() ? 0 : mUi.archiveFTPPortFld->text().toInt();
-  QString script = pathOf(mUi.archiveFTPScriptPath);
-  if (!localOrRemoteFileExists(script)) script.clear();
-  ftpServerChanged();
-  ftpPathChanged();
-  QVCollectionSettingsSetArchiveSettings(
-      collection, folder.toUtf8().constData(), mUi.archiveAfterManualBtn->isChecked(),
-      mUi.archiveAfterScheduledBtn->isChecked(), TaggedPopup::selectedTag(mUi.archiveActionPopup),
-      script.toUtf8().constData(), mUi.archiveFTPServerFld->text().toUtf8().constData(),
-      mUi.archiveFTPUsernameFld->text().toUtf8().constData(), mUi.archiveFTPPasswordFld->text().toUtf8().constData(),
-      port, mUi.archiveFTPPathFld->text().toUtf8().constData());
+  mArchive->apply(collection);
   mIndexedLocationController->applyChangesForCollection(collection);
   QVSetCollectionSettings(collection);
 }
 
-void SettingPaneCollection::applyNameAndLocation(const Handles& h) {
-  const QString folder = pathOf(mUi.locationPath);
+void SettingPaneCollection::applyNameAndLocation(const IndexHandles& h) {
+  const QString folder = mContext->pathOf(mUi.locationPath);
   QString name = mUi.nameFld->text();
   QString storedName = name;
   if (name.isEmpty() || name == SearchCenterController::localizedSourceName(kQVLocalIndexName)) {
@@ -381,7 +268,7 @@ void SettingPaneCollection::applyNameAndLocation(const Handles& h) {
     storedName = QString::fromUtf8(kQVLocalIndexName);
   }
   const QString path = mController->pathnameFromPath(folder, name);
-  if (mCurrentIndexPath.isEmpty() || mCurrentIndexPath == path) return;
+  if (mContext->indexPath().isEmpty() || mContext->indexPath() == path) return;
   bool ok = false, move = false, exists = false;
   if (!QVServerSettingsCheckNewCollectionLocation(h.server, h.infos.indexNumber, path.toUtf8().constData(), &ok, &move,
                                                   &exists, SettingsController::kServerTimeout) ||
@@ -401,69 +288,13 @@ void SettingPaneCollection::applyNameAndLocation(const Handles& h) {
   const QString packageName = storedName == QString::fromUtf8(kQVLocalIndexName) ? name : storedName;
   QVServerSettingsSetCollectionNameAndLocation(h.server, h.infos.indexNumber, packageName.toUtf8().constData(),
                                                folder.toUtf8().constData(), move, replace);
-  mCurrentIndexPath = path;
+  mContext->setIndexPath(path);
 }
 
-void SettingPaneCollection::applyServerSettings(const Handles& h) {
+void SettingPaneCollection::applyServerSettings(const IndexHandles& h) {
   QVSetSourceAutoLaunch(h.source, mUi.startAutoChk->isChecked());
-  if (!mUi.sharingSharedFolderChk->isChecked()) {
-    showPath(mUi.sharingSharedFolderPathPath, QString());
-    mUi.sharingSharedFolderNameFld->clear();
-    mUi.sharingSharedFolderURLFld->clear();
-  }
-  const bool shared = mUi.sharingSharedChk->isChecked();
-  const QString password = mUi.sharingAnonymousPasswordFld->text();
-  // Edited by the user since the settings were shown (setText clears the flag): a typed text
-  // equal to the placeholder is a new password all the same.
-  const bool passwordChanged = mUi.sharingAnonymousPasswordFld->isModified();
-  QVServerSettingsSetCollectionSharing(h.server, h.infos.indexNumber, shared, shared, passwordChanged,
-                                       passwordChanged ? password.toUtf8().constData() : "",
-                                       pathOf(mUi.sharingSharedFolderPathPath).toUtf8().constData(),
-                                       mUi.sharingSharedFolderNameFld->text().toUtf8().constData(),
-                                       mUi.sharingSharedFolderURLFld->text().toUtf8().constData());
-  mUi.sharingAnonymousPasswordFld->setModified(false);
-  // Only the grants of unticked users go (a ticked user keeps the one the server holds).
-  applyUsers(h);
+  mSharing->apply(h);
   QVSaveServerSettings(h.server);
-}
-
-// ---- The Library-folder advice
-
-void SettingPaneCollection::warnIfNonLibraryIndexLocation(const QString& folder) {
-  QTimer::singleShot(0, this, [this, folder] { delayedWarnIfNonLibraryIndexLocation(folder); });
-}
-
-void SettingPaneCollection::delayedWarnIfNonLibraryIndexLocation(const QString& folder) {
-  if (mTerminated || folder.isEmpty()) return;
-  const Handles h = handles();
-  if (!mRemoteSource) {
-    // The application's per-user data folders stand for the Library folder here.
-    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    const QString state = qEnvironmentVariable("XDG_STATE_HOME", QDir::homePath() + "/.local/state");
-    const QString path = folder.endsWith('/') ? folder : folder + '/';
-    if (HasPrefixFolder(path, data) || HasPrefixFolder(path, state)) return;
-  } else {
-    if (!h.server) return;
-    bool inLibrary = true;
-    try {
-      if (!QVServerCheckPath(h.server, folder.toUtf8().constData(), nullptr, nullptr, nullptr, nullptr, nullptr,
-                             nullptr, &inLibrary, nullptr, nullptr, SettingsController::kServerTimeout) ||
-          inLibrary)
-        return;
-    } catch (const HierarchicalException&) {
-      return;
-    }
-  }
-  if (sNonLibraryIndexLocationWarned.contains(folder)) return;
-  sNonLibraryIndexLocationWarned.insert(folder);
-  AlertAccessoryViews::runIgnorableAlertPanel(
-      Collection("It is recommended to store indices in the Library folder"),
-      Collection("Alternatively, the index storage location:\n\n1. should be on the fastest possible media (prefer "
-                 "an SSD over a hard drive; and prefer an internal drive or a Thunderbolt/USB4/USB3 drive over a NAS "
-                 "or network drive)\n\n2. should not be synchronized with iCloud Drive or any other cloud service "
-                 "(this could cause some problems)"),
-      Main("OK"), QString(), QString(), QString(), -1,
-      TextFormat::fill(QStringLiteral("warnIfNonLibraryIndexLocation - %@"), {folder}));
 }
 
 // ---- End
@@ -472,7 +303,8 @@ void SettingPaneCollection::terminateAndRelease() {
   if (mTerminated) return;
   mTerminated = true;
   mTimer->stop();
-  mLogsWnd.reset();
+  mLogs->close();
+  mAdvice->stop();
   mIndexedLocationController->terminateAndRelease();
   if (SearchCenterController* shell = SearchCenterController::sharedInstance()) {
     shell->removeCollectionListener(this);

@@ -1,24 +1,20 @@
 // SettingPaneCollection: the actions on the index: start and stop, update, rebuild,
-// compaction, logs, location, stored contents, encryption, the health warning, schedule.
+// compaction, location, the health warning, schedule.
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QFileDialog>
-#include <QFormLayout>
-#include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
-#include "IndexLogsWindow.h"
-#include "TaggedPopup.h"
+#include "IndexPaneContext.h"
+#include "LibraryFolderAdvice.h"
 #include "ScheduleEntries.h"
+#include "TaggedPopup.h"
 #include "searchcenter/QVCollections.h"
 #include "searchcenter/QVSearchCenter.h"
 #include "settings/GenericPathControl.h"
-#include "settings/IndexLogFiles.h"
 #include "settings/SettingPaneCollection.h"
 #include "settings/SettingsController.h"
 #include "shell/SearchCenterController.h"
@@ -30,69 +26,21 @@
 
 namespace {
 QString Setting(const char* key) { return QCoreApplication::translate("Setting", key); }
-QString Contents(const char* key) { return QCoreApplication::translate("Setting DocContents", key); }
-QString RawFiles(const char* key) { return QCoreApplication::translate("Setting DocRawFiles", key); }
-QString Encryption(const char* key) { return QCoreApplication::translate("Setting Encryption", key); }
 QString Main(const char* key) { return LocalizableTr::tr(key); }
 
 // The text extractor count a start or rebuild uses: 0, the indexer chooses.
 int32_t PromptNumberOfExtractors() { return 0; }
 
-// The encryption password sheet: two masked fields, emptied each time it opens.
-bool RunPasswordSheet(QWidget* parent, QString* password, QString* verify) {
-  QDialog sheet(parent);
-  sheet.setWindowTitle(Encryption("Encryption Password"));
-  auto* layout = new QVBoxLayout(&sheet);
-  auto* form = new QFormLayout;
-  auto* passwordFld = new QLineEdit(&sheet);
-  passwordFld->setEchoMode(QLineEdit::Password);
-  passwordFld->setAccessibleName(Encryption("Password"));
-  auto* verifyFld = new QLineEdit(&sheet);
-  verifyFld->setEchoMode(QLineEdit::Password);
-  verifyFld->setAccessibleName(Encryption("Verify password"));
-  form->addRow(Encryption("Password:"), passwordFld);
-  form->addRow(Encryption("Verify:"), verifyFld);
-  layout->addLayout(form);
-  auto* buttons = new QDialogButtonBox(&sheet);
-  buttons->addButton(Main("OK"), QDialogButtonBox::AcceptRole);
-  buttons->addButton(Main("Cancel"), QDialogButtonBox::RejectRole);
-  QObject::connect(buttons, &QDialogButtonBox::accepted, &sheet, &QDialog::accept);
-  QObject::connect(buttons, &QDialogButtonBox::rejected, &sheet, &QDialog::reject);
-  layout->addWidget(buttons);
-  if (sheet.exec() != QDialog::Accepted) return false;
-  *password = passwordFld->text();
-  *verify = verifyFld->text();
-  return true;
-}
 
-SettingPaneCollection::PasswordPrompt sPasswordPrompt = &RunPasswordSheet;
-
-const char* kContentsDetails =
-    "Quorval Professional can store in the index a compressed copy of your document textual contents; this "
-    "enables multiple features, including:\n\n- showing excerpts containing the searched words in the result "
-    "list\n\n- displaying a plain text version of the found documents even when they are not currently "
-    "accessible (offline external volume), or have been moved, renamed or deleted since the index was "
-    "updated\n\n- “includes the exact string” queries (with optional sensitivity to case, accents or "
-    "punctuation)\n\n- regular expression matching using the Quorval Query syntax\n\n- advanced filters applied "
-    "on file contents (including regular expressions, or searching for one among several exact strings)\n\n"
-    "However, this will almost double the size of the index file.";
-const char* kRawFilesDetails =
-    "Quorval Professional can store in the index a compressed copy of your original document files; this allows "
-    "viewing the documents on an iPhone or iPad, when using Quorval Satchel Search. However, this will make the "
-    "index file much larger, and will slow down indexing.";
 }  // namespace
 
-void SettingPaneCollection::setPasswordPromptForTesting(PasswordPrompt prompt) {
-  sPasswordPrompt = prompt ? prompt : &RunPasswordSheet;
-}
-
 void SettingPaneCollection::startOrStopAndRebuild(bool rebuild) {
-  Handles h = handles();
+  IndexHandles h = mContext->handles();
   if (!h.known) return;
   const int32_t remembered = mRunningState;
   applyChanges(true);
   try {
-    h = handles();
+    h = mContext->handles();
     const QString name = SearchCenterController::localizedSourceName(h.infos.name);
     switch (remembered) {
       case kQVRunStateNotRunning:
@@ -130,7 +78,7 @@ void SettingPaneCollection::updateIndex() {
     cancelUpdate();
     return;
   }
-  const Handles h = handles();
+  const IndexHandles h = mContext->handles();
   if (!h.known || !h.infos.collection) return;
   try {
     QVUpdateIndex(h.infos.collection);
@@ -139,7 +87,7 @@ void SettingPaneCollection::updateIndex() {
 }
 
 void SettingPaneCollection::cancelUpdate() {
-  const Handles h = handles();
+  const IndexHandles h = mContext->handles();
   if (!h.known || !h.infos.collection) return;
   try {
     QVAbortUpdateIndex(h.infos.collection);
@@ -154,7 +102,7 @@ void SettingPaneCollection::rebuildIndex() {
   applyChanges(true);
   const int32_t extractors = PromptNumberOfExtractors();
   if (extractors < 0) return;
-  const Handles h = handles();
+  const IndexHandles h = mContext->handles();
   try {
     if (h.known) QVRebuildIndex(h.source, extractors);
   } catch (const HierarchicalException&) {
@@ -163,7 +111,7 @@ void SettingPaneCollection::rebuildIndex() {
 }
 
 void SettingPaneCollection::compactIndex() {
-  const Handles h = handles();
+  const IndexHandles h = mContext->handles();
   if (mMissingDiskSpaceForCompact < 1) {
     try {
       if (h.known && h.infos.collection) QVCompactIndex(h.infos.collection);
@@ -184,33 +132,6 @@ void SettingPaneCollection::compactIndex() {
                       {details});
 }
 
-QStringList SettingPaneCollection::viewLogs(bool indexer, bool crawler, bool extractors, bool extractorFiles) {
-  const Handles h = handles();
-  if (mRemoteSource) {
-    // Its files are on its server: the viewer shows the logs the server lists.
-    if (IndexLogsWindow* window = logsWindow()) {
-      window->show();
-      window->raise();
-      window->showLogList();
-    }
-    return {};
-  }
-  if (!h.server || !h.serverReceived) return {};
-  const QString location = indexLocation(h);
-  if (location.isEmpty()) return {};
-  const QStringList logs = IndexLogFiles::existingLogs(
-      location, {.indexer = indexer, .crawler = crawler, .extractors = extractors, .extractorFiles = extractorFiles});
-  for (const QString& path : logs) IndexLogFiles::openFile(path);
-  return logs;
-}
-
-IndexLogsWindow* SettingPaneCollection::logsWindow() {
-  const Handles h = handles();
-  if (!h.source || !h.server) return nullptr;
-  if (!mLogsWnd) mLogsWnd = std::make_unique<IndexLogsWindow>(h.source, h.server, mSubview);
-  return mLogsWnd.get();
-}
-
 void SettingPaneCollection::changeLocation() {
   if (!mNameAndPathEditable) {
     const int answer = ModernRunAlertPanel(Setting("You can’t change the location of the index while it's running"),
@@ -218,8 +139,8 @@ void SettingPaneCollection::changeLocation() {
     if (answer == 0) startStop();
     return;
   }
-  const Handles h = handles();
-  if (mRemoteSource) return;  // a remote server's files are not reachable through the protocol
+  const IndexHandles h = mContext->handles();
+  if (mContext->remote()) return;  // a remote server's files are not reachable through the protocol
   QString start;
   try {
     if (h.server) start = QString::fromUtf8(QVServerSettingsGetQuorvalFolder(h.server));
@@ -232,109 +153,8 @@ void SettingPaneCollection::changeLocation() {
   panel.setLabelText(QFileDialog::Accept, QCoreApplication::translate("Admin", "Choose"));
   if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty()) return;
   const QString chosen = panel.selectedFiles().first();
-  showPath(mUi.locationPath, chosen);
-  warnIfNonLibraryIndexLocation(chosen);
-}
-
-bool SettingPaneCollection::askStoredChange(bool ticked, bool contents) {
-  QString title, first;
-  if (contents) {
-    title = ticked ? Contents("Storing the document textual contents will rebuild the index")
-                   : Contents("Do you want to remove the document textual contents from the index?");
-    first = ticked ? Contents("Rebuild and Store Contents") : Contents("Remove Contents");
-  } else {
-    title = ticked ? RawFiles("Storing a copy of the documents will rebuild the index")
-                   : RawFiles("Do you want to remove the copy of documents from the index?");
-    first = ticked ? RawFiles("Rebuild and Store Documents") : RawFiles("Remove Documents");
-  }
-  const QString details = Contents(contents ? kContentsDetails : kRawFilesDetails);
-  return ModernRunAlertPanel(title, QStringLiteral("%@"), first, Main("Cancel"), QString(), {details}) == 1;
-}
-
-void SettingPaneCollection::changeStoreContents() {
-  if (!mRunningAndCollectionSettingsReceived) return;
-  QCheckBox* box = mUi.storeContentsChk;
-  const bool ticked = box->isChecked();
-  if (!askStoredChange(ticked, true)) {
-    box->setChecked(!ticked);
-    return;
-  }
-  const Handles h = handles();
-  try {
-    QVCollectionSettingsSetStoreContents(h.infos.collection, ticked);
-    applyChanges(true);
-    if (ticked) QVRebuildIndex(h.source, 0);
-    else QVRelaunchIndex(h.source);  // removing the texts does not need a rebuild
-  } catch (const HierarchicalException&) {
-    QApplication::beep();
-  }
-}
-
-void SettingPaneCollection::changeStoreRawFiles() {
-  if (!mRunningAndCollectionSettingsReceived) return;
-  QCheckBox* box = mUi.storeRawFilesChk;
-  const bool ticked = box->isChecked();
-  if (!askStoredChange(ticked, false)) {
-    box->setChecked(!ticked);
-    return;
-  }
-  const Handles h = handles();
-  try {
-    QVCollectionSettingsSetStoreRawFiles(h.infos.collection, ticked);
-    applyChanges(true);
-    if (ticked) QVRebuildIndex(h.source, 0);
-    else QVRelaunchIndex(h.source);
-  } catch (const HierarchicalException&) {
-    QApplication::beep();
-  }
-}
-
-void SettingPaneCollection::changeEncryptData() {
-  const Handles h = handles();
-  if (!h.known || !h.server) return;
-  QCheckBox* box = mUi.encryptDataChk;
-  try {
-    if (!box->isChecked()) {
-      const int answer = ModernRunAlertPanel(Encryption("Do you wish to disable encryption of the index? "),
-                                             Encryption("Note that this requires to rebuild the index. "),
-                                             Encryption("Disable and Rebuild"), Main("Cancel"));
-      if (answer != 1) {
-        box->setChecked(true);
-        return;
-      }
-      QVServerSettingsSetEncryptionPassword(h.server, h.infos.indexNumber, false, "");
-      QVSaveServerSettings(h.server);
-      QVRebuildIndex(h.source, 0);
-      return;
-    }
-    const int answer = ModernRunAlertPanel(
-        Encryption("Do you wish to encrypt the index?"),
-        Encryption("You will have to enter the encryption password when using the index on iOS with Quorval Satchel "
-                   "Search.\n\nNote that this requires to rebuild the index. "),
-        Encryption("Encrypt and Rebuild"), Main("Cancel"));
-    if (answer != 1) {
-      box->setChecked(false);
-      return;
-    }
-    for (;;) {
-      QString password, verify;
-      if (!sPasswordPrompt(mSubview, &password, &verify)) return;  // the next refresh shows the stored state
-      if (password.isEmpty()) {
-        ModernRunAlertPanel(Encryption("Your password should not be empty."), QString(), Main("OK"));
-        continue;
-      }
-      if (password != verify) {
-        ModernRunAlertPanel(Encryption("Your password is not the same as the verify password."), QString(), Main("OK"));
-        continue;
-      }
-      QVServerSettingsSetEncryptionPassword(h.server, h.infos.indexNumber, true, password.toUtf8().constData());
-      QVSaveServerSettings(h.server);
-      QVRebuildIndex(h.source, 0);
-      return;
-    }
-  } catch (const HierarchicalException&) {
-    QApplication::beep();
-  }
+  mContext->showPath(mUi.locationPath, chosen);
+  mAdvice->warnIfNonLibraryIndexLocation(chosen);
 }
 
 void SettingPaneCollection::fixSanityWarning() {

@@ -8,9 +8,11 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include "IndexPaneContext.h"
 #include "searchcenter/QVCollections.h"
 #include "searchcenter/QVSearchCenter.h"
 #include "settings/CollectionStatusTexts.h"
+#include "settings/IndexStorageOptions.h"
 #include "settings/SettingPaneCollection.h"
 #include "settings/SettingsController.h"
 #include "shell/SearchCenterController.h"
@@ -29,36 +31,32 @@ void SetColor(QLabel* label, const QString& color) {
   label->setStyleSheet(color.isEmpty() ? QString() : QStringLiteral("color: %1;").arg(color));
 }
 
-QString WithSize(const QString& title, bool on, int64_t kib) {
-  if (!on) return title;
-  return TextFormat::fill(QStringLiteral("%@ (%@)"), {title, FileSizeFormatter::stringForFileSize(uint64_t(kib) * 1024)});
-}
 }  // namespace
 
 void SettingPaneCollection::updateStatus() {
   if (mTerminated || !sSearchCenterRef) return;  // nothing to ask once the engine has ended
-  const Handles h = handles();
+  const IndexHandles h = mContext->handles();
   if (!h.known) return;
   mRunningState = h.infos.runState;
   try {
     // Asked once the index's session is up: a command on a session still connecting is not
     // sent and fails.
     if (mRunningState == kQVRunStateRunning && h.infos.availability == kQVAvailabilityAvailable &&
-        !mRunningAndCollectionSettingsReceived && h.infos.collection && !mWaitingCollectionSettings)
+        !mContext->settingsReceived() && h.infos.collection && !mWaitingCollectionSettings)
       requestSettings(h);
   } catch (const HierarchicalException&) {
     mWaitingCollectionSettings = false;
   }
   if (mRunningState != kQVRunStateRunning) {
-    mRunningAndCollectionSettingsReceived = false;
+    mContext->setSettingsReceived(false);
     if (mWaitingCollectionSettings && SearchCenterController::sharedInstance())
       SearchCenterController::sharedInstance()->removeCollectionListener(this);
     mWaitingCollectionSettings = false;
   }
   mUi.configRunningProgress->setVisible(mWaitingCollectionSettings);
-  mUi.configRunningView->setVisible(mRunningAndCollectionSettingsReceived);
-  mUi.startStopRebuildBtn->setVisible(!mRunningAndCollectionSettingsReceived);
-  showTabs(mRunningAndCollectionSettingsReceived);
+  mUi.configRunningView->setVisible(mContext->settingsReceived());
+  mUi.startStopRebuildBtn->setVisible(!mContext->settingsReceived());
+  showTabs(mContext->settingsReceived());
   const QString remembered = UserDefaults::standardUserDefaults().stringForKey(kSelectedTabKey);
   for (int i = 0; i < mUi.tabView->count(); ++i)
     if (mUi.tabView->widget(i)->objectName() == remembered && mUi.tabView->currentIndex() != i) {
@@ -69,7 +67,7 @@ void SettingPaneCollection::updateStatus() {
   SetColor(mUi.statusFld, QString());
   mUi.fixSanityButton->hide();
   const QString runText =
-      CollectionStatusTexts::runState(mRunningState, mRunningAndCollectionSettingsReceived, h.infos.formatMajor);
+      CollectionStatusTexts::runState(mRunningState, mContext->settingsReceived(), h.infos.formatMajor);
   if (!runText.isNull()) mUi.statusFld->setText(runText);
   switch (mRunningState) {
     case kQVRunStateNotRunning:
@@ -100,19 +98,7 @@ void SettingPaneCollection::updateStatus() {
     QVIndexingProgress progress;
     QVGetIndexingProgress(h.infos.collection, &progress);
     showProgress(progress);
-    if (mRunningAndCollectionSettingsReceived) {
-      const bool contents = QVCollectionSettingsGetStoreContents(h.infos.collection);
-      const bool raw = QVCollectionSettingsGetStoreRawFiles(h.infos.collection);
-      mUi.storeContentsChk->setChecked(contents);
-      mUi.storeContentsChk->setText(WithSize(mStoreContentsChkTitle, contents, progress.storedContentsSizeKiB));
-      mUi.storeRawFilesChk->setChecked(raw);
-      mUi.storeRawFilesChk->setText(WithSize(mStoreRawFilesChkTitle, raw, progress.storedDocumentsSizeKiB));
-    }
-    if (h.server && h.serverReceived) {
-      bool encrypted = false;
-      QVServerSettingsGetEncryptionPassword(h.server, h.infos.indexNumber, &encrypted);
-      mUi.encryptDataChk->setChecked(encrypted);
-    }
+    mStorage->showStored(h, progress);
   } catch (const HierarchicalException&) {
     // The index went away between the infos and the progress: the next refresh says so.
   }

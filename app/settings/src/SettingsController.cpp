@@ -16,6 +16,7 @@
 #include <algorithm>
 
 #include "IndexManagementSupport.h"
+#include "LibraryFolderAdvice.h"
 #include "searchcenter/QVCollections.h"
 #include "searchcenter/QVSearchCenter.h"
 #include "settings/IndexManagementActions.h"
@@ -63,7 +64,7 @@ void SettingsController::installOpener() {
 }
 
 SettingsController::SettingsController() {
-  SettingPaneCollection::reset();  // the folder advice may be given again
+  LibraryFolderAdvice::reset();  // the folder advice may be given again
   SettingsControllerNotifier::shared().addListener(this);
   mRootItem = std::make_unique<SettingItem>(nullptr, SettingItem::kUnknown);
   mModel = new SettingsOutlineModel(mRootItem.get(), this, this);

@@ -14,6 +14,7 @@
 #include "../src/TaggedPopup.h"
 #include "qtestsupport/QtTestEnvironment.h"
 #include "searchcenter/QVCollections.h"
+#include "settings/ArchiveTabController.h"
 #include "settings/SettingItem.h"
 #include "settings/SettingPaneCollection.h"
 #include "settings/SettingsController.h"
@@ -84,10 +85,10 @@ void IndexArchiveTest::anArchiveIsMadeAndUploaded() {
   ui.archiveFTPUsernameFld->setText("archiver");
   ui.archiveFTPPasswordFld->setText("s3cret");
   ui.archiveFTPPathFld->setText("/");
-  QVERIFY(pane->checkArchiveFolder(QString()));  // the index's own folder, shown by default
+  QVERIFY(pane->archiveTab()->checkArchiveFolder(QString()));  // the index's own folder, shown by default
   const QString archives = qtestsupport::TestRoot() + "/Archives";
   QVERIFY(QDir().mkpath(archives));
-  pane->checkExistingAndSetArchiveFolder(true, archives);
+  pane->archiveTab()->checkExistingAndSetArchiveFolder(true, archives);
   ui.archiveNowBtn->click();
   QCOMPARE(ui.archiveFTPServerFld->text(), QString("127.0.0.1"));  // normalised when applied
 

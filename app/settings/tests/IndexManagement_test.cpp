@@ -26,20 +26,28 @@
 #include <QUrl>
 
 #include "LocationsFixture.h"
+#include "SettingsWindowsFixture.h"
 #include "../src/TaggedPopup.h"
 #include "qtestsupport/QtTestEnvironment.h"
 #include "searchcenter/QVCollections.h"
 #include "searchcenter/StarterSettingsFile.h"
+#include "settings/ArchiveTabController.h"
 #include "settings/GenericPathControl.h"
 #include "settings/IndexManagementActions.h"
+#include "settings/IndexStorageOptions.h"
 #include "settings/SettingItem.h"
 #include "settings/SettingPaneCollection.h"
 #include "settings/SettingsController.h"
+#include "settings/SharingTabController.h"
 #include "settings/UserShares.h"
 #include "shell/SatchelFeatures.h"
 
 using preftest::AlertRecorder;
 using searchtest::WaitFor;
+using settingstest::CellText;
+using settingstest::Node;
+using settingstest::Pane;
+using settingstest::PresentsTheCompanion;
 
 namespace {
 class UrlRecorder : public QObject {
@@ -49,46 +57,6 @@ public:
 public slots:
   void openUrl(const QUrl& url) { names << QFileInfo(url.toLocalFile()).fileName(); }
 };
-
-QString CellText(SettingsController* c, SettingItem* item, int column) {
-  return c->outlineModel()->data(c->outlineModel()->indexForItem(item, column), Qt::DisplayRole).toString();
-}
-
-// The node named `name` below `parent` (the root when null).
-SettingItem* Node(SettingsController* c, const QString& name, SettingItem* parent = nullptr) {
-  SettingsOutlineModel* model = c->outlineModel();
-  const QModelIndex parentIndex = model->indexForItem(parent);
-  for (int row = 0; row < model->rowCount(parentIndex); ++row) {
-    SettingItem* item = model->itemForIndex(model->index(row, 0, parentIndex));
-    if (CellText(c, item, SettingsOutlineModel::kName) == name) return item;
-  }
-  return nullptr;
-}
-
-// Presses the button titled `title` of `view` and answers the companion's window with Not
-// Now; true when the window showed.
-bool PresentsTheCompanion(QWidget* view, const QString& title) {
-  QPushButton* button = nullptr;
-  for (QPushButton* b : view->findChildren<QPushButton*>()) {
-    if (b->text() == title) button = b;
-  }
-  if (!button) return false;
-  bool shown = false;
-  QTimer timer;
-  timer.setInterval(20);
-  QObject::connect(&timer, &QTimer::timeout, [&] {
-    SatchelFeatures* window = SatchelFeatures::current();
-    if (!window || !window->isVisible()) return;
-    timer.stop();
-    shown = window->tabView()->count() > 0;
-    window->done(0);
-  });
-  timer.start();
-  button->click();
-  return shown;
-}
-
-SettingPaneCollection* Pane(SettingsController* c) { return qobject_cast<SettingPaneCollection*>(c->currentPane()); }
 
 // The pane's texts are read after the pane exists and its status was refreshed.
 QString Status(SettingsController* c) {
@@ -351,10 +319,10 @@ void IndexManagementTest::encryptionPasswordsAreChecked() {
   SettingPaneCollection* pane = Pane(mController);
   sPasswords = {{"", ""}, {"secret", "Secret"}};
   sSheetRuns = 0;
-  SettingPaneCollection::setPasswordPromptForTesting(&TypedPasswords);
+  IndexStorageOptions::setPasswordPromptForTesting(&TypedPasswords);
   AlertRecorder alerts;
   pane->widgets().encryptDataChk->click();
-  SettingPaneCollection::setPasswordPromptForTesting(nullptr);
+  IndexStorageOptions::setPasswordPromptForTesting(nullptr);
   QCOMPARE(sSheetRuns, 2);
   QCOMPARE(alerts.messages.size(), 3);
   QVERIFY(alerts.messages[0].startsWith("Do you wish to encrypt the index? / "));
@@ -470,16 +438,15 @@ void IndexManagementTest::theArchiveTabFollowsItsAction() {
 
   // The FTP fields keep the host of a typed address, and a path without its last "/".
   ui.archiveFTPServerFld->setText("ftp://files.example.org/some/where");
-  pane->ftpServerChanged();
+  pane->archiveTab()->ftpServerChanged();
   QCOMPARE(ui.archiveFTPServerFld->text(), QString("files.example.org"));
   ui.archiveFTPPathFld->setText("/uploads/");
-  pane->ftpPathChanged();
+  pane->archiveTab()->ftpPathChanged();
   QCOMPARE(ui.archiveFTPPathFld->text(), QString("/uploads"));
   ui.archiveFTPPathFld->setText("/");
-  pane->ftpPathChanged();
+  pane->archiveTab()->ftpPathChanged();
   QCOMPARE(ui.archiveFTPPathFld->text(), QString("/"));
 }
-
 
 void IndexManagementTest::uploadScriptsAndTheDriveFolder() {
   QVERIFY(selectSecondAndWaitForSettings());
@@ -509,9 +476,9 @@ void IndexManagementTest::uploadScriptsAndTheDriveFolder() {
     QVERIFY(ui.archiveFTPEditScriptBtn->isEnabled());
     QCOMPARE(opened.names, QStringList{"made upload.sh"});
     // Never over an existing file: the panel's answer names one, nothing is written.
-    QVERIFY(!SettingPaneCollection::writeArchiveScriptTemplate(made));
+    QVERIFY(!ArchiveTabController::writeArchiveScriptTemplate(made));
     answer = AnswerSavePanel("NewUploadScriptPanel", QString());  // cancelled: nothing changes
-    QVERIFY(!pane->newArchiveScript());
+    QVERIFY(!pane->archiveTab()->newArchiveScript());
     QCOMPARE(ui.archiveFTPScriptPath->url().toLocalFile(), made);
   }
   {  // The upload log button opens the index's UploadScript.log.
@@ -586,15 +553,15 @@ void IndexManagementTest::fileSharingIsSetUpFromTheSambaShares() {
     QCOMPARE(alerts.messages.size(), 1);
     QVERIFY(alerts.messages[0].startsWith("Please verify that these File Sharing integration settings are correct."));
     // Shown values equal to the suggestion: nothing to ask.
-    QVERIFY(pane->autoSetupFileSharingIntegration());
+    QVERIFY(pane->sharingTab()->autoSetupFileSharingIntegration());
     QCOMPARE(alerts.messages.size(), 1);
   }
   {  // Custom values: asked once, kept when the user keeps them.
     ui.sharingSharedFolderNameFld->setText("my-share");
     AlertRecorder alerts;
     alerts.answer = Alert::SecondButton;  // Keep custom settings
-    QVERIFY(pane->autoSetupFileSharingIntegration());
-    QVERIFY(pane->autoSetupFileSharingIntegration());
+    QVERIFY(pane->sharingTab()->autoSetupFileSharingIntegration());
+    QVERIFY(pane->sharingTab()->autoSetupFileSharingIntegration());
     QCOMPARE(alerts.messages.size(), 1);
     QVERIFY(alerts.messages[0].startsWith("Do you wish to configure File Sharing integration using the following "
                                           "suggested settings?"));
@@ -602,14 +569,14 @@ void IndexManagementTest::fileSharingIsSetUpFromTheSambaShares() {
     QCOMPARE(ui.sharingSharedFolderNameFld->text(), QString("my-share"));
     ui.sharingSharedFolderNameFld->setText("other");  // changed: asked again
     alerts.answer = Alert::FirstButton;  // Change settings
-    QVERIFY(pane->autoSetupFileSharingIntegration());
+    QVERIFY(pane->sharingTab()->autoSetupFileSharingIntegration());
     QCOMPARE(alerts.messages.size(), 2);
     QCOMPARE(ui.sharingSharedFolderNameFld->text(), QString("home"));
   }
   {  // No share holds the indexed folders: the reminder, and no suggestion.
     writeShares("[music]\npath=/srv/music\n");
     AlertRecorder alerts;
-    QVERIFY(!pane->autoSetupFileSharingIntegration());
+    QVERIFY(!pane->sharingTab()->autoSetupFileSharingIntegration());
     QCOMPARE(alerts.messages.size(), 1);
     QVERIFY(alerts.messages[0].startsWith("Please make sure to share the indexed folders with Samba"));
   }
@@ -624,7 +591,7 @@ void IndexManagementTest::fileSharingIsSetUpFromTheSambaShares() {
   QVERIFY(ui.sharingAnonymousPasswordFld->text().isEmpty());
   AlertRecorder alerts;  // the integration's questions, answered with the first button
   ui.sharingSharedChk->click();
-  QTest::keyClicks(ui.sharingAnonymousPasswordFld, QString::fromUtf8(SettingPaneCollection::kStoredPasswordPlaceholder));
+  QTest::keyClicks(ui.sharingAnonymousPasswordFld, QString::fromUtf8(SharingTabController::kStoredPasswordPlaceholder));
   pane->applyChanges(true);
   QVERIFY(selectSecondAndWaitForSettings());
   const SettingsCollectionView& reloaded = Pane(mController)->widgets();

@@ -16,6 +16,7 @@
 #include "settings/SettingPaneCollection.h"
 #include "settings/SettingsController.h"
 #include "settings/SettingsOutlineModel.h"
+#include "settings/SharingTabController.h"
 
 class IndexServerWindowsScreenshotTest : public QObject {
   Q_OBJECT
@@ -63,7 +64,7 @@ void IndexServerWindowsScreenshotTest::sharingUsersAndLogs() {
   QVERIFY(pane);
   QTRY_VERIFY_WITH_TIMEOUT(pane->settingsReceived(), 30000);
   pane->widgets().sharingSharedChk->setChecked(true);
-  pane->updateButtonsStatus();
+  pane->sharingTab()->updateButtonsStatus();
   QTabWidget* tabs = pane->widgets().tabView;
   for (int i = 0; i < tabs->count(); ++i) {
     if (tabs->widget(i)->objectName() == "sharing") tabs->setCurrentIndex(i);

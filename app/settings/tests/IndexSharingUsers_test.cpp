@@ -8,33 +8,22 @@
 #include <QTreeView>
 
 #include "LocationsFixture.h"
+#include "SettingsWindowsFixture.h"
 #include "qtestsupport/QtTestEnvironment.h"
 #include "searchcenter/StarterSettingsFile.h"
 #include "settings/SettingItem.h"
 #include "settings/SettingPaneCollection.h"
 #include "settings/SettingsController.h"
 #include "settings/SettingsOutlineModel.h"
+#include "settings/SharingTabController.h"
 #include "settings/UserItem.h"
 
 using searchtest::WaitFor;
+using settingstest::CellText;
+using settingstest::Node;
+using settingstest::Pane;
 
 namespace {
-QString CellText(SettingsController* c, SettingItem* item, int column) {
-  return c->outlineModel()->data(c->outlineModel()->indexForItem(item, column), Qt::DisplayRole).toString();
-}
-
-SettingItem* Node(SettingsController* c, const QString& name, SettingItem* parent = nullptr) {
-  SettingsOutlineModel* model = c->outlineModel();
-  const QModelIndex parentIndex = model->indexForItem(parent);
-  for (int row = 0; row < model->rowCount(parentIndex); ++row) {
-    SettingItem* item = model->itemForIndex(model->index(row, 0, parentIndex));
-    if (CellText(c, item, SettingsOutlineModel::kName) == name) return item;
-  }
-  return nullptr;
-}
-
-SettingPaneCollection* Pane(SettingsController* c) { return qobject_cast<SettingPaneCollection*>(c->currentPane()); }
-
 QString MainPackage() {
   return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Quorval/Main Index.qvindex";
 }
@@ -104,10 +93,10 @@ void IndexSharingUsersTest::usersAndTheirGrants() {
   QCOMPARE(rows, (QStringList{"ann ✓", "bob ✓", "cy"}));
   // Usable only while the index is shared.
   pane->widgets().sharingSharedChk->setChecked(false);
-  pane->updateButtonsStatus();
+  pane->sharingTab()->updateButtonsStatus();
   QVERIFY(!table->isEnabled());
   pane->widgets().sharingSharedChk->setChecked(true);
-  pane->updateButtonsStatus();
+  pane->sharingTab()->updateButtonsStatus();
   QVERIFY(table->isEnabled());
   QTabWidget* tabs = pane->widgets().tabView;
   for (int i = 0; i < tabs->count(); ++i) {

@@ -17,6 +17,7 @@
 
 #include "../../search/tests/LocalIndexFixture.h"
 #include "PreferencesTestSupport.h"
+#include "SettingsWindowsFixture.h"
 #include "qtestsupport/QtTestEnvironment.h"
 #include "searchcenter/QVCollections.h"
 #include "settings/PreferencePaneFiles.h"
@@ -26,6 +27,7 @@
 #include "shell/SatchelFeatures.h"
 
 using preftest::Named;
+using settingstest::PresentsTheCompanion;
 
 namespace {
 // Keeps the URLs handed to it.
@@ -84,31 +86,6 @@ char* toString(const Schedule& s) {
   return qstrdup(QString("(%1, %2, %3:%4)").arg(s.enabled).arg(s.day).arg(s.hour).arg(s.minute).toUtf8());
 }
 }  // namespace QTest
-
-namespace {
-// Presses the button titled `title` of `view` and answers the companion's window with Not
-// Now; true when the window showed.
-bool PresentsTheCompanion(QWidget* view, const QString& title) {
-  QPushButton* button = nullptr;
-  for (QPushButton* b : view->findChildren<QPushButton*>()) {
-    if (b->text() == title) button = b;
-  }
-  if (!button) return false;
-  bool shown = false;
-  QTimer timer;
-  timer.setInterval(20);
-  QObject::connect(&timer, &QTimer::timeout, [&] {
-    SatchelFeatures* window = SatchelFeatures::current();
-    if (!window || !window->isVisible()) return;
-    timer.stop();
-    shown = window->tabView()->count() > 0;
-    window->done(0);
-  });
-  timer.start();
-  button->click();
-  return shown;
-}
-}  // namespace
 
 class PreferencesIndexerTest : public QObject {
   Q_OBJECT

@@ -22,7 +22,7 @@ public:
   int indexOfChild(const QAccessibleInterface*) const override { return -1; }
   QString text(QAccessible::Text t) const override {
     const ThumbnailItem* cell = item();
-    return cell && t == QAccessible::Name ? cell->label() : QString();
+    return cell && t == QAccessible::Name ? cell->accessibleName() : QString();
   }
   void setText(QAccessible::Text, const QString&) override {}
   QRect rect() const override {

@@ -12,15 +12,21 @@
 #include <string_view>
 #include <vector>
 
+#include "DocumentFields.h"
 #include "gleaners/PlainTextDecoder.h"
 #include "bedrock/CUTFConverter.h"
 #include "gleaners/FileSpecCachedInfo.h"
 
 namespace {
 
-// Markup read of one file. Gumbo's tree takes many times the size of its input, so a
-// larger file is cut here (its end is not indexed) to keep the process's memory bounded.
-constexpr size_t kMaxMarkupBytes = size_t(8) << 20;
+// Markup read of one file: a bound on memory for huge or hostile pages (the end of a longer
+// file is not indexed). Its text can reach the content bound of every extractor.
+constexpr size_t kMaxMarkupBytes = size_t(32) << 20;
+// Markup parsed at once. Gumbo's tree takes about twenty times the size of its input, so a
+// longer page is parsed in pieces of about this size, one tree at a time.
+constexpr size_t kPieceBytes = size_t(256) << 10;
+// UTF-8 text that can still hold DocumentFields::kMaxContentUnits of UTF-16.
+constexpr size_t kMaxTextBytes = DocumentFields::kMaxContentUnits * 3;
 // First read of a file whose size is not known.
 constexpr size_t kReadChunk = size_t(64) << 10;
 // Bytes the charset declaration is looked for in, as browsers do.
@@ -511,28 +517,113 @@ std::u16string U16(const std::string& utf8) {
   return out;
 }
 
-// Appends the UTF-16 form of `utf8` to `out`; into an empty `out` without a copy.
-void AppendU16(std::u16string& out, const std::string& utf8) {
-  if (out.empty())
-    CUTFConverter::ConvertUTF8toUTF16(utf8, out, 1);
-  else
-    out += U16(utf8);
-}
-
 void AppendValue(std::u16string& out, const std::u16string& value) {
   if (value.empty()) return;
   if (!out.empty()) out += u'\u299A';
   out += value;
 }
 
-// Parses UTF-8 markup (nesting limited first) and collects what it shows; false when
-// Gumbo gives no tree.
-bool ParseMarkup(std::string& utf8, Found& found) {
+// Elements whose content is not shown, and whose end tag a page rarely leaves out: no cut
+// is made inside them (their content would show in the next piece).
+bool HidesContent(GumboTag tag) {
+  return tag == GUMBO_TAG_TEMPLATE || tag == GUMBO_TAG_OBJECT || tag == GUMBO_TAG_NOSCRIPT;
+}
+
+// Elements whose content is raw text: no tags inside until their end tag.
+bool HoldsRawText(GumboTag tag) {
+  switch (tag) {
+    case GUMBO_TAG_SCRIPT: case GUMBO_TAG_STYLE: case GUMBO_TAG_TEXTAREA: case GUMBO_TAG_TITLE:
+    case GUMBO_TAG_XMP: case GUMBO_TAG_IFRAME: case GUMBO_TAG_NOEMBED: case GUMBO_TAG_NOFRAMES:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Where a long page is cut into pieces parsed one at a time: before the first tag at or past
+// `target` that opens or ends an element breaking the text (the text then reads as if the
+// page were parsed whole), never inside a comment, a tag, raw text or an element whose
+// content is not shown. A page without such tags for another piece's length is cut before a
+// tag that follows white space (no word is split), then, a piece further, before any tag.
+// Found by a walk from `from`, the start or an earlier cut; npos when the rest is one piece.
+// A cut inside a table gives the next piece a table to start in (rows and cells outside one
+// are dropped by the parser, and their breaks with them).
+struct Cut {
+  size_t at = std::string::npos;
+  bool inTable = false;
+};
+
+Cut NextCut(const std::string& in, const Cut& from, size_t target) {
+  const size_t n = in.size();
+  const size_t softTarget = target + kPieceBytes, anyTarget = softTarget + kPieceBytes;
+  size_t soft = std::string::npos;
+  bool softInTable = false;
+  int hidden = 0, tables = from.inTable ? 1 : 0;
+  auto cut = [&](size_t at) { return Cut{at, tables > 0}; };
+  for (size_t i = from.at; i < n;) {
+    const size_t lt = in.find('<', i);
+    if (lt == std::string::npos || lt + 2 >= n) return {};
+    if (in.compare(lt, 4, "<!--") == 0) {
+      const size_t end = in.find("-->", lt + 4);
+      if (end == std::string::npos) return {};
+      i = end + 3;
+      continue;
+    }
+    const bool closing = in[lt + 1] == '/';
+    const size_t name = lt + (closing ? 2 : 1);
+    if (!IsNameChar(in[name])) {  // "<!doctype", "<?…", a lone "<"
+      i = lt + 1;
+      continue;
+    }
+    size_t nameEnd = name;
+    while (nameEnd < n && IsNameChar(in[nameEnd])) ++nameEnd;
+    const GumboTag tag = gumbo_tagn_enum(in.data() + name, unsigned(nameEnd - name));
+    if (lt >= target && hidden == 0) {
+      if (tag != GUMBO_TAG_UNKNOWN && IsBreaking(tag) && !IsSkipped(tag)) return cut(lt);
+      if (soft == std::string::npos && lt > from.at && IsSpace(in[lt - 1])) {
+        soft = lt;
+        softInTable = tables > 0;
+      }
+      if (lt >= softTarget && soft != std::string::npos) return Cut{soft, softInTable};
+      if (lt >= anyTarget) return cut(lt);
+    }
+    size_t q = nameEnd;  // the tag's end, past quoted attribute values
+    for (char quote = 0; q < n; ++q) {
+      if (quote) {
+        if (in[q] == quote) quote = 0;
+      } else if (in[q] == '"' || in[q] == '\'') {
+        quote = in[q];
+      } else if (in[q] == '>') {
+        break;
+      }
+    }
+    if (q >= n) return {};
+    i = q + 1;
+    if (tag == GUMBO_TAG_PLAINTEXT && !closing) return {};
+    if (HidesContent(tag) && in[q - 1] != '/') hidden = std::max(0, hidden + (closing ? -1 : 1));
+    if (tag == GUMBO_TAG_TABLE) tables = std::max(0, tables + (closing ? -1 : 1));
+    if (!closing && HoldsRawText(tag)) {
+      const std::string_view tagName(in.data() + name, nameEnd - name);
+      const std::string lowered = Lower(std::string(tagName));
+      size_t end = i;
+      for (;; end += 2) {
+        end = in.find("</", end);
+        if (end == std::string::npos) return {};
+        if (StartsWithName(in, end + 2, lowered)) break;
+      }
+      i = end;
+    }
+  }
+  return {};
+}
+
+// Parses one piece of UTF-8 markup (nesting limited first) and adds what it shows to
+// `found`; false when Gumbo gives no tree.
+bool ParsePiece(std::string& utf8, Found& found) {
   {
     std::string limited;
     if (LimitNesting(utf8, limited)) utf8.swap(limited);
   }
-  found.text.reserve(utf8.size() / 2);  // the text of most pages is a third of their markup
   Arena arena;
   GumboOptions options = kGumboDefaultOptions;
   options.allocator = ArenaAllocate;
@@ -543,7 +634,29 @@ bool ParseMarkup(std::string& utf8, Found& found) {
   GumboOutput* output = gumbo_parse_with_options(&options, utf8.data(), utf8.size());
   if (!output) return false;
   Collect(output->document, found);
-  // The arena frees the tree.
+  return true;  // the arena frees the tree
+}
+
+// Parses UTF-8 markup, a long page in pieces, and collects what it shows; false when Gumbo
+// gives no tree.
+bool ParseMarkup(std::string& utf8, Found& found) {
+  found.text.reserve(utf8.size() / 2);  // the text of most pages is a third of their markup
+  Cut cut = utf8.size() > kPieceBytes ? NextCut(utf8, Cut{0, false}, kPieceBytes) : Cut{};
+  if (cut.at == std::string::npos) {
+    if (!ParsePiece(utf8, found)) return false;
+  } else {
+    // Past the content bound the rest of the page is not read.
+    Cut from{0, false};
+    while (from.at < utf8.size() && found.text.size() < kMaxTextBytes) {
+      const size_t end = std::min(cut.at, utf8.size());
+      std::string piece = from.inTable ? "<table>" : "";
+      piece.append(utf8, from.at, end - from.at);
+      if (!ParsePiece(piece, found)) return false;
+      Break(found.text);
+      from = cut.at == std::string::npos ? Cut{utf8.size(), false} : cut;
+      if (cut.at != std::string::npos) cut = NextCut(utf8, cut, cut.at + kPieceBytes);
+    }
+  }
   while (!found.text.empty() && (found.text.back() == ' ' || found.text.back() == '\n'))
     found.text.pop_back();
   return true;
@@ -604,8 +717,16 @@ bool GumboExtractor::ExtractDocument(FileSpecCachedInfo& file, const MetaType&, 
   }
   Found found;
   if (!ParseMarkup(utf8, found)) return false;
+  std::string().swap(utf8);  // the markup goes before its text is converted
 
-  AppendU16(content, found.text);
+  {
+    std::u16string text = U16(found.text);
+    std::string().swap(found.text);
+    if (content.empty() && text.size() <= DocumentFields::kMaxContentUnits)
+      content.swap(text);
+    else if (content.size() < DocumentFields::kMaxContentUnits)
+      DocumentFields::AppendContent(content, text);
+  }
   const std::u16string docTitle = U16(found.title);
   const std::u16string author = U16(found.author);
   AppendValue(title, docTitle);

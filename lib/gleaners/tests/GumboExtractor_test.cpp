@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <map>
 #include <string>
 
 #include "bedrock/CUTFConverter.h"
@@ -146,7 +148,7 @@ TEST_P(GumboHostileTest, EndsCleanly) {
   Extraction r = Extract(path);
   EXPECT_EQ(r.ok, GetParam().extracts);
   if (r.ok) {
-    EXPECT_LE(r.content.size(), size_t(8) << 20);
+    EXPECT_LE(r.content.size(), size_t(16) << 20);  // the content bound, in ASCII
     EXPECT_NE(r.content.find(GetParam().contains), std::string::npos);
   }
 }
@@ -228,6 +230,60 @@ TEST(GumboExtractorTest, MisnestedFormattingStaysWithinTheTreeBound) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   std::printf("[ memory ] peak %ld MB\n", usage.ru_maxrss / 1024);
   EXPECT_LT(usage.ru_maxrss, 640L * 1024);
+}
+
+}  // namespace
+
+namespace {
+
+// Long pages are parsed in pieces of about a megabyte: the text must read as the text of a
+// page parsed whole. A page of top-level sections reads as its sections read one by one.
+TEST(GumboExtractorTest, ALongPageReadsAsItsSectionsOneByOne) {
+  std::string page = "<!DOCTYPE html><html><head><title>Long</title></head><body>\n";
+  std::string expected;
+  for (int k = 0; page.size() < (size_t(5) << 20); ++k) {
+    const std::string n = std::to_string(k);
+    const std::string section =
+        "<section><h2>Part " + n + "</h2><p>al<b>pha</b>" + n + " beta <!-- <div>hidden " + n +
+        "</div> --> gamma</p>\n<script>var s = '<div>nottext</div>';</script><table><tr><td>" +
+        "cell" + n + "</td><td><em>em</em>" + n + "</td></tr></table>" +
+        "<pre>const x = " + n + ";</pre><textarea><p>area</p></textarea></section>\n";
+    page += section;
+    const std::string text = GumboExtractor::VisibleText(section);
+    if (!expected.empty()) expected += '\n';
+    expected += text;
+  }
+  page += "</body></html>";
+  const std::string whole = GumboExtractor::VisibleText(page);
+  EXPECT_EQ(whole.size(), expected.size());
+  // Where the two first differ, with a little of each around it (megabytes in all).
+  const size_t differs =
+      size_t(std::mismatch(whole.begin(), whole.end(), expected.begin(), expected.end()).first -
+             whole.begin());
+  const size_t from = differs > 60 ? differs - 60 : 0;
+  EXPECT_EQ(differs, whole.size()) << whole.substr(from, 120) << "\n----\n"
+                                   << expected.substr(from, 120);
+  EXPECT_EQ(whole.find("nottext"), std::string::npos);
+  EXPECT_EQ(whole.find("hidden"), std::string::npos);
+}
+
+// A long page without a single block element is cut where white space comes before a tag, so
+// that no word is split and every word is read once.
+TEST(GumboExtractorTest, ALongParagraphOfInlineMarkupKeepsEveryWordWhole) {
+  std::string page = "<html><body><p>";
+  size_t units = 0;
+  for (; page.size() < (size_t(4) << 20); ++units) page += "lorem <b>ip</b>sum <i>do</i>lor ";
+  page += "lastword</p></body></html>";
+  const std::string text = GumboExtractor::VisibleText(page);
+  std::map<std::string, size_t> words;
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = std::min(text.find_first_of(" \n", at), text.size());
+    if (end > at) ++words[text.substr(at, end - at)];
+    at = end + 1;
+  }
+  const std::map<std::string, size_t> expected = {
+      {"lorem", units}, {"ipsum", units}, {"dolor", units}, {"lastword", 1}};
+  EXPECT_EQ(words, expected);
 }
 
 }  // namespace

@@ -243,7 +243,7 @@ void Quorval::RemoveDocuments(const std::vector<int32_t>& docIDs) {
   }
 }
 
-void Quorval::RemoveAllDocumentsBut(const std::vector<int32_t>& keep) {
+size_t Quorval::RemoveAllDocumentsBut(const std::vector<int32_t>& keep) {
   Impl& m = *mImpl;
   try {
     Xapian::WritableDatabase& db = m.Db();
@@ -254,6 +254,7 @@ void Quorval::RemoveAllDocumentsBut(const std::vector<int32_t>& keep) {
     for (Xapian::PostingIterator it = db.postlist_begin(""); it != db.postlist_end(""); ++it)
       if (!std::binary_search(sorted.begin(), sorted.end(), int32_t(*it))) drop.push_back(*it);
     for (Xapian::docid id : drop) m.Remove(id);
+    return drop.size();
   } catch (...) {
     m.Rethrow(kWhenRemove, true);
   }

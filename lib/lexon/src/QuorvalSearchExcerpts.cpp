@@ -29,6 +29,36 @@ std::vector<QuorvalSearchWord> WordsOf(const std::vector<QuorvalQuery>& queries)
   return words;
 }
 
+// The texts of a document other than its content, as one line a person reads: the fields
+// apart by a middle dot, and of the attributes only their values (their keys are names of
+// the program's, and the stored joiners would run one field into the next on one line).
+std::u16string OtherTexts(StoredFieldsCache& fields) {
+  constexpr std::u16string_view kApart = u" \u00B7 ";
+  constexpr char16_t kAttributeApart = u'\u2016', kKeyEnd = u'\uFF1D';
+  std::u16string out;
+  auto add = [&](std::u16string_view t) {
+    if (t.empty()) return;
+    if (!out.empty()) out += kApart;
+    out += t;
+  };
+  for (int f = 1; f < Quorval::kFieldCount; ++f) {
+    const std::u16string& t = fields.Field(f);
+    if (f != Quorval::kAttributes) {
+      add(t);
+      continue;
+    }
+    for (size_t at = 0; at < t.size();) {
+      size_t end = t.find(kAttributeApart, at);
+      if (end == std::u16string::npos) end = t.size();
+      std::u16string_view item(t.data() + at, end - at);
+      const size_t key = item.find(kKeyEnd);
+      add(key == std::u16string_view::npos ? item : item.substr(key + 1));
+      at = end + 1;
+    }
+  }
+  return out;
+}
+
 // The text of the tokens [first, end), with an ellipsis where the text goes on.
 std::u16string Cut(const std::u16string& text, const std::vector<Tokenizer::Token>& tokens,
                    size_t first, size_t end) {
@@ -58,13 +88,7 @@ public:
     std::u16string text = fields.Field(Quorval::kContent);
     std::vector<Passage> passages = Find(text);
     if (passages.empty()) {
-      std::u16string others;
-      for (int f = 1; f < Quorval::kFieldCount; ++f) {
-        const std::u16string& t = fields.Field(f);
-        if (t.empty()) continue;
-        if (!others.empty()) others += Quorval::kFieldJoiner;
-        others += t;
-      }
+      std::u16string others = OtherTexts(fields);
       std::vector<Passage> inOthers = Find(others);
       if (!inOthers.empty()) {
         text.swap(others);
@@ -122,7 +146,7 @@ private:
       Passage p;
       p.first = t > mLength / 4 ? t - mLength / 4 : 0;
       p.end = std::min(n, p.first + mLength);
-      if (p.end - p.first < mLength && n >= mLength) p.first = n - mLength;
+      if (p.end - p.first < mLength) p.first = n >= mLength ? n - mLength : 0;  // a short text whole
       if (p.first == lastFirst) continue;
       lastFirst = p.first;
       std::vector<int32_t> seen;

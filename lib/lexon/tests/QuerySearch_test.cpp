@@ -662,6 +662,28 @@ TEST(QueryExcerpts, MultipleExcerptsAreCutAndBounded) {
   engine->Close();
 }
 
+// A document found by its name or metadata (a picture, a song) gets an excerpt of those as a
+// person reads them: the fields apart, the attributes' values without their keys.
+TEST(QueryExcerpts, ADocumentFoundByItsOtherTextsShowsThemApartWithoutKeys) {
+  testsupport::TempFolder temp;
+  PathComparator comparator;
+  std::unique_ptr<Quorval> engine(Quorval::New());
+  Open(*engine, temp.Join("Others.qvindex"), comparator);
+  Texts t;
+  t.field[Quorval::kFileName] = u"quillwort-photo.PNG";
+  t.field[Quorval::kContainer] = u"docs";
+  t.field[Quorval::kAttributes] = u"kMDItemPixelWidth\uFF1D320\u2016kMDItemDescription\uFF1DA quillwort by the lake";
+  const int32_t id = Add(*engine, t);
+  engine->Commit(false);
+  for (const char16_t* word : {u"quillwort", u"lake"}) {
+    QuorvalQuery q;
+    ASSERT_TRUE(QuorvalQueryText::ParseSearchString(word, q.words));
+    const std::u16string excerpt = engine->Searcher().GetExcerpts({q}, false, {id}, 20).at(0);
+    EXPECT_EQ(excerpt, u"quillwort-photo.PNG \u00B7 docs \u00B7 320 \u00B7 A quillwort by the lake");
+  }
+  engine->Close();
+}
+
 // The excerpt of document `id` for query `q` and its hits, as the application marks them
 // (SearchOneDoc on the excerpt).
 std::vector<QuorvalFoundWord> ExcerptHits(Quorval& engine, const QuorvalQuery& q, int32_t id,

@@ -16,6 +16,16 @@ struct IndexedContent {
   // bytes per character (its glyphs and lines), so 8 M characters take about 250 MB. A longer
   // one shows its beginning, cut at a line or word break, with a line saying so.
   static constexpr qsizetype kLongestPreviewText = qsizetype(8) << 20;
+  // A file shown by its own viewer: its place in the index, no text yet.
+  static IndexedContent ofFile(const QString& path, const QString& displayName = QString(), int64_t sourceID = 0,
+                               uint64_t documentID = 0) {
+    IndexedContent file;
+    file.path = path;
+    file.displayName = displayName;
+    file.sourceID = sourceID;
+    file.documentID = documentID;
+    return file;
+  }
   // `text` itself when it is no longer than `limit`, else its beginning and that line.
   static QString boundedForPreview(const QString& text, qsizetype limit = kLongestPreviewText);
 

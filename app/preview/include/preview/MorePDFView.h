@@ -38,8 +38,10 @@ public:
   // Prints the document on a printer the user chooses (nothing without a document).
   void printDocument();
   bool printTo(QPrinter* printer) const;
-  int pageCount() const { return int(mPageSizes.size()); }
-  const QString& path() const { return mPath; }
+  int pageCount() const { return int(mDocument.pageSizes.size()); }
+  const QString& path() const { return mDocument.path; }
+  // The document shown (not readable: none).
+  const PdfFile& document() const { return mDocument; }
 
   // The user's commands, the Find menu's, the rendered pages and the hits drawn.
   PdfViewCommands* commands() const { return mCommands; }
@@ -66,7 +68,9 @@ public:
   const PdfPageLayout& pageLayout() const { return mLayout; }
 
   // The size of `page` in points (empty outside the document).
-  QSizeF pageSize(int page) const { return page >= 0 && page < mPageSizes.size() ? mPageSizes[page] : QSizeF(); }
+  QSizeF pageSize(int page) const {
+    return page >= 0 && page < mDocument.pageSizes.size() ? mDocument.pageSizes[page] : QSizeF();
+  }
   // The page nearest to the centre of the view; -1 without a document.
   int actualCurrentPage() const;
   void goToPage(int page);
@@ -81,6 +85,8 @@ public:
   QString currentPageText() const;
 
 signals:
+  // Another document is shown (`file` not readable: none).
+  void documentChanged(const PdfFile& file);
   // The pages moved (zoom, rotation, mode, size): locations of marks are to be made again.
   void layoutChanged();
   void currentPageChanged(int page);
@@ -99,9 +105,7 @@ private:
   void relayout();
   void noteCurrentPage();
 
-  QString mPath;
-  QByteArray mBytes;  // the document as read, for printing
-  QVector<QSizeF> mPageSizes;
+  PdfFile mDocument;  // its bytes are kept for printing
   QStringList mPageTexts;
   PdfViewScale* mScale;
   PdfPageImages* mImages;

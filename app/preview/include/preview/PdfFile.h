@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include "preview/PdfOutline.h"
@@ -17,6 +18,7 @@ struct PdfFile {
   Status status = kUnreadable;
   QByteArray bytes;
   QVector<QSizeF> pageSizes;  // in points, as the page's own rotation turns it
+  QStringList pageLabels;     // each page's printed label ("iv", "12"), else its number
   PdfOutline outline;         // its table of contents, empty when it has none
 
   // Reads the file at `path` (at most `maximumBytes` of it: a larger file is not shown).

@@ -68,6 +68,8 @@ public:
   QFuture<bool> exportWithHighlights(const QString& path) const;
 
 signals:
+  // The hits listed are gone: another document, or a new search starts.
+  void occurrencesCleared();
   void textRead();
   // One slice registered `count` occurrences.
   void sliceDone(int count);

@@ -38,6 +38,8 @@ public:
 signals:
   // The user chose an entry: show `page` at `y` points from its top.
   void destinationChosen(int page, double y);
+  // The selected entry changed (null: none is selected).
+  void selectedEntryChanged(TOCItem* entry);
 
 private:
   void addRows(TOCItem* entry, QTreeWidgetItem* parentRow);

@@ -24,6 +24,10 @@ struct Facts {
 };
 
 Facts factsOf(const QString& path);
+// The viewer of its own a file's type has by its name alone (extension, else the content type
+// its name gives): no file is read, so it may be asked on the main thread.
+enum class FileViewer { None, PDF, Web };
+FileViewer fileViewerFor(const QString& path);
 // Whether `contentType` is one an office suite opens (text, spreadsheet, presentation).
 bool isOfficeType(const QString& contentType);
 }  // namespace PreviewFileType

@@ -9,6 +9,8 @@
 
 #include <QWidget>
 
+#include "preview/PreviewViewerCommands.h"
+
 class ImagePreviewView;
 class JVMarkedScroller;
 class MediaPreviewHolder;
@@ -51,8 +53,12 @@ public:
   MediaPreviewHolder* mediaHolder() const { return mMedia; }
   // The web page: its web view is made when the first page is shown.
   WebPreviewHolder* webHolder() const { return mWeb; }
+  // Zoom, printing and the view the menus walk up from, on the viewer shown.
+  PreviewViewerCommands* viewerCommands() { return &mViewerCommands; }
 
 signals:
+  // A page was put in front (the owner's tools follow the viewer shown).
+  void pageShown(Page page);
   void nextOccurrenceRequested();
   void previousOccurrenceRequested();
 
@@ -70,4 +76,5 @@ private:
   WebPreviewHolder* mWeb;
   ImagePreviewView* mImage;
   MediaPreviewHolder* mMedia;
+  PreviewViewerCommands mViewerCommands{*this};
 };

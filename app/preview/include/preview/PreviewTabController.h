@@ -1,25 +1,31 @@
 // PreviewTabController: one tab of a preview window: a document's preview (its own
-// PreviewController) under the bar of its occurrences and kinds (PreviewOwnerBar), with a PDF's
-// outline and its hit counts beside it (PdfOutlineView). It is the owner of its preview: the
-// outline calls go to the outline, the others to the bar. It remembers what it was asked to
-// show, so that a window can find the tab that already shows a document. Owned by its
-// window's tab widget; main thread only.
+// PreviewController) beside its accessory pane (PreviewAccessoryPane: the in-document search
+// field, a PDF's outline with its hit counts or its page thumbnails, the occurrences), split
+// under "previewAccessorySplitview", and the toolbar of its kind of viewer
+// (PreviewTabToolbar), which the window shows while the tab is selected. It is the owner of
+// its preview. It answers the window's Find commands (Find… shows the pane and its field; Find
+// Next / Find Previous step through the occurrences) and Save As (the file copied, the tab
+// then named by the copy). It remembers what it was asked to show, so that a window can find
+// the tab that already shows a document. Owned by its window's tab widget; main thread only.
 #pragma once
 
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <QUrl>
 #include <QWidget>
 #include <optional>
 
 #include "preview/OccurrencesController.h"
 #include "search/SearchTab.h"
+#include "toolkit/MoreToolbarItem.h"
 
+class BetterSplitView;
 class PdfOutlineView;
+class PreviewAccessoryPane;
 class PreviewController;
-class PreviewOwnerBar;
-class QSplitter;
+class PreviewTabToolbar;
 
 // What a preview window is asked to show in a tab: a URL, else result rows of a search tab,
 // else an indexed file; with the search strings to give the tab.
@@ -35,16 +41,42 @@ struct PreviewDocument {
   int32_t displayPosition = -1;
 };
 
-class PreviewTabController : public QWidget, public OccurrencesController {
+class PreviewTabController : public QWidget, public OccurrencesController, public ToolbarItemValidator {
   Q_OBJECT
 public:
+  // The Find commands' tags.
+  enum FindCommand { kShowFindField = 1, kFindNext = 2, kFindPrevious = 3 };
+
   explicit PreviewTabController(SearchTab* searchTab, QWidget* parent = nullptr);
   ~PreviewTabController() override;
 
   PreviewController* previewController() const { return mPreview; }
-  PdfOutlineView* outlineView() const { return mOutline; }
-  PreviewOwnerBar* ownerBar() const { return mBar; }
+  PdfOutlineView* outlineView() const;
+  PreviewAccessoryPane* accessoryPane() const { return mAccessory; }
+  BetterSplitView* mainSplitView() const { return mMainSplit; }
+  // The toolbar of the viewer shown (the tab owns it; the window shows it).
+  PreviewTabToolbar* toolbar() const;
   SearchTab* searchTabController() const { return mSearchTab; }
+
+  // The pane and the toolbar follow the viewer shown (after every change of content or kind).
+  void setup();
+  // Searches the document for `text` as the field's operator and options make it.
+  void search(const QString& text, bool goToFirstOccurrence);
+  void customPerformFindPanelAction(int tag);
+  bool validateFindPanelAction(int tag) const;
+  // The document's text alone, or back as it was (the outline goes with the PDF).
+  void toggleTextOnly();
+  // The accessory pane shown or hidden by the user (the toolbar's Sidebar).
+  void toggleAccessoryPane();
+  bool accessoryPaneShown() const;
+  // Save As: a dialog proposing the file's name in its folder; the copy is written off the
+  // main thread (saveDocumentAsPath). On success the tab takes the copy's path and name; a
+  // failed copy keeps the tab as it was and says so.
+  bool canSaveDocumentAs() const { return !mPath.isEmpty(); }
+  void saveDocumentAs();
+  void saveDocumentAsPath(const QString& path);
+  void toolbarAction(const QString& identifier, int segment);
+  std::optional<bool> validateToolbarItem(MoreToolbarItem* item) override;
 
   void setSearchString(const QString& searchString, bool asInitialSearchString);
   // Searches the shown document again with the search strings given.
@@ -72,7 +104,7 @@ public:
   void goToOccurrence(int32_t index) override;
   void addOccurrence(const QString& excerpt, HitExtractor::Range excerptHit, uint32_t page, const QRectF& rect,
                      int64_t searchItemIdx) override;
-  void updateOccurrencesInThumbnails() override {}
+  void updateOccurrencesInThumbnails() override;
   void setTOCRoot(const PdfOutline* outline, int pageCount) override;
   void resetHits() override;
   void addHitForTOCItemForPage(uint32_t page, const QPointF& point) override;
@@ -86,13 +118,28 @@ public:
 signals:
   // The tab's name or path changed (the window's title follows the selected tab).
   void namesChanged();
+  // The toolbar was replaced (another kind of viewer).
+  void toolbarChanged();
+  // The page thumbnails are on screen and the hits changed, or their order or filter did: the
+  // view given to the accessory pane takes the occurrences and the flags again.
+  void pageThumbnailsNeedUpdate();
+  // A Save As copy ended: whether `path` now holds the document.
+  void documentSaved(const QString& path, bool saved);
 
 private:
+  void setupToolbar();
+  void updateToolbarFields();
+  void setTabName(const QString& path, const QString& displayName);
+  void showAccessoryPane(bool show);
+
   QPointer<SearchTab> mSearchTab;
   PreviewController* mPreview;
-  PreviewOwnerBar* mBar;
-  PdfOutlineView* mOutline;
-  QSplitter* mSplitter;
+  PreviewAccessoryPane* mAccessory;
+  BetterSplitView* mMainSplit;
+  QPointer<PreviewTabToolbar> mToolbar;
+  bool mAccessoryHiddenByUser = false;
+  double mAccessoryWidth = 240;  // the pane starts narrow beside the document
+  QTimer mPlaceAccessory;
   QUrl mUrl;
   std::optional<QList<int>> mRows;
   QString mPath;

@@ -4,10 +4,14 @@
 // while there is a single tab unless the user asked for it ("Show Tab Bar", stored under
 // "hidePreviewTabBarForSingleTab"). The title follows the selected tab. Every living window
 // is listed, in creation order, in a class-wide registry that owns none of them (the shell's
-// registry owns them). Main thread only.
+// registry owns them). The selected tab's toolbar shows on the window; the File menu (Save
+// As…, Export with Highlights…, Print…), the View menu (Show Text Only) and the Find menu
+// (Find…, Find Next, Find Previous) act on the selected tab. Main thread only.
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
+#include <QToolBar>
 
 #include "preview/PreviewTabController.h"
 #include "shell/ShellWindows.h"
@@ -54,8 +58,18 @@ public:
   QAction* nextTabAction() const { return mNextTab; }
   QAction* previousTabAction() const { return mPreviousTab; }
   QAction* moveTabAction() const { return mMoveTab; }
+  // The File and Find menus' commands, carried out by the selected tab.
+  QAction* saveAsAction() const { return mSaveAs; }
+  QAction* exportAction() const { return mExport; }
+  QAction* printAction() const { return mPrint; }
+  QAction* textOnlyAction() const { return mTextOnly; }
+  QAction* findAction() const { return mFind; }
+  QAction* findNextAction() const { return mFindNext; }
+  QAction* findPreviousAction() const { return mFindPrevious; }
   // Enables the commands and names the tab bar's as the window stands.
   void validateMenuItems();
+  // Enables the File and Find menus' commands as the selected tab stands.
+  void validateDocumentCommands();
 
   // PreviewWindowController
   QWidget* window() override { return this; }
@@ -71,9 +85,13 @@ private:
   void adoptTab(PreviewTabController* tab, const QString& label);
   void removeTab(int index);
   void tabsChanged();
+  // Shows the selected tab's toolbar; the one shown before goes back to its tab.
+  void showToolbarOf(PreviewTabController* tab);
 
   QTabWidget* mTabs;
   QAction *mCloseTab, *mCloseWindow, *mNextTab, *mPreviousTab, *mMoveTab, *mShowTabBar;
+  QAction *mSaveAs, *mExport, *mPrint, *mTextOnly, *mFind, *mFindNext, *mFindPrevious;
+  QPointer<QToolBar> mShownToolbar;
   bool mCloseWhenNoTab = true;
   bool mHideTabBarForSingleTab = true;
   int mSuspendUpdateWindowTitle = 0;

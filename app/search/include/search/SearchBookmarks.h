@@ -25,7 +25,7 @@ bool addSearchOfTab(const SearchTab* tab, int32_t kind, const QString& name);
 // query-field text (the field carries it), else one criterion per query, in order.
 std::vector<CriterionRecord> criteriaOf(const QVBookmark& bookmark);
 
-// Opens a new search window whose tab runs the bookmark as saved (SearchTab::openBookmark).
+// Opens a new search window whose tab runs the bookmark as saved (TabQueryRunner::openBookmark).
 void openInNewWindow(const QVBookmark& bookmark);
 
 // The bookmark a new tab is set up from: with "AlwaysUseSystemMenuTemplate", the last

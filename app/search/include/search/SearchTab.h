@@ -2,11 +2,11 @@
 // engine search, its notifications, the results model) is the tab's TabSearch; the tab
 // shows what it says (the count line, the progress, the status alerts, completions and typo
 // proposals) and hands it what only the tab knows (the checked sources, the query field).
-// The query row is a SearchQueryRow, the result views' behaviour a ResultViews. Main thread
-// only.
+// The query row is a SearchQueryRow, when and how the query runs a TabQueryRunner, the result
+// views' behaviour a ResultViews, the menu and toolbar commands it carries out a
+// SearchTabCommands (its CommandRouter's). Main thread only.
 #pragma once
 
-#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <vector>
@@ -34,6 +34,7 @@ class SearchSourceList;
 class SearchTabCategories;
 class SearchTabLayout;
 class SearchTabModel;
+class TabQueryRunner;
 class TabSearch;
 
 class SearchTab : public QWidget, public SearchTabController {
@@ -53,10 +54,6 @@ public:
   // (SearchTabBookmarks.cpp).
   void setupWithBookmark(const QVBookmark& bookmark, bool sources, bool criteria, bool onlyBasic,
                          bool categories, bool performSearch) override;
-  // Runs a bookmark as it was saved: the same, with every query of a criteria search as a
-  // criterion, searched once its sources are ready. Typing a new query into the field drops
-  // those criteria.
-  void openBookmark(const QVBookmark& bookmark);
   // The window became the active one: the keyboard focus goes to the query when the window
   // has none.
   void windowDidBecomeKey();
@@ -64,21 +61,14 @@ public:
   // Where the menu commands of this tab go, and their validation.
   CommandRouter* commandRouter() const { return mCommandRouter; }
 
-  // ---- Running the query (SearchTabRun.cpp)
-  // Runs the tab's query (the simple query field, or the criteria when there are some) over
-  // the checked sources.
+  // ---- Running the query: when and how is the tab's TabQueryRunner's.
+  TabQueryRunner* queryRunner() const { return mQueryRunner; }
+  // Runs the tab's query over the checked sources.
   void performSearch();
-  // The same from a control: with Ctrl held the query runs in a new, unselected tab.
-  void performSearchFromUser();
   // Shows these criterion rows (none: the query field) limited to that folder.
   void takeCriteria(const std::vector<CriterionRecord>& rows, bool any, const QString& searchFolder);
-  // The field choice of the simple query (stored in "searchOnFields"); a change made by the
-  // user runs the query again when it runs as it is typed.
+  // The field choice of the simple query (stored in "searchOnFields").
   void setSearchOnFields(uint32_t mask);
-  void changeSearchOnFields(uint32_t mask);
-  // Word completion of a query field from the index's words: asked for at every change of its
-  // text (typing or deleting) and with F5; one request in flight at a time.
-  void startAutoComplete(QLineEdit* field);
   // The status line while indexes launch ("Launching failed" wins over the count).
   void setLaunchingSources(int32_t launching, int32_t failed);
 
@@ -105,30 +95,18 @@ public:
   ResultViews* resultViews() const { return mResultViews; }
   // The multi-column table (the other views are the layout's).
   MatchesTable* matchesTable() const { return mMatchesTable; }
+  // The document preview of the tab's preview pane, made by the installer the preview library
+  // sets in ResultViews (none without it). The tab owns it and releases it first when it goes.
   ResultPreview* preview() const { return mResultViews ? mResultViews->preview() : nullptr; }
   PreviewHandoff* previewHandoff() const { return mResultViews ? mResultViews->previewHandoff() : nullptr; }
-  // The document preview of the tab's preview pane, made by the installer the preview library
-  // sets (none without it). The tab owns it and releases it first when it goes.
-  using PreviewInstaller = ResultViews::PreviewInstaller;
-  static void setPreviewInstaller(PreviewInstaller installer) { ResultViews::setPreviewInstaller(installer); }
-  // The preview kind the preview reports (the toolbar shows it) and the toolbar's change of it
-  // (Alt held: for the shown row only).
+  // The preview kind the preview reports (the toolbar shows it; the toolbar's change of it is
+  // the tab's commands').
   void updatePreviewType(int32_t kind);
   int32_t previewType() const { return mPreviewType; }
-  Q_INVOKABLE void changePreviewType(int kind);
-  // The toolbar's items that act on the selected results (the window asks these by name).
+  // The toolbar's items that act on the selected results (the window asks these by name; the
+  // layout, result-view, zoom and preview-kind items are the tab's commands', SearchTabCommands).
   Q_INVOKABLE void toolbarActionWithIdentifier(const QString& identifier);
   Q_INVOKABLE bool validateToolbarItemIdentifier(const QString& identifier) const;
-  // The toolbar's layout, result-view and zoom items (SearchTabToolbar.cpp).
-  Q_INVOKABLE void toggleLayoutWide();
-  Q_INVOKABLE void toggleLayoutTall();
-  Q_INVOKABLE void multiColumnTable();
-  Q_INVOKABLE void compactTable();
-  Q_INVOKABLE void contactSheetTable();
-  Q_INVOKABLE void zoomOut();
-  Q_INVOKABLE void zoomActualSize();
-  Q_INVOKABLE void zoomIn();
-  Q_INVOKABLE void zoomAutomatically();
 
   // ---- Life in a window (SearchTabLife.cpp)
   // The tab-bar identifier; null detaches the tab: no engine signal reaches it any more and
@@ -153,19 +131,12 @@ signals:
 
 private:
   void connectTabSearch();
-  void connectCriteria();
-  // The criterion rows as the search will run them.
-  void syncCriteria();
-  void applyBookmark(const QVBookmark& bookmark, bool sources, bool criteria, bool onlyBasic, bool categories,
-                     bool performSearch, bool everyQuery);
   void sourcesChanged();
-  void liveSearch();
-  void performSearchInNewTab();
-  void suggestFix();
   // The count line, the columns and excerpts these results allow, and the status alerts.
   void showCounts(const SearchCounts& counts, bool newStatus);
 
   TabSearch* mTabSearch = nullptr;
+  TabQueryRunner* mQueryRunner = nullptr;
   SearchQueryRow* mQueryRow = nullptr;
   CriteriaStack* mCriteria = nullptr;
   SearchSourceList* mSourceList = nullptr;
@@ -178,11 +149,6 @@ private:
   CommandRouter* mCommandRouter = nullptr;
   SearchTabModel* mModel = nullptr;
   QString mDefaultTabName;
-  bool mSearchTabStillVirgin = true;
   bool mShowsLaunching = false;
-  bool mPendingSearch = false;
-  bool mLiveSearchWaiting = false;
-  QString mSuggestBadWord, mSuggestBetterWord;
-  QPointer<QLineEdit> mAutocompleteTextView;
   int32_t mPreviewType = 0;
 };

@@ -1,9 +1,9 @@
-// SearchTabCommands: the menu commands a search tab carries out itself, each an invokable
-// method named after its selector (the CommandRouter finds them by name): the index status,
-// the layouts and result views, the table's columns, the date kind of the results, and
-// saving the tab's search as a bookmark or a template. It also remembers whether a search
-// of the tab has completed (a bookmark needs one). Owned by the tab's router; main thread
-// only.
+// SearchTabCommands: the menu and toolbar commands a search tab carries out itself, each an
+// invokable method named after its selector (the CommandRouter and the window's
+// SelectedTabCommands find them by name): the index status, the layouts and result views,
+// the preview's zoom and kind, the table's columns, the date kind of the results, and saving
+// the tab's search as a bookmark or a template. It also remembers whether a search of the tab
+// has completed (a bookmark needs one). Owned by the tab's router; main thread only.
 #pragma once
 
 #include <QObject>
@@ -24,6 +24,13 @@ public:
   Q_INVOKABLE void multiColumnTable();
   Q_INVOKABLE void compactTable();
   Q_INVOKABLE void contactSheetTable();
+  // The preview's zoom steps, each only when the shown viewer takes it.
+  Q_INVOKABLE void zoomOut();
+  Q_INVOKABLE void zoomActualSize();
+  Q_INVOKABLE void zoomIn();
+  Q_INVOKABLE void zoomAutomatically();
+  // The preview kind chosen in the toolbar (Alt held: for the shown row only).
+  Q_INVOKABLE void changePreviewType(int kind);
   // Shows or hides the column of a menu tag (0 name … 5 location).
   Q_INVOKABLE void customizeColumns(int tag);
   Q_INVOKABLE void useModificationDates();
@@ -36,6 +43,8 @@ public:
 private:
   // `kind`: 2 a bookmark, 1 a template.
   void addBookmarkToCollection(int kind);
+  // Zoom segment 0 out, 1 actual size, 2 in, 3 to fit.
+  void zoom(int segment);
 
   SearchTab* mTab;
   bool mSearchDone = false;

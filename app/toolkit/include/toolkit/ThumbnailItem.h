@@ -29,6 +29,8 @@ public:
   virtual double labelHeight() const;
   // The text under the image [the model's display text of the row].
   virtual QString label() const;
+  // What a screen reader says of the cell [its label].
+  virtual QString accessibleName() const { return label(); }
   // Called before the cell is drawn and before its image is asked for: set a placeholder
   // (setImageCache with generic true) when there is no image yet [nothing].
   virtual void prepareDraw() {}

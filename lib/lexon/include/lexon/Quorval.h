@@ -177,8 +177,8 @@ public:
   // Removing an unknown or removed ID is no error.
   void RemoveDocument(int32_t docID);
   void RemoveDocuments(const std::vector<int32_t>& docIDs);
-  // Removes every live document whose ID is not in keep (ascending).
-  void RemoveAllDocumentsBut(const std::vector<int32_t>& keep);
+  // Removes every live document whose ID is not in keep (ascending); how many went.
+  size_t RemoveAllDocumentsBut(const std::vector<int32_t>& keep);
   // IDs handed out and no longer live, ascending.
   std::vector<int32_t> GetDeletedDocIDs();
   // Stores a compressed copy of the file at pathUtf8 with the document (kind 4 = whole

@@ -1,12 +1,13 @@
-// PreviewController: the toolbar's zoom on the viewer shown.
+#include "preview/PreviewViewerCommands.h"
+
 #include <cstdlib>
 
 #include "preview/MorePDFView.h"
 #include "preview/MoreTextView.h"
 #include "preview/MoreWebView.h"
 #include "preview/PdfViewCommands.h"
-#include "preview/PreviewController.h"
 #include "preview/PreviewPane.h"
+#include "preview/WebPreviewHolder.h"
 
 namespace {
 enum Segment { kZoomOut = 0, kZoomActualSize = 1, kZoomIn = 2, kZoomToFit = 3 };
@@ -14,8 +15,8 @@ enum Segment { kZoomOut = 0, kZoomActualSize = 1, kZoomIn = 2, kZoomToFit = 3 };
 constexpr int kTextZoomLimit = 24;
 }  // namespace
 
-bool PreviewController::canZoom(int segment) const {
-  const PreviewPane::Page page = mPane ? mPane->page() : PreviewPane::kNothing;
+bool PreviewViewerCommands::canZoom(int segment) const {
+  const PreviewPane::Page page = mPane.page();
   const bool pdf = page == PreviewPane::kPDF, text = page == PreviewPane::kText;
   const MoreWebView* web = webView();
   switch (segment) {
@@ -32,10 +33,10 @@ bool PreviewController::canZoom(int segment) const {
   }
 }
 
-void PreviewController::zoom(int segment) {
+void PreviewViewerCommands::zoom(int segment) {
   if (!canZoom(segment)) return;
-  if (mPane->page() == PreviewPane::kPDF) {
-    PdfViewCommands* pdf = mPane->pdfView()->commands();
+  if (mPane.page() == PreviewPane::kPDF) {
+    PdfViewCommands* pdf = mPane.pdfView()->commands();
     if (segment == kZoomOut)
       pdf->zoomOut();
     else if (segment == kZoomActualSize)
@@ -51,8 +52,8 @@ void PreviewController::zoom(int segment) {
       web->zoomActualSize();
     else
       web->zoomIn();
-  } else if (mPane->page() == PreviewPane::kText) {
-    MoreTextView* text = mPane->textView();
+  } else if (mPane.page() == PreviewPane::kText) {
+    MoreTextView* text = mPane.textView();
     if (segment == kZoomActualSize) {
       text->zoomOut(mTextZoomSteps);  // back to the size the text was shown at
       mTextZoomSteps = 0;
@@ -63,4 +64,43 @@ void PreviewController::zoom(int segment) {
       mTextZoomSteps += step;
     }
   }
+}
+
+bool PreviewViewerCommands::canPrintDocument() const {
+  const PreviewPane::Page page = mPane.page();
+  return page == PreviewPane::kText || page == PreviewPane::kPDF ||
+         (page == PreviewPane::kWeb && mPane.webHolder()->existingWebView());
+}
+
+void PreviewViewerCommands::printDocument() {
+  switch (mPane.page()) {
+    case PreviewPane::kText:
+      mPane.textView()->printDocument();
+      break;
+    case PreviewPane::kPDF:
+      mPane.pdfView()->printDocument();
+      break;
+    case PreviewPane::kWeb:
+      if (MoreWebView* web = mPane.webHolder()->existingWebView()) web->printDocument();
+      break;
+    default:
+      break;
+  }
+}
+
+QWidget* PreviewViewerCommands::targetPreview() const {
+  switch (mPane.page()) {
+    case PreviewPane::kText:
+      return mPane.textView();
+    case PreviewPane::kPDF:
+      return mPane.pdfView();
+    case PreviewPane::kWeb:
+      return mPane.webHolder()->existingWebView();
+    default:
+      return nullptr;
+  }
+}
+
+MoreWebView* PreviewViewerCommands::webView() const {
+  return mPane.page() == PreviewPane::kWeb ? mPane.webHolder()->existingWebView() : nullptr;
 }

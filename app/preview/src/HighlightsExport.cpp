@@ -1,11 +1,13 @@
-// PreviewController: Export with Highlights, a copy of the shown document with its hits marked.
+#include "preview/HighlightsExport.h"
+
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QTextDocument>
 
 #include "preview/MoreTextView.h"
-#include "preview/PreviewController.h"
+#include "preview/PdfHitHighlighter.h"
+#include "preview/PreviewHits.h"
 #include "preview/PreviewKinds.h"
 #include "preview/PreviewPane.h"
 #include "preview/TextExport.h"
@@ -20,17 +22,20 @@ bool IsWebPageName(const QString& path) {
 }
 }  // namespace
 
-QString PreviewController::pathExtensionForExportDocumentAtPath(const QString& path) const {
+HighlightsExport::HighlightsExport(PreviewPane* pane, PreviewHits* hits, QObject* parent)
+    : QObject(parent), mPane(pane), mHits(hits) {}
+
+QString HighlightsExport::pathExtensionForExportDocumentAtPath(const QString& path) const {
   // The text viewer writes rich text (the PDF and web viewers give "pdf" and "html" here).
   if (mPane && mPane->page() == PreviewPane::kText) return QStringLiteral("rtf");
   if (mPane && mPane->page() == PreviewPane::kPDF) return QStringLiteral("pdf");
   return PreviewKinds::extensionOf(path);
 }
 
-void PreviewController::exportDocumentWithHighlights() {
-  if (mShown.path.isEmpty() || !mPane) return;
-  const QString extension = pathExtensionForExportDocumentAtPath(mShown.path);
-  const QFileInfo shown(mShown.path);
+void HighlightsExport::exportDocumentWithHighlights(const QString& shownPath) {
+  if (shownPath.isEmpty() || !mPane) return;
+  const QString extension = pathExtensionForExportDocumentAtPath(shownPath);
+  const QFileInfo shown(shownPath);
   QString name = shown.fileName();
   // Only an extension that is exactly the export's is kept as it is: report.RTF becomes report.RTF.rtf.
   if (!extension.isEmpty() && shown.suffix() != extension) name += u'.' + extension;
@@ -51,16 +56,23 @@ void PreviewController::exportDocumentWithHighlights() {
   dialog->setAccessibleName(Tr("Export with Highlights"));
   // Window-modal and answered by a signal: the window goes on drawing while it is open.
   connect(dialog, &QFileDialog::fileSelected, this, [this](const QString& path) {
-    // A failed write stays silent, as a cancelled dialog; the PDF copy is written off the main thread.
-    if (mPane && mPane->page() == PreviewPane::kPDF) exportDocumentWithHighlightsToFile(path);
-    else exportDocumentWithHighlightsToPath(path);
+    // The PDF copy is written off the main thread.
+    if (mPane && mPane->page() == PreviewPane::kPDF)
+      exportDocumentWithHighlightsToFile(path);
+    else
+      exportDocumentWithHighlightsToPath(path);
   });
   dialog->open();
 }
 
-bool PreviewController::exportDocumentWithHighlightsToPath(const QString& path) {
+bool HighlightsExport::exportDocumentWithHighlightsToPath(const QString& path) {
   if (!mPane || mPane->page() != PreviewPane::kText || path.isEmpty()) return false;
   const std::unique_ptr<QTextDocument> copy =
-      TextExport::documentWithHighlights(*mPane->textView()->document(), mHighlighter->occurrences());
+      TextExport::documentWithHighlights(*mPane->textView()->document(), mHits->textHighlighter()->occurrences());
   return TextExport::writeAtomically(path, IsWebPageName(path) ? TextExport::html(*copy) : TextExport::rtf(*copy));
+}
+
+QFuture<bool> HighlightsExport::exportDocumentWithHighlightsToFile(const QString& path) const {
+  if (!mPane || mPane->page() != PreviewPane::kPDF) return QtFuture::makeReadyFuture(false);
+  return mHits->pdfHighlighter()->exportWithHighlights(path);
 }

@@ -1,4 +1,5 @@
-// SettingPaneCollection: the archive and upload tab.
+#include "settings/ArchiveTabController.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -12,14 +13,15 @@
 #include <QRegularExpression>
 #include <QUrl>
 
-#include "IndexLogsWindow.h"
 #include "CloudDriveFolder.h"
+#include "IndexLogsOpener.h"
+#include "IndexPaneContext.h"
 #include "TaggedPopup.h"
 #include "searchcenter/QVCollections.h"
 #include "settings/GenericPathControl.h"
-#include "settings/IndexLogFiles.h"
-#include "settings/SettingPaneCollection.h"
+#include "settings/SettingsCollectionView.h"
 #include "settings/SettingsController.h"
+#include "shell/SearchCenterController.h"
 #include "toolbelt/HierarchicalException.h"
 #include "toolkit/AlertAccessoryViews.h"
 #include "toolkit/ModernRunAlertPanel.h"
@@ -28,6 +30,7 @@
 
 namespace {
 QString Sync(const char* key) { return QCoreApplication::translate("iOS sync", key); }
+QString Utf8(const char* text) { return QString::fromUtf8(text ? text : ""); }
 
 void FixTextField(QLineEdit* field, const char* pattern) {
   const QRegularExpression regex(QString::fromLatin1(pattern));
@@ -36,24 +39,92 @@ void FixTextField(QLineEdit* field, const char* pattern) {
 }
 }  // namespace
 
-void SettingPaneCollection::ftpServerChanged() {
+ArchiveTabController::ArchiveTabController(const SettingsCollectionView& ui, const IndexPaneContext& context,
+                                           IndexLogsOpener& logs, QObject* parent)
+    : QObject(parent), mUi(ui), mContext(context) {
+  wire(logs);
+}
+
+void ArchiveTabController::wire(IndexLogsOpener& logs) {
+  connect(mUi.archiveActionPopup, &QComboBox::activated, this, &ArchiveTabController::changeArchiveAction);
+  connect(mUi.archiveFolderBtn, &QPushButton::clicked, this, &ArchiveTabController::changeArchivePath);
+  connect(mUi.archiveNowBtn, &QPushButton::clicked, this, &ArchiveTabController::createArchive);
+  connect(mUi.archiveStopBtn, &QPushButton::clicked, this, &ArchiveTabController::clearArchivePath);
+  connect(mUi.archiveFTPScriptBtn, &QPushButton::clicked, this, &ArchiveTabController::changeArchiveScriptPath);
+  connect(mUi.archiveFTPEditScriptBtn, &QPushButton::clicked, this, &ArchiveTabController::editArchiveScript);
+  connect(mUi.archiveFTPNewScriptBtn, &QPushButton::clicked, this, &ArchiveTabController::newArchiveScript);
+  connect(mUi.archiveScriptLogBtn, &QPushButton::clicked, this, [&logs] { logs.viewArchiveScriptLog(); });
+  connect(mUi.archiveDiscoverSatchelBtn, &QPushButton::clicked, this, [] {
+    if (SearchCenterController* shell = SearchCenterController::sharedInstance()) shell->discoverSatchel();
+  });
+  connect(mUi.archiveFTPServerFld, &QLineEdit::editingFinished, this, &ArchiveTabController::ftpServerChanged);
+  connect(mUi.archiveFTPPathFld, &QLineEdit::editingFinished, this, &ArchiveTabController::ftpPathChanged);
+  for (QCheckBox* box : {mUi.archiveAfterManualBtn, mUi.archiveAfterScheduledBtn}) {
+    connect(box, &QCheckBox::clicked, this, [this, box](bool on) {
+      if (!on) return;
+      if (!checkArchiveFolder(QString())) changeArchivePath();
+      if (!checkArchiveFolder(QString())) box->setChecked(false);
+    });
+  }
+}
+
+void ArchiveTabController::load(QVCollectionRef collection) {
+  const char *folder = nullptr, *script = nullptr, *server = nullptr, *user = nullptr, *password = nullptr,
+             *path = nullptr;
+  bool afterManual = false, afterScheduled = false;
+  int32_t action = 0, port = 0;
+  QVCollectionSettingsGetArchiveSettings(collection, &folder, &afterManual, &afterScheduled, &action, &script,
+                                         &server, &user, &password, &port, &path);
+  mUi.archiveAfterManualBtn->setChecked(afterManual);
+  mUi.archiveAfterScheduledBtn->setChecked(afterScheduled);
+  TaggedPopup::selectTag(mUi.archiveActionPopup, action);
+  mLastArchiveAction = action;
+  changeArchiveAction();
+  checkExistingAndSetArchiveFolder(false, Utf8(folder));
+  const bool hasScript = localOrRemoteFileExists(Utf8(script));
+  if (hasScript) mContext.showPath(mUi.archiveFTPScriptPath, Utf8(script));
+  else mUi.archiveFTPScriptPath->setGenericPath(Sync("<undefined>"));
+  mUi.archiveFTPEditScriptBtn->setEnabled(hasScript);
+  mUi.archiveFTPServerFld->setText(Utf8(server));
+  mUi.archiveFTPUsernameFld->setText(Utf8(user));
+  mUi.archiveFTPPasswordFld->setText(Utf8(password));
+  mUi.archiveFTPPortFld->setText(port == 0 ? QString() : QString::number(port));
+  mUi.archiveFTPPathFld->setText(Utf8(path));
+}
+
+void ArchiveTabController::apply(QVCollectionRef collection) {
+  const QString folder = mContext.pathOf(mUi.archiveFolderPath);
+  const int32_t port = mUi.archiveFTPPortFld->text().trimmed().isEmpty() ? 0 : mUi.archiveFTPPortFld->text().toInt();
+  QString script = mContext.pathOf(mUi.archiveFTPScriptPath);
+  if (!localOrRemoteFileExists(script)) script.clear();
+  ftpServerChanged();
+  ftpPathChanged();
+  QVCollectionSettingsSetArchiveSettings(
+      collection, folder.toUtf8().constData(), mUi.archiveAfterManualBtn->isChecked(),
+      mUi.archiveAfterScheduledBtn->isChecked(), TaggedPopup::selectedTag(mUi.archiveActionPopup),
+      script.toUtf8().constData(), mUi.archiveFTPServerFld->text().toUtf8().constData(),
+      mUi.archiveFTPUsernameFld->text().toUtf8().constData(), mUi.archiveFTPPasswordFld->text().toUtf8().constData(),
+      port, mUi.archiveFTPPathFld->text().toUtf8().constData());
+}
+
+void ArchiveTabController::ftpServerChanged() {
   FixTextField(mUi.archiveFTPServerFld, "^(?:.*://)?([^/]*)(?:/.*)?$");  // the host of a typed URL
 }
 
-void SettingPaneCollection::ftpPathChanged() {
+void ArchiveTabController::ftpPathChanged() {
   FixTextField(mUi.archiveFTPPathFld, "^(/|(?:.*[^/]))/?$");  // no trailing "/" but for the root
 }
 
-void SettingPaneCollection::changeArchiveAction() {
+void ArchiveTabController::changeArchiveAction() {
   if (mChangingArchiveAction) return;
   mChangingArchiveAction = true;
-  QString shown = pathOf(mUi.archiveFolderPath);
+  QString shown = mContext.pathOf(mUi.archiveFolderPath);
   const QString common = Sync("%@ Your iOS device should be configured to download it from there using HTTP / HTTPS.");
   const int action = TaggedPopup::selectedTag(mUi.archiveActionPopup);
   bool accessory = true;
   mUi.archiveFTPScriptView->setVisible(action == ArchiveActions::kScript);
   // The cloud-drive folder is that action's own: another action does not inherit it.
-  if (action != ArchiveActions::kCloudDrive && !shown.isEmpty() && !mRemoteSource &&
+  if (action != ArchiveActions::kCloudDrive && !shown.isEmpty() && !mContext.remote() &&
       shown == CloudDriveFolder::archiveFolder(false))
     shown.clear();
   switch (action) {
@@ -84,7 +155,7 @@ void SettingPaneCollection::changeArchiveAction() {
       TaggedPopup::selectTag(mUi.archiveActionPopup, useScript ? ArchiveActions::kScript : mLastArchiveAction);
       mChangingArchiveAction = false;
       changeArchiveAction();
-      if (useScript && !localOrRemoteFileExists(pathOf(mUi.archiveFTPScriptPath))) newArchiveScript();
+      if (useScript && !localOrRemoteFileExists(mContext.pathOf(mUi.archiveFTPScriptPath))) newArchiveScript();
       checkExistingAndSetArchiveFolder(shown.isEmpty(), shown);
       return;
     }
@@ -95,7 +166,7 @@ void SettingPaneCollection::changeArchiveAction() {
                "Your iOS device should be configured to sync from Google Drive."));
       mUi.archiveFTPView->hide();
       // A remote index's drive folder would be the server's: only this computer's is known.
-      shown = mRemoteSource ? QString() : CloudDriveFolder::archiveFolder(true);
+      shown = mContext.remote() ? QString() : CloudDriveFolder::archiveFolder(true);
       if (shown.isEmpty())
         ModernRunAlertPanel(Sync("Can’t find the Google Drive folder."),
                             Sync("Make sure a Google Drive client keeps a “Google Drive” folder in your home folder, "
@@ -124,19 +195,19 @@ void SettingPaneCollection::changeArchiveAction() {
   mChangingArchiveAction = false;
 }
 
-void SettingPaneCollection::checkExistingAndSetArchiveFolder(bool check, const QString& folder) {
+void ArchiveTabController::checkExistingAndSetArchiveFolder(bool check, const QString& folder) {
   QString chosen = folder;
-  if (chosen.isEmpty() || (check && !checkArchiveFolder(chosen))) chosen = indexFolder();
+  if (chosen.isEmpty() || (check && !checkArchiveFolder(chosen))) chosen = mContext.indexFolder();
   const bool valid = checkArchiveFolder(chosen);
   mUi.archiveFolderPath->setStyleSheet(valid ? QString() : QStringLiteral("background: rgba(255, 0, 0, 64);"));
-  showPath(mUi.archiveFolderPath, chosen);
+  mContext.showPath(mUi.archiveFolderPath, chosen);
 }
 
-bool SettingPaneCollection::checkArchiveFolder(const QString& path) const {
-  const QString folder = path.isNull() ? pathOf(mUi.archiveFolderPath) : path;
+bool ArchiveTabController::checkArchiveFolder(const QString& path) const {
+  const QString folder = path.isNull() ? mContext.pathOf(mUi.archiveFolderPath) : path;
   if (folder.isEmpty()) return false;
-  if (!mRemoteSource) return QFileInfo(folder).isDir();
-  QVServerSettingsRef server = mController->selectedServer();
+  if (!mContext.remote()) return QFileInfo(folder).isDir();
+  QVServerSettingsRef server = mContext.controller()->selectedServer();
   if (!server) return false;
   bool exists = false, isFolder = false;
   try {
@@ -148,10 +219,10 @@ bool SettingPaneCollection::checkArchiveFolder(const QString& path) const {
   }
 }
 
-bool SettingPaneCollection::localOrRemoteFileExists(const QString& path) const {
+bool ArchiveTabController::localOrRemoteFileExists(const QString& path) const {
   if (path.isEmpty()) return false;
-  if (!mRemoteSource) return QFileInfo::exists(path);
-  QVServerSettingsRef server = mController->selectedServer();
+  if (!mContext.remote()) return QFileInfo::exists(path);
+  QVServerSettingsRef server = mContext.controller()->selectedServer();
   if (!server) return false;
   bool exists = false;
   try {
@@ -163,10 +234,10 @@ bool SettingPaneCollection::localOrRemoteFileExists(const QString& path) const {
   }
 }
 
-void SettingPaneCollection::changeArchivePath() {
+void ArchiveTabController::changeArchivePath() {
   // A remote server's files cannot be browsed through the protocol: only local folders.
-  if (mRemoteSource) return;
-  QFileDialog panel(mSubview, QCoreApplication::translate("Admin", "Choose"), pathOf(mUi.archiveFolderPath));
+  if (mContext.remote()) return;
+  QFileDialog panel(mContext.dialogParent(), QCoreApplication::translate("Admin", "Choose"), mContext.pathOf(mUi.archiveFolderPath));
   panel.setOption(QFileDialog::DontUseNativeDialog);
   panel.setFileMode(QFileDialog::Directory);
   panel.setOption(QFileDialog::ShowDirsOnly);
@@ -175,43 +246,43 @@ void SettingPaneCollection::changeArchivePath() {
   checkExistingAndSetArchiveFolder(false, panel.selectedFiles().first());
 }
 
-void SettingPaneCollection::createArchive() {
+void ArchiveTabController::createArchive() {
   if (!checkArchiveFolder(QString())) changeArchivePath();
-  applyChanges(true);
+  mContext.applyEdits();
   if (!checkArchiveFolder(QString())) return;
-  const Handles h = handles();
+  const IndexHandles h = mContext.handles();
   try {
     if (h.known && h.infos.collection) QVArchiveIndex(h.infos.collection);
   } catch (const HierarchicalException&) {
   }
 }
 
-void SettingPaneCollection::clearArchivePath() {
-  showPath(mUi.archiveFolderPath, QString());
-  applyChanges(true);
-  const Handles h = handles();
+void ArchiveTabController::clearArchivePath() {
+  mContext.showPath(mUi.archiveFolderPath, QString());
+  mContext.applyEdits();
+  const IndexHandles h = mContext.handles();
   try {
     if (h.known && h.infos.collection) QVAbortArchive(h.infos.collection);
   } catch (const HierarchicalException&) {
   }
 }
 
-void SettingPaneCollection::changeArchiveScriptPath() {
+void ArchiveTabController::changeArchiveScriptPath() {
   // A remote server's files cannot be browsed through the protocol: local scripts only.
-  if (mRemoteSource) return;
-  const QString current = pathOf(mUi.archiveFTPScriptPath);
-  const QString start = localOrRemoteFileExists(current) ? QFileInfo(current).path() : indexFolder();
-  QFileDialog panel(mSubview, QCoreApplication::translate("Admin", "Choose"), start,
+  if (mContext.remote()) return;
+  const QString current = mContext.pathOf(mUi.archiveFTPScriptPath);
+  const QString start = localOrRemoteFileExists(current) ? QFileInfo(current).path() : mContext.indexFolder();
+  QFileDialog panel(mContext.dialogParent(), QCoreApplication::translate("Admin", "Choose"), start,
                     Sync("Shell scripts (*.sh)"));
   panel.setOption(QFileDialog::DontUseNativeDialog);
   panel.setFileMode(QFileDialog::ExistingFile);
   panel.setLabelText(QFileDialog::Accept, QCoreApplication::translate("Admin", "Choose"));
   if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty()) return;
-  showPath(mUi.archiveFTPScriptPath, panel.selectedFiles().first());
+  mContext.showPath(mUi.archiveFTPScriptPath, panel.selectedFiles().first());
   mUi.archiveFTPEditScriptBtn->setEnabled(true);
 }
 
-bool SettingPaneCollection::writeArchiveScriptTemplate(const QString& path) {
+bool ArchiveTabController::writeArchiveScriptTemplate(const QString& path) {
   QFile script(path);
   QFile source(QStringLiteral(":/upload-scripts/Satchel sync upload shell script.sh"));
   if (script.exists() || !source.open(QIODevice::ReadOnly)) return false;
@@ -225,10 +296,10 @@ bool SettingPaneCollection::writeArchiveScriptTemplate(const QString& path) {
                                QFileDevice::ReadGroup | QFileDevice::ExeGroup);
 }
 
-bool SettingPaneCollection::newArchiveScript() {
+bool ArchiveTabController::newArchiveScript() {
   // A remote server's files cannot be written through the protocol: local scripts only.
-  if (mRemoteSource) return false;
-  QFileDialog panel(mSubview, QString(), indexFolder(), Sync("Shell scripts (*.sh)"));
+  if (mContext.remote()) return false;
+  QFileDialog panel(mContext.dialogParent(), QString(), mContext.indexFolder(), Sync("Shell scripts (*.sh)"));
   panel.setObjectName("NewUploadScriptPanel");
   panel.setOption(QFileDialog::DontUseNativeDialog);
   panel.setAcceptMode(QFileDialog::AcceptSave);
@@ -238,33 +309,15 @@ bool SettingPaneCollection::newArchiveScript() {
   if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty()) return false;
   const QString path = panel.selectedFiles().first();
   if (!writeArchiveScriptTemplate(path)) return false;
-  showPath(mUi.archiveFTPScriptPath, path);
+  mContext.showPath(mUi.archiveFTPScriptPath, path);
   mUi.archiveFTPEditScriptBtn->setEnabled(true);
   QDesktopServices::openUrl(QUrl::fromLocalFile(path));
   return true;
 }
 
-void SettingPaneCollection::viewArchiveScriptLog() {
-  const Handles h = handles();
-  if (mRemoteSource) {
-    // The log stays on the index's server: the viewer asks for it by name.
-    if (IndexLogsWindow* window = logsWindow()) {
-      window->show();
-      window->raise();
-      window->showSingleLog("UploadScript.log");
-    }
-    return;
-  }
-  if (!h.server || !h.serverReceived) return;
-  const QString location = indexLocation(h);
-  if (location.isEmpty()) return;
-  const QString log = location + "/UploadScript.log";
-  if (QFileInfo::exists(log)) IndexLogFiles::openFile(log);
-}
-
-void SettingPaneCollection::editArchiveScript() {
-  const QString script = pathOf(mUi.archiveFTPScriptPath);
-  if (mRemoteSource) {
+void ArchiveTabController::editArchiveScript() {
+  const QString script = mContext.pathOf(mUi.archiveFTPScriptPath);
+  if (mContext.remote()) {
     ModernRunAlertPanel(QCoreApplication::translate("Setting", "Please edit this file directly on the remote machine"),
                         QStringLiteral("%@"), LocalizableTr::tr("OK"), QString(), QString(), {script});
     return;

@@ -1,14 +1,16 @@
-// SettingPaneCollection: the sharing tab and its file-sharing integration.
+#include "settings/SharingTabController.h"
+
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "IndexPaneContext.h"
 #include "searchcenter/QVCollections.h"
 #include "settings/GenericPathControl.h"
 #include "settings/IndexedLocationController.h"
-#include "settings/SettingPaneCollection.h"
+#include "settings/SettingsCollectionView.h"
 #include "settings/SettingsController.h"
 #include "settings/UserItem.h"
 #include "settings/UserShares.h"
@@ -23,9 +25,59 @@ namespace {
 QString Sharing(const char* key) { return QCoreApplication::translate("Setting - FileSharing", key); }
 QString Setting(const char* key) { return QCoreApplication::translate("Setting", key); }
 QString OK() { return LocalizableTr::tr("OK"); }
+QString Utf8(const char* text) { return QString::fromUtf8(text ? text : ""); }
 }  // namespace
 
-void SettingPaneCollection::updateButtonsStatus() {
+SharingTabController::SharingTabController(const SettingsCollectionView& ui, const IndexPaneContext& context,
+                                           const IndexedLocationController* locations, QObject* parent)
+    : QObject(parent), mUi(ui), mContext(context), mLocations(locations) {
+  connect(mUi.sharingSharedChk, &QCheckBox::clicked, this, &SharingTabController::shareIndex);
+  connect(mUi.sharingSharedFolderChk, &QCheckBox::clicked, this, &SharingTabController::toggleFileSharingIntegration);
+  connect(mUi.sharingSharedFolderPathBtn, &QPushButton::clicked, this, &SharingTabController::sharingSetSharedFolder);
+}
+
+void SharingTabController::load(const IndexHandles& h) {
+  bool shared = false, sharedToo = false, hasPassword = false;
+  const char *folderPath = nullptr, *folderName = nullptr, *folderURL = nullptr;
+  QVServerSettingsGetCollectionSharing(h.server, h.infos.indexNumber, &shared, &sharedToo, &hasPassword, &folderPath,
+                                       &folderName, &folderURL);
+  mUi.sharingSharedChk->setEnabled(true);
+  mUi.sharingSharedChk->setChecked(shared && sharedToo);
+  mUi.sharingAnonymousPasswordFld->setText(hasPassword ? QString::fromUtf8(kStoredPasswordPlaceholder) : QString());
+  mUi.sharingSharedFolderChk->setChecked(!Utf8(folderPath).isEmpty());
+  setSharedFolderPath(Utf8(folderPath));
+  mUi.sharingSharedFolderNameFld->setText(Utf8(folderName));
+  mUi.sharingSharedFolderURLFld->setText(Utf8(folderURL));
+  loadUsers(h);
+  updateButtonsStatus();
+}
+
+void SharingTabController::apply(const IndexHandles& h) {
+  if (!mUi.sharingSharedFolderChk->isChecked()) {
+    mContext.showPath(mUi.sharingSharedFolderPathPath, QString());
+    mUi.sharingSharedFolderNameFld->clear();
+    mUi.sharingSharedFolderURLFld->clear();
+  }
+  const bool shared = mUi.sharingSharedChk->isChecked();
+  const QString password = mUi.sharingAnonymousPasswordFld->text();
+  // Edited by the user since the settings were shown (setText clears the flag): a typed text
+  // equal to the placeholder is a new password all the same.
+  const bool passwordChanged = mUi.sharingAnonymousPasswordFld->isModified();
+  QVServerSettingsSetCollectionSharing(h.server, h.infos.indexNumber, shared, shared, passwordChanged,
+                                       passwordChanged ? password.toUtf8().constData() : "",
+                                       mContext.pathOf(mUi.sharingSharedFolderPathPath).toUtf8().constData(),
+                                       mUi.sharingSharedFolderNameFld->text().toUtf8().constData(),
+                                       mUi.sharingSharedFolderURLFld->text().toUtf8().constData());
+  mUi.sharingAnonymousPasswordFld->setModified(false);
+  // Only the grants of unticked users go (a ticked user keeps the one the server holds).
+  applyUsers(h);
+}
+
+void SharingTabController::tabShown() {
+  if (mUi.sharingSharedChk->isChecked() && mUi.sharingSharedFolderChk->isChecked()) autoSetupFileSharingIntegration();
+}
+
+void SharingTabController::updateButtonsStatus() {
   const bool shared = mUi.sharingSharedChk->isChecked();
   const bool folder = shared && mUi.sharingSharedFolderChk->isChecked();
   mUi.sharingAnonymousPasswordFld->setEnabled(shared);
@@ -36,7 +88,7 @@ void SettingPaneCollection::updateButtonsStatus() {
   mUi.sharingSharedFolderURLFld->setEnabled(folder);
 }
 
-void SettingPaneCollection::shareIndex() {
+void SharingTabController::shareIndex() {
   updateButtonsStatus();
   const bool on = mUi.sharingSharedChk->isChecked();
   if (on && mUi.sharingAnonymousPasswordFld->isVisible()) mUi.sharingAnonymousPasswordFld->setFocus();
@@ -46,21 +98,21 @@ void SettingPaneCollection::shareIndex() {
   }
 }
 
-void SettingPaneCollection::toggleFileSharingIntegration() {
+void SharingTabController::toggleFileSharingIntegration() {
   updateButtonsStatus();
   if (mUi.sharingSharedFolderChk->isChecked()) autoSetupFileSharingIntegration();
 }
 
-bool SettingPaneCollection::autoSetupFileSharingIntegration() {
-  if (!mRunningAndCollectionSettingsReceived || !mIndexedLocationController->loaded()) return false;
-  const QString shown = pathOf(mUi.sharingSharedFolderPathPath);
+bool SharingTabController::autoSetupFileSharingIntegration() {
+  if (!mContext.settingsReceived() || !mLocations->loaded()) return false;
+  const QString shown = mContext.pathOf(mUi.sharingSharedFolderPathPath);
   const bool custom = !shown.isEmpty() && !mUi.sharingSharedFolderNameFld->text().isEmpty();
-  const QString ancestor = mIndexedLocationController->commonIndexedFoldersAncestor();
+  const QString ancestor = mLocations->commonIndexedFoldersAncestor();
   std::optional<UserShares::Suggestion> suggestion;
   if (!ancestor.isEmpty()) {
-    if (!mRemoteSource) {
+    if (!mContext.remote()) {
       suggestion = UserShares::suggestForFolder(ancestor);
-    } else if (QVServerSettingsRef server = mController->selectedServer()) {
+    } else if (QVServerSettingsRef server = mContext.controller()->selectedServer()) {
       const char *folder = nullptr, *volume = nullptr, *url = nullptr;
       try {
         if (QVServerSuggestFileSharingIntegration(server, ancestor.toUtf8().constData(), &folder, &volume, &url,
@@ -109,12 +161,12 @@ bool SettingPaneCollection::autoSetupFileSharingIntegration() {
   return true;
 }
 
-void SettingPaneCollection::setSharedFolderPath(const QString& path) {
-  if (!mRemoteSource) {
-    showPath(mUi.sharingSharedFolderPathPath, path);
+void SharingTabController::setSharedFolderPath(const QString& path) {
+  if (!mContext.remote()) {
+    mContext.showPath(mUi.sharingSharedFolderPathPath, path);
     return;
   }
-  QVServerSettingsRef server = mController->selectedServer();
+  QVServerSettingsRef server = mContext.controller()->selectedServer();
   const char* displayName = nullptr;
   try {
     if (path == "/" && server &&
@@ -128,10 +180,10 @@ void SettingPaneCollection::setSharedFolderPath(const QString& path) {
   mUi.sharingSharedFolderPathPath->setGenericPath(path);
 }
 
-void SettingPaneCollection::sharingSetSharedFolder() {
+void SharingTabController::sharingSetSharedFolder() {
   // A remote server's folders cannot be browsed through the protocol: local folders only.
-  if (mRemoteSource) return;
-  QFileDialog panel(mSubview, QCoreApplication::translate("Admin", "Choose"), pathOf(mUi.sharingSharedFolderPathPath));
+  if (mContext.remote()) return;
+  QFileDialog panel(mContext.dialogParent(), QCoreApplication::translate("Admin", "Choose"), mContext.pathOf(mUi.sharingSharedFolderPathPath));
   panel.setOption(QFileDialog::DontUseNativeDialog);
   panel.setFileMode(QFileDialog::Directory);
   panel.setOption(QFileDialog::ShowDirsOnly);
@@ -149,7 +201,7 @@ void SettingPaneCollection::sharingSetSharedFolder() {
                       OK());
 }
 
-void SettingPaneCollection::loadUsers(const Handles& h) {
+void SharingTabController::loadUsers(const IndexHandles& h) {
   mUserList.clear();
   mGrantedUsers.clear();
   const int32_t grants = QVServerSettingsCollectionCountUserUIDs(h.server, h.infos.indexNumber);
@@ -167,7 +219,7 @@ void SettingPaneCollection::loadUsers(const Handles& h) {
   mUi.sharingUsersTable->setItems(mUserList);
 }
 
-void SettingPaneCollection::applyUsers(const Handles& h) {
+void SharingTabController::applyUsers(const IndexHandles& h) {
   QSet<uint32_t> unticked;
   for (const CheckItemPtr& item : std::as_const(mUserList)) {
     if (!item->checked()) unticked.insert(static_cast<const UserItem&>(*item).uid());
@@ -182,7 +234,7 @@ void SettingPaneCollection::applyUsers(const Handles& h) {
   }
 }
 
-std::optional<bool> SettingPaneCollection::checkTableAllowValue(CheckTable*, bool proposed, const CheckItem& item) {
+std::optional<bool> SharingTabController::checkTableAllowValue(CheckTable*, bool proposed, const CheckItem& item) {
   // Only a grant the server holds can be kept: none can be given from here.
   if (proposed && !mGrantedUsers.contains(static_cast<const UserItem&>(item).uid())) return false;
   return std::nullopt;
