@@ -6,6 +6,7 @@
 
 #include "search/MenuValidation.h"
 #include "search/ResultPreview.h"
+#include "search/ResultViewStack.h"
 #include "search/SearchTab.h"
 #include "search/SearchTabCommands.h"
 #include "search/SearchTabLayout.h"
@@ -64,6 +65,11 @@ QObject* CommandRouter::targetForSelector(const QByteArray& selector) const {
         break;
       }
     }
+  }
+  // Building the thumbnail cache belongs to the result view shown, when it can.
+  if (selector == "buildPersistentCache") {
+    QObject* view = mTab->layoutManager()->resultStack()->currentResultTable();
+    if (objectAnswers(view, selector)) target = view;
   }
   mPerformingTargetForSelectorRedirection = false;
   return target;

@@ -88,7 +88,7 @@ QVariant MatchesModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid()) return {};
   if (role == Qt::TextAlignmentRole)
     return index.column() == SizeColumn ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
-  if (role != Qt::DisplayRole && (role < NameRole || role > ExcerptRole)) return {};
+  if (role != Qt::DisplayRole && (role < NameRole || role > IsFolderRole)) return {};
   const std::optional<MatchInfos> infos = MatchInfos::read(mSearch, index.row());
   if (!infos) return role == ArrivedRole ? QVariant(false) : QVariant();
   auto excerpt = [&]() -> QVariant {
@@ -117,6 +117,10 @@ QVariant MatchesModel::data(const QModelIndex& index, int role) const {
       return mResultsAreRanked ? infos->relevance() : 0.0f;
     case ExcerptRole:
       return excerpt();
+    case PathRole:
+      return infos->path;
+    case IsFolderRole:
+      return infos->isFolder();
   }
   switch (index.column()) {
     case NameColumn:

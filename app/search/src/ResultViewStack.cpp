@@ -21,11 +21,11 @@
 #include "search/CompositeLayoutTag.h"
 #include "search/MatchesColumnChooser.h"
 #include "search/MatchesModel.h"
-#include "search/MatchesRowDelegate.h"
 #include "search/MatchesTable.h"
 #include "search/MatchesTableDelegate.h"
 #include "search/SearchTabAppearance.h"
 #include "search/VisibleRowsRequester.h"
+#include "toolkit/QuickLookThumbnailSheetView.h"
 #include "toolkit/TableCells.h"
 #include "toolkit/UserDefaults.h"
 
@@ -111,31 +111,19 @@ void ResultViewStack::buildCompositeList() {
 }
 
 void ResultViewStack::buildThumbnailGrid() {
-  mThumbnailDelegate = new MatchesRowDelegate(this);
-  mThumbnailsResultTable = new QListView;
+  mThumbnailsResultTable = new QuickLookThumbnailSheetView;
   mThumbnailsResultTable->setObjectName("thumbnailsResultTable");
-  mThumbnailsResultTable->setItemDelegate(mThumbnailDelegate);
-  mThumbnailsResultTable->setViewMode(QListView::IconMode);
-  mThumbnailsResultTable->setResizeMode(QListView::Adjust);
-  mThumbnailsResultTable->setMovement(QListView::Static);
-  mThumbnailsResultTable->setUniformItemSizes(true);
-  mThumbnailsResultTable->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  mThumbnailsResultTable->setSpacing(4);
+  mThumbnailsResultTable->setRoles({MatchesModel::PathRole, MatchesModel::IsFolderRole, Qt::DisplayRole, MatchesModel::TagColorsRole});
+  // The grid asks for the rows it is about to draw or pass near, once per draw.
+  connect(mThumbnailsResultTable, &QuickLookThumbnailSheetView::rowsWanted, mMatches,
+          [this](int first, int last) { mMatches->requestInfos(first, last); });
   mThumbnailsRequester = new VisibleRowsRequester(mThumbnailsResultTable, mMatches);
 
   mThumbnailSlider = new QSlider(Qt::Horizontal);
   mThumbnailSlider->setObjectName("thumbnailSlider");
   mThumbnailSlider->setAccessibleName(TrPanel("Thumbnail size"));
-  mThumbnailSlider->setRange(48, 256);
-  const UserDefaults& defaults = UserDefaults::standardUserDefaults();
-  mThumbnailSlider->setValue(defaults.objectForKey("thumbnailsWidth") ? int(defaults.doubleForKey("thumbnailsWidth")) : 90);
   mThumbnailSlider->setMaximumWidth(140);
-  mThumbnailDelegate->setThumbnailWidth(mThumbnailSlider->value());
-  connect(mThumbnailSlider, &QSlider::valueChanged, this, [this](int width) {
-    mThumbnailDelegate->setThumbnailWidth(width);
-    UserDefaults::standardUserDefaults().setDouble("thumbnailsWidth", width);
-    mThumbnailsResultTable->doItemsLayout();
-  });
+  mThumbnailsResultTable->attachSlider(mThumbnailSlider);
 }
 
 QWidget* ResultViewStack::widget() const { return mStack; }
@@ -160,7 +148,11 @@ void ResultViewStack::addControlsTo(QHBoxLayout* row) {
     mViewControl->addButton(button, tag);
     row->addWidget(button);
   }
-  connect(mViewControl, &QButtonGroup::idClicked, this, &ResultViewStack::viewChosen);
+  // A view is chosen when its button comes on, by a click or by a screen reader's toggle
+  // (which checks the button without clicking it); showView's own checking chooses nothing.
+  connect(mViewControl, &QButtonGroup::idToggled, this, [this](int view, bool on) {
+    if (on && !mShowingView) emit viewChosen(view);
+  });
   // The arrangement of the compact rows, shown with the compact list.
   row->addWidget(mCompositeLayoutTag->button());
 }
@@ -179,7 +171,11 @@ void ResultViewStack::showView(int asked) {
   mCompositeLayoutTag->button()->setVisible(view == mCompositeResultTable);
   const int shown = view == mThumbnailsResultTable ? kThumbnailsTable : view == mCompositeResultTable ? kCompositeTable : kMultiColumnTable;
   if (mViewControl)
-    if (QAbstractButton* button = mViewControl->button(shown)) button->setChecked(true);
+    if (QAbstractButton* button = mViewControl->button(shown)) {
+      mShowingView = true;
+      button->setChecked(true);
+      mShowingView = false;
+    }
   if (view == mCurrentResultTable) return;
   QAbstractItemView* old = mCurrentResultTable;
   QList<int> selectedRows;
@@ -257,9 +253,9 @@ void ResultViewStack::applyFonts(const SearchTabFonts& fonts) {
   mCompositeCell->setFonts(fonts.mainFont, fonts.excerptFont, fonts.excerptBoldFont);
   mCompositeLayoutTag->setLineHeights(fonts.mainFontLineHeight, fonts.excerptFontLineHeight);
   mCompositeLayoutTag->applyStoredTag();
-  mThumbnailDelegate->setFonts(fonts);
+  mThumbnailsResultTable->setFont(fonts.excerptFont);
   mCompositeResultTable->doItemsLayout();
-  mThumbnailsResultTable->doItemsLayout();
+  mThumbnailsResultTable->adjustSize();
 }
 
 void ResultViewStack::setExcerptColors(const QColor& base, const QColor& bold) {

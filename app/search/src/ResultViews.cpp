@@ -30,6 +30,7 @@
 #include "search/TabSearch.h"
 #include "search/ThumbnailPopoverTracker.h"
 #include "shell/SearchCenterController.h"
+#include "toolkit/QuickLookThumbnailSheetView.h"
 #include "toolkit/UserDefaults.h"
 
 namespace {
@@ -66,6 +67,8 @@ ResultViews::ResultViews(SearchTab* tab) : QObject(tab), mTab(tab) {
   QListView* list = layout->resultStack()->compositeResultTable();
   connectGestures(new MatchesGestures(list));
   new ThumbnailPopoverTracker(list);
+  // The thumbnail grid acts as the lists do: open, preview, menus.
+  connectGestures(new MatchesGestures(layout->resultStack()->thumbnailsResultTable()));
 
   connect(mResultSelection, &ResultSelection::flagsChanged, this, &ResultViews::selectionFlagsChanged);
   connect(layout, &SearchTabLayout::layoutChanged, this, &ResultViews::connectResultSelection);

@@ -12,6 +12,7 @@
 #include "search/SearchTabLayout.h"
 #include "shell/SearchCenterController.h"
 #include "toolkit/MoreToolbarItem.h"
+#include "toolkit/QuickLookThumbnailSheetView.h"
 #include "toolkit/SegmentedControlWithMenu.h"
 
 namespace {

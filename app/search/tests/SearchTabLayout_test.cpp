@@ -24,6 +24,7 @@
 #include "search/SearchTabLayout.h"
 #include "toolkit/BetterSplitView.h"
 #include "toolkit/NotificationCenter.h"
+#include "toolkit/QuickLookThumbnailSheetView.h"
 #include "toolkit/TagsManager.h"
 #include "toolkit/UserDefaults.h"
 

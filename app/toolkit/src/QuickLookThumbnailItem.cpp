@@ -1,5 +1,6 @@
 #include "toolkit/QuickLookThumbnailItem.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <cmath>
 
@@ -60,7 +61,11 @@ void QuickLookThumbnailItem::drawAccessory(QPainter& painter) const {
   // At most the last three colours, each half a badge to the right of the one before.
   const QRect label = labelRect();
   const qsizetype first = std::max<qsizetype>(0, mBadgeColors.size() - 3);
-  double x = label.x() + 1;
+  // Just before the name's first line when there is room, so that the badges do not cover it.
+  const double badges = kBadgeSide + (mBadgeColors.size() - first - 1) * kBadgeSide / 2;
+  const double text =
+      view() ? std::min<double>(label.width(), QFontMetrics(view()->font()).horizontalAdvance(mLabel)) : 0;
+  double x = std::max(label.x() + 1.0, label.center().x() - text / 2 - 4 - badges);
   for (qsizetype i = first; i < mBadgeColors.size(); ++i, x += kBadgeSide / 2)
     TagsManager::drawColorBadge(&painter, mBadgeColors[i], true, QRectF(x, label.y() + 1, kBadgeSide, kBadgeSide));
 }

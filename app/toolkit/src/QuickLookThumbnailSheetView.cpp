@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "toolkit/QuickLookThumbnailItem.h"
+#include "toolkit/ThumbnailCacheBuild.h"
 
 QuickLookThumbnailSheetView::QuickLookThumbnailSheetView(QWidget* parent) : ThumbnailSheetView(parent) {
   setUserDefaultsPrefix("QuickLook");
@@ -34,8 +35,7 @@ QImage QuickLookThumbnailSheetView::typeIcon(const QString& path, bool isFolder,
   const auto known = sIcons.constFind(key);
   if (known != sIcons.cend()) return *known;
   QIcon icon = QIcon::fromTheme(mime.iconName(), QIcon::fromTheme(mime.genericIconName()));
-  if (icon.isNull())
-    icon = QApplication::style()->standardIcon(isFolder ? QStyle::SP_DirIcon : QStyle::SP_FileIcon);
+  if (icon.isNull()) icon = QApplication::style()->standardIcon(isFolder ? QStyle::SP_DirIcon : QStyle::SP_FileIcon);
   const QImage image = icon.pixmap(side, side).toImage();
   sIcons.insert(key, image);
   return image;
@@ -53,4 +53,23 @@ void QuickLookThumbnailSheetView::drawReallyDirtyRect(QPainter& painter, const Q
   }
   if (first >= 0) Q_EMIT rowsWanted(first, last);
   ThumbnailSheetView::drawReallyDirtyRect(painter, area);
+}
+
+void QuickLookThumbnailSheetView::buildPersistentCache() {
+  QStringList paths;
+  int side = 0;
+  for (int position = 0; position < numberOfRows(); ++position) {
+    auto* item = static_cast<QuickLookThumbnailItem*>(itemAtPosition(position));
+    if (item->filename().isEmpty()) continue;
+    paths.append(item->filename());
+    side = std::max(side, item->wantedSide());
+  }
+  if (paths.isEmpty() || side <= 0) return;
+  auto* build = new ThumbnailCacheBuild(paths, side, this);
+  build->run();
+  // Kept until its last build answers (the window may have been sent to the background).
+  if (build->done() >= build->queued())
+    build->deleteLater();
+  else
+    connect(build, &ThumbnailCacheBuild::finished, build, &QObject::deleteLater);
 }

@@ -2,12 +2,6 @@
 
 #include <QAccessible>
 #include <QApplication>
-#include <QDrag>
-#include <QKeyEvent>
-#include <QMenu>
-#include <QMimeData>
-#include <QMouseEvent>
-#include <QNativeGestureEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
@@ -24,7 +18,6 @@
 
 namespace {
 constexpr int kSliderSteps = 1000;  // the slider's integer range stands for 0.0-1.0
-constexpr double kDragDistance = 6.0;
 
 double StoredNumber(const QString& key, double fallback) {
   const UserDefaults& defaults = UserDefaults::standardUserDefaults();
@@ -33,9 +26,7 @@ double StoredNumber(const QString& key, double fallback) {
 }  // namespace
 
 ThumbnailSheetView::ThumbnailSheetView(QWidget* parent)
-    : QAbstractItemView(parent),
-      mSettings(ThumbnailSettings::fromDefaults()),
-      mBudget(mSettings.maxThumbnailsInRAM) {
+    : QAbstractItemView(parent), mSettings(ThumbnailSettings::fromDefaults()), mBudget(mSettings.maxThumbnailsInRAM) {
   ThumbnailSheetAccessible::install();
   setSelectionMode(QAbstractItemView::ExtendedSelection);
   setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -44,6 +35,8 @@ ThumbnailSheetView::ThumbnailSheetView(QWidget* parent)
   setDragEnabled(true);
   setDragDropMode(QAbstractItemView::DragOnly);
   setDefaultDropAction(Qt::CopyAction);
+  // The sheet scrolls a selected cell into view only when asked (keys), never on a click.
+  setAutoScroll(false);
   viewport()->setAttribute(Qt::WA_AcceptTouchEvents, false);
   mZoomEndTimer = new QTimer(this);
   mZoomEndTimer->setSingleShot(true);
@@ -215,7 +208,8 @@ void ThumbnailSheetView::selectAll() {
   if (!selectionModel() || !model() || mAllItems.empty()) return;
   mSelecting = true;
   const QModelIndex first = model()->index(0, 0, rootIndex());
-  const QModelIndex last = model()->index(int(mAllItems.size()) - 1, model()->columnCount(rootIndex()) - 1, rootIndex());
+  const QModelIndex last =
+      model()->index(int(mAllItems.size()) - 1, model()->columnCount(rootIndex()) - 1, rootIndex());
   selectionModel()->select(QItemSelection(first, last), QItemSelectionModel::ClearAndSelect);
   mSelecting = false;
   for (auto& item : mAllItems) item->setSelected(true);
@@ -232,18 +226,22 @@ void ThumbnailSheetView::select(bool select, int row, bool unselectOther, bool s
   }
   if (ThumbnailItem* item = itemForRow(row)) {
     const QModelIndex index = model()->index(row, 0, rootIndex());
-    selectionModel()->select(index, (select ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) |
-                                        QItemSelectionModel::Rows);
+    selectionModel()->select(
+        index, (select ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) | QItemSelectionModel::Rows);
     selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
     item->setSelected(select);
     if (select && scroll) {
       const QRect wanted = item->rowRect();
       const int top = verticalOffset(), height = viewport()->height();
-      if (wanted.top() < top) verticalScrollBar()->setValue(wanted.top());
-      else if (wanted.bottom() > top + height) verticalScrollBar()->setValue(wanted.bottom() - height + 1);
+      if (wanted.top() < top)
+        verticalScrollBar()->setValue(wanted.top());
+      else if (wanted.bottom() > top + height)
+        verticalScrollBar()->setValue(wanted.bottom() - height + 1);
     }
-    if (select) mLastSelectedIdx = row;
-    else if (mLastSelectedIdx == row) mLastSelectedIdx = -1;
+    if (select)
+      mLastSelectedIdx = row;
+    else if (mLastSelectedIdx == row)
+      mLastSelectedIdx = -1;
   }
   mSelecting = false;
   viewport()->update();
@@ -305,7 +303,8 @@ void ThumbnailSheetView::didZoomThumbnails() {
 void ThumbnailSheetView::adjustSize() {
   // Requests of the old layout are void: the boxes get other sizes.
   if (mQueue)
-    for (auto it = mRequested.cbegin(); it != mRequested.cend(); ++it) mQueue->withdraw(it.key(), it.value()->requestedSide());
+    for (auto it = mRequested.cbegin(); it != mRequested.cend(); ++it)
+      mQueue->withdraw(it.key(), it.value()->requestedSide());
   mRequested.clear();
   const double sheetWidth = viewport()->width();
   QList<ThumbnailSheetLayout::CellSize> sizes;
@@ -316,7 +315,8 @@ void ThumbnailSheetView::adjustSize() {
   mColumns = layout.columns;
   mScaleFactor = layout.scale;
   mContentHeight = layout.height;
-  for (int i = 0; i < layout.cells.size(); ++i) mVisibleItems[i]->setImageBounds(layout.cells[i].image, layout.cells[i].cell);
+  for (int i = 0; i < layout.cells.size(); ++i)
+    mVisibleItems[i]->setImageBounds(layout.cells[i].image, layout.cells[i].cell);
   updateGeometries();
   if (mThumbnailSlider) {
     const QSignalBlocker quiet(mThumbnailSlider);
@@ -357,35 +357,6 @@ void ThumbnailSheetView::adjustScrollOriginWhileZooming() {
   verticalScrollBar()->setValue(int(cell.top() + cell.height() * mFirstVisibleItemWhileZoomingRatio));
 }
 
-void ThumbnailSheetView::pinch(QEvent* event) {
-  auto* gesture = static_cast<QNativeGestureEvent*>(event);
-  switch (gesture->gestureType()) {
-    case Qt::BeginNativeGesture:
-      saveScrollingOrigin();
-      mBeginMagnificationWidth = mThumbnailsWidth;
-      mMagnificationFactor = 1.0;
-      mViewIsInZoomingEventLoop = true;
-      break;
-    case Qt::ZoomNativeGesture:
-      mMagnificationFactor = std::max(0.1, mMagnificationFactor + gesture->value());
-      mThumbnailsWidth = std::max<double>(ThumbnailSheetLayout::kMinimumWidth,
-                                          std::trunc(mMagnificationFactor * mBeginMagnificationWidth));
-      adjustSize();
-      storeWidth();
-      adjustScrollOriginWhileZooming();
-      break;
-    case Qt::EndNativeGesture:
-      if (mViewIsInZoomingEventLoop) {
-        mViewIsInZoomingEventLoop = false;
-        adjustSize();
-        viewport()->update();
-      }
-      break;
-    default:
-      break;
-  }
-}
-
 // --- Geometry for the item-view machinery ---
 
 int ThumbnailSheetView::verticalOffset() const { return verticalScrollBar()->value(); }
@@ -413,10 +384,12 @@ void ThumbnailSheetView::scrollTo(const QModelIndex& index, ScrollHint hint) {
   if (!item) return;
   const QRect wanted = item->rowRect();
   const int top = verticalOffset(), height = viewport()->height();
-  if (hint == PositionAtTop || (hint == EnsureVisible && wanted.top() < top)) verticalScrollBar()->setValue(wanted.top());
+  if (hint == PositionAtTop || (hint == EnsureVisible && wanted.top() < top))
+    verticalScrollBar()->setValue(wanted.top());
   else if (hint == PositionAtBottom || (hint == EnsureVisible && wanted.bottom() > top + height))
     verticalScrollBar()->setValue(wanted.bottom() - height + 1);
-  else if (hint == PositionAtCenter) verticalScrollBar()->setValue(wanted.center().y() - height / 2);
+  else if (hint == PositionAtCenter)
+    verticalScrollBar()->setValue(wanted.center().y() - height / 2);
 }
 
 QModelIndex ThumbnailSheetView::indexAt(const QPoint& point) const {
@@ -439,13 +412,28 @@ QModelIndex ThumbnailSheetView::moveCursor(CursorAction action, Qt::KeyboardModi
   const int current = positionOfRow(currentIndex().row());
   int position = current < 0 ? 0 : current;
   switch (action) {
-    case MoveUp: position -= mColumns; break;
-    case MoveDown: position += mColumns; break;
-    case MoveLeft: case MovePrevious: position -= 1; break;
-    case MoveRight: case MoveNext: position += 1; break;
-    case MoveHome: position = 0; break;
-    case MoveEnd: position = last; break;
-    default: break;
+    case MoveUp:
+      position -= mColumns;
+      break;
+    case MoveDown:
+      position += mColumns;
+      break;
+    case MoveLeft:
+    case MovePrevious:
+      position -= 1;
+      break;
+    case MoveRight:
+    case MoveNext:
+      position += 1;
+      break;
+    case MoveHome:
+      position = 0;
+      break;
+    case MoveEnd:
+      position = last;
+      break;
+    default:
+      break;
   }
   position = std::clamp(position, 0, last);
   return model()->index(mVisibleItems[position]->row(), 0, rootIndex());
@@ -468,169 +456,6 @@ QRegion ThumbnailSheetView::visualRegionForSelection(const QItemSelection& selec
   for (const QModelIndex& index : selection.indexes()) region += visualRect(index);
   return region;
 }
-
-// --- Keys and mouse ---
-
-void ThumbnailSheetView::keyPressEvent(QKeyEvent* event) {
-  const int last = numberOfRows() - 1;
-  auto firstSelectedPosition = [this] {
-    for (int position = 0; position < mVisibleItems.size(); ++position)
-      if (mVisibleItems[position]->selected()) return position;
-    return -1;
-  };
-  const int key = event->key();
-  if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
-    if (event->matches(QKeySequence::SelectAll)) {
-      selectAll();
-      return;
-    }
-    event->ignore();  // the window's shortcuts, not the selection
-    return;
-  }
-  if (key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Left || key == Qt::Key_Right) {
-    const int start = firstSelectedPosition();
-    int position;
-    if (start < 0) position = (key == Qt::Key_Down || key == Qt::Key_Right) ? 0 : std::max(0, last);
-    else if (key == Qt::Key_Up) position = start - mColumns;
-    else if (key == Qt::Key_Down) position = start + mColumns;
-    else if (key == Qt::Key_Left) position = start - 1;
-    else position = start + 1;
-    position = std::clamp(position, 0, std::max(0, last));
-    if (ThumbnailItem* item = itemAtPosition(position)) select(true, item->row(), true, true);
-    return;
-  }
-  if (key == Qt::Key_Home) {
-    verticalScrollBar()->setValue(0);
-    return;
-  }
-  if (key == Qt::Key_End) {
-    verticalScrollBar()->setValue(verticalScrollBar()->maximum());
-    return;
-  }
-  QAbstractItemView::keyPressEvent(event);
-}
-
-void ThumbnailSheetView::mousePressEvent(QMouseEvent* event) {
-  mMouseDownLocation = event->position().toPoint();
-  mMouseDownOnCell = rowAtPoint(mMouseDownLocation) >= 0;
-  setFocus(Qt::MouseFocusReason);
-  event->accept();
-}
-
-void ThumbnailSheetView::mouseReleaseEvent(QMouseEvent* event) {
-  event->accept();
-  if (event->button() != Qt::LeftButton || mDragInProgress) return;
-  mMouseDownLocation = event->position().toPoint();
-  const int position = rowAtPoint(mMouseDownLocation);
-  if (position < 0) {
-    if (mAllowsEmptySelection && numberOfRows() > 0) deselectAll();
-    return;
-  }
-  const int row = mVisibleItems[position]->row();
-  const Qt::KeyboardModifiers held = event->modifiers();
-  if (mAllowsMultipleSelection) {
-    if (held & (Qt::ControlModifier | Qt::MetaModifier)) {
-      select(!isRowSelected(row), row, false, false);
-      return;
-    }
-    const int anchor = positionOfRow(mLastSelectedIdx);
-    if ((held & Qt::ShiftModifier) && anchor >= 0 && anchor != position) {
-      for (int p = std::min(anchor, position); p <= std::max(anchor, position); ++p)
-        select(true, mVisibleItems[p]->row(), false, false);
-      return;
-    }
-  }
-  // A plain click on a selected cell keeps the selection (a drag or a double click may follow).
-  if (isRowSelected(row)) return;
-  select(true, row, true, false);
-}
-
-void ThumbnailSheetView::mouseMoveEvent(QMouseEvent* event) {
-  if (!(event->buttons() & Qt::LeftButton) || mDragInProgress || !mMouseDownOnCell) return;
-  const QPoint moved = event->position().toPoint() - mMouseDownLocation;
-  if (std::abs(moved.x()) + std::abs(moved.y()) < kDragDistance) return;
-  const int position = rowAtPoint(mMouseDownLocation);
-  if (position >= 0) dragRows(position);
-}
-
-void ThumbnailSheetView::dragRows(int position) {
-  if (!model()) return;
-  const int row = mVisibleItems[position]->row();
-  // The selection when it holds the cell pressed, else that cell alone.
-  QList<int> rows = isRowSelected(row) ? selectedRowIndexes() : QList<int>{row};
-  QModelIndexList indexes;
-  for (int r : rows) indexes.append(model()->index(r, 0, rootIndex()));
-  QMimeData* data = model()->mimeData(indexes);
-  if (!data) return;
-  auto* drag = new QDrag(this);
-  drag->setMimeData(data);
-  const ThumbnailItem* item = mVisibleItems[position];
-  if (!item->imageCache().isNull()) {
-    const QSize size = item->imageBounds().size();
-    drag->setPixmap(QPixmap::fromImage(item->imageCache().scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-    drag->setHotSpot(mMouseDownLocation - contentToViewport(item->imageBounds()).topLeft());
-  }
-  mDragInProgress = true;
-  drag->exec(Qt::CopyAction | Qt::LinkAction | Qt::MoveAction, Qt::CopyAction);
-  mDragInProgress = false;
-}
-
-void ThumbnailSheetView::startDrag(Qt::DropActions supportedActions) {
-  (void)supportedActions;
-  const int position = rowAtPoint(mMouseDownLocation);
-  if (position >= 0) dragRows(position);
-}
-
-void ThumbnailSheetView::mouseDoubleClickEvent(QMouseEvent* event) {
-  event->accept();
-  if (event->button() != Qt::LeftButton) return;
-  const int position = rowAtPoint(event->position().toPoint());
-  if (position >= 0) Q_EMIT doubleClicked(model()->index(mVisibleItems[position]->row(), 0, rootIndex()));
-}
-
-void ThumbnailSheetView::contextMenuEvent(QContextMenuEvent* event) {
-  const int position = rowAtPoint(event->pos());
-  if (!mContextualMenu || position < 0) {
-    event->ignore();
-    return;
-  }
-  event->accept();
-  const int row = mVisibleItems[position]->row();
-  std::optional<QList<int>> previously;
-  if (!isRowSelected(row)) {
-    previously = selectedRowIndexes();
-    select(true, row, true, false);
-  }
-  Q_EMIT populateContextualMenu(mContextualMenu);
-  mContextualMenu->exec(event->globalPos());
-  if (previously) {
-    // The selection the menu replaced comes back once the menu has closed.
-    QList<int> positions;
-    for (int r : *previously)
-      if (const int p = positionOfRow(r); p >= 0) positions.append(p);
-    selectRowIndexes(positions, false);
-  }
-}
-
-bool ThumbnailSheetView::viewportEvent(QEvent* event) {
-  if (event->type() == QEvent::NativeGesture) {
-    pinch(event);
-    return true;
-  }
-  return QAbstractItemView::viewportEvent(event);
-}
-
-void ThumbnailSheetView::focusInEvent(QFocusEvent* event) {
-  QAbstractItemView::focusInEvent(event);
-  viewport()->update();  // the selection's colour follows the focus
-}
-
-void ThumbnailSheetView::focusOutEvent(QFocusEvent* event) {
-  QAbstractItemView::focusOutEvent(event);
-  viewport()->update();
-}
-
-bool ThumbnailSheetView::isEmphasized() const { return hasFocus() && isActiveWindow(); }
 
 // --- Drawing ---
 
@@ -677,124 +502,19 @@ void ThumbnailSheetView::drawReallyDirtyRect(QPainter& painter, const QRect& are
     const QString label = item->label();
     const QRect labelRect = item->labelRect();
     if (label.isEmpty() || !labelRect.intersects(area)) continue;
-    const QRect text = metrics.boundingRect(labelRect, int(Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap), label) &
-                       labelRect;
+    const QRect text =
+        metrics.boundingRect(labelRect, int(Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap), label) & labelRect;
     if (item->selected()) {
       QPainterPath pill;
-      pill.addRoundedRect(QRectF(labelRect.center().x() - text.width() / 2.0 - 3, labelRect.top(), text.width() + 6,
-                                 text.height()),
-                          5, 5);
+      pill.addRoundedRect(
+          QRectF(labelRect.center().x() - text.width() / 2.0 - 3, labelRect.top(), text.width() + 6, text.height()), 5,
+          5);
       painter.fillPath(pill, selection);
     }
     painter.setPen(item->selected() ? selectedLabelColor : labelColor);
-    const QString shown = metrics.elidedText(label, Qt::ElideMiddle, labelRect.width() * std::max(1, labelRect.height() / std::max(1, metrics.height())) - 8);
+    const QString shown =
+        metrics.elidedText(label, Qt::ElideMiddle,
+                           labelRect.width() * std::max(1, labelRect.height() / std::max(1, metrics.height())) - 8);
     painter.drawText(QRectF(labelRect), shown, centred);
   }
-}
-
-// --- Images ---
-
-ThumbnailQueue* ThumbnailSheetView::queue() {
-  if (!mQueue) {
-    mQueue = mBuilder ? new ThumbnailQueue(mSettings, mBuilder, this) : new ThumbnailQueue(mSettings, this);
-    connect(mQueue, &ThumbnailQueue::thumbnailReady, this, &ThumbnailSheetView::thumbnailArrived);
-  }
-  return mQueue;
-}
-
-void ThumbnailSheetView::setThumbnailBuilder(std::shared_ptr<const ThumbnailBuilder> builder) {
-  mBuilder = std::move(builder);
-  delete mQueue;
-  mQueue = nullptr;
-  mRequested.clear();
-  for (auto& item : mAllItems) item->setRequestedSide(0);
-}
-
-void ThumbnailSheetView::requestThumbnails() {
-  if (mViewIsInZoomingEventLoop) return;  // the next draw after the zoom asks
-  const QRect visible = visibleArea();
-  const QRect prefetch = prefetchArea();
-  for (ThumbnailItem* item : mVisibleItems) {
-    const QRect rect = item->rowRect();
-    if (rect.intersects(visible)) requestThumbnail(item, ThumbnailPriority::Visible);
-    else if (rect.intersects(prefetch)) requestThumbnail(item, ThumbnailPriority::Prefetch);
-    else if (item->requestedSide() && mRequested.contains(item->thumbnailKey(), item)) withdrawThumbnail(item);
-  }
-}
-
-void ThumbnailSheetView::requestThumbnail(ThumbnailItem* item, ThumbnailPriority priority) {
-  item->prepareDraw();
-  // Only a placeholder or a stale image asks for a build; a cell with nothing to show waits.
-  if (item->imageCache().isNull() || item->hasFreshImage()) return;
-  const QString key = item->thumbnailKey();
-  const int side = item->wantedSide();
-  if (key.isEmpty() || side <= 0) return;
-  const bool waiting = mRequested.contains(key, item);
-  // Answered before at this size (nothing better could be made): not asked again.
-  if (item->requestedSide() == side && !waiting) return;
-  if (!waiting) mRequested.insert(key, item);
-  item->setRequestedSide(side);
-  queue()->request(key, side, priority);
-}
-
-void ThumbnailSheetView::withdrawThumbnail(ThumbnailItem* item) {
-  const QString key = item->thumbnailKey();
-  if (mRequested.remove(key, item) == 0) return;
-  if (mQueue && !mRequested.contains(key)) mQueue->withdraw(key, item->requestedSide());
-  item->setRequestedSide(0);
-}
-
-void ThumbnailSheetView::thumbnailArrived(const QString& key, int side, const QImage& image, ThumbnailOrigin origin) {
-  const QList<ThumbnailItem*> items = mRequested.values(key);
-  mRequested.remove(key);
-  for (ThumbnailItem* item : items) {
-    if (item->requestedSide() != side) continue;
-    if (!image.isNull()) item->setImageCache(image, origin == ThumbnailOrigin::Icon);
-    // Marked as answered at this size: an icon or nothing is not asked for again.
-    item->setRequestedSide(side);
-  }
-}
-
-void ThumbnailSheetView::invalidateAllThumbnails() {
-  for (auto& item : mAllItems) {
-    item->invalidateImageCache();
-    item->setRequestedSide(0);
-  }
-  viewport()->update();
-}
-
-void ThumbnailSheetView::imageSet(ThumbnailItem* item) { mBudget.imageSet(ThumbnailImageBudget::CellId(quintptr(item))); }
-void ThumbnailSheetView::imageDrawn(ThumbnailItem* item) { mBudget.imageDrawn(ThumbnailImageBudget::CellId(quintptr(item))); }
-void ThumbnailSheetView::imageCleared(ThumbnailItem* item) { mBudget.imageCleared(ThumbnailImageBudget::CellId(quintptr(item))); }
-
-void ThumbnailSheetView::enforceImageBudget() {
-  const QList<ThumbnailImageBudget::CellId> released = mBudget.overBudget(int(mAllItems.size()));
-  if (released.isEmpty()) return;
-  QSet<ThumbnailImageBudget::CellId> ids(released.cbegin(), released.cend());
-  for (auto& item : mAllItems)
-    if (ids.contains(ThumbnailImageBudget::CellId(quintptr(item.get())))) item->clearImageCache();
-}
-
-void ThumbnailSheetView::setNeedsDelayedDisplayInRect(const QRect& rect) {
-  mDelayedDirtyRect |= rect;
-  mDelayedDisplayTimer->stop();
-  const double interval = mSettings.flushReceivedEverySeconds;
-  if (mDelayedDirtySince.isValid() && mDelayedDirtySince.elapsed() > interval * 1000) {
-    flushDelayedDisplay();
-    return;
-  }
-  if (!mDelayedDirtySince.isValid()) mDelayedDirtySince.start();
-  mDelayedDisplayTimer->start(std::max(0, int(std::lround(interval * 1000))));
-}
-
-void ThumbnailSheetView::flushDelayedDisplay() {
-  mDelayedDisplayTimer->stop();
-  mDelayedDirtySince.invalidate();
-  const QRect dirty = mDelayedDirtyRect;
-  mDelayedDirtyRect = QRect();
-  setNeedsDisplayInRect(dirty);
-}
-
-void ThumbnailSheetView::setNeedsDisplayInRect(const QRect& rect) {
-  if (!rect.isEmpty()) viewport()->update(contentToViewport(rect));
 }

@@ -5,6 +5,10 @@
 // time and is what the next sheet shows; every cell is found through the accessibility tree by
 // its file's name.
 #include <QAccessible>
+#include <QCheckBox>
+#include <QDialog>
+#include <QPushButton>
+#include <QTimer>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QScrollBar>
@@ -71,9 +75,7 @@ struct Sheet {
 class QuickLookThumbnailSheetViewTest : public QObject {
   Q_OBJECT
 private Q_SLOTS:
-  void init() {
-    UserDefaults::standardUserDefaults().setDouble("buildThumbnailsInVisibleAreaAfterSeconds", 0.1);
-  }
+  void init() { UserDefaults::standardUserDefaults().setDouble("buildThumbnailsInVisibleAreaAfterSeconds", 0.1); }
   void cleanup() {
     QDir(qEnvironmentVariable("XDG_CACHE_HOME") + "/thumbnails").removeRecursively();
     UserDefaults::standardUserDefaults().removeObjectForKey("thumbnailsCacheThumbnailWhenLongerThanSeconds");
@@ -112,6 +114,13 @@ private Q_SLOTS:
     model->item(1)->setData(png, kPathRole);
     QCOMPARE(sheet.item(1)->label(), QString("late.png"));
     QTRY_VERIFY_WITH_TIMEOUT(sheet.real(1), 20000);
+    // New data naming the same file keeps its thumbnail; another file starts over.
+    const QImage kept = sheet.item(1)->imageCache();
+    model->item(1)->setText("late (renamed in the index).png");
+    QCOMPARE(sheet.item(1)->label(), QString("late (renamed in the index).png"));
+    QCOMPARE(sheet.item(1)->imageCache(), kept);
+    model->item(1)->setData(sheet.item(0)->filename(), kPathRole);
+    QVERIFY(!sheet.real(1));
   }
 
   void aSlowThumbnailIsKeptInTheDesktopsCacheAndShownFromItNextTime() {
@@ -139,6 +148,43 @@ private Q_SLOTS:
     Sheet next({png});
     QTRY_VERIFY_WITH_TIMEOUT(next.real(0), 20000);
     QCOMPARE(next.item(0)->imageCache().pixelColor(next.item(0)->imageCache().rect().center()), QColor(Qt::magenta));
+  }
+
+  void theCacheBuildStoresEveryFileWithItsProgressWindow() {
+    QStringList paths;
+    for (int i = 0; i < 40; ++i)
+      paths << WritePng(QString("build %1.png").arg(i), QSize(1200, 900), QColor::fromHsv(i * 9, 150, 200));
+    Sheet sheet(paths);
+    bool windowShown = false;
+    // While the window shows: "Do not show this window again" ticked, then Continue in Background.
+    QTimer::singleShot(0, this, [&] {
+      auto* window = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      if (!window || window->objectName() != "QuickLookThumbnailSheetProgress") return;
+      windowShown = true;
+      for (QCheckBox* box : window->findChildren<QCheckBox*>())
+        if (box->text() == "Do not show this window again") box->setChecked(true);
+      for (QPushButton* button : window->findChildren<QPushButton*>())
+        if (button->text() == "Continue in Background") button->click();
+    });
+    sheet.view.buildPersistentCache();
+    QVERIFY(windowShown);
+    const auto answers = UserDefaults::standardUserDefaults().dictionaryForKey("ignoreAlertsDict");
+    QVERIFY(answers && answers->count("BuildThumbnailCache") &&
+            answers->at("BuildThumbnailCache").AsBool().value_or(false));
+    // The builds went on in the background: every file has its entry.
+    QTRY_VERIFY_WITH_TIMEOUT(std::all_of(paths.cbegin(), paths.cend(),
+                                         [](const QString& path) {
+                                           return QFile::exists(FreedesktopThumbnails::entryPath(path, "normal"));
+                                         }),
+                             60000);
+    // Declined, the window stays away and the builds still run.
+    const QString another = WritePng("after.png", QSize(800, 600), Qt::cyan);
+    Sheet next({another});
+    QTimer::singleShot(0, this, [&] { windowShown = QApplication::activeModalWidget() != nullptr; });
+    next.view.buildPersistentCache();
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(FreedesktopThumbnails::entryPath(another, "normal")), 20000);
+    QVERIFY(!windowShown);
+    UserDefaults::standardUserDefaults().removeObjectForKey("ignoreAlertsDict");
   }
 
   void eachCellIsFoundByItsFilesName() {

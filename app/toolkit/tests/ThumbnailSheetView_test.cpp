@@ -4,6 +4,8 @@
 // pictures: visible cells built after their short delay, the band around them after a longer
 // one, cells scrolled away never built, and the in-memory budget released by half.
 #include <QMenu>
+#include <QNativeGestureEvent>
+#include <QPointingDevice>
 #include <QMutex>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -208,11 +210,15 @@ private Q_SLOTS:
     QTest::addColumn<bool>("emptyAllowed");
     QTest::addColumn<QList<int>>("after");
     QTest::newRow("plain click selects it alone") << QList<int>{0, 1} << 3 << 0 << false << QList<int>{3};
-    QTest::newRow("plain click on a selected one keeps the rest") << QList<int>{0, 1} << 1 << 0 << false << QList<int>{0, 1};
+    QTest::newRow("plain click on a selected one keeps the rest")
+        << QList<int>{0, 1} << 1 << 0 << false << QList<int>{0, 1};
     QTest::newRow("Ctrl adds") << QList<int>{0} << 2 << int(Qt::ControlModifier) << false << QList<int>{0, 2};
-    QTest::newRow("Ctrl on a selected one removes it") << QList<int>{0, 2} << 2 << int(Qt::ControlModifier) << false << QList<int>{0};
-    QTest::newRow("Shift selects the range from the last selected") << QList<int>{1} << 4 << int(Qt::ShiftModifier) << false << QList<int>{1, 2, 3, 4};
-    QTest::newRow("Shift with no anchor is a plain click") << QList<int>{} << 3 << int(Qt::ShiftModifier) << false << QList<int>{3};
+    QTest::newRow("Ctrl on a selected one removes it")
+        << QList<int>{0, 2} << 2 << int(Qt::ControlModifier) << false << QList<int>{0};
+    QTest::newRow("Shift selects the range from the last selected")
+        << QList<int>{1} << 4 << int(Qt::ShiftModifier) << false << QList<int>{1, 2, 3, 4};
+    QTest::newRow("Shift with no anchor is a plain click")
+        << QList<int>{} << 3 << int(Qt::ShiftModifier) << false << QList<int>{3};
     QTest::newRow("empty area clears when allowed") << QList<int>{1, 2} << -1 << 0 << true << QList<int>{};
     QTest::newRow("empty area keeps when not allowed") << QList<int>{1, 2} << -1 << 0 << false << QList<int>{1, 2};
   }
@@ -225,9 +231,24 @@ private Q_SLOTS:
     Sheet sheet(5);
     sheet.view.setAllowsEmptySelection(emptyAllowed);
     sheet.view.selectRowIndexes(before, false);
-    if (clicked >= 0) sheet.click(clicked, Qt::KeyboardModifiers(modifiers));
-    else QTest::mouseClick(sheet.view.viewport(), Qt::LeftButton, {}, QPoint(5, sheet.view.viewport()->height() - 5));
+    if (clicked >= 0)
+      sheet.click(clicked, Qt::KeyboardModifiers(modifiers));
+    else
+      QTest::mouseClick(sheet.view.viewport(), Qt::LeftButton, {}, QPoint(5, sheet.view.viewport()->height() - 5));
     QCOMPARE(sheet.view.selectedRowIndexes(), after);
+  }
+
+  void aClickSelectsWithoutScrolling() {
+    Sheet sheet(60, 250, 200);
+    // A cell whose image shows while its label is cut off at the bottom.
+    const ThumbnailItem* item = sheet.view.itemAtPosition(4);
+    sheet.view.verticalScrollBar()->setValue(item->imageBounds().bottom() - 190);
+    const int scrolled = sheet.view.verticalScrollBar()->value();
+    QVERIFY(item->labelRect().bottom() - scrolled > 200);
+    QTest::mouseClick(sheet.view.viewport(), Qt::LeftButton, {},
+                      QPoint(item->imageBounds().center().x(), item->imageBounds().bottom() - 5 - scrolled));
+    QCOMPARE(sheet.view.selectedRowIndexes(), QList<int>{4});
+    QCOMPARE(sheet.view.verticalScrollBar()->value(), scrolled);
   }
 
   void aRightClickShowsTheMenuForThatCellAlone() {
@@ -244,7 +265,8 @@ private Q_SLOTS:
       selectedWhileOpen = sheet.view.selectedRowIndexes();
       menu.close();
     });
-    QContextMenuEvent right(QContextMenuEvent::Mouse, sheet.centreOf(3), sheet.view.viewport()->mapToGlobal(sheet.centreOf(3)));
+    QContextMenuEvent right(QContextMenuEvent::Mouse, sheet.centreOf(3),
+                            sheet.view.viewport()->mapToGlobal(sheet.centreOf(3)));
     QCoreApplication::sendEvent(sheet.view.viewport(), &right);
     QCOMPARE(filling.size(), 1);
     QCOMPARE(selectedWhileOpen, QList<int>{3});
@@ -255,7 +277,8 @@ private Q_SLOTS:
       selectedWhileOpen = sheet.view.selectedRowIndexes();
       menu.close();
     });
-    QContextMenuEvent onSelected(QContextMenuEvent::Mouse, sheet.centreOf(1), sheet.view.viewport()->mapToGlobal(sheet.centreOf(1)));
+    QContextMenuEvent onSelected(QContextMenuEvent::Mouse, sheet.centreOf(1),
+                                 sheet.view.viewport()->mapToGlobal(sheet.centreOf(1)));
     QCoreApplication::sendEvent(sheet.view.viewport(), &onSelected);
     QCOMPARE(selectedWhileOpen, (QList<int>{0, 1}));
   }
@@ -274,11 +297,15 @@ private Q_SLOTS:
     QList<int> visible, band;
     for (int p = 0; p < sheet.numberOfRows(); ++p) {
       const QRect rect = sheet.itemAtPosition(p)->rowRect();
-      if (rect.intersects(sheet.visibleArea())) visible << p;
-      else if (rect.intersects(sheet.prefetchArea())) band << p;
+      if (rect.intersects(sheet.visibleArea()))
+        visible << p;
+      else if (rect.intersects(sheet.prefetchArea()))
+        band << p;
     }
     QVERIFY(!visible.isEmpty() && !band.isEmpty());
-    QTRY_VERIFY_WITH_TIMEOUT(std::all_of(visible.cbegin(), visible.cend(), [&](int p) { return HasRealImage(sheet.itemAtPosition(p)); }), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        std::all_of(visible.cbegin(), visible.cend(), [&](int p) { return HasRealImage(sheet.itemAtPosition(p)); }),
+        20000);
     const QStringList built = sheet.builder->built();
     for (int p : band) QVERIFY2(!built.contains(QString("cell %1").arg(p)), qPrintable(QString::number(p)));
     QCOMPARE(built.size(), visible.size());
@@ -316,6 +343,49 @@ private Q_SLOTS:
     QVERIFY(!built.contains("cell 0"));
     QVERIFY(!built.contains("cell 1"));
     QVERIFY(built.contains(QString("cell %1").arg(last)));
+  }
+
+  void nothingIsBuiltWhileTheSliderIsHeld() {
+    SetDelays(0, 0);
+    KeyedSheet sheet;
+    sheet.setFrameShape(QFrame::NoFrame);
+    QSlider slider(Qt::Horizontal);
+    sheet.attachSlider(&slider);
+    slider.setSliderDown(true);
+    slider.setValue(slider.maximum() / 4);
+    QVERIFY(sheet.isViewIsInZoomingEventLoop());
+    sheet.setModel(Cells(30, &sheet));
+    sheet.resize(400, 300);
+    sheet.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+    const int started = ThumbnailQueue::buildsStarted();
+    sheet.viewport()->repaint();
+    // With no delay, a build asked for starts at the next turn of the event loop.
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QCOMPARE(ThumbnailQueue::buildsStarted(), started);
+    // Released: the visible cells are built.
+    slider.setSliderDown(false);
+    QTRY_VERIFY_WITH_TIMEOUT(!sheet.isViewIsInZoomingEventLoop(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(HasRealImage(sheet.itemAtPosition(0)), 20000);
+  }
+
+  void aPinchZoomsDownToTheSmallestWidth() {
+    Sheet sheet(20, 600);
+    auto pinch = [&](Qt::NativeGestureType type, double value) {
+      QNativeGestureEvent event(type, QPointingDevice::primaryPointingDevice(), 2, QPointF(50, 50), QPointF(50, 50),
+                                QPointF(50, 50), value, QPointF());
+      QCoreApplication::sendEvent(sheet.view.viewport(), &event);
+    };
+    pinch(Qt::BeginNativeGesture, 0);
+    QVERIFY(sheet.view.isViewIsInZoomingEventLoop());
+    pinch(Qt::ZoomNativeGesture, 1.0);  // twice as wide
+    QCOMPARE(sheet.view.getThumbnailsWidth(), 180.0);
+    pinch(Qt::ZoomNativeGesture, -5.0);  // the factor stops at 0.1, the width at 32
+    QCOMPARE(sheet.view.getThumbnailsWidth(), 32.0);
+    pinch(Qt::EndNativeGesture, 0);
+    QVERIFY(!sheet.view.isViewIsInZoomingEventLoop());
+    QCOMPARE(UserDefaults::standardUserDefaults().doubleForKey("thumbnailsWidth"), 32.0);
   }
 
   void overTheBudgetHalfItIsReleasedLeastRecentlyDrawnFirst() {

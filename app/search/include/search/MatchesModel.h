@@ -34,6 +34,8 @@ public:
     LocationRole,                 // the location text
     RelevanceRole,                // float 0 to 1; 0 while the results are not ranked
     ExcerptRole,                  // FormattedExcerpt, invalid while the row has none
+    PathRole,                     // the file's full path
+    IsFolderRole,                 // bool: the match is a folder
   };
   explicit MatchesModel(QObject* parent = nullptr);
 

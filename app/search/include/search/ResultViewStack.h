@@ -1,6 +1,6 @@
 // ResultViewStack: the three views of a tab's results over the one model, stacked so that one
 // shows at a time: the multi-column table, the compact (composite) list and the thumbnail
-// grid, with the controls that go with them (the view choice, the thumbnail size, the compact
+// grid (a QuickLookThumbnailSheetView, whose width the thumbnail slider sets), with the controls that go with them (the view choice, the thumbnail size, the compact
 // rows' arrangement). A switch carries the selection and the first visible row over; only the
 // table and the view shown follow the model. Main thread only.
 #pragma once
@@ -13,13 +13,13 @@ class CompositeCell;
 class CompositeLayoutTag;
 class MatchesColumnChooser;
 class MatchesModel;
-class MatchesRowDelegate;
 class MatchesTable;
 class QAbstractItemView;
 class QButtonGroup;
 class QFont;
 class QHBoxLayout;
 class QListView;
+class QuickLookThumbnailSheetView;
 class QSlider;
 class QStackedWidget;
 class QWidget;
@@ -42,7 +42,7 @@ public:
   QAbstractItemView* currentResultTable() const { return mCurrentResultTable; }
   MatchesTable* multiColumnResultTable() const { return mMultiColumnResultTable; }
   QListView* compositeResultTable() const { return mCompositeResultTable; }
-  QListView* thumbnailsResultTable() const { return mThumbnailsResultTable; }
+  QuickLookThumbnailSheetView* thumbnailsResultTable() const { return mThumbnailsResultTable; }
   QSlider* thumbnailSlider() const { return mThumbnailSlider; }
   CompositeCell* compositeCell() const { return mCompositeCell; }
   CompositeLayoutTag* compositeLayoutTag() const { return mCompositeLayoutTag; }
@@ -78,7 +78,7 @@ private:
   QAbstractItemView* mCurrentResultTable = nullptr;
   MatchesTable* mMultiColumnResultTable = nullptr;
   QListView* mCompositeResultTable = nullptr;
-  QListView* mThumbnailsResultTable = nullptr;
+  QuickLookThumbnailSheetView* mThumbnailsResultTable = nullptr;
   CompositeCell* mCompositeCell = nullptr;
   CompositeLayoutTag* mCompositeLayoutTag = nullptr;
   MatchesColumnChooser* mColumnChooser = nullptr;
@@ -86,7 +86,7 @@ private:
   VisibleRowsRequester* mCompositeRequester = nullptr;
   VisibleRowsRequester* mThumbnailsRequester = nullptr;
   int mExcerptWords = 0;
-  MatchesRowDelegate* mThumbnailDelegate = nullptr;
   QSlider* mThumbnailSlider = nullptr;
   QButtonGroup* mViewControl = nullptr;
+  bool mShowingView = false;  // showView is checking the view's button
 };

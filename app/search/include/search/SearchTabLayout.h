@@ -30,7 +30,6 @@ class QStackedWidget;
 class QTableView;
 class QTreeView;
 class QWidget;
-class MatchesRowDelegate;
 class CompositeCell;
 class CompositeLayoutTag;
 class MatchesColumnChooser;

@@ -16,16 +16,21 @@ class QuickLookThumbnailSheetView : public ThumbnailSheetView {
 public:
   // The model roles of a row's data; -1: the model has none.
   struct Roles {
-    int path = -1;         // QString, the file's full path; empty while the row's data is missing
-    int isFolder = -1;     // bool
+    int path = -1;                // QString, the file's full path; empty while the row's data is missing
+    int isFolder = -1;            // bool
     int label = Qt::DisplayRole;  // the text under the thumbnail
-    int badgeColors = -1;  // QList<int>, the colour numbers of the file's tags (at most three drawn)
+    int badgeColors = -1;         // QList<int>, the colour numbers of the file's tags (at most three drawn)
   };
 
   explicit QuickLookThumbnailSheetView(QWidget* parent = nullptr);
 
   void setRoles(const Roles& roles) { mRoles = roles; }
   const Roles& roles() const { return mRoles; }
+
+  // Makes and stores in the desktop's thumbnail cache the thumbnails of every file shown, at
+  // the sheet's size (ThumbnailCacheBuild, with its progress window); returns when the window
+  // closes. Rows without data yet are left out.
+  Q_INVOKABLE void buildPersistentCache();
 
   // The icon of a file's type by its name alone (no disk access), `side` pixels.
   static QImage typeIcon(const QString& path, bool isFolder, int side);

@@ -23,3 +23,6 @@ struct TagsTokenFieldTr {
 struct SearchCenterControllerTr {
   Q_DECLARE_TR_FUNCTIONS(SearchCenterController)
 };
+struct QuickLookThumbnailSheetTr {
+  Q_DECLARE_TR_FUNCTIONS(QuickLookThumbnailSheet)
+};
