@@ -127,7 +127,7 @@ int main(int argc, char** argv) {
     std::printf("first screen, cold cache: %.1f ms for %d cells (the 100 ms visible-cell delay included)\n", cold,
                 cells);
     const double warm = FirstScreen(paths, &cells);
-    std::printf("first screen, warm cache: %.1f ms for %d cells (the 100 ms visible-cell delay included)\n", warm,
+    std::printf("first screen, warm cache: %.1f ms for %d cells (stored thumbnails answer visible cells without the delay)\n", warm,
                 cells);
     Scrolling(paths);
   }

@@ -70,9 +70,29 @@ void ThumbnailQueue::request(const QString& path, int side, ThumbnailPriority pr
     waiting = mWaiting.insert(key, Waiting{timer, priority});
   }
   waiting->priority = priority;
+  if (priority == ThumbnailPriority::Visible) probeCache(key);
   const double delay = priority == ThumbnailPriority::Visible ? mSettings.buildInVisibleAreaAfterSeconds
                                                               : mSettings.buildInPrefetchAreaAfterSeconds;
   waiting->timer->start(std::max(0, int(std::lround(delay * 1000))));
+}
+
+void ThumbnailQueue::probeCache(const Key& key) {
+  if (mBuilder || mProbing.contains(key)) return;
+  mProbing.insert(key);
+  auto* watcher = new QFutureWatcher<QImage>(this);
+  connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher, key] {
+    const QImage cached = watcher->result();
+    watcher->deleteLater();
+    mProbing.remove(key);
+    // Still waiting (neither withdrawn nor started): the stored thumbnail answers it now.
+    const auto waiting = mWaiting.constFind(key);
+    if (cached.isNull() || waiting == mWaiting.cend()) return;
+    waiting->timer->deleteLater();
+    mWaiting.erase(waiting);
+    Q_EMIT thumbnailReady(key.first, key.second, cached, ThumbnailOrigin::Cache);
+  });
+  watcher->setFuture(
+      QtConcurrent::run(pool(mSettings), [key] { return FreedesktopThumbnails::read(key.first, key.second); }));
 }
 
 void ThumbnailQueue::withdraw(const QString& path, int side) {

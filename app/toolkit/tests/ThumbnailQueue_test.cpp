@@ -71,6 +71,7 @@ private slots:
   void eachKindOfFileGetsItsThumbnail_data();
   void eachKindOfFileGetsItsThumbnail();
   void aStoredThumbnailIsServedUntilItsFileChanges();
+  void aStoredThumbnailAnswersAVisibleCellWithoutItsDelay();
   void aFastThumbnailIsNotStored();
   void sidesPickTheirSizeFolder();
   void aWithdrawnRequestIsNeverBuilt();
@@ -147,6 +148,31 @@ void ThumbnailQueueTest::aStoredThumbnailIsServedUntilItsFileChanges() {
   const QImage stored(FreedesktopThumbnails::entryPath(path, "normal"));
   QCOMPARE(stored.text("Thumb::MTime"), QString::number(QFileInfo(path).lastModified().toSecsSinceEpoch()));
   QCOMPARE(stored.pixelColor(10, 10), QColor(Qt::blue));
+}
+
+void ThumbnailQueueTest::aStoredThumbnailAnswersAVisibleCellWithoutItsDelay() {
+  const QString path = WritePng("stored.png", {120, 60}, Qt::green);
+  QVERIFY(FreedesktopThumbnails::write(path, QImage(path), 100));
+  // Delays no test outlives: only the cache can answer.
+  ThumbnailSettings waitingLong;
+  waitingLong.buildInVisibleAreaAfterSeconds = 3600;
+  waitingLong.buildInPrefetchAreaAfterSeconds = 3600;
+  ThumbnailQueue queue(waitingLong, nullptr);
+  QSignalSpy ready(&queue, &ThumbnailQueue::thumbnailReady);
+  const int before = ThumbnailQueue::buildsStarted();
+  queue.request(path, 100, ThumbnailPriority::Visible);
+  QVERIFY(ready.wait(20000));
+  QCOMPARE(ready[0][3].value<ThumbnailOrigin>(), ThumbnailOrigin::Cache);
+  QCOMPARE(ready[0][2].value<QImage>().pixelColor(5, 5), QColor(Qt::green));
+  QCOMPARE(queue.waitingCount(), 0);
+  QCOMPARE(ThumbnailQueue::buildsStarted(), before);
+  // A prefetch cell keeps its delay; a file without a stored thumbnail waits for its build.
+  const QString unstored = WritePng("unstored.png", {50, 50}, Qt::gray);
+  queue.request(path, 100, ThumbnailPriority::Prefetch);
+  queue.request(unstored, 100, ThumbnailPriority::Visible);
+  QTest::qWait(300);
+  QCOMPARE(ready.size(), 1);
+  QCOMPARE(queue.waitingCount(), 2);
 }
 
 void ThumbnailQueueTest::aFastThumbnailIsNotStored() {

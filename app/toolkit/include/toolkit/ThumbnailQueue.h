@@ -6,7 +6,9 @@
 // left both areas), so it is never built. The builds run on one process-wide thread pool of
 // "thumbnailsThreads" threads (ThumbnailSettings::queueWidth), made at first use.
 //
-// A build reads the freedesktop thumbnail cache first; else it generates the thumbnail
+// A visible cell's request also reads the freedesktop cache at once, off the main thread: a
+// stored thumbnail answers it without its delay (nothing is built for it). A build reads the
+// freedesktop thumbnail cache first; else it generates the thumbnail
 // (ThumbnailProvider::generateThumbnail) and, when that took at least
 // "thumbnailsCacheThumbnailWhenLongerThanSeconds" (0.5 s), stores it in the freedesktop cache,
 // still on the build's thread. A file nothing draws gets its content type's icon.
@@ -62,6 +64,7 @@ private:
   };
   using Key = QPair<QString, int>;
 
+  void probeCache(const Key& key);
   void build(const Key& key);
   void finish(const Key& key, const QImage& image, ThumbnailOrigin origin);
 
@@ -69,4 +72,5 @@ private:
   std::shared_ptr<const ThumbnailBuilder> mBuilder;
   QHash<Key, Waiting> mWaiting;
   QSet<Key> mBuilding;
+  QSet<Key> mProbing;
 };
