@@ -1,6 +1,7 @@
 """The results as thumbnails: pictures and PDF documents in Documents found by a word, the view
 choice "Thumbnails" pressed (found by its name), the grid's cells read (each named by its file),
 one cell clicked and opened with Return (a stand-in xdg-open first on PATH records the file),
+View › Store Thumbnails of All Results puts every result's thumbnail in the desktop's cache,
 then "Multi-column table" brings the table back with the same rows."""
 
 import os
@@ -75,6 +76,19 @@ def walk():
         target = "file://" + os.path.join(docs, names[2])
         wait_for(lambda: session.opened() == [target], f"the desktop to be asked to open {target}", 20)
         session.screenshot("opened")
+
+        # View › Store Thumbnails of All Results: every result's thumbnail in the desktop's
+        # shared cache.
+        bar = find(window, "menu bar", None)
+        view = next(c for c in children(bar) if name_of(c) == "View")
+        session.click(view)
+        store = find(view, "menu item", "Store Thumbnails of All Results", timeout=20)
+        session.click(store)
+        cache = os.path.join(session.home, ".cache", "thumbnails")
+
+        def stored():
+            return sum(len(files) for _, _, files in os.walk(cache))
+        wait_for(lambda: stored() >= len(names), "every result's thumbnail in the shared cache", 30)
 
         # Back to the table: the same three rows.
         session.click(find(window, None, "Multi-column table"))

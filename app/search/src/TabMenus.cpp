@@ -67,6 +67,8 @@ void TabMenus::addViewItems(QMenu* view) {
       {"multiColumnTable", "DocToolbar2", "Multi-Column Result List", -1},
       {"compactTable", "DocToolbar2", "Compact Result List", -1},
       {"contactSheetTable", "DocToolbar2", "Thumbnails Result List", -1},
+      // Enabled while the thumbnails show: the grid stores every result's thumbnail at once.
+      {"buildPersistentCache", "SearchPanelController", "Store Thumbnails of All Results", -1},
       {nullptr, nullptr, nullptr, 0},
   };
   // The items go before the window's own.
