@@ -7,7 +7,6 @@
 #include <QFutureWatcher>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -21,6 +20,7 @@
 #include "preview/PdfPageThumbnailsPane.h"
 #include "preview/PreviewPane.h"
 #include "preview/PreviewSearchField.h"
+#include "preview/PreviewTabOccurrences.h"
 #include "preview/PreviewTabToolbar.h"
 #include "search/SearchTab.h"
 #include "toolkit/Alert.h"
@@ -66,7 +66,23 @@ PreviewTabController::PreviewTabController(SearchTab* searchTab, QWidget* parent
   connect(&mPlaceAccessory, &QTimer::timeout, this, [this] {
     if (!mAccessory->isHidden()) mMainSplit->setPosition(mAccessoryWidth, kAccessorySide);
   });
-  mPreview->setOccurrencesController(this);
+  mOccurrences = new PreviewTabOccurrences(mAccessory, mPreview, this);
+  mPreview->setOccurrencesController(mOccurrences);
+  connect(mOccurrences, &PreviewTabOccurrences::searchEnded, this, [this] {
+    if (mToolbar) mToolbar->validateItems();
+  });
+  connect(mOccurrences, &PreviewTabOccurrences::outlineChanged, this, &PreviewTabController::setup);
+  connect(mOccurrences, &PreviewTabOccurrences::outlineEntryHighlighted, this, [this] { updateToolbarFields(); });
+  connect(mOccurrences, &PreviewTabOccurrences::pageThumbnailsNeedUpdate, this,
+          &PreviewTabController::pageThumbnailsNeedUpdate);
+  connect(mOccurrences, &PreviewTabOccurrences::previewTitleChanged, this, [this](const QString& title) {
+    mPageTitle = title;
+    emit namesChanged();
+  });
+  connect(mOccurrences, &PreviewTabOccurrences::previewTypeChanged, this, [this](int kind) {
+    if (mToolbar && mToolbar->previewKindPopUp())
+      mToolbar->previewKindPopUp()->setCurrentIndex(mToolbar->previewKindPopUp()->findData(kind));
+  });
   // The PDF's pages as thumbnails: they follow the viewer and its hits themselves; the pane's
   // order pop-up is the one in charge of their order.
   auto* pages = new PdfPageThumbnailsPane(mAccessory);
@@ -105,10 +121,10 @@ PreviewTabController::PreviewTabController(SearchTab* searchTab, QWidget* parent
           [this](int index) { mPreview->goToOccurrence(index); });
   connect(mAccessory, &PreviewAccessoryPane::accessoryChanged, this, [this] {
     setup();
-    updateOccurrencesInThumbnails();
+    mOccurrences->updateOccurrencesInThumbnails();
   });
-  connect(mAccessory, &PreviewAccessoryPane::thumbnailOrderChanged, this,
-          &PreviewTabController::updateOccurrencesInThumbnails);
+  connect(mAccessory, &PreviewAccessoryPane::thumbnailOrderChanged, mOccurrences,
+          &PreviewTabOccurrences::updateOccurrencesInThumbnails);
   connect(mAccessory, &PreviewAccessoryPane::excerptsLengthChanged, this, [this] {
     if (!mAccessory->searchField()->text().isEmpty()) search(mAccessory->searchField()->text(), false);
   });
@@ -237,9 +253,9 @@ void PreviewTabController::customPerformFindPanelAction(int tag) {
     mAccessory->searchField()->lineEdit()->setFocus(Qt::ShortcutFocusReason);
     mAccessory->searchField()->lineEdit()->selectAll();
   } else if (tag == kFindNext) {
-    goToOccurrence(selected + 1);
+    mOccurrences->goToOccurrence(selected + 1);
   } else if (tag == kFindPrevious) {
-    goToOccurrence(selected - 1);
+    mOccurrences->goToOccurrence(selected - 1);
   }
 }
 
@@ -321,60 +337,4 @@ void PreviewTabController::saveDocumentAsPath(const QString& path) {
     emit documentSaved(path, saved);
   });
   watcher->setFuture(DocumentCopy::copyFile(mPath, path));
-}
-
-// ---- OccurrencesController
-
-void PreviewTabController::animateProgress(bool animate) {
-  QProgressBar* progress = mAccessory->progress();
-  progress->setRange(0, 0);
-  progress->setVisible(animate);
-  if (!animate && mToolbar) mToolbar->validateItems();
-}
-
-void PreviewTabController::determinateProgress(float done) {
-  QProgressBar* progress = mAccessory->progress();
-  progress->setRange(0, 1000);
-  progress->setValue(int(done * 1000));
-  progress->show();
-}
-
-void PreviewTabController::clearOccurrencesList() { mAccessory->clearOccurrences(); }
-void PreviewTabController::setSearchWords(const QStringList&) {}
-void PreviewTabController::updateOccurrencesWidgets(int32_t index) {
-  if (index >= 0) mAccessory->showOccurrence(index);
-}
-void PreviewTabController::goToOccurrence(int32_t index) {
-  if (index < 0 || index >= mAccessory->occurrenceCount()) return;
-  mAccessory->showOccurrence(index);
-  mPreview->goToOccurrence(index);
-}
-void PreviewTabController::addOccurrence(const QString& excerpt, HitExtractor::Range, uint32_t page,
-                                         const QRectF& rect, int64_t) {
-  mAccessory->addOccurrence(excerpt, page, rect.top());
-}
-void PreviewTabController::updateOccurrencesInThumbnails() {
-  if (mAccessory->shownAccessory() == PreviewAccessoryPane::kPageThumbnails) emit pageThumbnailsNeedUpdate();
-}
-void PreviewTabController::setTOCRoot(const PdfOutline* outline, int pageCount) {
-  outlineView()->setOutline(outline, pageCount);
-  setup();
-}
-void PreviewTabController::resetHits() { outlineView()->resetHits(); }
-void PreviewTabController::addHitForTOCItemForPage(uint32_t page, const QPointF& point) {
-  outlineView()->addHit(page, point);
-}
-void PreviewTabController::reloadTOC() { outlineView()->reloadCounts(); }
-void PreviewTabController::highlightTOCItemForPage(uint32_t page, const QRectF& rect, bool strict, bool) {
-  outlineView()->highlightEntryForPage(page, rect.center().y(), strict);
-  updateToolbarFields();
-}
-void PreviewTabController::clearTOCItem() { outlineView()->clearHighlightedEntry(); }
-void PreviewTabController::setPreviewTitle(const QString& title) {
-  mPageTitle = title;
-  emit namesChanged();
-}
-void PreviewTabController::updatePreviewType(int32_t kind) {
-  if (mToolbar && mToolbar->previewKindPopUp())
-    mToolbar->previewKindPopUp()->setCurrentIndex(mToolbar->previewKindPopUp()->findData(kind));
 }

@@ -4,16 +4,13 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QMenuBar>
 #include <QPointer>
 #include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
 
-#include "preview/PreviewController.h"
-#include "preview/PreviewViewerCommands.h"
-#include "preview/PreviewPane.h"
 #include "preview/PreviewTabToolbar.h"
+#include "preview/PreviewWindowMenus.h"
 #include "search/SearchTabBar.h"
 #include "shell/SearchCenterController.h"
 #include "shell/WindowRegistry.h"
@@ -92,54 +89,7 @@ PreviewWindow::PreviewWindow(QWidget* parent) : QMainWindow(parent) {
       command("Select Previous Tab", QKeySequence(Qt::CTRL | Qt::Key_PageUp), &PreviewWindow::selectPreviousTab);
   mMoveTab = command("Move Tab to New Window", QKeySequence(), &PreviewWindow::moveTabToNewWindow);
   mShowTabBar = command("Show Tab Bar", QKeySequence(), &PreviewWindow::showTabBar);
-  // The document's commands, on the selected tab.
-  auto tabCommand = [this](const char* title, const QKeySequence& keys, auto act) {
-    auto* action = new QAction(MainTr(title), this);
-    action->setShortcut(keys);
-    connect(action, &QAction::triggered, this, [this, act] {
-      if (PreviewTabController* tab = selectedPreviewTabController()) act(tab);
-    });
-    addAction(action);
-    return action;
-  };
-  mSaveAs = tabCommand("Save As…", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S),
-                       [](PreviewTabController* tab) { tab->saveDocumentAs(); });
-  mExport = tabCommand("Export with Highlights…", QKeySequence(), [](PreviewTabController* tab) {
-    tab->previewController()->exportDocumentWithHighlights();
-  });
-  mPrint = tabCommand("Print…", QKeySequence::Print,
-                      [](PreviewTabController* tab) { tab->previewController()->getContainerView()->viewerCommands()->printDocument(); });
-  mTextOnly = tabCommand("Show Text Only", QKeySequence(), [](PreviewTabController* tab) { tab->toggleTextOnly(); });
-  mTextOnly->setCheckable(true);
-  mFind = tabCommand("Find…", QKeySequence::Find, [](PreviewTabController* tab) {
-    tab->customPerformFindPanelAction(PreviewTabController::kShowFindField);
-  });
-  mFindNext = tabCommand("Find Next", QKeySequence(Qt::CTRL | Qt::Key_G), [](PreviewTabController* tab) {
-    tab->customPerformFindPanelAction(PreviewTabController::kFindNext);
-  });
-  mFindPrevious =
-      tabCommand("Find Previous", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_G), [](PreviewTabController* tab) {
-        tab->customPerformFindPanelAction(PreviewTabController::kFindPrevious);
-      });
-  // Ctrl+G as everywhere on the Mac and in GNOME, and the desktop's own keys (F3) too.
-  mFindNext->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_G), QKeySequence(Qt::Key_F3)});
-  mFindPrevious->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_G), QKeySequence(Qt::SHIFT | Qt::Key_F3)});
-  QMenu* fileMenu = menuBar()->addMenu(QCoreApplication::translate("MainMenu", "File"));
-  fileMenu->addActions({mSaveAs, mExport, mPrint});
-  QMenu* viewMenu = menuBar()->addMenu(QCoreApplication::translate("MainMenu", "View"));
-  viewMenu->addAction(mTextOnly);
-  QMenu* findMenu = menuBar()->addMenu(QCoreApplication::translate("MainMenu", "Find"));
-  findMenu->addActions({mFind, mFindNext, mFindPrevious});
-  // Validated when seen; the tab checks again when a shortcut acts.
-  for (QMenu* documentMenu : {fileMenu, viewMenu, findMenu}) {
-    connect(documentMenu, &QMenu::aboutToShow, this, &PreviewWindow::validateDocumentCommands);
-    connect(documentMenu, &QMenu::aboutToHide, this, [this] {
-      for (QAction* action : {mSaveAs, mExport, mPrint, mFind, mFindNext, mFindPrevious}) action->setEnabled(true);
-    });
-  }
-  QMenu* menu = menuBar()->addMenu(QCoreApplication::translate("MainMenu", "Window"));
-  menu->addActions({mShowTabBar, mCloseWindow, mCloseTab, mNextTab, mPreviousTab, mMoveTab});
-  connect(menu, &QMenu::aboutToShow, this, &PreviewWindow::validateMenuItems);
+  mMenus = new PreviewWindowMenus(this);
   // 900 × 700 where the screen has the room.
   const QRect room = screen() ? screen()->availableGeometry() : QRect(0, 0, 900, 700);
   resize(std::min(900, room.width()), std::min(700, room.height() - 40));
@@ -274,21 +224,6 @@ void PreviewWindow::showToolbarOf(PreviewTabController* tab) {
     addToolBar(Qt::TopToolBarArea, wanted);
     wanted->show();
   }
-}
-
-void PreviewWindow::validateDocumentCommands() {
-  PreviewTabController* tab = selectedPreviewTabController();
-  PreviewController* preview = tab ? tab->previewController() : nullptr;
-  mSaveAs->setEnabled(tab && tab->canSaveDocumentAs());
-  mExport->setEnabled(preview &&
-                      preview->validateMenuItem(PreviewController::Command::ExportDocumentWithHighlights, 0));
-  mPrint->setEnabled(preview && preview->getContainerView()->viewerCommands()->canPrintDocument());
-  bool textOnly = false;
-  mTextOnly->setEnabled(preview && preview->validateMenuItem(PreviewController::Command::ToggleTextOnly, 1, &textOnly));
-  mTextOnly->setChecked(textOnly);
-  mFind->setEnabled(tab && tab->validateFindPanelAction(PreviewTabController::kShowFindField));
-  mFindNext->setEnabled(tab && tab->validateFindPanelAction(PreviewTabController::kFindNext));
-  mFindPrevious->setEnabled(tab && tab->validateFindPanelAction(PreviewTabController::kFindPrevious));
 }
 
 void PreviewWindow::closeTab() {

@@ -37,6 +37,7 @@
 #include "preview/PreviewTabController.h"
 #include "preview/PreviewTabToolbar.h"
 #include "preview/PreviewWindow.h"
+#include "preview/PreviewWindowMenus.h"
 #include "qtestsupport/AlertRecorder.h"
 #include "qtestsupport/QtTestEnvironment.h"
 #include "shell/ToolbarConfiguration.h"
@@ -422,15 +423,15 @@ void PreviewTabTest::findStepsThroughTheOccurrences() {
   QTRY_COMPARE(pane->selectedOccurrence(), 0);  // the first hit is shown
   QVERIFY(!tab->validateFindPanelAction(PreviewTabController::kFindPrevious));
   QVERIFY(tab->validateFindPanelAction(PreviewTabController::kFindNext));
-  window.findNextAction()->trigger();
+  window.menus()->findNextAction()->trigger();
   QCOMPARE(pane->selectedOccurrence(), 1);
   QCOMPARE(tab->previewController()->hits()->currentOccurrence(), 1);
-  window.findNextAction()->trigger();
+  window.menus()->findNextAction()->trigger();
   QCOMPARE(pane->selectedOccurrence(), 2);
   QVERIFY(!tab->validateFindPanelAction(PreviewTabController::kFindNext));
-  window.findNextAction()->trigger();  // nothing after the last
+  window.menus()->findNextAction()->trigger();  // nothing after the last
   QCOMPARE(pane->selectedOccurrence(), 2);
-  window.findPreviousAction()->trigger();
+  window.menus()->findPreviousAction()->trigger();
   QCOMPARE(tab->previewController()->hits()->currentOccurrence(), 1);
   // A row chosen in the list moves the preview there.
   pane->occurrencesList()->setCurrentRow(0);
@@ -438,7 +439,7 @@ void PreviewTabTest::findStepsThroughTheOccurrences() {
   // Find…: the pane shows (even when hidden) and its field takes the keys.
   tab->toggleAccessoryPane();
   QVERIFY(!tab->accessoryPaneShown());
-  window.findAction()->trigger();
+  window.menus()->findAction()->trigger();
   QVERIFY(tab->accessoryPaneShown());
   QTRY_VERIFY(pane->searchField()->lineEdit()->hasFocus());
   // A new word typed and Return: only its hits are listed.
@@ -502,15 +503,15 @@ void PreviewTabTest::showTextOnlyAndBack() {
   PreviewTabController* tab = open(window, "letter.rtf", "keeper");
   PreviewController* preview = tab->previewController();
   QTRY_VERIFY_WITH_TIMEOUT(preview->validateMenuItem(PreviewController::Command::ToggleTextOnly, 1), 20000);
-  window.validateDocumentCommands();
-  QVERIFY(window.textOnlyAction()->isEnabled());
-  QVERIFY(!window.textOnlyAction()->isChecked());
-  window.textOnlyAction()->trigger();
+  window.menus()->validateDocumentCommands();
+  QVERIFY(window.menus()->textOnlyAction()->isEnabled());
+  QVERIFY(!window.menus()->textOnlyAction()->isChecked());
+  window.menus()->textOnlyAction()->trigger();
   QVERIFY(DisplayedAsTextOnly(*preview));
-  window.validateDocumentCommands();
-  QVERIFY(window.textOnlyAction()->isChecked());
+  window.menus()->validateDocumentCommands();
+  QVERIFY(window.menus()->textOnlyAction()->isChecked());
   QCOMPARE(tab->toolbar()->identifier(), QString("TextPreviewToolbar_v8.6"));
-  window.textOnlyAction()->trigger();
+  window.menus()->textOnlyAction()->trigger();
   QTRY_VERIFY(!DisplayedAsTextOnly(*preview));
 }
 
@@ -550,8 +551,8 @@ void PreviewTabTest::saveAsCopiesAndTakesTheNewName() {
   PreviewWindow window;
   PreviewTabController* tab = open(window, "book.pdf");
   QTRY_COMPARE_WITH_TIMEOUT(tab->toolbar()->identifier(), QString("PDFPreviewToolbar_v8.6"), 20000);
-  window.validateDocumentCommands();
-  QVERIFY(window.saveAsAction()->isEnabled());
+  window.menus()->validateDocumentCommands();
+  QVERIFY(window.menus()->saveAsAction()->isEnabled());
   const QString target = qtestsupport::TestRoot() + "/saved/keepers copy.pdf";
   QVERIFY(QDir().mkpath(qtestsupport::TestRoot() + "/saved"));
   QVERIFY(Write(target, "an older file of that name"));

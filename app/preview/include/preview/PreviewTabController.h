@@ -1,12 +1,13 @@
 // PreviewTabController: one tab of a preview window: a document's preview (its own
 // PreviewController) beside its accessory pane (PreviewAccessoryPane: the in-document search
-// field, a PDF's outline with its hit counts or its page thumbnails, the occurrences), split
-// under "previewAccessorySplitview", and the toolbar of its kind of viewer
-// (PreviewTabToolbar), which the window shows while the tab is selected. It is the owner of
-// its preview. It answers the window's Find commands (Find… shows the pane and its field; Find
-// Next / Find Previous step through the occurrences) and Save As (the file copied, the tab
-// then named by the copy). It remembers what it was asked to show, so that a window can find
-// the tab that already shows a document. Owned by its window's tab widget; main thread only.
+// field, a PDF's outline with its hit counts or its page thumbnails, the occurrences, which
+// PreviewTabOccurrences fills as the preview reports them), split under
+// "previewAccessorySplitview", and the toolbar of its kind of viewer (PreviewTabToolbar), which
+// the window shows while the tab is selected. It is the owner of its preview. It answers the
+// window's Find commands (Find… shows the pane and its field; Find Next / Find Previous step
+// through the occurrences) and Save As (the file copied, the tab then named by the copy). It
+// remembers what it was asked to show, so that a window can find the tab that already shows a
+// document. Owned by its window's tab widget; main thread only.
 #pragma once
 
 #include <QList>
@@ -17,7 +18,6 @@
 #include <QWidget>
 #include <optional>
 
-#include "preview/OccurrencesController.h"
 #include "search/SearchTab.h"
 #include "toolkit/MoreToolbarItem.h"
 
@@ -25,6 +25,7 @@ class BetterSplitView;
 class PdfOutlineView;
 class PreviewAccessoryPane;
 class PreviewController;
+class PreviewTabOccurrences;
 class PreviewTabToolbar;
 
 // What a preview window is asked to show in a tab: a URL, else result rows of a search tab,
@@ -41,7 +42,7 @@ struct PreviewDocument {
   int32_t displayPosition = -1;
 };
 
-class PreviewTabController : public QWidget, public OccurrencesController, public ToolbarItemValidator {
+class PreviewTabController : public QWidget, public ToolbarItemValidator {
   Q_OBJECT
 public:
   // The Find commands' tags.
@@ -95,26 +96,6 @@ public:
   // The tab leaves its search tab: its preview stops reporting to it.
   void closeTab();
 
-  // OccurrencesController
-  void animateProgress(bool animate) override;
-  void determinateProgress(float done) override;
-  void clearOccurrencesList() override;
-  void setSearchWords(const QStringList& words) override;
-  void updateOccurrencesWidgets(int32_t index) override;
-  void goToOccurrence(int32_t index) override;
-  void addOccurrence(const QString& excerpt, HitExtractor::Range excerptHit, uint32_t page, const QRectF& rect,
-                     int64_t searchItemIdx) override;
-  void updateOccurrencesInThumbnails() override;
-  void setTOCRoot(const PdfOutline* outline, int pageCount) override;
-  void resetHits() override;
-  void addHitForTOCItemForPage(uint32_t page, const QPointF& point) override;
-  void reloadTOC() override;
-  void highlightTOCItemForPage(uint32_t page, const QRectF& rect, bool strict, bool asResponseToScroll) override;
-  void clearTOCItem() override;
-  void setPreviewTitle(const QString& title) override;
-  void updatePreviewType(int32_t kind) override;
-  bool isPartOfSearchWindow() const override { return false; }
-
 signals:
   // The tab's name or path changed (the window's title follows the selected tab).
   void namesChanged();
@@ -134,6 +115,7 @@ private:
 
   QPointer<SearchTab> mSearchTab;
   PreviewController* mPreview;
+  PreviewTabOccurrences* mOccurrences;  // what the preview reports, shown in the pane
   PreviewAccessoryPane* mAccessory;
   BetterSplitView* mMainSplit;
   QPointer<PreviewTabToolbar> mToolbar;

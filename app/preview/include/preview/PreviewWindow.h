@@ -4,9 +4,8 @@
 // while there is a single tab unless the user asked for it ("Show Tab Bar", stored under
 // "hidePreviewTabBarForSingleTab"). The title follows the selected tab. Every living window
 // is listed, in creation order, in a class-wide registry that owns none of them (the shell's
-// registry owns them). The selected tab's toolbar shows on the window; the File menu (Save
-// As…, Export with Highlights…, Print…), the View menu (Show Text Only) and the Find menu
-// (Find…, Find Next, Find Previous) act on the selected tab. Main thread only.
+// registry owns them). The selected tab's toolbar shows on the window; its menus
+// (PreviewWindowMenus) act on the selected tab. Main thread only.
 #pragma once
 
 #include <QMainWindow>
@@ -16,6 +15,7 @@
 #include "preview/PreviewTabController.h"
 #include "shell/ShellWindows.h"
 
+class PreviewWindowMenus;
 class QAction;
 class QTabWidget;
 
@@ -58,18 +58,10 @@ public:
   QAction* nextTabAction() const { return mNextTab; }
   QAction* previousTabAction() const { return mPreviousTab; }
   QAction* moveTabAction() const { return mMoveTab; }
-  // The File and Find menus' commands, carried out by the selected tab.
-  QAction* saveAsAction() const { return mSaveAs; }
-  QAction* exportAction() const { return mExport; }
-  QAction* printAction() const { return mPrint; }
-  QAction* textOnlyAction() const { return mTextOnly; }
-  QAction* findAction() const { return mFind; }
-  QAction* findNextAction() const { return mFindNext; }
-  QAction* findPreviousAction() const { return mFindPrevious; }
+  // The File, View and Find menus, whose commands the selected tab carries out.
+  PreviewWindowMenus* menus() const { return mMenus; }
   // Enables the commands and names the tab bar's as the window stands.
   void validateMenuItems();
-  // Enables the File and Find menus' commands as the selected tab stands.
-  void validateDocumentCommands();
 
   // PreviewWindowController
   QWidget* window() override { return this; }
@@ -90,7 +82,7 @@ private:
 
   QTabWidget* mTabs;
   QAction *mCloseTab, *mCloseWindow, *mNextTab, *mPreviousTab, *mMoveTab, *mShowTabBar;
-  QAction *mSaveAs, *mExport, *mPrint, *mTextOnly, *mFind, *mFindNext, *mFindPrevious;
+  PreviewWindowMenus* mMenus;
   QPointer<QToolBar> mShownToolbar;
   bool mCloseWhenNoTab = true;
   bool mHideTabBarForSingleTab = true;
