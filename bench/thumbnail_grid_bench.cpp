@@ -23,6 +23,7 @@
 #include "toolkit/QuickLookThumbnailSheetView.h"
 #include "toolkit/ThumbnailItem.h"
 #include "toolkit/ThumbnailQueue.h"
+#include "toolkit/ThumbnailRequests.h"
 #include "toolkit/UserDefaults.h"
 
 namespace {
@@ -65,7 +66,7 @@ struct Grid {
     view.resize(1000, 700);
   }
   bool firstScreenReady() const {
-    const QRect visible = view.visibleArea();
+    const QRect visible = view.requests()->visibleArea();
     for (int p = 0; p < view.numberOfRows(); ++p) {
       const ThumbnailItem* item = view.itemAtPosition(p);
       if (!item->rowRect().intersects(visible)) continue;
@@ -86,7 +87,7 @@ double FirstScreen(const QStringList& paths, int* visibleCells) {
   const double ms = took.nsecsElapsed() / 1e6;
   *visibleCells = 0;
   for (int p = 0; p < grid.view.numberOfRows(); ++p)
-    *visibleCells += grid.view.itemAtPosition(p)->rowRect().intersects(grid.view.visibleArea());
+    *visibleCells += grid.view.itemAtPosition(p)->rowRect().intersects(grid.view.requests()->visibleArea());
   return ms;
 }
 

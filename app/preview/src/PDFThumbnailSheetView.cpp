@@ -8,14 +8,17 @@
 #include "PdfPagesModel.h"
 #include "preview/MorePDFView.h"
 #include "preview/PDFThumbnailItem.h"
+#include "toolkit/ThumbnailRequests.h"
+#include "toolkit/ThumbnailSheetInput.h"
+#include "toolkit/ThumbnailZoom.h"
 
 PDFThumbnailSheetView::PDFThumbnailSheetView(QWidget* parent)
     : ThumbnailSheetView(parent), mPages(new PdfPagesModel(this)) {
   setAccessibleName(QCoreApplication::translate("PreviewTabView", "Page Thumbnails"));
-  setAllowsMultipleSelection(false);
-  setAllowsEmptySelection(false);
+  input()->setAllowsMultipleSelection(false);
+  input()->setAllowsEmptySelection(false);
   setSelectionMode(QAbstractItemView::SingleSelection);
-  setThumbnailBuilder(std::make_shared<PdfPageThumbnailBuilder>(QByteArray()));
+  requests()->setThumbnailBuilder(std::make_shared<PdfPageThumbnailBuilder>(QByteArray()));
   setModel(mPages);
 }
 
@@ -27,11 +30,11 @@ void PDFThumbnailSheetView::setPages(const PdfFile& file, bool selectFirst) {
   const bool readable = file.status == PdfFile::kReadable;
   const QVector<QSizeF> sizes = readable ? file.pageSizes : QVector<QSizeF>();
   ++mGeneration;
-  setThumbnailBuilder(std::make_shared<PdfPageThumbnailBuilder>(readable ? file.bytes : QByteArray()));
+  requests()->setThumbnailBuilder(std::make_shared<PdfPageThumbnailBuilder>(readable ? file.bytes : QByteArray()));
   double widest = 0;
   for (const QSizeF& size : sizes) widest = std::max(widest, size.width());
   // Thumbnail widths are measured against the widest page: narrower pages are drawn narrower.
-  if (widest > 0) setLargestOriginalSize(widest);
+  if (widest > 0) zoom()->setLargestOriginalSize(widest);
   mHits.setPageCount(int(sizes.size()));
   mShownPages.clear();
   setDisplayOrder(std::nullopt);
@@ -93,7 +96,7 @@ void PDFThumbnailSheetView::selectPage(int page, bool scroll, bool scrollTargetP
   // The viewer answers a selection made here: the thumbnail chosen stays selected, even when
   // the viewer, at the end of the document, counts another page as its current one.
   if (mScrollingInAction > 0 || !itemForRow(page)) return;
-  if (selectedRow() == page && !scroll) return;
+  if (selection().selectedRow() == page && !scroll) return;
   if (!scrollTargetPDFView) ++mDisableScrollTargetPDFView;
   select(true, page, true, scroll);
   if (!scrollTargetPDFView) --mDisableScrollTargetPDFView;

@@ -14,6 +14,7 @@
 #include "preview/PreviewController.h"
 #include "preview/PreviewHits.h"
 #include "preview/PreviewPane.h"
+#include "toolkit/ThumbnailZoom.h"
 #include "toolkit/UserDefaults.h"
 
 namespace {
@@ -51,7 +52,7 @@ PdfPageThumbnailsPane::PdfPageThumbnailsPane(QWidget* parent)
 
   mSlider->setAccessibleName(Tr("Thumbnail Size"));
   mSlider->setToolTip(Tr("Thumbnail Size"));
-  mSheet->attachSlider(mSlider);
+  mSheet->zoom()->attachSlider(mSlider);
 
   auto* bar = new QHBoxLayout;
   bar->setContentsMargins(4, 2, 4, 2);

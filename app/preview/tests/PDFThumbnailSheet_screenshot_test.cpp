@@ -17,6 +17,7 @@
 #include "preview/PreviewHits.h"
 #include "preview/PreviewPane.h"
 #include "qtestsupport/QtTestEnvironment.h"
+#include "toolkit/ThumbnailRequests.h"
 #include "toolkit/UserDefaults.h"
 
 namespace {
@@ -24,7 +25,7 @@ namespace {
 bool PicturesInSight(PDFThumbnailSheetView* sheet) {
   for (int position = 0; position < sheet->numberOfRows(); ++position) {
     ThumbnailItem* item = sheet->itemAtPosition(position);
-    if (item->rowRect().intersects(sheet->visibleArea()) && !item->hasFreshImage()) return false;
+    if (item->rowRect().intersects(sheet->requests()->visibleArea()) && !item->hasFreshImage()) return false;
   }
   return true;
 }

@@ -21,6 +21,8 @@
 #include "preview/PreviewHits.h"
 #include "preview/PreviewPane.h"
 #include "qtestsupport/QtTestEnvironment.h"
+#include "toolkit/ThumbnailRequests.h"
+#include "toolkit/ThumbnailZoom.h"
 #include "toolkit/UserDefaults.h"
 
 namespace {
@@ -193,11 +195,11 @@ void PDFThumbnailSheetTest::pageSizesAndLabels() {
   QCOMPARE(sheet.itemForRow(0)->originalSize(), QSizeF(200, 100));
   QCOMPARE(sheet.itemForRow(1)->originalSize(), QSizeF(100, 200));
   QCOMPARE((QStringList{sheet.pageLabel(0), sheet.pageLabel(1), sheet.pageLabel(2)}), (QStringList{"i", "ii", "1"}));
-  QCOMPARE(sheet.selectedRow(), 0);
+  QCOMPARE(sheet.selection().selectedRow(), 0);
   // No page, no cell; nothing selected.
   sheet.setPages(PdfFile(), true);
   QCOMPARE(sheet.numberOfRows(), 0);
-  QCOMPARE(sheet.selectedRow(), -1);
+  QCOMPARE(sheet.selection().selectedRow(), -1);
 }
 
 void PDFThumbnailSheetTest::picturesRendered() {
@@ -223,7 +225,7 @@ void PDFThumbnailSheetTest::clickGoesToThePage() {
     tab.sheet()->scrollTo(tab.sheet()->model()->index(page, 0));
     const int sheetScroll = tab.sheet()->verticalScrollBar()->value();
     QTest::mouseClick(tab.sheet()->viewport(), Qt::LeftButton, {}, tab.centreOf(page));
-    QCOMPARE(tab.sheet()->selectedRow(), page);
+    QCOMPARE(tab.sheet()->selection().selectedRow(), page);
     QCOMPARE(tab.sheet()->verticalScrollBar()->value(), sheetScroll);  // the sheet stays where it was
     const QRectF top = tab.pdfView()->pageLayout().pageRect(page);
     QVERIFY2(top.top() <= tab.pdfView()->verticalScrollBar()->value() + PdfPageLayout::kGap ||
@@ -232,7 +234,7 @@ void PDFThumbnailSheetTest::clickGoesToThePage() {
   }
   // The keys move on page by page, and the viewer with them.
   QTest::keyClick(tab.sheet(), Qt::Key_Left);
-  QCOMPARE(tab.sheet()->selectedRow(), 6);
+  QCOMPARE(tab.sheet()->selection().selectedRow(), 6);
   QCOMPARE(tab.pdfView()->actualCurrentPage(), 6);
 }
 
@@ -248,12 +250,12 @@ void PDFThumbnailSheetTest::viewerPageSelectsItsThumbnail() {
   // viewer stays where it was taken.
   tab.pdfView()->scrollToPageRect(5, QRectF(0, 60, 1, 1), 0);
   const int viewerScroll = tab.pdfView()->verticalScrollBar()->value();
-  QCOMPARE(tab.sheet()->selectedRow(), 5);
-  QVERIFY(tab.sheet()->visibleArea().intersects(tab.sheet()->itemForRow(5)->rowRect()));
+  QCOMPARE(tab.sheet()->selection().selectedRow(), 5);
+  QVERIFY(tab.sheet()->requests()->visibleArea().intersects(tab.sheet()->itemForRow(5)->rowRect()));
   QCOMPARE(tab.pdfView()->verticalScrollBar()->value(), viewerScroll);
   // A jump to a hit selects the page of the hit, the viewer left on the hit.
   tab.preview.goToOccurrence(0);
-  QCOMPARE(tab.sheet()->selectedRow(), tab.pdfView()->actualCurrentPage());
+  QCOMPARE(tab.sheet()->selection().selectedRow(), tab.pdfView()->actualCurrentPage());
 }
 
 void PDFThumbnailSheetTest::newDocumentStartsAfresh() {
@@ -296,11 +298,11 @@ void PDFThumbnailSheetTest::sizeSliderSetsTheWidth() {
   QVERIFY(tab.show(mEightPages, "lantern"));
   QSlider* slider = tab.pane->sizeSlider();
   slider->setValue(slider->minimum() + (slider->maximum() - slider->minimum()) / 2);
-  QCOMPARE(tab.sheet()->getThumbnailsWidth(), 147.0);
+  QCOMPARE(tab.sheet()->zoom()->getThumbnailsWidth(), 147.0);
   QCOMPARE(UserDefaults::standardUserDefaults().doubleForKey("thumbnailsWidth"), 147.0);
   QCOMPARE(static_cast<PDFThumbnailItem*>(tab.sheet()->itemForRow(2))->imageBounds().width(), 147);
   PdfPageThumbnailsPane next;
-  QCOMPARE(next.sheet()->getThumbnailsWidth(), 147.0);
+  QCOMPARE(next.sheet()->zoom()->getThumbnailsWidth(), 147.0);
 }
 
 QUORVAL_QTEST_MAIN(PDFThumbnailSheetTest)

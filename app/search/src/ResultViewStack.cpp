@@ -27,6 +27,7 @@
 #include "search/VisibleRowsRequester.h"
 #include "toolkit/QuickLookThumbnailSheetView.h"
 #include "toolkit/TableCells.h"
+#include "toolkit/ThumbnailZoom.h"
 #include "toolkit/UserDefaults.h"
 
 namespace {
@@ -123,7 +124,7 @@ void ResultViewStack::buildThumbnailGrid() {
   mThumbnailSlider->setObjectName("thumbnailSlider");
   mThumbnailSlider->setAccessibleName(TrPanel("Thumbnail size"));
   mThumbnailSlider->setMaximumWidth(140);
-  mThumbnailsResultTable->attachSlider(mThumbnailSlider);
+  mThumbnailsResultTable->zoom()->attachSlider(mThumbnailSlider);
 }
 
 QWidget* ResultViewStack::widget() const { return mStack; }

@@ -27,6 +27,7 @@
 #include "shell/SearchCenterController.h"
 #include "toolkit/QuickLookThumbnailItem.h"
 #include "toolkit/QuickLookThumbnailSheetView.h"
+#include "toolkit/ThumbnailZoom.h"
 #include "toolkit/UserDefaults.h"
 
 namespace {
@@ -113,7 +114,7 @@ void ResultGridTest::theViewChoiceShowsTheGridWithTheSelection() {
   thumbnails->click();
   QCOMPARE(mTab->layoutManager()->resultStack()->currentResultTable(), static_cast<QAbstractItemView*>(grid()));
   QVERIFY(grid()->isVisible());
-  QCOMPARE(grid()->selectedRowIndexes(), QList<int>{1});
+  QCOMPARE(grid()->selection().selectedRowIndexes(), QList<int>{1});
   QCOMPARE(mTab->resultViews()->selectedResultRows(), QList<int>{1});
   // Each cell is named by its file, and gets its real thumbnail.
   QTRY_VERIFY_WITH_TIMEOUT(grid()->numberOfRows() == 3 && !grid()->itemForRow(2)->label().isEmpty(), 20000);
@@ -139,7 +140,7 @@ void ResultGridTest::theSliderSetsTheWidth() {
   QVERIFY(slider->isVisible());
   QCOMPARE(slider->accessibleName(), QString("Thumbnail size"));
   slider->setValue(slider->maximum() / 2);
-  QCOMPARE(grid()->getThumbnailsWidth(), 147.0);
+  QCOMPARE(grid()->zoom()->getThumbnailsWidth(), 147.0);
   QCOMPARE(UserDefaults::standardUserDefaults().doubleForKey("thumbnailsWidthQuickLook"), 147.0);
   QCOMPARE(grid()->itemForRow(0)->imageMaximumBounds().width(), 147);
   slider->setValue(int(std::lround(slider->maximum() * 0.3196)));  // back to about 90
@@ -157,7 +158,7 @@ void ResultGridTest::returnAndDoubleClickOpenTheFile() {
   const QString third = QUrl::fromLocalFile(mTab->matches()->pathAt(2)).toString();
   const QPoint centre = grid()->visualRect(grid()->model()->index(2, 0)).center();
   QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, centre);
-  QCOMPARE(grid()->selectedRowIndexes(), QList<int>{2});
+  QCOMPARE(grid()->selection().selectedRowIndexes(), QList<int>{2});
   QTest::mouseDClick(grid()->viewport(), Qt::LeftButton, {}, centre);
   QTRY_COMPARE_WITH_TIMEOUT(mXdgOpen->opened(), QStringList{third}, 10000);
 }
@@ -193,7 +194,7 @@ void ResultGridTest::aRightClickFillsTheResultsMenu() {
   QCoreApplication::sendEvent(grid()->viewport(), &right);
   QVERIFY2(items.contains("Show in Folder"), qPrintable(items.join(", ")));
   QCOMPARE(rowsWhileOpen, QList<int>{2});
-  QTRY_COMPARE(grid()->selectedRowIndexes(), QList<int>{0});
+  QTRY_COMPARE(grid()->selection().selectedRowIndexes(), QList<int>{0});
 }
 
 void ResultGridTest::theWayBackKeepsTheSelection() {

@@ -9,12 +9,15 @@
 
 #include "toolkit/QuickLookThumbnailItem.h"
 #include "toolkit/ThumbnailCacheBuild.h"
+#include "toolkit/ThumbnailRequests.h"
+#include "toolkit/ThumbnailSheetInput.h"
+#include "toolkit/ThumbnailZoom.h"
 
 QuickLookThumbnailSheetView::QuickLookThumbnailSheetView(QWidget* parent) : ThumbnailSheetView(parent) {
-  setUserDefaultsPrefix("QuickLook");
-  setAllowsMultipleSelection(true);
-  setAllowsEmptySelection(true);
-  setLargestOriginalSize(128.0);
+  zoom()->setUserDefaultsPrefix("QuickLook");
+  input()->setAllowsMultipleSelection(true);
+  input()->setAllowsEmptySelection(true);
+  zoom()->setLargestOriginalSize(128.0);
 }
 
 ThumbnailItem* QuickLookThumbnailSheetView::createItem(int row) {
@@ -43,7 +46,7 @@ QImage QuickLookThumbnailSheetView::typeIcon(const QString& path, bool isFolder,
 
 void QuickLookThumbnailSheetView::drawReallyDirtyRect(QPainter& painter, const QRect& area) {
   // The rows without data in the drawn area or the band around it are asked for once.
-  const QRect wanted = area | prefetchArea();
+  const QRect wanted = area | requests()->prefetchArea();
   int first = -1, last = -1;
   for (int position = 0; position < numberOfRows(); ++position) {
     auto* item = static_cast<QuickLookThumbnailItem*>(itemAtPosition(position));

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "toolkit/ThumbnailSheetLayout.h"
+#include "toolkit/ThumbnailRequests.h"
 #include "toolkit/ThumbnailSheetView.h"
 
 ThumbnailItem::ThumbnailItem(ThumbnailSheetView* view) : mView(view) {}
@@ -28,9 +29,9 @@ QModelIndex ThumbnailItem::index() const {
 void ThumbnailItem::setView(ThumbnailSheetView* view) {
   if (view == mView) return;
   // The sheet left counts one real image less.
-  if (mView && !mImageCache.isNull() && !mGenericThumbnail) mView->imageCleared(this);
+  if (mView && !mImageCache.isNull() && !mGenericThumbnail) mView->requests()->imageCleared(this);
   mView = view;
-  if (mView && !mImageCache.isNull() && !mGenericThumbnail) mView->imageSet(this);
+  if (mView && !mImageCache.isNull() && !mGenericThumbnail) mView->requests()->imageSet(this);
 }
 
 QRect ThumbnailItem::labelRect() const {
@@ -66,23 +67,23 @@ void ThumbnailItem::setImageCache(const QImage& image, bool generic) {
   mGenericThumbnail = generic;
   mImageMadeForSide = image.isNull() ? 0 : wantedSide();
   mImageBounds = image.isNull() ? mImageMaximumBounds : imageRectFor(image);
-  if (mView && !image.isNull() && !generic) mView->imageSet(this);
-  if (mView) mView->setNeedsDelayedDisplayInRect(mEnclosingBounds);
+  if (mView && !image.isNull() && !generic) mView->requests()->imageSet(this);
+  if (mView) mView->requests()->setNeedsDelayedDisplayInRect(mEnclosingBounds);
 }
 
 void ThumbnailItem::clearImageCache() {
-  if (mView && !mImageCache.isNull() && !mGenericThumbnail) mView->imageCleared(this);
+  if (mView && !mImageCache.isNull() && !mGenericThumbnail) mView->requests()->imageCleared(this);
   mImageCache = QImage();
   mImageMadeForSide = 0;
   mImageCacheTemporary = false;
   mGenericThumbnail = false;
   mImageBounds = mImageMaximumBounds;
-  if (mRequestedSide && mView) mView->withdrawThumbnail(this);
+  if (mRequestedSide && mView) mView->requests()->withdrawThumbnail(this);
   mRequestedSide = 0;
 }
 
 void ThumbnailItem::drawInView(QPainter& painter) {
   if (mImageCache.isNull()) return;
-  if (mView && !mGenericThumbnail) mView->imageDrawn(this);
+  if (mView && !mGenericThumbnail) mView->requests()->imageDrawn(this);
   painter.drawImage(QRectF(mImageBounds), mImageCache);
 }

@@ -5,28 +5,18 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
-#include <QSlider>
 #include <QTextOption>
-#include <QTimer>
 #include <algorithm>
 #include <cmath>
 
 #include "ThumbnailSheetAccessible.h"
 #include "toolkit/ThumbnailItem.h"
+#include "toolkit/ThumbnailRequests.h"
+#include "toolkit/ThumbnailSheetInput.h"
 #include "toolkit/ThumbnailSheetLayout.h"
-#include "toolkit/UserDefaults.h"
+#include "toolkit/ThumbnailZoom.h"
 
-namespace {
-constexpr int kSliderSteps = 1000;  // the slider's integer range stands for 0.0-1.0
-
-double StoredNumber(const QString& key, double fallback) {
-  const UserDefaults& defaults = UserDefaults::standardUserDefaults();
-  return defaults.objectForKey(key) ? defaults.doubleForKey(key) : fallback;
-}
-}  // namespace
-
-ThumbnailSheetView::ThumbnailSheetView(QWidget* parent)
-    : QAbstractItemView(parent), mSettings(ThumbnailSettings::fromDefaults()), mBudget(mSettings.maxThumbnailsInRAM) {
+ThumbnailSheetView::ThumbnailSheetView(QWidget* parent) : QAbstractItemView(parent) {
   ThumbnailSheetAccessible::install();
   setSelectionMode(QAbstractItemView::ExtendedSelection);
   setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -38,22 +28,17 @@ ThumbnailSheetView::ThumbnailSheetView(QWidget* parent)
   // The sheet scrolls a selected cell into view only when asked (keys), never on a click.
   setAutoScroll(false);
   viewport()->setAttribute(Qt::WA_AcceptTouchEvents, false);
-  mZoomEndTimer = new QTimer(this);
-  mZoomEndTimer->setSingleShot(true);
-  connect(mZoomEndTimer, &QTimer::timeout, this, [this] {
-    // A slider still held keeps the zoom going; its release ends it.
-    if (mThumbnailSlider && mThumbnailSlider->isSliderDown()) return;
-    didZoomThumbnails();
-  });
-  mDelayedDisplayTimer = new QTimer(this);
-  mDelayedDisplayTimer->setSingleShot(true);
-  connect(mDelayedDisplayTimer, &QTimer::timeout, this, &ThumbnailSheetView::flushDelayedDisplay);
-  setUserDefaultsPrefix(QString());
+  mRequests = new ThumbnailRequests(this, mAllItems, mVisibleItems);
+  mZoom = new ThumbnailZoom(this);
+  mInput = new ThumbnailSheetInput(this);
 }
 
 ThumbnailSheetView::~ThumbnailSheetView() {
-  // Items detached first: nothing they hold reaches a half-destroyed sheet.
+  // Items and the input detached first: nothing they hold, and no focus change while the
+  // widget goes, reaches a half-destroyed sheet.
   for (auto& item : mAllItems) item->setView(nullptr);
+  viewport()->removeEventFilter(mInput);
+  removeEventFilter(mInput);
 }
 
 // --- Data and cells ---
@@ -74,10 +59,10 @@ void ThumbnailSheetView::setModel(QAbstractItemModel* model) {
 
 void ThumbnailSheetView::reloadItems() {
   for (auto& item : mAllItems) item->setView(nullptr);
-  mRequested.clear();
+  mRequests->forgetAll();
   mAllItems.clear();
   mVisibleItems.clear();
-  mLastSelectedIdx = -1;
+  mInput->setAnchorRow(-1);
   const int rows = model() ? model()->rowCount(rootIndex()) : 0;
   mAllItems.reserve(std::size_t(rows));
   for (int row = 0; row < rows; ++row) {
@@ -111,10 +96,7 @@ void ThumbnailSheetView::rowsChanged(int first, int last) {
     const QString key = item->thumbnailKey();
     item->dataChanged();
     // A request made under the old key is not this cell's any more.
-    if (item->thumbnailKey() != key && mRequested.remove(key, item) > 0) {
-      if (mQueue && !mRequested.contains(key)) mQueue->withdraw(key, item->requestedSide());
-      item->setRequestedSide(0);
-    }
+    if (item->thumbnailKey() != key) mRequests->withdrawThumbnail(item, key);
     sizesChanged |= item->originalSize() != size || item->labelHeight() != labelHeight;
     if (!sizesChanged && positionOfRow(row) >= 0) setNeedsDisplayInRect(item->enclosingBounds());
   }
@@ -165,25 +147,6 @@ int ThumbnailSheetView::positionOfRow(int row) const {
 
 // --- Selection ---
 
-QList<int> ThumbnailSheetView::selectedRowIndexes() const {
-  QList<int> rows;
-  if (!selectionModel()) return rows;
-  for (const QModelIndex& index : selectionModel()->selectedRows()) rows.append(index.row());
-  std::sort(rows.begin(), rows.end());
-  return rows;
-}
-
-int ThumbnailSheetView::numberOfSelectedRows() const { return int(selectedRowIndexes().size()); }
-
-int ThumbnailSheetView::selectedRow() const {
-  const QList<int> rows = selectedRowIndexes();
-  return rows.size() == 1 ? rows.first() : -1;
-}
-
-bool ThumbnailSheetView::isRowSelected(int row) const {
-  return selectionModel() && model() && selectionModel()->isRowSelected(row, rootIndex());
-}
-
 void ThumbnailSheetView::selectRowIndexes(const QList<int>& positions, bool extend) {
   if (!extend) deselectAll();
   QList<int> ascending = positions;
@@ -199,7 +162,7 @@ void ThumbnailSheetView::deselectAll() {
     mSelecting = false;
   }
   for (auto& item : mAllItems) item->setSelected(false);
-  mLastSelectedIdx = -1;
+  mInput->setAnchorRow(-1);
   viewport()->update();
   Q_EMIT thumbnailSelectionChanged();
 }
@@ -239,9 +202,9 @@ void ThumbnailSheetView::select(bool select, int row, bool unselectOther, bool s
         verticalScrollBar()->setValue(wanted.bottom() - height + 1);
     }
     if (select)
-      mLastSelectedIdx = row;
-    else if (mLastSelectedIdx == row)
-      mLastSelectedIdx = -1;
+      mInput->setAnchorRow(row);
+    else if (mInput->anchorRow() == row)
+      mInput->setAnchorRow(-1);
   }
   mSelecting = false;
   viewport()->update();
@@ -252,76 +215,28 @@ void ThumbnailSheetView::selectionChanged(const QItemSelection& selected, const 
   QAbstractItemView::selectionChanged(selected, deselected);
   if (mSelecting) return;
   // Someone else set the selection (the owner carrying it over from another view).
-  for (auto& item : mAllItems) item->setSelected(isRowSelected(item->row()));
+  for (auto& item : mAllItems) item->setSelected(mSelection.isRowSelected(item->row()));
   viewport()->update();
 }
 
 // --- Zoom and layout ---
 
-void ThumbnailSheetView::setUserDefaultsPrefix(const QString& prefix) {
-  mUserDefaultsPrefix = prefix;
-  using P = CPropertyList;
-  UserDefaults::standardUserDefaults().registerDefaults(
-      {{ToStd("thumbnailsWidth" + prefix), P::Real(90.0)}, {ToStd("thumbnailsColumns" + prefix), P::Integer(2)}});
-  mThumbnailsWidth = StoredNumber("thumbnailsWidth" + prefix, 90);
-  mFixedColumns = std::max(1, int(StoredNumber("thumbnailsColumns" + prefix, 2)));
-}
-
-void ThumbnailSheetView::attachSlider(QSlider* slider) {
-  mThumbnailSlider = slider;
-  if (!slider) return;
-  slider->setRange(0, kSliderSteps);
-  slider->setValue(int(std::lround(ThumbnailSheetLayout::sliderForWidth(mThumbnailsWidth) * kSliderSteps)));
-  connect(slider, &QSlider::valueChanged, this, [this](int value) { zoomThumbnails(double(value) / kSliderSteps); });
-  connect(slider, &QSlider::sliderReleased, this, [this] { mZoomEndTimer->start(10); });
-}
-
-void ThumbnailSheetView::zoomThumbnails(double value) {
-  if (!mViewIsInZoomingEventLoop) {
-    mViewIsInZoomingEventLoop = true;
-    saveScrollingOrigin();
-  }
-  // The zoom ends a moment after the last change (a held slider ends it on release).
-  mZoomEndTimer->start(10);
-  const int width = ThumbnailSheetLayout::widthForSlider(value);
-  if (width == int(mThumbnailsWidth)) return;
-  mThumbnailsWidth = width;
-  storeWidth();
-  adjustSize();
-  adjustScrollOriginWhileZooming();
-}
-
-void ThumbnailSheetView::storeWidth() {
-  UserDefaults::standardUserDefaults().setDouble("thumbnailsWidth" + mUserDefaultsPrefix, mThumbnailsWidth);
-}
-
-void ThumbnailSheetView::didZoomThumbnails() {
-  mViewIsInZoomingEventLoop = false;
-  viewport()->update();
-}
-
 void ThumbnailSheetView::adjustSize() {
   // Requests of the old layout are void: the boxes get other sizes.
-  if (mQueue)
-    for (auto it = mRequested.cbegin(); it != mRequested.cend(); ++it)
-      mQueue->withdraw(it.key(), it.value()->requestedSide());
-  mRequested.clear();
+  mRequests->withdrawAll();
   const double sheetWidth = viewport()->width();
   QList<ThumbnailSheetLayout::CellSize> sizes;
   sizes.reserve(mVisibleItems.size());
   for (const ThumbnailItem* item : mVisibleItems) sizes.append({item->originalSize(), item->labelHeight()});
   const ThumbnailSheetLayout::Result layout =
-      ThumbnailSheetLayout::layOut(sizes, sheetWidth, mThumbnailsWidth, 0, mLargestOriginalSize);
+      ThumbnailSheetLayout::layOut(sizes, sheetWidth, mZoom->getThumbnailsWidth(), 0, mZoom->largestOriginalSize());
   mColumns = layout.columns;
   mScaleFactor = layout.scale;
   mContentHeight = layout.height;
   for (int i = 0; i < layout.cells.size(); ++i)
     mVisibleItems[i]->setImageBounds(layout.cells[i].image, layout.cells[i].cell);
   updateGeometries();
-  if (mThumbnailSlider) {
-    const QSignalBlocker quiet(mThumbnailSlider);
-    mThumbnailSlider->setValue(int(std::lround(ThumbnailSheetLayout::sliderForWidth(mThumbnailsWidth) * kSliderSteps)));
-  }
+  mZoom->showWidthOnSlider();
   viewport()->update();
 }
 
@@ -338,40 +253,11 @@ void ThumbnailSheetView::resizeEvent(QResizeEvent* event) {
   adjustSize();
 }
 
-void ThumbnailSheetView::saveScrollingOrigin() {
-  const QRect visible = visibleArea();
-  mFirstVisibleItemWhileZooming = int(mVisibleItems.size());
-  for (int position = 0; position < mVisibleItems.size(); ++position) {
-    const QRect cell = mVisibleItems[position]->enclosingBounds();
-    if (!cell.intersects(visible)) continue;
-    mFirstVisibleItemWhileZooming = position;
-    mFirstVisibleItemWhileZoomingRatio = cell.height() > 0 ? double(visible.top() - cell.top()) / cell.height() : 0;
-    return;
-  }
-}
-
-void ThumbnailSheetView::adjustScrollOriginWhileZooming() {
-  const ThumbnailItem* item = itemAtPosition(mFirstVisibleItemWhileZooming);
-  if (!item) return;
-  const QRect cell = item->enclosingBounds();
-  verticalScrollBar()->setValue(int(cell.top() + cell.height() * mFirstVisibleItemWhileZoomingRatio));
-}
-
 // --- Geometry for the item-view machinery ---
 
 int ThumbnailSheetView::verticalOffset() const { return verticalScrollBar()->value(); }
 
 QRect ThumbnailSheetView::contentToViewport(const QRect& rect) const { return rect.translated(0, -verticalOffset()); }
-
-QRect ThumbnailSheetView::visibleArea() const {
-  return QRect(0, verticalOffset(), viewport()->width(), viewport()->height());
-}
-
-QRect ThumbnailSheetView::prefetchArea() const {
-  const QRect visible = visibleArea();
-  const int band = int(std::lround(visible.height() * mSettings.prefetchAreaFactor));
-  return visible.adjusted(0, -band, 0, band);
-}
 
 QRect ThumbnailSheetView::visualRect(const QModelIndex& index) const {
   const ThumbnailItem* item = index.isValid() ? itemForRow(index.row()) : nullptr;
@@ -462,14 +348,14 @@ QRegion ThumbnailSheetView::visualRegionForSelection(const QItemSelection& selec
 void ThumbnailSheetView::paintEvent(QPaintEvent* event) {
   QPainter painter(viewport());
   painter.fillRect(event->rect(), palette().base());
-  const QRect area = event->rect().translated(0, verticalOffset()) & visibleArea();
+  const QRect area = event->rect().translated(0, verticalOffset()) & mRequests->visibleArea();
   painter.translate(0, -verticalOffset());
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
   painter.setRenderHint(QPainter::Antialiasing);
   if (!area.isEmpty()) drawReallyDirtyRect(painter, area);
   painter.end();
-  requestThumbnails();
-  enforceImageBudget();
+  mRequests->requestThumbnails();
+  mRequests->enforceImageBudget();
 }
 
 void ThumbnailSheetView::drawReallyDirtyRect(QPainter& painter, const QRect& area) {
@@ -517,4 +403,10 @@ void ThumbnailSheetView::drawReallyDirtyRect(QPainter& painter, const QRect& are
                            labelRect.width() * std::max(1, labelRect.height() / std::max(1, metrics.height())) - 8);
     painter.drawText(QRectF(labelRect), shown, centred);
   }
+}
+
+bool ThumbnailSheetView::isEmphasized() const { return hasFocus() && isActiveWindow(); }
+
+void ThumbnailSheetView::setNeedsDisplayInRect(const QRect& rect) {
+  if (!rect.isEmpty()) viewport()->update(contentToViewport(rect));
 }

@@ -200,7 +200,7 @@ private Q_SLOTS:
     QCOMPARE(list->indexOfChild(list->child(1)), 1);
     // Pressing a cell selects it alone.
     list->child(1)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-    QCOMPARE(sheet.view.selectedRowIndexes(), QList<int>{1});
+    QCOMPARE(sheet.view.selection().selectedRowIndexes(), QList<int>{1});
     QVERIFY(list->child(1)->state().selected);
     const QRect global = list->child(1)->rect();
     QCOMPARE(sheet.view.rowAtPoint(sheet.view.viewport()->mapFromGlobal(global.center())), 1);

@@ -17,8 +17,11 @@
 #include "qtestsupport/QtTestEnvironment.h"
 #include "toolkit/ThumbnailBuilder.h"
 #include "toolkit/ThumbnailItem.h"
+#include "toolkit/ThumbnailRequests.h"
+#include "toolkit/ThumbnailSheetInput.h"
 #include "toolkit/ThumbnailSheetLayout.h"
 #include "toolkit/ThumbnailSheetView.h"
+#include "toolkit/ThumbnailZoom.h"
 #include "toolkit/UserDefaults.h"
 
 namespace {
@@ -33,7 +36,7 @@ struct Sheet {
   explicit Sheet(int count, int width = 250, int height = 600) {
     view.setFrameShape(QFrame::NoFrame);
     view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    view.setAllowsMultipleSelection(true);
+    view.input()->setAllowsMultipleSelection(true);
     view.setModel(Cells(count, &view));
     view.resize(width, height);
     view.show();
@@ -83,7 +86,7 @@ public:
 
 class KeyedSheet : public ThumbnailSheetView {
 public:
-  KeyedSheet() { setThumbnailBuilder(builder); }
+  KeyedSheet() { requests()->setThumbnailBuilder(builder); }
   std::shared_ptr<Builder> builder = std::make_shared<Builder>();
 
 protected:
@@ -149,11 +152,11 @@ private Q_SLOTS:
     QCOMPARE(ThumbnailSheetLayout::widthForSlider(value), width);
     // The sheet stores the width under its own key, and the slider comes back to the value.
     Sheet sheet(10, 600);
-    sheet.view.setUserDefaultsPrefix("QuickLook");
+    sheet.view.zoom()->setUserDefaultsPrefix("QuickLook");
     QSlider slider(Qt::Horizontal);
-    sheet.view.attachSlider(&slider);
+    sheet.view.zoom()->attachSlider(&slider);
     slider.setValue(int(value * slider.maximum()));
-    QCOMPARE(sheet.view.getThumbnailsWidth(), double(width));
+    QCOMPARE(sheet.view.zoom()->getThumbnailsWidth(), double(width));
     QCOMPARE(UserDefaults::standardUserDefaults().doubleForKey("thumbnailsWidthQuickLook"), double(width));
     QCOMPARE(UserDefaults::standardUserDefaults().doubleForKey("thumbnailsWidth"), 90.0);  // another sheet's key
     QCOMPARE(sheet.view.itemAtPosition(0)->imageBounds().width(), width);
@@ -163,8 +166,8 @@ private Q_SLOTS:
   void theDefaultWidthSitsLeftOfTheMiddle() {
     QVERIFY(std::abs(ThumbnailSheetLayout::sliderForWidth(90) - 0.3196) < 0.0005);
     Sheet sheet(3);
-    sheet.view.setUserDefaultsPrefix("QuickLook");
-    QCOMPARE(sheet.view.getThumbnailsWidth(), 90.0);  // the registered default
+    sheet.view.zoom()->setUserDefaultsPrefix("QuickLook");
+    QCOMPARE(sheet.view.zoom()->getThumbnailsWidth(), 90.0);  // the registered default
   }
 
   void arrowKeysMoveTheSelection_data() {
@@ -189,7 +192,7 @@ private Q_SLOTS:
     QCOMPARE(sheet.view.columns(), 2);
     if (from >= 0) sheet.view.selectRowIndexes({from}, false);
     QTest::keyClick(&sheet.view, Qt::Key(key));
-    QCOMPARE(sheet.view.selectedRowIndexes(), QList<int>{to});
+    QCOMPARE(sheet.view.selection().selectedRowIndexes(), QList<int>{to});
   }
 
   void homeAndEndScrollWithoutSelecting() {
@@ -200,7 +203,7 @@ private Q_SLOTS:
     QVERIFY(sheet.view.verticalScrollBar()->maximum() > 0);
     QTest::keyClick(&sheet.view, Qt::Key_Home);
     QCOMPARE(sheet.view.verticalScrollBar()->value(), 0);
-    QCOMPARE(sheet.view.selectedRowIndexes(), QList<int>{3});
+    QCOMPARE(sheet.view.selection().selectedRowIndexes(), QList<int>{3});
   }
 
   void clicksSelect_data() {
@@ -229,13 +232,13 @@ private Q_SLOTS:
     QFETCH(bool, emptyAllowed);
     QFETCH(QList<int>, after);
     Sheet sheet(5);
-    sheet.view.setAllowsEmptySelection(emptyAllowed);
+    sheet.view.input()->setAllowsEmptySelection(emptyAllowed);
     sheet.view.selectRowIndexes(before, false);
     if (clicked >= 0)
       sheet.click(clicked, Qt::KeyboardModifiers(modifiers));
     else
       QTest::mouseClick(sheet.view.viewport(), Qt::LeftButton, {}, QPoint(5, sheet.view.viewport()->height() - 5));
-    QCOMPARE(sheet.view.selectedRowIndexes(), after);
+    QCOMPARE(sheet.view.selection().selectedRowIndexes(), after);
   }
 
   void aClickSelectsWithoutScrolling() {
@@ -247,7 +250,7 @@ private Q_SLOTS:
     QVERIFY(item->labelRect().bottom() - scrolled > 200);
     QTest::mouseClick(sheet.view.viewport(), Qt::LeftButton, {},
                       QPoint(item->imageBounds().center().x(), item->imageBounds().bottom() - 5 - scrolled));
-    QCOMPARE(sheet.view.selectedRowIndexes(), QList<int>{4});
+    QCOMPARE(sheet.view.selection().selectedRowIndexes(), QList<int>{4});
     QCOMPARE(sheet.view.verticalScrollBar()->value(), scrolled);
   }
 
@@ -255,14 +258,14 @@ private Q_SLOTS:
     Sheet sheet(5);
     QMenu menu;
     menu.addAction("Open");
-    sheet.view.setContextualMenu(&menu);
+    sheet.view.input()->setContextualMenu(&menu);
     sheet.view.selectRowIndexes({0, 1}, false);
     QList<int> selectedWhileOpen;
     QSignalSpy filling(&sheet.view, &ThumbnailSheetView::populateContextualMenu);
     // Read the selection while the menu is open, then close it.
     QTimer::singleShot(0, &menu, [&] {
       QTRY_VERIFY(menu.isVisible());
-      selectedWhileOpen = sheet.view.selectedRowIndexes();
+      selectedWhileOpen = sheet.view.selection().selectedRowIndexes();
       menu.close();
     });
     QContextMenuEvent right(QContextMenuEvent::Mouse, sheet.centreOf(3),
@@ -270,11 +273,11 @@ private Q_SLOTS:
     QCoreApplication::sendEvent(sheet.view.viewport(), &right);
     QCOMPARE(filling.size(), 1);
     QCOMPARE(selectedWhileOpen, QList<int>{3});
-    QCOMPARE(sheet.view.selectedRowIndexes(), (QList<int>{0, 1}));
+    QCOMPARE(sheet.view.selection().selectedRowIndexes(), (QList<int>{0, 1}));
     // On a selected cell the selection stays as it is, menu and all.
     QTimer::singleShot(0, &menu, [&] {
       QTRY_VERIFY(menu.isVisible());
-      selectedWhileOpen = sheet.view.selectedRowIndexes();
+      selectedWhileOpen = sheet.view.selection().selectedRowIndexes();
       menu.close();
     });
     QContextMenuEvent onSelected(QContextMenuEvent::Mouse, sheet.centreOf(1),
@@ -297,9 +300,9 @@ private Q_SLOTS:
     QList<int> visible, band;
     for (int p = 0; p < sheet.numberOfRows(); ++p) {
       const QRect rect = sheet.itemAtPosition(p)->rowRect();
-      if (rect.intersects(sheet.visibleArea()))
+      if (rect.intersects(sheet.requests()->visibleArea()))
         visible << p;
-      else if (rect.intersects(sheet.prefetchArea()))
+      else if (rect.intersects(sheet.requests()->prefetchArea()))
         band << p;
     }
     QVERIFY(!visible.isEmpty() && !band.isEmpty());
@@ -321,7 +324,7 @@ private Q_SLOTS:
     QVERIFY(QTest::qWaitForWindowExposed(&sheet));
     int firstInBand = -1;
     for (int p = 0; p < sheet.numberOfRows() && firstInBand < 0; ++p)
-      if (!sheet.itemAtPosition(p)->rowRect().intersects(sheet.visibleArea())) firstInBand = p;
+      if (!sheet.itemAtPosition(p)->rowRect().intersects(sheet.requests()->visibleArea())) firstInBand = p;
     QTRY_VERIFY_WITH_TIMEOUT(HasRealImage(sheet.itemAtPosition(firstInBand)), 20000);
     QVERIFY(!HasRealImage(sheet.itemAtPosition(0)));  // the visible ones still wait their 30 s
   }
@@ -350,10 +353,10 @@ private Q_SLOTS:
     KeyedSheet sheet;
     sheet.setFrameShape(QFrame::NoFrame);
     QSlider slider(Qt::Horizontal);
-    sheet.attachSlider(&slider);
+    sheet.zoom()->attachSlider(&slider);
     slider.setSliderDown(true);
     slider.setValue(slider.maximum() / 4);
-    QVERIFY(sheet.isViewIsInZoomingEventLoop());
+    QVERIFY(sheet.zoom()->isViewIsInZoomingEventLoop());
     sheet.setModel(Cells(30, &sheet));
     sheet.resize(400, 300);
     sheet.show();
@@ -366,7 +369,7 @@ private Q_SLOTS:
     QCOMPARE(ThumbnailQueue::buildsStarted(), started);
     // Released: the visible cells are built.
     slider.setSliderDown(false);
-    QTRY_VERIFY_WITH_TIMEOUT(!sheet.isViewIsInZoomingEventLoop(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!sheet.zoom()->isViewIsInZoomingEventLoop(), 5000);
     QTRY_VERIFY_WITH_TIMEOUT(HasRealImage(sheet.itemAtPosition(0)), 20000);
   }
 
@@ -378,13 +381,13 @@ private Q_SLOTS:
       QCoreApplication::sendEvent(sheet.view.viewport(), &event);
     };
     pinch(Qt::BeginNativeGesture, 0);
-    QVERIFY(sheet.view.isViewIsInZoomingEventLoop());
+    QVERIFY(sheet.view.zoom()->isViewIsInZoomingEventLoop());
     pinch(Qt::ZoomNativeGesture, 1.0);  // twice as wide
-    QCOMPARE(sheet.view.getThumbnailsWidth(), 180.0);
+    QCOMPARE(sheet.view.zoom()->getThumbnailsWidth(), 180.0);
     pinch(Qt::ZoomNativeGesture, -5.0);  // the factor stops at 0.1, the width at 32
-    QCOMPARE(sheet.view.getThumbnailsWidth(), 32.0);
+    QCOMPARE(sheet.view.zoom()->getThumbnailsWidth(), 32.0);
     pinch(Qt::EndNativeGesture, 0);
-    QVERIFY(!sheet.view.isViewIsInZoomingEventLoop());
+    QVERIFY(!sheet.view.zoom()->isViewIsInZoomingEventLoop());
     QCOMPARE(UserDefaults::standardUserDefaults().doubleForKey("thumbnailsWidth"), 32.0);
   }
 
@@ -395,9 +398,9 @@ private Q_SLOTS:
     image.fill(Qt::blue);
     // The first cells drawn last: they are the ones kept.
     for (int row = 1000; row >= 0; --row) sheet.view.itemForRow(row)->setImageCache(image);
-    QCOMPARE(sheet.view.imageCacheCount(), 1001);
+    QCOMPARE(sheet.view.requests()->imageCacheCount(), 1001);
     sheet.view.viewport()->repaint();
-    QCOMPARE(sheet.view.imageCacheCount(), 501);
+    QCOMPARE(sheet.view.requests()->imageCacheCount(), 501);
     QVERIFY(HasRealImage(sheet.view.itemForRow(0)));
     QVERIFY(!HasRealImage(sheet.view.itemForRow(1000)));
   }

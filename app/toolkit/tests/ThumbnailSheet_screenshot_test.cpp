@@ -15,6 +15,7 @@
 #include "qtestsupport/QtTestEnvironment.h"
 #include "toolkit/QuickLookThumbnailItem.h"
 #include "toolkit/QuickLookThumbnailSheetView.h"
+#include "toolkit/ThumbnailZoom.h"
 #include "toolkit/UserDefaults.h"
 
 namespace {
@@ -110,7 +111,7 @@ private Q_SLOTS:
     auto* slider = new QSlider(Qt::Horizontal);
     slider->setAccessibleName("Thumbnail size");
     slider->setMaximumWidth(140);
-    sheet->attachSlider(slider);
+    sheet->zoom()->attachSlider(slider);
     layout->addWidget(sheet, 1);
     auto* row = new QHBoxLayout;
     row->addStretch(1);
@@ -132,8 +133,8 @@ private Q_SLOTS:
         30000);
     QUORVAL_VERIFY_PICTURE(qtestsupport::SaveScreenshot(&window, "thumbnail-sheet"));
     slider->setValue(slider->maximum() / 2);
-    QTRY_VERIFY_WITH_TIMEOUT(!sheet->itemForRow(0)->imageCacheTemporary() && !sheet->isViewIsInZoomingEventLoop(),
-                             30000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !sheet->itemForRow(0)->imageCacheTemporary() && !sheet->zoom()->isViewIsInZoomingEventLoop(), 30000);
     QUORVAL_VERIFY_PICTURE(qtestsupport::SaveScreenshot(&window, "thumbnail-sheet-zoomed"));
   }
 

@@ -1,5 +1,6 @@
-// ThumbnailSheetView: the pictures of the cells: asked for as cells come near the visible
-// rectangle, handed in by the queue, redrawn in batches and kept within the image budget.
+#include "toolkit/ThumbnailRequests.h"
+
+#include <QScrollBar>
 #include <QSet>
 #include <QTimer>
 #include <algorithm>
@@ -7,30 +8,52 @@
 
 #include "toolkit/ThumbnailItem.h"
 #include "toolkit/ThumbnailSheetView.h"
+#include "toolkit/ThumbnailZoom.h"
 
-// --- Images ---
+ThumbnailRequests::ThumbnailRequests(ThumbnailSheetView* sheet, const Items& items, const QList<ThumbnailItem*>& shown)
+    : QObject(sheet),
+      mSheet(sheet),
+      mItems(items),
+      mShown(shown),
+      mSettings(ThumbnailSettings::fromDefaults()),
+      mBudget(mSettings.maxThumbnailsInRAM) {
+  mDelayedDisplayTimer = new QTimer(this);
+  mDelayedDisplayTimer->setSingleShot(true);
+  connect(mDelayedDisplayTimer, &QTimer::timeout, this, &ThumbnailRequests::flushDelayedDisplay);
+}
 
-ThumbnailQueue* ThumbnailSheetView::queue() {
+ThumbnailQueue* ThumbnailRequests::queue() {
   if (!mQueue) {
     mQueue = mBuilder ? new ThumbnailQueue(mSettings, mBuilder, this) : new ThumbnailQueue(mSettings, this);
-    connect(mQueue, &ThumbnailQueue::thumbnailReady, this, &ThumbnailSheetView::thumbnailArrived);
+    connect(mQueue, &ThumbnailQueue::thumbnailReady, this, &ThumbnailRequests::thumbnailArrived);
   }
   return mQueue;
 }
 
-void ThumbnailSheetView::setThumbnailBuilder(std::shared_ptr<const ThumbnailBuilder> builder) {
+void ThumbnailRequests::setThumbnailBuilder(std::shared_ptr<const ThumbnailBuilder> builder) {
   mBuilder = std::move(builder);
   delete mQueue;
   mQueue = nullptr;
   mRequested.clear();
-  for (auto& item : mAllItems) item->setRequestedSide(0);
+  for (auto& item : mItems) item->setRequestedSide(0);
 }
 
-void ThumbnailSheetView::requestThumbnails() {
-  if (mViewIsInZoomingEventLoop) return;  // the next draw after the zoom asks
+QRect ThumbnailRequests::visibleArea() const {
+  const QWidget* viewport = mSheet->viewport();
+  return QRect(0, mSheet->verticalScrollBar()->value(), viewport->width(), viewport->height());
+}
+
+QRect ThumbnailRequests::prefetchArea() const {
+  const QRect visible = visibleArea();
+  const int band = int(std::lround(visible.height() * mSettings.prefetchAreaFactor));
+  return visible.adjusted(0, -band, 0, band);
+}
+
+void ThumbnailRequests::requestThumbnails() {
+  if (mSheet->zoom()->isViewIsInZoomingEventLoop()) return;  // the next draw after the zoom asks
   const QRect visible = visibleArea();
   const QRect prefetch = prefetchArea();
-  for (ThumbnailItem* item : mVisibleItems) {
+  for (ThumbnailItem* item : mShown) {
     const QRect rect = item->rowRect();
     if (rect.intersects(visible))
       requestThumbnail(item, ThumbnailPriority::Visible);
@@ -41,7 +64,7 @@ void ThumbnailSheetView::requestThumbnails() {
   }
 }
 
-void ThumbnailSheetView::requestThumbnail(ThumbnailItem* item, ThumbnailPriority priority) {
+void ThumbnailRequests::requestThumbnail(ThumbnailItem* item, ThumbnailPriority priority) {
   item->prepareDraw();
   // Only a placeholder or a stale image asks for a build; a cell with nothing to show waits.
   if (item->imageCache().isNull() || item->hasFreshImage()) return;
@@ -56,14 +79,22 @@ void ThumbnailSheetView::requestThumbnail(ThumbnailItem* item, ThumbnailPriority
   queue()->request(key, side, priority);
 }
 
-void ThumbnailSheetView::withdrawThumbnail(ThumbnailItem* item) {
-  const QString key = item->thumbnailKey();
+void ThumbnailRequests::withdrawThumbnail(ThumbnailItem* item) { withdrawThumbnail(item, item->thumbnailKey()); }
+
+void ThumbnailRequests::withdrawThumbnail(ThumbnailItem* item, const QString& key) {
   if (mRequested.remove(key, item) == 0) return;
   if (mQueue && !mRequested.contains(key)) mQueue->withdraw(key, item->requestedSide());
   item->setRequestedSide(0);
 }
 
-void ThumbnailSheetView::thumbnailArrived(const QString& key, int side, const QImage& image, ThumbnailOrigin origin) {
+void ThumbnailRequests::withdrawAll() {
+  if (mQueue)
+    for (auto it = mRequested.cbegin(); it != mRequested.cend(); ++it)
+      mQueue->withdraw(it.key(), it.value()->requestedSide());
+  mRequested.clear();
+}
+
+void ThumbnailRequests::thumbnailArrived(const QString& key, int side, const QImage& image, ThumbnailOrigin origin) {
   const QList<ThumbnailItem*> items = mRequested.values(key);
   mRequested.remove(key);
   for (ThumbnailItem* item : items) {
@@ -74,33 +105,33 @@ void ThumbnailSheetView::thumbnailArrived(const QString& key, int side, const QI
   }
 }
 
-void ThumbnailSheetView::invalidateAllThumbnails() {
-  for (auto& item : mAllItems) {
+void ThumbnailRequests::invalidateAllThumbnails() {
+  for (auto& item : mItems) {
     item->invalidateImageCache();
     item->setRequestedSide(0);
   }
-  viewport()->update();
+  mSheet->viewport()->update();
 }
 
-void ThumbnailSheetView::imageSet(ThumbnailItem* item) {
+void ThumbnailRequests::imageSet(ThumbnailItem* item) {
   mBudget.imageSet(ThumbnailImageBudget::CellId(quintptr(item)));
 }
-void ThumbnailSheetView::imageDrawn(ThumbnailItem* item) {
+void ThumbnailRequests::imageDrawn(ThumbnailItem* item) {
   mBudget.imageDrawn(ThumbnailImageBudget::CellId(quintptr(item)));
 }
-void ThumbnailSheetView::imageCleared(ThumbnailItem* item) {
+void ThumbnailRequests::imageCleared(ThumbnailItem* item) {
   mBudget.imageCleared(ThumbnailImageBudget::CellId(quintptr(item)));
 }
 
-void ThumbnailSheetView::enforceImageBudget() {
-  const QList<ThumbnailImageBudget::CellId> released = mBudget.overBudget(int(mAllItems.size()));
+void ThumbnailRequests::enforceImageBudget() {
+  const QList<ThumbnailImageBudget::CellId> released = mBudget.overBudget(int(mItems.size()));
   if (released.isEmpty()) return;
   QSet<ThumbnailImageBudget::CellId> ids(released.cbegin(), released.cend());
-  for (auto& item : mAllItems)
+  for (auto& item : mItems)
     if (ids.contains(ThumbnailImageBudget::CellId(quintptr(item.get())))) item->clearImageCache();
 }
 
-void ThumbnailSheetView::setNeedsDelayedDisplayInRect(const QRect& rect) {
+void ThumbnailRequests::setNeedsDelayedDisplayInRect(const QRect& rect) {
   mDelayedDirtyRect |= rect;
   mDelayedDisplayTimer->stop();
   const double interval = mSettings.flushReceivedEverySeconds;
@@ -112,14 +143,10 @@ void ThumbnailSheetView::setNeedsDelayedDisplayInRect(const QRect& rect) {
   mDelayedDisplayTimer->start(std::max(0, int(std::lround(interval * 1000))));
 }
 
-void ThumbnailSheetView::flushDelayedDisplay() {
+void ThumbnailRequests::flushDelayedDisplay() {
   mDelayedDisplayTimer->stop();
   mDelayedDirtySince.invalidate();
   const QRect dirty = mDelayedDirtyRect;
   mDelayedDirtyRect = QRect();
-  setNeedsDisplayInRect(dirty);
-}
-
-void ThumbnailSheetView::setNeedsDisplayInRect(const QRect& rect) {
-  if (!rect.isEmpty()) viewport()->update(contentToViewport(rect));
+  mSheet->setNeedsDisplayInRect(dirty);
 }
