@@ -28,7 +28,7 @@
 #include "shell/CategoryNames.h"
 #include "toolkit/IntegerFormatter.h"
 #include "toolkit/NotificationCenter.h"
-#include "toolkit/TableCells.h"
+#include "toolkit/RelevanceCell.h"
 #include "toolkit/UserDefaults.h"
 
 namespace {

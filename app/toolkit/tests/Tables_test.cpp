@@ -9,7 +9,7 @@
 #include "toolkit/CheckTable.h"
 #include "toolkit/MoreOutlineView.h"
 #include "toolkit/MoreTableView.h"
-#include "toolkit/TableCells.h"
+#include "toolkit/RelevanceCell.h"
 
 namespace {
 QVector<CheckItemPtr> Items(std::initializer_list<std::pair<const char*, bool>> list) {
