@@ -8,6 +8,7 @@
 #include "qtestsupport/QtTestEnvironment.h"
 #include "toolkit/CheckTable.h"
 #include "toolkit/MoreOutlineView.h"
+#include "toolkit/MoreOutlineViewDelegate.h"
 #include "toolkit/MoreTableView.h"
 #include "toolkit/RelevanceCell.h"
 
