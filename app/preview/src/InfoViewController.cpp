@@ -16,7 +16,7 @@
 #include "searchcenter/QVSearchCenter.h"
 #include "toolkit/FileSizeFormatter.h"
 #include "toolkit/FileTags.h"
-#include "toolkit/NumberFormatters.h"
+#include "toolkit/IntegerFormatter.h"
 #include "toolkit/UserDefaults.h"
 
 namespace {

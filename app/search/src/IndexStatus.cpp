@@ -14,7 +14,7 @@
 #include "toolkit/DurationEstimator.h"
 #include "toolkit/FileSizeFormatter.h"
 #include "toolkit/FlowLayout.h"
-#include "toolkit/NumberFormatters.h"
+#include "toolkit/IntegerFormatter.h"
 #include "shell/CompactStatusText.h"
 
 namespace {
