@@ -143,3 +143,19 @@ def result_paths(window, expected, timeout=30):
         return wait_for(listed, "the rows of the results table", timeout)
     except WalkFailure as failure:
         raise WalkFailure(f"{failure}; the results table lists {seen}, expected {sorted(expected)}") from None
+
+
+def search_indexed_documents(session, word, found, indexed=INDEXED_ITEMS):
+    """The desktop and the application started on the indexed Documents folder; once the index
+    shows `indexed` items, `word` typed in the query field and Return pressed, until the count
+    line says `found`. Returns the search window."""
+    session.start_desktop()
+    session.start_application()
+    window = session.search_window()
+    session.activate(window)
+    wait_for_indexed_items(window, indexed)
+    field = find(window, "text", "Search query")
+    session.type_text(field, word)
+    session.key("Return")
+    count_line(window, found)
+    return window

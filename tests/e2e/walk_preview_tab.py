@@ -3,7 +3,8 @@ preview window whose sidebar shows the PDF's outline ("Outline") above the occur
 rows); the sidebar's pop-up switched to "Page Thumbnails" shows the two pages with hits, then back
 to the outline; Find Next (Ctrl+G) and Find Previous (Ctrl+Shift+G) step through the occurrences
 ("2 of 2", "1 of 2"); Find (Ctrl+F) puts the keyboard in "Search in Document", where another
-word and Return list its one hit; Save As (Ctrl+Shift+S) writes a copy through the save dialog,
+word and Return list its one hit; with two words, "Highlighted Words" switches one off and
+only the other's hits stay; Save As (Ctrl+Shift+S) writes a copy through the save dialog,
 and the window is then named by the copy."""
 
 import os
@@ -12,8 +13,8 @@ import subprocess
 
 import pyatspi
 
-from quorval_e2e import WalkFailure, Session, find, find_all, name_of, press, role_of, run, table_column, \
-    text_of, wait_for
+from quorval_e2e import FocusEvents, WalkFailure, Session, children, find, find_all, name_of, press, role_of, run, \
+    table_column, text_of, wait_for
 import fixtures
 
 WORD = "quillwort"
@@ -103,6 +104,31 @@ def walk():
         wait_for(lambda: len(rows_of(occurrences)) == 1, "the one occurrence of \"rain\"", 30)
         find(preview, "label", "1 of 1", timeout=20)
         session.screenshot("find")
+
+        # Two words, then one of them switched off alone from "Highlighted Words": only the
+        # other's hits stay listed.
+        session.key("ctrl+a", "BackSpace")
+        subprocess.run(["xdotool", "type", "--delay", "20", f"rain {PDF_WORD}"], check=True)
+        wait_for(lambda: text_of(search) == f"rain {PDF_WORD}", "the search field to show both words", 20)
+        session.key("Return")
+        wait_for(lambda: len(rows_of(occurrences)) == 3, "the three occurrences of both words", 30)
+        words = find(preview, "push button", "Highlighted Words", timeout=20)
+        focus = FocusEvents()
+        session.click(words)
+
+        def word_item_focused():
+            session.key("Down")
+            return focus.last("check menu item") or focus.last("menu item")
+        item = wait_for(word_item_focused, "an item of the words' menu to take the keyboard", 20, interval=1)
+        focus.close()
+        shown = {name_of(c): c for c in children(item.parent)}
+        if sorted(shown) != sorted(["rain (1)", f"{PDF_WORD} (2)"]):
+            raise WalkFailure(f"the words' menu reads {list(shown)}")
+        session.screenshot("words")
+        session.click(shown["rain (1)"])
+        wait_for(lambda: len(rows_of(occurrences)) == 2, f"only the two occurrences of \"{PDF_WORD}\"", 30)
+        find(preview, "label", "1 of 2", timeout=20)
+        session.screenshot("one_word")
 
         # Save As: a copy through the save dialog; the window takes the copy's name.
         session.key("ctrl+shift+s")

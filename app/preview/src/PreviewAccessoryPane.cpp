@@ -3,10 +3,10 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QSlider>
 #include <QStackedWidget>
 #include <QStandardItemModel>
@@ -14,7 +14,9 @@
 #include <QVBoxLayout>
 
 #include "preview/PdfOutlineView.h"
+#include "preview/PdfPageThumbnailsPane.h"
 #include "preview/PreviewSearchField.h"
+#include "preview/SearchWordsButton.h"
 #include "search/SearchTabAppearance.h"
 #include "toolkit/BetterSplitView.h"
 #include "toolkit/NotificationCenter.h"
@@ -36,6 +38,7 @@ PreviewAccessoryPane::PreviewAccessoryPane(QWidget* parent) : QWidget(parent) {
   mExcerptsLines = int(std::max<int64_t>(0, Defaults().integerForKey("previewExcerptsLines")));
 
   mSearchField = new PreviewSearchField(this);
+  mWords = new SearchWordsButton(this);
   mProgress = new QProgressBar(this);
   mProgress->setAccessibleName(Tr("Search Progress"));
   mProgress->setMaximumHeight(6);
@@ -80,12 +83,10 @@ PreviewAccessoryPane::PreviewAccessoryPane(QWidget* parent) : QWidget(parent) {
 
   mContainer = new QStackedWidget(this);
   mOutline = new PdfOutlineView(mContainer);
-  mThumbnailsPlaceholder = new QLabel(Tr("No page thumbnails"), mContainer);
-  mThumbnailsPlaceholder->setAlignment(Qt::AlignCenter);
-  mThumbnailsPlaceholder->setAccessibleName(Tr("Page Thumbnails"));
-  mThumbnailsPlaceholder->setEnabled(false);
+  mPageThumbnails = new PdfPageThumbnailsPane(mContainer);
+  mPageThumbnails->orderButton()->hide();  // the pane's own order pop-up is the one in charge
   mContainer->addWidget(mOutline);
-  mContainer->addWidget(mThumbnailsPlaceholder);
+  mContainer->addWidget(mPageThumbnails);
 
   mList = new QListWidget(this);
   mList->setAccessibleName(Tr("Occurrences"));
@@ -141,7 +142,11 @@ PreviewAccessoryPane::PreviewAccessoryPane(QWidget* parent) : QWidget(parent) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(4, 4, 4, 4);
   layout->setSpacing(4);
-  layout->addWidget(mSearchField);
+  auto* searchRow = new QHBoxLayout;
+  searchRow->setContentsMargins(0, 0, 0, 0);
+  searchRow->addWidget(mSearchField, 1);
+  searchRow->addWidget(mWords);
+  layout->addLayout(searchRow);
   layout->addWidget(mProgress);
   layout->addWidget(mPdfControls);
   layout->addWidget(mSplit, 1);
@@ -166,16 +171,6 @@ void PreviewAccessoryPane::updateFonts() {
 
 QSize PreviewAccessoryPane::sizeHint() const { return {mPreferredWidth, QWidget::sizeHint().height()}; }
 
-void PreviewAccessoryPane::setThumbnailsView(QWidget* view) {
-  if (mThumbnails == view) return;
-  if (mThumbnails) mContainer->removeWidget(mThumbnails);
-  mThumbnails = view;
-  if (view) mContainer->addWidget(view);
-  setup(mPdf, mHasOutline);
-}
-
-QWidget* PreviewAccessoryPane::thumbnailsView() const { return mThumbnails; }
-
 void PreviewAccessoryPane::setup(bool pdf, bool hasOutline) {
   Defaults().registerDefaults({{"accessoryView", CPropertyList::Integer(kOutline)},
                                {"thumbnailsHideWithNoHit", CPropertyList::Bool(true)},
@@ -193,7 +188,7 @@ void PreviewAccessoryPane::setup(bool pdf, bool hasOutline) {
     mContainer->setCurrentWidget(mOutline);
     mOutline->show();
   } else if (shown == kPageThumbnails) {
-    mContainer->setCurrentWidget(mThumbnails ? mThumbnails.data() : static_cast<QWidget*>(mThumbnailsPlaceholder));
+    mContainer->setCurrentWidget(mPageThumbnails);
   }
   mContainer->setVisible(shown != kOccurrencesOnly);
   // The divider goes with the container.

@@ -33,7 +33,7 @@ void PreviewController::updatePreviewWithItems(const QList<int>& rows) {
 
 bool PreviewController::showRows(const QList<int>& rows) {
   if (rows.size() >= 2) {
-    mPane->showItemCount(int(rows.size()));
+    mPane->showItems(rows, mTab->matches());
     return false;
   }
   if (rows.size() != 1) return false;

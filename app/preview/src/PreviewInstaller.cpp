@@ -5,6 +5,7 @@
 #include "preview/InfoViewController.h"
 #include "preview/OfficeThumbnailConverter.h"
 #include "preview/PreviewController.h"
+#include "preview/PreviewOccurrences.h"
 #include "preview/PreviewOwnerBar.h"
 #include "preview/PreviewPane.h"
 #include "preview/QuickPreviewFileView.h"
@@ -29,7 +30,7 @@ ResultPreview* PreviewInstaller::installInSearchTab(SearchTab* tab) {
   pane->layout()->setSpacing(0);
   // The tab's own owner of its preview: the kind and occurrences pop-ups over the document.
   auto* owner = new PreviewOwnerBar(controller, tab, pane);
-  controller->setOccurrencesController(owner);
+  controller->setOccurrencesController(owner->occurrences());
   pane->layout()->addWidget(owner);
   // What the selected rows are, under the bar.
   auto* info = new InfoViewController(tab, pane);

@@ -11,7 +11,9 @@
 
 #include "preview/PreviewController.h"
 #include "preview/PreviewKinds.h"
+#include "preview/PreviewOccurrences.h"
 #include "preview/PreviewPane.h"
+#include "preview/SearchWordsButton.h"
 #include "search/SearchTab.h"
 #include "shell/SearchCenterController.h"
 
@@ -22,7 +24,7 @@ constexpr int kListedOccurrences = 200;
 }  // namespace
 
 PreviewOwnerBar::PreviewOwnerBar(PreviewController* preview, SearchTab* tab, QWidget* parent)
-    : QWidget(parent), mPreview(preview), mTab(tab) {
+    : QWidget(parent), mPreview(preview), mTab(tab), mOccurrences(new PreviewOccurrences(preview, true, this)) {
   setObjectName("previewOwnerBar");
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(4, 2, 4, 2);
@@ -82,12 +84,21 @@ PreviewOwnerBar::PreviewOwnerBar(PreviewController* preview, SearchTab* tab, QWi
   mCommandsBtn->setMenu(commands);
   layout->addWidget(mCommandsBtn);
 
-  clearOccurrencesList();
+  mOccurrences->setProgressBar(mProgress);
+  connect(mOccurrences, &PreviewOccurrences::listChanged, this, [this] { mOccurrencesMenuNeedsUpdate = true; });
+  connect(mOccurrences, &PreviewOccurrences::currentOccurrenceShown, this, &PreviewOwnerBar::showCurrentOccurrence);
+  connect(mOccurrences, &PreviewOccurrences::searchEnded, this, &PreviewOwnerBar::validateKinds);
+  connect(mOccurrences, &PreviewOccurrences::previewTypeChanged, this, &PreviewOwnerBar::showPreviewType);
+  showCurrentOccurrence();
   validateKinds();
 }
 
-PreviewOwnerBar::~PreviewOwnerBar() {
-  if (mPreview && mPreview->occurrencesController() == this) mPreview->setOccurrencesController(nullptr);
+int PreviewOwnerBar::currentOccurrence() const { return mOccurrences->currentOccurrence(); }
+
+const QStringList& PreviewOwnerBar::occurrenceExcerpts() const { return mOccurrences->excerpts(); }
+
+const QList<int>& PreviewOwnerBar::searchWordsOccurrencesCount() const {
+  return mOccurrences->searchWordsOccurrencesCount();
 }
 
 void PreviewOwnerBar::kindChosen(int index) {
@@ -117,63 +128,14 @@ void PreviewOwnerBar::validateCommands() {
                      mPreview->getContainerView()->viewerCommands()->canPrintDocument());
 }
 
-void PreviewOwnerBar::animateProgress(bool animate) {
-  mProgress->setRange(0, 0);
-  mProgress->setVisible(animate);
-  if (!animate) validateKinds();
-}
-
-void PreviewOwnerBar::determinateProgress(float done) {
-  mProgress->setRange(0, 1000);
-  mProgress->setValue(int(done * 1000));
-  mProgress->show();
-}
-
-void PreviewOwnerBar::clearOccurrencesList() {
-  mOccurrencesStrings.clear();
-  mSearchWordsOccurrencesCount = QList<int>(mSearchWords.size(), 0);
-  mOccurrencesCurrent = 0;
-  mOccurrencesMenuNeedsUpdate = true;
-  updateOccurrencesWidgets(-1);
-}
-
-void PreviewOwnerBar::setSearchWords(const QStringList& words) {
-  // The same words again keep the ones the user switched off.
-  if (words != mSearchWords) {
-    mSearchWords = words;
-    mSearchWordsHighlightFlags = QList<bool>(words.size(), true);
-    mSearchWordsOccurrencesCount = QList<int>(words.size(), 0);
-  }
-  mOccurrencesMenuNeedsUpdate = true;
-  if (mPreview) mPreview->highlightWords(mSearchWordsHighlightFlags, false);
-}
-
-void PreviewOwnerBar::updateOccurrencesWidgets(int32_t index) {
-  if (index >= 0 && index != mOccurrencesCurrent) {
-    mOccurrencesCurrent = index;
-    mOccurrencesMenuNeedsUpdate = true;
-  }
-  const qsizetype count = mOccurrencesStrings.size();
+void PreviewOwnerBar::showCurrentOccurrence() {
+  const qsizetype count = mOccurrences->excerpts().size();
   mOccurrencesBtn->setText(count == 0 ? QStringLiteral("-")
-                                      : QStringLiteral("%1/%2").arg(mOccurrencesCurrent + 1).arg(count));
-  mOccurrencesBtn->setEnabled(count > 0 || !mSearchWords.isEmpty());
+                                      : QStringLiteral("%1/%2").arg(mOccurrences->currentOccurrence() + 1).arg(count));
+  mOccurrencesBtn->setEnabled(count > 0 || !mOccurrences->searchWords().isEmpty());
 }
 
-void PreviewOwnerBar::goToOccurrence(int32_t index) {
-  updateOccurrencesWidgets(index);
-  mOccurrencesMenuNeedsUpdate = true;
-  if (mPreview) mPreview->goToOccurrence(mOccurrencesCurrent);
-}
-
-void PreviewOwnerBar::addOccurrence(const QString& excerpt, HitExtractor::Range, uint32_t, const QRectF&,
-                                    int64_t searchItemIdx) {
-  mOccurrencesStrings << excerpt;
-  mOccurrencesMenuNeedsUpdate = true;
-  if (searchItemIdx >= 0 && searchItemIdx < mSearchWordsOccurrencesCount.size())
-    ++mSearchWordsOccurrencesCount[searchItemIdx];
-}
-
-void PreviewOwnerBar::updatePreviewType(int32_t kind) {
+void PreviewOwnerBar::showPreviewType(int kind) {
   const int index = mKinds->findData(kind);
   if (index >= 0) mKinds->setCurrentIndex(index);
   validateKinds();
@@ -188,25 +150,20 @@ QMenu* PreviewOwnerBar::occurrencesMenu() {
 void PreviewOwnerBar::rebuildOccurrencesMenu() {
   if (!mOccurrencesMenuNeedsUpdate) return;
   mOccurrencesMenu->clear();
-  for (int i = 0; i < mSearchWords.size(); ++i) {
-    const int count = mSearchWordsOccurrencesCount.value(i);
-    QAction* word = mOccurrencesMenu->addAction(count > 0 ? QStringLiteral("%1 (%2)").arg(mSearchWords[i]).arg(count)
-                                                          : mSearchWords[i]);
-    word->setCheckable(true);
-    word->setChecked(mSearchWordsHighlightFlags.value(i, true));
-    word->setData(QVariantList{0, i});
-  }
+  SearchWordsButton::addWordItems(mOccurrencesMenu, *mOccurrences);
   mOccurrencesMenu->addSeparator();
   // A long document's thousands of hits would make a menu that takes seconds to open and
   // cannot be read: the hits around the current one are listed, the others counted.
-  const int count = int(mOccurrencesStrings.size());
-  const int first = std::clamp(mOccurrencesCurrent - kListedOccurrences / 2, 0, std::max(0, count - kListedOccurrences));
+  const QStringList& excerpts = mOccurrences->excerpts();
+  const int current = mOccurrences->currentOccurrence();
+  const int count = int(excerpts.size());
+  const int first = std::clamp(current - kListedOccurrences / 2, 0, std::max(0, count - kListedOccurrences));
   const int last = std::min(count, first + kListedOccurrences);
   if (first > 0) mOccurrencesMenu->addAction(Tr("%1 earlier occurrences").arg(first))->setEnabled(false);
   for (int k = first; k < last; ++k) {
-    QAction* hit = mOccurrencesMenu->addAction(mOccurrencesStrings[k]);
+    QAction* hit = mOccurrencesMenu->addAction(excerpts[k]);
     hit->setCheckable(true);
-    hit->setChecked(k == mOccurrencesCurrent);
+    hit->setChecked(k == current);
     hit->setData(QVariantList{1, k});
   }
   if (last < count) mOccurrencesMenu->addAction(Tr("%1 later occurrences").arg(count - last))->setEnabled(false);
@@ -215,17 +172,8 @@ void PreviewOwnerBar::rebuildOccurrencesMenu() {
 
 void PreviewOwnerBar::occurrenceChosen(QAction* item) {
   const QVariantList what = item->data().toList();
-  if (what.size() != 2 || !mPreview) return;
-  const int index = what[1].toInt();
-  if (what[0].toInt() == 0) {
-    // A search word switched on or off: the document is highlighted again at once.
-    if (index < mSearchWordsHighlightFlags.size())
-      mSearchWordsHighlightFlags[index] = !mSearchWordsHighlightFlags[index];
-    mOccurrencesMenuNeedsUpdate = true;
-    mPreview->highlightWords(mSearchWordsHighlightFlags, true);
-    return;
-  }
-  updateOccurrencesWidgets(index);
-  mOccurrencesMenuNeedsUpdate = true;
-  mPreview->goToOccurrence(mOccurrencesCurrent);
+  if (what.size() != 2) return;
+  // A search word switched on or off (the document is highlighted again at once), or a hit.
+  if (what[0].toInt() == 0) mOccurrences->toggleSearchWord(what[1].toInt());
+  else mOccurrences->goToOccurrence(what[1].toInt());
 }

@@ -15,6 +15,7 @@
 #include "preview/MediaPreviewHolder.h"
 #include "preview/MorePDFView.h"
 #include "preview/MoreTextView.h"
+#include "preview/SelectedResultsGrid.h"
 #include "search/PopoverThumbnailView.h"
 #include "preview/WebPreviewHolder.h"
 
@@ -71,8 +72,7 @@ PreviewPane::PreviewPane(QWidget* parent) : QWidget(parent) {
   mScroller = JVMarkedScroller::replaceVerticalScrollerWithMarkedScroller(mTextView);
   mPages->addWidget(mTextView);
 
-  mItems = CentredLabel(mPages);  // kItems
-  mItems->setAccessibleName(Tr("Selected items"));
+  mItems = new SelectedResultsGrid(mPages);  // kItems
   mPages->addWidget(mItems);
   mMessage = CentredLabel(mPages);  // kMessage
   mPages->addWidget(mMessage);
@@ -113,10 +113,12 @@ void PreviewPane::showPage(Page page) {
 
 PreviewPane::Page PreviewPane::page() const { return Page(mPages->currentIndex()); }
 
-void PreviewPane::showItemCount(int count) {
-  mItems->setText(Tr("%1 items selected").arg(count));
+void PreviewPane::showItems(const QList<int>& rows, MatchesModel* matches) {
+  mItems->setItems(rows, matches);
   showPage(kItems);
 }
+
+QLabel* PreviewPane::itemsLabel() const { return mItems->countLabel(); }
 
 void PreviewPane::showMessage(const QString& message) {
   mMessage->setText(message);

@@ -7,38 +7,21 @@
 #include <QToolButton>
 
 #include "search/SearchTermWriter.h"
+#include "shell/SearchOperatorItems.h"
 
 namespace {
 QString Tr(const char* text) { return QCoreApplication::translate("SearchPanelController", text); }
 
-struct MenuItem {
-  int tag;
-  const char* title;
-};
-// The operators that find something in one document, then the bits of the two option sets
-// (the codes and titles of the search window's criteria).
-const MenuItem kItems[] = {
-    {0, QT_TRANSLATE_NOOP("SearchPanelController", "All of the Words")},
-    {1, QT_TRANSLATE_NOOP("SearchPanelController", "Any of the Words")},
-    {2, QT_TRANSLATE_NOOP("SearchPanelController", "Consecutive Words")},
-    {6, QT_TRANSLATE_NOOP("SearchPanelController", "Words Near Each Other")},
-    {4, QT_TRANSLATE_NOOP("SearchPanelController", "Search Syntax")},
-    {7, QT_TRANSLATE_NOOP("SearchPanelController", "Exact String")},
-    {10, QT_TRANSLATE_NOOP("SearchPanelController", "Exact Substring")},
-    {8, QT_TRANSLATE_NOOP("SearchPanelController", "Regular Expression")},
-    {-1, nullptr},
-    {101, QT_TRANSLATE_NOOP("SearchPanelController", "Ignore Case")},
-    {102, QT_TRANSLATE_NOOP("SearchPanelController", "Ignore Accents")},
-    {104, QT_TRANSLATE_NOOP("SearchPanelController", "Ignore Punctuation")},
-    {108, QT_TRANSLATE_NOOP("SearchPanelController", "Ignore Spaces")},
-    {116, QT_TRANSLATE_NOOP("SearchPanelController", "Ignore Character Width")},
-    {132, QT_TRANSLATE_NOOP("SearchPanelController", "Ignore Kana Type")},
-    {201, QT_TRANSLATE_NOOP("SearchPanelController", "Case Insensitive")},
-    {202, QT_TRANSLATE_NOOP("SearchPanelController", "Multiple Lines")},
-    {204, QT_TRANSLATE_NOOP("SearchPanelController", "Dot Matches Line Ends")},
-    {208, QT_TRANSLATE_NOOP("SearchPanelController", "Ungreedy")},
-    {216, QT_TRANSLATE_NOOP("SearchPanelController", "Unicode Properties")},
-};
+// Each option set's menu tags start at its base, so that one tag names an operator or a bit.
+void AddItems(PreviewSearchField* field, QMenu* menu, SearchOperatorItems::Items items, int tagBase) {
+  for (const auto& [code, title] : items) {
+    const int tag = tagBase + code;
+    QAction* entry = menu->addAction(Tr(title));
+    entry->setData(tag);
+    entry->setCheckable(true);
+    QObject::connect(entry, &QAction::triggered, field, [field, tag] { field->searchFieldMenu(tag); });
+  }
+}
 }  // namespace
 
 PreviewSearchField::PreviewSearchField(QWidget* parent) : QWidget(parent) {
@@ -52,16 +35,10 @@ PreviewSearchField::PreviewSearchField(QWidget* parent) : QWidget(parent) {
   mOptions->setToolTip(Tr("Search Options"));
   mOptions->setPopupMode(QToolButton::InstantPopup);
   mMenu = new QMenu(mOptions);
-  for (const MenuItem& item : kItems) {
-    if (!item.title) {
-      mMenu->addSeparator();
-      continue;
-    }
-    QAction* entry = mMenu->addAction(Tr(item.title));
-    entry->setData(item.tag);
-    entry->setCheckable(true);
-    connect(entry, &QAction::triggered, this, [this, tag = item.tag] { searchFieldMenu(tag); });
-  }
+  AddItems(this, mMenu, SearchOperatorItems::documentOperators(), 0);
+  mMenu->addSeparator();
+  AddItems(this, mMenu, SearchOperatorItems::ignoreOptions(), kIgnoreMaskTagBase);
+  AddItems(this, mMenu, SearchOperatorItems::regexOptions(), kRegexOptionsTagBase);
   mOptions->setMenu(mMenu);
   connect(mMenu, &QMenu::aboutToShow, this, &PreviewSearchField::validateMenu);
   connect(mField, &QLineEdit::returnPressed, this, [this] { emit searchRequested(text()); });

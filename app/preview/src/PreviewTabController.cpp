@@ -17,10 +17,11 @@
 #include "preview/PreviewAccessoryPane.h"
 #include "preview/PreviewController.h"
 #include "preview/PreviewHits.h"
+#include "preview/PreviewOccurrences.h"
 #include "preview/PdfPageThumbnailsPane.h"
 #include "preview/PreviewPane.h"
 #include "preview/PreviewSearchField.h"
-#include "preview/PreviewTabOccurrences.h"
+#include "preview/SearchWordsButton.h"
 #include "preview/PreviewTabToolbar.h"
 #include "search/SearchTab.h"
 #include "toolkit/Alert.h"
@@ -66,29 +67,35 @@ PreviewTabController::PreviewTabController(SearchTab* searchTab, QWidget* parent
   connect(&mPlaceAccessory, &QTimer::timeout, this, [this] {
     if (!mAccessory->isHidden()) mMainSplit->setPosition(mAccessoryWidth, kAccessorySide);
   });
-  mOccurrences = new PreviewTabOccurrences(mAccessory, mPreview, this);
+  mOccurrences = new PreviewOccurrences(mPreview, false, this);
+  mOccurrences->setProgressBar(mAccessory->progress());
   mPreview->setOccurrencesController(mOccurrences);
-  connect(mOccurrences, &PreviewTabOccurrences::searchEnded, this, [this] {
+  showOccurrencesInPane();
+  mAccessory->searchWordsButton()->follow(mOccurrences);
+  connect(mOccurrences, &PreviewOccurrences::searchEnded, this, [this] {
     if (mToolbar) mToolbar->validateItems();
   });
-  connect(mOccurrences, &PreviewTabOccurrences::outlineChanged, this, &PreviewTabController::setup);
-  connect(mOccurrences, &PreviewTabOccurrences::outlineEntryHighlighted, this, [this] { updateToolbarFields(); });
-  connect(mOccurrences, &PreviewTabOccurrences::pageThumbnailsNeedUpdate, this,
-          &PreviewTabController::pageThumbnailsNeedUpdate);
-  connect(mOccurrences, &PreviewTabOccurrences::previewTitleChanged, this, [this](const QString& title) {
+  connect(mOccurrences, &PreviewOccurrences::outlineChanged, this, [this](const PdfOutline* outline, int pageCount) {
+    outlineView()->setOutline(outline, pageCount);
+    setup();
+  });
+  connect(mOccurrences, &PreviewOccurrences::outlineEntryHighlighted, this, [this](uint32_t page, double y, bool strict) {
+    outlineView()->highlightEntryForPage(page, y, strict);
+    updateToolbarFields();
+  });
+  connect(mOccurrences, &PreviewOccurrences::pageHitsChanged, this, &PreviewTabController::pageHitsChanged);
+  connect(mOccurrences, &PreviewOccurrences::previewTitleChanged, this, [this](const QString& title) {
     mPageTitle = title;
     emit namesChanged();
   });
-  connect(mOccurrences, &PreviewTabOccurrences::previewTypeChanged, this, [this](int kind) {
+  connect(mOccurrences, &PreviewOccurrences::previewTypeChanged, this, [this](int kind) {
     if (mToolbar && mToolbar->previewKindPopUp())
       mToolbar->previewKindPopUp()->setCurrentIndex(mToolbar->previewKindPopUp()->findData(kind));
   });
-  // The PDF's pages as thumbnails: they follow the viewer and its hits themselves; the pane's
-  // order pop-up is the one in charge of their order.
-  auto* pages = new PdfPageThumbnailsPane(mAccessory);
-  pages->orderButton()->hide();
+  // The PDF's pages as thumbnails: they follow the viewer and its hits themselves, in the
+  // order the pane's pop-up chooses.
+  PdfPageThumbnailsPane* pages = mAccessory->pageThumbnails();
   pages->attach(mPreview);
-  mAccessory->setThumbnailsView(pages);
   connect(this, &PreviewTabController::pageThumbnailsNeedUpdate, pages, [this, pages] {
     pages->setSortPagesByHit(mAccessory->sortPagesByHit());
     pages->setHidePagesWithNoHit(mAccessory->hidePagesWithNoHit());
@@ -117,14 +124,12 @@ PreviewTabController::PreviewTabController(SearchTab* searchTab, QWidget* parent
   });
   connect(mAccessory->searchField(), &PreviewSearchField::searchRequested, this,
           [this](const QString& text) { search(text, true); });
-  connect(mAccessory, &PreviewAccessoryPane::occurrenceChosen, this,
-          [this](int index) { mPreview->goToOccurrence(index); });
+  connect(mAccessory, &PreviewAccessoryPane::occurrenceChosen, mOccurrences, &PreviewOccurrences::goToOccurrence);
   connect(mAccessory, &PreviewAccessoryPane::accessoryChanged, this, [this] {
     setup();
-    mOccurrences->updateOccurrencesInThumbnails();
+    pageHitsChanged();
   });
-  connect(mAccessory, &PreviewAccessoryPane::thumbnailOrderChanged, mOccurrences,
-          &PreviewTabOccurrences::updateOccurrencesInThumbnails);
+  connect(mAccessory, &PreviewAccessoryPane::thumbnailOrderChanged, this, &PreviewTabController::pageHitsChanged);
   connect(mAccessory, &PreviewAccessoryPane::excerptsLengthChanged, this, [this] {
     if (!mAccessory->searchField()->text().isEmpty()) search(mAccessory->searchField()->text(), false);
   });
@@ -149,6 +154,24 @@ PreviewTabController::~PreviewTabController() {
 PdfOutlineView* PreviewTabController::outlineView() const { return mAccessory->outlineView(); }
 
 PreviewTabToolbar* PreviewTabController::toolbar() const { return mToolbar; }
+
+void PreviewTabController::showOccurrencesInPane() {
+  PdfOutlineView* outline = outlineView();
+  connect(mOccurrences, &PreviewOccurrences::occurrencesCleared, mAccessory, &PreviewAccessoryPane::clearOccurrences);
+  connect(mOccurrences, &PreviewOccurrences::occurrenceAdded, mAccessory,
+          [this](const QString& excerpt, uint32_t page, double top) { mAccessory->addOccurrence(excerpt, page, top); });
+  connect(mOccurrences, &PreviewOccurrences::currentOccurrenceShown, mAccessory, [this](int index) {
+    if (index >= 0) mAccessory->showOccurrence(index);
+  });
+  connect(mOccurrences, &PreviewOccurrences::outlineHitsReset, outline, &PdfOutlineView::resetHits);
+  connect(mOccurrences, &PreviewOccurrences::outlineHitAdded, outline, &PdfOutlineView::addHit);
+  connect(mOccurrences, &PreviewOccurrences::outlineHitsCounted, outline, &PdfOutlineView::reloadCounts);
+  connect(mOccurrences, &PreviewOccurrences::outlineEntryCleared, outline, &PdfOutlineView::clearHighlightedEntry);
+}
+
+void PreviewTabController::pageHitsChanged() {
+  if (mAccessory->shownAccessory() == PreviewAccessoryPane::kPageThumbnails) emit pageThumbnailsNeedUpdate();
+}
 
 void PreviewTabController::closeTab() {
   if (!mPreview) return;

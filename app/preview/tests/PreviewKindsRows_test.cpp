@@ -20,6 +20,7 @@
 #include "preview/PreviewHits.h"
 #include "preview/PreviewKindChoice.h"
 #include "preview/PreviewKinds.h"
+#include "preview/PreviewOccurrences.h"
 #include "preview/PreviewOwnerBar.h"
 #include "preview/PreviewPane.h"
 #include "preview/TextHitHighlighter.h"
@@ -92,7 +93,7 @@ void PreviewKindsRowsTest::initTestCase() {
                                             }));
   QCOMPARE(previewtest::OpenPreviewWindow(mDocs, 3, mShell, mWindow, mTab), QString());
   QVERIFY(preview() && bar());
-  QCOMPARE(preview()->occurrencesController(), static_cast<OccurrencesController*>(bar()));
+  QCOMPARE(preview()->occurrencesController(), static_cast<OccurrencesController*>(bar()->occurrences()));
   mTable = mTab->matchesTable();
   QVERIFY(searchtest::SearchFor(mTab, "keeper", "3 items found"));
 }

@@ -21,6 +21,7 @@
 #include "preview/PreviewFileType.h"
 #include "preview/PreviewHits.h"
 #include "preview/PreviewKindChoice.h"
+#include "preview/PreviewOccurrences.h"
 #include "preview/PreviewOwnerBar.h"
 #include "preview/PreviewController.h"
 #include "preview/PreviewKinds.h"
@@ -367,7 +368,7 @@ void PreviewKindsTest::aPdfsHitsTellTheOwnerForThePageThumbnails() {
 void PreviewKindsTest::theOccurrencesMenuListsTheHitsAroundTheCurrentOne() {
   PreviewController preview(nullptr);
   PreviewOwnerBar bar(&preview, nullptr);
-  preview.setOccurrencesController(&bar);
+  preview.setOccurrencesController(bar.occurrences());
   preview.setSearchString("tern", true);
   IndexedContent content;
   QStringList lines;
@@ -388,7 +389,7 @@ void PreviewKindsTest::theOccurrencesMenuListsTheHitsAroundTheCurrentOne() {
   QVERIFY(menu[2].startsWith("…line 0 a tern flies"));
   QCOMPARE(menu.last(), QString("100 later occurrences"));
   // Further down, the hits around the current one; choosing one makes it current.
-  bar.goToOccurrence(250);
+  bar.occurrences()->goToOccurrence(250);
   QCOMPARE(preview.hits()->currentOccurrence(), 250);
   menu = texts();
   QCOMPARE(menu.value(2), QString("100 earlier occurrences"));

@@ -13,7 +13,7 @@
 #include "preview/PdfPageImages.h"
 #include "preview/PreviewController.h"
 #include "preview/PreviewHits.h"
-#include "preview/PreviewOwnerBar.h"
+#include "preview/PreviewOccurrences.h"
 #include "preview/PreviewPane.h"
 #include "search/MatchesTable.h"
 #include "search/SearchSourceList.h"
@@ -58,9 +58,10 @@ void PreviewPDFRowsTest::aFoundPdfShowsInThePdfViewerWithItsHit() {
   QCOMPARE(preview()->getFilePath(), mDocs + "/herbarium.pdf");
   QCOMPARE(requested.size(), 0);  // the file itself is shown: the index is not asked
   // The owner's list holds the hit and makes it current.
-  auto* owner = dynamic_cast<PreviewOwnerBar*>(preview()->occurrencesController());
+  auto* owner = dynamic_cast<PreviewOccurrences*>(preview()->occurrencesController());
   QVERIFY(owner);
-  QCOMPARE(owner->occurrenceExcerpts().size(), 1);
+  QVERIFY(owner->isPartOfSearchWindow());
+  QCOMPARE(owner->excerpts().size(), 1);
   QCOMPARE(owner->currentOccurrence(), 0);
   QTRY_VERIFY(pane->pdfView()->pageImages()->pageIsRendered(1));
   QTest::qWait(100);

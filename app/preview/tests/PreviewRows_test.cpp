@@ -1,6 +1,7 @@
 // The preview of a search window's selected rows, over the real local indexer: one row shows
 // the document the index holds, with the search word's hits; content for another request is
-// ignored; several rows show how many are selected and ask for nothing; the toolbar's Preview
+// ignored; several rows show how many are selected and a grid of their thumbnails, and ask
+// for no content; the toolbar's Preview
 // shows and hides the pane and the layout is kept.
 #include <QSignalSpy>
 #include <QTest>
@@ -13,7 +14,9 @@
 #include "preview/PreviewHits.h"
 #include "preview/PreviewKinds.h"
 #include "preview/PreviewPane.h"
+#include "preview/SelectedResultsGrid.h"
 #include "preview/TextHitHighlighter.h"
+#include "search/MatchesModel.h"
 #include "search/MatchesTable.h"
 #include "search/PreviewHandoff.h"
 #include "search/SearchSourceList.h"
@@ -21,6 +24,7 @@
 #include "search/SearchWindow.h"
 #include "shell/QuorvalApp.h"
 #include "toolkit/BetterSplitView.h"
+#include "toolkit/QuickLookThumbnailSheetView.h"
 
 class PreviewRowsTest : public previewtest::FoundRowsTest {
   Q_OBJECT
@@ -96,6 +100,27 @@ void PreviewRowsTest::severalRowsShowTheirCountAndAskForNothing() {
   QCOMPARE(preview()->getItems(), (QList<int>{0, 1}));
   QVERIFY(!mTab->previewHandoff()->refreshPending());
   QCOMPARE(requested.size(), 0);
+  // Under the count, the rows' thumbnails in the order of the results, whatever the order of
+  // the selection.
+  mTable->clearSelection();
+  mTable->selectionModel()->select(mTable->model()->index(1, 0),
+                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  mTable->selectionModel()->select(mTable->model()->index(0, 0),
+                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  QTRY_COMPARE(preview()->getItems().size(), 2);
+  QuickLookThumbnailSheetView* grid = pane->itemsGrid()->sheet();
+  QTRY_VERIFY(grid->isVisible());
+  QCOMPARE(grid->model()->rowCount(), 2);
+  QStringList paths;
+  for (int row = 0; row < 2; ++row) paths << grid->model()->index(row, 0).data(MatchesModel::PathRole).toString();
+  QCOMPARE(paths, (QStringList{mTab->matches()->pathAt(0), mTab->matches()->pathAt(1)}));
+  QVERIFY(!paths.first().isEmpty());
+  QCOMPARE(grid->accessibleName(), QString("Selected items"));
+  QTRY_VERIFY(grid->numberOfRows() > 0);
+  QUORVAL_VERIFY_PICTURE(qtestsupport::SaveScreenshot(mWindow.get(), "preview_selected_rows_grid"));
+  // One row again: its document, not the grid.
+  selectRowNamed("harbour.txt");
+  QTRY_COMPARE_WITH_TIMEOUT(pane->page(), PreviewPane::kText, 20000);
 }
 
 void PreviewRowsTest::togglePreviewHidesAndShowsThePaneAndTheLayoutIsKept() {

@@ -17,7 +17,6 @@
 #include <QStackedWidget>
 #include <QToolBar>
 #include <QToolButton>
-#include <QLabel>
 #include <QStandardItemModel>
 #include <QtTest>
 
@@ -25,6 +24,7 @@
 #include "PdfFixture.h"
 #include "WebPreviewFixture.h"
 #include "preview/MorePDFView.h"
+#include "preview/MoreTextView.h"
 #include "preview/PdfHitHighlighter.h"
 #include "preview/PdfOutlineView.h"
 #include "preview/PreviewAccessoryPane.h"
@@ -36,6 +36,8 @@
 #include "preview/PreviewSearchField.h"
 #include "preview/PreviewTabController.h"
 #include "preview/PreviewTabToolbar.h"
+#include "preview/SearchWordsButton.h"
+#include "preview/TextHitHighlighter.h"
 #include "preview/PreviewWindow.h"
 #include "preview/PreviewWindowMenus.h"
 #include "qtestsupport/AlertRecorder.h"
@@ -98,6 +100,7 @@ private slots:
   void theAccessoryPaneShowsWhatTheDocumentHas();
   void theSearchFieldMenuFollowsItsOperator_data();
   void theSearchFieldMenuFollowsItsOperator();
+  void aSearchWordIsSwitchedOffAlone();
   void findStepsThroughTheOccurrences();
   void anOutlineEntryBoldsItsHits();
   void showTextOnlyAndBack();
@@ -344,8 +347,8 @@ void PreviewTabTest::theAccessoryPaneShowsWhatTheDocumentHas() {
   if (shown == 4) QCOMPARE(pane->container()->currentWidget(), static_cast<QWidget*>(tab->outlineView()));
   if (shown == 2) {
     // The pages themselves, those with hits (the pane hides the others by default).
-    auto* pages = qobject_cast<PdfPageThumbnailsPane*>(pane->container()->currentWidget());
-    QVERIFY(pages);
+    PdfPageThumbnailsPane* pages = pane->pageThumbnails();
+    QCOMPARE(pane->container()->currentWidget(), static_cast<QWidget*>(pages));
     QCOMPARE(pages->sheet()->accessibleName(), QString("Page Thumbnails"));
     QTRY_VERIFY(pages->sheet()->numberOfRows() > 0);
   }
@@ -363,10 +366,8 @@ void PreviewTabTest::theAccessoryPaneShowsWhatTheDocumentHas() {
     QCOMPARE(pane->shownAccessory(), 2);
     QCOMPARE(thumbnails.count(), shown == 2 ? 0 : 1);
     QCOMPARE(UserDefaults::standardUserDefaults().integerForKey("accessoryView"), 2);
-    // A page thumbnails view given later takes the placeholder's place.
-    auto* sheet = new QLabel("sheet");
-    pane->setThumbnailsView(sheet);
-    QCOMPARE(pane->container()->currentWidget(), static_cast<QWidget*>(sheet));
+    QCOMPARE(pane->container()->currentWidget(), static_cast<QWidget*>(pane->pageThumbnails()));
+    QVERIFY(pane->pageThumbnails()->isVisible());
   }
 }
 
@@ -412,6 +413,36 @@ void PreviewTabTest::theSearchFieldMenuFollowsItsOperator() {
   field.validateMenu();
   for (QAction* entry : field.menu()->actions())
     if (entry->data().toInt() == 104) QVERIFY(entry->isChecked());
+}
+
+void PreviewTabTest::aSearchWordIsSwitchedOffAlone() {
+  PreviewWindow window;
+  PreviewTabController* tab = open(window, "notes.txt", "keeper lamp");
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  PreviewAccessoryPane* pane = tab->accessoryPane();
+  QTRY_COMPARE_WITH_TIMEOUT(pane->occurrenceCount(), 4, 20000);
+  SearchWordsButton* words = pane->searchWordsButton();
+  QVERIFY(words->isVisible());
+  QCOMPARE(words->accessibleName(), QString("Highlighted Words"));
+  auto shown = [&] {
+    QStringList items;
+    for (QAction* entry : words->wordsMenu()->actions()) items << entry->text() + (entry->isChecked() ? " +" : " -");
+    return items;
+  };
+  QCOMPARE(shown(), (QStringList{"keeper (3) +", "lamp (1) +"}));
+  // "lamp" off: only the keeper's hits are listed and highlighted.
+  words->wordsMenu()->actions().at(1)->trigger();
+  QTRY_COMPARE(pane->occurrenceCount(), 3);
+  QTRY_COMPARE(shown(), (QStringList{"keeper (3) +", "lamp -"}));
+  TextHitHighlighter* highlighter = tab->previewController()->hits()->textHighlighter();
+  QTRY_VERIFY(highlighter->finished());
+  const QString text = tab->previewController()->getContainerView()->textView()->toPlainText();
+  for (const Occurrence& hit : highlighter->occurrences()) QCOMPARE(text.mid(hit.location, hit.length), QString("keeper"));
+  // And on again.
+  words->wordsMenu()->actions().at(1)->trigger();
+  QTRY_COMPARE(pane->occurrenceCount(), 4);
+  QTRY_COMPARE(shown(), (QStringList{"keeper (3) +", "lamp (1) +"}));
+  QUORVAL_VERIFY_PICTURE(qtestsupport::SaveScreenshot(&window, "preview_tab_words_highlighted"));
 }
 
 void PreviewTabTest::findStepsThroughTheOccurrences() {

@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "search/CriterionRecord.h"
+#include "shell/SearchOperatorItems.h"
 #include "toolkit/UserDefaults.h"
 
 namespace {
@@ -30,35 +31,6 @@ const Item kFieldItems[] = {
     {CriterionRecord::kTextualRow, QT_TRANSLATE_NOOP("SearchPanelController", "Text Filter")},
     {CriterionRecord::kFileTypeRow, QT_TRANSLATE_NOOP("SearchPanelController", "File Type")},
     {CriterionRecord::kSpotlightRow, QT_TRANSLATE_NOOP("SearchPanelController", "Metadata Attribute")},
-};
-const Item kOperatorItems[] = {
-    {0, QT_TRANSLATE_NOOP("SearchPanelController", "All of the Words")},
-    {1, QT_TRANSLATE_NOOP("SearchPanelController", "Any of the Words")},
-    {2, QT_TRANSLATE_NOOP("SearchPanelController", "Consecutive Words")},
-    {6, QT_TRANSLATE_NOOP("SearchPanelController", "Words Near Each Other")},
-    {4, QT_TRANSLATE_NOOP("SearchPanelController", "Search Syntax")},
-    {7, QT_TRANSLATE_NOOP("SearchPanelController", "Exact String")},
-    {10, QT_TRANSLATE_NOOP("SearchPanelController", "Exact Substring")},
-    {8, QT_TRANSLATE_NOOP("SearchPanelController", "Regular Expression")},
-    {3, QT_TRANSLATE_NOOP("SearchPanelController", "None of the Words")},
-    {5, QT_TRANSLATE_NOOP("SearchPanelController", "Not the Consecutive Words")},
-    {11, QT_TRANSLATE_NOOP("SearchPanelController", "Not the Exact Substring")},
-    {9, QT_TRANSLATE_NOOP("SearchPanelController", "Not the Regular Expression")},
-};
-const Item kIgnoreItems[] = {
-    {1, QT_TRANSLATE_NOOP("SearchPanelController", "Ignore Case")},
-    {2, QT_TRANSLATE_NOOP("SearchPanelController", "Ignore Accents")},
-    {4, QT_TRANSLATE_NOOP("SearchPanelController", "Ignore Punctuation")},
-    {8, QT_TRANSLATE_NOOP("SearchPanelController", "Ignore Spaces")},
-    {16, QT_TRANSLATE_NOOP("SearchPanelController", "Ignore Character Width")},
-    {32, QT_TRANSLATE_NOOP("SearchPanelController", "Ignore Kana Type")},
-};
-const Item kRegexOptionItems[] = {
-    {1, QT_TRANSLATE_NOOP("SearchPanelController", "Case Insensitive")},
-    {2, QT_TRANSLATE_NOOP("SearchPanelController", "Multiple Lines")},
-    {4, QT_TRANSLATE_NOOP("SearchPanelController", "Dot Matches Line Ends")},
-    {8, QT_TRANSLATE_NOOP("SearchPanelController", "Ungreedy")},
-    {16, QT_TRANSLATE_NOOP("SearchPanelController", "Unicode Properties")},
 };
 // The textual fields are the filter kinds the indexer tests.
 const Item kTextualFieldItems[] = {
@@ -188,9 +160,9 @@ const char* const kItemTypeExtensions[] = {
 namespace CriterionRowMenus {
 
 Items fieldItems() { return kFieldItems; }
-Items operatorItems() { return kOperatorItems; }
-Items ignoreItems() { return kIgnoreItems; }
-Items regexOptionItems() { return kRegexOptionItems; }
+Items operatorItems() { return SearchOperatorItems::operators(); }
+Items ignoreItems() { return SearchOperatorItems::ignoreOptions(); }
+Items regexOptionItems() { return SearchOperatorItems::regexOptions(); }
 Items textualFieldItems() { return kTextualFieldItems; }
 Items textualOperatorItems() { return kTextualOperatorItems; }
 Items attributeOperatorItems() { return kAttributeOperatorItems; }

@@ -7,8 +7,8 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
-#include <span>
-#include <utility>
+
+#include "shell/SearchOperatorItems.h"
 
 class QAction;
 class QComboBox;
@@ -17,10 +17,11 @@ class QWidget;
 
 namespace CriterionRowMenus {
 // A tag and its English title (a null title: a separator).
-using Item = std::pair<int, const char*>;
-using Items = std::span<const Item>;
+using Item = SearchOperatorItems::Item;
+using Items = SearchOperatorItems::Items;
 
 Items fieldItems();
+// The operators and their two option sets: the shared table (SearchOperatorItems).
 Items operatorItems();
 Items ignoreItems();
 Items regexOptionItems();

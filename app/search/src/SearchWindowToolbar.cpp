@@ -1,13 +1,11 @@
 #include "search/SearchWindowToolbar.h"
 
-#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QMenu>
 #include <QStyle>
 #include <QToolButton>
 
 #include "shell/QuorvalApp.h"
-#include "shell/ToolbarConfiguration.h"
 #include "toolkit/MoreToolbarItem.h"
 #include "toolkit/SegmentedControlWithMenu.h"
 
@@ -32,9 +30,8 @@ std::vector<MenuEntry> MenuOf(const QString& identifier) {
   return {};
 }
 
-bool IsSpace(const QString& identifier) {
-  return identifier == SearchWindowToolbar::kFlexibleSpace || identifier == SearchWindowToolbar::kSpace ||
-         identifier == SearchWindowToolbar::kSeparator;
+QIcon FallbackIcon(const QStyle* style, const SearchWindowToolbar::ItemSpec& spec) {
+  return spec.standardIcon == kNoIcon ? QIcon() : style->standardIcon(QStyle::StandardPixmap(spec.standardIcon));
 }
 }  // namespace
 
@@ -80,155 +77,88 @@ QStringList SearchWindowToolbar::defaultItemIdentifiers() {
 QStringList SearchWindowToolbar::allowedItemIdentifiers() {
   QStringList allowed;
   for (const QString& id : defaultItemIdentifiers())
-    if (!IsSpace(id)) allowed << id;
+    if (!isSpace(id)) allowed << id;
   allowed << kFlexibleSpace << kSpace << kSeparator;
   return allowed;
 }
 
 SearchWindowToolbar::SearchWindowToolbar(ToolbarItemValidator* validator, QWidget* parent)
-    : QToolBar(parent), mValidator(validator) {
-  setObjectName(kIdentifier);
-  setMovable(false);
-  setFloatable(false);
+    : CustomizableToolbar(kIdentifier, validator, parent) {
   // Old configurations come over with the display mode "icon only" (2).
   QuorvalApp::upgradeToolbarFromOldOnes({"SearchPanel Toolbar 8.5", "SearchPanel Toolbar 7"}, kIdentifier,
                                         {{"TB Display Mode", CPropertyList::Integer(2)}});
-  const QStringList shown = ToolbarConfiguration::itemIdentifiers(kIdentifier).value_or(QStringList());
-  mShown = shown.isEmpty() ? defaultItemIdentifiers() : shown;
-  rebuild();
+  restoreConfiguration();
 }
 
-MoreToolbarItem* SearchWindowToolbar::makeItem(const ItemSpec& spec) {
+bool SearchWindowToolbar::canShow(const QString& identifier) const {
+  return isSpace(identifier) || specFor(identifier);
+}
+
+QString SearchWindowToolbar::itemLabel(const QString& identifier) const {
+  const ItemSpec* spec = specFor(identifier);
+  if (!spec) return QString();
+  return spec->kind == Kind::Validating ? Tr("DocToolbar", spec->label) : Tr("Toolbar", spec->label);
+}
+
+MoreToolbarItem* SearchWindowToolbar::makeItem(const QString& identifier) {
+  const ItemSpec* spec = specFor(identifier);
+  if (!spec) return nullptr;
+  const QString id = spec->identifier;
+  if (spec->kind == Kind::ImageButton) {
+    const QString label = itemLabel(id);
+    // The share button acts when it is pressed, the others when they are clicked.
+    MoreToolbarItem* item = buttonItem(id, label, spec->tooltip ? Tr("Toolbar", spec->tooltip) : label, spec->image,
+                                       FallbackIcon(style(), *spec),
+                                       id == "ShareItemID" ? Trigger::kPress : Trigger::kClick);
+    auto* button = qobject_cast<QToolButton*>(item->itemWidget());
+    if (button && id == "PopoverItemID") button->setCheckable(true);  // push on, push off
+    return item;
+  }
+  if (spec->kind == Kind::Segmented)
+    return segmentedItem(id, Tr("DocToolbar2", "Zoom"),
+                         {Tr("DocToolbar", "Zoom Out"), Tr("DocToolbar", "Actual Size"), Tr("DocToolbar", "Zoom In"),
+                          Tr("DocToolbar", "Zoom to Fit")},
+                         {"toolbarZoomOutTemplate", "toolbarZoomActualTemplate", "toolbarZoomInTemplate",
+                          "toolbarZoomAutomaticallyTemplate"},
+                         {"−", "1:1", "+", "A"});  // shown where the theme has no zoom images
+  return makeMenuButtonItem(*spec);
+}
+
+// A plain or validating item: a button of its own, with the item's menu when it has one.
+MoreToolbarItem* SearchWindowToolbar::makeMenuButtonItem(const ItemSpec& spec) {
   const QString id = spec.identifier;
   const bool validating = spec.kind == Kind::Validating;
-  const QString label = validating ? Tr("DocToolbar", spec.label) : Tr("Toolbar", spec.label);
+  const QString label = itemLabel(id);
   const QString tooltip = spec.tooltip ? Tr("Toolbar", spec.tooltip) : label;
-  const QIcon fallback =
-      spec.standardIcon == kNoIcon ? QIcon() : style()->standardIcon(QStyle::StandardPixmap(spec.standardIcon));
-  MoreToolbarItem* item = nullptr;
-  if (spec.kind == Kind::ImageButton) {
-    item = QuorvalApp::modernToolbarItem(id, spec.image, label, QString(), tooltip, nullptr, nullptr);
-    auto* button = qobject_cast<QToolButton*>(item->itemWidget());
-    if (button && button->icon().pixmap(18).isNull()) button->setIcon(fallback);
-    if (button && id == "PopoverItemID") button->setCheckable(true);  // push on, push off
-    if (button) {
-      // The share button acts when it is pressed, the others when they are clicked.
-      if (id == "ShareItemID") connect(button, &QToolButton::pressed, this, [this, id] { emit actionTriggered(id, -1); });
-      else connect(button, &QToolButton::clicked, this, [this, id] { emit actionTriggered(id, -1); });
+  auto* item = new MoreToolbarItem(label);
+  item->setObjectName(id);
+  item->setToolTip(tooltip);
+  auto* button = new QToolButton;
+  button->setIcon(FallbackIcon(style(), spec));
+  button->setText(label);  // for the display modes with labels
+  button->setToolTip(tooltip);
+  button->setFixedSize(validating ? 42 : 31, 25);
+  const std::vector<MenuEntry> entries = MenuOf(id);
+  if (!entries.empty()) {
+    auto* menu = new QMenu(label, button);
+    for (const MenuEntry& e : entries) {
+      QAction* entry = menu->addAction(
+          Tr(id == "changePreviewTypeItemID" && e.tag == 2 ? "SearchPanelController" : "DocToolbar2", e.title));
+      entry->setData(e.tag);
+      connect(entry, &QAction::triggered, this, [this, id, tag = e.tag] { emit actionTriggered(id, tag); });
     }
-  } else if (spec.kind == Kind::Segmented) {
-    const QStringList images = {"toolbarZoomOutTemplate", "toolbarZoomActualTemplate", "toolbarZoomInTemplate",
-                                "toolbarZoomAutomaticallyTemplate"};
-    const QStringList tips = {Tr("DocToolbar", "Zoom Out"), Tr("DocToolbar", "Actual Size"),
-                              Tr("DocToolbar", "Zoom In"), Tr("DocToolbar", "Zoom to Fit")};
-    item = QuorvalApp::segmentedToolbarItem(id, Tr("DocToolbar2", "Zoom"), QString(), images, tips, nullptr, nullptr);
-    if (auto* control = qobject_cast<SegmentedControlWithMenu*>(item->itemWidget())) {
-      const QStringList texts = {"−", "1:1", "+", "A"};  // shown where the theme has no zoom images
-      for (int i = 0; i < control->segmentCount(); ++i)
-        if (control->segment(i)->icon().pixmap(16).isNull()) {
-          control->segment(i)->setText(texts.value(i));
-          control->segment(i)->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        }
-      connect(control, &SegmentedControlWithMenu::segmentClicked, this, [this, id](int index) { emit actionTriggered(id, index); });
-    }
-    if (QMenu* menu = item->menu())
-      for (QAction* entry : menu->actions())
-        connect(entry, &QAction::triggered, this, [this, id, entry] { emit actionTriggered(id, entry->data().toInt()); });
+    button->setMenu(menu);
+    button->setPopupMode(QToolButton::InstantPopup);
+    item->setMenu(menu);
   } else {
-    item = new MoreToolbarItem(label);
-    item->setObjectName(id);
-    item->setToolTip(tooltip);
-    auto* button = new QToolButton;
-    button->setIcon(fallback);
-    button->setToolTip(tooltip);
-    button->setFixedSize(validating ? 42 : 31, 25);
-    const std::vector<MenuEntry> entries = MenuOf(id);
-    if (!entries.empty()) {
-      auto* menu = new QMenu(label, button);
-      for (const MenuEntry& e : entries) {
-        QAction* entry = menu->addAction(Tr(id == "changePreviewTypeItemID" && e.tag == 2 ? "SearchPanelController" : "DocToolbar2", e.title));
-        entry->setData(e.tag);
-        connect(entry, &QAction::triggered, this, [this, id, tag = e.tag] { emit actionTriggered(id, tag); });
-      }
-      button->setMenu(menu);
-      button->setPopupMode(QToolButton::InstantPopup);
-      item->setMenu(menu);
-    } else {
-      connect(button, &QToolButton::clicked, this, [this, id] { emit actionTriggered(id, -1); });
-    }
-    item->setItemWidget(button);
+    connect(button, &QToolButton::clicked, this, [this, id] { emit actionTriggered(id, 0); });
   }
-  item->setParent(this);
-  item->setValidator(mValidator);
+  item->setItemWidget(button);
   return item;
-}
-
-void SearchWindowToolbar::rebuild() {
-  clear();
-  for (MoreToolbarItem* item : mItems) {
-    if (QWidget* widget = item->itemWidget()) widget->deleteLater();
-    item->deleteLater();
-  }
-  mItems.clear();
-  for (const QString& id : mShown) {
-    if (id == kSeparator) {
-      addSeparator();
-    } else if (id == kFlexibleSpace || id == kSpace) {
-      auto* space = new QWidget(this);
-      if (id == kFlexibleSpace) space->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-      else space->setFixedWidth(12);
-      addWidget(space);
-    } else if (const ItemSpec* spec = specFor(id)) {
-      MoreToolbarItem* item = makeItem(*spec);
-      mItems.push_back(item);
-      QAction* placed = addWidget(item->itemWidget());
-      placed->setObjectName(id);
-    }
-  }
-  validateItems();
-}
-
-void SearchWindowToolbar::setItemIdentifiers(const QStringList& identifiers) {
-  mShown = identifiers;
-  rebuild();
-  saveConfiguration();
-}
-
-void SearchWindowToolbar::saveConfiguration() const { ToolbarConfiguration::setItemIdentifiers(kIdentifier, mShown); }
-
-MoreToolbarItem* SearchWindowToolbar::itemForIdentifier(const QString& identifier) const {
-  for (MoreToolbarItem* item : mItems)
-    if (item->objectName() == identifier) return item;
-  return nullptr;
-}
-
-void SearchWindowToolbar::validateItems() {
-  for (MoreToolbarItem* item : mItems) item->validate();
 }
 
 void SearchWindowToolbar::setCompact(bool compact) {
   setIconSize(compact ? QSize(16, 16) : QSize(24, 24));
-  for (MoreToolbarItem* item : mItems)
+  for (MoreToolbarItem* item : items())
     if (auto* button = qobject_cast<QToolButton*>(item->itemWidget())) button->setIconSize(compact ? QSize(14, 14) : QSize(18, 18));
-}
-
-void SearchWindowToolbar::contextMenuEvent(QContextMenuEvent* event) {
-  // Customizing: each allowed item on or off, and the default set back.
-  QMenu menu(this);
-  for (const QString& id : allowedItemIdentifiers()) {
-    const ItemSpec* spec = specFor(id);
-    if (!spec) continue;
-    QAction* entry = menu.addAction(spec->kind == Kind::Validating ? Tr("DocToolbar", spec->label) : Tr("Toolbar", spec->label));
-    entry->setCheckable(true);
-    entry->setChecked(mShown.contains(id));
-    connect(entry, &QAction::toggled, this, [this, id](bool on) {
-      QStringList shown = mShown;
-      if (on) shown << id;
-      else shown.removeAll(id);
-      setItemIdentifiers(shown);
-    });
-  }
-  menu.addSeparator();
-  menu.addAction(Tr("Toolbar", "Restore Default Items"), this, [this] { setItemIdentifiers(defaultItemIdentifiers()); });
-  menu.exec(event->globalPos());
 }

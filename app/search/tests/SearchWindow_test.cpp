@@ -12,7 +12,9 @@
 #include <QMimeData>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include "HarbourWindowsFixture.h"
@@ -36,6 +38,7 @@
 #include "search/SearchWindowList.h"
 #include "search/TemplatesMenu.h"
 #include "search/SearchWindowToolbar.h"
+#include "shell/ToolbarConfiguration.h"
 #include "search/TimerView.h"
 #include "searchcenter/QVSearchCenterEngine.h"
 #include "shell/SearchCenterController.h"
@@ -517,7 +520,38 @@ void SearchWindowTest::theToolbarComesFromItsTable() {
   SearchWindow* next = newWindow();
   QCOMPARE(next->toolbar()->itemIdentifiers(),
            (QStringList{"TemplateItemID", SearchWindowToolbar::kFlexibleSpace, "zoomItemID"}));
-  next->toolbar()->setItemIdentifiers(SearchWindowToolbar::defaultItemIdentifiers());
+  // Customised as the preview's toolbars are: zoom moved left, Share shown, labels only; an
+  // item of the table outside the sets is built when a configuration asks for it.
+  auto entry = [](QMenu* menu, const QString& title) -> QAction* {
+    for (QAction* a : menu->actions())
+      if (a->text() == title) return a;
+    return nullptr;
+  };
+  std::unique_ptr<QMenu> menu(next->toolbar()->customizationMenu("zoomItemID", nullptr));
+  QVERIFY(entry(menu.get(), "Move Left"));
+  entry(menu.get(), "Move Left")->trigger();
+  menu.reset(next->toolbar()->customizationMenu(QString(), nullptr));
+  QVERIFY(!entry(menu.get(), "Move Left"));
+  entry(menu.get(), "Share")->trigger();
+  menu.reset(next->toolbar()->customizationMenu(QString(), nullptr));
+  entry(menu.get(), "Text Only")->trigger();
+  QCOMPARE(ToolbarConfiguration::displayMode(SearchWindowToolbar::kIdentifier), ToolbarConfiguration::kLabelOnly);
+  auto* share = qobject_cast<QToolButton*>(next->toolbar()->itemForIdentifier("ShareItemID")->itemWidget());
+  QCOMPARE(share->toolButtonStyle(), Qt::ToolButtonTextOnly);
+  QCOMPARE(share->text(), QString("Share"));
+  SearchWindow* third = newWindow();
+  QCOMPARE(third->toolbar()->itemIdentifiers(),
+           (QStringList{"TemplateItemID", "zoomItemID", SearchWindowToolbar::kFlexibleSpace, "ShareItemID"}));
+  QCOMPARE(third->toolbar()->displayMode(), ToolbarConfiguration::kLabelOnly);
+  third->toolbar()->setItemIdentifiers({"ActionItemID", "NoSuchItemID"});
+  QCOMPARE(third->toolbar()->itemIdentifiers(), QStringList{"ActionItemID"});
+  QVERIFY(third->toolbar()->itemForIdentifier("ActionItemID"));
+  // Restore Default Items.
+  menu.reset(third->toolbar()->customizationMenu(QString(), nullptr));
+  menu->actions().last()->trigger();
+  QCOMPARE(third->toolbar()->itemIdentifiers(), SearchWindowToolbar::defaultItemIdentifiers());
+  third->toolbar()->setDisplayMode(ToolbarConfiguration::kIconOnly);
+  third->close();
   next->close();
   window->close();
 }

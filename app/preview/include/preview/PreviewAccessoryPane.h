@@ -1,16 +1,15 @@
 // PreviewAccessoryPane: the pane beside a preview tab's document: the in-document search
-// field and its progress, then, for a PDF, the choice of what shows above the occurrences
+// field with the search words' highlighting (SearchWordsButton) and its progress, then, for a PDF, the choice of what shows above the occurrences
 // ("Occurrences Only" 1, "Page Thumbnails" 2, "Outline" 4, kept in "accessoryView"), the
 // outline or the page thumbnails, then the list of occurrences (one row per hit with its
 // excerpt; "previewExcerptsLines" lines a row, 0 as many as needed) and the excerpt length
-// ("previewExcerptsLengthCursor"). The thumbnails' place holds a placeholder until a page
-// thumbnails view is given (setThumbnailsView), with the order and filter of its pages
-// ("thumbnailsSortByHit", "thumbnailsHideWithNoHit"). The split between the container and
+// ("previewExcerptsLengthCursor"). The page thumbnails (PdfPageThumbnailsPane, which the tab
+// attaches to its preview) follow the order and filter chosen here ("thumbnailsSortByHit",
+// "thumbnailsHideWithNoHit"). The split between the container and
 // the list is kept under "TOCOccurrencesSplitview". The lists take the sidebar's font size
 // ("SidebarFontSize", again at "FontSizeChanged"). Main thread only.
 #pragma once
 
-#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 #include <optional>
@@ -18,14 +17,15 @@
 
 class BetterSplitView;
 class PdfOutlineView;
+class PdfPageThumbnailsPane;
 class PreviewSearchField;
 class QComboBox;
-class QLabel;
 class QListWidget;
 class QProgressBar;
 class QSlider;
 class QStackedWidget;
 class QToolButton;
+class SearchWordsButton;
 
 class PreviewAccessoryPane : public QWidget {
   Q_OBJECT
@@ -36,6 +36,7 @@ public:
   explicit PreviewAccessoryPane(QWidget* parent = nullptr);
 
   PreviewSearchField* searchField() const { return mSearchField; }
+  SearchWordsButton* searchWordsButton() const { return mWords; }
   QProgressBar* progress() const { return mProgress; }
   QComboBox* showPopUp() const { return mShow; }
   QToolButton* thumbnailOrderButton() const { return mSort; }
@@ -50,10 +51,8 @@ public:
   void setPreferredWidth(int width) { mPreferredWidth = width; }
   QSize sizeHint() const override;
 
-  // The page thumbnails in their place (the pane does not own a view it is given later than
-  // its parent; null puts the placeholder back).
-  void setThumbnailsView(QWidget* view);
-  QWidget* thumbnailsView() const;
+  // The PDF's pages, shown when "Page Thumbnails" is chosen (the pane owns them).
+  PdfPageThumbnailsPane* pageThumbnails() const { return mPageThumbnails; }
 
   // What the container shows for a preview with or without a PDF and an outline: the stored
   // choice, the occurrences only where it cannot be met.
@@ -103,6 +102,7 @@ private:
   void validateMenus();
 
   PreviewSearchField* mSearchField;
+  SearchWordsButton* mWords;
   QProgressBar* mProgress;
   QWidget* mPdfControls;
   QComboBox* mShow;
@@ -110,8 +110,7 @@ private:
   BetterSplitView* mSplit;
   QStackedWidget* mContainer;
   PdfOutlineView* mOutline;
-  QLabel* mThumbnailsPlaceholder;
-  QPointer<QWidget> mThumbnails;
+  PdfPageThumbnailsPane* mPageThumbnails;
   QListWidget* mList;
   QComboBox* mLines;
   QSlider* mLength;

@@ -1,17 +1,19 @@
 // PreviewPane: the container a PreviewController shows its document in, one page at a time:
 // nothing, a busy indicator while the engine reads the document, the text view with its
-// marked scroller and the Previous Match / Next Match buttons, the holder that says how many
-// items are selected, a message, a picture of the file, a web page (WebPreviewHolder), or the
+// marked scroller and the Previous Match / Next Match buttons, the grid of several selected
+// rows with their count, a message, a picture of the file, a web page (WebPreviewHolder), or the
 // PDF viewer with its marked scroller (under the same buttons as the text), an image file's
 // picture, or the player of a sound or video file. Owned by the widget
 // it is placed in; main thread only.
 #pragma once
 
+#include <QList>
 #include <QWidget>
 
 #include "preview/PreviewViewerCommands.h"
 
 class ImagePreviewView;
+class MatchesModel;
 class JVMarkedScroller;
 class MediaPreviewHolder;
 class MorePDFView;
@@ -21,6 +23,7 @@ class QLabel;
 class QProgressBar;
 class QStackedWidget;
 class QToolButton;
+class SelectedResultsGrid;
 class WebPreviewHolder;
 
 class PreviewPane : public QWidget {
@@ -32,7 +35,8 @@ public:
 
   void showPage(Page page);
   Page page() const;
-  void showItemCount(int count);
+  // Several result rows: their count over a grid of their thumbnails (SelectedResultsGrid).
+  void showItems(const QList<int>& rows, MatchesModel* matches);
   void showMessage(const QString& message);
   QString message() const;
   // A picture of the file (the Quick Preview picture or the thumbnail), named for screen
@@ -47,7 +51,8 @@ public:
   JVMarkedScroller* pdfScroller() const { return mPDFScroller; }
   QToolButton* nextButton() const { return mNext; }
   QToolButton* previousButton() const { return mPrevious; }
-  QLabel* itemsLabel() const { return mItems; }
+  QLabel* itemsLabel() const;
+  SelectedResultsGrid* itemsGrid() const { return mItems; }
   PopoverThumbnailView* pictureView() const { return mPicture; }
   ImagePreviewView* imageView() const { return mImage; }
   MediaPreviewHolder* mediaHolder() const { return mMedia; }
@@ -70,7 +75,8 @@ private:
   MorePDFView* mPDFView;
   JVMarkedScroller* mPDFScroller;
   QToolButton *mPrevious, *mNext;
-  QLabel *mPosition, *mItems, *mMessage;
+  QLabel *mPosition, *mMessage;
+  SelectedResultsGrid* mItems;
   QProgressBar* mWaiting;
   PopoverThumbnailView* mPicture;
   WebPreviewHolder* mWeb;

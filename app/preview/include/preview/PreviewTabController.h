@@ -1,7 +1,7 @@
 // PreviewTabController: one tab of a preview window: a document's preview (its own
 // PreviewController) beside its accessory pane (PreviewAccessoryPane: the in-document search
 // field, a PDF's outline with its hit counts or its page thumbnails, the occurrences, which
-// PreviewTabOccurrences fills as the preview reports them), split under
+// its PreviewOccurrences fill as the preview reports them), split under
 // "previewAccessorySplitview", and the toolbar of its kind of viewer (PreviewTabToolbar), which
 // the window shows while the tab is selected. It is the owner of its preview. It answers the
 // window's Find commands (Find… shows the pane and its field; Find Next / Find Previous step
@@ -25,7 +25,7 @@ class BetterSplitView;
 class PdfOutlineView;
 class PreviewAccessoryPane;
 class PreviewController;
-class PreviewTabOccurrences;
+class PreviewOccurrences;
 class PreviewTabToolbar;
 
 // What a preview window is asked to show in a tab: a URL, else result rows of a search tab,
@@ -109,13 +109,17 @@ signals:
 
 private:
   void setupToolbar();
+  void showOccurrencesInPane();
+  // The hits, the thumbnails' order or the accessory changed: the page thumbnails, when
+  // shown, take them again.
+  void pageHitsChanged();
   void updateToolbarFields();
   void setTabName(const QString& path, const QString& displayName);
   void showAccessoryPane(bool show);
 
   QPointer<SearchTab> mSearchTab;
   PreviewController* mPreview;
-  PreviewTabOccurrences* mOccurrences;  // what the preview reports, shown in the pane
+  PreviewOccurrences* mOccurrences;  // what the preview reports, shown in the pane
   PreviewAccessoryPane* mAccessory;
   BetterSplitView* mMainSplit;
   QPointer<PreviewTabToolbar> mToolbar;

@@ -1,25 +1,21 @@
 // SearchWindowToolbar: the toolbar of a search window: the one table of its items (kind,
-// label, tooltip, image), the default and allowed sets, the saved configuration (autosaved
-// under the toolbar's identifier, older ones upgraded), and the items made from the table.
-// Each item tells the window its identifier (and the segment or menu entry) when used; the
-// window validates the items through MoreToolbarItem. Main thread only.
+// label, tooltip, image), the default and allowed sets, older saved configurations upgraded,
+// and the items made from the table. Showing, hiding and moving items, the display mode and
+// saving them under the identifier are CustomizableToolbar's. Each item tells the window its
+// identifier (and the segment or menu entry) when used; the window validates the items
+// through MoreToolbarItem. Main thread only.
 #pragma once
 
 #include <QString>
 #include <QStringList>
-#include <QToolBar>
 #include <vector>
 
-class MoreToolbarItem;
-class ToolbarItemValidator;
+#include "shell/CustomizableToolbar.h"
 
-class SearchWindowToolbar : public QToolBar {
+class SearchWindowToolbar : public CustomizableToolbar {
   Q_OBJECT
 public:
   static constexpr const char* kIdentifier = "SearchPanel Toolbar 8.6";
-  static constexpr const char* kFlexibleSpace = "NSToolbarFlexibleSpaceItem";
-  static constexpr const char* kSpace = "NSToolbarSpaceItem";
-  static constexpr const char* kSeparator = "NSToolbarSeparatorItem";
 
   enum class ItemKind { ImageButton, Validating, Segmented, Plain };
   struct ItemSpec {
@@ -38,30 +34,17 @@ public:
 
   SearchWindowToolbar(ToolbarItemValidator* validator, QWidget* parent = nullptr);
 
-  // The identifiers shown now, in order (spaces included).
-  QStringList itemIdentifiers() const { return mShown; }
-  // Shows these identifiers and saves them as the configuration.
-  void setItemIdentifiers(const QStringList& identifiers);
-  // The item of an identifier shown now, or null.
-  MoreToolbarItem* itemForIdentifier(const QString& identifier) const;
-  // Validates every item (enables or disables it and its widget).
-  void validateItems();
   // Small icons and no labels (the compact toolbar).
   void setCompact(bool compact);
 
 protected:
-  void contextMenuEvent(QContextMenuEvent* event) override;
-
-signals:
-  // An item was used: its identifier and index (segment or menu tag; -1 for none).
-  void actionTriggered(const QString& identifier, int index);
+  QStringList defaultItems() const override { return defaultItemIdentifiers(); }
+  QStringList allowedItems() const override { return allowedItemIdentifiers(); }
+  // Saved configurations may hold the table's items that are in neither set.
+  bool canShow(const QString& identifier) const override;
+  QString itemLabel(const QString& identifier) const override;
+  MoreToolbarItem* makeItem(const QString& identifier) override;
 
 private:
-  MoreToolbarItem* makeItem(const ItemSpec& spec);
-  void rebuild();
-  void saveConfiguration() const;
-
-  ToolbarItemValidator* mValidator;
-  QStringList mShown;
-  std::vector<MoreToolbarItem*> mItems;
+  MoreToolbarItem* makeMenuButtonItem(const ItemSpec& spec);
 };
