@@ -2,8 +2,9 @@
 // CPreferences, so that the application and the worker programs share one store (one
 // property list per domain under $XDG_CONFIG_HOME/Quorval/).
 //
-// A read looks at the stored value first and then at the registered defaults (registered
-// with registerDefaults, never written to disk). The typed getters answer as NSUserDefaults
+// A read looks at the value held for writing first (a key removed there skips the file),
+// then at the stored value and then at the registered defaults (registered with
+// registerDefaults, never written to disk). The typed getters answer as NSUserDefaults
 // does: boolForKey reads a boolean or a number (non-zero is true), integerForKey and
 // doubleForKey read a number or a boolean, stringForKey only a string; anything else, and a
 // missing key, gives the zero value. arrayForKey and dictionaryForKey give nullopt for a
