@@ -1,9 +1,10 @@
 // The user defaults' writes: many changes make one write off the main thread while every
-// reader of the process sees each change at once; quitting and the last object of a domain
-// write what is left; a failed write is logged and keeps the values; the sets land in the
-// order they were made.
+// reader of the process sees each change at once (a dragged zoom slider of a thumbnail sheet
+// too); quitting and the last object of a domain write what is left; a failed write is
+// logged and keeps the values; the sets land in the order they were made.
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QSlider>
 #include <QTest>
 #include <QTimer>
 #include <atomic>
@@ -12,6 +13,9 @@
 
 #include "bedrock/CPreferences.h"
 #include "qtestsupport/QtTestEnvironment.h"
+#include "toolkit/ApplicationSetup.h"
+#include "toolkit/ThumbnailSheetView.h"
+#include "toolkit/ThumbnailZoom.h"
 #include "toolkit/UserDefaults.h"
 #include "toolkit/UserDefaultsWriter.h"
 
@@ -47,6 +51,7 @@ class UserDefaultsTest : public QObject {
   Q_OBJECT
 private slots:
   void manyChangesMakeOneWriteAndAreReadAtOnce();
+  void aDraggedZoomSliderWritesOnce();
   void quittingAndTheLastObjectWriteWhatIsLeft();
   void aFailedWriteIsLoggedAndKeepsTheValues();
   void setsLandInTheOrderTheyWereMade();
@@ -79,6 +84,27 @@ void UserDefaultsTest::manyChangesMakeOneWriteAndAreReadAtOnce() {
   QVERIFY(!InFile(domain, "Gone"));
   QCOMPARE(defaults.integerForKey("Slider"), 40);
   QVERIFY(!defaults.writer().hasChangesToHandOver());
+}
+
+void UserDefaultsTest::aDraggedZoomSliderWritesOnce() {
+  UserDefaults& defaults = UserDefaults::standardUserDefaults();
+  QVERIFY(defaults.flush());
+  ThumbnailSheetView sheet;
+  sheet.resize(400, 300);
+  sheet.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+  QSlider slider(Qt::Horizontal);
+  sheet.zoom()->attachSlider(&slider);
+  WriteCounter counter(ApplicationSetup::kApplicationDomain);
+  QSignalSpy written(&defaults.writer(), &UserDefaultsWriter::written);
+  for (int step = 1; step <= 40; ++step) slider.setValue(slider.maximum() * step / 40);
+  const double width = sheet.zoom()->getThumbnailsWidth();
+  QCOMPARE(width, 512.0);
+  QCOMPARE(defaults.doubleForKey("thumbnailsWidth"), width);
+  QCOMPARE(counter.writes(), 0);
+  QVERIFY(written.wait(10000));
+  QCOMPARE(counter.writes(), 1);
+  QCOMPARE(*InFile(ApplicationSetup::kApplicationDomain, "thumbnailsWidth")->AsReal(), width);
 }
 
 void UserDefaultsTest::quittingAndTheLastObjectWriteWhatIsLeft() {
