@@ -27,6 +27,14 @@ TabSearch* SearchTabControllerNotifier::tabWithSearch(QVSearchRef search) {
   return nullptr;
 }
 
+TabSearch* SearchTabControllerNotifier::tabAskingSuggestion(uint32_t tag) {
+  if (tag == 0) return nullptr;
+  std::lock_guard lock(mMutex);
+  for (TabSearch* tab : mTabs)
+    if (tab->querySuggestionTag() == tag) return tab;
+  return nullptr;
+}
+
 void SearchTabControllerNotifier::searchCallback(void*, void*, void* context) {
   SearchTabControllerNotifier& n = shared();
   n.post(n.mSearchEvents, static_cast<TabSearch*>(context), true);

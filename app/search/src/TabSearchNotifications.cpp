@@ -22,8 +22,8 @@ void TabSearch::searchNotificationCallback() {
     if (owner) owner->resultsArrived();
     if (!mSearch || !sSearchCenterRef) return;  // this tab or the application closed meanwhile
   }
-  // 2. A query suggestion.
-  collectQuerySuggestion();
+  // 2. Typo proposals, from a queue the engine likewise keeps for every tab.
+  collectQuerySuggestions();
   // 3. Row infos.
   int32_t first = 0, last = -1;
   if (QVIsMatchesInfoAvailable(mSearch, &first, &last)) mMatches->rowsArrived(first, last);
@@ -77,11 +77,16 @@ bool TabSearch::readCounts() {
   return c.finished;
 }
 
-void TabSearch::collectQuerySuggestion() {
+void TabSearch::collectQuerySuggestions() {
+  // Each proposal taken goes to the tab that asked for it (dropped, another tab's proposal
+  // would never show), until the queue is empty; one no tab asks for any more is stale.
   uint32_t tag = 0;
   std::string bad, better;
-  if (!QVGetQuerySuggestion(sSearchCenterRef, &tag, &bad, &better)) return;
-  if (tag != mCurrentQuerySuggestionTag || bad.empty()) return;
-  emit querySuggested(QString::fromStdString(bad), QString::fromStdString(better));
+  while (QVGetQuerySuggestion(sSearchCenterRef, &tag, &bad, &better)) {
+    TabSearch* owner =
+        tag == mCurrentQuerySuggestionTag ? this : SearchTabControllerNotifier::shared().tabAskingSuggestion(tag);
+    if (owner && !bad.empty())
+      emit owner->querySuggested(QString::fromStdString(bad), QString::fromStdString(better));
+    if (!mSearch || !sSearchCenterRef) return;  // this tab or the application closed meanwhile
+  }
 }
-

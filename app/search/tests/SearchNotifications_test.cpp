@@ -14,6 +14,8 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+#include <chrono>
+#include <thread>
 
 #include "LocalIndexFixture.h"
 #include "qtestsupport/AlertRecorder.h"
@@ -22,6 +24,7 @@
 #include "search/MatchesModel.h"
 #include "search/SearchEngineCalls.h"
 #include "search/SearchSourceList.h"
+#include "search/SearchTabControllerNotifier.h"
 #include "search/SearchTab.h"
 #include "search/SelectedSourceChecks.h"
 #include "search/TabQueryRunner.h"
@@ -70,6 +73,7 @@ private slots:
   void contentsReachEveryReceiverInOrder();
   void wordCompletionProposesIndexedWords();
   void aTypoIsProposedAFix();
+  void aProposalAnotherTabTakesShowsInItsOwnTab();
   void typingSearchesWhenSearchAsYouTypeIsOn();
   void theSearchAsYouTypeNotificationReachesEveryTab();
   void ctrlReturnRunsTheQueryInANewTab();
@@ -206,6 +210,49 @@ void SearchNotificationsTest::aTypoIsProposedAFix() {
   QVERIFY(!tab->queryRow()->suggestPopover()->isVisible());
   QCOMPARE(tab->queryField()->text(), QString("harbour"));
   QTRY_COMPARE_WITH_TIMEOUT(tab->resultCountField()->text(), QString("3 items found"), 20000);
+}
+
+void SearchNotificationsTest::aProposalAnotherTabTakesShowsInItsOwnTab() {
+  // The engine queues the typo proposals of every tab alike, so one tab's signal can take
+  // another tab's proposal first.
+  ensureIndexed();
+  UserDefaults::standardUserDefaults().setBool("ProposeFixingTypos", true);
+  SearchWindow window;
+  SearchTab* asking = readyTab(window);
+  QVERIFY(asking);
+  window.newTab();
+  SearchTab* other = window.tabAt(1);
+  QVERIFY(other);
+  QTRY_VERIFY_WITH_TIMEOUT(!other->sourceList()->checkedSources().empty(), 10000);
+  // The asking tab hears none of its own signals from its last counts on, just before it
+  // asks for the proposal: the engine's entries for it stay queued.
+  SearchTabControllerNotifier& notifier = SearchTabControllerNotifier::shared();
+  bool deaf = false;
+  const QMetaObject::Connection unregister =
+      connect(asking->tabSearch(), &TabSearch::resultsCounted, this, [&](const SearchCounts& counts, bool) {
+        if (!counts.finished) return;
+        notifier.unregisterTab(asking->tabSearch());
+        deaf = true;
+      });
+  Search(asking, "harbuor");
+  QTRY_VERIFY_WITH_TIMEOUT(deaf, 20000);
+  disconnect(unregister);
+  QVERIFY(asking->tabSearch()->querySuggestionTag() != 0);
+  notifier.registerTab(asking->tabSearch());
+  // The other tab's signal comes first (the event loop does not run: the asking tab's own
+  // signals wait). The engine queues the proposal on its own thread when the reply comes,
+  // hence the repeated signal until it is taken.
+  const auto shown = [asking] {
+    return asking->queryRow()->suggestPopover() && asking->queryRow()->suggestPopover()->isVisible();
+  };
+  for (int tries = 0; tries < 1000 && !shown(); ++tries) {
+    other->tabSearch()->searchNotificationCallback();
+    if (!shown()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  QVERIFY(shown());
+  QCOMPARE(asking->queryRow()->suggestPopover()->field()->text(),
+           QString("Did you mean “harbour” instead of “harbuor”?"));
+  QVERIFY(!other->queryRow()->suggestPopover() || !other->queryRow()->suggestPopover()->isVisible());
 }
 
 void SearchNotificationsTest::typingSearchesWhenSearchAsYouTypeIsOn() {

@@ -32,7 +32,7 @@ bool ReportHandOff::launchSendReportHelperAndQuitApp(bool quitApp, bool quitAgen
   report.setBool("quitAgents", quitAgents);
   report.setString("reportAlertTitle", title);
   report.setString("reportAlertDetails", details);
-  report.synchronize();
+  report.flush();  // the helper reads them as it starts
   const QString helper = ShellPaths::helperProgramPath(kReportHelper);
   if (QFileInfo(helper).isExecutable() && QProcess::startDetached(helper, {})) return true;
   // Without the helper the user sends the logs by hand: say where they are.

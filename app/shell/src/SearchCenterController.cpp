@@ -230,7 +230,7 @@ void SearchCenterController::quitAppAndAgents() {
 void SearchCenterController::relaunch() {
   UserDefaults report("com.hvnsoft.quorvalreport");
   report.setString("relaunchAppName", QCoreApplication::applicationName());
-  report.synchronize();
+  report.flush();  // the new copy reads it as it starts
   // The new copy waits for this one to end before it claims the session (one copy runs).
   QProcess::startDetached(QCoreApplication::applicationFilePath(),
                           {QString("--relaunch-after=%1").arg(QCoreApplication::applicationPid())});

@@ -116,7 +116,7 @@ void StartUnderPressureTest::initTestCase() {
   mServer = std::make_unique<BombServer>();
   QVERIFY(mServer->bodySize() < 64 * 1024);
   UserDefaults::standardUserDefaults().setBool("LaunchLocalIndexer", false);
-  QVERIFY(UserDefaults::standardUserDefaults().synchronize());
+  QVERIFY(UserDefaults::standardUserDefaults().flush());  // the application started below reads it
   QFile settings(ShellPaths::searchCenterSettingsPath());
   QVERIFY(settings.open(QIODevice::WriteOnly));
   settings.write(QString("<QuorvalSearchCenterSettings><Version>1</Version><Server><Host>127.0.0.1"

@@ -2,6 +2,7 @@
 
 #include "bedrock/CPreferences.h"
 #include "toolkit/ApplicationSetup.h"
+#include "toolkit/UserDefaultsWriter.h"
 
 std::string ToStd(const QString& text) { return text.toStdString(); }
 QString FromStd(const std::string& text) { return QString::fromStdString(text); }
@@ -17,7 +18,7 @@ UserDefaults& UserDefaults::sharedUserDefaults() {
 }
 
 UserDefaults::UserDefaults(const std::string& domain)
-    : mPreferences(std::make_unique<CPreferences>(domain)) {}
+    : mPreferences(std::make_unique<CPreferences>(domain)), mWriter(UserDefaultsWriter::forDomain(domain)) {}
 
 UserDefaults::~UserDefaults() = default;
 
@@ -29,7 +30,9 @@ void UserDefaults::registerDefaults(const CPropertyList::Dictionary& defaults) {
 
 std::optional<CPropertyList> UserDefaults::objectForKey(const QString& key) const {
   const std::string k = ToStd(key);
-  if (auto stored = mPreferences->Copy(k)) return stored;
+  std::optional<std::optional<CPropertyList>> held = mWriter->heldValue(k);
+  if (held && *held) return *held;
+  if (auto stored = held ? std::nullopt : mPreferences->Copy(k)) return stored;
   auto registered = mRegistered.find(k);
   if (registered != mRegistered.end()) return registered->second;
   return std::nullopt;
@@ -87,7 +90,8 @@ std::optional<CPropertyList::Dictionary> UserDefaults::dictionaryForKey(const QS
 }
 
 bool UserDefaults::setObject(const QString& key, const CPropertyList& value) {
-  return mPreferences->Set(ToStd(key), value);
+  mWriter->change(ToStd(key), value);
+  return true;
 }
 bool UserDefaults::setBool(const QString& key, bool value) {
   return setObject(key, CPropertyList::Bool(value));
@@ -106,5 +110,12 @@ bool UserDefaults::setStringArray(const QString& key, const QStringList& value) 
   for (const QString& s : value) array.push_back(CPropertyList::String(ToStd(s)));
   return setObject(key, CPropertyList::MakeArray(std::move(array)));
 }
-bool UserDefaults::removeObjectForKey(const QString& key) { return mPreferences->Remove(ToStd(key)); }
+bool UserDefaults::removeObjectForKey(const QString& key) {
+  const std::string k = ToStd(key);
+  std::optional<std::optional<CPropertyList>> held = mWriter->heldValue(k);
+  if (held ? !*held : !mPreferences->Copy(k)) return true;  // nothing to remove
+  mWriter->change(k, std::nullopt);
+  return true;
+}
 bool UserDefaults::synchronize() { return mPreferences->Synchronize(); }
+bool UserDefaults::flush() { return mWriter->flush(); }

@@ -143,6 +143,18 @@ bool CPreferences::Remove(const std::string& key) {
   return store.Update(mDomain, [&](CPropertyList::Dictionary& values) { values.erase(key); });
 }
 
+bool CPreferences::Apply(const Changes& changes) {
+  if (changes.empty()) return true;
+  CPreferencesStore& store = CPreferencesStore::Shared();
+  StMutexLocker locker(store.Mutex());
+  return store.Update(mDomain, [&](CPropertyList::Dictionary& values) {
+    for (const auto& [key, value] : changes) {
+      if (value) values.insert_or_assign(key, *value);
+      else values.erase(key);
+    }
+  });
+}
+
 bool CPreferences::Synchronize() {
   CPreferencesStore& store = CPreferencesStore::Shared();
   StMutexLocker locker(store.Mutex());

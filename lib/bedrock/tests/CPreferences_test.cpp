@@ -250,6 +250,25 @@ TEST(CPreferences, FilesAreWrittenInTheConfigFolderPrivately) {
   EXPECT_EQ(*parsed->AsDictionary()->at("Secret").AsString(), "enciphered");
 }
 
+// Several changes in one write, over the file as it is now: the keys another writer stored
+// meanwhile stay.
+TEST(CPreferences, ApplyStoresAndRemovesInOneWrite) {
+  CPreferences prefs(TestDomain());
+  ASSERT_TRUE(prefs.SetString("Gone", "soon"));
+  ASSERT_TRUE(CPreferences(prefs.Domain()).SetInteger("ByAnother", 5));
+  int writes = 0;
+  CPreferences::SetBeforeRenameHookForTest([&](const std::string&) { ++writes; });
+  ASSERT_TRUE(prefs.Apply({{"Name", PL::String("new")}, {"Count", PL::Integer(3)}, {"Gone", std::nullopt}}));
+  ASSERT_TRUE(prefs.Apply({}));
+  CPreferences::SetBeforeRenameHookForTest(nullptr);
+  EXPECT_EQ(writes, 1);
+  CPreferences reader(prefs.Domain());
+  EXPECT_EQ(reader.GetString("Name"), "new");
+  EXPECT_EQ(reader.GetInteger("Count"), 3);
+  EXPECT_EQ(reader.GetInteger("ByAnother"), 5);
+  EXPECT_FALSE(reader.Copy("Gone"));
+}
+
 TEST(CPreferences, TheSearchListReadsOwnDomainThenSuitesInOrder) {
   CPreferences app(TestDomain(".app"));
   CPreferences shared(TestDomain(".shared"));

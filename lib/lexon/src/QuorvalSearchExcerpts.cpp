@@ -2,6 +2,9 @@
 #include "QuorvalHitFinder.h"
 #include "QuorvalSearchState.h"
 
+#include <unicode/uchar.h>
+#include <unicode/utf16.h>
+
 #include <algorithm>
 
 using namespace quorval_internal;
@@ -29,9 +32,22 @@ std::vector<QuorvalSearchWord> WordsOf(const std::vector<QuorvalQuery>& queries)
   return words;
 }
 
+// Whether an attribute's value says something without its attribute's name: it holds a
+// letter (a number, a size or a date alone, "320", "2024-05-01 10:00", does not).
+bool ReadsAlone(std::u16string_view value) {
+  for (int32_t at = 0, length = int32_t(value.size()); at < length;) {
+    UChar32 c;
+    U16_NEXT(value.data(), at, length, c);
+    if (u_isalpha(c)) return true;
+  }
+  return false;
+}
+
 // The texts of a document other than its content, as one line a person reads: the fields
 // apart by a middle dot, and of the attributes only their values (their keys are names of
 // the program's, and the stored joiners would run one field into the next on one line).
+// An attribute's value is left out when it holds no letter, or when the line has it already
+// (a picture's title and authors are fields of their own too).
 std::u16string OtherTexts(StoredFieldsCache& fields) {
   constexpr std::u16string_view kApart = u" \u00B7 ";
   constexpr char16_t kAttributeApart = u'\u2016', kKeyEnd = u'\uFF1D';
@@ -52,7 +68,8 @@ std::u16string OtherTexts(StoredFieldsCache& fields) {
       if (end == std::u16string::npos) end = t.size();
       std::u16string_view item(t.data() + at, end - at);
       const size_t key = item.find(kKeyEnd);
-      add(key == std::u16string_view::npos ? item : item.substr(key + 1));
+      const std::u16string_view value = key == std::u16string_view::npos ? item : item.substr(key + 1);
+      if (ReadsAlone(value) && out.find(value) == std::u16string::npos) add(value);
       at = end + 1;
     }
   }

@@ -663,7 +663,9 @@ TEST(QueryExcerpts, MultipleExcerptsAreCutAndBounded) {
 }
 
 // A document found by its name or metadata (a picture, a song) gets an excerpt of those as a
-// person reads them: the fields apart, the attributes' values without their keys.
+// person reads them: the fields apart, the attributes' values without their keys, and of
+// those only the ones that read alone and say something new (no bare sizes or dates, no
+// title twice).
 TEST(QueryExcerpts, ADocumentFoundByItsOtherTextsShowsThemApartWithoutKeys) {
   testsupport::TempFolder temp;
   PathComparator comparator;
@@ -672,14 +674,17 @@ TEST(QueryExcerpts, ADocumentFoundByItsOtherTextsShowsThemApartWithoutKeys) {
   Texts t;
   t.field[Quorval::kFileName] = u"quillwort-photo.PNG";
   t.field[Quorval::kContainer] = u"docs";
-  t.field[Quorval::kAttributes] = u"kMDItemPixelWidth\uFF1D320\u2016kMDItemDescription\uFF1DA quillwort by the lake";
+  t.field[Quorval::kTitle] = u"Quillwort";
+  t.field[Quorval::kAttributes] =
+      u"kMDItemTitle\uFF1DQuillwort\u2016kMDItemContentCreationDate\uFF1D2024-05-01 10:00\u2016kMDItemPixelWidth"
+      u"\uFF1D320\u2016kMDItemPixelHeight\uFF1D200\u2016kMDItemDescription\uFF1DA quillwort by the lake";
   const int32_t id = Add(*engine, t);
   engine->Commit(false);
   for (const char16_t* word : {u"quillwort", u"lake"}) {
     QuorvalQuery q;
     ASSERT_TRUE(QuorvalQueryText::ParseSearchString(word, q.words));
     const std::u16string excerpt = engine->Searcher().GetExcerpts({q}, false, {id}, 20).at(0);
-    EXPECT_EQ(excerpt, u"quillwort-photo.PNG \u00B7 docs \u00B7 320 \u00B7 A quillwort by the lake");
+    EXPECT_EQ(excerpt, u"quillwort-photo.PNG \u00B7 docs \u00B7 Quillwort \u00B7 A quillwort by the lake");
   }
   engine->Close();
 }

@@ -20,6 +20,8 @@ public:
   void unregisterTab(TabSearch* tab);
   // The registered tab whose engine search is `search`, or null.
   TabSearch* tabWithSearch(QVSearchRef search);
+  // The registered tab whose last typo proposal asked has `tag`, or null.
+  TabSearch* tabAskingSuggestion(uint32_t tag);
 
   // The engine's callbacks (any thread); the context is the tab's search.
   static void searchCallback(void* engine, void* search, void* context);

@@ -91,6 +91,8 @@ public:
   bool resultsAreRanked() const { return mResultsAreRanked; }
   bool excerptsCanBeRequested() const { return mExcerptsCanBeRequested; }
   bool spotlightAttributesCanBeRequested() const { return mSpotlightAttributesCanBeRequested; }
+  // The tag of the typo proposal asked after the last results (0: none asked yet).
+  uint32_t querySuggestionTag() const { return mCurrentQuerySuggestionTag; }
 
 signals:
   // New results were counted (the rows are reset right after); `newStatus` when the status
@@ -119,7 +121,7 @@ private:
   // The counts read and told (resultsCounted); whether the search is finished.
   bool readCounts();
   void finish();
-  void collectQuerySuggestion();
+  void collectQuerySuggestions();
   uint32_t adjustSearchFieldMask(uint32_t mask) const;
   void addCriteria(QVSearchRef search, QStringList* attributes);
 

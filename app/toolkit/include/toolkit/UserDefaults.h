@@ -2,15 +2,21 @@
 // CPreferences, so that the application and the worker programs share one store (one
 // property list per domain under $XDG_CONFIG_HOME/Quorval/).
 //
-// A read looks at the stored value first and then at the registered defaults (registered
-// with registerDefaults, never written to disk). The typed getters answer as NSUserDefaults
+// A read looks at the value held for writing first (a key removed there skips the file),
+// then at the stored value and then at the registered defaults (registered with
+// registerDefaults, never written to disk). The typed getters answer as NSUserDefaults
 // does: boolForKey reads a boolean or a number (non-zero is true), integerForKey and
 // doubleForKey read a number or a boolean, stringForKey only a string; anything else, and a
 // missing key, gives the zero value. arrayForKey and dictionaryForKey give nullopt for a
 // value of another kind.
 //
-// Main thread only (the underlying store is safe for concurrent access, the registered
-// defaults are not guarded).
+// Writing: a setter holds the value in memory at once, where every UserDefaults of the domain
+// in this process reads it first, and leaves the file to the domain's UserDefaultsWriter,
+// which writes the changes of half a second together off the main thread. Another program
+// sees a change once it is written: call flush() before handing the file to one.
+//
+// Main thread only (the underlying store and the writer are safe for concurrent access, the
+// registered defaults are not guarded).
 #pragma once
 
 #include <QString>
@@ -22,6 +28,7 @@
 #include "bedrock/CPropertyList.h"
 
 class CPreferences;
+class UserDefaultsWriter;
 
 class UserDefaults {
 public:
@@ -48,7 +55,8 @@ public:
   QStringList stringArrayForKey(const QString& key) const;
   std::optional<CPropertyList::Dictionary> dictionaryForKey(const QString& key) const;
 
-  // Each setter writes the domain's file at once; true when written.
+  // Each setter holds the value for the next write of the domain's file and answers true;
+  // a failed write is logged, and its values stay held for the write after it.
   bool setObject(const QString& key, const CPropertyList& value);
   bool setBool(const QString& key, bool value);
   bool setInteger(const QString& key, int64_t value);
@@ -57,13 +65,20 @@ public:
   bool setStringArray(const QString& key, const QStringList& value);
   bool removeObjectForKey(const QString& key);
 
-  // Re-reads the files at the next access (another process may have written them).
+  // Re-reads the files at the next access (another process may have written them); the
+  // values held for writing still come first. True when the file reads as a property list.
   bool synchronize();
+  // Writes the held values now, on the calling thread (for another program about to read the
+  // file); true when the file holds them all.
+  bool flush();
+  // The domain's writer, shared by every UserDefaults of the domain (its `written` signal).
+  UserDefaultsWriter& writer() const { return *mWriter; }
 
   std::string domain() const;
 
 private:
   std::unique_ptr<CPreferences> mPreferences;
+  std::shared_ptr<UserDefaultsWriter> mWriter;
   CPropertyList::Dictionary mRegistered;
 };
 

@@ -10,7 +10,7 @@
 // is left as it is until a write replaces it, and that write first keeps its text as
 // "<domain>.plist.damaged" beside it.
 //
-// Writing: each Set/Remove rewrites the domain's file at once: under an advisory lock on
+// Writing: each Set/Remove (or Apply, for several keys at once) rewrites the domain's file at once: under an advisory lock on
 // the folder (so that writers of several processes do not lose each other's keys), the
 // current file is read, the change applied, the new text written to a temporary file in the
 // same folder, flushed to disk (fsync), checked by parsing it back and renamed over the old
@@ -31,6 +31,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -90,6 +91,12 @@ public:
   }
   // Removes `key` from the own domain; true when the file no longer holds it.
   bool Remove(const std::string& key);
+
+  // Several keys changed in one write of the own domain's file: a key with a value is stored,
+  // a key with nullopt removed. True when written (an empty set writes nothing); on failure
+  // the file keeps every key as it was.
+  using Changes = std::map<std::string, std::optional<CPropertyList>>;
+  bool Apply(const Changes& changes);
 
   // Forgets what was cached, so the next read parses the files again. True when the own
   // domain's file is absent or reads as a property list.
