@@ -7,7 +7,8 @@
 // word, the narrowing of regular expressions) several times slower on two shards than on one.
 // With one shard it is that shard's list.
 //
-// Used on the engine's thread while the shard writers are idle.
+// Used on the engine's thread while the shard writers are idle, or on reader handles of the
+// committed shards on any one thread.
 #pragma once
 
 #include <xapian.h>
@@ -17,7 +18,13 @@
 
 class QuorvalTermWalk {
 public:
-  QuorvalTermWalk(const std::vector<Xapian::WritableDatabase>& shards, const std::string& prefix);
+  // `shards`: the shards' handles (Xapian::WritableDatabase or Xapian::Database), in order.
+  template <class Handles>
+  QuorvalTermWalk(const Handles& shards, const std::string& prefix) {
+    mCursors.reserve(shards.size());
+    for (const Xapian::Database& shard : shards) Add(shard, prefix);
+    Settle();
+  }
 
   bool AtEnd() const { return mCursors.empty(); }
   // The current word (valid until Next).
@@ -30,6 +37,7 @@ private:
     std::string term;      // *it, read once
     bool atTerm = false;   // holds the current word
   };
+  void Add(const Xapian::Database& shard, const std::string& prefix);
   void Settle();  // finds the least word of the cursors left, and who holds it
 
   std::vector<Cursor> mCursors;
