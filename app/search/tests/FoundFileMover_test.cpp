@@ -119,8 +119,8 @@ void FoundFileMoverTest::filesOfTwoIndexesGoToTheBinInOneUpdate() {
   QCOMPARE(alerts.buttons.first(), (QStringList{"Move to Bin", "Cancel"}));
   // In the desktop's trash, gone from their folders.
   const QString trash = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Trash/files/";
-  for (const QString& name : {"barrel.txt", "basket.txt", "letter.txt"}) {
-    QVERIFY2(QFile::exists(trash + name), qPrintable(name));
+  for (const char* name : {"barrel.txt", "basket.txt", "letter.txt"}) {
+    QVERIFY2(QFile::exists(trash + name), name);
     QVERIFY(!QFile::exists(mDocs + "/" + name) && !QFile::exists(mLetters + "/" + name));
   }
   // One update of every index concerned, with the three paths.
