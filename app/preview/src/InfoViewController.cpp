@@ -2,11 +2,9 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLocale>
-#include <QMimeDatabase>
 #include <QtConcurrent>
 #include <algorithm>
 
@@ -15,8 +13,7 @@
 #include "searchcenter/QVSearch.h"
 #include "searchcenter/QVSearchCenter.h"
 #include "toolkit/FileSizeFormatter.h"
-#include "toolkit/FileTags.h"
-#include "toolkit/NumberFormatters.h"
+#include "toolkit/IntegerFormatter.h"
 #include "toolkit/UserDefaults.h"
 
 namespace {
@@ -35,19 +32,6 @@ QLabel* Field(QWidget* parent, const QString& name) {
   return label;
 }
 }  // namespace
-
-InfoFileFacts InfoFileFacts::read(const QString& path) {
-  InfoFileFacts facts;
-  const QFileInfo info(path);
-  if (!info.exists()) return facts;
-  facts.found = true;
-  facts.size = uint64_t(info.size());
-  facts.created = info.birthTime();
-  facts.modified = info.lastModified();
-  facts.kind = QMimeDatabase().mimeTypeForFile(info).comment();
-  facts.tags = FileTags::read(path).value_or(QStringList());
-  return facts;
-}
 
 InfoViewController::InfoViewController(SearchTab* tab, QWidget* parent) : QWidget(parent), mTab(tab) {
   setObjectName("infoPane");

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "PdfOutlineReader.h"
+
 PdfFile PdfFile::read(const QString& path, qint64 maximumBytes) {
   QFile file(path);
   if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly) || file.size() > maximumBytes) {

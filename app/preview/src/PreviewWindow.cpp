@@ -6,12 +6,11 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <QScreen>
-#include <QTabBar>
 #include <QTabWidget>
 
+#include "PreviewTabView.h"
 #include "preview/PreviewTabToolbar.h"
 #include "preview/PreviewWindowMenus.h"
-#include "search/SearchTabBar.h"
 #include "shell/SearchCenterController.h"
 #include "shell/WindowRegistry.h"
 #include "toolkit/UserDefaults.h"
@@ -24,33 +23,6 @@ QList<PreviewWindow*>& Registry() {
   static QList<PreviewWindow*> sPreviewWindowControllers;
   return sPreviewWindowControllers;
 }
-
-// A tab bar whose buttons are as wide as the search windows' ("TabWidth").
-class PreviewTabBar : public QTabBar {
-public:
-  PreviewTabBar() {
-    UserDefaults& defaults = UserDefaults::standardUserDefaults();
-    mWidths = SearchTabBar::widthsFromDefaults(defaults);
-    setAccessibleName(QCoreApplication::translate("PreviewController", "Preview Tabs"));
-    setExpanding(false);
-    setElideMode(Qt::ElideMiddle);
-  }
-
-protected:
-  QSize tabSizeHint(int index) const override {
-    QSize size = QTabBar::tabSizeHint(index);
-    size.setWidth(std::clamp(size.width(), mWidths.minimum, std::max(mWidths.maximum, mWidths.minimum)));
-    return size;
-  }
-
-private:
-  SearchTabBar::Widths mWidths;
-};
-
-class PreviewTabView : public QTabWidget {
-public:
-  explicit PreviewTabView(QWidget* parent) : QTabWidget(parent) { setTabBar(new PreviewTabBar); }
-};
 }  // namespace
 
 PreviewWindow::PreviewWindow(QWidget* parent) : QMainWindow(parent) {

@@ -2,7 +2,7 @@
 
 #include <QCoreApplication>
 
-#include "toolkit/NumberFormatters.h"
+#include "toolkit/IntegerFormatter.h"
 #include "toolkit/TextFormat.h"
 
 namespace {

@@ -26,9 +26,9 @@
 #include "search/SearchTabAppearance.h"
 #include "searchcenter/QVSearchCenterEngine.h"
 #include "shell/CategoryNames.h"
+#include "toolkit/IntegerFormatter.h"
 #include "toolkit/NotificationCenter.h"
-#include "toolkit/NumberFormatters.h"
-#include "toolkit/TableCells.h"
+#include "toolkit/RelevanceCell.h"
 #include "toolkit/UserDefaults.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "search/CategoryItem.h"
 #include "shell/CategoryNames.h"
-#include "toolkit/NumberFormatters.h"
+#include "toolkit/IntegerFormatter.h"
 
 namespace {
 QString Tr(const char* english) { return QCoreApplication::translate("CategoriesController", english); }

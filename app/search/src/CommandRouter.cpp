@@ -10,6 +10,7 @@
 #include "search/SearchTab.h"
 #include "search/SearchTabCommands.h"
 #include "search/SearchTabLayout.h"
+#include "search/TabMenuState.h"
 
 namespace {
 // Commands of the preview controller itself, reached while the preview shows.

@@ -117,12 +117,3 @@ void ExcerptLayout::draw(QPainter* painter, const QPointF& origin, const QRectF&
   painter->drawText(QPointF(area.left() + end, origin.y() + last.y() + last.ascent()), QString(kEllipsis));
   painter->restore();
 }
-
-const ExcerptLayout& ExcerptLayoutCache::layout(int row, const FormattedExcerpt& excerpt, const QFont& font,
-                                                const QFont& boldFont, double width, double maxHeight) {
-  ExcerptLayout* cached = mLayouts.object(row);
-  if (cached && cached->isFor(excerpt, font, boldFont, width, maxHeight)) return *cached;
-  auto* made = new ExcerptLayout(excerpt, font, boldFont, width, maxHeight);
-  mLayouts.insert(row, made);
-  return *made;
-}

@@ -19,7 +19,7 @@
 #include "toolkit/Alert.h"
 #include "toolkit/AlertAccessoryViews.h"
 #include "toolkit/ModernRunAlertPanel.h"
-#include "toolkit/NumberFormatters.h"
+#include "toolkit/IntegerFormatter.h"
 #include "toolkit/ToolkitStrings.h"
 
 namespace {

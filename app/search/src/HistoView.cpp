@@ -8,7 +8,7 @@
 #include <QToolTip>
 #include <cmath>
 
-#include "toolkit/NumberFormatters.h"
+#include "toolkit/IntegerFormatter.h"
 #include "toolkit/UserDefaults.h"
 
 namespace {

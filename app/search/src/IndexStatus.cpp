@@ -8,13 +8,14 @@
 #include <QLocale>
 #include <QProgressBar>
 
+#include "IndexStatusField.h"
 #include "search/TimerView.h"
 #include "searchcenter/QVCollections.h"
 #include "shell/SearchCenterController.h"
 #include "toolkit/DurationEstimator.h"
 #include "toolkit/FileSizeFormatter.h"
 #include "toolkit/FlowLayout.h"
-#include "toolkit/NumberFormatters.h"
+#include "toolkit/IntegerFormatter.h"
 #include "shell/CompactStatusText.h"
 
 namespace {
@@ -24,25 +25,9 @@ QString Tr(const char* english) { return QCoreApplication::translate("IndexingPr
 // takes longer is shown at the next refresh.
 constexpr int kAnswerDelayMs = 200;
 
-// A figure of the panel: read as its text, described by what it counts. Its natural width is
-// its text on one line; narrower than that (a narrow sidebar), it wraps rather than being cut.
-class StatusField : public QLabel {
-public:
-  explicit StatusField(QWidget* parent) : QLabel(parent) {
-    setWordWrap(true);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
-  }
-  QSize sizeHint() const override {
-    const QFontMetrics metrics(font());
-    const QMargins m = contentsMargins();
-    const int width = text().isEmpty() ? 0 : metrics.horizontalAdvance(text()) + 2 * margin() + 1;
-    return QSize(width + m.left() + m.right(), heightForWidth(std::max(width, 1) + m.left() + m.right()));
-  }
-  QSize minimumSizeHint() const override { return QSize(0, QLabel::minimumSizeHint().height()); }
-};
-
+// A figure of the panel: read as its text, described by what it counts.
 QLabel* Field(QWidget* parent, const char* name, const char* description) {
-  auto* label = new StatusField(parent);
+  auto* label = new IndexStatusField(parent);
   label->setObjectName(name);
   label->setAccessibleDescription(Tr(description));
   return label;

@@ -1,24 +1,12 @@
 #include "search/MenuValidation.h"
 
-#include <QAbstractItemView>
 #include <QAction>
 #include <QCoreApplication>
-#include <QHeaderView>
-#include <QTableView>
 #include <functional>
 #include <vector>
 
 #include "search/MatchesModel.h"
-#include "search/MatchesTable.h"
-#include "search/ResultPreview.h"
-#include "search/ResultSelection.h"
-#include "search/ResultSorter.h"
-#include "search/ResultViews.h"
-#include "search/SearchTab.h"
-#include "search/IndexStatusDrawer.h"
-#include "search/SearchTabLayout.h"
-#include "shell/SearchCenterController.h"
-#include "shell/RecentFolders.h"
+#include "search/TabMenuState.h"
 
 namespace {
 QString Tr(const char* english) { return QCoreApplication::translate("SearchPanelController", english); }
@@ -140,50 +128,4 @@ std::optional<bool> MenuValidation::validateMenuItem(const TabMenuState& state, 
     for (const char* name : row.selectors)
       if (selector == name) return row.answer(state, item);
   return std::nullopt;
-}
-
-TabMenuState TabMenuState::of(const SearchTab* tab, bool searchDone) {
-  TabMenuState s;
-  if (!tab) return s;
-  s.searchDone = searchDone;
-  const ResultViews* views = tab->resultViews();
-  if (const ResultSelection* selection = views ? views->resultSelection() : nullptr) {
-    s.someFileSelected = selection->someFileSelected();
-    s.someFileSelectedAndAllAreAccessible = selection->someFileSelectedAndAllAreAccessible();
-    s.singleFileSelected = selection->singleFileSelected();
-  }
-  if (views) {
-    const QList<int> rows = views->selectedResultRows();
-    s.selectedRowCount = int(rows.size());
-    s.firstSelectedRow = rows.isEmpty() ? -1 : rows.front();
-    s.activeDateKind = int(views->resultSorter()->activeDateKind());
-  }
-  const SearchTabLayout* layout = tab->layoutManager();
-  s.layout = layout->layout();
-  s.resultTableMode = layout->resultTableMode();
-  s.indexStatusVisible = layout->indexStatusPanel()->visible();
-  s.previewVisible = layout->previewVisible();
-  if (const QAbstractItemView* view = layout->resultStack()->currentResultTable(); view && view->model())
-    s.rowCount = view->model()->rowCount();
-  if (const SearchCenterController* shell = SearchCenterController::sharedInstance())
-    s.recentSearchFolders = !shell->recentFolders().searchFolders().isEmpty();
-  if (const ResultPreview* preview = tab->preview(); preview && s.previewVisible) {
-    if (const QObject* shown = preview->targetPreview()) {
-      if (shown->inherits("MorePDFView"))
-        s.previewView = PreviewView::PDF;
-      else if (shown->inherits("MoreWebView"))
-        s.previewView = PreviewView::Web;
-      else if (shown->inherits("QTextEdit"))
-        s.previewView = PreviewView::Text;
-    }
-  }
-  if (const QTableView* table = tab->matchesTable(); table && table->model()) {
-    for (int tag = 0; tag < 6; ++tag) {
-      if (tag >= table->model()->columnCount()) continue;
-      s.columns[tag].present = true;
-      s.columns[tag].shown = !table->isColumnHidden(tag);
-      s.columns[tag].title = table->model()->headerData(tag, Qt::Horizontal, Qt::DisplayRole).toString();
-    }
-  }
-  return s;
 }

@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <cmath>
 
-#include "toolkit/NumberFormatters.h"
+#include "toolkit/IntegerFormatter.h"
 
 namespace ProximityScale {
 

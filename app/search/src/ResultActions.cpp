@@ -24,7 +24,7 @@
 #include "toolkit/MoreToolbarItem.h"
 #include "toolkit/FileContextual.h"
 #include "toolkit/ModernRunAlertPanel.h"
-#include "toolkit/NumberFormatters.h"
+#include "toolkit/IntegerFormatter.h"
 #include "toolkit/ToolkitStrings.h"
 #include "toolkit/UserDefaults.h"
 

@@ -26,7 +26,7 @@
 #include "search/SearchTabAppearance.h"
 #include "search/VisibleRowsRequester.h"
 #include "toolkit/QuickLookThumbnailSheetView.h"
-#include "toolkit/TableCells.h"
+#include "toolkit/RelevanceCell.h"
 #include "toolkit/ThumbnailZoom.h"
 #include "toolkit/UserDefaults.h"
 

@@ -2,7 +2,7 @@
 
 #include <QCoreApplication>
 
-#include "toolkit/NumberFormatters.h"
+#include "toolkit/IntegerFormatter.h"
 
 namespace {
 QString Tr(const char* english) { return QCoreApplication::translate("SearchPanelController", english); }

@@ -9,7 +9,7 @@
 #include "search/TextRecognitionJobs.h"
 #include "toolkit/Alert.h"
 #include "toolkit/AlertFixWidth.h"
-#include "toolkit/NumberFormatters.h"
+#include "toolkit/IntegerFormatter.h"
 #include "toolkit/TextFormat.h"
 #include "toolkit/ToolkitStrings.h"
 

@@ -7,6 +7,7 @@
 
 #include "qtestsupport/QtTestEnvironment.h"
 #include "search/ExcerptLayout.h"
+#include "search/ExcerptLayoutCache.h"
 
 namespace {
 const QString kLong = "the harbour lights at night over the long stone wall where the boats come home late";

@@ -25,6 +25,7 @@
 #include "search/IndexStatusDrawer.h"
 #include "search/SearchTabLayout.h"
 #include "search/SearchWindow.h"
+#include "search/TabMenuState.h"
 #include "search/SearchWindowMenus.h"
 #include "search/TabMenus.h"
 #include "shell/SearchCenterController.h"

@@ -21,7 +21,7 @@
 #include "search/MatchesModel.h"
 #include "shell/DisplayNames.h"
 #include "toolkit/Alert.h"
-#include "toolkit/TableCells.h"
+#include "toolkit/RelevanceCell.h"
 #include "toolkit/UserDefaults.h"
 
 namespace {

@@ -18,6 +18,7 @@
 #include "IndexPaneContext.h"
 #include "TaggedPopup.h"
 #include "searchcenter/QVCollections.h"
+#include "settings/ArchiveActions.h"
 #include "settings/GenericPathControl.h"
 #include "settings/SettingsCollectionView.h"
 #include "settings/SettingsController.h"

@@ -4,7 +4,8 @@
 #include <QLocale>
 
 #include "toolkit/FileSizeFormatter.h"
-#include "toolkit/NumberFormatters.h"
+#include "toolkit/IntegerFormatter.h"
+#include "toolkit/PercentFormatter.h"
 #include "toolkit/TextFormat.h"
 #include "shell/CompactStatusText.h"
 

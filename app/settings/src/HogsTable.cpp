@@ -5,7 +5,7 @@
 #include "toolkit/FilesTableContextMenu.h"
 #include "toolkit/FilesTableModel.h"
 #include "toolkit/ModernRunAlertPanel.h"
-#include "toolkit/NumberFormatters.h"
+#include "toolkit/IntegerFormatter.h"
 #include "toolkit/SegmentedControlWithMenu.h"
 #include "toolkit/TextFormat.h"
 #include "toolkit/ToolkitStrings.h"

@@ -19,7 +19,7 @@
 #include "toolbelt/HierarchicalException.h"
 #include "toolkit/DurationEstimator.h"
 #include "toolkit/FileSizeFormatter.h"
-#include "toolkit/NumberFormatters.h"
+#include "toolkit/IntegerFormatter.h"
 #include "toolkit/TextFormat.h"
 #include "toolkit/ToolkitStrings.h"
 #include "toolkit/UserDefaults.h"

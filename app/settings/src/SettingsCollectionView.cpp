@@ -16,6 +16,7 @@
 
 #include "ScheduleEntries.h"
 #include "TaggedPopup.h"
+#include "settings/ArchiveActions.h"
 #include "settings/GenericPathControl.h"
 #include "toolkit/CheckTable.h"
 
@@ -266,17 +267,6 @@ void BuildArchiveTab(SettingsCollectionView& v, QWidget* page) {
   layout->addStretch(1);
 }
 }  // namespace
-
-QString ArchiveActions::portPlaceholder(int action) {
-  switch (action) {
-    case kFTP: return "21";
-    case kFTPS: return "990";
-    case kFTPTLS: return "21";
-    case kHTTP: return "80";
-    case kHTTPS: return "443";
-    default: return QString("");
-  }
-}
 
 SettingsCollectionView SettingsCollection() {
   SettingsCollectionView v;

@@ -31,6 +31,7 @@
 #include "qtestsupport/QtTestEnvironment.h"
 #include "searchcenter/QVCollections.h"
 #include "searchcenter/StarterSettingsFile.h"
+#include "settings/ArchiveActions.h"
 #include "settings/ArchiveTabController.h"
 #include "settings/GenericPathControl.h"
 #include "settings/IndexManagementActions.h"

@@ -5,8 +5,8 @@
 #include <QTest>
 
 #include "qtestsupport/QtTestEnvironment.h"
+#include "settings/ArchiveActions.h"
 #include "settings/CollectionStatusTexts.h"
-#include "settings/SettingsCollectionView.h"
 #include "settings/SourceStatusTexts.h"
 
 using Cell = SourceStatusTexts::Cell;

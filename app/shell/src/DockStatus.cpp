@@ -10,11 +10,8 @@
 #include <QPushButton>
 #include <QUrl>
 
-#include "searchcenter/QVCollections.h"
 #include "shell/IndexingProgressSource.h"
-#include "shell/SearchCenterController.h"
 #include "shell/SupportInfo.h"
-#include "toolbelt/HierarchicalException.h"
 #include "toolkit/Alert.h"
 #include "toolkit/AlertFixWidth.h"
 #include "toolkit/DurationEstimator.h"
@@ -27,29 +24,11 @@ QString Faq(const char* english) { return QCoreApplication::translate("FAQ", eng
 constexpr const char* kIgnoreAlerts = "ignoreAlertsDict";
 constexpr const char* kAdviceKey = "Do's and don'ts FAQ";
 
-class EngineProgress : public IndexingProgressSource {
-public:
-  bool read(QVIndexingProgress& progress) override {
-    if (!sSearchCenterRef) return false;
-    try {
-      QVGetSyntheticIndexingProgress(sSearchCenterRef, &progress, false);
-    } catch (const HierarchicalException&) {
-      return false;  // the next refresh asks again
-    }
-    return true;
-  }
-};
-
 bool AdviceSilenced() {
   const auto ignored = UserDefaults::standardUserDefaults().dictionaryForKey(kIgnoreAlerts);
   return ignored && ignored->count(kAdviceKey);
 }
 }  // namespace
-
-IndexingProgressSource& IndexingProgressSource::engine() {
-  static EngineProgress sEngine;
-  return sEngine;
-}
 
 DockStatus::DockStatus(IndexingProgressSource* source, QObject* parent)
     : QObject(parent), mSource(source ? *source : IndexingProgressSource::engine()),

@@ -14,7 +14,7 @@
 #include "shell/SearchCenterController.h"
 #include "toolbelt/HierarchicalException.h"
 #include "toolkit/DurationEstimator.h"
-#include "toolkit/NumberFormatters.h"
+#include "toolkit/IntegerFormatter.h"
 #include "toolkit/TextFormat.h"
 #include "toolkit/UserDefaults.h"
 

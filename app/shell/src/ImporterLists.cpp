@@ -34,15 +34,6 @@ QStringList parseImporterToolList(const QString& output) {
   return paths;
 }
 
-DumpPrefixes DumpPrefixes::padded(int width) {
-  DumpPrefixes p;
-  p.path = QString("path:").leftJustified(width);
-  p.version = QString("version:").leftJustified(width);
-  p.library = QString("library:").leftJustified(width);
-  p.libraryItems = QString("library items:").leftJustified(width);
-  return p;
-}
-
 QStringList parseRegisterDump(const QString& dump, const DumpPrefixes& prefixes,
                               const std::function<bool(const QString&)>& exists) {
   std::vector<Record> records;

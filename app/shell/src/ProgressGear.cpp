@@ -8,7 +8,7 @@
 
 #include "shell/IndexingProgressSource.h"
 #include "shell/SearchCenterController.h"
-#include "toolkit/NumberFormatters.h"
+#include "toolkit/IntegerFormatter.h"
 #include "toolkit/TextFormat.h"
 #include "toolkit/WindowTimer.h"
 

@@ -3,15 +3,10 @@
 #include <QCheckBox>
 #include <QPushButton>
 #include <QTextBrowser>
-#include <QTextDocumentFragment>
 
 #include "toolkit/Alert.h"
 #include "toolkit/TextFormat.h"
 #include "toolkit/UserDefaults.h"
-
-QString AlertDetails::plainText() const {
-  return isRich ? QTextDocumentFragment::fromHtml(text).toPlainText() : text;
-}
 
 int AlertAccessoryViews::runAlertPanel(const QString& title, const QString& details,
                                        const QString& defaultButton, const QString& second,

@@ -4,7 +4,7 @@
 
 #include "toolkit/FilesTable.h"
 #include "toolkit/FilesTableModel.h"
-#include "toolkit/TableCells.h"
+#include "toolkit/RelevanceCell.h"
 
 namespace {
 constexpr int kCheckboxWidth = 22;

@@ -10,8 +10,8 @@
 
 #include "toolkit/FileContextual.h"
 #include "toolkit/FilesTable.h"
+#include "toolkit/IntegerFormatter.h"
 #include "toolkit/ModernRunAlertPanel.h"
-#include "toolkit/NumberFormatters.h"
 #include "toolkit/TextFormat.h"
 #include "toolkit/ToolkitStrings.h"
 

@@ -4,15 +4,6 @@
 #include <QGuiApplication>
 #include <QTimer>
 
-PseudoKeyWindow::PseudoKeyWindow(QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags) {}
-
-void PseudoKeyWindow::force(bool forceKeyWindow, bool keyWindowFlag) {
-  mForceKeyWindow = forceKeyWindow;
-  mKeyWindowFlag = keyWindowFlag;
-}
-
-bool PseudoKeyWindow::isKeyWindow() const { return mForceKeyWindow ? mKeyWindowFlag : isActiveWindow(); }
-
 ManagedWindow::ManagedWindow(QWidget* parent) : PseudoKeyWindow(parent) {}
 
 void ManagedWindow::closeEvent(QCloseEvent* event) {

@@ -9,6 +9,7 @@
 #include <QStyleHints>
 
 #include "ColumnRefit.h"
+#include "toolkit/MoreOutlineViewDelegate.h"
 
 namespace {
 // A press held longer than this is no click that edits.

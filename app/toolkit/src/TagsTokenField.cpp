@@ -12,7 +12,7 @@
 #include "toolkit/FileTags.h"
 #include "toolkit/TagsManager.h"
 #include "toolkit/TagsPopoverController.h"
-#include "toolkit/TagsTokenCells.h"
+#include "toolkit/TagsTokenFieldCell.h"
 
 namespace {
 constexpr int kMargin = 3;

@@ -5,7 +5,8 @@
 #include "qtestsupport/QtTestEnvironment.h"
 #include "toolkit/DurationEstimator.h"
 #include "toolkit/FileSizeFormatter.h"
-#include "toolkit/NumberFormatters.h"
+#include "toolkit/IntegerFormatter.h"
+#include "toolkit/PercentFormatter.h"
 #include "toolkit/WindowTimer.h"
 
 class FormattersTest : public QObject {

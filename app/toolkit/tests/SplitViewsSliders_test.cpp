@@ -6,8 +6,8 @@
 
 #include "qtestsupport/QtTestEnvironment.h"
 #include "toolkit/BetterSplitView.h"
+#include "toolkit/LogarithmicSlider.h"
 #include "toolkit/PrioritySplitViewDelegate.h"
-#include "toolkit/TooltipSlider.h"
 #include "toolkit/TooltipWindow.h"
 #include "toolkit/UserDefaults.h"
 

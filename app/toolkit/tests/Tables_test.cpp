@@ -8,8 +8,9 @@
 #include "qtestsupport/QtTestEnvironment.h"
 #include "toolkit/CheckTable.h"
 #include "toolkit/MoreOutlineView.h"
+#include "toolkit/MoreOutlineViewDelegate.h"
 #include "toolkit/MoreTableView.h"
-#include "toolkit/TableCells.h"
+#include "toolkit/RelevanceCell.h"
 
 namespace {
 QVector<CheckItemPtr> Items(std::initializer_list<std::pair<const char*, bool>> list) {

@@ -21,7 +21,7 @@
 #include "toolkit/FileTags.h"
 #include "toolkit/ModernRunAlertPanel.h"
 #include "toolkit/TagsTokenField.h"
-#include "toolkit/TooltipSlider.h"
+#include "toolkit/LogarithmicSlider.h"
 
 namespace {
 QString MakeFile(const QString& path, int bytes) {

@@ -8,13 +8,13 @@
 // thread only.
 #pragma once
 
-#include <QDateTime>
 #include <QFutureWatcher>
 #include <QList>
 #include <QMap>
 #include <QPointer>
 #include <QWidget>
 
+#include "preview/InfoFileFacts.h"
 #include "search/ContentReceiver.h"
 #include "searchcenter/QVTypes.h"
 
@@ -27,16 +27,6 @@ struct InfoRow {
   QString path;
   uint64_t size = 0;
   bool reachable = false;  // its source's files are files of this machine
-};
-
-// What the disk says of the first file (read off the main thread).
-struct InfoFileFacts {
-  bool found = false;
-  uint64_t size = 0;
-  QDateTime created, modified;
-  QString kind;
-  QStringList tags;
-  static InfoFileFacts read(const QString& path);
 };
 
 class InfoViewController : public QWidget, public ContentReceiver {

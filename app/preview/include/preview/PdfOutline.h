@@ -1,15 +1,11 @@
 // PdfOutline: a PDF's outline (table of contents) as plain values, read with the document off
-// the main thread: each entry's label, the page and height its destination points to (points
-// from the page's top) and its children. Poppler's own outline items may not outlive their
-// document, so the viewer keeps these instead.
+// the main thread (PdfOutlineReader): each entry's label, the page and height its destination
+// points to (points from the page's top) and its children. Poppler's own outline items may not
+// outlive their document, so the viewer keeps these instead.
 #pragma once
 
 #include <QList>
 #include <QString>
-
-namespace Poppler {
-class Document;
-}
 
 struct PdfOutlineEntry {
   QString label;
@@ -19,8 +15,3 @@ struct PdfOutlineEntry {
   QList<PdfOutlineEntry> children;
 };
 using PdfOutline = QList<PdfOutlineEntry>;
-
-namespace PdfOutlineReader {
-// The outline of `document` (empty when it has none). Slow for long outlines: worker threads.
-PdfOutline read(const Poppler::Document& document);
-}  // namespace PdfOutlineReader

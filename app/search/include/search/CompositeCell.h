@@ -13,7 +13,7 @@
 #include <QRectF>
 #include <QStyledItemDelegate>
 
-#include "search/ExcerptLayout.h"
+#include "search/ExcerptLayoutCache.h"
 
 class CompositeCell : public QStyledItemDelegate {
   Q_OBJECT

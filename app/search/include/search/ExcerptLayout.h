@@ -1,11 +1,9 @@
 // ExcerptLayout: a result's excerpt laid out for drawing, its hits in the bold font: on one
 // line cut at the tail (the multi-column table), or wrapped at word boundaries into a height
 // (the compact list), the last visible line ending in an ellipsis when text remains.
-// ExcerptLayoutCache keeps the layout of each row, so that a repaint of an unchanged row
-// draws without laying it out again. Main thread only.
+// ExcerptLayoutCache keeps one per row. Main thread only.
 #pragma once
 
-#include <QCache>
 #include <QColor>
 #include <QFont>
 #include <QRectF>
@@ -45,16 +43,4 @@ private:
   QTextLayout mLayout;
   int mVisible = 0;   // the lines laid out within the height
   bool mMore = false;  // text remains after the last of them
-};
-
-class ExcerptLayoutCache {
-public:
-  // The layout of `row`'s excerpt, laid out again only when the row's excerpt, the fonts or
-  // the room changed. Valid until the next call.
-  const ExcerptLayout& layout(int row, const FormattedExcerpt& excerpt, const QFont& font, const QFont& boldFont,
-                              double width, double maxHeight = 0);
-  void clear() { mLayouts.clear(); }
-
-private:
-  QCache<int, ExcerptLayout> mLayouts{512};
 };

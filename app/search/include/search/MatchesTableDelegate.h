@@ -10,7 +10,7 @@
 
 #include <QStyledItemDelegate>
 
-#include "search/ExcerptLayout.h"
+#include "search/ExcerptLayoutCache.h"
 
 class MatchesTableDelegate : public QStyledItemDelegate {
   Q_OBJECT

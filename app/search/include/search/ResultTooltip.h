@@ -1,18 +1,14 @@
 // ResultTooltip: the tooltip of a result row: "File", "Title" (left out when it is the file
 // name), "Author", "Path", the date and "Size" on one line, "Tags", and the excerpt when the
-// list does not show it. ResultTooltips shows it over a result view, and only while the view's
-// window is the active window. Main thread only.
+// list does not show it (ResultTooltips shows it over a result view). Main thread only.
 #pragma once
 
-#include <QObject>
 #include <QString>
 #include <optional>
 #include <vector>
 
 #include "lexon/QuorvalQuery.h"
 #include "searchcenter/QVTypes.h"
-
-class QAbstractItemView;
 
 namespace ResultTooltip {
 struct Context {
@@ -29,25 +25,3 @@ std::optional<QString> toolTipForRow(int row, const Context& context);
 // The same as rich text: headers in bold, the excerpt's hits in bold.
 std::optional<QString> richToolTipForRow(int row, const Context& context);
 }  // namespace ResultTooltip
-
-// Answers the tooltip events of a result view with its rows' tooltips. The view's owner
-// says through an abstract source what the tooltip needs of the tab.
-class ResultTooltips : public QObject {
-  Q_OBJECT
-public:
-  class Source {
-  public:
-    virtual ~Source() = default;
-    // The context for rows of `view`, or nothing when the view is not the tab's current one.
-    virtual std::optional<ResultTooltip::Context> toolTipContext(const QAbstractItemView* view) const = 0;
-  };
-  ResultTooltips(QAbstractItemView* view, const Source* source, bool rich);
-
-protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-  QAbstractItemView* mView;
-  const Source* mSource;
-  bool mRich;
-};

@@ -9,7 +9,7 @@
 #include <QObject>
 #include <memory>
 
-#include "search/ResultTooltip.h"
+#include "search/ResultTooltips.h"
 
 class FoundFileCommands;
 class TextRecognitionCommand;

@@ -1,11 +1,10 @@
 // SettingsCollectionView: the widgets of an index's settings pane, as the builder
 // SettingsCollection() makes them: the frame (name, location, status, start and stop,
 // automatic launch) above the tabs "status", "indexedData", "schedule", "sharing" and
-// "iOSSync" (the archive and upload settings). Every control has an accessible name in
-// plain words. The caller owns `view`, which holds all the others. Main thread only.
+// "iOSSync" (the archive and upload settings, its pop-up tagged by ArchiveActions). Every
+// control has an accessible name in plain words. The caller owns `view`, which holds all the
+// others. Main thread only.
 #pragma once
-
-#include <QString>
 
 class CheckTable;
 class GenericPathControl;
@@ -100,22 +99,5 @@ constexpr const char* kSchedule = "schedule";
 constexpr const char* kSharing = "sharing";
 constexpr const char* kArchive = "iOSSync";
 }  // namespace SettingsCollectionTabs
-
-// Archive actions: the tags of the archive pop-up's entries, stored in the index's settings.
-namespace ArchiveActions {
-constexpr int kNone = 0;
-constexpr int kWebFolder = 2;
-constexpr int kCloudDrive = 3;
-constexpr int kFTP = 1000;
-constexpr int kFTPS = 1001;
-constexpr int kFTPTLS = 1002;
-constexpr int kSFTP = 1003;
-constexpr int kHTTP = 1004;
-constexpr int kHTTPS = 1005;
-constexpr int kScript = 1101;
-// The port a server address without one uses for that action ("21", "990", …), empty for
-// the others.
-QString portPlaceholder(int action);
-}  // namespace ArchiveActions
 
 SettingsCollectionView SettingsCollection();

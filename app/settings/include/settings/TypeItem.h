@@ -5,7 +5,7 @@
 
 #include <QVector>
 
-#include "toolkit/CheckTable.h"
+#include "toolkit/CheckItem.h"
 
 class TypeItem;
 using TypeItemPtr = std::shared_ptr<TypeItem>;

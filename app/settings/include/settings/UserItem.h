@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "toolkit/CheckTable.h"
+#include "toolkit/CheckItem.h"
 
 class UserItem : public CheckItem {
 public:

@@ -10,18 +10,12 @@
 #include <cstdint>
 #include <functional>
 
+#include "shell/DumpPrefixes.h"
+
 namespace ImporterLists {
 // The quoted paths of the importer tool's list: each line stripped of spaces and commas at
 // both ends, kept when it is at least three characters and quoted at both ends.
 QStringList parseImporterToolList(const QString& output);
-
-// The field prefixes of a register dump ("path:", "version:", "library:", "library items:"),
-// padded as the dump pads them.
-struct DumpPrefixes {
-  QString path, version, library, libraryItems;
-  bool newStyle = true;  // continuation lines start with a space or tab; paths end " (0x…)"
-  static DumpPrefixes padded(int width);
-};
 
 // The importers named in a register dump: for each record, the paths "<path>/<library><item>"
 // that end in ".mdimporter" and exist (`exists`); one per name, the highest version (the

@@ -5,25 +5,9 @@
 
 #include <QString>
 
+#include "toolkit/AlertDetails.h"
+
 class QWidget;
-
-// Details of an alert: plain text, or rich text (HTML) shown in a read-only text view.
-struct AlertDetails {
-  AlertDetails() = default;
-  AlertDetails(const QString& plain) : text(plain) {}  // NOLINT: plain text converts
-  AlertDetails(const char* plain) : text(QString::fromUtf8(plain)) {}  // NOLINT
-  static AlertDetails rich(const QString& html) {
-    AlertDetails d;
-    d.text = html;
-    d.isRich = true;
-    return d;
-  }
-  // The text without markup (the plain text itself for plain details).
-  QString plainText() const;
-
-  QString text;
-  bool isRich = false;
-};
 
 class AlertAccessoryViews {
 public:

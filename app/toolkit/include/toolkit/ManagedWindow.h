@@ -1,24 +1,9 @@
-// PseudoKeyWindow, WindowLayout and ManagedWindow: a window whose key (active) look can be
-// forced, and the window whose close box closes its whole group when Alt is held. The
-// group (WindowLayout) is implemented by the preview, which places and closes the windows
-// of one autosave name. Main thread only.
+// ManagedWindow: a window (with a key look that can be forced) whose close box closes its
+// whole group when Alt is held. The group (WindowLayout) is implemented by the preview,
+// which places and closes the windows of one autosave name. Main thread only.
 #pragma once
 
-#include <QWidget>
-
-// A window whose active look can be forced.
-class PseudoKeyWindow : public QWidget {
-  Q_OBJECT
-public:
-  explicit PseudoKeyWindow(QWidget* parent = nullptr, Qt::WindowFlags flags = Qt::Window);
-  // While forced, isKeyWindow() answers `keyWindowFlag`; no redisplay of its own.
-  void force(bool forceKeyWindow, bool keyWindowFlag);
-  bool isKeyWindow() const;
-
-private:
-  bool mForceKeyWindow = false;
-  bool mKeyWindowFlag = false;
-};
+#include "toolkit/PseudoKeyWindow.h"
 
 // The group of windows of one autosave name (see the preview).
 class WindowLayout {

@@ -8,22 +8,9 @@
 #include <QVariant>
 #include <QWidget>
 
-class QLabel;
+#include "toolkit/TooltipText.h"
 
-// A tooltip's text: plain, or rich (HTML).
-struct TooltipText {
-  TooltipText() = default;
-  TooltipText(const QString& plain) : text(plain) {}  // NOLINT: plain text converts
-  TooltipText(const char* plain) : text(QString::fromUtf8(plain)) {}  // NOLINT
-  static TooltipText rich(const QString& html) {
-    TooltipText t;
-    t.text = html;
-    t.isRich = true;
-    return t;
-  }
-  QString text;
-  bool isRich = false;
-};
+class QLabel;
 
 class TooltipWindow : public QWidget {
   Q_OBJECT

@@ -1,4 +1,4 @@
-#include "preview/PdfOutline.h"
+#include "PdfOutlineReader.h"
 
 #include <poppler-qt6.h>
 

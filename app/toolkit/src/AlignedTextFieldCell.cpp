@@ -1,19 +1,7 @@
-#include "toolkit/TableCells.h"
+#include "toolkit/AlignedTextFieldCell.h"
 
 #include <QApplication>
 #include <QPainter>
-
-QRect RelevanceCell::barRect(const QRect& cell, double value) {
-  const int width = int(value * (cell.width() - 6.0));
-  const int y = int((cell.height() - 7.0 - 1.0) * 0.5 + cell.y());
-  return QRect(cell.x() + 3, y, width, 7);
-}
-
-void RelevanceCell::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
-  const QRect bar = barRect(option.rect, index.data(Qt::DisplayRole).toDouble());
-  if (bar.width() <= 0) return;
-  painter->fillRect(bar, option.palette.color(QPalette::Highlight));
-}
 
 AlignedTextFieldCell::AlignedTextFieldCell(double factor, QObject* parent)
     : QStyledItemDelegate(parent), mFactor(factor) {}

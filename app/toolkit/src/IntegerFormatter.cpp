@@ -1,0 +1,5 @@
+#include "toolkit/IntegerFormatter.h"
+
+#include <QLocale>
+
+QString IntegerFormatter::stringForIntegerValue(int64_t value) { return QLocale().toString(qlonglong(value)); }
