@@ -3,7 +3,7 @@
 // visible cells. Cold: the freedesktop cache empty, every thumbnail generated and stored (the
 // storing threshold set to 0 so the warm pass has them all); warm: a new queue, as at the next
 // start, every thumbnail read from the cache. Prints the times with the visible-cell delay
-// (0.1 s) taken out, and the queue's width. Prints, never asserts.
+// (0.1 s) taken out of a pass that built thumbnails, and the queue's width. Prints, never asserts.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -36,10 +36,12 @@ double Pass(const QStringList& paths, const ThumbnailSettings& settings, int* fr
   took.start();
   for (const QString& path : paths) queue.request(path, 128, ThumbnailPriority::Visible);
   while (ready.size() < paths.size()) ready.wait(30000);
-  const double ms = took.nsecsElapsed() / 1e6 - settings.buildInVisibleAreaAfterSeconds * 1000;
+  const double ms = took.nsecsElapsed() / 1e6;
   *fromCache = 0;
   for (const QList<QVariant>& answer : ready) *fromCache += answer[3].value<ThumbnailOrigin>() == ThumbnailOrigin::Cache;
-  return ms;
+  // A stored thumbnail answers a visible cell without its delay: only a pass that built any
+  // waited for it.
+  return *fromCache < paths.size() ? ms - settings.buildInVisibleAreaAfterSeconds * 1000 : ms;
 }
 }  // namespace
 
