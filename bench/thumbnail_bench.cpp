@@ -3,40 +3,28 @@
 // visible cells. Cold: the freedesktop cache empty, every thumbnail generated and stored (the
 // storing threshold set to 0 so the warm pass has them all); warm: a new queue, as at the next
 // start, every thumbnail read from the cache. Prints the times with the visible-cell delay
-// (0.1 s) taken out, and the queue's width. Prints, never asserts.
+// (0.1 s) taken out of a pass that built thumbnails, and the queue's width. Prints, never asserts.
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QImage>
-#include <QPageSize>
-#include <QPainter>
-#include <QPdfWriter>
 #include <QSignalSpy>
 #include <QThreadPool>
 #include <cstdio>
 
+#include "qtestsupport/PictureFiles.h"
 #include "qtestsupport/QtTestEnvironment.h"
 #include "toolkit/ThumbnailQueue.h"
 
 namespace {
 QStringList WriteFiles(const QString& folder) {
-  QDir().mkpath(folder);
   QStringList paths;
-  for (int i = 0; i < 150; ++i) {
-    QImage photo(1600, 1200, QImage::Format_RGB32);
-    photo.fill(QColor::fromHsv(i * 2 % 360, 160, 200));
-    QPainter(&photo).fillRect(100 + i, 100, 600, 400, Qt::white);
-    paths << folder + QString("/photo %1.jpg").arg(i);
-    photo.save(paths.back(), "JPG", 85);
-  }
+  for (int i = 0; i < 150; ++i)
+    paths << qtestsupport::WriteJpeg(folder + QString("/photo %1.jpg").arg(i), QSize(1600, 1200),
+                                     QColor::fromHsv(i * 2 % 360, 160, 200), QRect(100 + i, 100, 600, 400));
   for (int i = 0; i < 50; ++i) {
-    paths << folder + QString("/report %1.pdf").arg(i);
-    QPdfWriter writer(paths.back());
-    writer.setPageSize(QPageSize(QPageSize::A4));
-    QPainter painter(&writer);
-    painter.setFont(QFont("DejaVu Sans", 11));
+    QStringList lines;
     for (int line = 0; line < 50; ++line)
-      painter.drawText(400, 400 + line * 250, QString("Line %1 of report %2, the quarterly figures").arg(line).arg(i));
+      lines << QString("Line %1 of report %2, the quarterly figures").arg(line).arg(i);
+    paths << qtestsupport::WriteA4Pdf(folder + QString("/report %1.pdf").arg(i), 0, lines);
   }
   return paths;
 }
@@ -48,10 +36,12 @@ double Pass(const QStringList& paths, const ThumbnailSettings& settings, int* fr
   took.start();
   for (const QString& path : paths) queue.request(path, 128, ThumbnailPriority::Visible);
   while (ready.size() < paths.size()) ready.wait(30000);
-  const double ms = took.nsecsElapsed() / 1e6 - settings.buildInVisibleAreaAfterSeconds * 1000;
+  const double ms = took.nsecsElapsed() / 1e6;
   *fromCache = 0;
   for (const QList<QVariant>& answer : ready) *fromCache += answer[3].value<ThumbnailOrigin>() == ThumbnailOrigin::Cache;
-  return ms;
+  // A stored thumbnail answers a visible cell without its delay: only a pass that built any
+  // waited for it.
+  return *fromCache < paths.size() ? ms - settings.buildInVisibleAreaAfterSeconds * 1000 : ms;
 }
 }  // namespace
 

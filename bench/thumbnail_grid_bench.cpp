@@ -6,12 +6,8 @@
 // from top to bottom in steps of 60 points, each step painted at once while thumbnails keep
 // arriving; the paint time per frame, median and 99th percentile. Prints, never asserts.
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QImage>
-#include <QPageSize>
-#include <QPainter>
-#include <QPdfWriter>
+#include <QFileInfo>
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QThreadPool>
@@ -19,6 +15,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "qtestsupport/PictureFiles.h"
 #include "qtestsupport/QtTestEnvironment.h"
 #include "toolkit/QuickLookThumbnailSheetView.h"
 #include "toolkit/ThumbnailItem.h"
@@ -30,23 +27,15 @@ namespace {
 constexpr int kPathRole = Qt::UserRole + 1;
 
 QStringList WriteFiles(const QString& folder) {
-  QDir().mkpath(folder);
   QStringList paths;
-  for (int i = 0; i < 1500; ++i) {
-    QImage photo(800, 600, QImage::Format_RGB32);
-    photo.fill(QColor::fromHsv(i * 7 % 360, 160, 200));
-    QPainter(&photo).fillRect(50 + i % 300, 50, 300, 200, Qt::white);
-    paths << folder + QString("/photo %1.jpg").arg(i);
-    photo.save(paths.back(), "JPG", 85);
-  }
+  for (int i = 0; i < 1500; ++i)
+    paths << qtestsupport::WriteJpeg(folder + QString("/photo %1.jpg").arg(i), QSize(800, 600),
+                                     QColor::fromHsv(i * 7 % 360, 160, 200), QRect(50 + i % 300, 50, 300, 200));
   for (int i = 0; i < 500; ++i) {
-    paths << folder + QString("/report %1.pdf").arg(i);
-    QPdfWriter writer(paths.back());
-    writer.setPageSize(QPageSize(QPageSize::A4));
-    QPainter painter(&writer);
-    painter.setFont(QFont("DejaVu Sans", 11));
+    QStringList lines;
     for (int line = 0; line < 30; ++line)
-      painter.drawText(400, 400 + line * 250, QString("Line %1 of report %2, the quarterly figures").arg(line).arg(i));
+      lines << QString("Line %1 of report %2, the quarterly figures").arg(line).arg(i);
+    paths << qtestsupport::WriteA4Pdf(folder + QString("/report %1.pdf").arg(i), 0, lines);
   }
   // Photos and documents mixed, as results come.
   std::vector<QString> mixed(paths.cbegin(), paths.cend());

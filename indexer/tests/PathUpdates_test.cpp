@@ -57,7 +57,7 @@ TEST(PathUpdates, ABurstOfPathsIsOneOrTwoSessionsAndEveryPathIsUpdated) {
   // One message, as a caller that updates what it just changed sends it; one path twice.
   mxml_node_t* root = mxmlNewElement(MXML_NO_PARENT, "QuorvalAdmin");
   int tag = 50;
-  for (const std::string path : {docs + "/one.txt", docs + "/two.txt", docs + "/gone.txt",
+  for (const std::string& path : {docs + "/one.txt", docs + "/two.txt", docs + "/gone.txt",
                                  docs + "/sub", docs + "/one.txt"}) {
     mxml_node_t* update = XMLHelper::AddElement(root, "UpdatePath");
     XMLHelper::AddInt(update, "Tag", ++tag);

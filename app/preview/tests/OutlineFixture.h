@@ -4,9 +4,10 @@
 // page's top.
 #pragma once
 
-#include <QFile>
 #include <QString>
 #include <QStringList>
+
+#include "PdfFixture.h"
 
 namespace outlinetest {
 inline bool WriteOutlinedPdf(const QString& path, const QStringList& pageTexts) {
@@ -28,20 +29,8 @@ inline bool WriteOutlinedPdf(const QString& path, const QStringList& pageTexts) 
              "/Dest [3 0 R /XYZ 0 792 0] >>"
           << "<< /Title (Chapter Two) /Parent 10 0 R /Prev 11 0 R /Dest [5 0 R /XYZ 0 792 0] >>"
           << "<< /Title (Section One) /Parent 11 0 R /Dest [4 0 R /XYZ 0 792 0] >>";
-  QByteArray pdf = "%PDF-1.4\n";
-  QList<qsizetype> offsets;
-  for (int n = 1; n <= objects.size(); ++n) {
-    offsets << pdf.size();
-    pdf += QString("%1 0 obj\n%2\nendobj\n").arg(n).arg(objects[n - 1]).toLatin1();
-  }
-  const qsizetype xref = pdf.size();
-  pdf += QString("xref\n0 %1\n0000000000 65535 f \n").arg(objects.size() + 1).toLatin1();
-  for (qsizetype offset : offsets) pdf += QString("%1 00000 n \n").arg(offset, 10, 10, QChar('0')).toLatin1();
-  pdf += QString("trailer\n<< /Size %1 /Root 1 0 R >>\nstartxref\n%2\n%%EOF\n")
-             .arg(objects.size() + 1)
-             .arg(xref)
-             .toLatin1();
-  QFile file(path);
-  return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(pdf) == pdf.size();
+  QList<QByteArray> bytes;
+  for (const QString& object : objects) bytes << object.toLatin1();
+  return pdftest::WriteObjectsPdf(path, bytes);
 }
 }  // namespace outlinetest

@@ -67,6 +67,26 @@ inline QByteArray Rc4(const QByteArray& key, const QByteArray& data) {
   return out;
 }
 
+// A PDF written by hand: `objects` numbered from 1 (the first one the catalog), their
+// cross-reference table and a trailer with `trailerExtra` after its size and root
+// ("/Encrypt 4 0 R").
+inline bool WriteObjectsPdf(const QString& path, const QList<QByteArray>& objects,
+                            const QByteArray& trailerExtra = QByteArray()) {
+  QByteArray out = "%PDF-1.4\n";
+  QList<qsizetype> offsets;
+  for (qsizetype i = 0; i < objects.size(); ++i) {
+    offsets << out.size();
+    out += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  }
+  const qsizetype xref = out.size();
+  out += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+  for (qsizetype offset : offsets) out += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+  out += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R " + trailerExtra +
+         " >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+  QFile file(path);
+  return file.open(QIODevice::WriteOnly) && file.write(out) == out.size();
+}
+
 // A one-page PDF that opens only with the user password "secret" (standard security handler,
 // revision 2, 40-bit keys).
 inline bool WriteLockedPdf(const QString& path) {
@@ -87,19 +107,7 @@ inline bool WriteLockedPdf(const QString& path) {
       "<< /Filter /Standard /V 1 /R 2 /O <" + o.toHex() + "> /U <" + u.toHex() + "> /P " +
           QByteArray::number(permissions) + " >>",
   };
-  QByteArray out = "%PDF-1.4\n";
-  QList<qsizetype> offsets;
-  for (qsizetype i = 0; i < objects.size(); ++i) {
-    offsets << out.size();
-    out += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-  }
-  const qsizetype xref = out.size();
-  out += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
-  for (qsizetype offset : offsets) out += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-  out += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R /Encrypt 4 0 R /ID [<" +
-         id.toHex() + "> <" + id.toHex() + ">] >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
-  QFile file(path);
-  return file.open(QIODevice::WriteOnly) && file.write(out) == out.size();
+  return WriteObjectsPdf(path, objects, "/Encrypt 4 0 R /ID [<" + id.toHex() + "> <" + id.toHex() + ">]");
 }
 
 // A PDF of empty pages written by hand, one per entry of `pages` (the rest of each page's
@@ -114,19 +122,7 @@ inline bool WriteBlankPagesPdf(const QString& path, const QList<QByteArray>& pag
       "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(pages.size()) + " >>",
   };
   for (const QByteArray& page : pages) objects << "<< /Type /Page /Parent 2 0 R " + page + " >>";
-  QByteArray out = "%PDF-1.4\n";
-  QList<qsizetype> offsets;
-  for (qsizetype i = 0; i < objects.size(); ++i) {
-    offsets << out.size();
-    out += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-  }
-  const qsizetype xref = out.size();
-  out += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
-  for (qsizetype offset : offsets) out += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-  out += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-         QByteArray::number(xref) + "\n%%EOF\n";
-  QFile file(path);
-  return file.open(QIODevice::WriteOnly) && file.write(out) == out.size();
+  return WriteObjectsPdf(path, objects);
 }
 
 // Where Poppler finds `word` on page `page` of the file (page points from the top left).

@@ -28,18 +28,10 @@ inline QString OpenPreviewWindow(const QString& docs, int minimumIndexed, std::u
   if (!collection) return "the local indexer did not start";
   if (!searchtest::WaitFor([&] { return searchtest::IndexedAtLeast(collection, minimumIndexed); }, 120000))
     return "the documents were not indexed";
-  SearchWindow::installFactory();
   PreviewInstaller::installInSearchTabs();
-  window = std::make_unique<SearchWindow>();
-  window->resize(1200, 800);
-  window->showWindow();
-  if (!QTest::qWaitForWindowActive(window.get())) return "the window did not become active";
-  tab = window->tabAt(0);
-  if (!tab || !tab->preview()) return "the tab has no preview";
-  if (!searchtest::WaitFor([&] { return !tab->sourceList()->checkedSources().empty(); }, 10000))
-    return "no source was checked";
-  tab->layoutManager()->multiColumnTable();
-  return QString();
+  if (const QString problem = searchtest::OpenTableWindow(window, tab, QSize(1200, 800)); !problem.isEmpty())
+    return problem;
+  return tab->preview() ? QString() : "the tab has no preview";
 }
 
 inline void ClosePreviewWindow(std::unique_ptr<SearchCenterController>& shell, std::unique_ptr<SearchWindow>& window) {

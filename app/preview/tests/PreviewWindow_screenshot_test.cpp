@@ -5,13 +5,8 @@
 #include <QTabWidget>
 #include <QTest>
 
-#include "OutlineFixture.h"
-#include "preview/PdfHitHighlighter.h"
-#include "preview/PdfOutlineView.h"
-#include "preview/PreviewController.h"
-#include "preview/PreviewHits.h"
-#include "preview/PreviewWindow.h"
-#include "qtestsupport/QtTestEnvironment.h"
+#include "PreviewScreenshotFixture.h"
+#include "qtestsupport/PictureCheck.h"
 
 class PreviewWindowScreenshotTest : public QObject {
   Q_OBJECT
@@ -20,31 +15,15 @@ private slots:
 };
 
 void PreviewWindowScreenshotTest::windowWithOutlineAndTabs() {
-  const QString book = qtestsupport::TestRoot() + "/keepers-book.pdf";
-  QVERIFY(outlinetest::WriteOutlinedPdf(
-      book, {"The keeper lights the lamp at dusk", "Every keeper logs the ships", "The storm passes the keeper"}));
-  PreviewWindow window;
-  window.resize(980, 640);
-  PreviewDocument document;
-  document.path = book;
-  document.sourceID = 1;
-  document.documentID = 1;
-  document.initialSearchString = "keeper";
-  PreviewTabController* tab = window.openTab(nullptr, document);
-  QVERIFY(QTest::qWaitForWindowExposed(&window));
-  QTRY_VERIFY(tab->previewController()->hits()->pdfHighlighter()->finished());
-  QTRY_VERIFY(tab->outlineView()->isVisible());
-  tab->outlineView()->expandAll();
-  QTest::qWait(300);
-  QVERIFY(QFile::exists(qtestsupport::SaveScreenshot(&window, "preview_window_outline")));
+  previewtest::PreviewScreenshots shots(QSize(980, 640));
+  QVERIFY(shots.openKeepersBook());
+  QUORVAL_VERIFY_PICTURE(shots.save("preview_window_outline"));
 
-  PreviewDocument other = document;
-  other.path = qtestsupport::TestRoot() + "/second.pdf";
-  QVERIFY(outlinetest::WriteOutlinedPdf(other.path, {"A keeper", "", ""}));
-  window.openTab(nullptr, other);
-  QTRY_VERIFY(window.tabView()->tabBar()->isVisible());
-  QTest::qWait(300);
-  QVERIFY(QFile::exists(qtestsupport::SaveScreenshot(&window, "preview_window_tabs")));
+  const QString second = qtestsupport::TestRoot() + "/second.pdf";
+  QVERIFY(outlinetest::WriteOutlinedPdf(second, {"A keeper", "", ""}));
+  QVERIFY(shots.openKeeperTab(second, 1));
+  QTRY_VERIFY(shots.window().tabView()->tabBar()->isVisible());
+  QUORVAL_VERIFY_PICTURE(shots.save("preview_window_tabs"));
 }
 
 QUORVAL_QTEST_MAIN(PreviewWindowScreenshotTest)

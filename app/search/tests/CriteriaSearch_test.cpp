@@ -10,7 +10,7 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "LocalIndexFixture.h"
+#include "HarbourWindowsFixture.h"
 #include "qtestsupport/AlertRecorder.h"
 #include "qtestsupport/QtTestEnvironment.h"
 #include "search/ComplexSearchViewController.h"
@@ -40,7 +40,7 @@ QStringList FoundNames(SearchTab* tab) {
 void Choose(QComboBox* menu, int tag) { menu->setCurrentIndex(menu->findData(tag)); }
 }  // namespace
 
-class CriteriaSearchTest : public QObject {
+class CriteriaSearchTest : public QObject, private searchtest::HarbourWindowsFixture {
   Q_OBJECT
 private slots:
   void initTestCase();
@@ -54,42 +54,27 @@ private:
   SearchTab* readyTab(SearchWindow& window);
   // Runs the tab's search with Return in `field` and waits for its count line.
   QString searchFrom(SearchTab* tab, QLineEdit* field);
-
-  std::unique_ptr<SearchCenterController> mShell;
-  QString mDocs;
 };
 
 void CriteriaSearchTest::initTestCase() {
-  mDocs = qtestsupport::TestRoot() + "/docs";
-  QVERIFY(searchtest::WriteTextFiles(mDocs, {
-                                                {"alpha.txt", "the harbour lights at night"},
-                                                {"beta.txt", "a walk along the harbour wall"},
-                                                {"delta.txt", "lights of the town"},
-                                                {"page.html",
-                                                 "<html><head><title>Harbour notes</title><meta "
-                                                 "name=\"author\" content=\"Ann Smith\"></head>"
-                                                 "<body>notes on the harbour</body></html>"},
-                                            }));
-  QVERIFY(searchtest::WriteTextFiles(mDocs + "/Projects", {{"gamma.txt", "harbour master report"}}));
-  // A sibling whose name begins with the folder's: outside the folder all the same.
-  QVERIFY(searchtest::WriteTextFiles(mDocs + "/Projects Old", {{"epsilon.txt", "old harbour plans"}}));
-  mShell = std::make_unique<SearchCenterController>();
-  QVCollectionRef collection = searchtest::LaunchIndexingFolder(*mShell, mDocs);
-  QVERIFY(collection);
-  QTRY_VERIFY_WITH_TIMEOUT(searchtest::IndexedAtLeast(collection, 6), 120000);
-  SearchWindow::installFactory();
+  QVERIFY(startIndex({
+      {"alpha.txt", "the harbour lights at night"},
+      {"beta.txt", "a walk along the harbour wall"},
+      {"delta.txt", "lights of the town"},
+      {"page.html",
+       "<html><head><title>Harbour notes</title><meta name=\"author\" content=\"Ann Smith\"></head>"
+       "<body>notes on the harbour</body></html>"},
+      {"Projects/gamma.txt", "harbour master report"},
+      // A sibling whose name begins with the folder's: outside the folder all the same.
+      {"Projects Old/epsilon.txt", "old harbour plans"},
+  }));
 }
 
-void CriteriaSearchTest::cleanupTestCase() {
-  mShell->applicationWillTerminate();
-  mShell.reset();
-}
+void CriteriaSearchTest::cleanupTestCase() { stopIndex(); }
 
 SearchTab* CriteriaSearchTest::readyTab(SearchWindow& window) {
   window.showWindow();
-  SearchTab* tab = window.tabAt(0);
-  if (tab) searchtest::WaitFor([&] { return !tab->sourceList()->checkedSources().empty(); }, 10000);
-  return tab;
+  return checkedTab(&window, 0, 10000);
 }
 
 QString CriteriaSearchTest::searchFrom(SearchTab* tab, QLineEdit* field) {

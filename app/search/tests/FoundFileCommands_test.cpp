@@ -98,13 +98,8 @@ void FoundFileCommandsTest::initTestCase() {
   searchtest::AddIndexedLocation(collection, mDocs);
   QTRY_VERIFY_WITH_TIMEOUT(searchtest::IndexedAtLeast(collection, 13), 120000);
   mUpdates = std::make_unique<searchtest::RecordingIndexUpdates>();
-  SearchWindow::installFactory();
-  mWindow = std::make_unique<SearchWindow>();
-  mWindow->showWindow();
-  QVERIFY(QTest::qWaitForWindowActive(mWindow.get()));
-  mTab = mWindow->tabAt(0);
-  QVERIFY(searchtest::WaitFor([&] { return !mTab->sourceList()->checkedSources().empty(); }, 10000));
-  mTab->layoutManager()->multiColumnTable();
+  const QString problem = searchtest::OpenTableWindow(mWindow, mTab);
+  QVERIFY2(problem.isEmpty(), qPrintable(problem));
   mTable = mTab->matchesTable();
 }
 

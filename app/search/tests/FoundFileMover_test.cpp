@@ -73,12 +73,8 @@ void FoundFileMoverTest::initTestCase() {
   QVCollectionRef collection = searchtest::LaunchIndexingFolder(*mShell, mDocs);
   QVERIFY(collection);
   QTRY_VERIFY_WITH_TIMEOUT(searchtest::IndexedAtLeast(collection, 7), 120000);
-  SearchWindow::installFactory();
-  mWindow = std::make_unique<SearchWindow>();
-  mWindow->showWindow();
-  QVERIFY(QTest::qWaitForWindowActive(mWindow.get()));
-  mTab = mWindow->tabAt(0);
-  QVERIFY(searchtest::WaitFor([&] { return !mTab->sourceList()->checkedSources().empty(); }, 10000));
+  const QString problem = searchtest::OpenTableWindow(mWindow, mTab);
+  QVERIFY2(problem.isEmpty(), qPrintable(problem));
   QVSourceRef letters = searchtest::AddSecondLocalIndex(mTab->sourceList(), "Letters", mLetters);
   QVERIFY(letters);
   QVSourceInfos infos;
@@ -86,7 +82,6 @@ void FoundFileMoverTest::initTestCase() {
   QTRY_VERIFY_WITH_TIMEOUT(searchtest::IndexedAtLeast(infos.collection, 1), 120000);
   QTRY_COMPARE_WITH_TIMEOUT(mTab->sourceList()->checkedSources().size(), size_t(2), 10000);
   mUpdates = std::make_unique<searchtest::RecordingIndexUpdates>();
-  mTab->layoutManager()->multiColumnTable();
   mTable = mTab->matchesTable();
 }
 
@@ -119,8 +114,8 @@ void FoundFileMoverTest::filesOfTwoIndexesGoToTheBinInOneUpdate() {
   QCOMPARE(alerts.buttons.first(), (QStringList{"Move to Bin", "Cancel"}));
   // In the desktop's trash, gone from their folders.
   const QString trash = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Trash/files/";
-  for (const QString& name : {"barrel.txt", "basket.txt", "letter.txt"}) {
-    QVERIFY2(QFile::exists(trash + name), qPrintable(name));
+  for (const char* name : {"barrel.txt", "basket.txt", "letter.txt"}) {
+    QVERIFY2(QFile::exists(trash + name), name);
     QVERIFY(!QFile::exists(mDocs + "/" + name) && !QFile::exists(mLetters + "/" + name));
   }
   // One update of every index concerned, with the three paths.

@@ -1,10 +1,13 @@
-// What the tests of search windows and bookmarks share: the shell over the real local indexer
-// of four short harbour texts ("alpha.txt" … "delta.txt" in <test root>/docs), the search
-// window factory installed, new windows from the shell's registry and their tabs once the
-// index is checked. A test class derives from it beside QObject.
+// What the tests of search windows over the real local indexer share: the shell over the
+// indexer of a folder of short texts (<test root>/docs: the four harbour texts "alpha.txt" …
+// "delta.txt", or the test's own), the search window factory installed, new windows from the
+// shell's registry and their tabs once the index is checked. A test class derives from it
+// beside QObject.
 #pragma once
 
+#include <initializer_list>
 #include <memory>
+#include <utility>
 
 #include "LocalIndexFixture.h"
 #include "qtestsupport/QtTestEnvironment.h"
@@ -17,25 +20,30 @@ namespace searchtest {
 
 class HarbourWindowsFixture {
 protected:
-  // Writes the texts, launches the indexer on them and waits until the four are indexed;
-  // false when a step failed.
-  bool startHarbourIndex() {
+  // Writes the (name, text) files into mDocs, launches the indexer on them and waits until
+  // all are indexed; false when a step failed.
+  bool startIndex(std::initializer_list<std::pair<const char*, const char*>> files) {
     mDocs = qtestsupport::TestRoot() + "/docs";
-    if (!WriteTextFiles(mDocs, {
-                                   {"alpha.txt", "the harbour lights at night"},
-                                   {"beta.txt", "a walk along the harbour wall"},
-                                   {"gamma.txt", "harbour master report"},
-                                   {"delta.txt", "lights of the town"},
-                               }))
-      return false;
+    if (!WriteTextFiles(mDocs, files)) return false;
     mShell = std::make_unique<SearchCenterController>();
     QVCollectionRef collection = LaunchIndexingFolder(*mShell, mDocs);
-    if (!collection || !WaitFor([collection] { return IndexedAtLeast(collection, 4); }, 120000)) return false;
+    const int documents = int(files.size());
+    if (!collection || !WaitFor([=] { return IndexedAtLeast(collection, documents); }, 120000)) return false;
     SearchWindow::installFactory();
     return true;
   }
 
-  void stopHarbourIndex() {
+  // The index of the four harbour texts.
+  bool startHarbourIndex() {
+    return startIndex({
+        {"alpha.txt", "the harbour lights at night"},
+        {"beta.txt", "a walk along the harbour wall"},
+        {"gamma.txt", "harbour master report"},
+        {"delta.txt", "lights of the town"},
+    });
+  }
+
+  void stopIndex() {
     mShell->applicationWillTerminate();
     mShell.reset();
   }
@@ -44,6 +52,12 @@ protected:
   SearchWindow* newWindow() {
     mShell->windows().newSearch();
     return dynamic_cast<SearchWindow*>(mShell->windows().searchWindows().back().get());
+  }
+
+  // The selected tab of the newest window of the shell's registry, or null.
+  SearchTab* newestTab() {
+    const auto& windows = mShell->windows().searchWindows();
+    return windows.empty() ? nullptr : dynamic_cast<SearchTab*>(windows.back()->selectedTab());
   }
 
   // The window's tab `index` once its sources are checked (after `ms` at the most); null when

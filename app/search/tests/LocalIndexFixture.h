@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 #include <initializer_list>
@@ -24,20 +25,21 @@ bool WaitFor(F done, int ms) {
   return done();
 }
 
-// Launches the local indexer without adding a location; returns its collection (settings
-// read), or null when the launch failed.
-// Makes `folder` and writes each (name, text) file into it; false when one cannot be written.
+// Makes `folder` and writes each (name, text) file into it, a name with a slash into that
+// subfolder ("Projects/gamma.txt"); false when one cannot be written.
 inline bool WriteTextFiles(const QString& folder,
                            std::initializer_list<std::pair<const char*, const char*>> files) {
   if (!QDir().mkpath(folder)) return false;
   for (const auto& [name, text] : files) {
     QFile f(folder + "/" + name);
-    if (!f.open(QIODevice::WriteOnly) || f.write(text) < 0) return false;
+    if (!QDir().mkpath(QFileInfo(f).path()) || !f.open(QIODevice::WriteOnly) || f.write(text) < 0) return false;
   }
   return true;
 }
 
-// `queryPort`: the port the indexer serves on (0: any free one).
+// Launches the local indexer without adding a location; returns its collection (settings
+// read), or null when the launch failed. `queryPort`: the port the indexer serves on (0: any
+// free one).
 inline QVCollectionRef LaunchLocalIndexer(SearchCenterController& shell, uint16_t queryPort = 0) {
   ShellPaths::setHelperProgramFolder(QUORVAL_BIN_DIR);
   StarterSettingsFile starter;

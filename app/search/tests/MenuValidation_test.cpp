@@ -11,7 +11,7 @@
 #include <QTableView>
 #include <QTest>
 
-#include "LocalIndexFixture.h"
+#include "HarbourWindowsFixture.h"
 #include "ResultRowsFixture.h"
 #include "qtestsupport/QtTestEnvironment.h"
 #include "search/CommandRouter.h"
@@ -37,7 +37,7 @@ QMenu* MenuNamed(SearchWindow& window, const char* name) { return window.findChi
 void Open(QMenu* menu) { emit menu->aboutToShow(); }
 }  // namespace
 
-class MenuValidationTest : public QObject {
+class MenuValidationTest : public QObject, private searchtest::HarbourWindowsFixture {
   Q_OBJECT
 private slots:
   void initTestCase();
@@ -46,28 +46,16 @@ private slots:
   void theTableAnswersForTheSelection_data();
   void theTableAnswersForTheSelection();
   void aCommandNoOneCarriesOutIsDisabled();
-
-private:
-  std::unique_ptr<SearchCenterController> mShell;
 };
 
 void MenuValidationTest::initTestCase() {
-  const QString docs = qtestsupport::TestRoot() + "/docs";
-  QVERIFY(searchtest::WriteTextFiles(docs, {
-                                               {"alpha.txt", "the harbour lights at night"},
-                                               {"beta.txt", "a walk along the harbour wall"},
-                                           }));
-  mShell = std::make_unique<SearchCenterController>();
-  QVCollectionRef collection = searchtest::LaunchIndexingFolder(*mShell, docs);
-  QVERIFY(collection);
-  QTRY_VERIFY_WITH_TIMEOUT(searchtest::IndexedAtLeast(collection, 2), 120000);
-  SearchWindow::installFactory();
+  QVERIFY(startIndex({
+      {"alpha.txt", "the harbour lights at night"},
+      {"beta.txt", "a walk along the harbour wall"},
+  }));
 }
 
-void MenuValidationTest::cleanupTestCase() {
-  mShell->applicationWillTerminate();
-  mShell.reset();
-}
+void MenuValidationTest::cleanupTestCase() { stopIndex(); }
 
 void MenuValidationTest::theViewAndBookmarkItemsFollowTheTab() {
   SearchWindow window;

@@ -105,13 +105,8 @@ void ResultActionsTest::initTestCase() {
   QVCollectionRef collection = searchtest::LaunchIndexingFolder(*mShell, mDocs);
   QVERIFY(collection);
   QTRY_VERIFY_WITH_TIMEOUT(searchtest::IndexedAtLeast(collection, 3), 120000);
-  SearchWindow::installFactory();
-  mWindow = std::make_unique<SearchWindow>();
-  mWindow->showWindow();
-  QVERIFY(QTest::qWaitForWindowActive(mWindow.get()));
-  mTab = mWindow->tabAt(0);
-  QVERIFY(searchtest::WaitFor([&] { return !mTab->sourceList()->checkedSources().empty(); }, 10000));
-  mTab->layoutManager()->multiColumnTable();
+  const QString problem = searchtest::OpenTableWindow(mWindow, mTab);
+  QVERIFY2(problem.isEmpty(), qPrintable(problem));
   mTable = mTab->matchesTable();
   QCOMPARE(mTab->layoutManager()->resultStack()->currentResultTable(), static_cast<QAbstractItemView*>(mTable));
   QVERIFY(searchtest::SearchFor(mTab, "keeper", "2 items found"));

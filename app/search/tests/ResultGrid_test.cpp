@@ -89,14 +89,8 @@ void ResultGridTest::initTestCase() {
   QVCollectionRef collection = searchtest::LaunchIndexingFolder(*mShell, mDocs);
   QVERIFY(collection);
   QTRY_VERIFY_WITH_TIMEOUT(searchtest::IndexedAtLeast(collection, 3), 120000);
-  SearchWindow::installFactory();
-  mWindow = std::make_unique<SearchWindow>();
-  mWindow->resize(1000, 700);
-  mWindow->showWindow();
-  QVERIFY(QTest::qWaitForWindowActive(mWindow.get()));
-  mTab = mWindow->tabAt(0);
-  QVERIFY(searchtest::WaitFor([&] { return !mTab->sourceList()->checkedSources().empty(); }, 10000));
-  mTab->layoutManager()->multiColumnTable();
+  const QString problem = searchtest::OpenTableWindow(mWindow, mTab, QSize(1000, 700));
+  QVERIFY2(problem.isEmpty(), qPrintable(problem));
   QVERIFY(searchtest::SearchFor(mTab, "harbour", "3 items found"));
 }
 

@@ -69,13 +69,8 @@ void ResultSortingTest::initTestCase() {
   QVCollectionRef collection = searchtest::LaunchIndexingFolder(*mShell, docs);
   QVERIFY(collection);
   QTRY_VERIFY_WITH_TIMEOUT(searchtest::IndexedAtLeast(collection, 3), 120000);
-  SearchWindow::installFactory();
-  mWindow = std::make_unique<SearchWindow>();
-  mWindow->showWindow();
-  QVERIFY(QTest::qWaitForWindowExposed(mWindow.get()));
-  mTab = mWindow->tabAt(0);
-  QVERIFY(searchtest::WaitFor([&] { return !mTab->sourceList()->checkedSources().empty(); }, 10000));
-  mTab->layoutManager()->multiColumnTable();
+  const QString problem = searchtest::OpenTableWindow(mWindow, mTab);
+  QVERIFY2(problem.isEmpty(), qPrintable(problem));
   mTable = mTab->matchesTable();
   QVERIFY(searchtest::SearchFor(mTab, "puffin", "3 items found"));
 }

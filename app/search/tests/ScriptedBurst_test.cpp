@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "LocalIndexFixture.h"
+#include "HarbourWindowsFixture.h"
 #include "qtestsupport/ProcessStatus.h"
 #include "qtestsupport/QtTestEnvironment.h"
 #include "search/MatchesModel.h"
@@ -20,44 +20,24 @@
 #include "shell/QuorvalApp.h"
 #include "shell/SearchCenterController.h"
 
-class ScriptedBurstTest : public QObject {
+class ScriptedBurstTest : public QObject, private searchtest::HarbourWindowsFixture {
   Q_OBJECT
  private slots:
   void initTestCase();
   void cleanupTestCase();
   void aBurstRunsInTheWindowTheFirstCallOpened();
   void aWindowTheUserTouchedIsLeftToThem();
-
- private:
-  SearchTab* newestTab();
-  std::unique_ptr<SearchCenterController> mShell;
 };
 
 void ScriptedBurstTest::initTestCase() {
-  const QString docs = qtestsupport::TestRoot() + "/docs";
-  QVERIFY(
-      searchtest::WriteTextFiles(docs, {
-                                           {"keeper.txt", "the lighthouse keeper writes his log"},
-                                           {"gulls.txt", "gulls circle the lighthouse at dawn"},
-                                           {"harbour.txt", "boats in the harbour"},
-                                       }));
-  mShell = std::make_unique<SearchCenterController>();
-  QVCollectionRef collection = searchtest::LaunchIndexingFolder(*mShell, docs);
-  QVERIFY(collection);
-  QTRY_VERIFY_WITH_TIMEOUT(searchtest::IndexedAtLeast(collection, 3), 120000);
-  SearchWindow::installFactory();
+  QVERIFY(startIndex({
+      {"keeper.txt", "the lighthouse keeper writes his log"},
+      {"gulls.txt", "gulls circle the lighthouse at dawn"},
+      {"harbour.txt", "boats in the harbour"},
+  }));
 }
 
-void ScriptedBurstTest::cleanupTestCase() {
-  mShell->applicationWillTerminate();
-  mShell.reset();
-}
-
-SearchTab* ScriptedBurstTest::newestTab() {
-  const auto& windows = mShell->windows().searchWindows();
-  if (windows.empty()) return nullptr;
-  return dynamic_cast<SearchTab*>(windows.back()->selectedTab());
-}
+void ScriptedBurstTest::cleanupTestCase() { stopIndex(); }
 
 void ScriptedBurstTest::aBurstRunsInTheWindowTheFirstCallOpened() {
   const size_t windowsBefore = mShell->windows().searchWindows().size();

@@ -77,7 +77,7 @@ private:
 
 void SearchBookmarksTest::initTestCase() { QVERIFY(startHarbourIndex()); }
 
-void SearchBookmarksTest::cleanupTestCase() { stopHarbourIndex(); }
+void SearchBookmarksTest::cleanupTestCase() { stopIndex(); }
 
 void SearchBookmarksTest::cleanup() {
   UserDefaults::standardUserDefaults().removeObjectForKey("AlwaysUseSystemMenuTemplate");

@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "LocalIndexFixture.h"
+#include "HarbourWindowsFixture.h"
 #include "qtestsupport/QtTestEnvironment.h"
 #include "search/MatchesModel.h"
 #include "search/SearchSourceList.h"
@@ -38,7 +38,7 @@ void TypeAndReturn(SearchTab* tab, const QString& text) {
 
 }  // namespace
 
-class SearchFieldSyntaxTest : public QObject {
+class SearchFieldSyntaxTest : public QObject, private searchtest::HarbourWindowsFixture {
   Q_OBJECT
 private slots:
   void initTestCase();
@@ -49,39 +49,23 @@ private slots:
   void aTemplateAppliesItsFirstQueryToTheFieldOnly();
 
 private:
-  // The selected tab of the newest search window, its sources checked.
-  SearchTab* newestTab();
   void waitForSources(SearchTab* tab);
 
-  std::unique_ptr<SearchCenterController> mShell;
   std::unique_ptr<SearchWindow> mWindow;
 };
 
 void SearchFieldSyntaxTest::initTestCase() {
-  const QString docs = qtestsupport::TestRoot() + "/docs";
-  QVERIFY(searchtest::WriteTextFiles(docs, {
+  QVERIFY(startIndex({
       {"keeper.txt", "the lighthouse keeper writes his log"},
       {"gulls.txt", "gulls circle the lighthouse at dawn"},
       {"lamp.txt", "the lighthouse lamp turns all night"},
       {"harbour.txt", "boats in the harbour"},
   }));
-  mShell = std::make_unique<SearchCenterController>();
-  QVCollectionRef collection = searchtest::LaunchIndexingFolder(*mShell, docs);
-  QVERIFY(collection);
-  QTRY_VERIFY_WITH_TIMEOUT(searchtest::IndexedAtLeast(collection, 4), 120000);
-  SearchWindow::installFactory();
 }
 
 void SearchFieldSyntaxTest::cleanupTestCase() {
   mWindow.reset();
-  mShell->applicationWillTerminate();
-  mShell.reset();
-}
-
-SearchTab* SearchFieldSyntaxTest::newestTab() {
-  const auto& windows = mShell->windows().searchWindows();
-  if (windows.empty()) return nullptr;
-  return dynamic_cast<SearchTab*>(windows.back()->selectedTab());
+  stopIndex();
 }
 
 void SearchFieldSyntaxTest::waitForSources(SearchTab* tab) {
@@ -155,18 +139,6 @@ void SearchFieldSyntaxTest::aTemplateAppliesItsFirstQueryToTheFieldOnly() {
 }
 
 // The application object as it runs, with its own event rewriting, rather than a plain one.
-int main(int argc, char** argv) {
-  qtestsupport::PrepareEnvironment();
-  int rc;
-  {
-    QuorvalApp app(argc, argv);
-    app.setAttribute(Qt::AA_Use96Dpi, true);
-    SearchFieldSyntaxTest tc;
-    QTEST_SET_MAIN_SOURCE_PATH
-    rc = QTest::qExec(&tc, argc, argv);
-  }
-  qtestsupport::CleanEnvironment();
-  return rc;
-}
+QUORVAL_QTEST_MAIN_WITH_APP(SearchFieldSyntaxTest, QuorvalApp)
 
 #include "SearchFieldSyntax_test.moc"

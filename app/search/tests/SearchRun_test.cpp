@@ -10,7 +10,7 @@
 #include <QTableView>
 #include <QTest>
 
-#include "LocalIndexFixture.h"
+#include "HarbourWindowsFixture.h"
 #include "qtestsupport/AlertRecorder.h"
 #include "qtestsupport/QtTestEnvironment.h"
 #include "search/MatchesModel.h"
@@ -91,7 +91,7 @@ void Search(SearchTab* tab, const QString& text) {
 
 }  // namespace
 
-class SearchRunTest : public QObject {
+class SearchRunTest : public QObject, private searchtest::HarbourWindowsFixture {
   Q_OBJECT
 private slots:
   void initTestCase();
@@ -108,39 +108,19 @@ private slots:
   void aStoppedIndexIsOfferedToStartAndComesBackChecked();
 
 private:
-  SearchTab* readyTab(SearchWindow& window);
-
-  std::unique_ptr<SearchCenterController> mShell;
-  QString mDocs;
+  SearchTab* readyTab(SearchWindow& window) { return checkedTab(&window, 0, 10000); }
 };
 
 void SearchRunTest::initTestCase() {
-  mDocs = qtestsupport::TestRoot() + "/docs";
-  QVERIFY(searchtest::WriteTextFiles(mDocs, {
+  QVERIFY(startIndex({
       {"alpha.txt", "the harbour lights at night"},
       {"beta.txt", "a walk along the harbour wall"},
       {"gamma.txt", "harbour master report"},
       {"delta.txt", "nothing about the sea here"},
   }));
-
-  mShell = std::make_unique<SearchCenterController>();
-  QVCollectionRef collection = searchtest::LaunchIndexingFolder(*mShell, mDocs);
-  QVERIFY(collection);
-  QTRY_VERIFY_WITH_TIMEOUT(searchtest::IndexedAtLeast(collection, 4), 120000);
-  SearchWindow::installFactory();
 }
 
-void SearchRunTest::cleanupTestCase() {
-  mShell->applicationWillTerminate();
-  mShell.reset();
-}
-
-SearchTab* SearchRunTest::readyTab(SearchWindow& window) {
-  SearchTab* tab = window.tabAt(0);
-  if (!tab) return nullptr;
-  for (int i = 0; i < 200 && tab->sourceList()->checkedSources().empty(); ++i) QTest::qWait(50);
-  return tab;
-}
+void SearchRunTest::cleanupTestCase() { stopIndex(); }
 
 void SearchRunTest::countLineTexts_data() {
   QTest::addColumn<int>("listed");

@@ -97,7 +97,7 @@ private:
 
 void SearchWindowTest::initTestCase() { QVERIFY(startHarbourIndex()); }
 
-void SearchWindowTest::cleanupTestCase() { stopHarbourIndex(); }
+void SearchWindowTest::cleanupTestCase() { stopIndex(); }
 
 void SearchWindowTest::tabDefaultsAndTheResultLimit_data() {
   QTest::addColumn<qint64>("stored");
@@ -208,7 +208,11 @@ void SearchWindowTest::aClosedTabsSignalIsDroppedAndTheNextTabsDelivered() {
   SearchTab* closing = window->tabAt(0);
   SearchTab* staying = window->tabAt(1);
   SearchTabControllerNotifier& notifier = SearchTabControllerNotifier::shared();
-  QTest::qWait(200);  // the wake-up signals of both tabs have been delivered
+  // Each tab's registration wakes it once to read its sources, and only that fills its source
+  // list: once both lists are filled, both wake-up signals have been delivered.
+  QTRY_VERIFY_WITH_TIMEOUT(!closing->sourceList()->checkedSources().empty() &&
+                               !staying->sourceList()->checkedSources().empty(),
+                           10000);
   const int delivered = notifier.deliveredCount(), dropped = notifier.droppedCount();
   // Two signals from an engine thread, queued before the main thread looks at them.
   std::thread engine([&] {

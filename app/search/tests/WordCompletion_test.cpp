@@ -10,7 +10,7 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "LocalIndexFixture.h"
+#include "HarbourWindowsFixture.h"
 #include "qtestsupport/QtTestEnvironment.h"
 #include "search/SearchQueryRow.h"
 #include "search/SearchSourceList.h"
@@ -23,7 +23,7 @@
 #include "shell/SearchCenterController.h"
 #include "toolkit/UserDefaults.h"
 
-class WordCompletionTest : public QObject {
+class WordCompletionTest : public QObject, private searchtest::HarbourWindowsFixture {
   Q_OBJECT
 private slots:
   void initTestCase();
@@ -39,28 +39,17 @@ private slots:
 private:
   SearchTab* readyTab(SearchWindow& window);
   QStringList offered(SearchTab* tab);
-
-  std::unique_ptr<SearchCenterController> mShell;
 };
 
 void WordCompletionTest::initTestCase() {
-  const QString docs = qtestsupport::TestRoot() + "/docs";
-  QVERIFY(searchtest::WriteTextFiles(docs, {
+  QVERIFY(startIndex({
       {"a.txt", "zebra zebras zebu zebec zebrafish zebrawood"},
       {"b.txt", "zebroid zebulon zebadiah zebedee zebrine zebrula"},
       {"c.txt", "the harbour lights and the harbourmaster"},
   }));
-  mShell = std::make_unique<SearchCenterController>();
-  QVCollectionRef collection = searchtest::LaunchIndexingFolder(*mShell, docs);
-  QVERIFY(collection);
-  QTRY_VERIFY_WITH_TIMEOUT(searchtest::IndexedAtLeast(collection, 3), 120000);
-  SearchWindow::installFactory();
 }
 
-void WordCompletionTest::cleanupTestCase() {
-  mShell->applicationWillTerminate();
-  mShell.reset();
-}
+void WordCompletionTest::cleanupTestCase() { stopIndex(); }
 
 void WordCompletionTest::cleanup() {
   UserDefaults::standardUserDefaults().removeObjectForKey("AutocompleteSuggestMaxEditDistance");
@@ -71,8 +60,8 @@ void WordCompletionTest::cleanup() {
 SearchTab* WordCompletionTest::readyTab(SearchWindow& window) {
   window.showWindow();
   if (!QTest::qWaitForWindowActive(&window)) return nullptr;
-  SearchTab* tab = window.tabAt(0);
-  if (!searchtest::WaitFor([&] { return !tab->sourceList()->checkedSources().empty(); }, 20000)) return nullptr;
+  SearchTab* tab = checkedTab(&window, 0, 20000);
+  if (!tab || tab->sourceList()->checkedSources().empty()) return nullptr;
   tab->queryField()->setFocus();
   return tab;
 }

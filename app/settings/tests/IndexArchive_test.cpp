@@ -12,6 +12,7 @@
 
 #include "../../search/tests/LocalIndexFixture.h"
 #include "../src/TaggedPopup.h"
+#include "SettingsWindowsFixture.h"
 #include "qtestsupport/QtTestEnvironment.h"
 #include "searchcenter/QVCollections.h"
 #include "settings/ArchiveTabController.h"
@@ -69,14 +70,10 @@ void IndexArchiveTest::cleanupTestCase() {
 }
 
 void IndexArchiveTest::anArchiveIsMadeAndUploaded() {
-  SettingsController* controller = SettingsController::getSettings(true);
-  controller->open();
-  SettingsOutlineModel* model = controller->outlineModel();
-  QTRY_VERIFY_WITH_TIMEOUT(model->rowCount() == 1 && model->rowCount(model->index(0, 0)) == 1, 20000);
-  controller->selectItem(model->itemForIndex(model->index(0, 0, model->index(0, 0))));
-  auto* pane = qobject_cast<SettingPaneCollection*>(controller->currentPane());
+  SettingsController* controller = settingstest::OpenOverTheLocalIndex();
+  QVERIFY(controller);
+  SettingPaneCollection* pane = settingstest::SelectTheLocalIndex(controller);
   QVERIFY(pane);
-  QTRY_VERIFY_WITH_TIMEOUT(pane->settingsReceived(), 30000);
   const SettingsCollectionView& ui = pane->widgets();
   TaggedPopup::selectTag(ui.archiveActionPopup, 1000);  // FTP
   emit ui.archiveActionPopup->activated(ui.archiveActionPopup->currentIndex());

@@ -8,6 +8,7 @@
 
 #include "../../search/tests/LocalIndexFixture.h"
 #include "../src/TaggedPopup.h"
+#include "SettingsWindowsFixture.h"
 #include "qtestsupport/QtTestEnvironment.h"
 #include "settings/SettingItem.h"
 #include "settings/SettingPaneCollection.h"
@@ -36,12 +37,9 @@ void IndexManagementScreenshotTest::cleanupTestCase() {
 }
 
 void IndexManagementScreenshotTest::windowAndTabs() {
-  SettingsController* controller = SettingsController::getSettings(true);
+  SettingsController* controller = settingstest::OpenOverTheLocalIndex();
   QVERIFY(controller);
-  controller->open();
-  QVERIFY(QTest::qWaitForWindowExposed(controller->window()));
   SettingsOutlineModel* model = controller->outlineModel();
-  QTRY_VERIFY_WITH_TIMEOUT(model->rowCount() == 1 && model->rowCount(model->index(0, 0)) == 1, 20000);
   const QModelIndex server = model->index(0, 0);
   QTRY_COMPARE_WITH_TIMEOUT(model->data(model->index(0, SettingsOutlineModel::kStatus, server), Qt::DisplayRole)
                                 .toString(),
@@ -49,10 +47,8 @@ void IndexManagementScreenshotTest::windowAndTabs() {
   QTest::qWait(300);
   QUORVAL_VERIFY_PICTURE(qtestsupport::SaveScreenshot(controller->window(), "index_management_server"));
 
-  controller->selectItem(model->itemForIndex(model->index(0, 0, server)));
-  auto* pane = qobject_cast<SettingPaneCollection*>(controller->currentPane());
+  SettingPaneCollection* pane = settingstest::SelectTheLocalIndex(controller);
   QVERIFY(pane);
-  QTRY_VERIFY_WITH_TIMEOUT(pane->settingsReceived(), 30000);
   QTabWidget* tabs = pane->widgets().tabView;
   for (int i = 0; i < tabs->count(); ++i) {
     tabs->setCurrentIndex(i);

@@ -10,6 +10,7 @@
 #include "../src/IndexLogsWindow.h"
 #include "../src/NewIndexWindow.h"
 #include "LocalSources.h"
+#include "SettingsWindowsFixture.h"
 #include "qtestsupport/QtTestEnvironment.h"
 #include "searchcenter/StarterSettingsFile.h"
 #include "settings/SettingItem.h"
@@ -53,16 +54,10 @@ void IndexServerWindowsScreenshotTest::cleanupTestCase() {
 }
 
 void IndexServerWindowsScreenshotTest::sharingUsersAndLogs() {
-  SettingsController* controller = SettingsController::getSettings(true);
+  SettingsController* controller = settingstest::OpenOverTheLocalIndex();
   QVERIFY(controller);
-  controller->open();
-  QVERIFY(QTest::qWaitForWindowExposed(controller->window()));
-  SettingsOutlineModel* model = controller->outlineModel();
-  QTRY_VERIFY_WITH_TIMEOUT(model->rowCount() == 1 && model->rowCount(model->index(0, 0)) == 1, 20000);
-  controller->selectItem(model->itemForIndex(model->index(0, 0, model->index(0, 0))));
-  auto* pane = qobject_cast<SettingPaneCollection*>(controller->currentPane());
+  SettingPaneCollection* pane = settingstest::SelectTheLocalIndex(controller);
   QVERIFY(pane);
-  QTRY_VERIFY_WITH_TIMEOUT(pane->settingsReceived(), 30000);
   pane->widgets().sharingSharedChk->setChecked(true);
   pane->sharingTab()->updateButtonsStatus();
   QTabWidget* tabs = pane->widgets().tabView;

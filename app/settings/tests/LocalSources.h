@@ -3,34 +3,18 @@
 // source). Shared by the editor's and the server file browser's tests.
 #pragma once
 
-#include <string>
-
 #include "../../search/tests/LocalIndexFixture.h"
+#include "../../shell/tests/NamedSources.h"
 #include "searchcenter/QVSearchCenter.h"
 
 namespace settingstest {
 
-struct LocalSources {
+struct LocalSources : shelltest::NamedSources {
   QVSourceRef index = nullptr;
   QVSourceRef server = nullptr;
-  static void Callback(void*, void*) {}
-  LocalSources() { QVRegisterSourceNotification(sSearchCenterRef, &Callback, this); }
-  ~LocalSources() { QVUnregisterSourceNotification(sSearchCenterRef, this); }
-  void drain() {
-    for (;;) {
-      QVSourceRef source = nullptr;
-      uint8_t removed = 0;
-      QVGetSourceChange(sSearchCenterRef, this, &source, &removed);
-      if (!source) break;
-      QVSourceInfos infos;
-      QVGetSourceInfos(source, &infos);
-      if (!infos.name) continue;
-      if (std::string(infos.name) == kQVLocalIndexName) index = source;
-      if (std::string(infos.name) == kQVLocalServerName) server = source;
-    }
-  }
   bool ready() {
-    drain();
+    index = latest(kQVLocalIndexName);
+    server = latest(kQVLocalServerName);
     return index && server;
   }
   QVServerSettingsRef serverSettings() const {

@@ -1,10 +1,11 @@
-// What the tests of the index management window and of the Index pane share: an outline
-// node found by its name, the index pane shown beside it, and the companion's window that
-// a button presents.
+// What the tests of the index management window and of the Index pane share: the window
+// opened over this computer's index and that index's pane, an outline node found by its name,
+// the index pane shown beside it, and the companion's window that a button presents.
 #pragma once
 
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 
 #include "settings/SettingItem.h"
@@ -14,6 +15,28 @@
 #include "shell/SatchelFeatures.h"
 
 namespace settingstest {
+
+// Opens the index management window (one at a time) and waits until it shows and its outline
+// holds one server with one index, this computer's; null when it does not come to that.
+inline SettingsController* OpenOverTheLocalIndex() {
+  SettingsController* controller = SettingsController::getSettings(true);
+  if (!controller) return nullptr;
+  controller->open();
+  if (!QTest::qWaitForWindowExposed(controller->window())) return nullptr;
+  SettingsOutlineModel* model = controller->outlineModel();
+  const bool listed = QTest::qWaitFor(
+      [model] { return model->rowCount() == 1 && model->rowCount(model->index(0, 0)) == 1; }, 20000);
+  return listed ? controller : nullptr;
+}
+
+// Selects the one server's one index and waits until its pane has received its settings; the
+// pane, or null when they do not come.
+inline SettingPaneCollection* SelectTheLocalIndex(SettingsController* c) {
+  SettingsOutlineModel* model = c->outlineModel();
+  c->selectItem(model->itemForIndex(model->index(0, 0, model->index(0, 0))));
+  auto* pane = qobject_cast<SettingPaneCollection*>(c->currentPane());
+  return pane && QTest::qWaitFor([pane] { return pane->settingsReceived(); }, 30000) ? pane : nullptr;
+}
 
 inline QString CellText(SettingsController* c, SettingItem* item, int column) {
   return c->outlineModel()->data(c->outlineModel()->indexForItem(item, column), Qt::DisplayRole).toString();

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <functional>
 
+#include "NamedSources.h"
 #include "searchcenter/QVCollections.h"
 #include "searchcenter/QVSearch.h"
 #include "searchcenter/QVSearchCenter.h"
@@ -161,23 +162,12 @@ inline QStringList LocationsNamedBy(const QString& folder) {
 struct LocalSearch {
   QVSearchRef search = nullptr;
   QVSourceRef localIndex = nullptr;
-  static void Callback(void*, void*) {}
 
   explicit LocalSearch(const char* word) {
-    QVRegisterSourceNotification(sSearchCenterRef, &Callback, this);
-    for (int i = 0; i < 100 && !localIndex; ++i) {
-      for (;;) {
-        QVSourceRef source = nullptr;
-        uint8_t removed = 0;
-        QVGetSourceChange(sSearchCenterRef, this, &source, &removed);
-        if (!source) break;
-        QVSourceInfos infos;
-        QVGetSourceInfos(source, &infos);
-        if (infos.name && std::string(infos.name) == kQVLocalIndexName) localIndex = source;
-      }
-      if (!localIndex) QTest::qWait(50);
+    {
+      shelltest::NamedSources sources;
+      for (int i = 0; i < 100 && !(localIndex = sources.latest(kQVLocalIndexName)); ++i) QTest::qWait(50);
     }
-    QVUnregisterSourceNotification(sSearchCenterRef, this);
     if (!localIndex) return;
     search = QVNewSearch(sSearchCenterRef, 0, true, 0, nullptr, nullptr);
     QVSearchAddSource(search, localIndex);

@@ -8,6 +8,7 @@
 #include <QTest>
 #include <csignal>
 
+#include "NamedSources.h"
 #include "bedrock/CProcessServices.h"
 #include "qtestsupport/AlertRecorder.h"
 #include "qtestsupport/QtTestEnvironment.h"
@@ -38,20 +39,10 @@ QList<pid_t> StartedIndexers() {
 bool IsRunning(pid_t pid) { return pid > 0 && ::kill(pid, 0) == 0; }
 
 // The local index's source, from a registration of the test's own.
-struct SourceWatch {
+struct SourceWatch : shelltest::NamedSources {
   QVSourceRef localIndex = nullptr;
-  static void Callback(void*, void*) {}
-  explicit SourceWatch() { QVRegisterSourceNotification(sSearchCenterRef, &Callback, this); }
   QVSourceInfos Infos() {
-    for (;;) {
-      QVSourceRef source = nullptr;
-      uint8_t removed = 0;
-      QVGetSourceChange(sSearchCenterRef, this, &source, &removed);
-      if (!source) break;
-      QVSourceInfos infos;
-      QVGetSourceInfos(source, &infos);
-      if (infos.name && std::string(infos.name) == kQVLocalIndexName) localIndex = source;
-    }
+    localIndex = latest(kQVLocalIndexName);
     QVSourceInfos infos;
     if (localIndex) QVGetSourceInfos(localIndex, &infos);
     return infos;
@@ -138,7 +129,7 @@ void LocalIndexerTest::launchesLogsInAndQuitsWithItsIndexer() {
     QVERIFY(!pids.isEmpty());
     QVERIFY(IsRunning(pids.back()));
     QVERIFY(alerts.seen.empty());
-    QVUnregisterSourceNotification(sSearchCenterRef, &watch);
+    watch.stop();
   }  // quitting: the controller's termination
   QVERIFY(sSearchCenterRef == nullptr);
   QTRY_VERIFY_WITH_TIMEOUT(!IsRunning(pids.back()), 15000);
@@ -189,7 +180,7 @@ void LocalIndexerTest::anExitedIndexerIsOfferedForRelaunching() {
   QCOMPARE(status, 201);
   QVERIFY(statusIndex && *statusIndex);
   QVReleaseSearch(search);
-  QVUnregisterSourceNotification(sSearchCenterRef, &watch);
+  watch.stop();
   controller.applicationWillTerminate();
   QTRY_VERIFY_WITH_TIMEOUT(!IsRunning(second), 15000);
 }

@@ -9,8 +9,6 @@
 #include <QDialog>
 #include <QPushButton>
 #include <QTimer>
-#include <QPainter>
-#include <QPdfWriter>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardItemModel>
@@ -18,6 +16,7 @@
 #include <QtTest>
 #include <sys/stat.h>
 
+#include "qtestsupport/PictureFiles.h"
 #include "qtestsupport/QtTestEnvironment.h"
 #include "toolkit/FreedesktopThumbnails.h"
 #include "toolkit/QuickLookThumbnailItem.h"
@@ -30,21 +29,7 @@ constexpr int kPathRole = Qt::UserRole + 1;
 QString Folder() { return qtestsupport::TestRoot() + "/files"; }
 
 QString WritePng(const QString& name, QSize size, QColor color) {
-  QDir().mkpath(Folder());
-  QImage image(size, QImage::Format_RGB32);
-  image.fill(color);
-  const QString path = Folder() + "/" + name;
-  return image.save(path, "PNG") ? path : QString();
-}
-
-QString WritePdf(const QString& name) {
-  QDir().mkpath(Folder());
-  const QString path = Folder() + "/" + name;
-  QPdfWriter writer(path);
-  writer.setPageSize(QPageSize(QPageSize::A4));
-  QPainter painter(&writer);
-  painter.fillRect(QRect(0, 0, writer.width(), writer.height()), Qt::darkBlue);
-  return path;
+  return qtestsupport::WritePng(Folder() + "/" + name, size, color);
 }
 
 // One row per path (an empty path: the row's data has not arrived).
@@ -83,7 +68,7 @@ private Q_SLOTS:
 
   void eachFileGetsItsThumbnailInItsProportions() {
     const QString wide = WritePng("wide.png", QSize(400, 200), Qt::red);
-    const QString pdf = WritePdf("page.pdf");
+    const QString pdf = qtestsupport::WriteA4Pdf(Folder() + "/page.pdf", 1);
     Sheet sheet({wide, pdf});
     // The type's icon at once, the thumbnail after its delay.
     QVERIFY(sheet.item(0)->genericThumbnail() || sheet.real(0));

@@ -3,12 +3,14 @@
 // the type's icon for what nothing draws), slow ones are stored in the desktop's
 // shared cache and served from there the next time, a changed file is drawn again, a
 // request withdrawn before its delay is never built; the queue's width and the image budget.
-#include <QPainter>
-#include <QPdfWriter>
 #include <QSignalSpy>
+#include <QThreadPool>
+#include <QTimer>
 #include <QtTest>
+#include <algorithm>
 #include <sys/stat.h>
 
+#include "qtestsupport/PictureFiles.h"
 #include "qtestsupport/QtTestEnvironment.h"
 #include "toolkit/FreedesktopThumbnails.h"
 #include "toolkit/ThumbnailImageBudget.h"
@@ -20,21 +22,7 @@ QString Folder() { return qtestsupport::TestRoot() + "/files"; }
 QString CacheRoot() { return qEnvironmentVariable("XDG_CACHE_HOME") + "/thumbnails"; }
 
 QString WritePng(const QString& name, QSize size, QColor color) {
-  QDir().mkpath(Folder());
-  QImage image(size, QImage::Format_RGB32);
-  image.fill(color);
-  const QString path = Folder() + "/" + name;
-  return image.save(path, "PNG") ? path : QString();
-}
-
-QString WritePdf(const QString& name) {
-  QDir().mkpath(Folder());
-  const QString path = Folder() + "/" + name;
-  QPdfWriter writer(path);
-  writer.setPageSize(QPageSize(QPageSize::A4));
-  QPainter painter(&writer);
-  painter.fillRect(QRect(0, 0, writer.width(), writer.height() / 2), Qt::darkBlue);
-  return path;
+  return qtestsupport::WritePng(Folder() + "/" + name, size, color);
 }
 
 QString WriteBytes(const QString& name, const QByteArray& bytes) {
@@ -48,6 +36,16 @@ ThumbnailSettings StoringAll() {
   ThumbnailSettings settings;
   settings.cacheWhenLongerThanSeconds = 0;
   return settings;
+}
+
+// The delays (ms) the queue's waiting requests are armed with, shortest first: each waits on
+// a single-shot timer of the queue's own.
+QList<int> ArmedDelays(const ThumbnailQueue& queue) {
+  QList<int> delays;
+  for (const QTimer* timer : queue.findChildren<QTimer*>())
+    if (timer->isActive()) delays << timer->interval();
+  std::sort(delays.begin(), delays.end());
+  return delays;
 }
 
 struct Answer {
@@ -87,7 +85,8 @@ void ThumbnailQueueTest::eachKindOfFileGetsItsThumbnail_data() {
   QTest::newRow("image") << WritePng("wide pond.png", {200, 100}, Qt::darkGreen) << ThumbnailOrigin::Generated
                          << QSize(64, 32);
   // An A4 page is 595 × 842 points: 45 × 64 pixels.
-  QTest::newRow("PDF page") << WritePdf("report.pdf") << ThumbnailOrigin::Generated << QSize(45, 64);
+  QTest::newRow("PDF page") << qtestsupport::WriteA4Pdf(Folder() + "/report.pdf", 0.5) << ThumbnailOrigin::Generated
+                            << QSize(45, 64);
   QTest::newRow("unknown type") << WriteBytes("notes.qvxunknown", QByteArray(300, '\x01')) << ThumbnailOrigin::Icon
                                 << QSize();
 }
@@ -153,10 +152,10 @@ void ThumbnailQueueTest::aStoredThumbnailIsServedUntilItsFileChanges() {
 void ThumbnailQueueTest::aStoredThumbnailAnswersAVisibleCellWithoutItsDelay() {
   const QString path = WritePng("stored.png", {120, 60}, Qt::green);
   QVERIFY(FreedesktopThumbnails::write(path, QImage(path), 100));
-  // Delays no test outlives: only the cache can answer.
+  // Delays no test outlives, one for each priority: only the cache can answer.
   ThumbnailSettings waitingLong;
   waitingLong.buildInVisibleAreaAfterSeconds = 3600;
-  waitingLong.buildInPrefetchAreaAfterSeconds = 3600;
+  waitingLong.buildInPrefetchAreaAfterSeconds = 7200;
   ThumbnailQueue queue(waitingLong, nullptr);
   QSignalSpy ready(&queue, &ThumbnailQueue::thumbnailReady);
   const int before = ThumbnailQueue::buildsStarted();
@@ -167,12 +166,17 @@ void ThumbnailQueueTest::aStoredThumbnailAnswersAVisibleCellWithoutItsDelay() {
   QCOMPARE(queue.waitingCount(), 0);
   QCOMPARE(ThumbnailQueue::buildsStarted(), before);
   // A prefetch cell keeps its delay; a file without a stored thumbnail waits for its build.
+  // Once every read of the cache has ended and its answer been handed over, nothing more was
+  // answered and both requests still wait, each on a timer armed with its own priority's delay.
   const QString unstored = WritePng("unstored.png", {50, 50}, Qt::gray);
   queue.request(path, 100, ThumbnailPriority::Prefetch);
   queue.request(unstored, 100, ThumbnailPriority::Visible);
-  QTest::qWait(300);
+  ThumbnailQueue::pool(waitingLong)->waitForDone();
+  QCoreApplication::sendPostedEvents();
   QCOMPARE(ready.size(), 1);
   QCOMPARE(queue.waitingCount(), 2);
+  QCOMPARE(ArmedDelays(queue), (QList<int>{3600 * 1000, 7200 * 1000}));
+  QCOMPARE(ThumbnailQueue::buildsStarted(), before);
 }
 
 void ThumbnailQueueTest::aFastThumbnailIsNotStored() {
