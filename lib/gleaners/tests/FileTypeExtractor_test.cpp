@@ -1,16 +1,17 @@
 #include "gleaners/FileTypeExtractor.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include "bedrock/CPreferences.h"
 #include "gleaners/FileSpecCachedInfo.h"
 #include "gleaners/UniformTypes.h"
 #include "toolbelt/UTF16Helpers.h"
+#include "testsupport/DocumentFixtures.h"
 #include "testsupport/TempFolder.h"
 
 namespace {
 
+using testsupport::GzipOf;
 using Settings = FileTypeExtractor::Settings;
 
 struct Extraction {
@@ -248,21 +249,6 @@ TEST(FileTypeExtractorTest, TextByTheSharedMimeDatabaseAndByContent) {
   }
 }
 
-// One gzip member holding `bytes`, as gzip writes it.
-std::string Gzipped(const std::string& bytes) {
-  z_stream z {};
-  EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY), Z_OK);
-  std::string out(deflateBound(&z, uLong(bytes.size())) + 64, '\0');
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
-  z.avail_in = uInt(bytes.size());
-  z.next_out = reinterpret_cast<Bytef*>(out.data());
-  z.avail_out = uInt(out.size());
-  EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
-  out.resize(z.total_out);
-  deflateEnd(&z);
-  return out;
-}
-
 // A ".gz" file is read as the file it holds: its text kind by the name inside, or its
 // inflated start when that name says nothing; concatenated members are all read, a member
 // cut short keeps its start, and what it inflates to is bounded by the byte limit. Archives
@@ -274,10 +260,10 @@ TEST(FileTypeExtractorTest, GzipFilesAreReadAsTheFileTheyHold) {
   settings.byteLimit = 64 * 1024;
   FileTypeExtractor extractor(settings);
   const std::string changelog = "quorval (1.2-1) unstable; urgency=medium\n  * gzchangelogword\n";
-  const std::string twoMembers = Gzipped("first member gzfirstword\n") + Gzipped("second gzsecondword\n");
+  const std::string twoMembers = GzipOf("first member gzfirstword\n") + GzipOf("second gzsecondword\n");
   std::string lines = "gzcutword\n";
   for (int i = 0; i < 4000; ++i) lines += "line " + std::to_string(i * 7919 % 100003) + "\n";
-  const std::string whole = Gzipped(lines);
+  const std::string whole = GzipOf(lines);
   struct Case {
     const char* name;
     std::string bytes;
@@ -286,18 +272,18 @@ TEST(FileTypeExtractorTest, GzipFilesAreReadAsTheFileTheyHold) {
     std::u16string contains;  // empty: not read
   };
   const Case cases[] = {
-      {"changelog.Debian.gz", Gzipped(changelog), true, kQVItemTypePlainText, u"gzchangelogword"},
-      {"NEWS.gz", Gzipped("Version 2\n  gznewsword\n"), true, kQVItemTypePlainText, u"gznewsword"},
-      {"notes.md.gz", Gzipped("# Notes\ngzmarkdownword\n"), true, kQVItemTypeSourceCode, u"gzmarkdownword"},
-      {"data.json.gz", Gzipped("{\"k\": \"gzjsonword\"}"), true, kQVItemTypePlainText, u"gzjsonword"},
-      {"feed.xml.gz", Gzipped("<a>gzxmlword</a>"), true, kQVItemTypeXML, u"gzxmlword"},
-      {"README.GZ", Gzipped("gzcapitalword\n"), true, kQVItemTypePlainText, u"gzcapitalword"},
+      {"changelog.Debian.gz", GzipOf(changelog), true, kQVItemTypePlainText, u"gzchangelogword"},
+      {"NEWS.gz", GzipOf("Version 2\n  gznewsword\n"), true, kQVItemTypePlainText, u"gznewsword"},
+      {"notes.md.gz", GzipOf("# Notes\ngzmarkdownword\n"), true, kQVItemTypeSourceCode, u"gzmarkdownword"},
+      {"data.json.gz", GzipOf("{\"k\": \"gzjsonword\"}"), true, kQVItemTypePlainText, u"gzjsonword"},
+      {"feed.xml.gz", GzipOf("<a>gzxmlword</a>"), true, kQVItemTypeXML, u"gzxmlword"},
+      {"README.GZ", GzipOf("gzcapitalword\n"), true, kQVItemTypePlainText, u"gzcapitalword"},
       {"members.txt.gz", twoMembers, true, kQVItemTypePlainText, u"gzfirstword\nsecond gzsecondword"},
       {"cut.txt.gz", whole.substr(0, whole.size() / 2), true, kQVItemTypePlainText, u"gzcutword"},
-      {"page.html.gz", Gzipped("<p>gzhtmlword</p>"), false, kQVItemTypeOther, u""},
-      {"bundle.tar.gz", Gzipped(std::string("notes.txt\0", 10) + std::string(500, '\0')), false,
+      {"page.html.gz", GzipOf("<p>gzhtmlword</p>"), false, kQVItemTypeOther, u""},
+      {"bundle.tar.gz", GzipOf(std::string("notes.txt\0", 10) + std::string(500, '\0')), false,
        kQVItemTypeOther, u""},
-      {"tool.gz", Gzipped(std::string("\x7F" "ELF\x02\x01\x01\0\0\0", 10)), false, kQVItemTypeOther, u""},
+      {"tool.gz", GzipOf(std::string("\x7F" "ELF\x02\x01\x01\0\0\0", 10)), false, kQVItemTypeOther, u""},
       {"damaged.gz", std::string("\x1F\x8B\x08\0garbage that inflates to nothing", 35), false,
        kQVItemTypeOther, u""},
   };
@@ -318,7 +304,7 @@ TEST(FileTypeExtractorTest, GzipFilesAreReadAsTheFileTheyHold) {
     EXPECT_NE(result.content.find(c.contains), std::u16string::npos);
   }
   // A small file that inflates far past the limit gives the limit's worth of text.
-  const std::string bomb = folder.WriteFile("bomb.txt.gz", Gzipped(std::string(16 * 1024 * 1024, 'a')));
+  const std::string bomb = folder.WriteFile("bomb.txt.gz", GzipOf(std::string(16 * 1024 * 1024, 'a')));
   BasicExtractor::MetaType mt;
   mt.extension = mt.lowerExtension = u"gz";
   Extraction result = Extract(extractor, bomb, mt);
