@@ -46,6 +46,7 @@ TEST(CompressedAndMisnamedTexts, WordsInsideGzipFilesAndTextNamedDocAreFound) {
       {"data.json.gz", GzipOf("{\"title\": \"gzjsonword\"}\n"), "gzjsonword", true},
       {"refcard.tex.gz", GzipOf("\\section{gztexword}\n"), "gztexword", true},
       {"readme402.doc", "XyMTeX version 4.02: docreadmeword notes.\n", "docreadmeword", true},
+      {"readme403.doc.gz", GzipOf("XyMTeX version 4.03: gzdocword notes.\n"), "gzdocword", true},
       // XML is a kind new locations leave off, compressed or not.
       {"feed.xml.gz", GzipOf("<feed><title>gzxmlword</title></feed>\n"), "gzxmlword", false},
       // Several files in one archive, a web page, a program: names only.

@@ -123,7 +123,7 @@ bool FileTypeExtractor::CanExtract(FileSpecCachedInfo& file, const MetaType& met
   // Old documentation names plain text ".doc" ("readme.doc"): offered here once the Word
   // reader refused it, such a file is read when its first bytes are text (a Word file's
   // are not).
-  const bool unknown = uti.rfind("dyn.", 0) == 0 || (!compressed && lowerExtension == u"doc");
+  const bool unknown = uti.rfind("dyn.", 0) == 0 || lowerExtension == u"doc";
   if (!text && !unknown) return false;
   try {
     if (file.IsFolder()) return false;
