@@ -15,6 +15,27 @@ QString DisplayNameOf(const QString& key) {
   const auto found = catalogue.constFind(key);
   return found != catalogue.constEnd() && !found->name.isEmpty() ? found->name : key;
 }
+bool BreaksTheLine(QChar c) {
+  return c == u'\n' || c == u'\r' || c == u'\t' || c == u'\f' || c == u'\v' ||
+         c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+}
+
+// A cell shows one line, where a line break takes no room: the last word of a line and the
+// first of the next (a PDF's text lines, a text file's) would read as one word. Each run of
+// line breaks and tabs becomes one space.
+QString OnOneLine(const QString& text) {
+  QString out;
+  out.reserve(text.size());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (!BreaksTheLine(text[i])) {
+      out += text[i];
+      continue;
+    }
+    while (i + 1 < text.size() && BreaksTheLine(text[i + 1])) ++i;
+    out += u' ';
+  }
+  return out;
+}
 }  // namespace
 
 std::optional<QString> ExcerptText::compose(const std::optional<QString>& attributesText,
@@ -56,7 +77,7 @@ QString ExcerptText::plain(const QString& text) {
   shown.replace(kPieceSeparator, QStringLiteral(" / "));
   shown.remove(kLeadingHalf);
   shown.remove(kTrailingHalf);
-  return shown;
+  return OnOneLine(shown);
 }
 
 FormattedExcerpt ExcerptText::format(const QString& text, const std::vector<QuorvalSearchWord>& words) {

@@ -116,6 +116,9 @@ void ResultCellsTest::excerptSeparatorsAndBoldHits_data() {
                                << "Alpha, gamma, BETA." << QStringList{"Alpha", "BETA"};
   QTest::newRow("no hit") << "gamma delta"
                           << "gamma delta" << QStringList{};
+  // A cell is one line: the words either side of a line break stay apart.
+  QTest::newRow("line breaks") << "grows beside\nthe alpha\r\n\tbeta\u2028end"
+                               << "grows beside the alpha beta end" << QStringList{"alpha", "beta"};
 }
 
 void ResultCellsTest::excerptSeparatorsAndBoldHits() {

@@ -74,7 +74,8 @@ void ResultLayoutsScreenshotTest::threeLayouts() {
   for (int i = 0; i < 18; ++i) {
     QFile f(QString("%1/%2 keeper notes %3.txt").arg(docs, i % 2 ? "Harbour" : "Cliff").arg(i + 1));
     QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(QString("%1 %2\n").arg(sentences[i % 6], sentences[(i + 1) % 6]).toUtf8());
+    // One sentence a line: an excerpt across the line break shows a space there.
+    f.write(QString("%1\n%2\n").arg(sentences[i % 6], sentences[(i + 1) % 6]).toUtf8());
     f.close();
     if (i % 5 == 0) FileTags::write(f.fileName(), {"Red"});
   }

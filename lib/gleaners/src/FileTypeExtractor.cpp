@@ -4,11 +4,13 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "GzipText.h"
 #include "gleaners/PlainTextDecoder.h"
 #include "bedrock/CFile.h"
 #include "gleaners/CopySharedCFPreference.h"
 #include "gleaners/FileSpecCachedInfo.h"
 #include "gleaners/UniformTypes.h"
+#include "toolbelt/UTF16Helpers.h"
 
 namespace {
 
@@ -60,13 +62,37 @@ FileTypeExtractor::Settings FileTypeExtractor::SettingsFromPreferences(
 
 namespace {
 
-// A file without an extension (README, Makefile, …) is text when its first bytes are.
-bool StartLooksLikeText(FileSpecCachedInfo& file) {
+bool IsGzipName(const std::u16string& lowerExtension) {
+  return lowerExtension == u"gz" || lowerExtension == u"gzip";
+}
+
+// The lower-case extension of the name inside a compressed file: "debian" for
+// "changelog.Debian.gz", none for "NEWS.gz".
+std::u16string InnerExtension(const std::u16string& fileName) {
+  const size_t outer = fileName.rfind(u'.');
+  if (outer == std::u16string::npos || outer == 0) return std::u16string();
+  const size_t inner = fileName.rfind(u'.', outer - 1);
+  if (inner == std::u16string::npos || inner == 0) return std::u16string();
+  std::u16string extension = fileName.substr(inner + 1, outer - inner - 1);
+  ConvToLower(extension);
+  return extension;
+}
+
+// A file without an extension (README, Makefile, …) is text when its first bytes are; a
+// compressed one when its first inflated bytes are.
+bool StartLooksLikeText(FileSpecCachedInfo& file, bool compressed) {
   try {
     if (file.GetFileSize() == 0) return false;
+    std::string start;
+    if (compressed) {
+      const std::atomic<bool> never{false};
+      bool more = false;
+      return GzipText::Read(file.GetFileSpec(), int64_t(kSniffSize), start, more, never) &&
+             PlainTextDecoder::LooksLikeText(start);
+    }
     CFile input(file.GetFileSpec());
     input.OpenForReading();
-    std::string start(kSniffSize, '\0');
+    start.assign(kSniffSize, '\0');
     start.resize(input.Read(start.data(), start.size()));
     return PlainTextDecoder::LooksLikeText(start);
   } catch (...) {
@@ -78,35 +104,51 @@ bool StartLooksLikeText(FileSpecCachedInfo& file) {
 
 bool FileTypeExtractor::CanExtract(FileSpecCachedInfo& file, const MetaType& metaType,
                                    QVItemType& itemType, CFile*) {
-  QVItemType kind = ItemTypeForExtension(metaType.lowerExtension);
-  bool text = UTIConformsTo(metaType.uti, "public.plain-text") ||
-              UTIConformsTo(metaType.uti, "public.xml") || kind == kQVItemTypeXML ||
-              kind == kQVItemTypeLog;
+  // A gzip-compressed file is read as the file it holds, by the name inside: a text kind, or
+  // a name that says nothing ("changelog.Debian.gz", "NEWS.gz") whose inflated start is text.
+  // Archives of several files (".tar.gz") and compressed documents of other kinds are not.
+  const bool compressed = IsGzipName(metaType.lowerExtension);
+  std::u16string lowerExtension = metaType.lowerExtension;
+  std::string uti = metaType.uti;
+  if (compressed) {
+    lowerExtension = InnerExtension(file.GetFileName());
+    uti = GetUTIForAttributes(lowerExtension, 0, 0, false);
+  }
+  QVItemType kind = ItemTypeForExtension(lowerExtension);
+  bool text = UTIConformsTo(uti, "public.plain-text") || UTIConformsTo(uti, "public.xml") ||
+              kind == kQVItemTypeXML || kind == kQVItemTypeLog;
   // A name no extractor takes (no extension, one neither the table nor the shared MIME
   // database knows, or one the database gives to a binary type: "ChangeLog.ips" is no IPS
   // patch) is text when its first bytes are: a name alone does not make a file binary.
-  const bool unknown = metaType.uti.rfind("dyn.", 0) == 0;
+  // Old documentation names plain text ".doc" ("readme.doc"): offered here once the Word
+  // reader refused it, such a file is read when its first bytes are text (a Word file's
+  // are not).
+  const bool unknown = uti.rfind("dyn.", 0) == 0 || lowerExtension == u"doc";
   if (!text && !unknown) return false;
   try {
     if (file.IsFolder()) return false;
   } catch (...) {
     return false;  // gone or unreadable: nothing to take
   }
-  if (!text && !StartLooksLikeText(file)) return false;
+  if (!text && !StartLooksLikeText(file, compressed)) return false;
   itemType = kind == kQVItemTypeOther ? kQVItemTypePlainText : kind;
   return true;
 }
 
-bool FileTypeExtractor::ExtractDocument(FileSpecCachedInfo& file, const MetaType&,
+bool FileTypeExtractor::ExtractDocument(FileSpecCachedInfo& file, const MetaType& metaType,
                                         std::u16string& content, std::u16string&, std::u16string&,
                                         std::u16string&, std::u16string&, std::u16string&,
                                         std::u16string&, long&, std::u16string&, bool&,
                                         std::string&) {
   mAborted = false;
-  CFile input(file.GetFileSpec());
-  input.OpenForReading();
   std::string bytes;
   bool truncated = false;
+  if (IsGzipName(metaType.lowerExtension) &&
+      GzipText::Read(file.GetFileSpec(), mSettings.byteLimit, bytes, truncated, mAborted))
+    return AppendDecoded(bytes, truncated, content);
+  if (mAborted) return false;
+  CFile input(file.GetFileSpec());
+  input.OpenForReading();
   std::string block(kBlockSize, '\0');
   for (;;) {
     if (mAborted) return false;
@@ -121,6 +163,11 @@ bool FileTypeExtractor::ExtractDocument(FileSpecCachedInfo& file, const MetaType
     bytes.append(block.data(), got);
   }
   input.Close();
+  return AppendDecoded(bytes, truncated, content);
+}
+
+bool FileTypeExtractor::AppendDecoded(const std::string& bytes, bool truncated,
+                                      std::u16string& content) const {
   std::u16string text;
   if (!PlainTextDecoder::Decode(bytes, truncated, mSettings.preferredEncodings, text)) return false;
   if (content.empty())

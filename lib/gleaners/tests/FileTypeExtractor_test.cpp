@@ -5,10 +5,13 @@
 #include "bedrock/CPreferences.h"
 #include "gleaners/FileSpecCachedInfo.h"
 #include "gleaners/UniformTypes.h"
+#include "toolbelt/UTF16Helpers.h"
+#include "testsupport/DocumentFixtures.h"
 #include "testsupport/TempFolder.h"
 
 namespace {
 
+using testsupport::GzipOf;
 using Settings = FileTypeExtractor::Settings;
 
 struct Extraction {
@@ -16,9 +19,9 @@ struct Extraction {
   std::u16string content;
 };
 
-Extraction Extract(FileTypeExtractor& extractor, const std::string& path) {
+Extraction Extract(FileTypeExtractor& extractor, const std::string& path,
+                   const BasicExtractor::MetaType& mt = {}) {
   FileSpecCachedInfo info{CFileSpec(path)};
-  BasicExtractor::MetaType mt;
   std::u16string content = u"", title, people, keywords, other, spotlight, tags, displayName;
   long date = 0;
   bool relaunch = false;
@@ -243,6 +246,98 @@ TEST(FileTypeExtractorTest, TextByTheSharedMimeDatabaseAndByContent) {
     EXPECT_EQ(result.ok, c.extracts);
     if (c.extracts) EXPECT_FALSE(result.content.empty());
     else EXPECT_TRUE(result.content.empty());
+  }
+}
+
+// A ".gz" file is read as the file it holds: its text kind by the name inside, or its
+// inflated start when that name says nothing; concatenated members are all read, a member
+// cut short keeps its start, and what it inflates to is bounded by the byte limit. Archives
+// of several files, compressed documents of other kinds and compressed binaries are not
+// read as text.
+TEST(FileTypeExtractorTest, GzipFilesAreReadAsTheFileTheyHold) {
+  testsupport::TempFolder folder;
+  Settings settings;
+  settings.byteLimit = 64 * 1024;
+  FileTypeExtractor extractor(settings);
+  const std::string changelog = "quorval (1.2-1) unstable; urgency=medium\n  * gzchangelogword\n";
+  const std::string twoMembers = GzipOf("first member gzfirstword\n") + GzipOf("second gzsecondword\n");
+  std::string lines = "gzcutword\n";
+  for (int i = 0; i < 4000; ++i) lines += "line " + std::to_string(i * 7919 % 100003) + "\n";
+  const std::string whole = GzipOf(lines);
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool takes;
+    QVItemType itemType;
+    std::u16string contains;  // empty: not read
+  };
+  const Case cases[] = {
+      {"changelog.Debian.gz", GzipOf(changelog), true, kQVItemTypePlainText, u"gzchangelogword"},
+      {"NEWS.gz", GzipOf("Version 2\n  gznewsword\n"), true, kQVItemTypePlainText, u"gznewsword"},
+      {"notes.md.gz", GzipOf("# Notes\ngzmarkdownword\n"), true, kQVItemTypeSourceCode, u"gzmarkdownword"},
+      {"data.json.gz", GzipOf("{\"k\": \"gzjsonword\"}"), true, kQVItemTypePlainText, u"gzjsonword"},
+      {"feed.xml.gz", GzipOf("<a>gzxmlword</a>"), true, kQVItemTypeXML, u"gzxmlword"},
+      {"README.GZ", GzipOf("gzcapitalword\n"), true, kQVItemTypePlainText, u"gzcapitalword"},
+      {"readme403.doc.gz", GzipOf("XyMTeX 4.03 gzdocword\n"), true, kQVItemTypeWordProcessing, u"gzdocword"},
+      {"letter.doc.gz", GzipOf(std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\0\0\0\0", 12)), false,
+       kQVItemTypeOther, u""},
+      {"members.txt.gz", twoMembers, true, kQVItemTypePlainText, u"gzfirstword\nsecond gzsecondword"},
+      {"cut.txt.gz", whole.substr(0, whole.size() / 2), true, kQVItemTypePlainText, u"gzcutword"},
+      {"page.html.gz", GzipOf("<p>gzhtmlword</p>"), false, kQVItemTypeOther, u""},
+      {"bundle.tar.gz", GzipOf(std::string("notes.txt\0", 10) + std::string(500, '\0')), false,
+       kQVItemTypeOther, u""},
+      {"tool.gz", GzipOf(std::string("\x7F" "ELF\x02\x01\x01\0\0\0", 10)), false, kQVItemTypeOther, u""},
+      {"damaged.gz", std::string("\x1F\x8B\x08\0garbage that inflates to nothing", 35), false,
+       kQVItemTypeOther, u""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = folder.WriteFile(c.name, c.bytes);
+    FileSpecCachedInfo info{CFileSpec(path)};
+    BasicExtractor::MetaType mt;
+    mt.extension = mt.lowerExtension = info.GetExtension();
+    ConvToLower(mt.lowerExtension);
+    mt.uti = GetUTIForAttributes(mt.lowerExtension, 0, 0, false);
+    QVItemType itemType = kQVItemTypeOther;
+    EXPECT_EQ(extractor.CanExtract(info, mt, itemType, nullptr), c.takes);
+    EXPECT_EQ(itemType, c.itemType);
+    if (!c.takes) continue;
+    Extraction result = Extract(extractor, path, mt);
+    EXPECT_TRUE(result.ok);
+    EXPECT_NE(result.content.find(c.contains), std::u16string::npos);
+  }
+  // A small file that inflates far past the limit gives the limit's worth of text.
+  const std::string bomb = folder.WriteFile("bomb.txt.gz", GzipOf(std::string(16 * 1024 * 1024, 'a')));
+  BasicExtractor::MetaType mt;
+  mt.extension = mt.lowerExtension = u"gz";
+  Extraction result = Extract(extractor, bomb, mt);
+  EXPECT_TRUE(result.ok);
+  EXPECT_EQ(result.content.size(), size_t(settings.byteLimit));
+  // A text file under a ".gz" name is read as it is.
+  Extraction plain = Extract(extractor, folder.WriteFile("plain.gz", "not compressed gzplainword\n"), mt);
+  EXPECT_TRUE(plain.ok);
+  EXPECT_EQ(plain.content, u"not compressed gzplainword\n");
+}
+
+// Old documentation names plain text ".doc": offered once the Word reader refused it, a
+// text file under that name is read; a Word file is not read as text.
+TEST(FileTypeExtractorTest, TextUnderAWordDocumentName) {
+  testsupport::TempFolder folder;
+  FileTypeExtractor extractor(Settings{});
+  const std::pair<std::string, bool> cases[] = {
+      {"This is readme402.doc: docreadmeword.\n", true},
+      {std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\0\0\0\0", 12), false},
+  };
+  int n = 0;
+  for (const auto& [bytes, takes] : cases) {
+    const std::string path = folder.WriteFile("readme" + std::to_string(n++) + ".doc", bytes);
+    FileSpecCachedInfo info{CFileSpec(path)};
+    BasicExtractor::MetaType mt;
+    mt.extension = mt.lowerExtension = u"doc";
+    mt.uti = GetUTIForAttributes(u"doc", 0, 0, false);
+    QVItemType itemType = kQVItemTypeOther;
+    EXPECT_EQ(extractor.CanExtract(info, mt, itemType, nullptr), takes) << path;
+    EXPECT_EQ(itemType, takes ? kQVItemTypeWordProcessing : kQVItemTypeOther);
   }
 }
 

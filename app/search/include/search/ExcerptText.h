@@ -33,7 +33,8 @@ std::optional<QString> forRow(QVSearchRef search, int row, const QStringList& fi
 std::optional<QString> compose(const std::optional<QString>& attributesText, const std::optional<QString>& excerpt,
                                const QStringList& filterAttributes);
 
-// The text with "‖ↂ‖" made " / " and the stray halves "‖ↂ", "ↂ‖" removed…
+// The text with "‖ↂ‖" made " / ", the stray halves "‖ↂ", "ↂ‖" removed and each run of line
+// breaks and tabs one space (a cell is one line)…
 QString plain(const QString& text);
 // …and the hits of `words` in it.
 FormattedExcerpt format(const QString& text, const std::vector<QuorvalSearchWord>& words);

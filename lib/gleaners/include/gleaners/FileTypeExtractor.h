@@ -1,5 +1,5 @@
 // FileTypeExtractor: plain text of any encoding (text, source code, XML and JSON, logs,
-// delimited values).
+// delimited values), also gzip-compressed (".gz": read as the file it holds).
 //
 // Owned by the crawler; CanExtract and ExtractDocument on the crawler thread only,
 // AbortHandler from any thread (the running extraction stops at its next block).
@@ -42,11 +42,13 @@ public:
   // Files whose kind is plain text or XML by their identifier or extension (the shared MIME
   // database decides for extensions the table does not list), and files without an
   // extension, or with one nobody knows, whose first 4 KiB look like text; sets their item
-  // type.
+  // type. A ".gz" file is judged by the name inside ("notes.md" of "notes.md.gz", its item
+  // type that name's) and by its first 4 KiB once inflated; ".tar.gz" is not taken.
   bool CanExtract(FileSpecCachedInfo& file, const MetaType& metaType, QVItemType& itemType,
                   CFile* log) override;
-  // Appends the decoded text to `content`; false for binary data. Throws the "file"
-  // HierarchicalException of opening or reading the file.
+  // Appends the decoded text to `content` (of a ".gz" file, what it inflates to, within the
+  // same byte limit); false for binary data. Throws the "file" HierarchicalException of
+  // opening or reading the file.
   bool ExtractDocument(FileSpecCachedInfo& file, const MetaType& metaType, std::u16string& content,
                        std::u16string& title, std::u16string& people, std::u16string& keywords,
                        std::u16string& otherMetadata, std::u16string& spotlightAttributes,
@@ -54,6 +56,9 @@ public:
                        bool& relaunchRequested, std::string& relaunchReason) override;
 
 private:
+  // Decodes `bytes` (the start of more when `truncated`) and appends them to `content`.
+  bool AppendDecoded(const std::string& bytes, bool truncated, std::u16string& content) const;
+
   Settings mSettings;
   std::atomic<bool> mAborted{false};
 };

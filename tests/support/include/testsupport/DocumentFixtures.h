@@ -80,6 +80,21 @@ inline std::string ZipOf(const std::vector<std::pair<std::string, std::string>>&
   return zipdetail::Archive(entries);
 }
 
+// One gzip member holding `bytes`, as gzip writes it (a ".gz" file).
+inline std::string GzipOf(const std::string& bytes) {
+  z_stream z {};
+  deflateInit2(&z, 9, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY);
+  std::string out(deflateBound(&z, uLong(bytes.size())) + 64, '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+  z.avail_in = uInt(bytes.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = uInt(out.size());
+  deflate(&z, Z_FINISH);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
 // A zip bomb: `name` inflates to `head`, then `size` bytes of `fill`, then `tail`, deflated
 // as a stream (a few hundred kilobytes for 200 MB); the other entries as ZipOf has them.
 inline std::string ZipBombOf(const std::string& name, const std::string& head, uint64_t size, char fill,
