@@ -23,6 +23,7 @@ struct Carried {
   static constexpr uint64_t kTag = 0x5156436F6E74656Eull;
   uint64_t tag = kTag;
   std::u16string text;
+  ExtractedTextBacklog::Reservation held;  // given back with the element
 };
 
 void DestroyCarried(void* data) { delete static_cast<Carried*>(data); }
@@ -129,11 +130,23 @@ bool ExtractedContent::Take(mxml_node_t* fileContent, std::u16string& text, std:
   return Get(fileContent, true, text, error);
 }
 
-bool ExtractedContent::Inline(mxml_node_t* fileContent, std::string* error) {
+size_t ExtractedContent::AnnouncedBytes(mxml_node_t* fileContent) {
+  int64_t announced = 0;
+  if (!XMLHelper::GetElement(fileContent, ExtractorProtocol::fileContentContentSharedMem) ||
+      !XMLHelper::GetInt64(fileContent, ExtractorProtocol::fileContentContentSharedMemSize,
+                           announced) ||
+      announced < 0)
+    return 0;
+  return size_t(announced);
+}
+
+bool ExtractedContent::Inline(mxml_node_t* fileContent, std::string* error,
+                              ExtractedTextBacklog::Reservation held) {
   if (!XMLHelper::GetElement(fileContent, ExtractorProtocol::fileContentContentSharedMem)) {
     return true;
   }
   auto carried = std::make_unique<Carried>();
+  carried->held = std::move(held);
   if (!ReadBlock(fileContent, carried->text, error)) return false;
   while (XMLHelper::Delete(fileContent, ExtractorProtocol::fileContentContentSharedMem)) {
   }

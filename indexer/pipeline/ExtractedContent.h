@@ -16,6 +16,8 @@
 #include <memory>
 #include <string>
 
+#include "pipeline/ExtractedTextBacklog.h"
+
 typedef struct _mxml_node_s mxml_node_t;
 class QuorvalDocumentPreparer;
 class QuorvalPreparedDocument;
@@ -38,10 +40,14 @@ public:
   // As Read, but a text that the "Content" child carries is moved into `text`, leaving the
   // child empty: for the one reader that uses the element last.
   static bool Take(mxml_node_t* fileContent, std::u16string& text, std::string* error = nullptr);
-  // Replaces the block reference of `fileContent` by a "Content" child holding its text.
+  // The bytes of text the block of `fileContent` holds by its announcement (0 when none).
+  static size_t AnnouncedBytes(mxml_node_t* fileContent);
+  // Replaces the block reference of `fileContent` by a "Content" child holding its text;
+  // the child keeps `held` (the text's place in the backlog) until the element is freed.
   // False, with the element unchanged, when the block cannot be read (the failure text
   // goes to `error`). Throws only std::bad_alloc.
-  static bool Inline(mxml_node_t* fileContent, std::string* error = nullptr);
+  static bool Inline(mxml_node_t* fileContent, std::string* error = nullptr,
+                     ExtractedTextBacklog::Reservation held = {});
 
   // The child that carries the words of the texts of an element, prepared for the engine.
   static constexpr const char* kPreparedWords = "PreparedWords";

@@ -82,6 +82,7 @@ void ExtractorThread::SetConnection(CNetConnection* connection) {
 
 void ExtractorThread::RequestStop() {
   mStopRequested = true;
+  ExtractedTextBacklog::Shared().Wake();
   StMutexLocker lock(mConnectionMutex);
   if (mConnection) mConnection->Interrupt();
   if (mLaunchConnection) mLaunchConnection->Interrupt();
@@ -229,8 +230,12 @@ XMLTree ExtractorThread::SendCommandAndGetResult(XMLTree element, uint32_t timeo
 }
 
 void ExtractorThread::TakeContent(mxml_node_t* fileContent, const std::string& path) {
+  // The text waits in the helper's block while the indexer holds its bound of texts.
+  ExtractedTextBacklog::Reservation held = ExtractedTextBacklog::Shared().Reserve(
+      ExtractedContent::AnnouncedBytes(fileContent), mStopRequested);
+  if (Stopping()) return;
   std::string error;
-  if (!ExtractedContent::Inline(fileContent, &error)) {
+  if (!ExtractedContent::Inline(fileContent, &error, std::move(held))) {
     if (CLogFile* log = mIndexerPort.GetLog()) {
       log->TimedLog("### Extractor %d: the text of %s cannot be read\n%s", int(mNumber),
                     path.c_str(), error.c_str());

@@ -2,6 +2,7 @@
 // ever shortens what is read.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -76,6 +77,26 @@ TEST(ExtractedContentRead, SizesNamesAndMissingBlocks) {
     EXPECT_NE(error.find("ShMm"), std::string::npos) << error;
     mxmlDelete(gone);
   }
+}
+
+TEST(ExtractedContentInline, TheCopiedTextHoldsItsPlaceInTheBacklogUntilItsResultIsFreed) {
+  const std::atomic<bool> goOn{false};
+  ExtractedTextBacklog backlog(1000);
+  mxml_node_t* content = nullptr;
+  {
+    Block block(u"held text");
+    content = FileContent(block.name, "18");
+    EXPECT_EQ(ExtractedContent::AnnouncedBytes(content), 18u);
+    ASSERT_TRUE(ExtractedContent::Inline(content, nullptr, backlog.Reserve(18, goOn)));
+  }
+  EXPECT_EQ(ExtractedContent::AnnouncedBytes(content), 0u);  // no block any more
+  EXPECT_EQ(backlog.HeldBytes(), 18u);
+  std::u16string text;
+  ASSERT_TRUE(ExtractedContent::Take(content, text));
+  EXPECT_EQ(text, u"held text");
+  EXPECT_EQ(backlog.HeldBytes(), 18u);  // taken, while its result is still being handled
+  mxmlDelete(content);
+  EXPECT_EQ(backlog.HeldBytes(), 0u);
 }
 
 TEST(ExtractedContentInline, TheTextMovesIntoTheElementAndOutlivesItsBlock) {

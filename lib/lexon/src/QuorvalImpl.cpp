@@ -9,12 +9,12 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <new>
+#include <string>
 #include <thread>
 
 using namespace quorval_internal;
@@ -30,16 +30,23 @@ bool IsDiskFull(const Xapian::Error& e) {
 }
 
 // Xapian keeps the changes of a transaction in memory until it spills them into its tables,
-// by default every 10000 documents. Spilling every kFlushDocuments documents (still inside the
+// by default every 10000 documents. Spilling every few dozen documents (still inside the
 // transaction: nothing is committed) halves the memory of a content batch and saves about a
 // sixth of its time, the maps of the pending postings staying small; a freshly built index is
-// then about a fifth larger until compacted. The figure counts per shard: two shards of 35
-// buffer fewer documents than the one database of 100 did, and each flush is short enough
-// for the writer queues to take up. Xapian reads the figure only from the
-// environment, when a database opens for writing; it is set here once, before main and its
-// threads (a value the user set is kept).
-constexpr const char* kFlushDocuments = "35";
-const bool sFlushThresholdSet = ::setenv("XAPIAN_FLUSH_THRESHOLD", kFlushDocuments, 0) == 0;
+// then about a fifth larger until compacted. Xapian counts per shard and the shards of an
+// index buffer side by side, so the index's figure is shared among the shards a new index
+// gets on this machine: with 35 documents for each of five shards, the positions of 175
+// documents (a single writer's spill only writes the postings, QuorvalShardSpill.h) were more
+// than half of the indexer's peak. Xapian reads the figure only from the environment, when a
+// database opens for writing; it is set here once, before main and its threads (a value the
+// user set is kept).
+constexpr int kFlushDocumentsPerIndex = 40;
+constexpr int kMinFlushDocuments = 8;
+const bool sFlushThresholdSet = [] {
+  const int shards = Quorval::ShardCountForProcessors(int(std::thread::hardware_concurrency()));
+  const int perShard = std::max(kMinFlushDocuments, kFlushDocumentsPerIndex / shards);
+  return ::setenv("XAPIAN_FLUSH_THRESHOLD", std::to_string(perShard).c_str(), 0) == 0;
+}();
 
 // Gathered removals are deleted at the latest when this many wait.
 constexpr size_t kMaxDeferredRemovals = 10000;
@@ -96,7 +103,7 @@ void Quorval::Impl::FailFromShard(std::exception_ptr error) {
 void Quorval::Impl::StartWriters() {
   StopWriters();
   for (size_t k = 0; k < shards.size(); ++k) {
-    writers.push_back(std::make_unique<QuorvalShardWriter>(shards[k], k));
+    writers.push_back(std::make_unique<QuorvalShardWriter>(shards[k], k, shards.size()));
     writers.back()->Start();
   }
 }

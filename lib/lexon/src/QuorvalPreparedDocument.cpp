@@ -77,4 +77,5 @@ void QuorvalDocumentPreparer::PrepareField(QuorvalPreparedDocument& document, in
     postings.MoveInto(terms.doc, FieldPrefix(field));
     from = to;
   }
+  postings.Trim();
 }

@@ -1,6 +1,8 @@
 // QuorvalShardWriter: one shard's writer thread and its small queue.
 #include "QuorvalShardWriter.h"
 
+#include <algorithm>
+
 #include "bedrock/CThread.h"
 #include "bedrock/StMutexLocker.h"
 
@@ -18,8 +20,12 @@ private:
   QuorvalShardWriter& mOwner;
 };
 
-QuorvalShardWriter::QuorvalShardWriter(Xapian::WritableDatabase shard, size_t number)
-    : mShard(std::move(shard)), mNumber(number) {}
+QuorvalShardWriter::QuorvalShardWriter(Xapian::WritableDatabase shard, size_t number,
+                                       size_t shards)
+    : mShard(std::move(shard)),
+      mNumber(number),
+      mMaxQueuedJobs(std::max(kMinQueuedJobs, kIndexQueuedJobs / std::max<size_t>(1, shards))),
+      mSpill(shards) {}
 
 QuorvalShardWriter::~QuorvalShardWriter() {
   bool started;
@@ -99,7 +105,7 @@ std::vector<QuorvalShardWriter::Probed> QuorvalShardWriter::TakeProbes() {
 
 bool QuorvalShardWriter::Queue(Job&& job, bool early) {
   std::unique_lock<std::mutex> lock(mMutex);
-  mChanged.wait(lock, [&] { return mError || mJobs.size() + mEarly.size() < kMaxQueuedJobs; });
+  mChanged.wait(lock, [&] { return mError || mJobs.size() + mEarly.size() < mMaxQueuedJobs; });
   if (mError) return false;
   if (job.kind == Job::kProbe) ++mProbing;
   (early ? mEarly : mJobs).push_back(std::move(job));
@@ -120,6 +126,12 @@ std::exception_ptr QuorvalShardWriter::TakeError() {
   return error;
 }
 
+void QuorvalShardWriter::Spill() {
+  // Opening the word list makes Xapian write what it buffers (QuorvalShardSpill.h).
+  (void)mShard.allterms_begin(std::string());
+  mSpill.Spilled();
+}
+
 void QuorvalShardWriter::Loop() {
   for (;;) {
     Job job;
@@ -138,19 +150,24 @@ void QuorvalShardWriter::Loop() {
     std::string sizes;
     try {
       switch (job.kind) {
-        case Job::kReplace:
+        case Job::kReplace: {
+          const size_t terms = job.doc.termlist_count();
           mShard.replace_document(job.local, job.doc);
           job.doc = Xapian::Document();  // its last reference goes here, not on the other thread
+          if (mSpill.Written(terms)) Spill();
           break;
+        }
         case Job::kDelete:
           try {
             mShard.delete_document(job.local);
+            if (mSpill.Written(0)) Spill();
           } catch (const Xapian::DocNotFoundError&) {  // its probe found it gone already
           }
           break;
         case Job::kCommit:
           mShard.commit_transaction();
           mShard.begin_transaction(true);
+          mSpill.Committed();
           break;
         case Job::kProbe:
           try {

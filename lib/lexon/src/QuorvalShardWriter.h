@@ -2,7 +2,8 @@
 // that the shards of an index take in documents side by side while the engine's thread
 // prepares the next ones.
 //
-// The engine's thread queues work (Replace, Delete: up to kMaxQueuedJobs; beyond that it waits)
+// The engine's thread queues work (Replace, Delete: up to the shard's share of kIndexQueuedJobs;
+// beyond that it waits)
 // and, before it touches the database in any other way, waits until every shard is idle
 // (WaitIdle): the combined handle shares each shard's internals, which Xapian does not guard
 // against two threads. WithShard runs a short read of this shard's committed documents
@@ -21,18 +22,23 @@
 #include <string>
 #include <vector>
 
+#include "QuorvalShardSpill.h"
 #include "bedrock/CMutex.h"
 #include "bedrock/CSemaphore.h"
 
 class QuorvalShardWriter {
 public:
-  // Jobs a shard may be behind before the engine's thread waits for it. Enough to cover a
-  // spill of the shard's buffered changes: document IDs alternate between the shards, so a
-  // full queue on the spilling shard would hold up the other one too (8 cost about 5% of a
-  // content update's time against 32, for the same peak memory).
-  static constexpr size_t kMaxQueuedJobs = 32;
+  // Jobs the shards of an index may be behind, each its share, before the engine's thread
+  // waits for one. Enough to cover a spill of a shard's buffered changes: document IDs
+  // alternate between the shards, so a full queue on the spilling shard holds up the others
+  // too (with two shards, 8 each cost about 5% of a content update's time against 32). Each
+  // queued document holds its words and positions: 32 for each of five shards were a tenth
+  // of the indexer's peak.
+  static constexpr size_t kIndexQueuedJobs = 64;
+  static constexpr size_t kMinQueuedJobs = 8;
 
-  QuorvalShardWriter(Xapian::WritableDatabase shard, size_t number);
+  // Shard `number` of `shards`.
+  QuorvalShardWriter(Xapian::WritableDatabase shard, size_t number, size_t shards);
   // Stops the thread; queued jobs are dropped.
   ~QuorvalShardWriter();
   QuorvalShardWriter(const QuorvalShardWriter&) = delete;
@@ -79,9 +85,12 @@ private:
 
   bool Queue(Job&& job, bool early = false);
   void Loop();
+  void Spill();
 
   Xapian::WritableDatabase mShard;
   const size_t mNumber;
+  const size_t mMaxQueuedJobs;
+  QuorvalShardSpill mSpill;  // writer thread only
 
   std::mutex mMutex;
   std::condition_variable mWake;     // a job queued, or stop

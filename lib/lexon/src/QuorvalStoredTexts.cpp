@@ -16,6 +16,8 @@ namespace {
 constexpr size_t kMinCompressedBytes = 48;
 // Texts longer than this many UTF-16 units are packed piece by piece.
 constexpr size_t kStreamPieceUnits = size_t(1) << 17;
+// Texts up to this many UTF-16 units are packed with the thread's own buffers and context.
+constexpr size_t kKeptPackingUnits = size_t(1) << 14;
 constexpr uint8_t kFormat = 1;
 
 void PutVarint(std::string& out, uint64_t v) {
@@ -149,8 +151,18 @@ void StoredTextCodec::PackField(const QuorvalTextPacking& packing, ZSTD_CCtx_s* 
     }
     return;
   }
-  // Each packing thread keeps its buffers for the next text.
-  thread_local std::string utf8, scratch;
+  // Each packing thread keeps its buffers and its context for the next short text; a longer
+  // one gets its own, freed after it. A context keeps tables sized for the longest text it
+  // packed (3.6 MB after 384 KB at level 5), and the buffers its length: a dozen extractor
+  // threads keeping what their longest texts made came to a fifth of the indexer's memory.
+  thread_local std::string keptUtf8, keptScratch;
+  const bool ownBuffers = text.size() > kKeptPackingUnits;
+  std::string ownUtf8, ownScratch;
+  std::string& utf8 = ownBuffers ? ownUtf8 : keptUtf8;
+  std::string& scratch = ownBuffers ? ownScratch : keptScratch;
+  const std::unique_ptr<ZSTD_CCtx, size_t (*)(ZSTD_CCtx*)> owned(
+      ownBuffers ? ZSTD_createCCtx() : nullptr, ZSTD_freeCCtx);
+  if (owned) context = owned.get();
   utf8.clear();
   quorval_internal::AppendUTF8(utf8, text);
   if (utf8.size() >= kMinCompressedBytes) {

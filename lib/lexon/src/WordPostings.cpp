@@ -92,13 +92,13 @@ void WordPostings::MoveInto(Xapian::Document& doc, std::string_view prefix) {
     const uint32_t to = i + 1 < mWords.size() ? mWords[i + 1].count : uint32_t(mRuns.size());
     for (uint32_t k = from; k < to; ++k) doc.add_posting(mTerm, mRuns[k]);
   }
-  // The buffers stay for the next field, unless a very long one made them large.
-  if (mOccurrences.size() > kKeptOccurrences) {
-    *this = WordPostings();
-    return;
-  }
   for (const Word& w : mWords) mTable[w.slot] = 0;
   mWords.clear();
   mChars.clear();
   mOccurrences.clear();
+}
+
+void WordPostings::Trim() {
+  if (mOccurrences.capacity() > kKeptOccurrences || mTable.size() > 2 * kKeptOccurrences)
+    *this = WordPostings();
 }

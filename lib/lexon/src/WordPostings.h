@@ -7,7 +7,7 @@
 // that its look-ups walk a path that is already in the cache. The document that results is
 // the one the word-by-word calls build: same terms, same wdf, same positions.
 //
-// Owned by the engine's thread; keeps its buffers from one field to the next.
+// Owned by one thread; keeps its buffers from one field to the next, up to a bound (Trim).
 #pragma once
 
 #include <xapian.h>
@@ -26,9 +26,12 @@ public:
   // Adds every gathered word to doc as the term prefix + UTF-8 of the word, one posting per
   // occurrence, then forgets the words.
   void MoveInto(Xapian::Document& doc, std::string_view prefix);
+  // Gives back the buffers a long text made large (the pieces of one text share them); a
+  // thread that prepares documents keeps only what short texts need.
+  void Trim();
 
 private:
-  static constexpr size_t kKeptOccurrences = size_t(1) << 18;
+  static constexpr size_t kKeptOccurrences = size_t(1) << 14;
 
   struct Word {
     uint32_t offset, length;  // in mChars
