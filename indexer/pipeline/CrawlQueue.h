@@ -71,12 +71,9 @@ public:
                            bool firstOfUpdate);
   // Queues the update of one path (`location` made for it): a frame of its own (a start
   // marker, the session, an end marker that prunes what the session did not see there), or,
-  // when the last waiting path update is such a frame that has not started and walks with the
+  // when the last frame of the queue is such a frame that has not started and walks with the
   // same settings, one more path of that frame, so that a burst of path updates is one
-  // crawler session and one commit. The frame goes behind what has started and the path
-  // updates that wait, ahead of every other waiting frame or session: the file a caller names
-  // is searchable without waiting for a whole update queued before it. Throws what the index
-  // engine throws.
+  // crawler session and one commit. Throws what the index engine throws.
   void QueuePathUpdate(const IndexedLocation& location);
   // Queues every enabled entry of the resume list, then empties it.
   void ProcessResumeList();

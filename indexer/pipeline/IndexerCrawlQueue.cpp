@@ -31,27 +31,6 @@ bool WalkAlike(const IndexedLocation& a, const IndexedLocation& b) {
          a.OnlyIndexFilePatterns == b.OnlyIndexFilePatterns && a.QVDefID == b.QVDefID;
 }
 
-// A path update's frame that has not started: its start marker, its session, its end marker
-// that prunes the path.
-bool IsWaitingPathFrame(const std::deque<CrawlerQueueElem>& queue, size_t i) {
-  return i + 2 < queue.size() && queue[i].Kind == 0 && queue[i + 1].Kind == 1 &&
-         queue[i + 2].Kind == 2 && !queue[i + 2].PrunePath.empty();
-}
-
-// Where a path update's frame goes: behind what has started (the front session and the rest
-// of its frame, up to its end marker) and behind the path updates that wait, ahead of every
-// other waiting frame or session. A frame that has started is never split: its start marker
-// began the collection of what it sees for its end marker.
-size_t PathFramePlace(const std::deque<CrawlerQueueElem>& queue) {
-  size_t i = 0;
-  if (!queue.empty() && queue[0].Kind != 0) {
-    while (i < queue.size() && queue[i].Kind != 0)
-      if (queue[i++].Kind == 2) break;
-  }
-  while (IsWaitingPathFrame(queue, i)) i += 3;
-  return i;
-}
-
 }  // namespace
 
 CrawlQueue::CrawlQueue(IndexerEnv& env, IndexerPort& port, CrawlState& crawl, Quorval*& engine,
@@ -171,10 +150,12 @@ bool CrawlQueue::QueueCrawlerSession(const IndexedLocation& location, int32_t fl
 
 void CrawlQueue::QueuePathUpdate(const IndexedLocation& location) {
   std::deque<CrawlerQueueElem>& queue = mCrawl.Queue;
+  const size_t n = queue.size();
   // A start marker is taken off when its frame starts: behind one, nothing has started.
-  const size_t place = PathFramePlace(queue);
-  if (place >= 3 && IsWaitingPathFrame(queue, place - 3)) {
-    CrawlerQueueElem& session = queue[place - 2];
+  const bool lastFrameWaits = n >= 3 && queue[n - 3].Kind == 0 && queue[n - 2].Kind == 1 &&
+                              queue[n - 1].Kind == 2 && !queue[n - 1].PrunePath.empty();
+  if (lastFrameWaits) {
+    CrawlerQueueElem& session = queue[n - 2];
     if (session.Phase == kPhaseUpdate && session.PathFlags == 0 &&
         WalkAlike(session.Location, location)) {
       if (!location.Enabled || !CheckAvailbleDiskSpace(true, false)) return;
@@ -184,7 +165,7 @@ void CrawlQueue::QueuePathUpdate(const IndexedLocation& location) {
                              session.MorePaths.end();
       if (!known) {
         session.MorePaths.push_back(path);
-        queue[place - 1].MorePaths.push_back(path);
+        queue[n - 1].MorePaths.push_back(path);
         // "Config" holds the whole queue: written for every path of a burst, it would cost
         // more than the update. It is written now and then, and before the session starts.
         const int64_t now = mEnv.MonotonicMicroseconds();
@@ -212,11 +193,6 @@ void CrawlQueue::QueuePathUpdate(const IndexedLocation& location) {
     end.PathFlags = 0;
     end.PrunePath = location.Path;
     queue.push_back(end);
-    if (place + 3 < queue.size()) {
-      // Other work waits: the path the caller named goes first.
-      std::rotate(queue.begin() + long(place), queue.end() - 3, queue.end());
-      mHooks.writeConfig();
-    }
     // The session's queuing wrote "Config" just now: the paths that join this frame next
     // are saved with the session's start, not with one more write at once.
     mLastMergeConfigWrite = mEnv.MonotonicMicroseconds();

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "bedrock/CUTFConverter.h"
 #include "core/IndexSettingsXML.h"
 #include "core/LocationRecords.h"
 #include "tests/QueueIndexer.h"
@@ -218,32 +217,4 @@ TEST(UpdatePathTest, PathsQueuedTogetherShareOneFrameUntilItStarts) {
   const std::string config = ReadWholeFile(q.indexer.Parts().launch.IndexPath + "/Config");
   for (const char* path : {"/home/u/names", "/home/u/late", "/home/u/later"})
     EXPECT_NE(config.find(path), std::string::npos) << path;
-}
-
-// A path the caller names goes ahead of the work that waits (a whole update queued behind the
-// one that runs), never into the frame that runs; the paths of its burst still join it.
-TEST(UpdatePathTest, PathsGoAheadOfTheWaitingWorkButBehindTheFrameThatRuns) {
-  QueueIndexer q;
-  auto& queue = q.indexer.Parts().queue.CrawlerQueue();
-  ASSERT_EQ(queue.size(), 2u);  // the whole update that runs: its session and end marker
-  Indexer::CrawlerQueueElem start, session, end;
-  start.Kind = 0;
-  end.Kind = 2;
-  session = queue[0];
-  session.FirstOfUpdate = true;
-  for (const auto& element : {start, session, end}) queue.push_back(element);
-  for (const char* path : {"/home/u/a", "/home/u/b"}) Admin(q, UpdatePathCommand(path));
-
-  std::vector<std::string> shape;
-  for (const auto& element : queue) {
-    std::string entry = std::to_string(element.Kind);
-    if (element.Kind == 1) entry += " " + CUTFConverter::ToUTF8(element.Location.Path);
-    if (element.Kind == 2 && !element.PrunePath.empty())
-      entry += " prunes " + CUTFConverter::ToUTF8(element.PrunePath);
-    shape.push_back(entry);
-  }
-  EXPECT_EQ(shape, (std::vector<std::string>{"1 /home/u/docs", "2", "0", "1 /home/u/a",
-                                             "2 prunes /home/u/a", "0", "1 /home/u/docs", "2"}));
-  EXPECT_EQ(queue[3].MorePaths, std::vector<std::u16string>{u"/home/u/b"});
-  EXPECT_EQ(queue[4].MorePaths, std::vector<std::u16string>{u"/home/u/b"});
 }
