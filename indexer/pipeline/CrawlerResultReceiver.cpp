@@ -46,12 +46,7 @@ void CrawlerResultReceiver::ProcessXMLResult(mxml_node_t* root) {
       IndexerAction::Action action;
       action.kind = IndexerAction::Kind::kActionCrawlerResult;
       action.tree.reset(child);
-      // The crawler waits from its pause until it is told to go on: taken in order, the pause
-      // would wait behind the batch of references it ends, and walking and comparing would
-      // take turns. Ahead of them, the back-pressure test answers it at once (the extraction
-      // queue then grows by at most one batch more), and the walk of the next batch overlaps
-      // the comparison of this one.
-      action.priority = std::strcmp(mxmlGetElement(child), CrawlerProtocol::crawlingPaused) == 0 ? 0 : 2;
+      action.priority = 2;
       mPort.PutAction(std::move(action));  // a refused action frees its tree
     }
     child = next;

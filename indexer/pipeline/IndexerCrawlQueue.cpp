@@ -193,9 +193,6 @@ void CrawlQueue::QueuePathUpdate(const IndexedLocation& location) {
     end.PathFlags = 0;
     end.PrunePath = location.Path;
     queue.push_back(end);
-    // The session's queuing wrote "Config" just now: the paths that join this frame next
-    // are saved with the session's start, not with one more write at once.
-    mLastMergeConfigWrite = mEnv.MonotonicMicroseconds();
   } else {
     queue.pop_back();  // nothing queued: the start marker goes again
   }

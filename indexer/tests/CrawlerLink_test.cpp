@@ -373,7 +373,7 @@ TEST(CrawlerLinkTest, ReceiverSplitsCrawlerResultsAndIgnoresOtherRoots) {
                       "</ExtractorResult>");
   SendText(*pair.far, "<CrawlerResult>\n  <FileReference><Path>/one</Path></FileReference>\n"
                       "  <PrivilegeError><Path>/two</Path></PrivilegeError>\n"
-                      "  <CrawlingPaused/>\n  <CrawlingDone/>\n</CrawlerResult>");
+                      "  <CrawlingDone/>\n</CrawlerResult>");
   SendText(*pair.far, "<CrawlerResult>\n</CrawlerResult>");
   pair.far->Close();
 
@@ -388,14 +388,11 @@ TEST(CrawlerLinkTest, ReceiverSplitsCrawlerResultsAndIgnoresOtherRoots) {
       continue;
     }
     ASSERT_EQ(action.kind, IndexerAction::Kind::kActionCrawlerResult);
-    names.push_back(ElementName(action.tree.get()) + " " + ChildText(action.tree.get(), "Path") +
-                    " " + std::to_string(action.priority));
+    names.push_back(ElementName(action.tree.get()) + " " + ChildText(action.tree.get(), "Path"));
   }
   EXPECT_EQ(exited, 1);
-  // The crawler's pause goes ahead of the references it ends (the loop takes priority 0
-  // first), so that its answer does not wait for their comparison.
-  EXPECT_EQ(names, (std::vector<std::string>{"FileReference /one 2", "PrivilegeError /two 2",
-                                             "CrawlingPaused  0", "CrawlingDone  2"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"FileReference /one", "PrivilegeError /two",
+                                             "CrawlingDone "}));
   while (f.indexer->Parts().link.CrawlerLinkRunning()) CThread::Sleep(0.01);
   EXPECT_FALSE(f.indexer->Parts().actionPipe.TimedGet(&action, 200000));  // nothing after the 2001
 }
