@@ -181,9 +181,8 @@ void SessionEnd::TerminateCrawlerSession() {
       location.LastIndexedFileTypes = location.FileTypes;
       break;
     }
-    // "Config" is written once below, with the pruning's outcome: a crash before it only
-    // walks this session again.
     mCrawl.Queue.pop_front();
+    mHooks.writeConfig();
   }
 
   if (!mCrawl.Queue.empty() && mCrawl.Queue.front().Kind == 2) {
