@@ -1,10 +1,9 @@
 // The commits of a path update on a real QVFileIndexer (with its crawler and extractor
 // helpers): a path whose update removes nothing costs the index one commit (its end has
 // nothing more to make durable), a path whose file went costs a second one for the removal,
-// and both outlast a restart of the indexer. Commits are counted by the commit number that
-// the index's first shard records, which every commit of the index moves on by one (the
-// shard's own revision moves twice when the shard wrote documents: its documents, then the
-// counters); automatic compaction, which writes the shards anew, is off for the test.
+// and both outlast a restart of the indexer. Commits are counted by the revision of the
+// index's first shard, which every commit moves on (automatic compaction, which writes the
+// shards anew, is off for the test).
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -33,9 +32,8 @@ void Write(const std::string& path, const std::string& text, long modified) {
   ::utimes(path.c_str(), times);
 }
 
-uint64_t CommitNumber(const TestIndexPackage& index) {
-  return std::stoull(
-      "0" + Xapian::Database(index.package + "/Index/shard0").get_metadata("qv.shardcommit"));
+Xapian::rev Revision(const TestIndexPackage& index) {
+  return Xapian::Database(index.package + "/Index/shard0").get_revision();
 }
 
 // Sends one "UpdatePath" and waits for the end of its update (pruning included).
@@ -76,16 +74,16 @@ TEST(PathUpdateCommits, AnUpdateThatRemovesNothingCommitsOnceARemovalTwice) {
     ASSERT_EQ(run.Search("badger").size(), 1u);
 
     Write(docs + "/kept.txt", "a new word: caracal\n", then + 100);
-    const uint64_t before = CommitNumber(index);
+    const Xapian::rev before = Revision(index);
     ASSERT_TRUE(UpdatePath(run, docs + "/kept.txt")) << run.Log();
     EXPECT_EQ(run.Search("caracal"), std::vector<std::string>{docs + "/kept.txt"});
-    EXPECT_EQ(CommitNumber(index), before + 1);
+    EXPECT_EQ(Revision(index), before + 1);
 
     ASSERT_EQ(::unlink((docs + "/gone.txt").c_str()), 0);
-    const uint64_t beforeRemoval = CommitNumber(index);
+    const Xapian::rev beforeRemoval = Revision(index);
     ASSERT_TRUE(UpdatePath(run, docs + "/gone.txt")) << run.Log();
     EXPECT_TRUE(run.Search("badger").empty());
-    EXPECT_EQ(CommitNumber(index), beforeRemoval + 2);
+    EXPECT_EQ(Revision(index), beforeRemoval + 2);
     EXPECT_EQ(run.Stop(), 0);
   }
   // What both updates did was committed: a new run, which does not update at launch, sees it.

@@ -260,7 +260,6 @@ void Quorval::GetIndexFiles(std::string& indexPathUtf8, std::string& packagePath
 void Quorval::GetStatistics(QuorvalStatistics& s) {
   Impl& m = *mImpl;
   m.CountProbes(true);
-  m.TakeWordCount();
   s = QuorvalStatistics();
   s.documents = int32_t(m.lastID);
   s.deletedDocuments = int32_t(int64_t(m.lastID) - m.live);

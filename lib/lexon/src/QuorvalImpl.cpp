@@ -1,7 +1,6 @@
 // Quorval::Impl: the helpers the engine's operations share (database access, records, key
 // terms, counters, commit and recovery).
 #include "QuorvalInternal.h"
-#include "QuorvalTermWalk.h"
 #include "QuorvalShardLayout.h"
 
 #include "toolbelt/HierarchicalException.h"
@@ -50,8 +49,6 @@ const bool sFlushThresholdSet = [] {
 
 // Gathered removals are deleted at the latest when this many wait.
 constexpr size_t kMaxDeferredRemovals = 10000;
-// Below this many changes since the last commit, removals are deleted at once.
-constexpr size_t kEagerRemovalChanges = 512;
 
 int64_t MetaNumber(const Xapian::Database& db, const char* key) {
   std::string v = db.get_metadata(key);
@@ -426,7 +423,7 @@ void Quorval::Impl::Remove(Xapian::docid id) {
   removed.push_back(id);
   removedSet.insert(id);
   --live;
-  if (removed.size() >= kMaxDeferredRemovals || bufferedDocs < kEagerRemovalChanges) ApplyRemovals();
+  if (removed.size() >= kMaxDeferredRemovals) ApplyRemovals();
   ++bufferedDocs;
 }
 
@@ -442,18 +439,20 @@ void Quorval::Impl::WriteCounters() {
 void Quorval::Impl::CommitNow() {
   FlushPending();
   ApplyRemovals();
+  WriteCounters();
+  Xapian::WritableDatabase& d = Db();
   if (shards.size() > 1) {
-    CommitShards();  // the counters go with its second step
+    CommitShards();
   } else {
-    WriteCounters();
-    Xapian::WritableDatabase& d = Db();
     d.commit_transaction();
     d.begin_transaction(true);
   }
   bufferedBytes = bufferedDocs = 0;
   sanityFlags &= ~QuorvalStatistics::kSanityWriteFailed;
   MeasureIndexSize();
-  CountDistinctWordsIfDue();
+  // Counting walks the vocabulary: do it when that costs at most 1 % of the time since the
+  // last count (every commit on a small index, every few minutes on a large one).
+  if (std::chrono::steady_clock::now() - wordsCountedAt > 100 * wordsCountDuration) CountDistinctWords();
 }
 
 void Quorval::Impl::NoteShardChange(Xapian::docid id) {
@@ -462,24 +461,18 @@ void Quorval::Impl::NoteShardChange(Xapian::docid id) {
 }
 
 void Quorval::Impl::CommitShards() {
-  // Shard 0's counters and number go last: its number is the one the open trusts, and its
-  // next ID bounds what the other shards and its own documents may hold (ReconcileShards). A
-  // shard nothing was written to keeps its older number and costs no sync.
+  // Shard 0 goes last: its number is the one the open trusts (ReconcileShards). A shard
+  // nothing was written to keeps its older number and costs no sync.
   if (shardChanged.size() != shards.size()) shardChanged.assign(shards.size(), 1);
-  // First every shard that changed writes and syncs its documents side by side on its
-  // writer thread (idle now: FlushPending waited), shard 0 too, under the counters of the
-  // last commit: the writing of the changes, most of a commit, no longer waits for the other
-  // shards. A failure of one leaves shard 0's counters uncommitted.
+  // The other shards sync side by side on their writer threads (idle now: FlushPending
+  // waited), shard 0 once they all have; a failure of one leaves shard 0 uncommitted.
   const std::string number = std::to_string(shardCommit + 1);
   for (size_t k = shards.size(); k-- > 1;) {
     if (!shardChanged[k]) continue;
     shards[k].set_metadata(kMetaShardCommit, number);
     if (!writers[k]->Commit()) break;  // Quiesce throws the writer's failure
   }
-  if (shardChanged[0]) writers[0]->Commit();
   Quiesce();
-  // Then shard 0 alone with the counters: a few keys, the commit that makes the others count.
-  WriteCounters();
   shards[0].set_metadata(kMetaShardCommit, number);
   shards[0].commit_transaction();
   shards[0].begin_transaction(true);
@@ -492,20 +485,14 @@ void Quorval::Impl::ReconcileShards() {
   if (shards.size() < 2) return;
   const int64_t next = MetaNumber(shards[0], kMetaNextID);
   const Xapian::docid last = next > 0 ? Xapian::docid(next - 1) : 0;
-  const size_t count = shards.size();
-  for (size_t k = 0; k < count; ++k) {
+  for (size_t k = 1; k < shards.size(); ++k) {
     Xapian::WritableDatabase& shard = shards[k];
     const uint64_t number = uint64_t(MetaNumber(shard, kMetaShardCommit));
-    // Behind shard 0: a shard that the later commits did not touch, as it should be. Shard 0
-    // itself may hold documents of a commit whose counters it never committed.
-    if (k > 0 && number <= shardCommit) continue;
-    // The shard's first document past `last`: local IDs ascend with the global ones.
-    const Xapian::docid first = last < k + 1 ? 1 : Xapian::docid((last - k - 1) / count + 2);
+    // Behind shard 0: a shard that the later commits did not touch, as it should be.
+    if (number <= shardCommit) continue;
     std::vector<Xapian::docid> beyond;
-    Xapian::PostingIterator it = shard.postlist_begin("");
-    if (it != shard.postlist_end("")) it.skip_to(first);
-    for (; it != shard.postlist_end(""); ++it) beyond.push_back(*it);
-    if (k == 0 && beyond.empty()) continue;
+    for (Xapian::PostingIterator it = shard.postlist_begin(""); it != shard.postlist_end(""); ++it)
+      if (ShardLayout::GlobalID(*it, k, shards.size()) > last) beyond.push_back(*it);
     for (Xapian::docid local : beyond) shard.delete_document(local);
     // The caller hears of it through the statistics (the engine keeps no log of its own).
     sanityFlags |= QuorvalStatistics::kSanityShardsReconciled;
@@ -517,38 +504,13 @@ void Quorval::Impl::ReconcileShards() {
 
 void Quorval::Impl::CountDistinctWords() {
   auto start = std::chrono::steady_clock::now();
-  wordCounter.Forget();
   int64_t n = 0;
-  Db();  // the writers idle, the removals applied
-  for (QuorvalTermWalk it(shards, std::string()); !it.AtEnd(); it.Next())
-    if (IsWordTerm(it.Term())) ++n;
+  Xapian::WritableDatabase& d = Db();
+  for (Xapian::TermIterator it = d.allterms_begin(); it != d.allterms_end(); ++it)
+    if (IsWordTerm(*it)) ++n;
   distinctWords = n;
   wordsCountedAt = std::chrono::steady_clock::now();
   wordsCountDuration = wordsCountedAt - start;
-}
-
-void Quorval::Impl::CountDistinctWordsIfDue() {
-  TakeWordCount();
-  // Counting walks the vocabulary: do it when that costs at most 1 % of the time since the
-  // last count (every commit on a small index, every few minutes on a large one).
-  const auto now = std::chrono::steady_clock::now();
-  if (now - wordsCountedAt <= 100 * wordsCountDuration) return;
-  if (wordsCountDuration < kInlineWordCount) {
-    CountDistinctWords();
-    return;
-  }
-  // The walk reads the commit just made; until its figure comes, the last one stands.
-  wordCounter.Request(indexPath);
-  wordsCountedAt = now;
-}
-
-void Quorval::Impl::TakeWordCount() {
-  int64_t words = 0;
-  QuorvalWordCounter::Duration took{};
-  if (!wordCounter.Take(words, took)) return;
-  distinctWords = words;
-  wordsCountDuration = took;
-  wordsCountedAt = std::chrono::steady_clock::now();
 }
 
 void Quorval::Impl::MeasureIndexSize() {

@@ -23,7 +23,6 @@
 #include "QuorvalPathDirectory.h"
 #include "QuorvalShardWriter.h"
 #include "QuorvalStoredTexts.h"
-#include "QuorvalWordCounter.h"
 #include "StoredCipher.h"
 #include "WordPostings.h"
 
@@ -148,10 +147,6 @@ struct Quorval::Impl {
   int64_t temporarySize = 0, missingForCompact = 0;
   std::chrono::steady_clock::time_point wordsCountedAt{};
   std::chrono::steady_clock::duration wordsCountDuration{};
-  // A count that took longer than this last time is taken on the counter's thread after a
-  // commit, so that no commit waits for it; a small index is counted at once.
-  static constexpr std::chrono::milliseconds kInlineWordCount{2};
-  QuorvalWordCounter wordCounter;
 
   std::string callerData;
 
@@ -167,10 +162,7 @@ struct Quorval::Impl {
   // additions breaks Xapian's appending of new records in order (it then leaves every block
   // of the record and term-list tables half empty), so removals are gathered and deleted
   // together: before a commit, before any walk of the database (Db()), and every
-  // kMaxDeferredRemovals. Until then LoadDocument treats them as gone. A small batch (fewer
-  // than kEagerRemovalChanges changes since the last commit: an update of a few files) has
-  // too few records for that to matter: its removals go to the writers at once, which are
-  // idle while the new versions are extracted, and are then no part of the commit's wait.
+  // kMaxDeferredRemovals. Until then LoadDocument treats them as gone.
   std::vector<Xapian::docid> removed;
   std::unordered_set<Xapian::docid> removedSet;
 
@@ -295,26 +287,17 @@ struct Quorval::Impl {
   void Remove(Xapian::docid id);
   void WriteCounters();
   void CommitNow();
-  // Commits every shard that changed side by side, shard 0 among them, then shard 0 alone
-  // with the counters and the next commit number (the commit the open trusts).
+  // Commits every shard, shard 0 last, each with the next commit number.
   void CommitShards();
   // Notes that the shard of document `id` has changes to commit.
   void NoteShardChange(Xapian::docid id);
-  // At open: the documents beyond shard 0's last ID lose their place (the writer stopped
-  // between a commit's two steps): in a shard whose last commit is ahead of shard 0's, and in
-  // shard 0, whose documents commit before its counters.
+  // At open: a shard whose last commit is ahead of shard 0's loses its documents beyond
+  // shard 0's last ID (the writer stopped between the two commits).
   void ReconcileShards();
-  // Counts the distinct words now (the writers idle), on the engine's thread.
   void CountDistinctWords();
-  // After a commit: the count when it is due (CommitNow), on the counter's thread unless
-  // the index is small.
-  void CountDistinctWordsIfDue();
-  // Takes the counter thread's figure when a walk has ended.
-  void TakeWordCount();
   void MeasureIndexSize();
   // Lets go of the database and its shards (a transaction in progress is cancelled).
   void ReleaseDatabase() {
-    wordCounter.Forget();
     StopWriters();
     db.reset();
     shards.clear();

@@ -1,11 +1,16 @@
 // QuorvalTermWalk: a merge of the shards' word lists.
 #include "QuorvalTermWalk.h"
 
-void QuorvalTermWalk::Add(const Xapian::Database& shard, const std::string& prefix) {
-  Cursor c{shard.allterms_begin(prefix), shard.allterms_end(prefix), {}};
-  if (c.it == c.end) return;
-  c.term = *c.it;
-  mCursors.push_back(std::move(c));
+QuorvalTermWalk::QuorvalTermWalk(const std::vector<Xapian::WritableDatabase>& shards,
+                                 const std::string& prefix) {
+  mCursors.reserve(shards.size());
+  for (const Xapian::WritableDatabase& shard : shards) {
+    Cursor c{shard.allterms_begin(prefix), shard.allterms_end(prefix), {}};
+    if (c.it == c.end) continue;
+    c.term = *c.it;
+    mCursors.push_back(std::move(c));
+  }
+  Settle();
 }
 
 void QuorvalTermWalk::Next() {

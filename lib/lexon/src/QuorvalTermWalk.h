@@ -7,8 +7,7 @@
 // word, the narrowing of regular expressions) several times slower on two shards than on one.
 // With one shard it is that shard's list.
 //
-// Used on the engine's thread while the shard writers are idle, or on reader handles of the
-// committed shards on any one thread.
+// Used on the engine's thread while the shard writers are idle.
 #pragma once
 
 #include <xapian.h>
@@ -18,13 +17,7 @@
 
 class QuorvalTermWalk {
 public:
-  // `shards`: the shards' handles (Xapian::WritableDatabase or Xapian::Database), in order.
-  template <class Handles>
-  QuorvalTermWalk(const Handles& shards, const std::string& prefix) {
-    mCursors.reserve(shards.size());
-    for (const Xapian::Database& shard : shards) Add(shard, prefix);
-    Settle();
-  }
+  QuorvalTermWalk(const std::vector<Xapian::WritableDatabase>& shards, const std::string& prefix);
 
   bool AtEnd() const { return mCursors.empty(); }
   // The current word (valid until Next).
@@ -37,7 +30,6 @@ private:
     std::string term;      // *it, read once
     bool atTerm = false;   // holds the current word
   };
-  void Add(const Xapian::Database& shard, const std::string& prefix);
   void Settle();  // finds the least word of the cursors left, and who holds it
 
   std::vector<Cursor> mCursors;

@@ -130,9 +130,6 @@ protected:
     Open(*engine, package, mComparator);
     return engine;
   }
-  // Ten documents committed, then `ahead` writes one more that shard 0's counters never
-  // hear of; the next open drops it and keeps the ten.
-  void LeavesWhatShardZeroCommitted(const std::string& package, int ahead);
 
   testsupport::TempFolder mTemp;
   PathComparator mComparator;
@@ -263,26 +260,19 @@ TEST_F(QuorvalShards, CompactionAndArchiveKeepTheShardsAndTheIDs) {
   }
 }
 
-// The writer stopped after shard 1's commit and before shard 0's counters, or after shard 0
-// wrote its documents and before its counters: the shard holds a document that shard 0's
-// counters never heard of. At open it goes, and the statistics say so; what every shard
-// committed stays.
+// The writer stopped after shard 1's commit and before shard 0's: shard 1 holds a document
+// that shard 0's counters never heard of. At open it goes, and the statistics say so; what both
+// shards committed stays.
 TEST_F(QuorvalShards, AShardAheadOfShardZeroLosesWhatShardZeroNeverCommitted) {
-  for (int ahead : {1, 0}) {
-    SCOPED_TRACE("documents ahead in shard " + std::to_string(ahead));
-    LeavesWhatShardZeroCommitted(mTemp.Join("Apart" + std::to_string(ahead) + ".qvindex"), ahead);
-  }
-}
-
-void QuorvalShards::LeavesWhatShardZeroCommitted(const std::string& package, int ahead) {
+  const std::string package = mTemp.Join("Apart.qvindex");
   auto engine = OpenEngine(package);
   for (int i = 0; i < 10; ++i) AddWithRecord(*engine, "/s/" + std::to_string(i), Text(i));
   engine->Commit();
   engine->Close();
   engine.reset();
-  // What the shard looks like when only it wrote the next commit's documents (IDs 11 and 12:
-  // shard 0 got 11, shard 1 got 12).
-  ASSERT_TRUE(testsupport::CommitInShardOnly(package + "/Index", ahead, "ghostword"));
+  // What shard 1 looks like when only it finished the next commit (IDs 11 and 12: shard 0
+  // got 11, shard 1 got 12).
+  ASSERT_TRUE(testsupport::CommitInShardOneOnly(package + "/Index", "ghostword"));
   ASSERT_EQ(Xapian::Database(package + "/Index").get_doccount(), 11u);
 
   engine = OpenEngine(package);

@@ -20,8 +20,7 @@ struct QuorvalStatistics {
   int32_t documents = 0;           // IDs handed out so far (live + deleted)
   int32_t deletedDocuments = 0;    // of those, no longer live (active = documents - deleted)
   int64_t distinctWords = 0;       // distinct words of all fields, counted at open, compaction
-                                   // and at commits (less often as the index grows; on a large
-                                   // index off the engine's thread, so it may lag a commit)
+                                   // and at commits (less often as the index grows)
   int64_t indexSize = 0;           // bytes of the "Index" folder at the last commit
   int64_t temporarySize = 0;       // bytes of a compaction in progress
   int64_t storedContentsSize = 0;  // compressed bytes of stored texts
