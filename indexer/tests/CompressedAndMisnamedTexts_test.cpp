@@ -18,12 +18,7 @@ using testsupport::IndexUpdateRun;
 using testsupport::TempFolder;
 using testsupport::TestIndexPackage;
 
-namespace {
-
-// The kinds a new location gets: all but XML and logs.
-constexpr uint32_t kNewLocationKinds = 0xFFF9FFFF;
-
-}  // namespace
+using testsupport::kNewLocationKinds;
 
 TEST(CompressedAndMisnamedTexts, WordsInsideGzipFilesAndTextNamedDocAreFound) {
   TempFolder folder;

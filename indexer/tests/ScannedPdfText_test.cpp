@@ -46,7 +46,7 @@ TEST(ScannedPdfText, WordsOfAdjacentRecognisedLinesAreFoundApart) {
   TestIndexPackage index(folder.Join("Scans.qvindex"));
   const std::string docs = folder.Join("docs");
   ::mkdir(docs.c_str(), 0755);
-  index.WriteLocations({{docs, 0xFFF9FFFF}});
+  index.WriteLocations({{docs, testsupport::kNewLocationKinds}});
   const std::string letter = docs + "/letter.pdf";
   ASSERT_TRUE(WriteRecognisedScan(folder, "Quillwort grows beside", "the quiet mountain pond", letter));
 

@@ -25,6 +25,9 @@
 
 namespace testsupport {
 
+// The kinds a new location gets: all but XML and logs.
+constexpr uint32_t kNewLocationKinds = 0xFFF9FFFF;
+
 // One location of the settings.
 struct TestLocation {
   std::string path;
