@@ -81,16 +81,8 @@ void ActionLoop::HandleNextActionByPriority(int64_t& duration, std::string& labe
   label.clear();
   LogExceptionPipe();
 
-  auto queueAction = [this](IndexerAction::Action&& action) {
-    if (action.priority >= 0 && action.priority < IndexerAction::kPriorityCount) {
-      mPriorityQueues[size_t(action.priority)]->push_back(std::move(action));
-      return;
-    }
-    // An action of an unknown priority is dropped unhandled; what it carries goes with it.
-    IndexerAction::Action dropped(std::move(action));
-  };
   IndexerAction::Action incoming;
-  while (mIndexer.mActionPipe.TimedGet(&incoming, 0)) queueAction(std::move(incoming));
+  while (mIndexer.mActionPipe.TimedGet(&incoming, 0)) QueueAction(std::move(incoming));
 
   auto allEmpty = [this] {
     for (auto* queue : mPriorityQueues) {
@@ -112,13 +104,13 @@ void ActionLoop::HandleNextActionByPriority(int64_t& duration, std::string& labe
     if (queueWake != 0 && (wakeTime == 0 || queueWake < wakeTime)) wakeTime = queueWake;
     if (wakeTime == 0) {
       mIndexer.mActionPipe.Get(&incoming);
-      queueAction(std::move(incoming));
+      QueueAction(std::move(incoming));
     } else {
       const int64_t now = mIndexer.mEnv.Now();
       const int64_t limit = std::min(wakeTime, now + kMaxWaitSeconds);
       if (limit <= now) return;  // the scheduled update is due
       if (!mIndexer.mActionPipe.TimedGet(&incoming, (limit - now) * 1000000)) return;
-      queueAction(std::move(incoming));
+      QueueAction(std::move(incoming));
     }
   }
 
@@ -166,12 +158,46 @@ void ActionLoop::HandleNextActionByPriority(int64_t& duration, std::string& labe
     // What came while the action ran is handled in this turn too, before the crawl queue's
     // next look: the rest of a message's commands above all.
     if (mIndexer.mEnv.MonotonicMicroseconds() - turnStart < kMaxTurnGrowthMicroseconds) {
-      while (mIndexer.mActionPipe.TimedGet(&incoming, 0)) queueAction(std::move(incoming));
+      while (mIndexer.mActionPipe.TimedGet(&incoming, 0)) QueueAction(std::move(incoming));
       if (pathUpdate && allEmpty() &&
           mIndexer.mActionPipe.TimedGet(&incoming, kPathBurstFollowMicroseconds))
-        queueAction(std::move(incoming));
+        QueueAction(std::move(incoming));
     }
     if (mIndexer.mStatus.StatusDue()) mIndexer.PrepareGetStatus(0);
+  }
+}
+
+void ActionLoop::QueueAction(IndexerAction::Action&& action) {
+  if (action.priority >= 0 && action.priority < IndexerAction::kPriorityCount) {
+    mPriorityQueues[size_t(action.priority)]->push_back(std::move(action));
+    return;
+  }
+  // An action of an unknown priority is dropped unhandled; what it carries goes with it.
+  IndexerAction::Action dropped(std::move(action));
+}
+
+void ActionLoop::AnswerWaitingSearches() {
+  IndexerAction::Action incoming;
+  while (mIndexer.mActionPipe.TimedGet(&incoming, 0)) QueueAction(std::move(incoming));
+  std::deque<IndexerAction::Action>& queries = *mPriorityQueues[kQueryPriority];
+  while (mPriorityQueues[0]->empty() && !queries.empty() &&
+         queries.front().kind == IndexerAction::Kind::kActionQuery &&
+         mShare.QueryGoesNext(true, true)) {
+    const int64_t startMicros = mIndexer.mEnv.MonotonicMicroseconds();
+    std::string label;
+    bool goOn = false;
+    try {
+      HandleAction(queries.front(), label, goOn);
+    } catch (const HierarchicalException& e) {
+      mIndexer.LogException(e, "AnswerWaitingSearches");
+    } catch (const std::exception&) {
+      mIndexer.LogException(HierarchicalException::FromCurrentException(),
+                            "AnswerWaitingSearches");
+    } catch (...) {
+      LogUnknownException("AnswerWaitingSearches");
+    }
+    queries.pop_front();
+    mShare.QuerySpent(mIndexer.mEnv.MonotonicMicroseconds() - startMicros, true);
   }
 }
 

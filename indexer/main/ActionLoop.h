@@ -33,6 +33,12 @@ public:
   // Logs the exceptions other threads put; more than 20 in one second set the quit flag.
   void LogExceptionPipe();
   void LogUnknownException(const char* place);
+  // For a handler about to hold the thread for long (the commit at a session's end): takes
+  // in what the pipe holds, then answers the searches at the front of the query queue while
+  // the time share gives them the turn, as it would between two batches. Stops at anything
+  // else and while an administrator's command waits, so each client's replies keep their
+  // order. Never throws.
+  void AnswerWaitingSearches();
 
   // Called with each action right before its handler runs.
   void SetActionObserverForTest(std::function<void(const IndexerAction::Action&)> observer) {
@@ -46,6 +52,7 @@ private:
 
   // The queue whose front runs next; past the last queue when all are empty.
   size_t NextPriority() const;
+  void QueueAction(IndexerAction::Action&& action);
   void HandleArchiveUploaderMessage(IndexerAction::Action& action, std::string& label);
 
   Indexer& mIndexer;

@@ -47,6 +47,11 @@ void Indexer::HandleCrawlerResult(IndexerAction::Action& action, std::string& la
   const size_t queued = mExtraction.ExtractionQueueLength();
   mQueue.CheckCrawlerBackPressure(queued);
   if (mCrawl.CrawlingDone && queued == 0) {
+    // The commit holds the thread for a while: the searches already waiting are answered
+    // first, on the writer's view, which holds every document the session added.
+    mLoop.AnswerWaitingSearches();
+    // Searches do not touch the crawl, but the end is decided on the state as it is now.
+    if (!mCrawl.CrawlingDone || mExtraction.ExtractionQueueLength() != 0) return;
     TerminateCrawlerSession();
     CheckCrawlerQueue(true);
     QuitAfterUpdateOnLaunch();

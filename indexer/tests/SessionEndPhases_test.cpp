@@ -279,4 +279,63 @@ INSTANTIATE_TEST_SUITE_P(
                       RemainingCase{"total_not_above_base", 10, 10, 10, 30, -1}),
     [](const auto& info) { return std::string(info.param.label); });
 
+// The commit at a session's end holds the indexer thread: the searches that arrived while the
+// session's last results were handled are answered before it, in their order, unless an
+// administrator's command waits ahead of them (its reply comes first, after the commit).
+TEST(SessionEndSearches, SearchesWaitingAtTheSessionsEndAreAnsweredBeforeItsCommit) {
+  struct Case {
+    const char* what;
+    bool adminWaits;
+    bool searchesBeforeTheEnd;
+  };
+  const Case cases[] = {
+      {"searches alone", false, true},
+      {"behind an administrator's command", true, false},
+  };
+  for (const Case& c : cases) {
+    SessionIndexer s(3, 0xC5);
+    s.indexer.Settings().IndexedLocations = {Location(0x400)};
+    ASSERT_TRUE(s.indexer.QueueCrawlerSession(Location(0x400), 15, 0, u"", 0, true));
+    s.indexer.CheckCrawlerQueue(true);
+    auto put = [&](IndexerAction::Kind kind, int32_t priority, const char* element) {
+      IndexerAction::Action action;
+      action.kind = kind;
+      action.priority = priority;
+      action.tree.reset(mxmlNewElement(MXML_NO_PARENT, element));
+      s.indexer.PutAction(std::move(action));
+    };
+    // A crawler result costs 40 ms, a search 1 ms: the session's indexing alone earned the
+    // searches their credit of the thread, as it does between batches.
+    int64_t micros = 1'000'000;
+    s.env.SetMonotonicMicroseconds([&] { return micros; });
+    std::vector<std::pair<std::string, bool>> handled;  // name, the session still queued
+    s.indexer.Parts().loop.SetActionObserverForTest([&](const IndexerAction::Action& a) {
+      const std::string name = mxmlGetElement(a.tree.get());
+      handled.emplace_back(name, !s.indexer.Parts().queue.CrawlerQueue().empty());
+      micros += a.kind == IndexerAction::Kind::kActionCrawlerResult ? 40'000 : 1'000;
+      if (name != "CrawlingDone") return;
+      // What clients send while the session's last result is handled.
+      if (c.adminWaits) put(IndexerAction::Kind::kActionAdminCommand, 0, "GetIndexName");
+      put(IndexerAction::Kind::kActionQuery, 1, "Search0");
+      put(IndexerAction::Kind::kActionQuery, 1, "Search1");
+    });
+    put(IndexerAction::Kind::kActionCrawlerResult, 2, "CrawlingPaused");
+    put(IndexerAction::Kind::kActionCrawlerResult, 2, "CrawlingDone");
+    int64_t duration = 0;
+    std::string label;
+    while (handled.size() < (c.adminWaits ? 5u : 4u))
+      s.indexer.HandleNextActionByPriority(duration, label);
+
+    EXPECT_TRUE(s.indexer.Parts().queue.CrawlerQueue().empty()) << c.what << ": the session ended";
+    std::vector<std::string> searches;
+    for (const auto& [name, sessionQueued] : handled) {
+      if (name.rfind("Search", 0) != 0) continue;
+      searches.push_back(name);
+      EXPECT_EQ(sessionQueued, c.searchesBeforeTheEnd) << c.what << ": " << name;
+    }
+    EXPECT_EQ(searches, (std::vector<std::string>{"Search0", "Search1"})) << c.what;
+    if (c.adminWaits) EXPECT_EQ(handled[2].first, "GetIndexName") << c.what;
+  }
+}
+
 }  // namespace
