@@ -1,4 +1,6 @@
 // The action pipe by priority, the handlers' dispatch and the exception log.
+#include <algorithm>
+
 #include <mxml.h>
 
 #include "main/ActionLoop.h"
@@ -177,12 +179,29 @@ void ActionLoop::QueueAction(IndexerAction::Action&& action) {
 }
 
 void ActionLoop::AnswerWaitingSearches() {
+  const int64_t start = mIndexer.mEnv.MonotonicMicroseconds();
   IndexerAction::Action incoming;
-  while (mIndexer.mActionPipe.TimedGet(&incoming, 0)) QueueAction(std::move(incoming));
+  for (;;) {
+    while (mIndexer.mActionPipe.TimedGet(&incoming, 0)) QueueAction(std::move(incoming));
+    AnswerQueuedSearches();
+    // Anything else waiting, or a search the share holds back: the commit goes first. The
+    // indexing queue holds the action whose handler called this.
+    if (!mPriorityQueues[0]->empty() || !mPriorityQueues[kQueryPriority]->empty() ||
+        mPriorityQueues[kIndexingPriority]->size() > 1)
+      return;
+    const int64_t now = mIndexer.mEnv.MonotonicMicroseconds();
+    if (mLastQueryMicros == 0) return;
+    const int64_t wait = std::min(kSearchFollowMicroseconds - (now - mLastQueryMicros),
+                                  kMaxCommitYieldMicroseconds - (now - start));
+    if (wait <= 0 || !mIndexer.mActionPipe.TimedGet(&incoming, wait)) return;
+    QueueAction(std::move(incoming));
+  }
+}
+
+void ActionLoop::AnswerQueuedSearches() {
   std::deque<IndexerAction::Action>& queries = *mPriorityQueues[kQueryPriority];
   while (mPriorityQueues[0]->empty() && !queries.empty() &&
-         queries.front().kind == IndexerAction::Kind::kActionQuery &&
-         mShare.QueryGoesNext(true, true)) {
+         queries.front().kind == IndexerAction::Kind::kActionQuery) {
     const int64_t startMicros = mIndexer.mEnv.MonotonicMicroseconds();
     std::string label;
     bool goOn = false;
@@ -233,6 +252,7 @@ void ActionLoop::HandleAction(IndexerAction::Action& action, std::string& label,
     case IndexerAction::Kind::kActionQuery:
       label = "kActionQuery " + ElementName(action.tree.get());
       mIndexer.HandleQuery(action, label, goOn);
+      mLastQueryMicros = mIndexer.mEnv.MonotonicMicroseconds();
       break;
     case IndexerAction::Kind::kActionCrawlerResult:
       label = "kActionCrawlerResult " + ElementName(action.tree.get());

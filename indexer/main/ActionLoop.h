@@ -33,12 +33,18 @@ public:
   // Logs the exceptions other threads put; more than 20 in one second set the quit flag.
   void LogExceptionPipe();
   void LogUnknownException(const char* place);
-  // For a handler about to hold the thread for long (the commit at a session's end): takes
-  // in what the pipe holds, then answers the searches at the front of the query queue while
-  // the time share gives them the turn, as it would between two batches. Stops at anything
-  // else and while an administrator's command waits, so each client's replies keep their
-  // order. Never throws.
+  // For a handler about to hold the thread for long (the commit at a session's end): answers
+  // the searches waiting at the front of the query queue and, while a client is searching
+  // (a search answered under kSearchFollowMicroseconds ago), waits that long for the next,
+  // up to kMaxCommitYieldMicroseconds in all. Searches see the session's documents on the
+  // writers' view, so a client polling for them or a person typing is answered without
+  // waiting for the sync; the commit follows once the searches pause. Their time is charged
+  // to the share, which gives it back to the indexing afterwards. Stops at anything else and
+  // while an administrator's command waits, so each client's replies keep their order.
+  // Never throws.
   void AnswerWaitingSearches();
+  static constexpr int64_t kSearchFollowMicroseconds = 100'000;
+  static constexpr int64_t kMaxCommitYieldMicroseconds = 1'000'000;
 
   // Called with each action right before its handler runs.
   void SetActionObserverForTest(std::function<void(const IndexerAction::Action&)> observer) {
@@ -53,12 +59,16 @@ private:
   // The queue whose front runs next; past the last queue when all are empty.
   size_t NextPriority() const;
   void QueueAction(IndexerAction::Action&& action);
+  // Answers the searches at the front of the query queue while the share gives them the turn.
+  void AnswerQueuedSearches();
   void HandleArchiveUploaderMessage(IndexerAction::Action& action, std::string& label);
 
   Indexer& mIndexer;
   std::vector<std::deque<IndexerAction::Action>*> mPriorityQueues;
   // The last action handled was a client's command: its next one often follows at once.
   bool mLastActionWasQuery = false;
+  // When the last search was answered (monotonic), 0 before the first.
+  int64_t mLastQueryMicros = 0;
   QueryTimeShare mShare;
   // the exception pipe's burst counter
   int64_t mLastExceptionSecond = 0;

@@ -7,8 +7,10 @@
 
 #include <mxml.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "main/Indexer.h"
@@ -280,17 +282,20 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.label); });
 
 // The commit at a session's end holds the indexer thread: the searches that arrived while the
-// session's last results were handled are answered before it, in their order, unless an
+// session's last results were handled are answered before it, in their order, and so is the
+// next search of a client that keeps searching (it comes once its answer is read), unless an
 // administrator's command waits ahead of them (its reply comes first, after the commit).
 TEST(SessionEndSearches, SearchesWaitingAtTheSessionsEndAreAnsweredBeforeItsCommit) {
   struct Case {
     const char* what;
     bool adminWaits;
     bool searchesBeforeTheEnd;
+    bool clientSearchesOn;  // a third search comes 10 ms after the second is answered
   };
   const Case cases[] = {
-      {"searches alone", false, true},
-      {"behind an administrator's command", true, false},
+      {"searches alone", false, true, false},
+      {"a client searching on", false, true, true},
+      {"behind an administrator's command", true, false, false},
   };
   for (const Case& c : cases) {
     SessionIndexer s(3, 0xC5);
@@ -309,10 +314,17 @@ TEST(SessionEndSearches, SearchesWaitingAtTheSessionsEndAreAnsweredBeforeItsComm
     int64_t micros = 1'000'000;
     s.env.SetMonotonicMicroseconds([&] { return micros; });
     std::vector<std::pair<std::string, bool>> handled;  // name, the session still queued
+    std::thread follower;
     s.indexer.Parts().loop.SetActionObserverForTest([&](const IndexerAction::Action& a) {
       const std::string name = mxmlGetElement(a.tree.get());
       handled.emplace_back(name, !s.indexer.Parts().queue.CrawlerQueue().empty());
       micros += a.kind == IndexerAction::Kind::kActionCrawlerResult ? 40'000 : 1'000;
+      if (name == "Search1" && c.clientSearchesOn) {
+        follower = std::thread([&] {
+          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+          put(IndexerAction::Kind::kActionQuery, 1, "Search2");
+        });
+      }
       if (name != "CrawlingDone") return;
       // What clients send while the session's last result is handled.
       if (c.adminWaits) put(IndexerAction::Kind::kActionAdminCommand, 0, "GetIndexName");
@@ -323,8 +335,9 @@ TEST(SessionEndSearches, SearchesWaitingAtTheSessionsEndAreAnsweredBeforeItsComm
     put(IndexerAction::Kind::kActionCrawlerResult, 2, "CrawlingDone");
     int64_t duration = 0;
     std::string label;
-    while (handled.size() < (c.adminWaits ? 5u : 4u))
-      s.indexer.HandleNextActionByPriority(duration, label);
+    const size_t actions = 4u + (c.adminWaits ? 1 : 0) + (c.clientSearchesOn ? 1 : 0);
+    while (handled.size() < actions) s.indexer.HandleNextActionByPriority(duration, label);
+    if (follower.joinable()) follower.join();
 
     EXPECT_TRUE(s.indexer.Parts().queue.CrawlerQueue().empty()) << c.what << ": the session ended";
     std::vector<std::string> searches;
@@ -333,8 +346,12 @@ TEST(SessionEndSearches, SearchesWaitingAtTheSessionsEndAreAnsweredBeforeItsComm
       searches.push_back(name);
       EXPECT_EQ(sessionQueued, c.searchesBeforeTheEnd) << c.what << ": " << name;
     }
-    EXPECT_EQ(searches, (std::vector<std::string>{"Search0", "Search1"})) << c.what;
-    if (c.adminWaits) EXPECT_EQ(handled[2].first, "GetIndexName") << c.what;
+    std::vector<std::string> expected{"Search0", "Search1"};
+    if (c.clientSearchesOn) expected.push_back("Search2");
+    EXPECT_EQ(searches, expected) << c.what;
+    if (c.adminWaits) {
+      EXPECT_EQ(handled[2].first, "GetIndexName") << c.what;
+    }
   }
 }
 

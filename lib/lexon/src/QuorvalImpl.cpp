@@ -1,6 +1,7 @@
 // Quorval::Impl: the helpers the engine's operations share (database access, records, key
 // terms, counters, commit and recovery).
 #include "QuorvalInternal.h"
+#include "QuorvalFlushThreshold.h"
 #include "QuorvalShardLayout.h"
 
 #include "toolbelt/HierarchicalException.h"
@@ -28,24 +29,6 @@ bool IsDiskFull(const Xapian::Error& e) {
   return e.get_msg().find("No space left") != std::string::npos;
 }
 
-// Xapian keeps the changes of a transaction in memory until it spills them into its tables,
-// by default every 10000 documents. Spilling every few dozen documents (still inside the
-// transaction: nothing is committed) halves the memory of a content batch and saves about a
-// sixth of its time, the maps of the pending postings staying small; a freshly built index is
-// then about a fifth larger until compacted. Xapian counts per shard and the shards of an
-// index buffer side by side, so the index's figure is shared among the shards a new index
-// gets on this machine: with 35 documents for each of five shards, the positions of 175
-// documents (a single writer's spill only writes the postings, QuorvalShardSpill.h) were more
-// than half of the indexer's peak. Xapian reads the figure only from the environment, when a
-// database opens for writing; it is set here once, before main and its threads (a value the
-// user set is kept).
-constexpr int kFlushDocumentsPerIndex = 40;
-constexpr int kMinFlushDocuments = 8;
-const bool sFlushThresholdSet = [] {
-  const int shards = Quorval::ShardCountForProcessors(int(std::thread::hardware_concurrency()));
-  const int perShard = std::max(kMinFlushDocuments, kFlushDocumentsPerIndex / shards);
-  return ::setenv("XAPIAN_FLUSH_THRESHOLD", std::to_string(perShard).c_str(), 0) == 0;
-}();
 
 // Gathered removals are deleted at the latest when this many wait.
 constexpr size_t kMaxDeferredRemovals = 10000;
@@ -538,6 +521,16 @@ void Quorval::Impl::OpenDatabase(bool create) {
     paths.push_back(indexPath);
     if (create) flags = Xapian::DB_CREATE_OR_OPEN | Xapian::DB_BACKEND_GLASS;
   }
+  // The documents the shards hold decide how much Xapian buffers in them (QuorvalFlushThreshold.h).
+  Xapian::doccount documents = 0;
+  try {
+    for (const std::string& path : paths)
+      documents += Xapian::Database(path, Xapian::DB_BACKEND_GLASS).get_doccount();
+  } catch (const Xapian::Error&) {
+    // Not there yet, or damaged: the writable open below makes it or says what is wrong.
+  }
+  const flushthreshold::OpenLock threshold =
+      flushthreshold::SetForOpen(documents > 0, int(paths.size()));
   auto combined = std::make_unique<Xapian::WritableDatabase>();
   try {
     for (const std::string& path : paths) {
