@@ -162,6 +162,7 @@ void Crawler::MainLoopTurn() {
     mOnlyExtractable = request.onlyExtractable;
     mIndexInvisibleFlags = request.indexInvisibleFlags;
     mItemsSincePause.store(0);
+    mHeldItems = 0;
     mCrawlQueue.pop_front();
     tookRequest = true;
     Crawl(CFileSpec(mCurrentPath), request.pathFlags, request.ignoreFolders,
@@ -181,6 +182,9 @@ void Crawler::MainLoopTurn() {
   // The results still pending go out in every case, behind them "CrawlingDone".
   if (tookRequest) {
     try {
+      // What the walk holds while paused goes once the indexer resumes it, "CrawlingDone"
+      // behind it.
+      while (!mDone && !mAbort && !mTerminated.load() && Holding()) ProcessCommand();
       if (!mTerminated.load()) PutResult(CrawlerProtocol::crawlingDone);
       else FlushResults();
     } catch (...) {
@@ -196,5 +200,5 @@ void Crawler::PutResult(const char* elementName) {
   text += elementName;
   text += " />";
   ResultWritten();
-  FlushResults();  // these results end a stretch of the walk: nothing follows soon
+  SendPendingResults();  // these results end a stretch of the walk: nothing follows soon
 }

@@ -189,20 +189,31 @@ private:
              const std::vector<std::u16string>& onlyIndexFilePatterns, bool parentIsPackage,
              bool parentIsVisible, const FileSpecCachedInfo::Facts* facts = nullptr);
 
-  // Executes the commands due between two items of a walk (waiting while paused). Returns
-  // true when it executed at least one. Pending results are put first, so that whatever a
-  // command puts (or the wait of a pause) comes after them.
+  // Executes the commands due between two items of a walk (waiting while paused with a
+  // whole window held). Returns true when it executed at least one. Pending results are put
+  // first (unless held), so that whatever a command puts comes after them.
   bool HandOverCommands();
+  // The pause: once "CrawlingPaused" is sent, the walk reads ahead, up to one more window of
+  // results (mHeldItems references), which stay in the pending batch until "ResumeCrawling";
+  // they are then sent as the first results of the new window. Holding: paused, waiting
+  // for the resume. ReleaseHeldResults sends the held results (and the pause that ends a
+  // full window); DropHeldResults forgets them (an abort).
+  bool Holding() const;
+  void ReleaseHeldResults();
+  void DropHeldResults();
+  void PutPause();
   // Results of the walk go to the sender in batches, one "CrawlerResult" with several
   // children, so that the sender is woken once per batch instead of once per item. The
   // children are written straight as XML text (no node per value). PendingText is the text
   // of the batch being filled (made when there is none); ResultWritten counts one result
   // written into it and puts the batch when it is full or old enough; FlushResults puts
-  // what is pending. ResultWritten and FlushResults throw what CPipe::Put throws (the
-  // pending results are then freed).
+  // what is pending unless the walk holds it (paused); SendPendingResults puts it in any
+  // case. ResultWritten and the puts throw what CPipe::Put throws (the pending results are
+  // then freed).
   std::string& PendingText();
   void ResultWritten();
   void FlushResults();
+  void SendPendingResults();
   // The UTF-8 forms of the fixed skip paths and of `ignoreFolders` (kept for the request).
   const std::vector<std::string>& SkipPaths8(const std::vector<std::u16string>& ignoreFolders);
   // Collects the children of the entered folder `info` and walks them; returns true when
@@ -241,6 +252,7 @@ private:
   int32_t mFileTypeMask = -1;
   bool mOnlyExtractable = true;
   std::atomic<int32_t> mItemsSincePause{0};  // also reset by the receiver
+  int32_t mHeldItems = 0;  // references walked ahead while paused
   std::u16string mCurrentPath;
   uint32_t mIndexInvisibleFlags = 2;
   // The path regexes of the request being walked, texts and compiled (the compiled lists

@@ -99,6 +99,7 @@ void Crawler::StartCrawling(mxml_node_t* element) {
 }
 
 void Crawler::AbortCrawling() {
+  DropHeldResults();  // never sent: the indexer is done with this walk
   mAbort = true;
   mCrawlQueue.clear();
 }
@@ -106,7 +107,12 @@ void Crawler::AbortCrawling() {
 void Crawler::ResumeCrawling() {
   CLogFile* log = mLog.load();
   if (log && (log->GetOptions() & LogOptions::kPauseResumeLines)) log->TimedLog("Resuming crawler\n");
-  mItemsSincePause.store(0);
+  if (Holding()) {
+    ReleaseHeldResults();
+  } else {
+    mHeldItems = 0;
+    mItemsSincePause.store(0);
+  }
 }
 
 void Crawler::ExtractCommand(mxml_node_t* element) {

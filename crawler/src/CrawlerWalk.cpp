@@ -183,7 +183,39 @@ void Crawler::ResultWritten() {
     FlushResults();
 }
 
+bool Crawler::Holding() const {
+  return mPauseAfterNbItems > 0 && mItemsSincePause.load() >= mPauseAfterNbItems;
+}
+
 void Crawler::FlushResults() {
+  if (!Holding()) SendPendingResults();
+}
+
+void Crawler::DropHeldResults() {
+  if (!Holding()) return;
+  mPendingResults.reset();
+  mPendingText = nullptr;
+  mPendingCount = 0;
+  mHeldItems = 0;
+}
+
+void Crawler::ReleaseHeldResults() {
+  const int32_t held = mHeldItems;
+  mHeldItems = 0;
+  mItemsSincePause.store(held);
+  SendPendingResults();
+  // A full window was walked ahead: it ends at once with a pause, and the walk reads ahead
+  // again.
+  if (mPauseAfterNbItems > 0 && held >= mPauseAfterNbItems) PutPause();
+}
+
+void Crawler::PutPause() {
+  CLogFile* log = GetLog();
+  if (log && (log->GetOptions() & LogOptions::kPauseResumeLines)) log->TimedLog("Pausing crawler\n");
+  PutResult(CrawlerProtocol::crawlingPaused);
+}
+
+void Crawler::SendPendingResults() {
   XMLTree root(std::move(mPendingResults));
   if (!root) return;
   mPendingText = nullptr;
@@ -194,9 +226,9 @@ void Crawler::FlushResults() {
 
 bool Crawler::HandOverCommands() {
   bool ran = false;
-  while (!mDone && !mAbort && mPauseAfterNbItems > 0 &&
-         mItemsSincePause.load() >= mPauseAfterNbItems) {
-    FlushResults();
+  // While paused the walk goes on, holding what it reports, until it holds a whole window:
+  // the indexer compares one window while the next is walked.
+  while (!mDone && !mAbort && Holding() && mHeldItems >= mPauseAfterNbItems) {
     ProcessCommand();
     ran = true;
   }
@@ -531,10 +563,11 @@ void Crawler::ReportItem(FileSpecCachedInfo& info, int32_t itemType, bool extrac
   }
   ResultWritten();
 
-  ++mItemsSincePause;
-  if (mPauseAfterNbItems > 0 && mItemsSincePause.load() >= mPauseAfterNbItems) {
-    CLogFile* log = GetLog();
-    if (log && (log->GetOptions() & LogOptions::kPauseResumeLines)) log->TimedLog("Pausing crawler\n");
-    PutResult(crawlingPaused);
+  if (Holding()) {
+    ++mHeldItems;  // goes with the next window
+    return;
   }
+  mHeldItems = 0;
+  ++mItemsSincePause;
+  if (Holding()) PutPause();
 }

@@ -311,6 +311,50 @@ TEST(WalkPause, LargeCountsStopExactlyAndLoseNothing) {
   EXPECT_EQ(400u, seen.size());
 }
 
+// While paused the walk reads ahead and holds what it finds: each resume releases exactly
+// one window, in the order of a walk that never pauses, across folder boundaries, with
+// nothing lost or repeated.
+TEST(WalkPause, WindowsWalkedAheadKeepTheOrderOfAnUnpausedWalk) {
+  CrawlerTestClient client;
+  client.StartAndGreet();
+  std::vector<std::string> entries;
+  for (int folder = 0; folder < 6; ++folder)
+    for (int file = 0; file < 1 + folder * 3; ++file)
+      entries.push_back("d" + std::to_string(folder) + "/sub/f" + std::to_string(file) + ".txt");
+  MakeTree(Root(client), entries);
+  auto paths = [](const std::vector<Result>& results) {
+    std::vector<std::string> out;
+    for (const Result& r : results)
+      if (r.kind == "FileReference") out.push_back(r.path);
+    return out;
+  };
+  SendStart(client, {.path = Root(client)});
+  const std::vector<std::string> unpaused = paths(ReadUntilDone(client));
+  ASSERT_EQ(entries.size() + 6 * 2 + 1, unpaused.size());  // files, folders, the root
+
+  constexpr size_t kWindow = 4;
+  SendStart(client, {.path = Root(client), .pauseAfter = int(kWindow)});
+  std::vector<Result> all;
+  for (;;) {
+    std::vector<Result> window;
+    Result r;
+    do {
+      r = ReadResult(client);
+      ASSERT_FALSE(r.kind.empty());
+      window.push_back(r);
+    } while (r.kind != "CrawlingPaused" && r.kind != "CrawlingDone");
+    if (r.kind == "CrawlingPaused") {
+      EXPECT_EQ(kWindow + 1, window.size());
+    } else {
+      EXPECT_LE(window.size(), kWindow + 1);
+    }
+    all.insert(all.end(), window.begin(), window.end());
+    if (r.kind == "CrawlingDone") break;
+    SendCommand(client, "ResumeCrawling");
+  }
+  EXPECT_EQ(unpaused, paths(all));
+}
+
 TEST(WalkPause, ZeroNeverPauses) {
   CrawlerTestClient client;
   client.StartAndGreet();

@@ -1,7 +1,7 @@
 // The "IndexStatus" tree that administration clients read: published by the indexer thread
-// after each turn of the main loop and around long engine operations (sort, commit), built
-// again only when something it shows changed (StatusShown), cached under
-// the status mutex so that a client never waits for the indexer thread. Building it also
+// after each turn of the main loop and around long engine operations (sort, commit) as what
+// it shows (StatusShown), built by the first reader after something it shows changed, cached
+// under the status mutex so that a client never waits for the indexer thread. Publishing also
 // writes the periodic progress line of the indexer log.
 #include <mxml.h>
 
@@ -135,7 +135,13 @@ void IndexerStatus::PrepareGetStatus(int32_t task, const Facts& facts) {
   StatusShown shown = GatherShown(task, facts);
   WriteProgressLine(task, shown.Remaining, shown.NextExtracted, facts);
   if (!mShownPublished || shown != mShown) {
-    InstallStatusNode(shown.Tree());
+    {
+      // The tree is built by the reader that asks for it: during a walk what is shown changes
+      // with every item, and a tree built per item cost a fifth of the indexer thread.
+      StMutexLocker lock(mStatusMutex);
+      mUnbuiltShown = shown;
+      mTreeStale = true;
+    }
     mShown = std::move(shown);
     mShownPublished = true;
   }
@@ -150,6 +156,10 @@ bool IndexerStatus::StatusDue() const {
 
 XMLTree IndexerStatus::CopyStatusNode() {
   StMutexLocker lock(mStatusMutex);
+  if (mTreeStale) {
+    mStatusTree = mUnbuiltShown.Tree();
+    mTreeStale = false;
+  }
   if (!mStatusTree) return XMLTree(mxmlNewElement(MXML_NO_PARENT, QP::indexStatus));
   return XMLTree(XMLHelper::DuplicateTree(mStatusTree.get(), nullptr));
 }
@@ -162,4 +172,5 @@ void IndexerStatus::SetStatusNode(XMLTree tree) {
 void IndexerStatus::InstallStatusNode(XMLTree tree) {
   StMutexLocker lock(mStatusMutex);
   std::swap(mStatusTree, tree);
+  mTreeStale = false;
 }

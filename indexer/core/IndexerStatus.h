@@ -1,10 +1,11 @@
 // IndexerStatus: the "IndexStatus" tree that administration clients read. The indexer thread
-// publishes it after each turn of the main loop and around long engine operations (sort,
-// commit), building a new tree only when what it shows changed; it is cached under its own
-// mutex, so that a client never waits for the indexer thread. Building it also writes the periodic progress line of the indexer log.
+// publishes what it shows after each turn of the main loop and around long engine operations
+// (sort, commit); the first reader after a change builds the tree, which is cached under its
+// own mutex, so that a client never waits for the indexer thread. Publishing also writes the
+// periodic progress line of the indexer log.
 //
-// The progress and the building belong to the indexer thread; the cached tree is read and
-// replaced by any thread.
+// The progress and the publishing belong to the indexer thread; the cached tree is built,
+// read and replaced by any thread.
 #pragma once
 
 #include <atomic>
@@ -79,4 +80,7 @@ private:
   std::atomic<bool> mShownPublished = false;  // cleared by a tree set from outside
   CMutex mStatusMutex;
   XMLTree mStatusTree;
+  // What was published last and is not in mStatusTree yet (mTreeStale); guarded by the mutex.
+  StatusShown mUnbuiltShown;
+  bool mTreeStale = false;
 };

@@ -232,8 +232,17 @@ TEST(StatusPublishing, EachChangeShownReachesTheCachedTree) {
   EXPECT_EQ(Text(s.indexer.CopyStatusNode().get(), "ItemsDone"), "11");
   s.indexer.PrepareGetStatus(1);
   EXPECT_EQ(Text(s.indexer.CopyStatusNode().get(), "Task"), "1");
+  // Publishings nobody read in between: the reader sees the last.
+  for (int done = 12; done <= 14; ++done) {
+    crawl.ItemsDone = done;
+    s.indexer.PrepareGetStatus(1);
+  }
+  EXPECT_EQ(Text(s.indexer.CopyStatusNode().get(), "ItemsDone"), "14");
 
-  // A tree set from outside is replaced by the next publishing, though nothing changed.
+  // A tree set from outside is replaced by the next publishing, though nothing changed; set
+  // after a publishing nobody read, it is the one shown.
+  crawl.ItemsDone = 11;
+  s.indexer.PrepareGetStatus(1);
   s.indexer.Parts().status.SetStatusNode(XMLTree(mxmlNewElement(MXML_NO_PARENT, "IndexStatus")));
   EXPECT_FALSE(Has(s.indexer.CopyStatusNode().get(), "ItemsDone"));
   s.indexer.PrepareGetStatus(1);

@@ -107,7 +107,15 @@ void Quorval::Impl::ApplyRemovals() {
 void Quorval::Impl::QueuePending() {
   if (!hasPending) return;
   hasPending = false;
+  // Its record is known: the next look-up of its path (the next update's comparison) finds
+  // it in the cache rather than waiting for the writers to be idle to read it back.
   ForgetRecord(pendingID);
+  std::string record = OpenRecord(pendingDoc.get_value(kRecordSlot));
+  if (!record.empty()) {
+    if (foreignByteOrder && swapper)
+      swapper->SwapDocData(owner, record.data(), (long long)record.size());
+    KeepRecord(pendingID, record);
+  }
   int64_t stored = 0, raw = 0;
   ReadSizes(pendingDoc, stored, raw);
   NoteSizes(pendingID, stored, raw);
@@ -401,7 +409,16 @@ void Quorval::Impl::Remove(Xapian::docid id) {
     if (!writer.Probe(ShardLayout::LocalID(id, count), kSizesSlot, id < sessionFirstID))
       Quiesce();  // throws the writer's failure
   }
-  // The deletion waits with the other removals.
+  // The deletion waits with the other removals. A record the cache holds names the path the
+  // document leaves: the directory forgets it now, so that the path's next look-up (the next
+  // update's comparison of a changed file) does not wait for the writers to read it back.
+  if (!recordCache.empty()) {
+    auto cached = recordCache.find(id);
+    if (cached != recordCache.end()) {
+      const std::string_view path = RecordPath(cached->second);
+      if (!path.empty()) pathDirectory.Forget(QuorvalPathDirectory::Hash(PathTerm(path)), id);
+    }
+  }
   ForgetRecord(id);
   removed.push_back(id);
   removedSet.insert(id);

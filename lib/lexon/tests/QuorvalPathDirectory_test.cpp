@@ -87,6 +87,32 @@ TEST_P(PathDirectoryTest, FindsWhatThePostingListsHold) {
   for (const auto& [path, id] : expected) EXPECT_EQ(Find(path), id) << path;
 }
 
+// The records of documents written in this session (kept by the engine as they go to the
+// shards' writers) read back as the index gives them once committed and opened again; a
+// record changed in place reads back changed.
+TEST_P(PathDirectoryTest, DocumentsJustWrittenReadBackTheirRecords) {
+  const std::vector<std::string> paths = {"/w/a", "/w/b", "/w/c", "/w/d"};
+  for (const std::string& path : paths) AddWithRecord(*mEngine, path, u"words");
+  const int32_t moved = Find("/w/b");
+  Move(moved, "/w/b2");
+  auto recordOf = [&](const std::string& path) {
+    const std::string key = Record(path);
+    std::string found;
+    int32_t id = -1;
+    return mEngine->FindDocument(key.data(), int32_t(key.size()), &id, &found) ? found : "-";
+  };
+  const std::vector<std::string> current = {"/w/a", "/w/b", "/w/b2", "/w/c", "/w/d"};
+  std::vector<std::string> before;
+  for (const std::string& path : current) before.push_back(recordOf(path));
+  EXPECT_EQ(before[1], "-");
+  EXPECT_EQ(before[2], Record("/w/b2"));
+  mEngine->Commit();
+  Reopen();
+  std::vector<std::string> after;
+  for (const std::string& path : current) after.push_back(recordOf(path));
+  EXPECT_EQ(before, after);
+}
+
 INSTANTIATE_TEST_SUITE_P(Opened, PathDirectoryTest, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) {
                            return info.param ? "Reopened" : "FromEmpty";
