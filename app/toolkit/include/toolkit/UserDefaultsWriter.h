@@ -6,8 +6,10 @@
 // The first change after a write arms a single-shot timer of kWriteDelayMs; when it fires,
 // every change made meanwhile is handed over as one set and written in one write (bedrock's
 // CPreferences::Apply: atomic, merged into the file as it is then, so the keys other programs
-// wrote stay) on the domain's own writer thread. The writer thread takes the sets one at a
-// time in the order they were handed over, so an older value never lands after a newer one.
+// wrote stay) on the domain's own writer thread; a set written goes into the process's copy
+// of the file (UserDefaultsFile) before its values are let go. The writer thread takes the
+// sets one at a time in the order they were handed over, so an older value never lands after
+// a newer one.
 //
 // flush() writes whatever is left at once on the calling thread, after the sets already
 // handed over. It runs when the application is about to quit, when the application object
@@ -33,6 +35,8 @@
 #include <string>
 
 #include "bedrock/CPreferences.h"
+
+class UserDefaultsFile;
 
 class UserDefaultsWriter : public QObject {
   Q_OBJECT
@@ -79,6 +83,7 @@ private:
   bool write(const ChangesPtr& changes);
 
   const std::string mDomain;
+  const std::shared_ptr<UserDefaultsFile> mFile;  // told of every set written
   mutable std::mutex mMutex;
   Changes mHeld;                    // guarded by mMutex: not handed over yet
   std::deque<ChangesPtr> mInFlight;  // guarded by mMutex: handed over, oldest first
