@@ -1,12 +1,16 @@
 // The System Tray pane with the real tray helper (quorval-tray) on the test's own session
 // bus: a domain without keys shows the helper switched on (Ctrl, twice) and writes those
-// values at once, starting the helper; unticking stops it and ticking starts it again; a
-// modifier change rewrites the keys and tells the helper without starting or stopping it.
+// values, starting the helper; unticking stops it and ticking starts it again; a modifier
+// change rewrites the keys and tells the helper without starting or stopping it. Each change
+// of the pane is one write of the domain, off the main thread, and the helper hears of it
+// once the file holds it.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDBusConnection>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
+#include <atomic>
 
 #include "../../search/tests/LocalIndexFixture.h"
 #include "bedrock/CPreferences.h"
@@ -14,12 +18,42 @@
 #include "settings/PreferencePaneQuickLark.h"
 #include "settings/QuickLark.h"
 
+namespace {
+// The helper's keys as its file holds them now, read as the helper reads them.
+QString Stored() {
+  const CPreferences domain(QuickLark::kDomain);
+  return QString("%1 %2 %3")
+      .arg(domain.GetBool(QuickLark::kEnabledKey).value_or(false))
+      .arg(domain.GetInteger(QuickLark::kModifierKeysKey).value_or(-1))
+      .arg(domain.GetInteger(QuickLark::kModifierKeysCountKey).value_or(-1));
+}
+
+// Counts the writes of the helper's domain, and those made on the main thread.
+class DomainWrites {
+public:
+  DomainWrites() {
+    CPreferences::SetBeforeRenameHookForTest([this](const std::string& temp) {
+      if (temp.find(std::string("/") + QuickLark::kDomain + ".plist.tmp-") == std::string::npos) return;
+      ++mWrites;
+      if (QThread::currentThread() == qApp->thread()) ++mOnMainThread;
+    });
+  }
+  ~DomainWrites() { CPreferences::SetBeforeRenameHookForTest(nullptr); }
+  int writes() const { return mWrites; }
+  int onMainThread() const { return mOnMainThread; }
+
+private:
+  std::atomic<int> mWrites{0}, mOnMainThread{0};
+};
+}  // namespace
+
+// What the file held each time the helper was told of a change.
 class PrefsSignal : public QObject {
   Q_OBJECT
 public:
-  int count = 0;
+  QStringList heard;
 public slots:
-  void updated() { ++count; }
+  void updated() { heard << Stored(); }
 };
 
 class PreferencesQuickLarkTest : public QObject {
@@ -38,6 +72,7 @@ void PreferencesQuickLarkTest::thePaneStartsAndStopsTheHelper() {
   QVERIFY(QDBusConnection::sessionBus().connect(QString(), QuickLark::kPath, QuickLark::kInterface,
                                                 QuickLark::kPrefsUpdated, &prefs, SLOT(updated())));
   QVERIFY(!QuickLark::isRunning());
+  DomainWrites writes;
   PreferencePaneQuickLark pane(nullptr);
   pane.load();
   QVERIFY(pane.mainBox()->isChecked());
@@ -46,28 +81,26 @@ void PreferencesQuickLarkTest::thePaneStartsAndStopsTheHelper() {
     if (box->isChecked()) ticked << box->text();
   QCOMPARE(ticked, QStringList{"Ctrl"});
   QCOMPARE(pane.countPopup()->currentData().toInt(), 2);
-  auto stored = [] {
-    const CPreferences domain(QuickLark::kDomain);
-    return QString("%1 %2 %3")
-        .arg(domain.GetBool(QuickLark::kEnabledKey).value_or(false))
-        .arg(domain.GetInteger(QuickLark::kModifierKeysKey).value_or(-1))
-        .arg(domain.GetInteger(QuickLark::kModifierKeysCountKey).value_or(-1));
-  };
-  QCOMPARE(stored(), QString("1 262144 2"));
+  QTRY_COMPARE_WITH_TIMEOUT(prefs.heard.size(), 1, 20000);
+  QCOMPARE(prefs.heard.back(), QString("1 262144 2"));
+  QCOMPARE(writes.writes(), 1);  // the three keys together
   QTRY_VERIFY_WITH_TIMEOUT(QuickLark::isRunning(), 20000);
-  QTRY_VERIFY(prefs.count >= 1);
 
   pane.mainBox()->click();
-  QCOMPARE(stored(), QString("0 262144 2"));
+  QTRY_COMPARE_WITH_TIMEOUT(prefs.heard.size(), 2, 20000);
+  QCOMPARE(prefs.heard.back(), QString("0 262144 2"));
+  QCOMPARE(writes.writes(), 2);
   QTRY_VERIFY_WITH_TIMEOUT(!QuickLark::isRunning(), 20000);
   for (const auto& [box, bit] : pane.modifierBoxes()) QVERIFY(!box->isEnabled());
 
   pane.mainBox()->click();
   QTRY_VERIFY_WITH_TIMEOUT(QuickLark::isRunning(), 20000);
-  const int before = prefs.count;
+  const int before = prefs.heard.size();
   pane.modifierBoxes()[1].first->click();  // Shift as well
-  QCOMPARE(stored(), QString("1 393216 2"));
-  QTRY_COMPARE(prefs.count, before + 1);
+  QTRY_COMPARE_WITH_TIMEOUT(prefs.heard.size(), before + 1, 20000);
+  QCOMPARE(prefs.heard.back(), QString("1 393216 2"));
+  QCOMPARE(writes.writes(), 4);
+  QCOMPARE(writes.onMainThread(), 0);
   QVERIFY(QuickLark::isRunning());
 }
 
