@@ -62,6 +62,7 @@ void IndexStatusLocalIndexTest::aRefreshShowsTheAnswerToItsOwnRequest() {
     panel->timerView()->stop();
     QTest::qWait(1200);  // nothing to wait for: the check is that the panel does not change by itself
     QCOMPARE(panel->showsIndexingPane(), false);
+    QTRY_VERIFY_WITH_TIMEOUT(IndexProgress(collection).lastUpdate > 0, 20000);  // the first update's dated end
     const int32_t firstEnd = IndexProgress(collection).lastUpdate;
     // A second location of thousands of files: the indexer is busy with it for seconds.
     searchtest::AddIndexedLocation(collection, WriteFolder("second", 6000));
