@@ -79,8 +79,9 @@ void PreferencePaneQuickLark::change(bool fromMainBox) {
 }
 
 void PreferencePaneQuickLark::onWritten(bool succeeded) {
-  // A failed write keeps the changes for the next one: the helper is told after that.
-  if (!succeeded || !mHelperToTell) return;
+  // A failed write keeps the changes for the next one, and changes made since it began come
+  // with a write of their own: the helper is told once the file holds them all.
+  if (!succeeded || !mHelperToTell || mDefaults.writer().hasChangesToWrite()) return;
   mHelperToTell = false;
   QuickLark::postPrefsUpdated();
   if (!mStartOrStopWanted) return;

@@ -11,6 +11,8 @@
 #include <QTest>
 #include <QThread>
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "../../search/tests/LocalIndexFixture.h"
 #include "bedrock/CPreferences.h"
@@ -28,7 +30,8 @@ QString Stored() {
       .arg(domain.GetInteger(QuickLark::kModifierKeysCountKey).value_or(-1));
 }
 
-// Counts the writes of the helper's domain, and those made on the main thread.
+// Counts the writes of the helper's domain, and those made on the main thread; a write can be
+// held before its rename until it is let go.
 class DomainWrites {
 public:
   DomainWrites() {
@@ -36,14 +39,17 @@ public:
       if (temp.find(std::string("/") + QuickLark::kDomain + ".plist.tmp-") == std::string::npos) return;
       ++mWrites;
       if (QThread::currentThread() == qApp->thread()) ++mOnMainThread;
+      while (mHold) std::this_thread::sleep_for(std::chrono::milliseconds(1));  // the test lets it go
     });
   }
   ~DomainWrites() { CPreferences::SetBeforeRenameHookForTest(nullptr); }
   int writes() const { return mWrites; }
   int onMainThread() const { return mOnMainThread; }
+  void hold(bool held) { mHold = held; }
 
 private:
   std::atomic<int> mWrites{0}, mOnMainThread{0};
+  std::atomic<bool> mHold{false};
 };
 }  // namespace
 
@@ -100,6 +106,20 @@ void PreferencesQuickLarkTest::thePaneStartsAndStopsTheHelper() {
   QTRY_COMPARE_WITH_TIMEOUT(prefs.heard.size(), before + 1, 20000);
   QCOMPARE(prefs.heard.back(), QString("1 393216 2"));
   QCOMPARE(writes.writes(), 4);
+
+  // A change made while the one before is being written: the helper is told once, when the
+  // file holds both.
+  writes.hold(true);
+  pane.modifierBoxes()[3].first->click();  // Alt
+  QTRY_COMPARE_WITH_TIMEOUT(writes.writes(), 5, 20000);
+  pane.countPopup()->setCurrentIndex(pane.countPopup()->findData(3));
+  emit pane.countPopup()->activated(pane.countPopup()->currentIndex());
+  writes.hold(false);
+  QTRY_COMPARE_WITH_TIMEOUT(writes.writes(), 6, 20000);
+  QTRY_COMPARE_WITH_TIMEOUT(prefs.heard.size(), before + 2, 20000);
+  QCOMPARE(prefs.heard.back(), QString("1 917504 3"));
+  QTest::qWait(300);  // nothing to wait for: the check is that no other message follows
+  QCOMPARE(prefs.heard.size(), before + 2);
   QCOMPARE(writes.onMainThread(), 0);
   QVERIFY(QuickLark::isRunning());
 }

@@ -62,6 +62,11 @@ bool UserDefaultsWriter::hasChangesToHandOver() const {
   return !mHeld.empty();
 }
 
+bool UserDefaultsWriter::hasChangesToWrite() const {
+  std::lock_guard lock(mMutex);
+  return !mHeld.empty() || !mInFlight.empty();
+}
+
 void UserDefaultsWriter::armTimer() {
   watchApplication();
   // Not restarted by later changes: a value that keeps changing is still written every

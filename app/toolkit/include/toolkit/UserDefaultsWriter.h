@@ -61,6 +61,9 @@ public:
 
   // Whether changes wait for the timer (none handed over to a write yet).
   bool hasChangesToHandOver() const;
+  // Whether changes wait for the timer or for their write (false: the file holds every change
+  // made so far, as far as this process knows).
+  bool hasChangesToWrite() const;
 
   const std::string& domain() const { return mDomain; }
 
