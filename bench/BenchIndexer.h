@@ -25,14 +25,14 @@ inline bool StartIndexerOver(testsupport::IndexerLauncher& launcher, const std::
     writer.Settings().IndexedLocations.push_back(location);
     writer.WriteConfigFile(false);
   }
-  testsupport::IndexerParams params;
-  params.crawlerPath = testsupport::IndexerLauncher::ProgramsDir() + "/QVFileCrawler";
-  params.extractorPath = testsupport::IndexerLauncher::ProgramsDir() + "/QVFileExtractor";
-  params.extractorCount = extractors > 0 ? std::to_string(extractors) : "";
-  params.indexPath = package;
-  params.updateAtLaunch = "1";
-  params.indexID = "5";
-  params.localLoginKey = loginKey;
+  const testsupport::IndexerParams params{
+      .crawlerPath = testsupport::IndexerLauncher::ProgramsDir() + "/QVFileCrawler",
+      .extractorPath = testsupport::IndexerLauncher::ProgramsDir() + "/QVFileExtractor",
+      .extractorCount = extractors > 0 ? std::to_string(extractors) : "",
+      .indexPath = package,
+      .updateAtLaunch = "1",
+      .indexID = "5",
+      .localLoginKey = loginKey};
   return launcher.Start(params);
 }
 

@@ -133,7 +133,9 @@ Figures RunEngine(const std::vector<Text>& texts, const std::string& package, si
       const char16_t* p[9] = {t.utf16.data(), t.name.data()};
       int32_t n[9] = {int32_t(t.utf16.size()), int32_t(t.name.size())};
       int32_t id = engine->AddDocument(p, n);
-      std::string record = Record(t.path + (r ? "#" + std::to_string(r) : ""));
+      std::string path = t.path;
+      if (r) path.append("#").append(std::to_string(r));
+      std::string record = Record(path);
       engine->SetDocData(id, record.data(), int32_t(record.size()));
       if (++added % kCommitEvery == 0) {
         Clock::time_point c = Clock::now();

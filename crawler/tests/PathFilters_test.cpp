@@ -110,7 +110,9 @@ TEST_P(CrawlerSkipPathRegex, SkipsWhatTheTextsSay) {
   MakeTree(base, kBackupTree);
   SendStart(client, {.path = base + "/r"});
   EXPECT_EQ(c.expected, Reported(ReadUntilDone(client), base + "/r"));
-  if (c.logged) EXPECT_NE(std::string::npos, client.LogText().find(c.logged)) << client.LogText();
+  if (c.logged) {
+    EXPECT_NE(std::string::npos, client.LogText().find(c.logged)) << client.LogText();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -51,8 +51,8 @@ struct Request {
   int pauseAfter = -1;
   int invisibleFlags = -1;
   bool onlyExtractable = false;
-  std::string resumeAt;
-  std::vector<std::string> ignoreFolders, insidePatterns, filePatterns;
+  std::string resumeAt{};
+  std::vector<std::string> ignoreFolders{}, insidePatterns{}, filePatterns{};
 };
 
 inline void SendStart(CrawlerTestClient& client, const Request& r) {

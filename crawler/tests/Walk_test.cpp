@@ -287,7 +287,7 @@ TEST(WalkPause, LargeCountsStopExactlyAndLoseNothing) {
   CrawlerTestClient client;
   client.StartAndGreet();
   std::vector<std::string> files;
-  for (int i = 0; i < 400; ++i) files.push_back("f" + std::to_string(i) + ".txt");
+  for (int i = 0; i < 400; ++i) files.push_back(std::string("f").append(std::to_string(i)).append(".txt"));
   MakeTree(Root(client), files);
   SendStart(client, {.path = Root(client), .pauseAfter = 300, .onlyExtractable = true});
   std::vector<std::string> expected(300, "FileReference");
@@ -298,7 +298,7 @@ TEST(WalkPause, LargeCountsStopExactlyAndLoseNothing) {
     for (size_t i = 0; i < count; ++i) {
       Result r = ReadResult(client);
       kinds.push_back(r.kind);
-      if (r.kind == "FileReference") EXPECT_TRUE(seen.insert(r.path).second) << r.path;
+      if (r.kind == "FileReference") { EXPECT_TRUE(seen.insert(r.path).second) << r.path; }
     }
     return kinds;
   };
@@ -377,7 +377,7 @@ TEST(WalkPause, AbortWhilePausedUnwindsThenDone) {
   ASSERT_FALSE(rest.empty());
   EXPECT_EQ("CrawlingDone", rest.back().kind);
   for (const Result& r : rest)
-    if (r.kind == "FileReference") EXPECT_EQ(Root(client), r.path);
+    if (r.kind == "FileReference") { EXPECT_EQ(Root(client), r.path); }
   EXPECT_LE(rest.size(), 3u);
 }
 

@@ -130,7 +130,7 @@ TEST_P(CrashHelpers, EndWithTheKilledIndexer) {
     helperSeen |= child.name.find("Extractor") != std::string::npos;
   }
   EXPECT_TRUE(crawlerSeen) << testsupport::Describe(children);
-  if (GetParam().helpersStarted) EXPECT_TRUE(helperSeen) << testsupport::Describe(children);
+  if (GetParam().helpersStarted) { EXPECT_TRUE(helperSeen) << testsupport::Describe(children); }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -360,7 +360,7 @@ int ExpectEveryFrameWalksEveryLocation(const std::deque<Indexer::CrawlerQueueEle
 struct FrameDriver {
   QueueIndexer& q;
   std::set<std::string> enabled;
-  std::set<std::string> walked;
+  std::set<std::string> walked{};
   int prunes = 0;
   // Starts the front session (the start marker, when it is in front, opens a frame).
   void Start() {

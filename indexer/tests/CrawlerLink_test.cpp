@@ -460,7 +460,7 @@ TEST(CrawlerLinkTest, SenderWrapsEachCommandAndEndsWhenThePipeIsAborted) {
     ASSERT_NE(root, nullptr);
     std::string text = ElementName(root) + ":";
     for (mxml_node_t* c = mxmlGetFirstChild(root); c; c = mxmlGetNextSibling(c)) {
-      if (mxmlGetType(c) == MXML_ELEMENT) text += " " + ElementName(c);
+      if (mxmlGetType(c) == MXML_ELEMENT) text.append(" ").append(ElementName(c));
     }
     received.push_back(text);
     mxmlDelete(root);

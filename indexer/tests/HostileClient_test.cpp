@@ -419,7 +419,13 @@ TEST(HostileFuzz, AValidCommandIsAnsweredAfterEveryPieceOfNoise) {
       }
       case 3:  // tags at random
         xml.clear();
-        for (int k = int(pick(40)) + 1; k > 0; --k) xml += pick(2) ? "<" + RandomWord(random) + ">" : "</x>";
+        for (int k = int(pick(40)) + 1; k > 0; --k) {
+          if (pick(2)) {
+            xml.append("<").append(RandomWord(random)).append(">");
+          } else {
+            xml += "</x>";
+          }
+        }
         return xml;
       case 4:
         return "<QuorvalQuery><NoSuchCommand><Tag>5</Tag></NoSuchCommand></QuorvalQuery>";

@@ -406,7 +406,9 @@ TEST(HostileFiles, NeitherCrashNorStopTheSessionAndEveryFileIsStillFoundByName) 
                 helperLog.find(path) != std::string::npos || log.find(path) != std::string::npos)
         << c.name << "\n"
         << filesLog;
-    if (c.refusal) EXPECT_TRUE(HasLineWith(helperLog, path, c.refusal)) << c.name << "\n" << helperLog;
+    if (c.refusal) {
+      EXPECT_TRUE(HasLineWith(helperLog, path, c.refusal)) << c.name << "\n" << helperLog;
+    }
   }
 
   struct rusage after {};

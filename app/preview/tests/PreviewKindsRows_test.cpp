@@ -317,7 +317,7 @@ void PreviewKindsRowsTest::theToggleCommandShrinksAndGrowsTheWindowByThePreview(
   const QRect room = mWindow->screen()->availableGeometry();
   mWindow->setGeometry(room.adjusted(20, 20, -120, -80));
   QTRY_COMPARE(mWindow->geometry(), room.adjusted(20, 20, -120, -80));
-  QTest::qWait(50);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);  // the panes follow the new size
   QWidget* container = layout->previewPane()->parentWidget();
   QVERIFY(layout->previewVisible());
   const QRect before = mWindow->geometry();

@@ -510,7 +510,7 @@ void PreviewPDFTest::aPaneClosedWhileItsPdfIsReadIsLeftAlone() {
     QTRY_COMPARE(mPreview->getContainerView()->page(), PreviewPane::kPDF);
     QTest::qWait(delayMs);
     delete mPreview->getContainerView();
-    QTest::qWait(300);
+    QTest::qWait(300);  // nothing to wait for: the work under way ends within it, harmlessly
     mPreview->updatePreviewWithNothing();
     mPreview->startSearching();
     QCOMPARE(mPreview->getContainerView(), nullptr);

@@ -134,7 +134,7 @@ void PreviewRowsTest::togglePreviewHidesAndShowsThePaneAndTheLayoutIsKept() {
   // Hidden, the preview is handed nothing.
   const int requests = mTab->previewHandoff()->requestCount();
   mTable->selectRow(0);
-  QTest::qWait(PreviewHandoff::kDelayMs + 100);
+  QTest::qWait(PreviewHandoff::kDelayMs + 100);  // nothing to wait for: no request comes past the delay
   QCOMPARE(mTab->previewHandoff()->requestCount(), requests);
   mTab->toolbarActionWithIdentifier("PreviewMatchItemID");
   QVERIFY(layout->previewVisible());

@@ -14,6 +14,7 @@
 #include "preview/PDF_OCRManager.h"
 #include "qtestsupport/AlertRecorder.h"
 #include "search/CommandRouter.h"
+#include "search/MatchFiles.h"
 #include "search/MatchesTable.h"
 #include "search/ResultContextMenu.h"
 #include "search/ResultViews.h"
@@ -67,6 +68,9 @@ void TextRecognitionRowsTest::selectRowNamed(const QString& name) {
   const int row = int(searchtest::RowNames(mTab->matches()).indexOf(name));
   QVERIFY2(row >= 0, qPrintable(searchtest::RowNames(mTab->matches()).join(", ")));
   mTab->matchesTable()->selectRow(row);
+  // What the commands act on: the selected row, with its file known.
+  QTRY_COMPARE(mTab->resultViews()->selectedResultRows(), QList<int>{row});
+  QTRY_VERIFY(MatchFiles::fileOfRow(mTab->search(), row).has_value());
 }
 
 bool TextRecognitionRowsTest::searchUntil(const QString& text, const QString& counted) {
@@ -85,10 +89,8 @@ void TextRecognitionRowsTest::aRecognisedPdfIsFoundByTheWordsOfItsScan() {
   {
     qtestsupport::AlertRecorder alerts;
     selectRowNamed("notes.txt");
-    QTest::qWait(300);
     mTab->resultViews()->textRecognition()->performPDF_OCROnImages(false);
     selectRowNamed("survey.pdf");
-    QTest::qWait(300);
     mTab->resultViews()->textRecognition()->performPDF_OCROnImages(true);
     QCOMPARE(alerts.messageTexts(), (QStringList{"No PDF file has been selected", "No image file has been selected"}));
     QVERIFY(!PDF_OCRManager::pdf_ocrManager()->isRunning());
@@ -128,7 +130,6 @@ void TextRecognitionRowsTest::aRecognisedPdfIsFoundByTheWordsOfItsScan() {
 void TextRecognitionRowsTest::anImageConvertedFromTheFileMenuIsFoundAsAPdf() {
   QVERIFY(searchUntil("receipt", "1 item found"));
   selectRowNamed("receipt.png");
-  QTest::qWait(300);
   QAction* convert = mWindow->menus()->tabMenus()->item("convertImagesToPDF");
   QVERIFY(convert);
   QVERIFY(mTab->commandRouter()->validateMenuItem(convert));

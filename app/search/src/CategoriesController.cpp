@@ -45,12 +45,6 @@ const QString kLocationKey = QStringLiteral("!QVCategoryKind!Location!");
 const QString kAgeKey = QStringLiteral("!QVCategoryKind!AgeFlat!");
 
 double AnimationDuration() { return UserDefaults::standardUserDefaults().doubleForKey("CategoriesAnimationDuration"); }
-
-QString Key(QVCategoryRef category) {
-  const char* key = nullptr;
-  QVGetCategoryInfos(category, &key, nullptr, nullptr, nullptr, nullptr);
-  return QString::fromUtf8(key ? key : "");
-}
 }  // namespace
 
 CategoriesController::CategoriesController(CategoriesTab* tab, QObject* parent) : QObject(parent), mTab(tab) {

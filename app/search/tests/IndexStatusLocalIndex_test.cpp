@@ -27,6 +27,16 @@ QString WriteFolder(const QString& name, int count) {
   }
   return folder;
 }
+
+// What the engine last heard of the index: its state and the end of its last update.
+struct Reported {
+  int32_t state = 0, lastUpdate = 0;
+};
+Reported IndexProgress(QVCollectionRef collection) {
+  QVIndexingProgress progress;
+  QVGetIndexingProgress(collection, &progress);
+  return {progress.state, progress.lastUpdate};
+}
 }  // namespace
 
 class IndexStatusLocalIndexTest : public QObject {
@@ -50,8 +60,10 @@ void IndexStatusLocalIndexTest::aRefreshShowsTheAnswerToItsOwnRequest() {
 
     // The panel's own schedule ends: only the refresh below asks the indexer from here on.
     panel->timerView()->stop();
-    QTest::qWait(1200);
+    QTest::qWait(1200);  // nothing to wait for: the check is that the panel does not change by itself
     QCOMPARE(panel->showsIndexingPane(), false);
+    QTRY_VERIFY_WITH_TIMEOUT(IndexProgress(collection).lastUpdate > 0, 20000);  // the first update's dated end
+    const int32_t firstEnd = IndexProgress(collection).lastUpdate;
     // A second location of thousands of files: the indexer is busy with it for seconds.
     searchtest::AddIndexedLocation(collection, WriteFolder("second", 6000));
     // Refreshed as soon as the indexer says it is busy (a fixed wait could see it done).
@@ -73,7 +85,14 @@ void IndexStatusLocalIndexTest::aRefreshShowsTheAnswerToItsOwnRequest() {
 
     // Once the indexer is idle again, one refresh brings the idle pane back.
     QVERIFY(searchtest::WaitFor([&] { return searchtest::IndexedAtLeast(collection, 6001); }, 300000));
-    QTest::qWait(1200);
+    // Idle as the index reports it: its update's end dated after the first one's (a pause
+    // between the names and the contents is idle too, but dates nothing).
+    QVERIFY(searchtest::WaitFor(
+        [&] {
+          const Reported progress = IndexProgress(collection);
+          return progress.state == 100 && progress.lastUpdate > firstEnd;
+        },
+        300000));
     panel->refresh();
     QTRY_VERIFY_WITH_TIMEOUT(!panel->showsIndexingPane(), 20000);
     QCOMPARE(panel->idleStatus()->text(), QString("Idle"));

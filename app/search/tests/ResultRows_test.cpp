@@ -126,7 +126,7 @@ SearchTab* ResultRowsTest::readyTab() {
   if (!QTest::qWaitForWindowExposed(mWindow.get())) return nullptr;
   SearchTab* tab = mWindow->tabAt(0);
   if (!tab) return nullptr;
-  for (int i = 0; i < 200 && tab->sourceList()->checkedSources().empty(); ++i) QTest::qWait(50);
+  if (!QTest::qWaitFor([tab] { return !tab->sourceList()->checkedSources().empty(); }, 10000)) return nullptr;
   return tab;
 }
 
@@ -182,18 +182,16 @@ void ResultRowsTest::onlyTheRowsOnScreenAreAsked() {
   QVERIFY(requester);
   const qint64 before = model->rowsRequested();
   table->scrollToTop();
-  QTest::qWait(50);
-  // One screen at a time to the bottom: each screen asks its own rows.
+  // One screen at a time to the bottom: each screen asks its own rows when it is drawn.
   qint64 shown = 0;
   for (int screen = 0; screen < 100; ++screen) {
-    table->viewport()->repaint();
+    table->viewport()->update();
+    QTRY_COMPARE(requester->lastRequested(), requester->visibleRows());
     const std::pair<int, int> visible = requester->visibleRows();
     QVERIFY(visible.first >= 0);
-    QCOMPARE(requester->lastRequested(), visible);
     shown += visible.second - visible.first + 1;
     if (visible.second == model->rowCount() - 1) break;
     table->verticalScrollBar()->setValue(table->verticalScrollBar()->value() + table->verticalScrollBar()->pageStep());
-    QTest::qWait(20);
   }
   QCOMPARE(requester->lastRequested().second, kBulkFiles - 1);
   const int onScreen = requester->visibleRows().second - requester->visibleRows().first + 1;

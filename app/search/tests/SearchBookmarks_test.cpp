@@ -159,6 +159,7 @@ void SearchBookmarksTest::aBookmarkIsAppliedAsItsFlagsSay() {
   QCOMPARE(tab->queryField()->text(), QString());
   QCOMPARE(tab->tabSearch()->query().searchOnFields(), 2u);
   QCOMPARE(tab->tabSearch()->query().searchFolder(), mDocs);
+  // Nothing to wait for: the check is that no search starts within 0.2 s either.
   QTest::qWait(200);
   QVERIFY(!tab->tabSearch()->searchInProgress());
   QVERIFY(tab->isVirgin());

@@ -114,7 +114,7 @@ SearchTab* SearchNotificationsTest::readyTab(SearchWindow& window) {
   window.showWindow();
   SearchTab* tab = window.tabAt(0);
   if (!tab) return nullptr;
-  for (int i = 0; i < 200 && tab->sourceList()->checkedSources().empty(); ++i) QTest::qWait(50);
+  if (!QTest::qWaitFor([tab] { return !tab->sourceList()->checkedSources().empty(); }, 10000)) return nullptr;
   return tab;
 }
 

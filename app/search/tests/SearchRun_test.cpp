@@ -297,7 +297,7 @@ void SearchRunTest::tabsOpenCloseAndTearDownTheirSearch() {
   SearchTab* first = window->tabAt(0);
   SearchTab* second = readyTab(*window) ? window->tabAt(1) : nullptr;
   QVERIFY(second);
-  for (int i = 0; i < 200 && second->sourceList()->checkedSources().empty(); ++i) QTest::qWait(50);
+  QTRY_VERIFY_WITH_TIMEOUT(!second->sourceList()->checkedSources().empty(), 10000);
   {
     RecordingCalls recorder;
     Search(first, "harbour");

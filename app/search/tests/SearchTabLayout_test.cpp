@@ -235,16 +235,15 @@ void SearchTabLayoutTest::aResultViewSwitchKeepsSelectionAndFirstVisibleRow() {
   layout->multiColumnTable();
   panes.matches->reset(500);
   QTableView* table = layout->resultStack()->multiColumnResultTable();
-  QTest::qWait(50);
+  QTRY_VERIFY(table->verticalScrollBar()->maximum() > 0);  // the rows are laid out
   table->scrollTo(panes.matches->index(40, 0), QAbstractItemView::PositionAtTop);
   QCOMPARE(table->indexAt(QPoint(2, 2)).row(), 40);
   table->selectionModel()->select(panes.matches->index(41, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
   table->selectionModel()->select(panes.matches->index(45, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
 
   layout->compactTable();
-  QTest::qWait(50);
   QListView* compact = layout->resultStack()->compositeResultTable();
-  QCOMPARE(compact->indexAt(QPoint(2, 2)).row(), 40);
+  QTRY_COMPARE(compact->indexAt(QPoint(2, 2)).row(), 40);
   QList<int> rows;
   for (const QModelIndex& index : compact->selectionModel()->selectedIndexes()) rows << index.row();
   std::sort(rows.begin(), rows.end());

@@ -475,6 +475,7 @@ void SearchWindowTest::theTemplatesMenuRunsATemplateUnsearched() {
   window->menus()->templatesMenu()->actions().at(first)->trigger();
   QCOMPARE(tab->queryField()->text(), QString("harbour"));
   QCOMPARE(tab->sourceList()->checkedSources(), std::vector<QVSourceRef>{index});
+  // Nothing to wait for: the check is that no search starts within 0.3 s either.
   QTest::qWait(300);
   QVERIFY(!tab->tabSearch()->searchInProgress());
   QCOMPARE(tab->resultCountField()->text(), QString());

@@ -7,14 +7,20 @@
 #include "PaneControls.h"
 #include "PreferencesStrings.h"
 #include "TaggedPopup.h"
-#include "bedrock/CPreferences.h"
 #include "settings/QuickLark.h"
+#include "toolkit/UserDefaultsWriter.h"
 
 namespace {
 QString Tr(const char* key) { return QCoreApplication::translate("PreferencesQuickLark", key); }
 }  // namespace
 
-PreferencePaneQuickLark::PreferencePaneQuickLark(Preferences* preferences) : PreferencePane(preferences) {
+PreferencePaneQuickLark::PreferencePaneQuickLark(Preferences* preferences)
+    : PreferencePane(preferences), mDefaults(QuickLark::kDomain) {
+  mDefaults.registerDefaults({{QuickLark::kEnabledKey, CPropertyList::Bool(true)},
+                              {QuickLark::kModifierKeysKey, CPropertyList::Integer(QuickLark::kDefaultModifierKeys)},
+                              {QuickLark::kModifierKeysCountKey,
+                               CPropertyList::Integer(QuickLark::kDefaultModifierKeysCount)}});
+  connect(&mDefaults.writer(), &UserDefaultsWriter::written, this, &PreferencePaneQuickLark::onWritten);
   mView = new QWidget;
   mView->setObjectName("PreferencesQuickLark");
   QVBoxLayout* layout = PaneControls::column(mView);
@@ -46,11 +52,9 @@ PreferencePaneQuickLark::PreferencePaneQuickLark(Preferences* preferences) : Pre
 }
 
 void PreferencePaneQuickLark::load() {
-  const CPreferences domain(QuickLark::kDomain);
-  mEnabled = domain.GetBool(QuickLark::kEnabledKey).value_or(true);
-  mModifierKeys = domain.GetInteger(QuickLark::kModifierKeysKey).value_or(QuickLark::kDefaultModifierKeys);
-  mModifierKeysCount =
-      domain.GetInteger(QuickLark::kModifierKeysCountKey).value_or(QuickLark::kDefaultModifierKeysCount);
+  mEnabled = mDefaults.boolForKey(QuickLark::kEnabledKey);
+  mModifierKeys = mDefaults.integerForKey(QuickLark::kModifierKeysKey);
+  mModifierKeysCount = mDefaults.integerForKey(QuickLark::kModifierKeysCountKey);
   mQuickLarkChk->setChecked(mEnabled);
   for (const auto& [box, bit] : mModifierBoxes) box->setChecked((mModifierKeys & bit) != 0);
   TaggedPopup::selectTag(mModifierPopup, int(mModifierKeysCount));
@@ -66,11 +70,21 @@ void PreferencePaneQuickLark::change(bool fromMainBox) {
   }
   mModifierPopup->setEnabled(mEnabled);
   mModifierKeysCount = TaggedPopup::selectedTag(mModifierPopup);
-  CPreferences domain(QuickLark::kDomain);
-  domain.SetBool(QuickLark::kEnabledKey, mEnabled);
-  domain.SetInteger(QuickLark::kModifierKeysKey, int32_t(mModifierKeys));
-  domain.SetInteger(QuickLark::kModifierKeysCountKey, int32_t(mModifierKeysCount));
-  domain.Synchronize();
+  // The helper reads the file: it hears of the change once the write has landed.
+  mDefaults.setBool(QuickLark::kEnabledKey, mEnabled);
+  mDefaults.setInteger(QuickLark::kModifierKeysKey, int32_t(mModifierKeys));
+  mDefaults.setInteger(QuickLark::kModifierKeysCountKey, int32_t(mModifierKeysCount));
+  mHelperToTell = true;
+  mStartOrStopWanted |= fromMainBox;
+}
+
+void PreferencePaneQuickLark::onWritten(bool succeeded) {
+  // A failed write keeps the changes for the next one, and changes made since it began come
+  // with a write of their own: the helper is told once the file holds them all.
+  if (!succeeded || !mHelperToTell || mDefaults.writer().hasChangesToWrite()) return;
+  mHelperToTell = false;
   QuickLark::postPrefsUpdated();
-  if (fromMainBox) QuickLark::updateQuickLarkStatus();
+  if (!mStartOrStopWanted) return;
+  mStartOrStopWanted = false;
+  QuickLark::updateQuickLarkStatus(mEnabled);
 }

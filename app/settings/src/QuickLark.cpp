@@ -33,9 +33,8 @@ void QuickLark::stop() {
                                      QDBus::NoBlock);
 }
 
-void QuickLark::updateQuickLarkStatus() {
-  const CPreferences domain(kDomain);
-  if (!domain.GetBool(kEnabledKey).value_or(true)) {
+void QuickLark::updateQuickLarkStatus(bool enabled) {
+  if (!enabled) {
     stop();
     return;
   }

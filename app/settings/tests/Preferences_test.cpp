@@ -177,10 +177,10 @@ void PreferencesTest::theTopEdgeStaysAsTheWindowTakesEachPane() {
   Preferences* preferences = preftest::Open();
   QMainWindow* window = preferences->window();
   preferences->switchToPreferencePane("PreferencePaneFiles");
-  QTest::qWait(20);
+  QTRY_COMPARE(window->size(), window->minimumSize());  // the window has taken the pane's size
   const QRect tall = window->geometry();
   preferences->switchToPreferencePane("PreferencePaneVersionChecking");
-  QTest::qWait(20);
+  QTRY_COMPARE(window->size(), window->minimumSize());  // the window has taken the pane's size
   const QRect shorter = window->geometry();
   QVERIFY2(shorter.height() < tall.height(), qPrintable(QString("%1 / %2").arg(shorter.height()).arg(tall.height())));
   QCOMPARE(shorter.top(), tall.top());

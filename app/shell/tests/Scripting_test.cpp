@@ -192,7 +192,7 @@ void ScriptingTest::aSecondCopyHandsItsArgumentsOver() {
   QVERIFY(second.waitForStarted(5000));
   QTRY_COMPARE_WITH_TIMEOUT(received, (QStringList{"/tmp/some file.txt", "--x"}), 20000);
   // It now shows "… is already running" and ends with "Cancel"; the test ends it itself.
-  QTest::qWait(300);
+  QTest::qWait(300);  // nothing to wait for: the check is that it does not end by itself
   QCOMPARE(second.state(), QProcess::Running);
   second.kill();
   second.waitForFinished(5000);

@@ -4,6 +4,7 @@
 // only items that act (help in the application, web pages and the feedback mail handed to
 // the desktop, copy without line breaks on the focused text).
 #include <QClipboard>
+#include <QDateTime>
 #include <QDesktopServices>
 #include <QMenu>
 #include <QMimeData>
@@ -89,6 +90,17 @@ QAction* Item(QMenu* menu, const char* name) {
   return nullptr;
 }
 
+// What the engine last heard of the index's status: the end of its last update, its state
+// and its number of documents.
+struct Snapshot {
+  int32_t lastUpdate = 0, state = 0, documentCount = 0;
+};
+Snapshot Progress() {
+  QVIndexingProgress progress;
+  QVGetSyntheticIndexingProgress(sSearchCenterRef, &progress, false);
+  return {progress.lastUpdate, progress.state, progress.documentCount};
+}
+
 // Opens and closes the menu, so that it validates its items.
 void Validate(QMenu* menu) { emit menu->aboutToShow(); }
 }  // namespace
@@ -126,7 +138,8 @@ void ShellCommandsTest::initTestCase() {
   QVCollectionSettingsIndexedLocationSetInfo(collection, count - 1, true, mFolder.toUtf8().constData(), -1, 2, false);
   QVSetCollectionSettings(collection);
   QTRY_COMPARE_WITH_TIMEOUT(Find("ordinary"), QStringList{mFolder + "/sub/first.txt"}, 120000);
-  QTRY_VERIFY_WITH_TIMEOUT(!IndexUpdateCommands::canAbortUpdate(), 120000);
+  // The first update is over once the index reports the end of an update (0 until then).
+  QTRY_VERIFY_WITH_TIMEOUT(Progress().lastUpdate > 0 && Progress().state == 100, 120000);
   mWindow = std::make_unique<QWidget>();
 }
 
@@ -141,33 +154,26 @@ void ShellCommandsTest::updateIndexAndUpdateFolderFindWhatChanged() {
   Validate(indexing);
   QVERIFY(Item(indexing, "updateIndex")->isEnabled());
   QVERIFY(!Item(indexing, "abortUpdateRunningIndices")->isEnabled());  // nothing is indexed now
-  // No file watching: a file written now is found only after an update.
+  // No file watching: files written now are found only after an update.
+  const Snapshot before = Progress();
   QVERIFY(WriteFiles(mFolder, {{"second.txt", "a zymurgical afterthought"}}));
-  // Enough new documents for the update to last past the engine's once-a-second status.
   QList<QPair<QString, QByteArray>> bulk;
   for (int i = 0; i < 1500; ++i) bulk.append({QString("n%1.txt").arg(i), QByteArray("note number ") + QByteArray::number(i)});
   QVERIFY(WriteFiles(mFolder + "/bulk", bulk));
-  QList<int> states;
-  QTimer sampler;
-  auto sample = [&] {
-    QVIndexingProgress progress;
-    QVGetSyntheticIndexingProgress(sSearchCenterRef, &progress, false);
-    if (states.isEmpty() || states.back() != progress.state) states << progress.state;
-  };
-  connect(&sampler, &QTimer::timeout, this, sample);
-  sampler.start(5);
+  // The index dates an update's end in whole seconds: this one must end in a later second
+  // than the one before, so that its end is told apart from the earlier one's.
+  QTRY_VERIFY(QDateTime::currentSecsSinceEpoch() > before.lastUpdate);
   Item(indexing, "updateIndex")->trigger();
-  QTRY_COMPARE_WITH_TIMEOUT(Find("zymurgical"), QStringList{mFolder + "/second.txt"}, 120000);
-  QTRY_VERIFY_WITH_TIMEOUT(!IndexUpdateCommands::canAbortUpdate(), 120000);
-  sampler.stop();
-  sample();  // the state the wait ended on
-  QVERIFY2(std::any_of(states.begin(), states.end(), [](int s) { return s >= 200; }),
-           qPrintable(QString("states seen: %1").arg([&] {
-             QStringList t;
-             for (int s : states) t << QString::number(s);
-             return t.join(",");
-           }())));
-  QVERIFY2(states.back() == 100, qPrintable(QString::number(states.back())));
+  // The update's end as the index reports it: a later end date, idle, every new file counted.
+  // (Its running state is not asserted: the engine samples the status once a second, and an
+  // update this small may start and end between two samples.)
+  QTRY_VERIFY_WITH_TIMEOUT(Progress().lastUpdate > before.lastUpdate && Progress().state == 100, 120000);
+  const Snapshot after = Progress();
+  QCOMPARE(after.documentCount - before.documentCount, 1 + 1500 + 1);  // second.txt, bulk/ and its files
+  QVERIFY(!IndexUpdateCommands::canAbortUpdate());
+  Validate(indexing);
+  QVERIFY(!Item(indexing, "abortUpdateRunningIndices")->isEnabled());
+  QCOMPARE(Find("zymurgical"), QStringList{mFolder + "/second.txt"});
 
   // One folder of the index.
   QVERIFY(WriteFiles(mFolder + "/sub", {{"third.txt", "a quincuncial pattern"}}));

@@ -83,7 +83,7 @@ void ShellStartupTest::startUpRegistersDefaultsAndLaunchesNothingWhenAsked() {
     QCOMPARE(sources, 0);
     QCOMPARE(launching, 0);
     QCOMPARE(int(controller.windows().searchWindows().size()), 1);
-    QTest::qWait(300);
+    QTest::qWait(300);  // nothing to wait for: the check is that no launch comes later either
     QVERIFY(!ReadLog().contains("local indexer: launching"));
   }
   QVERIFY(sSearchCenterRef == nullptr);

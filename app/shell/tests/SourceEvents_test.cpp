@@ -47,7 +47,8 @@ void SourceEventsTest::anUnreachableServerIsReportedWithItsReason() {
   int32_t sources = 0;
   QVGetSyntheticSourceInfo(sSearchCenterRef, &sources, nullptr, nullptr, nullptr, nullptr);
   QCOMPARE(sources, 1);
-  // Not a stream of alerts: the failed connection is told once.
+  // Not a stream of alerts: the failed connection is told once, and no second alert comes
+  // within the 1.5 s waited here (nothing to wait for but time).
   QTest::qWait(1500);
   QCOMPARE(messages.size(), 1);
   Alert::setRunHookForTesting(nullptr);

@@ -3,6 +3,7 @@
 #include "bedrock/CPreferences.h"
 #include "toolkit/ApplicationSetup.h"
 #include "toolkit/UserDefaultsWriter.h"
+#include "UserDefaultsFile.h"
 
 std::string ToStd(const QString& text) { return text.toStdString(); }
 QString FromStd(const std::string& text) { return QString::fromStdString(text); }
@@ -18,11 +19,11 @@ UserDefaults& UserDefaults::sharedUserDefaults() {
 }
 
 UserDefaults::UserDefaults(const std::string& domain)
-    : mPreferences(std::make_unique<CPreferences>(domain)), mWriter(UserDefaultsWriter::forDomain(domain)) {}
+    : mFile(UserDefaultsFile::forDomain(domain)), mWriter(UserDefaultsWriter::forDomain(domain)) {}
 
 UserDefaults::~UserDefaults() = default;
 
-std::string UserDefaults::domain() const { return mPreferences->Domain(); }
+std::string UserDefaults::domain() const { return mWriter->domain(); }
 
 void UserDefaults::registerDefaults(const CPropertyList::Dictionary& defaults) {
   for (const auto& [key, value] : defaults) mRegistered[key] = value;
@@ -32,7 +33,7 @@ std::optional<CPropertyList> UserDefaults::objectForKey(const QString& key) cons
   const std::string k = ToStd(key);
   std::optional<std::optional<CPropertyList>> held = mWriter->heldValue(k);
   if (held && *held) return *held;
-  if (auto stored = held ? std::nullopt : mPreferences->Copy(k)) return stored;
+  if (auto stored = held ? std::nullopt : mFile->value(k)) return stored;
   auto registered = mRegistered.find(k);
   if (registered != mRegistered.end()) return registered->second;
   return std::nullopt;
@@ -113,9 +114,9 @@ bool UserDefaults::setStringArray(const QString& key, const QStringList& value) 
 bool UserDefaults::removeObjectForKey(const QString& key) {
   const std::string k = ToStd(key);
   std::optional<std::optional<CPropertyList>> held = mWriter->heldValue(k);
-  if (held ? !*held : !mPreferences->Copy(k)) return true;  // nothing to remove
+  if (held ? !*held : !mFile->value(k)) return true;  // nothing to remove
   mWriter->change(k, std::nullopt);
   return true;
 }
-bool UserDefaults::synchronize() { return mPreferences->Synchronize(); }
+bool UserDefaults::synchronize() { return mFile->reload(); }
 bool UserDefaults::flush() { return mWriter->flush(); }

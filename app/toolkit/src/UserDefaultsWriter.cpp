@@ -6,33 +6,16 @@
 #include <algorithm>
 #include <map>
 
-namespace {
-
-struct Registry {
-  std::mutex mutex;
-  std::map<std::string, std::weak_ptr<UserDefaultsWriter>> writers;
-};
-
-Registry& Writers() {
-  static Registry* sRegistry = new Registry;  // never destroyed: usable at exit
-  return *sRegistry;
-}
-
-}  // namespace
+#include "DomainRegistry.h"
+#include "UserDefaultsFile.h"
 
 std::shared_ptr<UserDefaultsWriter> UserDefaultsWriter::forDomain(const std::string& domain) {
-  Registry& registry = Writers();
-  std::lock_guard lock(registry.mutex);
-  std::weak_ptr<UserDefaultsWriter>& slot = registry.writers[domain];
-  std::shared_ptr<UserDefaultsWriter> writer = slot.lock();
-  if (!writer) {
-    writer.reset(new UserDefaultsWriter(domain));
-    slot = writer;
-  }
-  return writer;
+  static auto* sWriters = new DomainRegistry<UserDefaultsWriter>;  // never destroyed: usable at exit
+  return sWriters->get(domain, [&] { return new UserDefaultsWriter(domain); });
 }
 
-UserDefaultsWriter::UserDefaultsWriter(std::string domain) : mDomain(std::move(domain)), mTimer(this) {
+UserDefaultsWriter::UserDefaultsWriter(std::string domain)
+    : mDomain(std::move(domain)), mFile(UserDefaultsFile::forDomain(mDomain)), mTimer(this) {
   mTimer.setSingleShot(true);
   mTimer.setInterval(kWriteDelayMs);
   connect(&mTimer, &QTimer::timeout, this, &UserDefaultsWriter::handOver);
@@ -79,6 +62,11 @@ bool UserDefaultsWriter::hasChangesToHandOver() const {
   return !mHeld.empty();
 }
 
+bool UserDefaultsWriter::hasChangesToWrite() const {
+  std::lock_guard lock(mMutex);
+  return !mHeld.empty() || !mInFlight.empty();
+}
+
 void UserDefaultsWriter::armTimer() {
   watchApplication();
   // Not restarted by later changes: a value that keeps changing is still written every
@@ -104,6 +92,8 @@ void UserDefaultsWriter::handOver() {
 
 bool UserDefaultsWriter::write(const ChangesPtr& changes) {
   const bool succeeded = CPreferences(mDomain).Apply(*changes);
+  // Into the file's copy in memory before the values held go, so no read sees older ones.
+  if (succeeded) mFile->wrote(*changes);
   {
     std::lock_guard lock(mMutex);
     auto mine = std::find(mInFlight.begin(), mInFlight.end(), changes);

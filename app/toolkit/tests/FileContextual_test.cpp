@@ -93,10 +93,14 @@ private Q_SLOTS:
   void sameNamesShowTheirIds() {
     DesktopEntry("alpha-editor-beta.desktop", "Alpha Editor", "application/x-quorval-other;");
     QCOMPARE(QProcess::execute("update-desktop-database", {qEnvironmentVariable("XDG_DATA_HOME") + "/applications"}), 0);
-    QTest::qWait(1500);  // GIO notices the changed folder through its file monitor
-    QMenu menu;
-    FileContextual::buildOpenWithMenu(&menu, {mFiles + "/notes.qvother"}, {});
-    const QStringList titles = Titles(menu);
+    const auto openWith = [this] {
+      QMenu menu;
+      FileContextual::buildOpenWithMenu(&menu, {mFiles + "/notes.qvother"}, {});
+      return Titles(menu);
+    };
+    // GIO notices the changed folder through its file monitor, a moment later.
+    QTRY_VERIFY_WITH_TIMEOUT(openWith().contains("Alpha Editor (alpha-editor-beta.desktop)"), 10000);
+    const QStringList titles = openWith();
     QCOMPARE(titles.first(), QString("Mid Tool"));
     QVERIFY(titles.contains("Alpha Editor (alpha-editor.desktop)"));
     QVERIFY(titles.contains("Alpha Editor (alpha-editor-beta.desktop)"));

@@ -105,7 +105,7 @@ private Q_SLOTS:
     // First click selects; it starts nothing (the row was not the only selected one).
     SlowClick(view, 0);
     QCOMPARE(view.pendingEditDelay(), -1);
-    QTest::qWait(intervalMs + 50);
+    QTest::qWait(intervalMs + 50);  // no event: a slow click is one that comes after the interval
     SlowClick(view, 0);
     QCOMPARE(view.pendingEditDelay(), expectedDelayMs);
     QTRY_VERIFY(view.isEditing());
@@ -227,7 +227,7 @@ private Q_SLOTS:
     QTRY_COMPARE(total(), table.viewport()->width());
     // A user's drag of a column edge is kept.
     table.horizontalHeader()->resizeSection(0, table.columnWidth(0) + 40);
-    QTest::qWait(20);
+    QTest::qWait(20);  // nothing to wait for: the check is that no refit undoes it
     QCOMPARE(total(), table.viewport()->width() + 40);
   }
 

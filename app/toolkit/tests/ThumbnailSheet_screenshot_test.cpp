@@ -160,8 +160,8 @@ private Q_SLOTS:
     QTimer::singleShot(0, this, [&] {
       QWidget* window = QApplication::activeModalWidget();
       if (!window) return;
-      QTest::qWaitForWindowExposed(window);
-      shot = qtestsupport::SaveScreenShot("thumbnail-cache-build");
+      // Not drawn: no picture, which the check below reports; the window is let go all the same.
+      if (QTest::qWaitForWindowExposed(window)) shot = qtestsupport::SaveScreenShot("thumbnail-cache-build");
       for (QPushButton* button : window->findChildren<QPushButton*>())
         if (button->text() == "Continue in Background") button->click();
     });

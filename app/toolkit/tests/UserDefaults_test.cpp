@@ -1,11 +1,14 @@
 // The user defaults' writes: many changes make one write off the main thread while every
 // reader of the process sees each change at once (a dragged zoom slider of a thumbnail sheet
 // too); quitting and the last object of a domain write what is left; a failed write is
-// logged and keeps the values; the sets land in the order they were made.
+// logged and keeps the values; the sets land in the order they were made; reads answer from
+// memory and still see what another program writes.
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <atomic>
 #include <chrono>
@@ -45,6 +48,22 @@ private:
   std::atomic<int> mWrites{0};
 };
 
+// Counts the looks of the main thread at one domain's file on disk.
+class FileChecks {
+public:
+  explicit FileChecks(const std::string& domain) {
+    CPreferences::SetFileCheckHookForTest([this, domain](const std::string& path) {
+      if (path.find("/" + domain + ".plist") != std::string::npos && QThread::currentThread() == qApp->thread())
+        ++mChecks;
+    });
+  }
+  ~FileChecks() { CPreferences::SetFileCheckHookForTest(nullptr); }
+  int checks() const { return mChecks; }
+
+private:
+  std::atomic<int> mChecks{0};
+};
+
 }  // namespace
 
 class UserDefaultsTest : public QObject {
@@ -55,6 +74,7 @@ private slots:
   void quittingAndTheLastObjectWriteWhatIsLeft();
   void aFailedWriteIsLoggedAndKeepsTheValues();
   void setsLandInTheOrderTheyWereMade();
+  void readsStayInMemoryAndSeeAnotherProgramsWrites();
 };
 
 void UserDefaultsTest::manyChangesMakeOneWriteAndAreReadAtOnce() {
@@ -179,6 +199,61 @@ void UserDefaultsTest::setsLandInTheOrderTheyWereMade() {
   QCOMPARE(counter.writes(), 2);
   QCOMPARE(*InFile(domain, "Order")->AsInteger(), 2);
   QCOMPARE(defaults.integerForKey("Order"), 2);
+}
+
+void UserDefaultsTest::readsStayInMemoryAndSeeAnotherProgramsWrites() {
+  const std::string domain = "com.hvnsoft.test.Watched";
+  UserDefaults defaults(domain);
+  defaults.setString("Mine", "kept");
+  QVERIFY(defaults.flush());
+  const QString file = QString::fromStdString(CPreferences(domain).FilePath());
+  const auto readMany = [&] {
+    FileChecks checks(domain);
+    for (int i = 0; i < 1000; ++i) {
+      defaults.stringForKey("Mine");
+      defaults.integerForKey("Theirs");
+      UserDefaults(domain).boolForKey("Absent");
+    }
+    return checks.checks();
+  };
+  QCOMPARE(readMany(), 0);
+
+  // Other programs write the file as the store does (a new file renamed over it) or in place.
+  struct Case {
+    const char* name;
+    QStringList (*commands)(const QString& text, const QString& file);
+  };
+  const Case cases[] = {
+      {"renamed over",
+       [](const QString& text, const QString& file) {
+         return QStringList{QString("cp '%1' '%2.new' && mv '%2.new' '%2'").arg(text, file)};
+       }},
+      {"rewritten in place", [](const QString& text, const QString& file) {
+         return QStringList{QString("cp '%1' '%2'").arg(text, file)};
+       }}};
+  int value = 0;
+  for (const Case& c : cases) {
+    // The text another program writes, made by the store under a domain of its own.
+    const std::string scratch = "com.hvnsoft.test.Scratch";
+    CPreferences other(scratch);
+    QVERIFY(other.SetString("Mine", "kept") && other.SetInteger("Theirs", ++value));
+    const QString text = QString::fromStdString(other.FilePath());
+    QCOMPARE(QProcess::execute("/bin/sh", QStringList{"-c"} + c.commands(text, file)), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(defaults.integerForKey("Theirs"), int64_t(value), 10000);
+    QCOMPARE(defaults.stringForKey("Mine"), QString("kept"));
+    QCOMPARE(UserDefaults(domain).integerForKey("Theirs"), int64_t(value));
+    QVERIFY2(readMany() == 0, c.name);
+  }
+
+  // A change of this process is read back from memory once it is written, never the file's
+  // older value, and synchronize() reads the file at once.
+  defaults.setInteger("Theirs", 100);
+  QVERIFY(defaults.flush());
+  QCOMPARE(defaults.integerForKey("Theirs"), int64_t(100));
+  QVERIFY(CPreferences(domain).SetInteger("Theirs", 200));
+  QVERIFY(defaults.synchronize());
+  QCOMPARE(defaults.integerForKey("Theirs"), int64_t(200));
+  QCOMPARE(readMany(), 0);
 }
 
 QUORVAL_QTEST_MAIN(UserDefaultsTest)

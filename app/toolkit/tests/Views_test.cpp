@@ -324,7 +324,7 @@ private Q_SLOTS:
     QTest::keyClick(completer->popup(), Qt::Key_Down);
     QTest::keyClick(completer->popup(), Qt::Key_Return);
     QTRY_COMPARE(triggered.count(), 1);
-    QTest::qWait(50);
+    QTest::qWait(50);  // nothing to wait for: the check is that no second one follows
     QCOMPARE(triggered.count(), 1);  // once, not twice
     QCOMPARE(field.text(), QString("apricot"));
   }

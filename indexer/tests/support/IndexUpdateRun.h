@@ -104,15 +104,14 @@ public:
                                                              "/QVFileExtractor",
                           const std::string& indexID = "5")
       : mIndex(index), mLogStart(index.Log().size()) {
-    IndexerParams params;
-    params.crawlerPath = IndexerLauncher::ProgramsDir() + "/QVFileCrawler";
-    params.extractorPath = extractorPath;
-    params.extractorCount = extractorCount;
-    params.indexPath = index.package;
-    params.updateAtLaunch = updateAtLaunch ? "1" : "0";
-    params.indexID = indexID;
-    params.localLoginKey = kLoginKey;
-    params.indexSecret = index.secret;
+    const IndexerParams params{.crawlerPath = IndexerLauncher::ProgramsDir() + "/QVFileCrawler",
+                               .extractorPath = extractorPath,
+                               .extractorCount = extractorCount,
+                               .indexPath = index.package,
+                               .updateAtLaunch = updateAtLaunch ? "1" : "0",
+                               .indexID = indexID,
+                               .localLoginKey = kLoginKey,
+                               .indexSecret = index.secret};
     if (!index.program.empty()) mLauncher.SetProgram(index.program);
     mStarted = mLauncher.Start(params);
     if (!mStarted) return;
@@ -216,7 +215,7 @@ public:
     mClient.Send(root);
     ReplyTree reply(Expect("IndexInfo"));
     if (!reply.tree) return -1;
-    return std::stol("0" + QuorvalTestClient::Text(reply.tree, "NumberOfIndexedFiles"));
+    return std::strtol(QuorvalTestClient::Text(reply.tree, "NumberOfIndexedFiles").c_str(), nullptr, 10);
   }
   // An admin command with only a Tag; true when its reply says "Success" true.
   bool Admin(const char* command) {

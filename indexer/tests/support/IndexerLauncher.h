@@ -16,16 +16,16 @@
 namespace testsupport {
 
 struct IndexerParams {
-  std::string crawlerPath;
-  std::string extractorPath;
-  std::string extractorCount;
-  std::string indexPath;
-  std::string rebuild;
-  std::string updateAtLaunch;
-  std::string indexID;
-  std::string crawlerKey;
-  std::string localLoginKey;  // clear; enciphered into the file as the launcher does
-  std::string indexSecret;    // clear; enciphered likewise
+  std::string crawlerPath{};
+  std::string extractorPath{};
+  std::string extractorCount{};
+  std::string indexPath{};
+  std::string rebuild{};
+  std::string updateAtLaunch{};
+  std::string indexID{};
+  std::string crawlerKey{};
+  std::string localLoginKey{};  // clear; enciphered into the file as the launcher does
+  std::string indexSecret{};    // clear; enciphered likewise
   int lineCount = 10;         // how many of the ten lines the file holds
 };
 

@@ -130,6 +130,12 @@ std::vector<std::string> CPreferences::Keys() const {
   return keys;
 }
 
+CPropertyList::Dictionary CPreferences::Values() const {
+  CPreferencesStore& store = CPreferencesStore::Shared();
+  StMutexLocker locker(store.Mutex());
+  return store.Read(mDomain);
+}
+
 bool CPreferences::Set(const std::string& key, const CPropertyList& value) {
   CPreferencesStore& store = CPreferencesStore::Shared();
   StMutexLocker locker(store.Mutex());
@@ -169,4 +175,10 @@ void CPreferences::SetBeforeRenameHookForTest(std::function<void(const std::stri
   CPreferencesStore& store = CPreferencesStore::Shared();
   StMutexLocker locker(store.Mutex());
   store.mBeforeRenameHook = std::move(hook);
+}
+
+void CPreferences::SetFileCheckHookForTest(std::function<void(const std::string& path)> hook) {
+  CPreferencesStore& store = CPreferencesStore::Shared();
+  StMutexLocker locker(store.Mutex());
+  store.mFileCheckHook = std::move(hook);
 }

@@ -181,6 +181,7 @@ CPreferencesStore::LoadResult CPreferencesStore::Load(const std::string& path, E
 const CPropertyList::Dictionary& CPreferencesStore::Read(const std::string& domain) {
   std::string path = FilePath(domain);
   Entry& entry = mEntries[path];
+  if (mFileCheckHook) mFileCheckHook(path);
   struct stat info;
   Stamp now;
   if (stat(path.c_str(), &info) == 0) now = StampOf(info);
@@ -192,6 +193,7 @@ const CPropertyList::Dictionary& CPreferencesStore::Read(const std::string& doma
 bool CPreferencesStore::Forget(const std::string& domain) {
   mEntries.clear();
   std::string path = FilePath(domain);
+  if (mFileCheckHook) mFileCheckHook(path);
   LoadResult result = Load(path, mEntries[path], true);
   return result == LoadResult::kAbsent || result == LoadResult::kSound;
 }
@@ -211,6 +213,7 @@ bool CPreferencesStore::Update(const std::string& domain,
 
   // Start from the file as it is now: another process may have written since the last read.
   Entry current;
+  if (mFileCheckHook) mFileCheckHook(path);
   LoadResult loaded = Load(path, current, false);
   if (loaded == LoadResult::kUnreadable) return fail("reading the current file", current.stamp.error);
   change(current.values);

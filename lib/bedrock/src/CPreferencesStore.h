@@ -33,6 +33,7 @@ public:
   bool Forget(const std::string& domain);
 
   std::function<void(const std::string&)> mBeforeRenameHook;
+  std::function<void(const std::string&)> mFileCheckHook;  // each look at a file on disk
 
   static bool IsValidDomain(const std::string& domain);
   static std::string FolderPath();

@@ -72,12 +72,12 @@ TEST_P(CompressionMethod, StreamingOutputComesInPiecesAndStopsWhenTheSinkDoes) {
   Counting all;
   ASSERT_TRUE(compressor.Decompress(GetParam(), packed.data(), packed.size(), all, input.size()));
   EXPECT_EQ(all.total, input.size());
-  if (GetParam() != CDataCompressor::kNone) EXPECT_LE(all.largest, size_t(256) << 10);
+  if (GetParam() != CDataCompressor::kNone) { EXPECT_LE(all.largest, size_t(256) << 10); }
   Counting stopping;
   stopping.stopAfter = 1 << 20;
   EXPECT_FALSE(
       compressor.Decompress(GetParam(), packed.data(), packed.size(), stopping, input.size()));
-  if (GetParam() != CDataCompressor::kNone) EXPECT_LT(stopping.total, size_t(2) << 20);
+  if (GetParam() != CDataCompressor::kNone) { EXPECT_LT(stopping.total, size_t(2) << 20); }
   // The compressor is still good for the next document.
   Counting again;
   EXPECT_TRUE(compressor.Decompress(GetParam(), packed.data(), packed.size(), again, input.size()));

@@ -317,7 +317,8 @@ TEST(CPreferences, SeveralThreadsReadAndWriteAtOnce) {
   for (int t = 0; t < 4; ++t)
     threads.emplace_back([&, t] {
       for (int i = 0; i < 10; ++i) {
-        std::string key = "t" + std::to_string(t) + "-" + std::to_string(i);
+        std::string key = "t";
+        key.append(std::to_string(t)).append("-").append(std::to_string(i));
         if (!prefs.SetInteger(key, i) || prefs.GetInteger(key) != i) ++failures;
       }
     });

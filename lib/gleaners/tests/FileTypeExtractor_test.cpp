@@ -241,7 +241,7 @@ TEST(FileTypeExtractorTest, TextByTheSharedMimeDatabaseAndByContent) {
     QVItemType itemType = kQVItemTypeOther;
     EXPECT_EQ(extractor.CanExtract(info, mt, itemType, nullptr), c.takes) << mt.uti;
     if (!c.takes) continue;
-    if (std::string(c.name) == "data.json") EXPECT_EQ(itemType, kQVItemTypePlainText);
+    if (std::string(c.name) == "data.json") { EXPECT_EQ(itemType, kQVItemTypePlainText); }
     Extraction result = Extract(extractor, path);
     EXPECT_EQ(result.ok, c.extracts);
     if (c.extracts) EXPECT_FALSE(result.content.empty());

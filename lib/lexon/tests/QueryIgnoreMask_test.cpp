@@ -24,7 +24,9 @@ TEST_P(FindMappedTextTest, FindsUnderTheMask) {
   const CUnicodeMappingTable& table = CLexon::MappingTableForExactStringIgnoreMask(c.mask, true);
   size_t position = 0, length = 0;
   ASSERT_EQ(table.FindMappedText(c.text, c.token, 0, position, length), c.found);
-  if (c.found) EXPECT_EQ(CUTFConverter::ToUTF8(c.text.substr(position, length)), CUTFConverter::ToUTF8(c.hit));
+  if (c.found) {
+    EXPECT_EQ(CUTFConverter::ToUTF8(c.text.substr(position, length)), CUTFConverter::ToUTF8(c.hit));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -302,7 +302,7 @@ TEST(QueryWildcards, ExpansionOverTheBoundIsReported) {
   Open(*engine, temp.Join("Wild.qvindex"), comparator);
   Texts t;
   for (int i = 0; i < 5001; ++i) {
-    const std::string w = "w" + std::to_string(100000 + i) + "x ";
+    const std::string w = std::string("w").append(std::to_string(100000 + i)).append("x ");
     t.field[Quorval::kContent] += std::u16string(w.begin(), w.end());
   }
   Add(*engine, t);
@@ -339,7 +339,7 @@ TEST(QueryBounds, WordsAndTermsOfOneSearchAreBounded) {
   Open(*engine, temp.Join("Bounds.qvindex"), comparator);
   Texts t;
   for (int i = 0; i < 3000; ++i) {
-    const std::string w = "a" + std::to_string(100000 + i) + " ";
+    const std::string w = std::string("a").append(std::to_string(100000 + i)).append(" ");
     t.field[Quorval::kContent] += std::u16string(w.begin(), w.end());
   }
   t.field[Quorval::kContent] += u"word";
@@ -439,7 +439,7 @@ TEST(QueryPositions, PhrasesOverALongDocumentOfRepeatedWords) {
   Texts along, reversed;
   for (int round = 0; round < 3; ++round)
     for (int i = 0; i < 1500; ++i) {
-      const std::string word = "q" + std::to_string(i) + " ";
+      const std::string word = std::string("q").append(std::to_string(i)).append(" ");
       along.field[Quorval::kContent] += std::u16string(word.begin(), word.end());
     }
   along.field[Quorval::kTitle] = u"q7 x q9";
@@ -637,7 +637,7 @@ TEST(QueryExcerpts, MultipleExcerptsAreCutAndBounded) {
   std::unique_ptr<Quorval> engine(Quorval::New());
   Open(*engine, temp.Join("Excerpts.qvindex"), comparator);
   std::u16string text;
-  for (int i = 0; i < 20; ++i) text += u"w" + std::u16string(1, char16_t(u'a' + i)) + u" filler words go here and on, needle in it. ";
+  for (int i = 0; i < 20; ++i) text.append(u"w").append(1, char16_t(u'a' + i)).append(u" filler words go here and on, needle in it. ");
   Texts t;
   t.field[Quorval::kContent] = text;
   const int32_t id = Add(*engine, t);

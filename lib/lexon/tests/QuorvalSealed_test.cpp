@@ -100,15 +100,17 @@ TEST_P(SealedIndex, NoTextOnDiskYetEverythingReadsBack) {
   // which shows that the scan would see it.
   for (const std::string& needle : {kSentence, kTitle, std::string("Lighthouse Keeper Ledger"),
                                     std::string("Quietly Reassembled")}) {
-    if (Sealed()) EXPECT_EQ(FilesHolding(package, needle), std::vector<std::string>{}) << needle;
+    if (Sealed()) {
+      EXPECT_EQ(FilesHolding(package, needle), std::vector<std::string>{}) << needle;
+    }
   }
-  if (!Sealed()) EXPECT_FALSE(FilesHolding(package, kTitle).empty());
+  if (!Sealed()) { EXPECT_FALSE(FilesHolding(package, kTitle).empty()); }
   // Reopened with the secret: the same answers.
   mEngine.reset(Quorval::New());
   Open(*mEngine, package, mComparator, true, GetParam());
   ExpectReadsBack(*mEngine);
   // A sealed index makes no dictionary file of its texts.
-  if (Sealed()) EXPECT_FALSE(mEngine->DictionaryExportPossible());
+  if (Sealed()) { EXPECT_FALSE(mEngine->DictionaryExportPossible()); }
   mEngine->Close();
 }
 

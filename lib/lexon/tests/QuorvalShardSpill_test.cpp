@@ -40,7 +40,7 @@ std::unique_ptr<Quorval> OpenTwoShards(const std::string& package, PathComparato
   return engine;
 }
 
-std::u16string Quoted(std::u16string_view text) { return u"\"" + std::u16string(text) + u"\""; }
+std::u16string Quoted(std::u16string_view text) { return std::u16string(u"\"").append(text).append(u"\""); }
 
 }  // namespace
 

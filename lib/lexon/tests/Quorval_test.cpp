@@ -335,11 +335,12 @@ TEST_F(QuorvalTest, PDFCompressionDecidesHowStoredPDFCopiesAreKept) {
   ASSERT_TRUE(mEngine->GetDocumentFile(id, back));
   EXPECT_EQ(back, marked);
   mEngine->Close();
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(mPackage))
-    if (entry.is_regular_file())
-      EXPECT_EQ(testsupport::ReadWholeFile(entry.path().string()).find("Harbourmaster Private"),
-                std::string::npos)
-          << entry.path();
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(mPackage)) {
+    if (!entry.is_regular_file()) continue;
+    EXPECT_EQ(testsupport::ReadWholeFile(entry.path().string()).find("Harbourmaster Private"),
+              std::string::npos)
+        << entry.path();
+  }
 }
 
 TEST_F(QuorvalTest, IndexSecretMustMatch) {
@@ -377,8 +378,8 @@ TEST_F(QuorvalTest, SecondWriterIsReportedAsLocked) {
 TEST_F(QuorvalTest, GarbageFilterRefusesWordSalad) {
   mEngine->SetGarbageFilter(100, 0.5f);
   std::u16string salad;
-  for (int i = 0; i < 300; ++i) salad += u"w" + std::u16string(1, char16_t(u'a' + i % 26)) +
-                                         std::u16string(1, char16_t(u'a' + (i / 26) % 26)) + u"q ";
+  for (int i = 0; i < 300; ++i)
+    salad.append(u"w").append(1, char16_t(u'a' + i % 26)).append(1, char16_t(u'a' + (i / 26) % 26)).append(u"q ");
   EXPECT_EQ(AddWithRecord(*mEngine, "/salad", salad), -1);
   EXPECT_GT(AddWithRecord(*mEngine, "/prose", u"a few ordinary words"), 0);
   mEngine->SetGarbageFilter(0, 0);

@@ -164,7 +164,7 @@ TEST(Tokenizer, AsciiAndLatinWordsAreICUWords) {
       u"abc\u6211\u4eec\u4eca\u5929def 123\u5e74 \u30ab\u30bf\u30ab\u30caabc x\u0e20\u0e32\u0e29\u0e32y \ud55c\uad6d\uc5b4ok",
       // emoji, ZWJ sequences, regional indicators, lone surrogates
       u"hi\U0001F600there \U0001F468\u200D\U0001F469 \U0001F1EB\U0001F1F7",
-      u"a" + std::u16string(1, char16_t(0xD800)) + u"b c" + std::u16string(1, char16_t(0xDC00)) + u"d",
+      u"a\xD800" u"b c\xDC00" u"d",
       // combining marks, format characters, soft hyphen
       u"e\u0301t\u00e9 a \u0301b x\u00ady co\u200bop n\u0303o\u0308 \u0301",
       // Latin letters, middle dot, other scripts after ASCII punctuation

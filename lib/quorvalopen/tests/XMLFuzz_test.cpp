@@ -101,8 +101,10 @@ TEST(XMLFuzz, HeaderLinesFromNoise) {
     switch (i % 4) {
       case 0: line = "QVXML/1 " + DigitsOrNoise(random); break;
       case 1:
-        line = "QVXML/1 " + std::to_string(random() % 300) + " " + std::to_string(random()) +
-               " " + std::to_string(random()) + (random() % 2 ? " " + DigitsOrNoise(random) : "");
+        line = "QVXML/1 ";
+        line.append(std::to_string(random() % 300)).append(" ").append(std::to_string(random()));
+        line.append(" ").append(std::to_string(random()));
+        if (random() % 2) line.append(" ").append(DigitsOrNoise(random));
         break;
       case 2: line = Mutate(random, "QVXML/1 2 1234 56789 extra"); break;
       default: line = RandomBytes(random, 40); break;

@@ -321,7 +321,7 @@ TEST(AdminCommands, RealIndexerTakesNewLocationsAndChangedPaths) {
       120);
   EXPECT_EQ(engine.WaitForResult(setTag), 1);
   for (const auto& r : engine.results) {
-    if (r.tag == setTag) EXPECT_TRUE(r.success);
+    if (r.tag == setTag) { EXPECT_TRUE(r.success); }
   }
   std::string seen;
   for (int32_t s : states) seen += std::to_string(s) + " ";

@@ -256,7 +256,7 @@ TEST_P(HostilePeer, TheSearchEndsWithTheHostileSourceFailedAndTheRealIndexListsA
     const size_t end = log.find("\n\n", at);
     said = log.substr(at, end == std::string::npos ? std::string::npos : end - at);
   }
-  if (c.failed) EXPECT_NE(said.find("ended, reason 4"), std::string::npos) << log;
+  if (c.failed) { EXPECT_NE(said.find("ended, reason 4"), std::string::npos) << log; }
   std::printf("[ hostile ] %s\n", said.c_str());
   std::printf(
       "[ hostile ] %-18s search ended after %.2f s; RSS idle %zu MB, peak %zu MB (+%zd MB)\n",

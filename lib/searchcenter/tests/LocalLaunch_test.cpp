@@ -375,7 +375,7 @@ TEST(LocalLaunch, EveryLocalIndexHasAnIndexerOfItsOwn) {
       },
       10));
   for (const SourceEvent& e : engine.seen) {
-    if (e.reason == kQVReasonProcessDisconnected) EXPECT_EQ(e.source, indexes[2]->Ref());
+    if (e.reason == kQVReasonProcessDisconnected) { EXPECT_EQ(e.source, indexes[2]->Ref()); }
   }
   QVLaunchSource(indexes[1]->Ref(), false, 0, nullptr);
   QVLaunchSource(indexes[2]->Ref(), false, 0, nullptr);

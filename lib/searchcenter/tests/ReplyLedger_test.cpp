@@ -46,7 +46,7 @@ TEST(ReplyLedger, AnUnrankedAnswerIsWholeFromTheLocalIndexerAndCutFromAnotherPee
     for (int i = 0; i < 500; ++i) XMLHelper::AddElement(answer, QP::document);
     const std::string refusal = ledger.Received(reply.get(), 0, now);
     EXPECT_EQ(!refusal.empty(), c.refused) << refusal;
-    if (!c.refused) EXPECT_EQ(Rows(answer), c.kept);
+    if (!c.refused) { EXPECT_EQ(Rows(answer), c.kept); }
   }
 }
 

@@ -202,7 +202,7 @@ TEST(SearchWire, IndexerErrorsBecomeStatuses) {
     QVCountMatches(search, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                    &status, &name);
     EXPECT_EQ(status, c.status) << c.error;
-    if (c.status == 201) EXPECT_STREQ(name, engine.Infos(index).name);
+    if (c.status == 201) { EXPECT_STREQ(name, engine.Infos(index).name); }
     QVReleaseSearch(search);
   }
 }

@@ -29,9 +29,10 @@ bool isRunning();
 bool start(QString* message);
 // Asks a running helper to quit.
 void stop();
-// Starts or stops the helper as the domain's "enabled" key says (a missing key: start), with
-// one more stop and start when the first start fails.
-void updateQuickLarkStatus();
+// Starts or stops the helper as `enabled` says (the domain's "enabled" key, which the helper
+// reads when it starts, must say the same), with one more stop and start when the first
+// start fails.
+void updateQuickLarkStatus(bool enabled);
 // Tells a running helper that its settings changed.
 void postPrefsUpdated();
 }  // namespace QuickLark

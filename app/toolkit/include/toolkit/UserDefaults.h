@@ -15,6 +15,11 @@
 // which writes the changes of half a second together off the main thread. Another program
 // sees a change once it is written: call flush() before handing the file to one.
 //
+// Reading never touches the disk: the stored values are the process's copy of the file,
+// read again off the main thread when a file watcher says that another program changed it
+// (UserDefaultsFile); a change by another program is seen a moment after it, or at once
+// after synchronize().
+//
 // Main thread only (the underlying store and the writer are safe for concurrent access, the
 // registered defaults are not guarded).
 #pragma once
@@ -27,7 +32,7 @@
 
 #include "bedrock/CPropertyList.h"
 
-class CPreferences;
+class UserDefaultsFile;
 class UserDefaultsWriter;
 
 class UserDefaults {
@@ -65,8 +70,9 @@ public:
   bool setStringArray(const QString& key, const QStringList& value);
   bool removeObjectForKey(const QString& key);
 
-  // Re-reads the files at the next access (another process may have written them); the
-  // values held for writing still come first. True when the file reads as a property list.
+  // Reads the file again now, on the calling thread (another process may have written it
+  // a moment ago); the values held for writing still come first. True when the file is
+  // absent or reads as a property list.
   bool synchronize();
   // Writes the held values now, on the calling thread (for another program about to read the
   // file); true when the file holds them all.
@@ -77,7 +83,7 @@ public:
   std::string domain() const;
 
 private:
-  std::unique_ptr<CPreferences> mPreferences;
+  std::shared_ptr<UserDefaultsFile> mFile;
   std::shared_ptr<UserDefaultsWriter> mWriter;
   CPropertyList::Dictionary mRegistered;
 };

@@ -6,8 +6,10 @@
 // The first change after a write arms a single-shot timer of kWriteDelayMs; when it fires,
 // every change made meanwhile is handed over as one set and written in one write (bedrock's
 // CPreferences::Apply: atomic, merged into the file as it is then, so the keys other programs
-// wrote stay) on the domain's own writer thread. The writer thread takes the sets one at a
-// time in the order they were handed over, so an older value never lands after a newer one.
+// wrote stay) on the domain's own writer thread; a set written goes into the process's copy
+// of the file (UserDefaultsFile) before its values are let go. The writer thread takes the
+// sets one at a time in the order they were handed over, so an older value never lands after
+// a newer one.
 //
 // flush() writes whatever is left at once on the calling thread, after the sets already
 // handed over. It runs when the application is about to quit, when the application object
@@ -34,6 +36,8 @@
 
 #include "bedrock/CPreferences.h"
 
+class UserDefaultsFile;
+
 class UserDefaultsWriter : public QObject {
   Q_OBJECT
 public:
@@ -57,6 +61,9 @@ public:
 
   // Whether changes wait for the timer (none handed over to a write yet).
   bool hasChangesToHandOver() const;
+  // Whether changes wait for the timer or for their write (false: the file holds every change
+  // made so far, as far as this process knows).
+  bool hasChangesToWrite() const;
 
   const std::string& domain() const { return mDomain; }
 
@@ -79,6 +86,7 @@ private:
   bool write(const ChangesPtr& changes);
 
   const std::string mDomain;
+  const std::shared_ptr<UserDefaultsFile> mFile;  // told of every set written
   mutable std::mutex mMutex;
   Changes mHeld;                    // guarded by mMutex: not handed over yet
   std::deque<ChangesPtr> mInFlight;  // guarded by mMutex: handed over, oldest first

@@ -74,6 +74,8 @@ public:
   std::optional<CPropertyList::Dictionary> GetDictionary(const std::string& key) const;
   // The keys of the object's own domain, sorted.
   std::vector<std::string> Keys() const;
+  // Every key of the object's own domain with its value, as one reading of the file.
+  CPropertyList::Dictionary Values() const;
 
   // Stores `value` under `key` in the own domain and writes the file; true when written.
   bool Set(const std::string& key, const CPropertyList& value);
@@ -109,6 +111,10 @@ public:
   // Test hook: called with the temporary file's path after it was written and flushed and
   // before it is renamed over the domain's file; null removes it.
   static void SetBeforeRenameHookForTest(std::function<void(const std::string& tempPath)> hook);
+  // Test hook: called with a preference file's path each time the store looks at the file on
+  // disk (its stat before a read, its reading, the read before a write); null removes it.
+  // Called with the store's lock held: it must not call CPreferences.
+  static void SetFileCheckHookForTest(std::function<void(const std::string& path)> hook);
 
 private:
   std::string mDomain;

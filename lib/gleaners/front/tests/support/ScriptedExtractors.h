@@ -18,9 +18,9 @@ struct Script {
   bool takes = true;
   bool succeeds = false;
   bool throws = false;
-  std::u16string content;
-  std::u16string title;
-  std::string relaunchReason;  // non-empty: asks for a new process
+  std::u16string content{};
+  std::u16string title{};
+  std::string relaunchReason{};  // non-empty: asks for a new process
   int millis = 0;              // time the extraction takes
 };
 
