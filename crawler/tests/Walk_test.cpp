@@ -319,8 +319,11 @@ TEST(WalkPause, WindowsWalkedAheadKeepTheOrderOfAnUnpausedWalk) {
   client.StartAndGreet();
   std::vector<std::string> entries;
   for (int folder = 0; folder < 6; ++folder)
-    for (int file = 0; file < 1 + folder * 3; ++file)
-      entries.push_back("d" + std::to_string(folder) + "/sub/f" + std::to_string(file) + ".txt");
+    for (int file = 0; file < 1 + folder * 3; ++file) {
+      std::string entry = "d";
+      entry.append(std::to_string(folder)).append("/sub/f").append(std::to_string(file)).append(".txt");
+      entries.push_back(entry);
+    }
   MakeTree(Root(client), entries);
   auto paths = [](const std::vector<Result>& results) {
     std::vector<std::string> out;
