@@ -170,14 +170,16 @@ void ExtractedContent::Prepare(mxml_node_t* fileContent, QuorvalDocumentPreparer
     if (const std::u16string* carried = CarriedText(child)) content = carried;
     else XMLHelper::GetString(fileContent, CrawlerProtocol::fileContentContent, copy);
   }
-  preparer.PrepareField(*words, Quorval::kContent, *content);
+  // Packed before its words are gathered: the compression context of a long text and the
+  // words of a long text (about twice its size) are not held at once.
   if (packing) preparer.PackField(*words, Quorval::kContent, *content, packing);
+  preparer.PrepareField(*words, Quorval::kContent, *content);
   std::u16string text;
   for (const MetadataField& m : kMetadataFields) {
     text.clear();
     XMLHelper::GetString(fileContent, m.element, text);
-    preparer.PrepareField(*words, m.field, text);
     if (packing) preparer.PackField(*words, m.field, text, packing);
+    preparer.PrepareField(*words, m.field, text);
   }
   auto carried = std::make_unique<CarriedWords>();
   carried->words = std::move(words);
