@@ -230,9 +230,16 @@ XMLTree ExtractorThread::SendCommandAndGetResult(XMLTree element, uint32_t timeo
 }
 
 void ExtractorThread::TakeContent(mxml_node_t* fileContent, const std::string& path) {
-  // The text waits in the helper's block while the indexer holds its bound of texts.
-  ExtractedTextBacklog::Reservation held = ExtractedTextBacklog::Shared().Reserve(
-      ExtractedContent::AnnouncedBytes(fileContent), mStopRequested);
+  // The text waits in the helper's block while the indexer holds its bound of texts, and a
+  // large one also while the large ones before it are being written.
+  const size_t bytes = ExtractedContent::AnnouncedBytes(fileContent);
+  ExtractedTextBacklog::Reservation large;
+  if (bytes >= ExtractedTextBacklog::kLargeTextBytes) {
+    large = ExtractedTextBacklog::SharedLarge().Reserve(
+        bytes, mStopRequested, ExtractedTextBacklog::kLargeTextPatience);
+  }
+  ExtractedTextBacklog::Reservation held =
+      ExtractedTextBacklog::Shared().Reserve(bytes, mStopRequested);
   if (Stopping()) return;
   std::string error;
   if (!ExtractedContent::Inline(fileContent, &error, std::move(held))) {
@@ -242,7 +249,7 @@ void ExtractorThread::TakeContent(mxml_node_t* fileContent, const std::string& p
     }
     return;
   }
-  ExtractedContent::Prepare(fileContent, mPreparer, mTextPacking);
+  ExtractedContent::Prepare(fileContent, mPreparer, mTextPacking, std::move(large));
 }
 
 void ExtractorThread::HandleCommand(Command& command) {

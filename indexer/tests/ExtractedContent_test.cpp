@@ -197,3 +197,21 @@ TEST(ExtractedContentPrepare, WordsOfTheCopiedTextAndMetadataGoWithTheElement) {
   EXPECT_EQ(words->TermCount(), 1u);
   mxmlDelete(made);
 }
+
+// The large texts' reservation goes with the prepared words, past the element, to whoever
+// holds the words (the engine, until it has written them).
+TEST(ExtractedContentPrepare, TheWordsCarryTheirReservationUntilTheyGo) {
+  const std::atomic<bool> goOn{false};
+  ExtractedTextBacklog large(1000);
+  Block block(u"a large text");
+  mxml_node_t* content = FileContent(block.name, nullptr);
+  ASSERT_TRUE(ExtractedContent::Inline(content));
+  QuorvalDocumentPreparer preparer;
+  ExtractedContent::Prepare(content, preparer, nullptr, large.Reserve(24, goOn));
+  std::unique_ptr<QuorvalPreparedDocument> words = ExtractedContent::TakePrepared(content);
+  ASSERT_NE(words, nullptr);
+  mxmlDelete(content);
+  EXPECT_EQ(large.HeldBytes(), 24u);
+  words.reset();
+  EXPECT_EQ(large.HeldBytes(), 0u);
+}

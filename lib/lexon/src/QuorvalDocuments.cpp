@@ -76,6 +76,7 @@ int32_t Quorval::AddDocument(const char16_t* const texts[kFieldCount],
 
     m.pendingID = ++m.lastID;
     m.pendingDoc = doc;
+    m.pendingHold = std::move(terms.Get().hold);
     m.pendingStored = stored;
     m.hasPending = true;
     m.storedContents += stored;
