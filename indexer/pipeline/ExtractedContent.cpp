@@ -37,10 +37,10 @@ struct CarriedWords {
 
 void DestroyCarriedWords(void* data) { delete static_cast<CarriedWords*>(data); }
 
-// A reservation that the engine keeps until the document is written.
+// Reservations that the engine keeps until the document is written.
 struct WrittenHold : QuorvalWriteHold {
-  explicit WrittenHold(ExtractedTextBacklog::Reservation r) : held(std::move(r)) {}
-  ExtractedTextBacklog::Reservation held;
+  explicit WrittenHold(std::vector<ExtractedTextBacklog::Reservation> r) : held(std::move(r)) {}
+  std::vector<ExtractedTextBacklog::Reservation> held;
 };
 
 CarriedWords* CarriedWordsOf(mxml_node_t* element) {
@@ -166,7 +166,7 @@ bool ExtractedContent::Inline(mxml_node_t* fileContent, std::string* error,
 
 void ExtractedContent::Prepare(mxml_node_t* fileContent, QuorvalDocumentPreparer& preparer,
                                const std::shared_ptr<const QuorvalTextPacking>& packing,
-                               ExtractedTextBacklog::Reservation untilWritten) {
+                               std::vector<ExtractedTextBacklog::Reservation> untilWritten) {
   if (!fileContent || XMLHelper::GetElement(fileContent, kPreparedWords)) return;
   // A text still in its block is read by the indexer thread, words and all.
   if (XMLHelper::GetElement(fileContent, ExtractorProtocol::fileContentContentSharedMem)) return;
@@ -188,7 +188,7 @@ void ExtractedContent::Prepare(mxml_node_t* fileContent, QuorvalDocumentPreparer
     if (packing) preparer.PackField(*words, m.field, text, packing);
     preparer.PrepareField(*words, m.field, text);
   }
-  if (untilWritten.Bytes() > 0)
+  if (!untilWritten.empty())
     words->HoldUntilWritten(std::make_unique<WrittenHold>(std::move(untilWritten)));
   auto carried = std::make_unique<CarriedWords>();
   carried->words = std::move(words);

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "pipeline/ExtractedTextBacklog.h"
 
@@ -60,7 +61,7 @@ public:
   // the document is written (dropped with them otherwise). Throws only std::bad_alloc.
   static void Prepare(mxml_node_t* fileContent, QuorvalDocumentPreparer& preparer,
                       const std::shared_ptr<const QuorvalTextPacking>& packing = nullptr,
-                      ExtractedTextBacklog::Reservation untilWritten = {});
+                      std::vector<ExtractedTextBacklog::Reservation> untilWritten = {});
   // The words Prepare attached, taken off the element; null when there are none.
   static std::unique_ptr<QuorvalPreparedDocument> TakePrepared(mxml_node_t* fileContent);
 };

@@ -14,9 +14,10 @@
 // about twice its size and writing them as much again in Xapian's buffers; a second large
 // text (the same change log in two packages) read and prepared while the first one was being
 // written made the indexer's peak. Only large texts take part, so the small ones never wait
-// behind them. The engine lets the document go at the latest when its next document comes,
-// so a wait there gives up after a while and goes over the bound rather than wait for a
-// document that nothing follows.
+// behind them. A large text also keeps its share of the first bound until then, so that
+// fewer other texts come in while it is written. The indexer thread hands each document to
+// its writer once it is complete; a wait in the second bound still gives up after a while
+// and goes over the bound rather than wait on a writer that is slow to come to it.
 //
 // Any thread. One shared backlog serves every extractor thread of the process (Shared).
 #pragma once

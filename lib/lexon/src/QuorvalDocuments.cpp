@@ -89,6 +89,16 @@ int32_t Quorval::AddDocument(const char16_t* const texts[kFieldCount],
   }
 }
 
+void Quorval::WriteAddedDocument() {
+  Impl& m = *mImpl;
+  try {
+    m.RequireOpen();
+    m.QueuePending();
+  } catch (...) {
+    m.Rethrow(kWhenAdd, true);
+  }
+}
+
 bool Quorval::SetDocData(int32_t docID, const void* record, int32_t size) {
   Impl& m = *mImpl;
   if (size < 0 || (!record && size > 0)) Fail(kErrBadArgument, kWhenSetRecord, "bad record size");

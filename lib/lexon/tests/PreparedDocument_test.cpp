@@ -258,20 +258,29 @@ TEST(PreparedDocument, AHoldIsLetGoOnceTheDocumentIsWrittenOrDropped) {
   engine->Commit();
   EXPECT_EQ(released.load(), 2) << "both written by the commit";
 
+  // Handed to its writer at once; a later change of its record reads it back.
+  const int32_t handed = addHeld(text);
+  ASSERT_GT(handed, 0);
+  engine->WriteAddedDocument();
+  const std::string record = Record("/docs/handed.txt");
+  EXPECT_TRUE(engine->SetDocData(handed, record.data(), int32_t(record.size())));
+  EXPECT_EQ(released.load(), 3) << "written before the record was read back";
+  EXPECT_EQ(engine->GetDocDataSize(handed), int32_t(record.size()));
+
   // Removed while it was still the engine's next write.
   const int32_t removed = addHeld(text);
   ASSERT_GT(removed, 0);
   engine->RemoveDocument(removed);
-  EXPECT_EQ(released.load(), 3);
+  EXPECT_EQ(released.load(), 4);
 
   // Refused: the hold stays with the prepared document, which the caller drops.
   engine->SetGarbageFilter(2, 0.5f);
   EXPECT_EQ(addHeld(u"many words never seen before in this index"), -1);
-  EXPECT_EQ(released.load(), 4);
+  EXPECT_EQ(released.load(), 5);
 
   // Let go when the index closes with it as its next write.
   engine->SetGarbageFilter(0, 0);
   ASSERT_GT(addHeld(text), 0);
   engine->Close();
-  EXPECT_EQ(released.load(), 5);
+  EXPECT_EQ(released.load(), 6);
 }
