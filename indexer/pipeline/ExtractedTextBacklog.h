@@ -32,12 +32,15 @@
 
 class ExtractedTextBacklog {
 public:
-  // Bytes of UTF-16 text held at once (their prepared words take about as much again).
-  static constexpr size_t kMaxBytes = size_t(24) << 20;
+  // Bytes of UTF-16 text held at once (their prepared words take about twice as much
+  // again): with 24 MB, the texts held and their words were the larger part of the peak,
+  // 12 MB still holds the ordinary texts (tens of KB) of a dozen extractor threads many
+  // times over.
+  static constexpr size_t kMaxBytes = size_t(12) << 20;
   // Texts of this many bytes or more also go through the large texts' backlog, which holds
-  // this many at once.
+  // as many bytes as the first one.
   static constexpr size_t kLargeTextBytes = size_t(2) << 20;
-  static constexpr size_t kMaxLargeBytes = size_t(16) << 20;
+  static constexpr size_t kMaxLargeBytes = kMaxBytes;
   // How long a large text waits for the ones before it to be written at most.
   static constexpr std::chrono::milliseconds kLargeTextPatience{2000};
 
