@@ -37,6 +37,12 @@ struct CarriedWords {
 
 void DestroyCarriedWords(void* data) { delete static_cast<CarriedWords*>(data); }
 
+// Reservations that the engine keeps until the document is written.
+struct WrittenHold : QuorvalWriteHold {
+  explicit WrittenHold(std::vector<ExtractedTextBacklog::Reservation> r) : held(std::move(r)) {}
+  std::vector<ExtractedTextBacklog::Reservation> held;
+};
+
 CarriedWords* CarriedWordsOf(mxml_node_t* element) {
   for (mxml_node_t* c = mxmlGetFirstChild(element); c; c = mxmlGetNextSibling(c)) {
     if (mxmlGetType(c) != MXML_CUSTOM) continue;
@@ -159,7 +165,8 @@ bool ExtractedContent::Inline(mxml_node_t* fileContent, std::string* error,
 }
 
 void ExtractedContent::Prepare(mxml_node_t* fileContent, QuorvalDocumentPreparer& preparer,
-                               const std::shared_ptr<const QuorvalTextPacking>& packing) {
+                               const std::shared_ptr<const QuorvalTextPacking>& packing,
+                               std::vector<ExtractedTextBacklog::Reservation> untilWritten) {
   if (!fileContent || XMLHelper::GetElement(fileContent, kPreparedWords)) return;
   // A text still in its block is read by the indexer thread, words and all.
   if (XMLHelper::GetElement(fileContent, ExtractorProtocol::fileContentContentSharedMem)) return;
@@ -170,15 +177,19 @@ void ExtractedContent::Prepare(mxml_node_t* fileContent, QuorvalDocumentPreparer
     if (const std::u16string* carried = CarriedText(child)) content = carried;
     else XMLHelper::GetString(fileContent, CrawlerProtocol::fileContentContent, copy);
   }
-  preparer.PrepareField(*words, Quorval::kContent, *content);
+  // Packed before its words are gathered: the compression context of a long text and the
+  // words of a long text (about twice its size) are not held at once.
   if (packing) preparer.PackField(*words, Quorval::kContent, *content, packing);
+  preparer.PrepareField(*words, Quorval::kContent, *content);
   std::u16string text;
   for (const MetadataField& m : kMetadataFields) {
     text.clear();
     XMLHelper::GetString(fileContent, m.element, text);
-    preparer.PrepareField(*words, m.field, text);
     if (packing) preparer.PackField(*words, m.field, text, packing);
+    preparer.PrepareField(*words, m.field, text);
   }
+  if (!untilWritten.empty())
+    words->HoldUntilWritten(std::make_unique<WrittenHold>(std::move(untilWritten)));
   auto carried = std::make_unique<CarriedWords>();
   carried->words = std::move(words);
   mxml_node_t* element = XMLHelper::AddElement(fileContent, kPreparedWords);

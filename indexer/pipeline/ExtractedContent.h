@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "pipeline/ExtractedTextBacklog.h"
 
@@ -56,9 +57,11 @@ public:
   // "SpotlightAttributes") with `preparer` and attaches their words in a "PreparedWords"
   // child, with their stored form when `packing` (the index's compression) is given: the
   // indexer thread then only writes them. An element whose text still lies in its block is
-  // left as it is. Throws only std::bad_alloc.
+  // left as it is. `untilWritten` goes with the words into the engine, which lets it go once
+  // the document is written (dropped with them otherwise). Throws only std::bad_alloc.
   static void Prepare(mxml_node_t* fileContent, QuorvalDocumentPreparer& preparer,
-                      const std::shared_ptr<const QuorvalTextPacking>& packing = nullptr);
+                      const std::shared_ptr<const QuorvalTextPacking>& packing = nullptr,
+                      std::vector<ExtractedTextBacklog::Reservation> untilWritten = {});
   // The words Prepare attached, taken off the element; null when there are none.
   static std::unique_ptr<QuorvalPreparedDocument> TakePrepared(mxml_node_t* fileContent);
 };

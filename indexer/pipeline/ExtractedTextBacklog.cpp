@@ -20,15 +20,20 @@ void ExtractedTextBacklog::Reservation::Release() {
   mBytes = 0;
 }
 
-ExtractedTextBacklog::Reservation ExtractedTextBacklog::Reserve(size_t bytes,
-                                                                const std::atomic<bool>& stop) {
+ExtractedTextBacklog::Reservation ExtractedTextBacklog::Reserve(
+    size_t bytes, const std::atomic<bool>& stop, std::chrono::milliseconds patience) {
   std::unique_lock<std::mutex> lock(mMutex);
   const uint64_t ticket = mNextTicket++;
   mTurns.push_back(ticket);
-  mChanged.wait(lock, [&] {
+  const auto fits = [&] {
     return stop.load() ||
            (mTurns.front() == ticket && (mHeld == 0 || mHeld + bytes <= mMaxBytes));
-  });
+  };
+  if (patience == std::chrono::milliseconds::max()) {
+    mChanged.wait(lock, fits);
+  } else {
+    mChanged.wait_for(lock, patience, fits);
+  }
   mTurns.erase(std::find(mTurns.begin(), mTurns.end(), ticket));
   const bool granted = !stop.load();
   if (granted) mHeld += bytes;
@@ -64,5 +69,10 @@ size_t ExtractedTextBacklog::Waiting() const {
 ExtractedTextBacklog& ExtractedTextBacklog::Shared() {
   // Never destroyed: a result freed late in the process's exit still gives its bytes back.
   static auto* const sBacklog = new ExtractedTextBacklog();
+  return *sBacklog;
+}
+
+ExtractedTextBacklog& ExtractedTextBacklog::SharedLarge() {
+  static auto* const sBacklog = new ExtractedTextBacklog(kMaxLargeBytes);
   return *sBacklog;
 }

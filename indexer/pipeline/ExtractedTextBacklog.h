@@ -9,10 +9,21 @@
 // served, so a large text is not passed over by small ones forever; a text larger than the
 // bound goes alone. The reservation goes back when its result is freed (handled, or dropped).
 //
+// A second backlog (SharedLarge) holds the large texts a little longer: from before their
+// copy until a shard writer has written their words. Gathering a large text's words takes
+// about twice its size and writing them as much again in Xapian's buffers; a second large
+// text (the same change log in two packages) read and prepared while the first one was being
+// written made the indexer's peak. Only large texts take part, so the small ones never wait
+// behind them. A large text also keeps its share of the first bound until then, so that
+// fewer other texts come in while it is written. The indexer thread hands each document to
+// its writer once it is complete; a wait in the second bound still gives up after a while
+// and goes over the bound rather than wait on a writer that is slow to come to it.
+//
 // Any thread. One shared backlog serves every extractor thread of the process (Shared).
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -21,8 +32,17 @@
 
 class ExtractedTextBacklog {
 public:
-  // Bytes of UTF-16 text held at once (their prepared words take about as much again).
-  static constexpr size_t kMaxBytes = size_t(24) << 20;
+  // Bytes of UTF-16 text held at once (their prepared words take about twice as much
+  // again): with 24 MB, the texts held and their words were the larger part of the peak,
+  // 12 MB still holds the ordinary texts (tens of KB) of a dozen extractor threads many
+  // times over.
+  static constexpr size_t kMaxBytes = size_t(12) << 20;
+  // Texts of this many bytes or more also go through the large texts' backlog, which holds
+  // as many bytes as the first one.
+  static constexpr size_t kLargeTextBytes = size_t(2) << 20;
+  static constexpr size_t kMaxLargeBytes = kMaxBytes;
+  // How long a large text waits for the ones before it to be written at most.
+  static constexpr std::chrono::milliseconds kLargeTextPatience{2000};
 
   // Bytes held by one text; given back when destroyed. Move-only.
   class Reservation {
@@ -49,7 +69,9 @@ public:
 
   // Waits for its turn and for `bytes` to fit beside the bytes held (or for nothing to be
   // held); an empty reservation once `stop` is set (with Wake called after setting it).
-  Reservation Reserve(size_t bytes, const std::atomic<bool>& stop);
+  // After `patience` the bytes are taken beyond the bound.
+  Reservation Reserve(size_t bytes, const std::atomic<bool>& stop,
+                      std::chrono::milliseconds patience = std::chrono::milliseconds::max());
   // Wakes every wait so that it sees its stop flag.
   void Wake();
 
@@ -57,6 +79,7 @@ public:
   size_t Waiting() const;
 
   static ExtractedTextBacklog& Shared();
+  static ExtractedTextBacklog& SharedLarge();
 
 private:
   void Give(size_t bytes);

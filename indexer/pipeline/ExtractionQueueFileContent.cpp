@@ -139,6 +139,9 @@ void ExtractionQueue::HandleFileContent(mxml_node_t* fileContent, std::string& l
       document.LocationPath = queued.LocationPath;
       document.PreparedWords = preparedWords.get();
       newID = mAdder.AddToIndex(document, commitSeconds);
+      // Complete: to its writer now, so that a large text's share of the bounds goes back
+      // once it is written, whether or not another document follows.
+      if (newID >= 0) mQuorval->WriteAddedDocument();
     } catch (...) {
       // The engine failed (its error goes on to the loop): the old version stays and must
       // not be pruned as unseen.

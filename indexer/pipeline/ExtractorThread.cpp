@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include <mxml.h>
 
@@ -230,10 +231,21 @@ XMLTree ExtractorThread::SendCommandAndGetResult(XMLTree element, uint32_t timeo
 }
 
 void ExtractorThread::TakeContent(mxml_node_t* fileContent, const std::string& path) {
-  // The text waits in the helper's block while the indexer holds its bound of texts.
-  ExtractedTextBacklog::Reservation held = ExtractedTextBacklog::Shared().Reserve(
-      ExtractedContent::AnnouncedBytes(fileContent), mStopRequested);
+  // The text waits in the helper's block while the indexer holds its bound of texts, and a
+  // large one also while the large ones before it are being written. A large text's share
+  // of both bounds stays with its words until they are written: while its words and
+  // Xapian's copy of them make the indexer's largest moment, fewer other texts come in.
+  const size_t bytes = ExtractedContent::AnnouncedBytes(fileContent);
+  const bool large = bytes >= ExtractedTextBacklog::kLargeTextBytes;
+  std::vector<ExtractedTextBacklog::Reservation> untilWritten;
+  if (large) {
+    untilWritten.push_back(ExtractedTextBacklog::SharedLarge().Reserve(
+        bytes, mStopRequested, ExtractedTextBacklog::kLargeTextPatience));
+  }
+  ExtractedTextBacklog::Reservation held =
+      ExtractedTextBacklog::Shared().Reserve(bytes, mStopRequested);
   if (Stopping()) return;
+  if (large) untilWritten.push_back(std::move(held));
   std::string error;
   if (!ExtractedContent::Inline(fileContent, &error, std::move(held))) {
     if (CLogFile* log = mIndexerPort.GetLog()) {
@@ -242,7 +254,7 @@ void ExtractorThread::TakeContent(mxml_node_t* fileContent, const std::string& p
     }
     return;
   }
-  ExtractedContent::Prepare(fileContent, mPreparer, mTextPacking);
+  ExtractedContent::Prepare(fileContent, mPreparer, mTextPacking, std::move(untilWritten));
 }
 
 void ExtractorThread::HandleCommand(Command& command) {

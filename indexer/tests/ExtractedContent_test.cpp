@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstring>
 #include <memory>
+#include <vector>
 #include <string>
 
 #include <mxml.h>
@@ -196,4 +197,27 @@ TEST(ExtractedContentPrepare, WordsOfTheCopiedTextAndMetadataGoWithTheElement) {
   ASSERT_NE(words, nullptr);
   EXPECT_EQ(words->TermCount(), 1u);
   mxmlDelete(made);
+}
+
+// The large texts' reservation goes with the prepared words, past the element, to whoever
+// holds the words (the engine, until it has written them).
+TEST(ExtractedContentPrepare, TheWordsCarryTheirReservationUntilTheyGo) {
+  const std::atomic<bool> goOn{false};
+  ExtractedTextBacklog large(1000), texts(1000);
+  Block block(u"a large text");
+  mxml_node_t* content = FileContent(block.name, nullptr);
+  ASSERT_TRUE(ExtractedContent::Inline(content));
+  QuorvalDocumentPreparer preparer;
+  std::vector<ExtractedTextBacklog::Reservation> untilWritten;
+  untilWritten.push_back(large.Reserve(24, goOn));
+  untilWritten.push_back(texts.Reserve(24, goOn));
+  ExtractedContent::Prepare(content, preparer, nullptr, std::move(untilWritten));
+  std::unique_ptr<QuorvalPreparedDocument> words = ExtractedContent::TakePrepared(content);
+  ASSERT_NE(words, nullptr);
+  mxmlDelete(content);
+  EXPECT_EQ(large.HeldBytes(), 24u);
+  EXPECT_EQ(texts.HeldBytes(), 24u);
+  words.reset();
+  EXPECT_EQ(large.HeldBytes(), 0u);
+  EXPECT_EQ(texts.HeldBytes(), 0u);
 }

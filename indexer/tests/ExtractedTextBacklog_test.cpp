@@ -96,3 +96,17 @@ TEST(ExtractedTextBacklog, AStoppedWaitGetsNothingAndTheNextTurnGoes) {
   EXPECT_EQ(next.Held().Bytes(), 5u);
   EXPECT_EQ(backlog.HeldBytes(), 95u);
 }
+
+// A wait with patience that runs out takes its bytes beyond the bound (the large texts'
+// backlog: the text it waits for may sit in the engine until a next document comes).
+TEST(ExtractedTextBacklog, AWaitOutOfPatienceGoesBeyondTheBound) {
+  ExtractedTextBacklog backlog(100);
+  Reservation held = backlog.Reserve(90, kGoOn);
+  Reservation over = backlog.Reserve(50, kGoOn, std::chrono::milliseconds(1));
+  EXPECT_EQ(over.Bytes(), 50u);
+  EXPECT_EQ(backlog.HeldBytes(), 140u);
+  EXPECT_EQ(backlog.Waiting(), 0u);
+  over.Release();
+  held.Release();
+  EXPECT_EQ(backlog.HeldBytes(), 0u);
+}

@@ -19,6 +19,7 @@ struct QuorvalPreparedDocument::Terms {
   std::array<std::string, 9> packed;
   uint32_t packedFields = 0;  // bit f: packed[f] holds field f
   std::shared_ptr<const QuorvalTextPacking> packing;
+  std::unique_ptr<QuorvalWriteHold> hold;  // handed to the engine with the document
 };
 
 // A snapshot of the stored texts' compression: level and dictionary. Immutable; shared by

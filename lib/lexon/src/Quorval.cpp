@@ -243,6 +243,7 @@ void Quorval::Close() {
   m.ReleaseDatabase();
   m.cipher.Clear();
   m.hasPending = false;
+  m.pendingHold.reset();
   m.ForgetRecords();
 }
 

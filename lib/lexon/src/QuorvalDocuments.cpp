@@ -76,6 +76,7 @@ int32_t Quorval::AddDocument(const char16_t* const texts[kFieldCount],
 
     m.pendingID = ++m.lastID;
     m.pendingDoc = doc;
+    m.pendingHold = std::move(terms.Get().hold);
     m.pendingStored = stored;
     m.hasPending = true;
     m.storedContents += stored;
@@ -83,6 +84,16 @@ int32_t Quorval::AddDocument(const char16_t* const texts[kFieldCount],
     m.bufferedBytes += textBytes;
     ++m.bufferedDocs;
     return int32_t(m.pendingID);
+  } catch (...) {
+    m.Rethrow(kWhenAdd, true);
+  }
+}
+
+void Quorval::WriteAddedDocument() {
+  Impl& m = *mImpl;
+  try {
+    m.RequireOpen();
+    m.QueuePending();
   } catch (...) {
     m.Rethrow(kWhenAdd, true);
   }

@@ -122,7 +122,8 @@ void Quorval::Impl::QueuePending() {
   const size_t count = shards.size();
   NoteShardChange(pendingID);
   QuorvalShardWriter& writer = *writers[ShardLayout::ShardOf(pendingID, count)];
-  const bool queued = writer.Replace(ShardLayout::LocalID(pendingID, count), std::move(pendingDoc));
+  const bool queued = writer.Replace(ShardLayout::LocalID(pendingID, count), std::move(pendingDoc),
+                                    std::move(pendingHold));
   pendingDoc = Xapian::Document();
   if (!queued) Quiesce();  // throws the writer's failure
 }
@@ -391,6 +392,7 @@ void Quorval::Impl::Remove(Xapian::docid id) {
   if (hasPending && id == pendingID) {
     hasPending = false;
     pendingDoc = Xapian::Document();
+    pendingHold.reset();
     storedContents -= pendingStored;
     --live;
     return;
@@ -571,6 +573,7 @@ void Quorval::Impl::OpenDatabase(bool create) {
   storedFiles = MetaNumber(d, kMetaStoredFiles);
   if (int64_t date = MetaNumber(d, kMetaLastArchive)) archive->lastDate = int32_t(date);
   hasPending = false;
+  pendingHold.reset();
   bufferedBytes = bufferedDocs = 0;
   removed.clear();
   removedSet.clear();
@@ -584,6 +587,7 @@ void Quorval::Impl::Recover() {
   ForgetRecords();
   hasPending = false;
   pendingDoc = Xapian::Document();
+  pendingHold.reset();
   removed.clear();
   removedSet.clear();
   try {

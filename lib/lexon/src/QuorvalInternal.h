@@ -155,6 +155,7 @@ struct Quorval::Impl {
   bool hasPending = false;
   Xapian::docid pendingID = 0;
   Xapian::Document pendingDoc;
+  std::unique_ptr<QuorvalWriteHold> pendingHold;  // goes with pendingDoc to its writer
   int64_t pendingStored = 0;
   size_t bufferedBytes = 0, bufferedDocs = 0;
 

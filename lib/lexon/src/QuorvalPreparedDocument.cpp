@@ -29,6 +29,10 @@ uint32_t QuorvalPreparedDocument::TermCount() const {
   return mTerms ? uint32_t(mTerms->doc.termlist_count()) : 0;
 }
 
+void QuorvalPreparedDocument::HoldUntilWritten(std::unique_ptr<QuorvalWriteHold> hold) {
+  mTerms->hold = std::move(hold);
+}
+
 struct QuorvalDocumentPreparer::Impl {
   Tokenizer tokenizer{Tokenizer::kIndexMask};
   WordPostings postings;

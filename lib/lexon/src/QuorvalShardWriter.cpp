@@ -63,10 +63,12 @@ void QuorvalShardWriter::Start() {
   }
 }
 
-bool QuorvalShardWriter::Replace(Xapian::docid local, Xapian::Document&& doc) {
+bool QuorvalShardWriter::Replace(Xapian::docid local, Xapian::Document&& doc,
+                                 std::unique_ptr<QuorvalWriteHold> hold) {
   Job job;
   job.local = local;
   job.doc = std::move(doc);
+  job.hold = std::move(hold);
   return Queue(std::move(job));
 }
 
@@ -155,6 +157,7 @@ void QuorvalShardWriter::Loop() {
           mShard.replace_document(job.local, job.doc);
           job.doc = Xapian::Document();  // its last reference goes here, not on the other thread
           if (mSpill.Written(terms)) Spill();
+          job.hold.reset();  // after the early spill of a large document's postings
           break;
         }
         case Job::kDelete:

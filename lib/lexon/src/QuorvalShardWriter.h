@@ -18,11 +18,13 @@
 #include <condition_variable>
 #include <deque>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "QuorvalShardSpill.h"
+#include "lexon/QuorvalPreparedDocument.h"
 #include "bedrock/CMutex.h"
 #include "bedrock/CSemaphore.h"
 
@@ -49,7 +51,9 @@ public:
 
   // Queues the writing of the shard's new document `local` (the document moved in) or the
   // deletion of `local`. False, with nothing queued, once a job has failed (TakeError).
-  bool Replace(Xapian::docid local, Xapian::Document&& doc);
+  // `hold` is let go once the document is written (or the job dropped).
+  bool Replace(Xapian::docid local, Xapian::Document&& doc,
+               std::unique_ptr<QuorvalWriteHold> hold = nullptr);
   bool Delete(Xapian::docid local);
   // Queues the reading of the sizes value (`sizesSlot`) of document `local` for TakeProbes;
   // `early`: before the queued writes (none of which is that document's).
@@ -80,6 +84,7 @@ private:
     Kind kind = kReplace;
     Xapian::docid local = 0;
     Xapian::Document doc;
+    std::unique_ptr<QuorvalWriteHold> hold;
     Xapian::valueno slot = 0;
   };
 

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -19,6 +20,9 @@ constexpr size_t kStreamPieceUnits = size_t(1) << 17;
 // Texts up to this many UTF-16 units are packed with the thread's own buffers and context.
 constexpr size_t kKeptPackingUnits = size_t(1) << 14;
 constexpr uint8_t kFormat = 1;
+// The tables of the context that packs a text piece by piece (logarithms of their sizes).
+constexpr std::pair<ZSTD_cParameter, int> kLongTextTables[] = {
+    {ZSTD_c_windowLog, 20}, {ZSTD_c_hashLog, 18}, {ZSTD_c_chainLog, 17}};
 
 void PutVarint(std::string& out, uint64_t v) {
   while (v >= 0x80) {
@@ -108,6 +112,11 @@ bool PackInPieces(const QuorvalTextPacking& packing, std::u16string_view text, s
                       ? ZSTD_CCtx_refCDict(context, packing.mDictionary)
                       : ZSTD_CCtx_setParameter(context, ZSTD_c_compressionLevel, packing.mLevel);
   if (ZSTD_isError(status)) return false;
+  // Smaller tables than the level gives a text of megabytes: 3.3 MB of context instead of
+  // 5.9 MB at level 5, for frames about 1 % larger (Debian change logs and manuals).
+  for (const auto& [parameter, value] : kLongTextTables) {
+    if (ZSTD_isError(ZSTD_CCtx_setParameter(context, parameter, value))) return false;
+  }
   if (ZSTD_isError(ZSTD_CCtx_setPledgedSrcSize(context, utf8Size))) return false;
   frame.clear();
   std::string piece;

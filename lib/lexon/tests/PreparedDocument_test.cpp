@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <xapian.h>
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <string>
@@ -214,3 +215,72 @@ TEST(PreparedDocument, ALongStoredTextReadsBackWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+// Counts the holds let go.
+struct CountedHold : QuorvalWriteHold {
+  explicit CountedHold(std::atomic<int>& released) : mReleased(released) {}
+  ~CountedHold() override { ++mReleased; }
+  std::atomic<int>& mReleased;
+};
+
+}  // namespace
+
+// What a prepared document holds for its caller goes with it into the engine and is let go
+// once the document is written into its shard, or when the document is dropped: removed
+// before it was written, or refused by the garbage filter; never before the engine has
+// queued the document (it stays the engine's next write until a further call).
+TEST(PreparedDocument, AHoldIsLetGoOnceTheDocumentIsWrittenOrDropped) {
+  testsupport::TempFolder temp;
+  const std::string package = temp.Join("Held.qvindex");
+  PathComparator comparator;
+  std::unique_ptr<Quorval> engine(Quorval::New());
+  Open(*engine, package, comparator, true);
+  std::atomic<int> released{0};
+  const std::u16string text = u"the lock is taken and the lock is given back";
+  const auto addHeld = [&](const std::u16string& content) {
+    QuorvalPreparedDocument prepared;
+    QuorvalDocumentPreparer().PrepareField(prepared, Quorval::kContent, content);
+    prepared.HoldUntilWritten(std::make_unique<CountedHold>(released));
+    const char16_t* p[Quorval::kFieldCount] = {};
+    int32_t n[Quorval::kFieldCount] = {};
+    p[Quorval::kContent] = content.data();
+    n[Quorval::kContent] = int32_t(content.size());
+    return engine->AddDocument(p, n, &prepared);
+  };
+
+  const int32_t first = addHeld(text);
+  ASSERT_GT(first, 0);
+  EXPECT_EQ(released.load(), 0) << "held while the engine has not written it";
+  const int32_t second = addHeld(text);  // queues the first
+  ASSERT_GT(second, 0);
+  engine->Commit();
+  EXPECT_EQ(released.load(), 2) << "both written by the commit";
+
+  // Handed to its writer at once; a later change of its record reads it back.
+  const int32_t handed = addHeld(text);
+  ASSERT_GT(handed, 0);
+  engine->WriteAddedDocument();
+  const std::string record = Record("/docs/handed.txt");
+  EXPECT_TRUE(engine->SetDocData(handed, record.data(), int32_t(record.size())));
+  EXPECT_EQ(released.load(), 3) << "written before the record was read back";
+  EXPECT_EQ(engine->GetDocDataSize(handed), int32_t(record.size()));
+
+  // Removed while it was still the engine's next write.
+  const int32_t removed = addHeld(text);
+  ASSERT_GT(removed, 0);
+  engine->RemoveDocument(removed);
+  EXPECT_EQ(released.load(), 4);
+
+  // Refused: the hold stays with the prepared document, which the caller drops.
+  engine->SetGarbageFilter(2, 0.5f);
+  EXPECT_EQ(addHeld(u"many words never seen before in this index"), -1);
+  EXPECT_EQ(released.load(), 5);
+
+  // Let go when the index closes with it as its next write.
+  engine->SetGarbageFilter(0, 0);
+  ASSERT_GT(addHeld(text), 0);
+  engine->Close();
+  EXPECT_EQ(released.load(), 6);
+}

@@ -154,6 +154,11 @@ public:
   // texts are still needed for the stored texts. A null `prepared` tokenizes every field.
   int32_t AddDocument(const char16_t* const texts[kFieldCount], const int32_t lengths[kFieldCount],
                       QuorvalPreparedDocument* prepared);
+  // Hands the document added last to its shard writer now rather than with the next call
+  // that writes (a later SetDocData or StoreDocumentFile for it reads it back first), so
+  // that what its prepared words hold (QuorvalWriteHold) goes once it is written even when
+  // no other document follows. Throws as AddDocument.
+  void WriteAddedDocument();
   // The compression of the open index's stored texts, for QuorvalDocumentPreparer::PackField
   // on other threads; null while no index is open. A new one after each open.
   std::shared_ptr<const QuorvalTextPacking> TextPacking() const;

@@ -19,6 +19,15 @@
 // The compression of an open index's stored texts (Quorval::TextPacking). Opaque.
 class QuorvalTextPacking;
 
+// Something of the caller's that a prepared document carries into the engine and that the
+// engine lets go once its shard writer has written the document's words (or the document
+// is dropped): for example the caller's share of a bound on the memory of large documents,
+// whose words and Xapian's copy of them are largest while they are written.
+class QuorvalWriteHold {
+public:
+  virtual ~QuorvalWriteHold() = default;
+};
+
 class QuorvalPreparedDocument {
 public:
   QuorvalPreparedDocument();
@@ -32,6 +41,8 @@ public:
   bool HasField(int field) const;
   // Distinct terms gathered so far (all fields).
   uint32_t TermCount() const;
+  // `hold` goes with the document into the engine (QuorvalWriteHold).
+  void HoldUntilWritten(std::unique_ptr<QuorvalWriteHold> hold);
 
   struct Terms;  // the engine's view (a Xapian document and the prepared fields)
   Terms& Get() { return *mTerms; }
