@@ -398,6 +398,9 @@ TEST(QueryServiceAdmin, SettingsUpdatesCompactionGarbageAndPrivilegeErrors) {
     EXPECT_EQ(CountOf(XMLHelper::SaveXMLText(got, false), s.more), 1u);
     ASSERT_TRUE(run.WaitForLog("...Done\n", sessions + 2, 60)) << run.Log();
     sessions += 2;
+    // The commit is logged before the session end writes "Config": a reply from the indexer
+    // thread, which was still in that session end, comes once it is written.
+    EXPECT_EQ(Found(run, "marmot").size(), 1u);
   }
   {  // damaged settings are refused and "Config" stays as it was, byte for byte
     const std::string before = s.Config();
