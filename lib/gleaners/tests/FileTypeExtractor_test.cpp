@@ -11,6 +11,15 @@
 
 namespace {
 
+// What the crawler gives the extractor for a file: its extension and the type that names it.
+BasicExtractor::MetaType MetaTypeByName(FileSpecCachedInfo& info) {
+  BasicExtractor::MetaType mt;
+  mt.extension = mt.lowerExtension = info.GetExtension();
+  ConvToLower(mt.lowerExtension);
+  mt.uti = GetUTIForAttributes(mt.lowerExtension, 0, 0, false);
+  return mt;
+}
+
 using testsupport::GzipOf;
 using Settings = FileTypeExtractor::Settings;
 
@@ -235,9 +244,7 @@ TEST(FileTypeExtractorTest, TextByTheSharedMimeDatabaseAndByContent) {
     SCOPED_TRACE(c.name);
     const std::string path = folder.WriteFile(c.name, c.bytes);
     FileSpecCachedInfo info{CFileSpec(path)};
-    BasicExtractor::MetaType mt;
-    mt.extension = mt.lowerExtension = info.GetExtension();
-    mt.uti = GetUTIForAttributes(mt.lowerExtension, 0, 0, false);
+    BasicExtractor::MetaType mt = MetaTypeByName(info);
     QVItemType itemType = kQVItemTypeOther;
     EXPECT_EQ(extractor.CanExtract(info, mt, itemType, nullptr), c.takes) << mt.uti;
     if (!c.takes) continue;
@@ -294,10 +301,7 @@ TEST(FileTypeExtractorTest, GzipFilesAreReadAsTheFileTheyHold) {
     SCOPED_TRACE(c.name);
     const std::string path = folder.WriteFile(c.name, c.bytes);
     FileSpecCachedInfo info{CFileSpec(path)};
-    BasicExtractor::MetaType mt;
-    mt.extension = mt.lowerExtension = info.GetExtension();
-    ConvToLower(mt.lowerExtension);
-    mt.uti = GetUTIForAttributes(mt.lowerExtension, 0, 0, false);
+    BasicExtractor::MetaType mt = MetaTypeByName(info);
     QVItemType itemType = kQVItemTypeOther;
     EXPECT_EQ(extractor.CanExtract(info, mt, itemType, nullptr), c.takes);
     EXPECT_EQ(itemType, c.itemType);
