@@ -83,11 +83,16 @@ inline long Found(testsupport::QuorvalTestClient& client, const std::string& que
 // `limit` seconds. Polled every 50 ms, as a client showing results to a person would (well
 // under what the eye notices); the figure's resolution is that interval. A tighter loop
 // measured its own searches: every 5 ms they took about a third of the indexer thread.
+// `trace`: each search's time and count go to stderr (how the changed files come in).
 inline double UntilAllFound(testsupport::QuorvalTestClient& client, int round, long count,
-                            Clock::time_point since, double limit) {
+                            Clock::time_point since, double limit, bool trace = false) {
   for (int tag = 1000;; ++tag) {
     const double elapsed = std::chrono::duration<double>(Clock::now() - since).count();
-    if (Found(client, RoundPattern(round), tag) >= count) {
+    const long found = Found(client, RoundPattern(round), tag);
+    if (trace)
+      std::fprintf(stderr, "  %.3f s: %ld found (answered at %.3f s)\n", elapsed, found,
+                   std::chrono::duration<double>(Clock::now() - since).count());
+    if (found >= count) {
       return std::chrono::duration<double>(Clock::now() - since).count();
     }
     if (elapsed > limit) return -1;

@@ -5,9 +5,10 @@
 // folder and times until a search finds all of them: after one "UpdatePath" per file, then
 // after one "UpdateIndex". The indexer's CPU time in each wait is printed beside it.
 //
-//   small_updates_bench folder [--package P] [--changes N] [--rounds R]
+//   small_updates_bench folder [--package P] [--changes N] [--rounds R] [--trace]
 // folder: changed in place (each round appends a word of its own to the files); a copy is
 // due. --package: the index package to build or reuse (default: a new one, removed after).
+// --trace: every search of the waits, with its time and how many changed files it found.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -95,17 +96,19 @@ bool LoginAsAdministrator(QuorvalTestClient& client) {
 int main(int argc, char** argv) {
   std::string folder, package;
   int changes = 100, rounds = 3;
+  bool trace = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--package" && i + 1 < argc) package = fs::absolute(argv[++i]).string();
     else if (a == "--changes" && i + 1 < argc) changes = std::atoi(argv[++i]);
     else if (a == "--rounds" && i + 1 < argc) rounds = std::atoi(argv[++i]);
+    else if (a == "--trace") trace = true;
     else if (!a.empty() && a[0] != '-') folder = fs::absolute(a).lexically_normal().string();
     else folder.clear(), i = argc;
   }
   if (folder.empty() || changes <= 0 || rounds <= 0) {
     std::fprintf(stderr, "usage: small_updates_bench folder [--package P] [--changes N] "
-                         "[--rounds R]\n");
+                         "[--rounds R] [--trace]\n");
     return 2;
   }
   const std::optional<std::string> root = benchroot::MakePrivateRoot("quorval-smallupdates");
@@ -154,7 +157,7 @@ int main(int argc, char** argv) {
     double cpu = CpuSeconds(launcher.Pid());
     auto since = Clock::now();
     admin.Send(smallupdates::UpdatePaths(changed));
-    const double byPaths = smallupdates::UntilAllFound(admin, round, count, since, 120);
+    const double byPaths = smallupdates::UntilAllFound(admin, round, count, since, 120, trace);
     const double pathsCpu = CpuSeconds(launcher.Pid()) - cpu;
     std::this_thread::sleep_for(std::chrono::seconds(1));  // the session's end and commit
 
@@ -166,7 +169,7 @@ int main(int argc, char** argv) {
     logFrom = ReadAll(logPath).size();
     since = Clock::now();
     admin.Send(smallupdates::UpdateIndex());
-    const double whole = smallupdates::UntilAllFound(admin, round, count, since, 300);
+    const double whole = smallupdates::UntilAllFound(admin, round, count, since, 300, trace);
     const double wholeCpu = CpuSeconds(launcher.Pid()) - cpu;
     std::printf("round %d: %ld files all found %.3f s after one UpdatePath each (indexer CPU "
                 "%.2f s), %.3f s after UpdateIndex (indexer CPU %.2f s; -1: not all found)\n",

@@ -148,6 +148,8 @@ void SearchService::DoSearch(int32_t tag, const std::vector<QVQuery>& queries,
       engineQueries.clear();
       IndexerQueryTerms::BuildQVQuery(reduced, engineQueries, error, description, mLogQuery);
       SearchProgressForwarder progress(*this);
+      // An update's queued documents do not hold the search up: it finds those written.
+      const Quorval::StReadsBesideWriters besideWriters(engine);
       Quorval::ResultList results;
       bool ranked = true, excerpts = true;
       engine->Searcher().Search(engineQueries, orOperator, true, false, &progress, results, ranked,

@@ -248,6 +248,14 @@ void Quorval::Close() {
 }
 
 void Quorval::CrawlSessionBegins() {}
+
+Quorval::StReadsBesideWriters::StReadsBesideWriters(Quorval* engine) : mEngine(engine) {
+  if (mEngine) mEngine->mImpl->ParkWriters();
+}
+
+Quorval::StReadsBesideWriters::~StReadsBesideWriters() {
+  if (mEngine) mEngine->mImpl->UnparkWriters();
+}
 bool Quorval::CrawlSessionEnds() { return true; }
 
 bool Quorval::SortingNeeded() { return false; }

@@ -56,15 +56,65 @@ Xapian::WritableDatabase& Quorval::Impl::Db() {
   return RawDb();
 }
 
+Xapian::WritableDatabase& Quorval::Impl::ReadDb() {
+  if (parkedReaders == 0) return Db();
+  RequireOpen();
+  ThrowWriterFailure();
+  CountProbes(false);
+  return *db;
+}
+
+Xapian::WritableDatabase& Quorval::Impl::DbToRead(Xapian::docid id) {
+  if (parkedReaders > 0 && !writers.empty()) {
+    const size_t count = writers.size();
+    if (!writers[ShardLayout::ShardOf(id, count)]->WriteQueued(ShardLayout::LocalID(id, count)))
+      return ReadDb();
+  }
+  return RawDb();
+}
+
+void Quorval::Impl::FlushPendingForSearch() {
+  if (parkedReaders == 0) return FlushPending();
+  RequireOpen();
+  QueuePending();
+}
+
+void Quorval::Impl::ParkWriters() {
+  if (parkedReaders++ > 0 || !db) return;
+  for (const auto& writer : writers) writer->Park();
+  const size_t count = writers.size();
+  for (size_t k = 0; k < count; ++k)
+    for (Xapian::docid local : writers[k]->QueuedDeletions())
+      parkedDeletions.insert(ShardLayout::GlobalID(local, k, count));
+}
+
+void Quorval::Impl::UnparkWriters() {
+  if (parkedReaders == 0 || --parkedReaders > 0) return;
+  parkedDeletions.clear();
+  for (const auto& writer : writers) writer->Unpark();
+}
+
 void Quorval::Impl::Quiesce() {
+  // Parked writers write what they hold first, and stop again once idle.
+  const bool parked = parkedReaders > 0;
+  if (parked)
+    for (const auto& writer : writers) writer->Unpark();
+  for (const auto& writer : writers) writer->WaitIdle();
+  if (parked) {
+    parkedDeletions.clear();  // all done
+    for (const auto& writer : writers) writer->Park();
+  }
+  ThrowWriterFailure();
+  CountProbes(false);
+}
+
+void Quorval::Impl::ThrowWriterFailure() {
   std::exception_ptr error;
   for (const auto& writer : writers) {
-    writer->WaitIdle();
     std::exception_ptr failed = writer->TakeError();
     if (failed && !error) error = failed;
   }
   if (error) FailFromShard(error);
-  CountProbes(false);
 }
 
 void Quorval::Impl::FailFromShard(std::exception_ptr error) {
@@ -85,6 +135,7 @@ void Quorval::Impl::StartWriters() {
   for (size_t k = 0; k < shards.size(); ++k) {
     writers.push_back(std::make_unique<QuorvalShardWriter>(shards[k], k, shards.size()));
     writers.back()->Start();
+    if (parkedReaders > 0) writers.back()->Park();  // a reopen inside a search
   }
 }
 
@@ -98,6 +149,7 @@ void Quorval::Impl::ApplyRemovals() {
   for (Xapian::docid id : ids) {
     ForgetRecord(id);
     NoteShardChange(id);
+    if (parkedReaders > 0) parkedDeletions.insert(id);  // hidden until written
     if (!writers[ShardLayout::ShardOf(id, count)]->Delete(ShardLayout::LocalID(id, count))) {
       Quiesce();  // throws the writer's failure
     }
@@ -135,6 +187,7 @@ void Quorval::Impl::FlushPending() {
 }
 
 void Quorval::Impl::CountProbes(bool wait) {
+  if (wait && parkedReaders > 0) Quiesce();  // parked writers run no probe
   for (const auto& writer : writers) {
     if (wait) writer->WaitProbes();
     for (const QuorvalShardWriter::Probed& probed : writer->TakeProbes()) {
@@ -175,9 +228,9 @@ bool Quorval::Impl::LoadDocument(Xapian::docid id, Xapian::Document& doc) {
     doc = pendingDoc;
     return true;
   }
-  if (!removedSet.empty() && removedSet.count(id)) return false;
+  if (Gone(id)) return false;
   try {
-    doc = RawDb().get_document(id);
+    doc = DbToRead(id).get_document(id);
     return true;
   } catch (const Xapian::DocNotFoundError&) {
     return false;
@@ -186,7 +239,7 @@ bool Quorval::Impl::LoadDocument(Xapian::docid id, Xapian::Document& doc) {
 
 bool Quorval::Impl::ReadRecordUnchecked(Xapian::docid id, std::string& record) {
   record.clear();
-  if (id == 0 || id > lastID || (!removedSet.empty() && removedSet.count(id))) return false;
+  if (id == 0 || id > lastID || Gone(id)) return false;
   if (hasPending && id == pendingID) return ReadRecord(id, record);
   if (!recordCache.empty()) {
     auto hit = recordCache.find(id);
@@ -197,7 +250,8 @@ bool Quorval::Impl::ReadRecordUnchecked(Xapian::docid id, std::string& record) {
   }
   // Without the existence check, which reads another part of the shard's table than the
   // value does.
-  record = OpenRecord(RawDb().get_document(id, Xapian::DOC_ASSUME_VALID).get_value(kRecordSlot));
+  record =
+      OpenRecord(DbToRead(id).get_document(id, Xapian::DOC_ASSUME_VALID).get_value(kRecordSlot));
   if (record.empty()) return false;
   if (foreignByteOrder && swapper)
     swapper->SwapDocData(owner, record.data(), (long long)record.size());
@@ -226,7 +280,7 @@ bool Quorval::Impl::ReadRecord(Xapian::docid id, std::string& record) {
 // has no record for (gone since, an empty record, the pending one) is read the ordinary way.
 void Quorval::Impl::ReadRecords(const Quorval::ResultList& results, size_t from, size_t count,
                                 std::vector<std::string_view>& records, std::vector<char>& found) {
-  Xapian::WritableDatabase& db = Db();
+  Xapian::WritableDatabase& db = ReadDb();
   records.assign(count, std::string_view());
   found.assign(count, 0);
   recordSpill.clear();
@@ -247,7 +301,7 @@ void Quorval::Impl::ReadRecords(const Quorval::ResultList& results, size_t from,
   order.reserve(count);
   for (size_t k = 0; k < count; ++k) {
     const int32_t id = results[from + k].docID;
-    if (id <= 0) continue;
+    if (id <= 0 || Gone(Xapian::docid(id))) continue;
     if (!recordCache.empty()) {
       auto hit = recordCache.find(Xapian::docid(id));
       if (hit != recordCache.end()) {
@@ -577,6 +631,7 @@ void Quorval::Impl::OpenDatabase(bool create) {
   bufferedBytes = bufferedDocs = 0;
   removed.clear();
   removedSet.clear();
+  parkedDeletions.clear();
   sessionFirstID = lastID + 1;
   sessionSizes.clear();
   d.begin_transaction(true);
@@ -590,6 +645,7 @@ void Quorval::Impl::Recover() {
   pendingHold.reset();
   removed.clear();
   removedSet.clear();
+  parkedDeletions.clear();
   try {
     ReleaseDatabase();  // cancels the transaction: back to the last commit
   } catch (...) {

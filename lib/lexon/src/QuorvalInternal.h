@@ -167,6 +167,30 @@ struct Quorval::Impl {
   std::vector<Xapian::docid> removed;
   std::unordered_set<Xapian::docid> removedSet;
 
+  // Searches while an update writes (ParkWriters): the writers stop between two jobs and the
+  // search reads the database as it stands (ReadDb), rather than waiting until every queued
+  // document is written. Meanwhile the gathered removals stay gathered, and the deletions
+  // already queued are hidden as removed documents are. Anything else that needs the
+  // database waits as always (Quiesce lets the writers finish first).
+  int parkedReaders = 0;
+  std::unordered_set<Xapian::docid> parkedDeletions;
+  void ParkWriters();
+  void UnparkWriters();
+  // For the searches' reads: beside parked writers, the database as it stands, removals left
+  // to Gone; else Db().
+  Xapian::WritableDatabase& ReadDb();
+  // For reading document `id`: ReadDb unless its writing waits in a parked writer's queue,
+  // else RawDb().
+  Xapian::WritableDatabase& DbToRead(Xapian::docid id);
+  // A search's FlushPending: beside parked writers the pending document is only queued (the
+  // search does not wait for it).
+  void FlushPendingForSearch();
+  // A document removed whose deletion is still gathered or queued behind parked writers.
+  bool Gone(Xapian::docid id) const {
+    return (!removedSet.empty() && removedSet.count(id)) ||
+           (!parkedDeletions.empty() && parkedDeletions.count(id));
+  }
+
   // The documents by path (QuorvalPathDirectory.h): complete from the open of an empty index,
   // else from the first look-up of a document by its path (FillPathDirectory); cleared on
   // every open.
@@ -242,6 +266,7 @@ struct Quorval::Impl {
   // Waits until every shard writer is idle. A writer's failure takes the index back to its
   // last commit (kSanityWriteFailed) and is thrown here.
   void Quiesce();
+  void ThrowWriterFailure();
   [[noreturn]] void FailFromShard(std::exception_ptr error);
   void StartWriters();
   void StopWriters() { writers.clear(); }
@@ -316,6 +341,7 @@ struct Quorval::Impl {
 // FlushPending() once first, so that the document added last is in the posting lists.
 class QuorvalInternal {
 public:
+  using Impl = Quorval::Impl;
   static Quorval::Impl& Of(Quorval& engine) { return *engine.mImpl; }
   static Xapian::WritableDatabase& Database(Quorval& engine) { return engine.mImpl->Db(); }
   static void FlushPending(Quorval& engine) { engine.mImpl->FlushPending(); }

@@ -56,11 +56,11 @@ void QuorvalSearcher::Search(const std::vector<QuorvalQuery>& queries, bool orOp
                              bool& excerptsCanBeRequested) {
   results.clear();
   auto& impl = QuorvalInternal::Of(mEngine);
-  Xapian::WritableDatabase& db = impl.Db();
+  Xapian::WritableDatabase& db = impl.ReadDb();
   SearchState& state = SearchStateOf(progress, orOperator);
   if (!impl.storeContents) excerptsCanBeRequested = false;
   try {
-    impl.FlushPending();
+    impl.FlushPendingForSearch();
     state.Report(QuorvalProgress::kActionSearchWords, 0.0f, true);
     size_t wordCount = 0;
     for (const QuorvalQuery& q : queries) wordCount += q.words.size();
@@ -103,7 +103,12 @@ void QuorvalSearcher::Search(const std::vector<QuorvalQuery>& queries, bool orOp
     if (decider.Stopped()) Fail(Quorval::kErrSearch, 3700, "search stopped by its caller");
     const double top = mset.get_max_attained();
     results.reserve(mset.size());
+    // Beside parked writers, removed documents may still be in the database. (A decider
+    // cannot leave them out: it sees each shard's own document numbers.)
+    const bool hide =
+        impl.parkedReaders > 0 && (!impl.removedSet.empty() || !impl.parkedDeletions.empty());
     for (auto it = mset.begin(); it != mset.end(); ++it) {
+      if (hide && impl.Gone(*it)) continue;
       const float r = (ranked && top > 0) ? float(it.get_weight() / top) : 0.0f;
       results.push_back(Result{int32_t(*it), r});
     }

@@ -38,7 +38,7 @@ int32_t RunTextStage(Quorval& engine, QuorvalSearcher::SearchState& state,
 int32_t QuorvalSearcher::RegExpStage(const std::vector<QuorvalQuery>& queries, ResultList& results,
                                      int32_t limit) {
   auto& impl = QuorvalInternal::Of(mEngine);
-  impl.Db();
+  impl.ReadDb();
   SearchState& state = mSearchState ? *mSearchState : SearchStateOf(nullptr, false);
   try {
     return RunTextStage(mEngine, state, queries, results, limit, StageKind::kRegExp,
@@ -51,7 +51,7 @@ int32_t QuorvalSearcher::RegExpStage(const std::vector<QuorvalQuery>& queries, R
 int32_t QuorvalSearcher::UnanchoredExactStringStage(const std::vector<QuorvalQuery>& queries,
                                                     ResultList& results, int32_t limit) {
   auto& impl = QuorvalInternal::Of(mEngine);
-  impl.Db();
+  impl.ReadDb();
   SearchState& state = mSearchState ? *mSearchState : SearchStateOf(nullptr, false);
   try {
     return RunTextStage(mEngine, state, queries, results, limit, StageKind::kUnanchoredExact,
@@ -66,7 +66,7 @@ void QuorvalSearcher::ForgetCachedRecords() { QuorvalInternal::Of(mEngine).Forge
 int32_t QuorvalSearcher::FilterStage(QuorvalDocDataFilter* filter, ResultList& results,
                                      int32_t limit) {
   auto& impl = QuorvalInternal::Of(mEngine);
-  impl.Db();
+  impl.ReadDb();
   SearchState& state = mSearchState ? *mSearchState : SearchStateOf(nullptr, false);
   const size_t n = results.size();
   int32_t lowRelevance = 0;

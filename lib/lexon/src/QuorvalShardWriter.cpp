@@ -107,7 +107,9 @@ std::vector<QuorvalShardWriter::Probed> QuorvalShardWriter::TakeProbes() {
 
 bool QuorvalShardWriter::Queue(Job&& job, bool early) {
   std::unique_lock<std::mutex> lock(mMutex);
-  mChanged.wait(lock, [&] { return mError || mJobs.size() + mEarly.size() < mMaxQueuedJobs; });
+  mChanged.wait(lock, [&] {
+    return mError || mParked || mJobs.size() + mEarly.size() < mMaxQueuedJobs;
+  });
   if (mError) return false;
   if (job.kind == Job::kProbe) ++mProbing;
   (early ? mEarly : mJobs).push_back(std::move(job));
@@ -119,6 +121,36 @@ bool QuorvalShardWriter::Queue(Job&& job, bool early) {
 void QuorvalShardWriter::WaitIdle() {
   std::unique_lock<std::mutex> lock(mMutex);
   mChanged.wait(lock, [&] { return mJobs.empty() && mEarly.empty() && !mRunning; });
+}
+
+void QuorvalShardWriter::Park() {
+  std::unique_lock<std::mutex> lock(mMutex);
+  mParked = true;
+  mChanged.wait(lock, [&] { return !mRunning; });
+}
+
+void QuorvalShardWriter::Unpark() {
+  {
+    std::lock_guard<std::mutex> lock(mMutex);
+    if (!mParked) return;
+    mParked = false;
+  }
+  mWake.notify_one();
+}
+
+std::vector<Xapian::docid> QuorvalShardWriter::QueuedDeletions() {
+  std::lock_guard<std::mutex> lock(mMutex);
+  std::vector<Xapian::docid> locals;
+  for (const Job& job : mJobs)
+    if (job.kind == Job::kDelete) locals.push_back(job.local);
+  return locals;
+}
+
+bool QuorvalShardWriter::WriteQueued(Xapian::docid local) {
+  std::lock_guard<std::mutex> lock(mMutex);
+  for (const Job& job : mJobs)
+    if (job.kind == Job::kReplace && job.local == local) return true;
+  return false;
 }
 
 std::exception_ptr QuorvalShardWriter::TakeError() {
@@ -139,7 +171,7 @@ void QuorvalShardWriter::Loop() {
     Job job;
     {
       std::unique_lock<std::mutex> lock(mMutex);
-      mWake.wait(lock, [&] { return mStop || !mJobs.empty() || !mEarly.empty(); });
+      mWake.wait(lock, [&] { return mStop || (!mParked && (!mJobs.empty() || !mEarly.empty())); });
       if (mStop) return;
       std::deque<Job>& from = mEarly.empty() ? mJobs : mEarly;
       job = std::move(from.front());

@@ -5,8 +5,8 @@
 // The engine's thread queues work (Replace, Delete: up to the shard's share of kIndexQueuedJobs;
 // beyond that it waits)
 // and, before it touches the database in any other way, waits until every shard is idle
-// (WaitIdle): the combined handle shares each shard's internals, which Xapian does not guard
-// against two threads. WithShard runs a short read of this shard's committed documents
+// (WaitIdle), or, for a search, stops the writers between two jobs (Park): the combined handle
+// shares each shard's internals, which Xapian does not guard against two threads. WithShard runs a short read of this shard's committed documents
 // between two jobs, without waiting for the queue. A job that fails keeps its exception for
 // the engine's thread (TakeError) and every later job is dropped: the engine then goes back
 // to its last commit. A removal asks the writer for the document's stored sizes (Probe), in
@@ -72,8 +72,19 @@ public:
   };
   std::vector<Probed> TakeProbes();
 
-  // Returns once no job is queued or running.
+  // Returns once no job is queued or running. REQUIRES: not parked.
   void WaitIdle();
+
+  // Stops the thread between two jobs and returns once none is running: the engine's thread
+  // may then read the shard through the combined handle while the rest of the queue waits,
+  // rather than waiting until every queued document is written. While parked, Queue does not
+  // wait for room.
+  void Park();
+  void Unpark();
+  // The shard's documents whose deletion is queued (local IDs).
+  std::vector<Xapian::docid> QueuedDeletions();
+  // Whether the writing of the shard's document `local` is queued.
+  bool WriteQueued(Xapian::docid local);
   // The exception of the job that failed, once (null when none failed).
   std::exception_ptr TakeError();
 
@@ -103,6 +114,7 @@ private:
   std::deque<Job> mJobs, mEarly;      // mEarly: probes that go first
   size_t mProbing = 0;               // probes queued or running
   bool mRunning = false;             // a job is being written
+  bool mParked = false;              // no new job starts (Park)
   bool mStop = false;
   std::exception_ptr mError;
   std::vector<Probed> mProbed;

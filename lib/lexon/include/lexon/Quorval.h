@@ -140,6 +140,23 @@ public:
   void CrawlSessionBegins();
   bool CrawlSessionEnds();
 
+  // ---- searches while an update writes -------------------------------------------------
+  // While a scope is open (they nest), the engine's reads take the index as its shard
+  // writers have it between two jobs instead of waiting until every queued change is
+  // written: a search then waits for one job per shard at most, not for the documents an
+  // update has queued ahead of it. Documents still queued are not found yet; removed ones are
+  // left out as always. Writes inside a scope are queued as usual. Never throws.
+  class StReadsBesideWriters {
+  public:
+    explicit StReadsBesideWriters(Quorval* engine);
+    ~StReadsBesideWriters();
+    StReadsBesideWriters(const StReadsBesideWriters&) = delete;
+    StReadsBesideWriters& operator=(const StReadsBesideWriters&) = delete;
+
+  private:
+    Quorval* mEngine;
+  };
+
   // ---- documents -----------------------------------------------------------------------
   // Adds a document from nine UTF-16 texts (field order; a null text or a length <= 0 is
   // empty). The seven trailing constants are accepted for the caller's sake and carry no
