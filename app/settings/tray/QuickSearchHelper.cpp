@@ -4,6 +4,7 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <QFutureWatcher>
 #include <QIcon>
 #include <QLineEdit>
 #include <QMenu>
@@ -11,6 +12,7 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include "DisplayModifierWatcher.h"
 #include "bedrock/CPreferences.h"
@@ -53,7 +55,7 @@ QuickSearchHelper::QuickSearchHelper() {
   if (shortcut->start(&why)) {
     mShortcut = shortcut;
     connect(mShortcut, &DisplayModifierWatcher::shortcutPressed, this, &QuickSearchHelper::ShowSearchField);
-    applyShortcut();
+    apply(readSettings());
   } else {
     qInfo("quorval-tray: no keyboard shortcut (%s); the tray icon opens the search field", qPrintable(why));
     delete shortcut;
@@ -87,15 +89,28 @@ void QuickSearchHelper::ShowSearchField() {
 }
 
 void QuickSearchHelper::prefsUpdated() {
-  if (!CPreferences(QuickLark::kDomain).GetBool(QuickLark::kEnabledKey).value_or(true)) Quit();
-  applyShortcut();
+  const uint64_t reading = ++mReadings;
+  auto* done = new QFutureWatcher<Settings>(this);
+  connect(done, &QFutureWatcher<Settings>::finished, this, [this, done, reading] {
+    if (reading == mReadings) apply(done->result());  // a later change was read after it
+    done->deleteLater();
+  });
+  done->setFuture(QtConcurrent::run(&QuickSearchHelper::readSettings));
 }
 
-void QuickSearchHelper::applyShortcut() {
-  if (!mShortcut) return;
+QuickSearchHelper::Settings QuickSearchHelper::readSettings() {
   const CPreferences domain(QuickLark::kDomain);
-  mShortcut->setShortcut(domain.GetInteger(QuickLark::kModifierKeysKey).value_or(QuickLark::kDefaultModifierKeys),
-                         domain.GetInteger(QuickLark::kModifierKeysCountKey).value_or(QuickLark::kDefaultModifierKeysCount));
+  Settings settings;
+  settings.enabled = domain.GetBool(QuickLark::kEnabledKey).value_or(true);
+  settings.modifierKeys = domain.GetInteger(QuickLark::kModifierKeysKey).value_or(QuickLark::kDefaultModifierKeys);
+  settings.modifierKeysCount =
+      domain.GetInteger(QuickLark::kModifierKeysCountKey).value_or(QuickLark::kDefaultModifierKeysCount);
+  return settings;
+}
+
+void QuickSearchHelper::apply(const Settings& settings) {
+  if (!settings.enabled) return Quit();
+  if (mShortcut) mShortcut->setShortcut(settings.modifierKeys, settings.modifierKeysCount);
 }
 
 void QuickSearchHelper::search() {

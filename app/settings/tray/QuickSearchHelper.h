@@ -2,11 +2,14 @@
 // search window whose text goes to "Quorval Search" (its D-Bus command SearchText), and the
 // helper's own D-Bus object ("Quit", "ShowSearchField"), and the keyboard shortcut that opens
 // the field from any window. It follows its domain's keys whenever the preference pane
-// signals "PrefsUpdated". Main thread only.
+// signals "PrefsUpdated" (the domain's file is read off the main thread, the newest reading
+// applied). Main thread only.
 #pragma once
 
 #include <QObject>
 #include <QString>
+
+#include <cstdint>
 
 class DisplayModifierWatcher;
 class QLineEdit;
@@ -30,8 +33,16 @@ private slots:
   void prefsUpdated();
 
 private:
+  // What the helper takes from its domain.
+  struct Settings {
+    bool enabled = true;
+    int64_t modifierKeys = 0, modifierKeysCount = 0;
+  };
+  static Settings readSettings();
+  void apply(const Settings& settings);
   void search();
-  void applyShortcut();
+
+  uint64_t mReadings = 0;  // readings started; only the newest is applied
 
   QWidget* mWindow;
   QLineEdit* mField;
