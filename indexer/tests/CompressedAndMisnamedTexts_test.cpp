@@ -3,8 +3,6 @@
 // compressed Markdown, JSON and TeX) and a plain text named ".doc" are found by their words;
 // a compressed XML file follows the XML kind that new locations leave off, and archives of
 // several files, compressed web pages and compressed binaries are found by name only.
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -15,17 +13,11 @@
 
 using testsupport::GzipOf;
 using testsupport::IndexUpdateRun;
-using testsupport::TempFolder;
-using testsupport::TestIndexPackage;
-
-using testsupport::kNewLocationKinds;
+using testsupport::NewLocationPackage;
 
 TEST(CompressedAndMisnamedTexts, WordsInsideGzipFilesAndTextNamedDocAreFound) {
-  TempFolder folder;
-  TestIndexPackage index(folder.Join("Texts.qvindex"));
-  const std::string docs = folder.Join("docs");
-  ::mkdir(docs.c_str(), 0755);
-  index.WriteLocations({{docs, kNewLocationKinds}});
+  NewLocationPackage texts("Texts.qvindex");
+  const std::string& docs = texts.docs;
   struct File {
     const char* name;
     std::string bytes;
@@ -51,9 +43,9 @@ TEST(CompressedAndMisnamedTexts, WordsInsideGzipFilesAndTextNamedDocAreFound) {
       {"tool.gz", GzipOf(std::string("\x7F" "ELF\x02\x01\x01\0\0\0", 10) + "gzbinaryword"), "gzbinaryword",
        false},
   };
-  for (const File& f : files) folder.WriteFile("docs/" + std::string(f.name), f.bytes);
+  for (const File& f : files) texts.folder.WriteFile("docs/" + std::string(f.name), f.bytes);
 
-  IndexUpdateRun run(index);
+  IndexUpdateRun run(texts.index);
   ASSERT_TRUE(run.Started());
   ASSERT_TRUE(run.WaitForLog("...Done\n", 2, 120)) << run.Log();
   for (const File& f : files) {

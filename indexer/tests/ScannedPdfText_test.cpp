@@ -3,8 +3,6 @@
 // the application's text recognition does), indexed by a real QVFileIndexer with its
 // crawler and extractor: the last word of one line and the first of the next are two words,
 // found alone and as a phrase, never as one word.
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -15,7 +13,6 @@
 
 using testsupport::IndexUpdateRun;
 using testsupport::TempFolder;
-using testsupport::TestIndexPackage;
 
 namespace {
 
@@ -42,15 +39,12 @@ bool WriteRecognisedScan(const TempFolder& folder, const std::string& first, con
 TEST(ScannedPdfText, WordsOfAdjacentRecognisedLinesAreFoundApart) {
   for (const char* tool : {"convert", "img2pdf", "ocrmypdf", "tesseract"})
     ASSERT_TRUE(HasProgram(tool)) << tool << " is not installed";
-  TempFolder folder;
-  TestIndexPackage index(folder.Join("Scans.qvindex"));
-  const std::string docs = folder.Join("docs");
-  ::mkdir(docs.c_str(), 0755);
-  index.WriteLocations({{docs, testsupport::kNewLocationKinds}});
-  const std::string letter = docs + "/letter.pdf";
-  ASSERT_TRUE(WriteRecognisedScan(folder, "Quillwort grows beside", "the quiet mountain pond", letter));
+  testsupport::NewLocationPackage scans("Scans.qvindex");
+  const std::string letter = scans.docs + "/letter.pdf";
+  ASSERT_TRUE(
+      WriteRecognisedScan(scans.folder, "Quillwort grows beside", "the quiet mountain pond", letter));
 
-  IndexUpdateRun run(index);
+  IndexUpdateRun run(scans.index);
   ASSERT_TRUE(run.Started());
   ASSERT_TRUE(run.WaitForLog("...Done\n", 2, 120)) << run.Log();
   const std::vector<std::string> found{letter}, none;

@@ -2,8 +2,6 @@
 // new location gets: JSON values are found (JSON is text), a text file under a name the
 // shared MIME database gives to a binary type is read, a real binary one under that name is
 // not, and a file whose name holds a carriage return is found and listed with it.
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,25 +12,21 @@
 #include "tests/support/QuorvalTestClient.h"
 
 using testsupport::IndexUpdateRun;
+using testsupport::NewLocationPackage;
 using testsupport::QuorvalTestClient;
 using testsupport::TempFolder;
-using testsupport::TestIndexPackage;
-
-using testsupport::kNewLocationKinds;
 
 TEST(TextTypesAndNames, JsonValuesTextUnderBinaryNamesAndNamesWithACarriageReturnAreFound) {
-  TempFolder folder;
-  TestIndexPackage index(folder.Join("Texts.qvindex"));
-  const std::string docs = folder.Join("docs");
-  ::mkdir(docs.c_str(), 0755);
-  index.WriteLocations({{docs, kNewLocationKinds}});
+  NewLocationPackage texts("Texts.qvindex");
+  const std::string& docs = texts.docs;
+  TempFolder& folder = texts.folder;
   folder.WriteFile("docs/data.json", "{\"name\": \"package\", \"notes\": [\"jsonvalueword\", 2]}\n");
   folder.WriteFile("docs/ChangeLog.ips", "2024-01-02  Ann Author\n\t* reader.c: ipstextword fixed.\n");
   folder.WriteFile("docs/game.ips", std::string("PATCH\0\0\x05\0\x02\xFF\0", 12) + "ipsbinaryword" + "EOF");
   const std::string carriage = "report\rdraft.txt";
   folder.WriteFile("docs/" + carriage, "crnameword in the body\n");
 
-  IndexUpdateRun run(index);
+  IndexUpdateRun run(texts.index);
   ASSERT_TRUE(run.Started());
   ASSERT_TRUE(run.WaitForLog("...Done\n", 2, 120)) << run.Log();
   struct Found {

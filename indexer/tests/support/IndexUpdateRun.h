@@ -8,6 +8,7 @@
 #include <mxml.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -61,6 +62,19 @@ struct TestIndexPackage {
   }
   std::string Log() const { return ReadWholeFile(package + "/QuorvalIndexer.log"); }
   std::string BenchLog() const { return ReadWholeFile(package + "/QuorvalBenchmark.log"); }
+};
+
+// A package over one folder "docs" of a temporary folder, with the kinds a new location gets:
+// the tests put their files into `docs`, then run the indexer over `index`.
+struct NewLocationPackage {
+  TempFolder folder;
+  TestIndexPackage index;
+  std::string docs;
+  explicit NewLocationPackage(const std::string& packageName)
+      : index(folder.Join(packageName)), docs(folder.Join("docs")) {
+    ::mkdir(docs.c_str(), 0755);
+    index.WriteLocations({{docs, kNewLocationKinds}});
+  }
 };
 
 // Releases a reply tree.
