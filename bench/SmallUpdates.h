@@ -39,8 +39,11 @@ inline std::vector<std::string> PickFiles(const doccorpus::Corpus& corpus, size_
   return picked;
 }
 
-// The word the file `index` gets in round `round` (0 to 675), of letters only ("zqrbaxaah":
-// a number in it could be a word of its own); RoundPattern finds them all.
+// The rounds there are words for.
+constexpr int kRounds = 26 * 26;
+
+// The word the file `index` gets in round `round` (0 to kRounds - 1), of letters only
+// ("zqrbaxaah": a number in it could be a word of its own); RoundPattern finds them all.
 inline std::string RoundLetters(int round) {
   const char letters[] = {char('a' + round % 26), char('a' + round / 26 % 26), 0};
   return std::string("zqr") + letters + "x";
@@ -77,6 +80,14 @@ inline long Found(testsupport::QuorvalTestClient& client, const std::string& que
     if (reply.Find("FoundDocuments") && reply.Text("Tag") == std::to_string(tag))
       return reply.CountChildren("FoundDocuments", "Document");
   }
+}
+
+// The first round from `from` on whose words the index does not hold yet (a folder changed by
+// an earlier run holds that run's), -1 when none is left.
+inline int FreeRound(testsupport::QuorvalTestClient& client, int from) {
+  for (int round = from, tag = 900; round < kRounds; ++round, ++tag)
+    if (Found(client, RoundPattern(round), tag) == 0) return round;
+  return -1;
 }
 
 // Seconds from now until a search for the round's words finds all `count` files, -1 after

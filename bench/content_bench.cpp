@@ -499,14 +499,20 @@ void MeasureSmallUpdates(uint16_t port, const std::vector<std::string>& changed,
     return;
   }
   const long count = long(changed.size());
-  smallupdates::ChangeFiles(changed, 0);
+  const int byPaths = smallupdates::FreeRound(admin, 0);
+  const int whole = byPaths < 0 ? -1 : smallupdates::FreeRound(admin, byPaths + 1);
+  if (whole < 0) {
+    std::printf("  small updates: the folder holds the words of every round already\n");
+    return;
+  }
+  smallupdates::ChangeFiles(changed, byPaths);
   auto since = Clock::now();
   admin.Send(smallupdates::UpdatePaths(changed));
-  f.updatePathSeconds = smallupdates::UntilAllFound(admin, 0, count, since, 120);
-  smallupdates::ChangeFiles(changed, 1);
+  f.updatePathSeconds = smallupdates::UntilAllFound(admin, byPaths, count, since, 120);
+  smallupdates::ChangeFiles(changed, whole);
   since = Clock::now();
   admin.Send(smallupdates::UpdateIndex());
-  f.updateIndexSeconds = smallupdates::UntilAllFound(admin, 1, count, since, 300);
+  f.updateIndexSeconds = smallupdates::UntilAllFound(admin, whole, count, since, 300);
   admin.Close();
 }
 

@@ -38,7 +38,6 @@ using testsupport::QuorvalTestClient;
 namespace {
 
 const char* kLoginKey = "small-updates-bench-key";
-constexpr int kRounds = 26 * 26;  // the words SmallUpdates.h has for rounds
 
 double Seconds(Clock::time_point since) {
   return std::chrono::duration<double>(Clock::now() - since).count();
@@ -148,10 +147,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   const long count = long(changed.size());
-  int tag = 5000;
   // A round's word is one the files do not hold yet (a kept folder holds earlier runs').
-  for (int round = 0, done = 0; round < kRounds && done < rounds; ++round) {
-    if (smallupdates::Found(admin, smallupdates::RoundPattern(round), ++tag) != 0) continue;
+  for (int round = 0, done = 0; done < rounds; ++round) {
+    round = smallupdates::FreeRound(admin, round);
+    if (round < 0) break;
     ++done;
     smallupdates::ChangeFiles(changed, round);
     double cpu = CpuSeconds(launcher.Pid());
@@ -162,8 +161,8 @@ int main(int argc, char** argv) {
     std::this_thread::sleep_for(std::chrono::seconds(1));  // the session's end and commit
 
     // The same files change again, and the whole index is updated.
-    ++round;
-    if (round >= kRounds) break;
+    round = smallupdates::FreeRound(admin, round + 1);
+    if (round < 0) break;
     smallupdates::ChangeFiles(changed, round);
     cpu = CpuSeconds(launcher.Pid());
     logFrom = ReadAll(logPath).size();
