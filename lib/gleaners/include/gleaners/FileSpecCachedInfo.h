@@ -29,6 +29,11 @@ public:
     int64_t size = 0;
     int64_t ownModifDate = 0;   // of the item itself (differs from the above for a link)
     int64_t ownAttribDate = 0;
+    // Which file this is and the last change of its content or status, in nanoseconds,
+    // of what the item stands for: equal for two looks, the content has not changed.
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    int64_t changeNs = 0;
     // The open folder the item was examined relative to, -1 when by its path. Not owned:
     // whoever holds these facts uses it only while its owner keeps it open.
     int folderFd = -1;
