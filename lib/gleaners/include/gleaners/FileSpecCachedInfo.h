@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "bedrock/CFileSpec.h"
 
@@ -37,6 +38,9 @@ public:
     // The open folder the item was examined relative to, -1 when by its path. Not owned:
     // whoever holds these facts uses it only while its owner keeps it open.
     int folderFd = -1;
+    // The names of the item's extended attributes when they were listed with the facts,
+    // null when not (ReadFacts does not list them). Not owned, as folderFd.
+    const std::vector<std::string>* attributeNames = nullptr;
   };
   // Examines `path`, relative to the open folder `folderFd` (AT_FDCWD: the path alone), with
   // one status call, two for a link. Returns 0, or the errno of the failure: `exists` then
@@ -80,6 +84,10 @@ public:
   // when the facts were read by path), for further questions relative to that folder.
   int GetFolderDescriptor() const { return mLoaded ? mFacts.folderFd : -1; }
   const char* GetNameInFolder() const;
+  // The names of the extended attributes listed with the facts; null when they were not.
+  const std::vector<std::string>* GetListedAttributeNames() const {
+    return mLoaded ? mFacts.attributeNames : nullptr;
+  }
   // All the facts at once.
   const Facts& GetFacts() {
     Load();
