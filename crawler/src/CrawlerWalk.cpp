@@ -503,7 +503,7 @@ bool Crawler::WalkFolder(FileSpecCachedInfo& info, CrawlerProtocol::PathFlags pa
   // The children are examined relative to their folder: one name to look up instead of the
   // whole path. Only the upper levels of a deep tree hold their folder open, so that the walk
   // never uses up the process's descriptors; deeper ones, and a folder that cannot be opened,
-  // go by full path. A listing read ahead holds its folder open itself.
+  // go by full path. The facts of a listing read ahead need no folder.
   struct FolderHandle {
     int fd;
     uint32_t& held;

@@ -1,9 +1,7 @@
 #include "FolderListing.h"
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -11,24 +9,10 @@
 #include "bedrock/CFileSpec.h"
 #include "extractionfront/ExtendedAttributes.h"
 
-FolderListing::~FolderListing() {
-  if (fd >= 0) close(fd);
-}
-
 std::unique_ptr<FolderListing> FolderListing::Read(const std::string& path) {
-  const int folderFd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folderFd < 0) return nullptr;
-  // The listing reads through a descriptor of its own, so that the folder's stays where
-  // the entries' facts were read from.
-  const int listFd = dup(folderFd);
-  DIR* dir = listFd >= 0 ? fdopendir(listFd) : nullptr;
-  if (!dir) {
-    if (listFd >= 0) close(listFd);
-    close(folderFd);
-    return nullptr;
-  }
+  DIR* dir = opendir(path.c_str());
+  if (!dir) return nullptr;
   auto listing = std::make_unique<FolderListing>();
-  listing->fd = folderFd;
   bool broken = false;
   for (;;) {
     errno = 0;
@@ -42,8 +26,12 @@ std::unique_ptr<FolderListing> FolderListing::Read(const std::string& path) {
     e.name = entry->d_name;
     e.kind = entry->d_type;
   }
-  closedir(dir);
-  if (broken) return nullptr;
+  if (broken) {
+    closedir(dir);
+    return nullptr;
+  }
+  // Each entry is examined relative to the open folder: one name to look up.
+  const int folderFd = dirfd(dir);
   const std::string prefix = path.empty() || path.back() != '/' ? path + '/' : path;
   for (Entry& e : listing->entries) {
     e.factsError = FileSpecCachedInfo::ReadFacts(folderFd, e.name.c_str(), e.facts);
@@ -52,6 +40,9 @@ std::unique_ptr<FolderListing> FolderListing::Read(const std::string& path) {
                           e.attributeNames);
     e.facts.attributeNames = &e.attributeNames;  // the entries no longer move
   }
+  closedir(dir);
+  // The folder is closed: nothing may ask relative to it any more.
+  for (Entry& e : listing->entries) e.facts.folderFd = -1;
   return listing;
 }
 

@@ -1,7 +1,6 @@
 // FolderListing: one folder's entries as the file system lists them ("." and ".." left
 // out), each with the facts of one look at it and the names of its extended attributes,
-// read relative to the folder, which the listing holds open for further questions about
-// its entries.
+// read relative to the folder while it was open (the listing holds no descriptor).
 //
 // A value owned by one thread at a time; Read may run on any thread. Nothing here throws but
 // std::bad_alloc.
@@ -18,15 +17,10 @@ struct FolderListing {
     std::string name;
     unsigned char kind = 0;  // the listing's entry kind (DT_REG, DT_DIR, DT_LNK, DT_UNKNOWN…)
     int factsError = 0;      // ReadFacts's result
-    // Their folderFd is the listing's descriptor, their attributeNames those below.
+    // Their folderFd is -1 (the folder is closed), their attributeNames those below.
     FileSpecCachedInfo::Facts facts;
     std::vector<std::string> attributeNames;  // its extended attributes' names
   };
-
-  FolderListing() = default;
-  ~FolderListing();
-  FolderListing(const FolderListing&) = delete;
-  FolderListing& operator=(const FolderListing&) = delete;
 
   // Lists the folder at `path` and looks at every entry. Null when the folder cannot be
   // opened or its listing breaks off: the walk then lists it itself and reports why.
@@ -39,6 +33,5 @@ struct FolderListing {
   // Whether the entry is a folder the walk may enter (no link).
   static bool IsFolder(const Entry& entry);
 
-  int fd = -1;  // the open folder; closed with the listing
   std::vector<Entry> entries;
 };

@@ -1,7 +1,5 @@
 #include "FolderReadAhead.h"
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <cstring>
 #include <utility>
@@ -17,14 +15,6 @@ bool EndsWithNoIndex(const std::string& name) {
   return name.size() >= n && name.compare(name.size() - n, n, kNoIndex) == 0;
 }
 
-// Open folders waiting to be taken stay well within the process's descriptors.
-size_t ListingsAllowed() {
-  struct rlimit limit {};
-  size_t allowed = FolderReadAhead::kMaxListingsAhead;
-  if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
-    allowed = std::min<size_t>(allowed, size_t(limit.rlim_cur) / 4);
-  return std::max<size_t>(allowed, 1);
-}
 }  // namespace
 
 class FolderReadAhead::Reader : public CThread {
@@ -86,8 +76,7 @@ std::vector<std::string> FolderReadAhead::SubfoldersOf(const std::string& path,
 }
 
 bool FolderReadAhead::RoomLocked() const {
-  static const size_t listingsAllowed = ListingsAllowed();
-  return mEntriesAhead < kMaxEntriesAhead && mListingsAhead < listingsAllowed;
+  return mEntriesAhead < kMaxEntriesAhead && mListingsAhead < kMaxListingsAhead;
 }
 
 void FolderReadAhead::WakeLocked() {
@@ -97,9 +86,8 @@ void FolderReadAhead::WakeLocked() {
 void FolderReadAhead::RoomMadeLocked() {
   // Readers that wait for room are woken once a quarter of it is free, not at every listing
   // taken: a wake costs the walk's thread more than taking a listing.
-  static const size_t listingsAllowed = ListingsAllowed();
   if (mSleepers > 0 && !mQueue.empty() && mEntriesAhead <= kMaxEntriesAhead / 4 * 3 &&
-      mListingsAhead <= listingsAllowed / 4 * 3)
+      mListingsAhead <= kMaxListingsAhead / 4 * 3)
     mWork.Post();
 }
 

@@ -6,7 +6,8 @@
 //
 // The walk's side (Take, Seed, Forget, Clear) is called on the crawler thread only; the
 // readers are threads of this object, started at the first Seed. Bounded: at most
-// kMaxEntriesAhead entries and kMaxListingsAhead open folders wait to be taken. The
+// kMaxEntriesAhead entries and kMaxListingsAhead listings wait to be taken (a listing
+// holds no descriptor). The
 // destructor stops the readers and waits for their end. Nothing here throws but
 // std::bad_alloc and what starting a thread throws (Seed).
 #pragma once
@@ -25,7 +26,7 @@
 class FolderReadAhead {
 public:
   static constexpr size_t kMaxEntriesAhead = 8192;
-  static constexpr size_t kMaxListingsAhead = 192;
+  static constexpr size_t kMaxListingsAhead = 1024;
 
   // `readers` threads (0: none, every Take then gives null).
   explicit FolderReadAhead(unsigned readers);

@@ -70,7 +70,7 @@ TEST(FolderReadAhead, ListingsAreThoseOfTheWalksOwnLook) {
     EXPECT_EQ(facts.size, read.facts.size);
     EXPECT_EQ(facts.modifDate, read.facts.modifDate);
     EXPECT_EQ(facts.changeNs, read.facts.changeNs);
-    EXPECT_EQ(listing->fd, read.facts.folderFd);
+    EXPECT_EQ(-1, read.facts.folderFd);  // the listing holds no folder open
     if (read.facts.exists) {
       ASSERT_EQ(&read.attributeNames, read.facts.attributeNames);
       std::vector<std::string> names;
