@@ -212,10 +212,10 @@ void Crawler::ReleaseHeldResults() {
   const int32_t held = mHeldItems;
   mHeldItems = 0;
   mItemsSincePause.store(held);
-  SendPendingResults();
-  // A full window was walked ahead: it ends at once with a pause, and the walk reads ahead
-  // again.
+  // A full window was walked ahead: it ends at once with a pause, in the same document, and
+  // the walk reads ahead again.
   if (mPauseAfterNbItems > 0 && held >= mPauseAfterNbItems) PutPause();
+  else SendPendingResults();
 }
 
 void Crawler::PutPause() {
