@@ -16,7 +16,7 @@
 
 class TextStartMemo {
 public:
-  static constexpr size_t kMaxEntries = 200'000;
+  static constexpr size_t kMaxEntries = 100'000;
 
   // The verdict remembered for the file of `facts` read as `compressed` (inflated) or not;
   // nullopt when none is, or the file changed since.
