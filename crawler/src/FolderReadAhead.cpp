@@ -53,7 +53,11 @@ void FolderReadAhead::StartReaders() {
   mReaders = 0;
   for (unsigned i = 0; i < wanted; ++i) {
     auto reader = std::make_unique<Reader>(*this);
-    reader->Start();
+    try {
+      reader->Start();
+    } catch (...) {
+      return;  // fewer readers (none: every Take gives null), never a failed walk
+    }
     reader.release();  // the thread deletes itself at its end
     ++mStarted;
   }

@@ -9,7 +9,7 @@
 // kMaxEntriesAhead entries and kMaxListingsAhead listings wait to be taken (a listing
 // holds no descriptor). The
 // destructor stops the readers and waits for their end. Nothing here throws but
-// std::bad_alloc and what starting a thread throws (Seed).
+// std::bad_alloc (a reader that cannot start is simply not there).
 #pragma once
 
 #include <cstddef>
