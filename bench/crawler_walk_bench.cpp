@@ -1,6 +1,10 @@
 // Walk rate of the real QVFileCrawler through the test client, against find(1) over the
-// same generated tree.
+// same tree: a generated one, or a folder given.
 //   crawler_walk_bench [fileCount]   (default 200000)
+//   crawler_walk_bench --folder DIR [--walks N] [--pause N]
+// With a folder, one crawler walks it N times (default 3) as an update does: every item,
+// paused every N items (default 144, the indexer's window with 12 extractors; 0: never) and
+// resumed at once; each walk's wall time and the crawler's CPU time in it are printed.
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -10,6 +14,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include "CrawlerTestClient.h"
@@ -47,6 +52,54 @@ long PeakKiB(pid_t pid) {
   return 0;
 }
 
+// CPU seconds of a process so far (user and system).
+double CpuSeconds(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(in, line)) return 0;
+  std::istringstream rest(line.substr(line.rfind(')') + 2));
+  std::string field;
+  long long utime = 0, stime = 0;
+  for (int i = 0; i < 11; ++i) rest >> field;
+  rest >> utime >> stime;
+  return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
+}
+
+struct Walk {
+  long items = 0;
+  long pauses = 0;
+  double seconds = 0;
+  double cpu = 0;
+};
+
+// One walk of `tree` as the indexer asks for an update's: every item, paused every
+// `pauseAfter` items; each pause is answered at once.
+Walk WalkOnce(crawlertest::CrawlerTestClient& client, const std::string& tree, int pauseAfter) {
+  Walk walk;
+  crawlertest::CommandDocument start;
+  mxml_node_t* command = start.AddWithPath("StartCrawling", tree);
+  XMLHelper::AddBool(command, "OnlyExtractable", false);
+  if (pauseAfter > 0) XMLHelper::AddInt(command, "PauseAfterNbItems", pauseAfter);
+  const double cpu = CpuSeconds(client.Pid());
+  Clock::time_point began = Clock::now();
+  client.Send(start);
+  for (;;) {
+    std::string name = client.ReadResultName(120);
+    if (name.empty()) break;
+    if (name == "FileReference") ++walk.items;
+    if (name == "CrawlingPaused") {
+      ++walk.pauses;
+      crawlertest::CommandDocument resume;
+      resume.Add("ResumeCrawling");
+      client.Send(resume);
+    }
+    if (name == "CrawlingDone") break;
+  }
+  walk.seconds = Seconds(began);
+  walk.cpu = CpuSeconds(client.Pid()) - cpu;
+  return walk;
+}
+
 void MakeTree(const std::string& root, int files) {
   const int perFolder = 500;
   mkdir(root.c_str(), 0755);
@@ -67,12 +120,35 @@ void MakeTree(const std::string& root, int files) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int files = argc > 1 ? atoi(argv[1]) : 200000;
+  int files = 200000, walks = 3, pauseAfter = 144;
+  std::string folder;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--folder" && i + 1 < argc) folder = argv[++i];
+    else if (a == "--walks" && i + 1 < argc) walks = atoi(argv[++i]);
+    else if (a == "--pause" && i + 1 < argc) pauseAfter = atoi(argv[++i]);
+    else files = atoi(a.c_str());
+  }
+  if (!folder.empty()) folder = std::filesystem::absolute(folder).lexically_normal().string();
   const std::string& root = testsupport::TestRoot();
   setenv("HOME", root.c_str(), 1);  // the crawler's preferences stay private
   setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
   setenv("XDG_CACHE_HOME", (root + "/cache").c_str(), 1);
   setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
+  if (!folder.empty()) {
+    crawlertest::CrawlerTestClient client;
+    client.StartAndGreet();
+    for (int i = 1; i <= walks; ++i) {
+      const Walk walk = WalkOnce(client, folder, pauseAfter);
+      printf("walk %d: %ld items, %ld pauses, %.3f s, crawler CPU %.3f s\n", i, walk.items,
+             walk.pauses, walk.seconds, walk.cpu);
+      fflush(stdout);
+    }
+    printf("crawler peak RSS %ld KiB\n", PeakKiB(client.Pid()));
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
+    return 0;
+  }
   const std::string tree = root + "/tree";
   printf("generating %d files...\n", files);
   MakeTree(tree, files);

@@ -165,6 +165,7 @@ void Crawler::MainLoopTurn() {
     mHeldItems = 0;
     mCrawlQueue.pop_front();
     tookRequest = true;
+    mReadAhead.SetSkipPaths(SkipPaths8(request.ignoreFolders));
     Crawl(CFileSpec(mCurrentPath), request.pathFlags, request.ignoreFolders,
           request.onlyIndexInsideFolderPatterns, request.onlyIndexFilePatterns, false, true);
     for (const std::u16string& path : request.morePaths) {
@@ -177,6 +178,7 @@ void Crawler::MainLoopTurn() {
     HierarchicalException e = HierarchicalException::FromCurrentException();
     Extractor::LogException("Crawler::run while(!done) exception:", GetLog(), e);
   }
+  mReadAhead.Clear();
   // Every request taken from the queue is closed for the indexer, also after a failed walk,
   // so that its crawl session can end.
   // The results still pending go out in every case, behind them "CrawlingDone".

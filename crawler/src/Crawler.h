@@ -16,6 +16,7 @@
 
 #include "CrawlerCommandReceiver.h"
 #include "CrawlerResultSender.h"
+#include "FolderReadAhead.h"
 #include "extractionfront/Extractor.h"
 #include "bedrock/CMutex.h"
 #include "bedrock/CSemaphore.h"
@@ -223,6 +224,12 @@ private:
                   const std::vector<std::u16string>& onlyIndexInsideFolderPatterns,
                   const std::vector<std::u16string>& onlyIndexFilePatterns, bool isPackage,
                   bool childrenVisible);
+  // Lists `folder` itself (no listing was read ahead): the entries the walk collects into
+  // `children`, `marked` set at a ".noindex" marker (the listing then stops). Reports what
+  // makes a folder unreadable. Its sub-folders are then read ahead.
+  void ListFolder(const CFileSpec& folder, CrawlerProtocol::PathFlags pathFlags,
+                  const std::vector<std::u16string>& ignoreFolders,
+                  std::vector<CFileSpec>& children, bool& marked);
   void ReportItem(FileSpecCachedInfo& info, int32_t itemType, bool extractable, bool visible);
 
   XMLTree mPendingResults;  // the batch being filled, a "CrawlerResult" root
@@ -234,6 +241,9 @@ private:
   std::vector<std::u16string> mSkipPathsFor;  // the ignoreFolders mSkipPaths8 was made of
   std::vector<std::string> mSkipPaths8;
   bool mSkipPaths8Made = false;
+  // Folders listed ahead of the walk by a few threads of their own.
+  FolderReadAhead mReadAhead{FolderReaderCount()};
+  static unsigned FolderReaderCount();
 
   std::atomic<CLogFile*> mLog{nullptr};  // set once by start-up, then read by all threads
   std::string mCrawlerPath;

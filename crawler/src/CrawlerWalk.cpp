@@ -6,12 +6,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <optional>
+#include <thread>
 #include <utility>
 
 #include "Crawler.h"
+#include "FolderListing.h"
 #include "extractionfront/ReplaceControlChars.h"
 #include "bedrock/CFileSpec.h"
 #include "bedrock/CFileSpecIterator.h"
@@ -138,6 +141,12 @@ bool EndsWithDotNoIndex(const std::string& name8, const std::u16string* name16) 
 }
 }  // namespace
 
+unsigned Crawler::FolderReaderCount() {
+  // A few: the walk stays one reporting thread, and the indexer and its extractors share
+  // the machine with it.
+  return std::clamp(std::thread::hardware_concurrency() / 4, 1u, 3u);
+}
+
 const std::vector<std::string>& Crawler::SkipPaths8(
     const std::vector<std::u16string>& ignoreFolders) {
   if (!mSkipPaths8Made || mSkipPathsFor != ignoreFolders) {
@@ -203,10 +212,10 @@ void Crawler::ReleaseHeldResults() {
   const int32_t held = mHeldItems;
   mHeldItems = 0;
   mItemsSincePause.store(held);
-  SendPendingResults();
-  // A full window was walked ahead: it ends at once with a pause, and the walk reads ahead
-  // again.
+  // A full window was walked ahead: it ends at once with a pause, in the same document, and
+  // the walk reads ahead again.
   if (mPauseAfterNbItems > 0 && held >= mPauseAfterNbItems) PutPause();
+  else SendPendingResults();
 }
 
 void Crawler::PutPause() {
@@ -379,14 +388,10 @@ void Crawler::Crawl(const CFileSpec& item, CrawlerProtocol::PathFlags pathFlags,
   }
 }
 
-bool Crawler::WalkFolder(FileSpecCachedInfo& info, CrawlerProtocol::PathFlags pathFlags,
+void Crawler::ListFolder(const CFileSpec& folder, CrawlerProtocol::PathFlags pathFlags,
                          const std::vector<std::u16string>& ignoreFolders,
-                         const std::vector<std::u16string>& onlyIndexInsideFolderPatterns,
-                         const std::vector<std::u16string>& onlyIndexFilePatterns,
-                         bool isPackage, bool childrenVisible) {
-  const CFileSpec& folder = info.GetFileSpec();
-  std::vector<CFileSpec> children;
-  bool marked = false;
+                         std::vector<CFileSpec>& children, bool& marked) {
+  std::vector<std::string> subfolders;  // for the readers ahead
   try {
     // The skip paths are compared in UTF-8 when the folder's path is valid UTF-8 (the names
     // collected are): equal UTF-8 bytes are then equal UTF-16 code units.
@@ -413,6 +418,8 @@ bool Crawler::WalkFolder(FileSpecCachedInfo& info, CrawlerProtocol::PathFlags pa
         }
         if (!skipped) {
           if (!(pathFlags & kExemptRoot) && entryName == dotNoIndex) marked = true;
+          if (kind == DT_DIR && !EndsWithDotNoIndex(entryName, nullptr))
+            subfolders.push_back(entry.GetFullPath());
           children.push_back(entry);
         }
       }
@@ -439,12 +446,64 @@ bool Crawler::WalkFolder(FileSpecCachedInfo& info, CrawlerProtocol::PathFlags pa
       Extractor::LogException(where.c_str(), GetLog(), e);
     }
   }
+  if (!marked && !mDone && !mAbort) mReadAhead.Seed(subfolders);
+}
+
+bool Crawler::WalkFolder(FileSpecCachedInfo& info, CrawlerProtocol::PathFlags pathFlags,
+                         const std::vector<std::u16string>& ignoreFolders,
+                         const std::vector<std::u16string>& onlyIndexInsideFolderPatterns,
+                         const std::vector<std::u16string>& onlyIndexFilePatterns,
+                         bool isPackage, bool childrenVisible) {
+  const CFileSpec& folder = info.GetFileSpec();
+  // Whatever was read ahead inside this folder is of no use once the walk has left it.
+  struct ForgetOnLeave {
+    FolderReadAhead& readAhead;
+    const std::string& path;
+    ~ForgetOnLeave() { readAhead.Forget(path); }
+  } forget{mReadAhead, folder.GetFullPath()};
+  std::vector<CFileSpec> children;
+  // The facts of each child as the listing read ahead has them (null: the walk's own).
+  std::vector<const FolderListing::Entry*> childEntries;
+  const std::unique_ptr<FolderListing> listing = mReadAhead.Take(folder.GetFullPath());
+  bool marked = false;
+  if (listing) {
+    const bool folderIsUTF8 = IsValidUTF8(folder.GetFullPath());
+    const std::vector<std::string>* skipPaths8 = folderIsUTF8 ? &SkipPaths8(ignoreFolders) : nullptr;
+    for (const FolderListing::Entry& read : listing->entries) {
+      if (mAbort) break;
+      if (!IsValidUTF8(read.name)) {
+        if (CLogFile* log = GetLog())
+          log->TimedLog("Crawler::Crawl skipped an entry whose name is not valid UTF-8 in "
+                        "folder \"%s\"\n",
+                        folder.GetFullPath().c_str());
+      } else if (FolderListing::IsCollectable(read)) {
+        CFileSpec entry(folder, read.name);
+        bool skipped = false;
+        if (skipPaths8) {
+          for (const std::string& skip : *skipPaths8)
+            if (entry.GetFullPath() == skip) skipped = true;
+        } else {
+          skipped = IsSkipPath(entry.GetFullPathUTF16(), ignoreFolders);
+        }
+        if (!skipped) {
+          if (!(pathFlags & kExemptRoot) && read.name == dotNoIndex) marked = true;
+          children.push_back(std::move(entry));
+          childEntries.push_back(&read);
+        }
+      }
+      HandOverCommands();
+      if (mDone || marked) break;
+    }
+  } else {
+    ListFolder(folder, pathFlags, ignoreFolders, children, marked);
+    childEntries.assign(children.size(), nullptr);
+  }
   if (marked) return true;
 
   // The children are examined relative to their folder: one name to look up instead of the
   // whole path. Only the upper levels of a deep tree hold their folder open, so that the walk
   // never uses up the process's descriptors; deeper ones, and a folder that cannot be opened,
-  // go by full path.
+  // go by full path. The facts of a listing read ahead need no folder.
   struct FolderHandle {
     int fd;
     uint32_t& held;
@@ -455,7 +514,7 @@ bool Crawler::WalkFolder(FileSpecCachedInfo& info, CrawlerProtocol::PathFlags pa
       }
     }
   } handle{-1, mHeldFolders};
-  if (!children.empty() && mHeldFolders < kMaxHeldFolders) {
+  if (!listing && !children.empty() && mHeldFolders < kMaxHeldFolders) {
     handle.fd = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (handle.fd >= 0) ++mHeldFolders;
   }
@@ -463,7 +522,8 @@ bool Crawler::WalkFolder(FileSpecCachedInfo& info, CrawlerProtocol::PathFlags pa
   bool walkedAny = false;
   bool endedOnDone = false;
   for (bool resuming = !mResumeAtPath.empty();;) {
-    for (const CFileSpec& child : children) {
+    for (size_t i = 0; i < children.size(); ++i) {
+      const CFileSpec& child = children[i];
       if (mAbort) break;
       if (!mResumeAtPath.empty()) {
         const std::u16string childPath = child.GetFullPathUTF16();
@@ -476,11 +536,17 @@ bool Crawler::WalkFolder(FileSpecCachedInfo& info, CrawlerProtocol::PathFlags pa
       }
       // One look at the child serves its existence test and everything its walk asks.
       FileSpecCachedInfo::Facts facts;
-      const char* childName = std::strrchr(child.c_str(), '/');
-      const bool relative = handle.fd >= 0 && childName && childName[1];
-      const bool factsKnown =
-          FileSpecCachedInfo::ReadFacts(relative ? handle.fd : AT_FDCWD,
-                                        relative ? childName + 1 : child.c_str(), facts) == 0;
+      bool factsKnown;
+      if (const FolderListing::Entry* read = childEntries[i]) {
+        facts = read->facts;
+        factsKnown = read->factsError == 0;
+      } else {
+        const char* childName = std::strrchr(child.c_str(), '/');
+        const bool relative = handle.fd >= 0 && childName && childName[1];
+        factsKnown =
+            FileSpecCachedInfo::ReadFacts(relative ? handle.fd : AT_FDCWD,
+                                          relative ? childName + 1 : child.c_str(), facts) == 0;
+      }
       if (!facts.exists) continue;  // deleted since it was collected
       walkedAny = true;
       try {

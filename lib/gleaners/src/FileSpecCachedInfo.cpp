@@ -54,6 +54,9 @@ int FileSpecCachedInfo::ReadFacts(int folderFd, const char* path, Facts& facts) 
   facts.modifDate = st.stx_mtime.tv_sec;
   facts.attribDate = st.stx_ctime.tv_sec;
   facts.creationDate = (st.stx_mask & STATX_BTIME) ? int64_t(st.stx_btime.tv_sec) : facts.modifDate;
+  facts.device = (uint64_t(st.stx_dev_major) << 32) | st.stx_dev_minor;
+  facts.inode = st.stx_ino;
+  facts.changeNs = int64_t(st.stx_ctime.tv_sec) * 1'000'000'000 + st.stx_ctime.tv_nsec;
   return 0;
 }
 

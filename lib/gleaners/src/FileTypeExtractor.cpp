@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "GzipText.h"
+#include "TextStartMemo.h"
 #include "gleaners/PlainTextDecoder.h"
 #include "bedrock/CFile.h"
 #include "gleaners/CopySharedCFPreference.h"
@@ -36,7 +37,11 @@ FileTypeExtractor::FileTypeExtractor()
                                                 CopySharedCFPreference("PlainTextPreferredEncodings"))) {}
 
 FileTypeExtractor::FileTypeExtractor(Settings settings)
-    : BasicExtractor("FileType"), mSettings(std::move(settings)) {}
+    : BasicExtractor("FileType"),
+      mSettings(std::move(settings)),
+      mStartMemo(std::make_unique<TextStartMemo>()) {}
+
+FileTypeExtractor::~FileTypeExtractor() = default;
 
 FileTypeExtractor::Settings FileTypeExtractor::SettingsFromPreferences(
     const std::optional<CPropertyList>& limitMB, const std::optional<CPropertyList>& encodings) {
@@ -102,6 +107,20 @@ bool StartLooksLikeText(FileSpecCachedInfo& file, bool compressed) {
 
 }  // namespace
 
+bool FileTypeExtractor::StartLooksLikeTextRemembered(FileSpecCachedInfo& file, bool compressed) {
+  // Every walk of an update asks again about the same files; their start is read once.
+  const FileSpecCachedInfo::Facts* facts = nullptr;
+  try {
+    facts = &file.GetFacts();
+  } catch (...) {
+    return false;  // gone or unreadable: nothing to take
+  }
+  if (const std::optional<bool> known = mStartMemo->Find(*facts, compressed)) return *known;
+  const bool looksText = StartLooksLikeText(file, compressed);
+  mStartMemo->Remember(*facts, compressed, looksText);
+  return looksText;
+}
+
 bool FileTypeExtractor::CanExtract(FileSpecCachedInfo& file, const MetaType& metaType,
                                    QVItemType& itemType, CFile*) {
   // A gzip-compressed file is read as the file it holds, by the name inside: a text kind, or
@@ -130,7 +149,7 @@ bool FileTypeExtractor::CanExtract(FileSpecCachedInfo& file, const MetaType& met
   } catch (...) {
     return false;  // gone or unreadable: nothing to take
   }
-  if (!text && !StartLooksLikeText(file, compressed)) return false;
+  if (!text && !StartLooksLikeTextRemembered(file, compressed)) return false;
   itemType = kind == kQVItemTypeOther ? kQVItemTypePlainText : kind;
   return true;
 }

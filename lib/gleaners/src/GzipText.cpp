@@ -9,6 +9,10 @@
 namespace {
 
 constexpr size_t kInputBlock = 64 * 1024;
+// A few KiB of text (a sniff of the start) come out of a few KiB of input: a smaller block
+// spares reading, and zeroing, the whole first 64 KiB.
+constexpr size_t kSmallLimit = 64 * 1024;
+constexpr size_t kSmallInputBlock = 16 * 1024;
 constexpr size_t kOutputBlock = 256 * 1024;
 
 // One inflate stream that reads gzip headers (window bits 15 + 16) and ends itself.
@@ -42,7 +46,7 @@ bool GzipText::Read(const CFileSpec& file, int64_t limit, std::string& out, bool
   truncated = false;
   CFile input(file);
   input.OpenForReading();
-  std::string in(kInputBlock, '\0');
+  std::string in(limit <= int64_t(kSmallLimit) ? kSmallInputBlock : kInputBlock, '\0');
   size_t got = input.Read(in.data(), in.size());
   if (!HasSignature(in.substr(0, std::min<size_t>(got, 2)))) return false;
   Inflater inflater;

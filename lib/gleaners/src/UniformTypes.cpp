@@ -1,6 +1,7 @@
 #include "gleaners/UniformTypes.h"
 
 #include <cstring>
+#include <string_view>
 #include <unordered_map>
 
 #include "gleaners/SharedMimeTypes.h"
@@ -316,16 +317,25 @@ std::string GetUTIForAttributes(const std::u16string& lowerExtension, uint32_t t
   return DynamicIdentifier(lowerExtension, type);
 }
 
+namespace {
+// The parent of `uti` in the table (its first row naming it), null when none. Every file of
+// a walk asks: a lookup, not a scan of the table.
+const char* ParentOf(std::string_view uti) {
+  static const std::unordered_map<std::string_view, const char*> sParentOf = [] {
+    std::unordered_map<std::string_view, const char*> parents;
+    for (const Parent& entry : sParents) parents.emplace(entry.uti, entry.parent);
+    return parents;
+  }();
+  const auto it = sParentOf.find(uti);
+  return it == sParentOf.end() ? nullptr : it->second;
+}
+}  // namespace
+
 bool UTIConformsTo(const std::string& uti, const std::string& parent) {
-  std::string current = uti;
+  std::string_view current = uti;
   for (int depth = 0; depth < 16; ++depth) {
     if (current == parent) return true;
-    const char* next = nullptr;
-    for (const Parent& entry : sParents)
-      if (current == entry.uti) {
-        next = entry.parent;
-        break;
-      }
+    const char* next = ParentOf(current);
     if (!next) {
       // Every identifier of a leaf kind not in the parent table is at least data.
       return parent == "public.data" && current.rfind("dyn.", 0) != 0 && current != "public.item" &&
@@ -350,12 +360,7 @@ std::vector<std::string> UTIConformanceTree(const std::string& uti) {
   std::string current = uti;
   for (int depth = 0; depth < 16 && !current.empty(); ++depth) {
     tree.push_back(current);
-    const char* next = nullptr;
-    for (const Parent& entry : sParents)
-      if (current == entry.uti) {
-        next = entry.parent;
-        break;
-      }
+    const char* next = ParentOf(current);
     if (next) {
       current = next;
     } else if (current != "public.item" && current.rfind("dyn.", 0) != 0) {

@@ -1,6 +1,11 @@
 #include "gleaners/FileTypeExtractor.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
 
 #include "bedrock/CPreferences.h"
 #include "gleaners/FileSpecCachedInfo.h"
@@ -346,3 +351,56 @@ TEST(FileTypeExtractorTest, TextUnderAWordDocumentName) {
 }
 
 }  // namespace
+
+// The extractor remembers what a file's start was found to be, for the next walk of the
+// tree; a file rewritten under the same size and modification time (what the index compares)
+// is judged again by its new content.
+TEST(FileTypeExtractorTest, AFilesStartIsJudgedAgainOnceRewritten) {
+  testsupport::TempFolder folder;
+  FileTypeExtractor extractor(Settings{});
+  // The same length, also once compressed: NUL bytes in place of the spaces.
+  const std::string text = "plain words of a readme\n";
+  std::string binary = text;
+  std::replace(binary.begin(), binary.end(), ' ', '\0');
+  struct Case {
+    const char* name;
+    std::string asText, asBinary;
+  };
+  const Case cases[] = {
+      {"README", text, binary},
+      {"changelog.Debian.gz", GzipOf(text), GzipOf(binary)},
+  };
+  auto takes = [&](const std::string& path) {
+    FileSpecCachedInfo info{CFileSpec(path)};
+    BasicExtractor::MetaType mt = MetaTypeByName(info);
+    QVItemType itemType = kQVItemTypeOther;
+    return extractor.CanExtract(info, mt, itemType, nullptr);
+  };
+  auto rewrite = [&](const std::string& name, const std::string& bytes) {
+    const std::string path = folder.Join(name);
+    struct stat before {};
+    stat(path.c_str(), &before);
+    folder.WriteFile(name, bytes);
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    utimensat(AT_FDCWD, path.c_str(), times, 0);
+    struct stat after {};
+    stat(path.c_str(), &after);
+    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    EXPECT_EQ(after.st_size, before.st_size);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(c.asText.size(), c.asBinary.size());
+    const std::string path = folder.WriteFile(c.name, c.asText);
+    EXPECT_TRUE(takes(path));
+    EXPECT_TRUE(takes(path));  // unchanged: the same verdict
+    rewrite(c.name, c.asBinary);
+    EXPECT_FALSE(takes(path));
+    rewrite(c.name, c.asText);
+    EXPECT_TRUE(takes(path));
+    // A new file in its place.
+    std::remove(path.c_str());
+    folder.WriteFile(c.name, c.asBinary);
+    EXPECT_FALSE(takes(path));
+  }
+}

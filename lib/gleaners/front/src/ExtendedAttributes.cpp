@@ -1,4 +1,4 @@
-#include "ExtendedAttributes.h"
+#include "extractionfront/ExtendedAttributes.h"
 
 #include <fcntl.h>
 #include <sys/syscall.h>
@@ -50,6 +50,10 @@ void SplitNames(const std::string& buffer, size_t end, std::vector<std::string>&
 }  // namespace
 
 void GetExtendedAttributes(const FileSpecCachedInfo& file, std::vector<std::string>& names) {
+  if (const std::vector<std::string>* listed = file.GetListedAttributeNames()) {
+    names = *listed;
+    return;
+  }
   const int folderFd = file.GetFolderDescriptor();
   const char* name = file.GetNameInFolder();
   ssize_t size = 0;

@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "extractionfront/Extractor.h"
-#include "ExtendedAttributes.h"
+#include "extractionfront/ExtendedAttributes.h"
 #include "MDImporterUtil.h"
 #include "bedrock/CUTFConverter.h"
 #include "gleaners/FileSpecCachedInfo.h"

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "bedrock/CFileSpec.h"
 
@@ -29,9 +30,17 @@ public:
     int64_t size = 0;
     int64_t ownModifDate = 0;   // of the item itself (differs from the above for a link)
     int64_t ownAttribDate = 0;
+    // Which file this is and the last change of its content or status, in nanoseconds,
+    // of what the item stands for: equal for two looks, the content has not changed.
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    int64_t changeNs = 0;
     // The open folder the item was examined relative to, -1 when by its path. Not owned:
     // whoever holds these facts uses it only while its owner keeps it open.
     int folderFd = -1;
+    // The names of the item's extended attributes when they were listed with the facts,
+    // null when not (ReadFacts does not list them). Not owned, as folderFd.
+    const std::vector<std::string>* attributeNames = nullptr;
   };
   // Examines `path`, relative to the open folder `folderFd` (AT_FDCWD: the path alone), with
   // one status call, two for a link. Returns 0, or the errno of the failure: `exists` then
@@ -75,6 +84,10 @@ public:
   // when the facts were read by path), for further questions relative to that folder.
   int GetFolderDescriptor() const { return mLoaded ? mFacts.folderFd : -1; }
   const char* GetNameInFolder() const;
+  // The names of the extended attributes listed with the facts; null when they were not.
+  const std::vector<std::string>* GetListedAttributeNames() const {
+    return mLoaded ? mFacts.attributeNames : nullptr;
+  }
   // All the facts at once.
   const Facts& GetFacts() {
     Load();

@@ -11,11 +11,15 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "bedrock/CPropertyList.h"
 #include "gleaners/BasicExtractor.h"
+
+class FileSpecCachedInfo;
+class TextStartMemo;
 
 class FileTypeExtractor : public BasicExtractor {
 public:
@@ -32,6 +36,7 @@ public:
   // comma-separated names, or an array of texts; missing: none).
   FileTypeExtractor();
   explicit FileTypeExtractor(Settings settings);
+  ~FileTypeExtractor() override;
 
   // The settings for these two preference values (nullopt: absent). Throws nothing.
   static Settings SettingsFromPreferences(const std::optional<CPropertyList>& limitMB,
@@ -43,7 +48,8 @@ public:
   // database decides for extensions the table does not list), and files without an
   // extension, or with one nobody knows, whose first 4 KiB look like text; sets their item
   // type. A ".gz" file is judged by the name inside ("notes.md" of "notes.md.gz", its item
-  // type that name's) and by its first 4 KiB once inflated; ".tar.gz" is not taken.
+  // type that name's) and by its first 4 KiB once inflated; ".tar.gz" is not taken. What a
+  // file's start was found to be is remembered while the file stays unchanged.
   bool CanExtract(FileSpecCachedInfo& file, const MetaType& metaType, QVItemType& itemType,
                   CFile* log) override;
   // Appends the decoded text to `content` (of a ".gz" file, what it inflates to, within the
@@ -58,7 +64,11 @@ public:
 private:
   // Decodes `bytes` (the start of more when `truncated`) and appends them to `content`.
   bool AppendDecoded(const std::string& bytes, bool truncated, std::u16string& content) const;
+  // Whether the file's first bytes (inflated when `compressed`) look like text, read once
+  // per unchanged file.
+  bool StartLooksLikeTextRemembered(FileSpecCachedInfo& file, bool compressed);
 
   Settings mSettings;
+  std::unique_ptr<TextStartMemo> mStartMemo;
   std::atomic<bool> mAborted{false};
 };

@@ -16,8 +16,9 @@ class FileSpecCachedInfo;
 // Replaces `names` with the attribute names of the item at the UTF-8 `path`, in the order
 // the file system lists them. A symbolic link is not followed.
 void GetExtendedAttributes(const std::string& path, std::vector<std::string>& names);
-// The same for `file`, asked relative to the folder its facts were read in when there is one
-// (one name to look up instead of the whole path).
+// The same for `file`: the names listed with its facts when they were, else asked relative
+// to the folder its facts were read in when there is one (one name to look up instead of
+// the whole path).
 void GetExtendedAttributes(const FileSpecCachedInfo& file, std::vector<std::string>& names);
 
 // The bytes of the attribute `name` of the item at `path` (a symbolic link is followed);
