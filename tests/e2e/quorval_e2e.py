@@ -24,6 +24,10 @@ import pyatspi  # noqa: E402
 
 APPLICATION_NAME = "Quorval Search"
 DEFAULT_TIMEOUT = 60.0
+# libatspi gives an application 0.8 s to answer a call (more in its first 15 s), and the
+# readers here take a call left unanswered for a control that is not there: on a loaded
+# machine an answer may take longer, so a call waits up to 5 s for it.
+Atspi.set_timeout(5000, 15000)
 # The stand-in xdg-open and gio the tests of the application share.
 STAND_IN_BIN = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "support", "bin")
 

@@ -71,10 +71,16 @@ def walk():
             return focus.last("menu item")
         item = wait_for(menu_item_focused, "an item of the row's contextual menu to take the keyboard", 20, interval=1)
         focus.close()
-        shown = {name_of(c): c for c in children(item.parent)}
-        recognize = shown.get("Recognize Text in PDF Files…")
-        if recognize is None:
-            raise WalkFailure(f"the contextual menu has no Recognize Text in PDF Files…: {list(shown)}")
+        shown = {}
+
+        def recognize_item():
+            shown.clear()
+            shown.update({name_of(c): c for c in children(item.parent)})
+            return shown.get("Recognize Text in PDF Files…")
+        try:
+            recognize = wait_for(recognize_item, "Recognize Text in PDF Files… in the contextual menu", 20)
+        except WalkFailure:
+            raise WalkFailure(f"the contextual menu has no Recognize Text in PDF Files…: {list(shown)}") from None
         session.screenshot("context-menu")
         session.click(recognize)
 
@@ -84,14 +90,20 @@ def walk():
                                           if role_of(w) != "frame" and find_all(w, "push button", "Perform OCR")),
                                          None),
                             "the question before recognising text", 60)
-        options = [name_of(b) for b in find_all(question, "check box")]
         expected = ["Keep a backup of each file as a zip archive", "Keep the modification date", "Add the tag:",
                     "Update the index when done"]
-        if options != expected:
-            raise WalkFailure(f"the question's options read {options}, expected {expected}")
+        options = []
+
+        def options_read():
+            options[:] = [name_of(b) for b in find_all(question, "check box")]
+            return options == expected
+        try:
+            wait_for(options_read, "the question's options", 20)
+        except WalkFailure:
+            raise WalkFailure(f"the question's options read {options}, expected {expected}") from None
         tag = find(question, "text", "Tag")
         session.screenshot("confirmation")
-        session.click(find_all(question, "push button", "Perform OCR")[0])
+        session.click(find(question, "push button", "Perform OCR"))
 
         # The progress panel shows the file in work, then the summary ends the job.
         def summary():
@@ -107,11 +119,17 @@ def walk():
         if seen == "panel":
             session.screenshot("progress")
         alert = wait_for(summary, "the summary of the job", 180)
-        said = [name_of(label) for label in find_all(alert, "label")]
+        said = []
+
+        def summary_read():
+            said[:] = [name_of(label) for label in find_all(alert, "label")]
+            return "Some text has been recognized in 1 PDF documents" in said
+        try:
+            wait_for(summary_read, "the summary's text", 20)
+        except WalkFailure:
+            raise WalkFailure(f"the summary says {said}") from None
         session.screenshot("summary")
-        if "Some text has been recognized in 1 PDF documents" not in said:
-            raise WalkFailure(f"the summary says {said}")
-        session.click(find_all(alert, "push button", "OK")[0])
+        session.click(find(alert, "push button", "OK"))
 
         # The index follows: the scan's words are found.
         search_until(session, window, field, "quillwort", "1 item found")

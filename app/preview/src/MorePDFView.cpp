@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOption>
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
@@ -21,6 +23,10 @@
 
 namespace {
 QString Tr(const char* text) { return QCoreApplication::translate("PreviewController", text); }
+
+// A length of the laid-out pages in whole pixels: the rounding error of a page fitted to the
+// view's width does not make it a pixel wider than the view (and a scroll bar appear).
+int WholePixels(double length) { return int(std::ceil(length - 1e-6)); }
 
 }  // namespace
 
@@ -142,21 +148,61 @@ void MorePDFView::relayout() {
     anchor = actualCurrentPage();
     fraction = (verticalScrollBar()->value() - before.top()) / before.height();
   }
-  const double width = viewport()->width();
-  mOptions.viewportWidth = width;
-  const double fit = mScale->autoScales() ? PdfPageLayout::fitScale(mDocument.pageSizes, mOptions, width) : 0.0;
+  double fit = 0.0;
+  if (mScale->autoScales())
+    fit = fitToWidth();
+  else  // at the user's scale the pages' size does not follow the view's
+    setScrollBarPolicies(Qt::ScrollBarAsNeeded, Qt::ScrollBarAsNeeded);
+  mOptions.viewportWidth = viewport()->width();
   mOptions.pixelsPerPoint = mScale->layOut(fit);
   mLayout = PdfPageLayout(mDocument.pageSizes, mOptions);
   const QSizeF size = mLayout.documentSize();
   verticalScrollBar()->setPageStep(viewport()->height());
-  verticalScrollBar()->setRange(0, std::max(0, int(std::ceil(size.height())) - viewport()->height()));
+  verticalScrollBar()->setRange(0, std::max(0, WholePixels(size.height()) - viewport()->height()));
   horizontalScrollBar()->setPageStep(viewport()->width());
-  horizontalScrollBar()->setRange(0, std::max(0, int(std::ceil(size.width())) - viewport()->width()));
+  horizontalScrollBar()->setRange(0, std::max(0, WholePixels(size.width()) - viewport()->width()));
   const QRectF after = mLayout.pageRect(anchor);
   if (!after.isEmpty()) verticalScrollBar()->setValue(int(after.top() + fraction * after.height()));
   viewport()->update();
   mImages->scheduleRendering();
   emit layoutChanged();
+}
+
+double MorePDFView::fitToWidth() {
+  const QMargins margins = viewportMargins();
+  const double fullWidth = width() - 2 * frameWidth() - margins.left() - margins.right();
+  const double fullHeight = height() - 2 * frameWidth() - margins.top() - margins.bottom();
+  QScrollBar* bar = verticalScrollBar();
+  double barWidth = 0;
+  if (!style()->styleHint(QStyle::SH_ScrollBar_Transient, nullptr, bar)) {
+    // What the scroll area gives the bar: its box, and a spacing where the frame surrounds
+    // the pages alone.
+    barWidth = (bar->parentWidget() ? bar->parentWidget() : bar)->sizeHint().width();
+    QStyleOption option;
+    option.initFrom(this);
+    if (frameShape() != QFrame::NoFrame &&
+        style()->styleHint(QStyle::SH_ScrollView_FrameOnlyAroundContents, &option, this))
+      barWidth += style()->pixelMetric(QStyle::PM_ScrollView_ScrollBarSpacing, &option, this);
+  }
+  const auto heightAt = [this](double viewWidth) {
+    PdfPageLayout::Options options = mOptions;
+    options.viewportWidth = viewWidth;
+    options.pixelsPerPoint = PdfPageLayout::fitScale(mDocument.pageSizes, options, viewWidth);
+    return PdfPageLayout(mDocument.pageSizes, options).documentSize().height();
+  };
+  // A bar drawn over the pages takes no width: it may come as needed.
+  const bool fitsFullWidth = barWidth <= 0 || WholePixels(heightAt(fullWidth)) <= fullHeight;
+  const bool fitsBesideBar = fitsFullWidth || WholePixels(heightAt(fullWidth - barWidth)) <= fullHeight;
+  const Qt::ScrollBarPolicy vertical =
+      barWidth <= 0 ? Qt::ScrollBarAsNeeded : (fitsBesideBar ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAlwaysOn);
+  setScrollBarPolicies(vertical, Qt::ScrollBarAlwaysOff);
+  return PdfPageLayout::fitScale(mDocument.pageSizes, mOptions, fitsFullWidth ? fullWidth : fullWidth - barWidth);
+}
+
+void MorePDFView::setScrollBarPolicies(Qt::ScrollBarPolicy vertical, Qt::ScrollBarPolicy horizontal) {
+  // Each change lays the scroll area out again, and so lays the pages out again.
+  if (verticalScrollBarPolicy() != vertical) setVerticalScrollBarPolicy(vertical);
+  if (horizontalScrollBarPolicy() != horizontal) setHorizontalScrollBarPolicy(horizontal);
 }
 
 int MorePDFView::actualCurrentPage() const {

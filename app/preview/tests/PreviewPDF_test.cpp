@@ -20,6 +20,7 @@
 #include "preview/HighlightsExport.h"
 #include "preview/JVMarkedScroller.h"
 #include "preview/MorePDFView.h"
+#include "preview/PdfFile.h"
 #include "preview/PdfFindRouting.h"
 #include "preview/PdfHitHighlighter.h"
 #include "preview/PdfPageImages.h"
@@ -67,6 +68,8 @@ private slots:
   void aPaneClosedWhileItsPdfIsReadIsLeftAlone();
   void theReadingWidthFollowsItsSetting_data();
   void theReadingWidthFollowsItsSetting();
+  void aPageFittedToTheWidthSettlesItsScrollBar_data();
+  void aPageFittedToTheWidthSettlesItsScrollBar();
 
 private:
   void open(const QString& path, const QString& searchString);
@@ -82,6 +85,10 @@ void PreviewPDFTest::initTestCase() {
   QList<QList<pdftest::Line>> many;
   for (int i = 0; i < 30; ++i) many.append({{{72, 100}, QString("Page %1 of the long log, keeper").arg(i + 1)}});
   QVERIFY(pdftest::WritePdf(Path("thirty-pages.pdf"), many));
+  // A page of a scan: wide and short, so that fitted to the width it is about as tall as a
+  // preview pane.
+  QVERIFY(pdftest::WritePdf(Path("wide-page.pdf"), {{{{72, 100}, "Quillwort grows beside the pond"}}},
+                            QPageSize(QSizeF(612, 216), QPageSize::Point)));
 }
 
 void PreviewPDFTest::init() {
@@ -540,6 +547,64 @@ void PreviewPDFTest::theReadingWidthFollowsItsSetting() {
     defaults.removeObjectForKey("MulticorePDFPreview");
   QCOMPARE(PdfHitHighlighter::extractionWidth(), width);
   defaults.removeObjectForKey("MulticorePDFPreview");
+}
+
+void PreviewPDFTest::aPageFittedToTheWidthSettlesItsScrollBar_data() {
+  // The view's height against the page's height fitted to the full width (taller) and to
+  // the width beside the vertical scroll bar (shorter).
+  QTest::addColumn<double>("between");  // 0: the narrower page's height, 1: the wider one's
+  QTest::addColumn<int>("offset");
+  QTest::addColumn<bool>("barShown");
+  QTest::newRow("the page fits the full width") << 1.0 << 2 << false;
+  QTest::newRow("the page fits beside the bar only") << 0.5 << 0 << false;
+  QTest::newRow("the page is taller than the view") << 0.0 << -3 << true;
+}
+
+void PreviewPDFTest::aPageFittedToTheWidthSettlesItsScrollBar() {
+  QFETCH(double, between);
+  QFETCH(int, offset);
+  QFETCH(bool, barShown);
+  MorePDFView view;
+  view.setFrameShape(QFrame::NoFrame);
+  view.setDocument(PdfFile::read(Path("wide-page.pdf")));
+  QVERIFY(view.settings().autoScales);
+  const int width = 640;
+  const int barWidth = view.verticalScrollBar()->sizeHint().width();
+  PdfPageLayout::Options options;
+  options.pageBreaks = view.settings().pageBreaks;
+  options.mode = view.settings().mode;
+  const QVector<QSizeF> sizes = view.document().pageSizes;
+  const auto fittedHeight = [&](double viewWidth) {
+    options.viewportWidth = viewWidth;
+    options.pixelsPerPoint = PdfPageLayout::fitScale(sizes, options, viewWidth);
+    return PdfPageLayout(sizes, options).documentSize().height();
+  };
+  const double wide = std::ceil(fittedHeight(width)), narrow = std::ceil(fittedHeight(width - barWidth));
+  QVERIFY2(wide - narrow >= 4, qPrintable(QString("fitted heights %1 and %2").arg(wide).arg(narrow)));
+  view.resize(width, int(narrow + between * (wide - narrow)) + offset);
+  view.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&view));
+  // Each change of a bar is a queued call of the scroll area: rounds of the event loop let a
+  // bar that comes and goes show it.
+  QScrollBar* bar = view.verticalScrollBar();
+  for (int round = 0; round < 5; ++round) QCoreApplication::processEvents();
+  bool shown = bar->isVisible();
+  int changes = 0;
+  for (int round = 0; round < 20; ++round) {
+    QCoreApplication::processEvents();
+    if (bar->isVisible() != shown) {
+      ++changes;
+      shown = !shown;
+    }
+  }
+  QCOMPARE(changes, 0);
+  QCOMPARE(bar->isVisible(), barShown);
+  QVERIFY(!view.horizontalScrollBar()->isVisible());
+  // The page is in the view's width, and wholly in sight without a bar.
+  const QRectF page = view.pageLayout().pageRect(0);
+  QVERIFY2(page.right() <= view.viewport()->width() + 0.01,
+           qPrintable(QString("page %1 wide in %2").arg(page.width()).arg(view.viewport()->width())));
+  if (!barShown) QVERIFY(page.bottom() <= view.viewport()->height() + 0.01);
 }
 
 QUORVAL_QTEST_MAIN(PreviewPDFTest)

@@ -103,6 +103,15 @@ protected:
 
 private:
   void relayout();
+  // Fitted to the width, a page's height follows the view's width, which follows whether the
+  // vertical scroll bar takes its share: left to come as needed, a page about as tall as the
+  // view brought the bar in (narrower, so short enough) and out again (wider, so too tall)
+  // without end, the main thread kept busy. The bars are decided here from the view's own
+  // size, whatever they show now: no horizontal bar; no vertical bar when the pages fit the
+  // full width or the width beside the bar (then laid out to that width), else the bar.
+  // Answers the fitting scale.
+  double fitToWidth();
+  void setScrollBarPolicies(Qt::ScrollBarPolicy vertical, Qt::ScrollBarPolicy horizontal);
   void noteCurrentPage();
 
   PdfFile mDocument;  // its bytes are kept for printing
