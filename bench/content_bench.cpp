@@ -364,6 +364,8 @@ struct PipelineFigures {
   // Until every changed file is found: after one "UpdatePath" per file, after "UpdateIndex"
   // (-1: not all found; 0: not measured).
   double updatePathSeconds = 0, updateIndexSeconds = 0;
+  // When the "UpdatePath" update had ended, its commit included.
+  double updatePathEndSeconds = 0;
   int64_t indexBytesAfterChanges = 0;
   long indexerPeak = 0, crawlerPeak = 0, helperPeak = 0;
   double indexerCpu = 0, crawlerCpu = 0, helperCpu = 0;  // by the end of the update
@@ -490,9 +492,10 @@ bool LoginAsAdministrator(QuorvalTestClient& client) {
 }
 
 // The small updates on the running indexer: the files change, then one "UpdatePath" each;
-// they change again, then "UpdateIndex".
-void MeasureSmallUpdates(uint16_t port, const std::vector<std::string>& changed,
-                         PipelineFigures& f) {
+// once that update has ended (its commit too), they change again, then "UpdateIndex". Each
+// is timed from an indexer with nothing else to do, as small_updates_bench does.
+void MeasureSmallUpdates(uint16_t port, const std::string& logPath,
+                         const std::vector<std::string>& changed, PipelineFigures& f) {
   QuorvalTestClient admin;
   if (!admin.Open(port) || !LoginAsAdministrator(admin)) {
     std::printf("  small updates: no administrator login\n");
@@ -505,10 +508,15 @@ void MeasureSmallUpdates(uint16_t port, const std::vector<std::string>& changed,
     std::printf("  small updates: the folder holds the words of every round already\n");
     return;
   }
+  const char* kUpdateEnd = "Completed indexing phase (";
+  const size_t ended = Count(ReadAll(logPath), kUpdateEnd);
   smallupdates::ChangeFiles(changed, byPaths);
   auto since = Clock::now();
   admin.Send(smallupdates::UpdatePaths(changed));
   f.updatePathSeconds = smallupdates::UntilAllFound(admin, byPaths, count, since, 120);
+  while (Count(ReadAll(logPath), kUpdateEnd) == ended && Seconds(since) < 60)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  f.updatePathEndSeconds = Seconds(since);
   smallupdates::ChangeFiles(changed, whole);
   since = Clock::now();
   admin.Send(smallupdates::UpdateIndex());
@@ -601,7 +609,7 @@ PipelineFigures RunPipeline(const std::string& folder, const std::string& root, 
     } else {
       std::printf("  query: no login on port %u\n", unsigned(results->queryPort));
     }
-    if (f.done && !changed.empty()) MeasureSmallUpdates(results->queryPort, changed, f);
+    if (f.done && !changed.empty()) MeasureSmallUpdates(results->queryPort, logPath, changed, f);
     watch.Sample();
     launcher.Terminate();
     if (!launcher.WaitForExit(60)) std::printf("pipeline: QVFileIndexer did not stop\n");
@@ -855,9 +863,10 @@ int main(int argc, char** argv) {
     std::printf("  documents with extracted text: %ld of %zu files (%.0f per s)\n\n",
                 q.withText, corpus.files.size(), double(q.withText) / q.seconds);
     if (!changed.empty()) {
-      std::printf("  %zu changed files all found %.3f s after one UpdatePath each, %.3f s after "
-                  "UpdateIndex (-1: not all found)\n",
-                  changed.size(), q.updatePathSeconds, q.updateIndexSeconds);
+      std::printf("  %zu changed files all found %.3f s after one UpdatePath each (that update "
+                  "ended after %.3f s), %.3f s after UpdateIndex (-1: not all found)\n",
+                  changed.size(), q.updatePathSeconds, q.updatePathEndSeconds,
+                  q.updateIndexSeconds);
       std::printf("  index on disk after them %.1f MB\n\n", double(q.indexBytesAfterChanges) / 1e6);
     }
     std::fflush(stdout);
@@ -902,7 +911,7 @@ int main(int argc, char** argv) {
         // Throughput counts only documents whose text was extracted: a file indexed by its
         // name alone is no work done on its content.
         std::printf("ratios (ours / recollindex):\n");
-        std::printf("  throughput  %.2fx  (documents with text per second; target >= 3)\n",
+        std::printf("  throughput  %.2fx  (documents with text per second; target >= 5)\n",
                     (double(q.withText) / q.seconds) /
                         std::max(1e-9, double(r.withText) / r.seconds));
         std::printf("  documents with text %.2fx  (%ld against %ld)\n",
