@@ -18,6 +18,7 @@
 #include <string>
 
 #include "CrawlerTestClient.h"
+#include "ProcessCpu.h"
 #include "quorvalopen/XMLHelper.h"
 
 namespace testsupport {
@@ -52,18 +53,6 @@ long PeakKiB(pid_t pid) {
   return 0;
 }
 
-// CPU seconds of a process so far (user and system).
-double CpuSeconds(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(in, line)) return 0;
-  std::istringstream rest(line.substr(line.rfind(')') + 2));
-  std::string field;
-  long long utime = 0, stime = 0;
-  for (int i = 0; i < 11; ++i) rest >> field;
-  rest >> utime >> stime;
-  return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
-}
 
 struct Walk {
   long items = 0;
@@ -80,7 +69,7 @@ Walk WalkOnce(crawlertest::CrawlerTestClient& client, const std::string& tree, i
   mxml_node_t* command = start.AddWithPath("StartCrawling", tree);
   XMLHelper::AddBool(command, "OnlyExtractable", false);
   if (pauseAfter > 0) XMLHelper::AddInt(command, "PauseAfterNbItems", pauseAfter);
-  const double cpu = CpuSeconds(client.Pid());
+  const double cpu = benchcpu::CpuSeconds(client.Pid());
   Clock::time_point began = Clock::now();
   client.Send(start);
   for (;;) {
@@ -96,7 +85,7 @@ Walk WalkOnce(crawlertest::CrawlerTestClient& client, const std::string& tree, i
     if (name == "CrawlingDone") break;
   }
   walk.seconds = Seconds(began);
-  walk.cpu = CpuSeconds(client.Pid()) - cpu;
+  walk.cpu = benchcpu::CpuSeconds(client.Pid()) - cpu;
   return walk;
 }
 

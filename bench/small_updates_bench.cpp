@@ -26,6 +26,7 @@
 #include "BenchIndexer.h"
 #include "BenchRoot.h"
 #include "DocCorpus.h"
+#include "ProcessCpu.h"
 #include "SmallUpdates.h"
 #include "tests/support/IndexerLauncher.h"
 #include "tests/support/QuorvalTestClient.h"
@@ -48,18 +49,6 @@ std::string ReadAll(const std::string& path) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// CPU seconds of a process so far (user and system).
-double CpuSeconds(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(in, line)) return 0;
-  std::istringstream rest(line.substr(line.rfind(')') + 2));
-  std::string field;
-  long long utime = 0, stime = 0;
-  for (int i = 0; i < 11; ++i) rest >> field;
-  rest >> utime >> stime;
-  return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
-}
 
 // Waits until an update has ended: its "Finished indexing" line past `from` in the log,
 // then (a new index) its compaction, then a log that stays still for a second.
@@ -153,23 +142,23 @@ int main(int argc, char** argv) {
     if (round < 0) break;
     ++done;
     smallupdates::ChangeFiles(changed, round);
-    double cpu = CpuSeconds(launcher.Pid());
+    double cpu = benchcpu::CpuSeconds(launcher.Pid());
     auto since = Clock::now();
     admin.Send(smallupdates::UpdatePaths(changed));
     const double byPaths = smallupdates::UntilAllFound(admin, round, count, since, 120, trace);
-    const double pathsCpu = CpuSeconds(launcher.Pid()) - cpu;
+    const double pathsCpu = benchcpu::CpuSeconds(launcher.Pid()) - cpu;
     std::this_thread::sleep_for(std::chrono::seconds(1));  // the session's end and commit
 
     // The same files change again, and the whole index is updated.
     round = smallupdates::FreeRound(admin, round + 1);
     if (round < 0) break;
     smallupdates::ChangeFiles(changed, round);
-    cpu = CpuSeconds(launcher.Pid());
+    cpu = benchcpu::CpuSeconds(launcher.Pid());
     logFrom = ReadAll(logPath).size();
     since = Clock::now();
     admin.Send(smallupdates::UpdateIndex());
     const double whole = smallupdates::UntilAllFound(admin, round, count, since, 300, trace);
-    const double wholeCpu = CpuSeconds(launcher.Pid()) - cpu;
+    const double wholeCpu = benchcpu::CpuSeconds(launcher.Pid()) - cpu;
     std::printf("round %d: %ld files all found %.3f s after one UpdatePath each (indexer CPU "
                 "%.2f s), %.3f s after UpdateIndex (indexer CPU %.2f s; -1: not all found)\n",
                 done, count, byPaths, pathsCpu, whole, wholeCpu);

@@ -102,6 +102,16 @@ bool IsSkipPath(const std::u16string& path, const std::vector<std::u16string>& i
   return false;
 }
 
+// Whether the walk leaves `entry` out as one of the skip paths: compared in UTF-8 when
+// `skipPaths8` is given (the folder's path is valid UTF-8), else in UTF-16.
+bool IsSkippedEntry(const CFileSpec& entry, const std::vector<std::string>* skipPaths8,
+                    const std::vector<std::u16string>& ignoreFolders) {
+  if (!skipPaths8) return IsSkipPath(entry.GetFullPathUTF16(), ignoreFolders);
+  for (const std::string& skip : *skipPaths8)
+    if (entry.GetFullPath() == skip) return true;
+  return false;
+}
+
 // A batch goes to the sender when it holds this many results, or when its first result has
 // waited this long (a slow walk still delivers steadily).
 constexpr size_t kBatchResults = 256;
@@ -409,14 +419,7 @@ void Crawler::ListFolder(const CFileSpec& folder, CrawlerProtocol::PathFlags pat
                         "folder \"%s\"\n",
                         folder.GetFullPath().c_str());
       } else if (IsCollectable(entries.Descriptor(), entryName, kind)) {
-        bool skipped = false;
-        if (skipPaths8) {
-          for (const std::string& skip : *skipPaths8)
-            if (entry.GetFullPath() == skip) skipped = true;
-        } else {
-          skipped = IsSkipPath(entry.GetFullPathUTF16(), ignoreFolders);
-        }
-        if (!skipped) {
+        if (!IsSkippedEntry(entry, skipPaths8, ignoreFolders)) {
           if (!(pathFlags & kExemptRoot) && entryName == dotNoIndex) marked = true;
           if (kind == DT_DIR && !EndsWithDotNoIndex(entryName, nullptr))
             subfolders.push_back(entry.GetFullPath());
@@ -478,14 +481,7 @@ bool Crawler::WalkFolder(FileSpecCachedInfo& info, CrawlerProtocol::PathFlags pa
                         folder.GetFullPath().c_str());
       } else if (FolderListing::IsCollectable(read)) {
         CFileSpec entry(folder, read.name);
-        bool skipped = false;
-        if (skipPaths8) {
-          for (const std::string& skip : *skipPaths8)
-            if (entry.GetFullPath() == skip) skipped = true;
-        } else {
-          skipped = IsSkipPath(entry.GetFullPathUTF16(), ignoreFolders);
-        }
-        if (!skipped) {
+        if (!IsSkippedEntry(entry, skipPaths8, ignoreFolders)) {
           if (!(pathFlags & kExemptRoot) && read.name == dotNoIndex) marked = true;
           children.push_back(std::move(entry));
           childEntries.push_back(&read);
