@@ -102,6 +102,15 @@ bool IsSkipPath(const std::u16string& path, const std::vector<std::u16string>& i
   return false;
 }
 
+// An entry whose name is not valid UTF-8 cannot travel in a result: the walk says so and
+// leaves it out.
+void LogNameNotUTF8(CLogFile* log, const CFileSpec& folder) {
+  if (log)
+    log->TimedLog("Crawler::Crawl skipped an entry whose name is not valid UTF-8 in "
+                  "folder \"%s\"\n",
+                  folder.GetFullPath().c_str());
+}
+
 // Whether the walk leaves `entry` out as one of the skip paths: compared in UTF-8 when
 // `skipPaths8` is given (the folder's path is valid UTF-8), else in UTF-16.
 bool IsSkippedEntry(const CFileSpec& entry, const std::vector<std::string>* skipPaths8,
@@ -413,11 +422,7 @@ void Crawler::ListFolder(const CFileSpec& folder, CrawlerProtocol::PathFlags pat
     unsigned char kind = DT_UNKNOWN;
     while (!mAbort && entries.Next(&entry, &entryName, &kind)) {
       if (!IsValidUTF8(entryName)) {
-        // Such a name cannot travel in a result; say so once and leave it out.
-        if (CLogFile* log = GetLog())
-          log->TimedLog("Crawler::Crawl skipped an entry whose name is not valid UTF-8 in "
-                        "folder \"%s\"\n",
-                        folder.GetFullPath().c_str());
+        LogNameNotUTF8(GetLog(), folder);
       } else if (IsCollectable(entries.Descriptor(), entryName, kind)) {
         if (!IsSkippedEntry(entry, skipPaths8, ignoreFolders)) {
           if (!(pathFlags & kExemptRoot) && entryName == dotNoIndex) marked = true;
@@ -475,10 +480,7 @@ bool Crawler::WalkFolder(FileSpecCachedInfo& info, CrawlerProtocol::PathFlags pa
     for (const FolderListing::Entry& read : listing->entries) {
       if (mAbort) break;
       if (!IsValidUTF8(read.name)) {
-        if (CLogFile* log = GetLog())
-          log->TimedLog("Crawler::Crawl skipped an entry whose name is not valid UTF-8 in "
-                        "folder \"%s\"\n",
-                        folder.GetFullPath().c_str());
+        LogNameNotUTF8(GetLog(), folder);
       } else if (FolderListing::IsCollectable(read)) {
         CFileSpec entry(folder, read.name);
         if (!IsSkippedEntry(entry, skipPaths8, ignoreFolders)) {

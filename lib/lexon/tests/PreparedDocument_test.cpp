@@ -22,6 +22,17 @@ using namespace quorvaltest;
 
 namespace {
 
+// A new index in a temporary folder, open, storing texts.
+struct NewIndex {
+  explicit NewIndex(const char* name) : package(temp.Join(name)) {
+    Open(*engine, package, comparator, true);
+  }
+  testsupport::TempFolder temp;
+  const std::string package;
+  PathComparator comparator;
+  std::unique_ptr<Quorval> engine{Quorval::New()};
+};
+
 // Every term of a document with its wdf and positions.
 std::map<std::string, std::pair<Xapian::termcount, std::vector<Xapian::termpos>>> TermsOf(
     Xapian::Database& db, Xapian::docid id) {
@@ -41,11 +52,8 @@ struct Case {
 };
 
 TEST(PreparedDocument, IndexesAsTheEngineDoes) {
-  testsupport::TempFolder temp;
-  const std::string package = temp.Join("Prepared.qvindex");
-  PathComparator comparator;
-  std::unique_ptr<Quorval> engine(Quorval::New());
-  Open(*engine, package, comparator, true);
+  NewIndex index("Prepared.qvindex");
+  auto& [temp, package, comparator, engine] = index;
 
   Texts texts;
   texts.field[Quorval::kContent] =
@@ -134,11 +142,8 @@ TEST(PreparedDocument, ALongTextGivesTheWordsOfTheWholeText) {
     if (!t.overLong) expected[CUTFConverter::ToUTF8(t.word)].push_back(pos);
   });
 
-  testsupport::TempFolder temp;
-  const std::string package = temp.Join("Long.qvindex");
-  PathComparator comparator;
-  std::unique_ptr<Quorval> engine(Quorval::New());
-  Open(*engine, package, comparator, true);
+  NewIndex index("Long.qvindex");
+  auto& [temp, package, comparator, engine] = index;
   QuorvalPreparedDocument prepared;
   QuorvalDocumentPreparer().PrepareField(prepared, Quorval::kContent, text);
   const char16_t* p[Quorval::kFieldCount] = {};
@@ -232,11 +237,8 @@ struct CountedHold : QuorvalWriteHold {
 // before it was written, or refused by the garbage filter; never before the engine has
 // queued the document (it stays the engine's next write until a further call).
 TEST(PreparedDocument, AHoldIsLetGoOnceTheDocumentIsWrittenOrDropped) {
-  testsupport::TempFolder temp;
-  const std::string package = temp.Join("Held.qvindex");
-  PathComparator comparator;
-  std::unique_ptr<Quorval> engine(Quorval::New());
-  Open(*engine, package, comparator, true);
+  NewIndex index("Held.qvindex");
+  auto& [temp, package, comparator, engine] = index;
   std::atomic<int> released{0};
   const std::u16string text = u"the lock is taken and the lock is given back";
   const auto addHeld = [&](const std::u16string& content) {
